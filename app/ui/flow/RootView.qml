@@ -1,0 +1,7 @@
+import QtQuick
+
+Rectangle {
+    id: root
+    objectName: "rootView"
+    color: "#121316"
+}

@@ -1,0 +1,25 @@
+#!/usr/bin/env bash
+# Starts the host offscreen, lets it run, sends SIGTERM and expects a clean exit.
+set -u
+bin=$1
+export QT_QPA_PLATFORM=offscreen
+export HOME=$(mktemp -d)
+export XDG_DATA_HOME=$HOME/data XDG_CACHE_HOME=$HOME/cache XDG_CONFIG_HOME=$HOME/config
+"$bin" &
+pid=$!
+sleep 2
+if ! kill -0 "$pid" 2>/dev/null; then
+  wait "$pid"; echo "host exited early with $?"; exit 1
+fi
+kill -TERM "$pid"
+for _ in $(seq 1 100); do
+  kill -0 "$pid" 2>/dev/null || break
+  sleep 0.1
+done
+if kill -0 "$pid" 2>/dev/null; then
+  echo "host still running 10 s after SIGTERM"; kill -KILL "$pid"; exit 1
+fi
+wait "$pid"; rc=$?
+rm -rf "$HOME"
+[ "$rc" -eq 0 ] || { echo "host exited with $rc"; exit 1; }
+echo "host quit cleanly"
