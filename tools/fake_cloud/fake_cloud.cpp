@@ -20,6 +20,7 @@ namespace vorlane::fake_cloud {
 namespace {
 
 constexpr const char* kControlPrefix = "/_control/v1/";
+constexpr const char* kCrashDsnKey = "0123456789abcdef0123456789abcdef";
 
 QByteArray randomSecret() {
   QByteArray secret(32, Qt::Uninitialized);
@@ -62,6 +63,7 @@ struct FakeCloud::Impl {
   std::unique_ptr<HttpServer> server;
   std::deque<Fault> faults;
   std::map<QString, int> requestCounts;  // by path
+  QList<QByteArray> crashEnvelopes;
 
   explicit Impl(FakeCloud* owner, FakeCloudOptions o) : q(owner), options(std::move(o)) {
     core.signer = Signer(randomSecret());
@@ -128,11 +130,28 @@ struct FakeCloud::Impl {
       return exchange->respond(HttpResponse::bytes(200, "application/xml", appcastXml(core.state.appcast, core.baseUrl)));
     }
     if (get && path == QLatin1String("/index.json")) return exchange->respond(HttpResponse::json(200, core.state.addonIndex));
+    if (path.startsWith(QLatin1String("/api/")) && path.endsWith(QLatin1String("/envelope/"))) return exchange->respond(crashReport(request));
     exchange->respond(HttpResponse::json(404, Json{{"detail", "Not Found"}}));
   }
 
   HttpResponse control(const HttpRequest& request);
+  HttpResponse crashReport(const HttpRequest& request);
 };
+
+// The crash-reporting ingest: envelopes are newline-separated JSON headers and payloads, the first
+// line naming the event. The DSN's public key must come with them.
+HttpResponse FakeCloud::Impl::crashReport(const HttpRequest& request) {
+  if (request.method != "POST") return HttpResponse::json(405, Json{{"detail", "method not allowed"}});
+  const QByteArray auth = request.header("x-sentry-auth");
+  const QString key = request.queryItem(QStringLiteral("sentry_key"));
+  if (!auth.contains("sentry_key=" + QByteArray(kCrashDsnKey)) && key != QLatin1String(kCrashDsnKey)) {
+    return HttpResponse::json(401, Json{{"detail", "missing authorization information"}});
+  }
+  const Json header = Json::parse(request.body.left(request.body.indexOf('\n')).toStdString(), nullptr, false);
+  if (!header.is_object()) return HttpResponse::json(400, Json{{"detail", "invalid envelope header"}});
+  crashEnvelopes.append(request.body);
+  return HttpResponse::json(200, Json{{"id", header.value("event_id", randomUuid())}});
+}
 
 HttpResponse FakeCloud::Impl::control(const HttpRequest& request) {
   const QString action = request.path.mid(int(strlen(kControlPrefix)));
@@ -223,7 +242,7 @@ QMap<QString, QString> FakeCloud::serviceEnvironment() const {
           {QStringLiteral("VORLANE_AUTH_URL"), base},
           {QStringLiteral("VORLANE_UPDATE_URL"), base},
           {QStringLiteral("VORLANE_ADDON_INDEX_URL"), base},
-          {QStringLiteral("VORLANE_CRASH_DSN"), QStringLiteral("http://%1@127.0.0.1:%2/1").arg(QStringLiteral("0123456789abcdef0123456789abcdef")).arg(port())}};
+          {QStringLiteral("VORLANE_CRASH_DSN"), QStringLiteral("http://%1@127.0.0.1:%2/1").arg(QLatin1String(kCrashDsnKey)).arg(port())}};
 }
 
 int FakeCloud::pushEvent(const std::string& type, const Json& data, const Json& match) { return d_->gateway->push(type, data, match); }
@@ -296,6 +315,8 @@ Json FakeCloud::loginToken(const QString& uidOrToken) const {
   const LoginTokenEntry* entry = d_->core.state.loginTokenByUidOrToken(uidOrToken.toStdString());
   return entry ? loginTokenObject(*entry) : Json(nullptr);
 }
+
+QList<QByteArray> FakeCloud::crashEnvelopes() const { return d_->crashEnvelopes; }
 
 QString FakeCloud::accountFirebaseUid() const { return QString::fromStdString(d_->core.state.accountFirebaseUid); }
 

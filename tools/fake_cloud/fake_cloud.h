@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QByteArray>
+#include <QList>
 #include <QMap>
 #include <QObject>
 #include <QString>
@@ -68,6 +70,8 @@ class FakeCloud : public QObject {
   QString signedDownloadUrl(const QString& key, qint64 validSeconds = 3600) const;
   Json loginToken(const QString& uidOrToken) const;  // null when unknown
   QString accountFirebaseUid() const;
+  // Crash reports posted to the DSN of serviceEnvironment(), as sent.
+  QList<QByteArray> crashEnvelopes() const;
 
  signals:
   void requestReceived(const QString& method, const QString& path);

@@ -74,7 +74,12 @@ HttpResponse RestService::workspaceDetail(const QString& id, const AuthUser& use
   }
   const Json* workspace = core_.state.workspace(workspaceId);
   // Only members see a workspace; to anybody else it does not exist.
-  const bool member = user.localId == core_.state.accountFirebaseUid;
+  bool member = false;
+  if (workspace && user.localId == core_.state.accountFirebaseUid) {
+    const Json creatorId = core_.state.creator["id"];
+    member = (*workspace)["owner_id"] == creatorId;
+    for (const Json& m : (*workspace)["members"]) member = member || m["id"] == creatorId;
+  }
   if (!workspace || !member) return backendErrorResponse(404, "Workspace not found", kCodeWorkspaceNotFound);
   return HttpResponse::json(200, *workspace);
 }

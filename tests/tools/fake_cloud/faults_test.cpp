@@ -99,6 +99,18 @@ TEST_F(FaultsTest, ControlPathDoesTheSameOverHttp) {
   ASSERT_TRUE(waitUntil([&] { return stream.finished(); }));
 }
 
+TEST_F(FaultsTest, CrashReportsAreKeptWhenTheyCarryTheDsnKey) {
+  const QUrl dsn(cloud->serviceEnvironment().value(QStringLiteral("VORLANE_CRASH_DSN")));
+  const QString path = QStringLiteral("/api%1/envelope/").arg(dsn.path());
+  const QByteArray envelope = "{\"event_id\":\"9ec79c33ec9942ab8353589fcb2e04dc\"}\n{\"type\":\"event\"}\n{\"message\":\"boom\"}\n";
+  const QByteArray auth = "Sentry sentry_version=7, sentry_key=" + dsn.userName().toUtf8();
+  const Reply kept = client->post(path, envelope, {{"X-Sentry-Auth", auth}, {"Content-Type", "application/x-sentry-envelope"}});
+  EXPECT_EQ(kept.status, 200);
+  EXPECT_EQ(kept.json()["id"], "9ec79c33ec9942ab8353589fcb2e04dc");
+  EXPECT_EQ(client->post(path, envelope).status, 401);
+  EXPECT_EQ(cloud->crashEnvelopes(), QList<QByteArray>{envelope});
+}
+
 TEST(FakeCloudExecutable, PrintsItsAddressAndServesUntilSigterm) {
   QProcess process;
   process.start(QStringLiteral(VORLANE_BINARY_DIR "/tools/fake_cloud/vorlane-fake-cloud"), {QStringLiteral("--port"), QStringLiteral("0")});

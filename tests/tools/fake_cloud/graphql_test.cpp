@@ -59,6 +59,22 @@ TEST_F(GraphqlTest, GenerateAuthTokenNeedsAnApprovedUnusedLoginToken) {
   EXPECT_EQ(again["errors"].size(), 1u);
 }
 
+TEST_F(GraphqlTest, PhoneConfirmsALoginTokenThroughVerifyLoginToken) {
+  const Json created = client->graphql(anonymous, kCreateLoginToken, "CreateLoginToken").json()["data"]["createLoginToken"];
+  const char* query = "mutation VerifyLoginToken($verify_in: LoginTokenVerifyInput!) "
+                      "{ verifyLoginToken(verify_in: $verify_in) { uid verified token created_at updated_at } }";
+  const Json vars = {{"verify_in", {{"token", created["token"]}}}};
+
+  // Only a signed-in account confirms; the desktop's anonymous user cannot approve itself.
+  EXPECT_TRUE(client->graphql(anonymous, query, "VerifyLoginToken", vars).json()["data"].is_null());
+  EXPECT_EQ(cloud->loginToken(QString::fromStdString(created["uid"].get<std::string>()))["verified"], false);
+
+  const Json answer = client->graphql(account, query, "VerifyLoginToken", vars).json();
+  EXPECT_EQ(answer["data"]["verifyLoginToken"]["uid"], created["uid"]);
+  EXPECT_EQ(answer["data"]["verifyLoginToken"]["verified"], true);
+  EXPECT_FALSE(answer["data"]["verifyLoginToken"].contains("__typename"));
+}
+
 TEST_F(GraphqlTest, RemoteConfigDataIsJsonTextOfStringEntries) {
   const Json answer = client->graphql(account, kGetRemoteConfigLatest, "GetRemoteConfigLatest").json();
   const Json& config = answer["data"]["getRemoteConfigLatest"];
