@@ -28,7 +28,13 @@ struct FakeCloudOptions {
 // A local stand-in for the cloud service on 127.0.0.1, one port for every host: GraphQL, REST,
 // the event stream, the sign-in service, upload and download, the update feed and the add-on
 // index. This object is also its control handle for tests; "/_control/v1/..." offers the same
-// over HTTP.
+// over HTTP, as POSTs of JSON:
+//   events {type, data, match?}                 login-tokens/approve {uid | token, verified?}
+//   faults {path, count, status, body?}         faults {path, count, delay_ms}
+//   faults {path, count, drop: true}            faults/clear
+//   event-streams/cut, event-streams/malformed, event-streams/heartbeat
+//   clock/advance {seconds}                     and GET state
+// Request bodies are read by Content-Length only; chunked uploads are refused with 411.
 class FakeCloud : public QObject {
   Q_OBJECT
  public:

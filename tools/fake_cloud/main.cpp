@@ -52,7 +52,8 @@ int main(int argc, char* argv[]) {
   const QCommandLineOption heartbeat(QStringLiteral("heartbeat-interval"),
                                      QStringLiteral("Milliseconds between event-stream heartbeats (0: none)."),
                                      QStringLiteral("ms"), QStringLiteral("15000"));
-  parser.addOptions({port, data, approve, heartbeat});
+  const QCommandLineOption quiet(QStringLiteral("quiet"), QStringLiteral("Do not log requests on standard error."));
+  parser.addOptions({port, data, approve, heartbeat, quiet});
   parser.process(app);
 
   vorlane::fake_cloud::FakeCloudOptions options;
@@ -80,6 +81,12 @@ int main(int argc, char* argv[]) {
 
   quitOnSignals(app);
   vorlane::fake_cloud::FakeCloud cloud(options);
+  if (!parser.isSet(quiet)) {
+    // Paths only: queries can carry tokens and signatures.
+    QObject::connect(&cloud, &vorlane::fake_cloud::FakeCloud::requestReceived, [](const QString& method, const QString& path) {
+      std::fprintf(stderr, "fake-cloud: %s %s\n", qPrintable(method), qPrintable(path));
+    });
+  }
   QString error;
   if (!cloud.start(&error)) {
     std::fprintf(stderr, "vorlane-fake-cloud: %s\n", qPrintable(error));
