@@ -242,6 +242,7 @@ QMap<QString, QString> FakeCloud::serviceEnvironment() const {
           {QStringLiteral("VORLANE_AUTH_URL"), base},
           {QStringLiteral("VORLANE_UPDATE_URL"), base},
           {QStringLiteral("VORLANE_ADDON_INDEX_URL"), base},
+          {QStringLiteral("VORLANE_CDN_DOMAIN_MARKER"), QStringLiteral("127.0.0.1:%1/").arg(port())},
           {QStringLiteral("VORLANE_CRASH_DSN"), QStringLiteral("http://%1@127.0.0.1:%2/1").arg(QLatin1String(kCrashDsnKey)).arg(port())}};
 }
 
