@@ -130,7 +130,9 @@ struct FakeCloud::Impl {
       return exchange->respond(HttpResponse::bytes(200, "application/xml", appcastXml(core.state.appcast, core.baseUrl)));
     }
     if (get && path == QLatin1String("/index.json")) return exchange->respond(HttpResponse::json(200, core.state.addonIndex));
-    if (path.startsWith(QLatin1String("/api/")) && path.endsWith(QLatin1String("/envelope/"))) return exchange->respond(crashReport(request));
+    if (path.startsWith(QLatin1String("/api/")) && (path.endsWith(QLatin1String("/envelope/")) || path.endsWith(QLatin1String("/store/")))) {
+      return exchange->respond(crashReport(request));
+    }
     exchange->respond(HttpResponse::json(404, Json{{"detail", "Not Found"}}));
   }
 
@@ -138,17 +140,23 @@ struct FakeCloud::Impl {
   HttpResponse crashReport(const HttpRequest& request);
 };
 
-// The crash-reporting ingest: envelopes are newline-separated JSON headers and payloads, the first
-// line naming the event. The DSN's public key must come with them.
+// The crash-reporting ingest at the DSN's project: "/api/<project>/store/" takes one JSON event,
+// "/api/<project>/envelope/" newline-separated JSON headers and payloads. Either needs the DSN's
+// public key, in an auth header ("key=" or "sentry_key=") or as the query parameter sentry_key.
 HttpResponse FakeCloud::Impl::crashReport(const HttpRequest& request) {
   if (request.method != "POST") return HttpResponse::json(405, Json{{"detail", "method not allowed"}});
-  const QByteArray auth = request.header("x-sentry-auth");
-  const QString key = request.queryItem(QStringLiteral("sentry_key"));
-  if (!auth.contains("sentry_key=" + QByteArray(kCrashDsnKey)) && key != QLatin1String(kCrashDsnKey)) {
-    return HttpResponse::json(401, Json{{"detail", "missing authorization information"}});
+  bool authorized = request.queryItem(QStringLiteral("sentry_key")) == QLatin1String(kCrashDsnKey);
+  for (const QByteArray& header : {request.header("x-sentry-auth"), request.header("x-crash-auth")}) {
+    for (const QByteArray& piece : header.split(',')) {
+      const QByteArray item = piece.trimmed().split(' ').last();
+      if (item == "key=" + QByteArray(kCrashDsnKey) || item == "sentry_key=" + QByteArray(kCrashDsnKey)) authorized = true;
+    }
   }
-  const Json header = Json::parse(request.body.left(request.body.indexOf('\n')).toStdString(), nullptr, false);
-  if (!header.is_object()) return HttpResponse::json(400, Json{{"detail", "invalid envelope header"}});
+  if (!authorized) return HttpResponse::json(401, Json{{"detail", "missing authorization information"}});
+  const bool envelope = request.path.endsWith(QLatin1String("/envelope/"));
+  const QByteArray head = envelope ? request.body.left(request.body.indexOf('\n')) : request.body;
+  const Json header = Json::parse(head.toStdString(), nullptr, false);
+  if (!header.is_object()) return HttpResponse::json(400, Json{{"detail", "invalid event"}});
   crashEnvelopes.append(request.body);
   return HttpResponse::json(200, Json{{"id", header.value("event_id", randomUuid())}});
 }

@@ -76,7 +76,7 @@ class FakeCloud : public QObject {
   QString signedDownloadUrl(const QString& key, qint64 validSeconds = 3600) const;
   Json loginToken(const QString& uidOrToken) const;  // null when unknown
   QString accountFirebaseUid() const;
-  // Crash reports posted to the DSN of serviceEnvironment(), as sent.
+  // Crash reports (events and envelopes) posted to the DSN of serviceEnvironment(), as sent.
   QList<QByteArray> crashEnvelopes() const;
 
  signals:

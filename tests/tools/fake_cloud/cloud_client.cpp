@@ -1,7 +1,6 @@
 #include "tests/tools/fake_cloud/cloud_client.h"
 
 #include <QCoreApplication>
-#include <QElapsedTimer>
 #include <QEventLoop>
 #include <QNetworkRequest>
 #include <QUrlQuery>
@@ -36,16 +35,6 @@ Keys keysOf(const Json& object) {
   Keys keys;
   for (const auto& [k, v] : object.items()) keys.push_back(k);
   return keys;
-}
-
-bool waitUntil(const std::function<bool()>& done, int limitMs) {
-  QElapsedTimer timer;
-  timer.start();
-  while (!done()) {
-    if (timer.elapsed() > limitMs) return false;
-    QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 20);
-  }
-  return true;
 }
 
 QUrl CloudClient::url(const QString& pathAndQuery) const {

@@ -17,6 +17,7 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include "tests/support/fake_crash_reporter.h"
 #include "tools/fake_cloud/fake_cloud.h"
 
 namespace vorlane::fake_cloud::testing {
@@ -39,7 +40,7 @@ using Keys = std::vector<std::string>;
 Keys keysOf(const Json& object);
 
 // Spins the event loop until `done` holds or a generous safety limit passes.
-bool waitUntil(const std::function<bool()>& done, int limitMs = 5000);
+inline bool waitUntil(const std::function<bool()>& done, int limitMs = 5000) { return fakes::processEventsUntil(done, limitMs); }
 
 // A client of the fake cloud over real HTTP on 127.0.0.1.
 class CloudClient {

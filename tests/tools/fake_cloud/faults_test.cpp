@@ -108,7 +108,13 @@ TEST_F(FaultsTest, CrashReportsAreKeptWhenTheyCarryTheDsnKey) {
   EXPECT_EQ(kept.status, 200);
   EXPECT_EQ(kept.json()["id"], "9ec79c33ec9942ab8353589fcb2e04dc");
   EXPECT_EQ(client->post(path, envelope).status, 401);
-  EXPECT_EQ(cloud->crashEnvelopes(), QList<QByteArray>{envelope});
+
+  // A single event goes to the project's store path.
+  const QString store = QStringLiteral("/api%1/store/").arg(dsn.path());
+  const QByteArray event = R"({"event_id":"0a1b2c3d4e5f40718293a4b5c6d7e8f9","level":"error"})";
+  const Reply stored = client->post(store, event, {{"X-Crash-Auth", "key=" + dsn.userName().toUtf8() + ", client=test"}});
+  EXPECT_EQ(stored.status, 200);
+  EXPECT_EQ(cloud->crashEnvelopes(), (QList<QByteArray>{envelope, event}));
 }
 
 TEST(FakeCloudExecutable, PrintsItsAddressAndServesUntilSigterm) {
