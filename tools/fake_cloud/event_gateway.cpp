@@ -88,6 +88,7 @@ void EventGateway::handle(HttpExchange* exchange) {
   writeEvent(stream, "rig.connection.create",
              envelope("rig.connection.create", Json{{"connection_token", randomToken(24)}}, true));
   writeEvent(stream, "rig.subscriptions_set", envelope("rig.subscriptions_set", subscriptions, true));
+  if (onStreamOpened_) onStreamOpened_(subscriptions);
   emit streamOpened();
 }
 

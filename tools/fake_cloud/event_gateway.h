@@ -34,6 +34,9 @@ class EventGateway : public QObject {
   void sendMalformed();
   void setHeartbeatInterval(int ms);
 
+  // Called with the subscription list of each stream that opens.
+  void setOnStreamOpened(std::function<void(const Json&)> callback) { onStreamOpened_ = std::move(callback); }
+
   int streamCount() const;
   // Streams whose subscriptions include `eventType`.
   int subscriberCount(const std::string& eventType) const;
@@ -54,6 +57,7 @@ class EventGateway : public QObject {
 
   CloudCore& core_;
   std::function<bool(const QByteArray&)> tokenValid_;
+  std::function<void(const Json&)> onStreamOpened_;
   std::vector<Stream> streams_;
   QTimer heartbeatTimer_;
 };

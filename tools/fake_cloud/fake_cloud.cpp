@@ -6,6 +6,7 @@
 
 #include <deque>
 #include <map>
+#include <set>
 
 #include "tools/fake_cloud/auth_service.h"
 #include "tools/fake_cloud/cloud_state.h"
@@ -64,19 +65,29 @@ struct FakeCloud::Impl {
   std::deque<Fault> faults;
   std::map<QString, int> requestCounts;  // by path
   QList<QByteArray> crashEnvelopes;
+  std::set<std::string> approvalScheduled;  // login tokens the demo's phone is about to approve
 
   explicit Impl(FakeCloud* owner, FakeCloudOptions o) : q(owner), options(std::move(o)) {
     core.signer = Signer(randomSecret());
     core.apiKey = options.apiKey;
     gateway = std::make_unique<EventGateway>(core, [this](const QByteArray& token) { return auth.verifyIdToken(token) != nullptr; });
     GraphqlService::Hooks hooks;
-    hooks.loginTokenCreated = [this](const LoginTokenEntry& entry) {
-      emit q->loginTokenCreated(QString::fromStdString(entry.uid));
-      if (options.approveLoginsAfterMs >= 0) {
-        const QString uid = QString::fromStdString(entry.uid);
-        QTimer::singleShot(options.approveLoginsAfterMs, q, [this, uid] { graphql->verifyLoginToken(uid.toStdString(), true); });
+    hooks.loginTokenCreated = [this](const LoginTokenEntry& entry) { emit q->loginTokenCreated(QString::fromStdString(entry.uid)); };
+    // The demo's phone scans the code once it is on screen, that is once the application listens
+    // for the token's verification.
+    gateway->setOnStreamOpened([this](const Json& subscriptions) {
+      if (options.approveLoginsAfterMs < 0) return;
+      for (const Json& s : subscriptions) {
+        if (s["eventType"] != "login-token-update") continue;
+        for (const Json& filter : s["oneOf"]) {
+          const auto it = core.state.loginTokens.find(filter.value("correlation_id", std::string()));
+          if (it == core.state.loginTokens.end() || it->second.verified || filter.value("login_token", std::string()) != it->second.token) continue;
+          if (!approvalScheduled.insert(it->first).second) continue;
+          const std::string uid = it->first;
+          QTimer::singleShot(options.approveLoginsAfterMs, q, [this, uid] { graphql->verifyLoginToken(uid, true); });
+        }
       }
-    };
+    });
     hooks.loginTokenVerified = [this](const LoginTokenEntry& entry) {
       // The gateway's filter for this kind names the token's uid and its text.
       gateway->push("login-token-update", Json{{"correlation_id", entry.uid}, {"uid", entry.uid}, {"verified", entry.verified}},

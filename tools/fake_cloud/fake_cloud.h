@@ -21,7 +21,8 @@ struct FakeCloudOptions {
   quint16 port = 0;                // 0: a free port
   QString dataDir;                 // seed files; empty: the ones in the source tree
   int heartbeatIntervalMs = 15000;  // 0: heartbeats only through sendHeartbeat()
-  int approveLoginsAfterMs = -1;   // >= 0: login tokens are approved by themselves after this time
+  // >= 0: a login token is approved this long after a stream starts waiting for its verification.
+  int approveLoginsAfterMs = -1;
   QString apiKey = QStringLiteral("fake-api-key");  // the sign-in service's "key" parameter
 };
 

@@ -47,7 +47,7 @@ int main(int argc, char* argv[]) {
                                 QStringLiteral("port"), QStringLiteral("0"));
   const QCommandLineOption data(QStringLiteral("data"), QStringLiteral("Folder of the seed files."), QStringLiteral("dir"));
   const QCommandLineOption approve(QStringLiteral("approve-logins-after"),
-                                   QStringLiteral("Approve every new login token after this many seconds."),
+                                   QStringLiteral("Approve a login token this many seconds after the application waits for it."),
                                    QStringLiteral("seconds"));
   const QCommandLineOption heartbeat(QStringLiteral("heartbeat-interval"),
                                      QStringLiteral("Milliseconds between event-stream heartbeats (0: none)."),

@@ -1,6 +1,8 @@
 // The event gateway: connection events, heartbeats, pushed events by subscription, verification.
 #include "tests/tools/fake_cloud/cloud_client.h"
 
+#include <QCoreApplication>
+
 namespace vorlane::fake_cloud::testing {
 namespace {
 
@@ -105,7 +107,7 @@ TEST_F(EventStreamTest, LoginApprovalReachesTheVerificationStream) {
   EXPECT_EQ(other.blocks()[2].event, "");
 }
 
-TEST_F(EventStreamTest, ApproveLoginsAfterApprovesByItself) {
+TEST_F(EventStreamTest, ApproveLoginsAfterApprovesOnceTheApplicationWaits) {
   FakeCloudOptions options;
   options.heartbeatIntervalMs = 0;
   options.approveLoginsAfterMs = 0;
@@ -113,9 +115,15 @@ TEST_F(EventStreamTest, ApproveLoginsAfterApprovesByItself) {
   ASSERT_TRUE(demo.start());
   CloudClient demoClient(demo.baseUrl());
   const QByteArray anonymous = QByteArray::fromStdString(demoClient.signUpAnonymously()["idToken"].get<std::string>());
-  const std::string uid = demoClient.graphql(anonymous, kCreateLoginToken, "CreateLoginToken").json()["data"]["createLoginToken"]["uid"];
-  ASSERT_TRUE(waitUntil([&] { return demo.loginToken(QString::fromStdString(uid))["verified"] == true; }));
-  const Json generated = demoClient.graphql(anonymous, kGenerateAuthToken, "GenerateAuthToken", Json{{"generate_in", {{"uid", uid}}}}).json();
+  const Json token = demoClient.graphql(anonymous, kCreateLoginToken, "CreateLoginToken").json()["data"]["createLoginToken"];
+  QCoreApplication::processEvents();
+  EXPECT_EQ(demo.loginToken(QString::fromStdString(token["uid"].get<std::string>()))["verified"], false);
+
+  SseListener waiting(demoClient, Json::array({{{"eventType", "login-token-update"},
+                                                {"oneOf", Json::array({{{"correlation_id", token["uid"]}, {"login_token", token["token"]}}})}}}));
+  ASSERT_TRUE(waiting.waitForBlocks(3));
+  EXPECT_EQ(Json::parse(waiting.blocks()[2].data)["data"]["verified"], true);
+  const Json generated = demoClient.graphql(anonymous, kGenerateAuthToken, "GenerateAuthToken", Json{{"generate_in", {{"uid", token["uid"]}}}}).json();
   EXPECT_TRUE(generated["data"]["generateAuthToken"]["custom_firebase_token"].is_string());
 }
 
