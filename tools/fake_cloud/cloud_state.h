@@ -67,6 +67,7 @@ struct CloudState {
   std::map<std::string, AuthUser> users;          // by local id
   std::map<std::string, std::string> refreshTokens;  // token -> local id
   std::map<std::string, LoginTokenEntry> loginTokens;  // by uid
+  std::string newestLoginTokenUid;
   std::map<std::string, UploadSlotEntry> uploadSlots;  // by uid
   std::map<std::string, StoredFile> files;             // by storage key
 

@@ -193,7 +193,7 @@ HttpResponse FakeCloud::Impl::control(const HttpRequest& request) {
     }
     if (action == QLatin1String("login-tokens/approve")) {
       std::string key = body.value("uid", body.value("token", std::string()));
-      if (key.empty() && !core.state.loginTokens.empty()) key = core.state.loginTokens.rbegin()->first;
+      if (key.empty()) key = core.state.newestLoginTokenUid;
       const bool found = !key.empty() && q->approveLoginToken(QString::fromStdString(key), body.value("verified", true));
       return found ? ok() : HttpResponse::json(404, Json{{"error", "no such login token"}});
     }

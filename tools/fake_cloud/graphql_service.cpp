@@ -262,6 +262,7 @@ GraphqlService::Result GraphqlService::createLoginToken(const AuthUser&) {
   entry.createdAt = core_.isoNow();
   entry.updatedAt = entry.createdAt;
   core_.state.loginTokens[entry.uid] = entry;
+  core_.state.newestLoginTokenUid = entry.uid;
   if (hooks_.loginTokenCreated) hooks_.loginTokenCreated(entry);
   return loginTokenObject(entry);
 }

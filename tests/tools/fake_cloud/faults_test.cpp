@@ -91,7 +91,7 @@ TEST_F(FaultsTest, ControlPathDoesTheSameOverHttp) {
   // Approving the newest login token, as the demo's phone would.
   const QByteArray anonymous = QByteArray::fromStdString(client->signUpAnonymously()["idToken"].get<std::string>());
   const std::string uid = client->graphql(anonymous, kCreateLoginToken, "CreateLoginToken").json()["data"]["createLoginToken"]["uid"];
-  EXPECT_EQ(client->postJson(QStringLiteral("/_control/v1/login-tokens/approve"), Json{{"uid", uid}}).status, 200);
+  EXPECT_EQ(client->postJson(QStringLiteral("/_control/v1/login-tokens/approve"), Json::object()).status, 200);
   EXPECT_EQ(cloud->loginToken(QString::fromStdString(uid))["verified"], true);
   EXPECT_EQ(client->postJson(QStringLiteral("/_control/v1/login-tokens/approve"), Json{{"uid", "nope"}}).status, 404);
 
