@@ -1,0 +1,19 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "tools/gqlgen/model.h"
+
+namespace vorlane::gqlgen {
+
+// File stem and identifier of an area ("fcm-tokens" -> "fcm_tokens").
+std::string areaIdentifier(const std::string& area);
+
+std::string emitHeader(const AreaModel& area, const std::vector<AreaModel>& all);
+std::string emitSource(const AreaModel& area);
+std::string emitRegistry(const std::vector<AreaModel>& all);
+// Every generated kind, one per line: "<family> <name>".
+std::string listing(const std::vector<AreaModel>& all);
+
+}  // namespace vorlane::gqlgen
