@@ -31,8 +31,9 @@ const RecordDesc* UnionDesc::lookup(const char* typeName, std::size_t length) co
 int enumIndex(const EnumDesc& e, std::string_view text) {
   for (int i = 0; i < e.count; ++i)
     if (text == e.values[i]) return i;
-  qCWarning(lcGqlRecords).noquote() << "Unknown value" << QString::fromUtf8(text.data(), qsizetype(text.size()))
-                                    << "for enumeration" << e.name;
+  qCWarning(lcGqlRecords).noquote() << QStringLiteral("Unknown value \"%1\" for enumeration %2")
+                                            .arg(QString::fromUtf8(text.data(), qsizetype(text.size())),
+                                                 QString::fromLatin1(e.name));
   throw ArgumentError(std::string(text));
 }
 
