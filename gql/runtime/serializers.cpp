@@ -44,10 +44,21 @@ OperationPtr makeOperation(const char* documentText, const char* operationName) 
   return op;
 }
 
+namespace {
+std::vector<const AreaTables*>& extraAreas() {
+  static std::vector<const AreaTables*> areas;
+  return areas;
+}
+}  // namespace
+
+void registerArea(const AreaTables* tables) { extraAreas().push_back(tables); }
+
 Serializers::Serializers() {
   add(Serializer{kFetchPolicy.name, nullptr, &kFetchPolicy, nullptr}, &kFetchPolicy);
-  for (int a = 0; a < kAreaTableCount; ++a) {
-    const AreaTables& t = *kAreaTables[a];
+  std::vector<const AreaTables*> areas(kAreaTables, kAreaTables + kAreaTableCount);
+  areas.insert(areas.end(), extraAreas().begin(), extraAreas().end());
+  for (const AreaTables* area : areas) {
+    const AreaTables& t = *area;
     for (int i = 0; i < t.recordCount; ++i) add(Serializer{t.records[i]->name, t.records[i], nullptr, nullptr}, t.records[i]);
     for (int i = 0; i < t.enumCount; ++i) add(Serializer{t.enums[i]->name, nullptr, t.enums[i], nullptr}, t.enums[i]);
     for (int i = 0; i < t.unionCount; ++i) add(Serializer{t.unions[i]->name, nullptr, nullptr, t.unions[i]}, t.unions[i]);

@@ -64,6 +64,9 @@ int enumIndex(const EnumDesc& e, std::string_view text);
 extern const AreaTables* const kAreaTables[];
 extern const int kAreaTableCount;
 
+// Adds generated tables that are not in kAreaTables; only before the registry is first used.
+void registerArea(const AreaTables* tables);
+
 // Request members shared by every operation request.
 extern const EnumDesc kFetchPolicy;
 

@@ -2,6 +2,10 @@
 //
 //   gqlgen --schema gql/schema.graphql --docs gql --out <dir> [--records <file>]
 //   gqlgen --schema gql/schema.graphql --docs gql --list
+//
+// A test fixture is generated beside the records with further --schema files, --docs on the
+// fixture's folder, --skip-schema-area (the schema kinds exist already), --self-register
+// (its areas join the registry without a registry table) and --include-prefix.
 
 #include <algorithm>
 #include <filesystem>
@@ -51,8 +55,10 @@ graphql::Document parseFile(const fs::path& p) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  std::string schemaPath, docsDir, outDir, recordsPath;
-  bool list = false;
+  std::vector<std::string> schemaPaths;
+  std::string docsDir, outDir, recordsPath;
+  gqlgen::EmitOptions options;
+  bool list = false, skipSchemaArea = false;
   for (int i = 1; i < argc; ++i) {
     std::string a = argv[i];
     auto value = [&]() -> std::string {
@@ -62,7 +68,10 @@ int main(int argc, char** argv) {
       }
       return argv[++i];
     };
-    if (a == "--schema") schemaPath = value();
+    if (a == "--schema") schemaPaths.push_back(value());
+    else if (a == "--skip-schema-area") skipSchemaArea = true;
+    else if (a == "--self-register") options.selfRegister = true;
+    else if (a == "--include-prefix") options.includePrefix = value();
     else if (a == "--docs") docsDir = value();
     else if (a == "--out") outDir = value();
     else if (a == "--records") recordsPath = value();
@@ -72,12 +81,16 @@ int main(int argc, char** argv) {
       return 2;
     }
   }
-  if (schemaPath.empty() || docsDir.empty() || (outDir.empty() && !list)) {
+  if (schemaPaths.empty() || docsDir.empty() || (outDir.empty() && !list)) {
     std::cerr << "usage: gqlgen --schema FILE --docs DIR (--out DIR [--records FILE] | --list)\n";
     return 2;
   }
   try {
-    graphql::Document schema = parseFile(schemaPath);
+    graphql::Document schema;
+    for (const auto& p : schemaPaths) {
+      auto part = parseFile(p);
+      schema.definitions.insert(schema.definitions.end(), part.definitions.begin(), part.definitions.end());
+    }
     std::vector<gqlgen::SourceFile> docs;
     std::vector<fs::path> files;
     for (const auto& area : fs::directory_iterator(docsDir)) {
@@ -95,12 +108,14 @@ int main(int argc, char** argv) {
       std::cout << gqlgen::listing(areas);
       return 0;
     }
+    if (skipSchemaArea) areas.erase(areas.begin());
+    const fs::path out = fs::path(outDir) / options.includePrefix;
     for (const auto& a : areas) {
       std::string id = gqlgen::areaIdentifier(a.name);
-      writeIfChanged(fs::path(outDir) / "gql" / (id + ".h"), gqlgen::emitHeader(a, areas));
-      writeIfChanged(fs::path(outDir) / "gql" / (id + ".cpp"), gqlgen::emitSource(a));
+      writeIfChanged(out / (id + ".h"), gqlgen::emitHeader(a, areas, options));
+      writeIfChanged(out / (id + ".cpp"), gqlgen::emitSource(a, options));
     }
-    writeIfChanged(fs::path(outDir) / "gql" / "registry.cpp", gqlgen::emitRegistry(areas));
+    if (!options.selfRegister) writeIfChanged(out / "registry.cpp", gqlgen::emitRegistry(areas));
     if (!recordsPath.empty()) writeIfChanged(recordsPath, gqlgen::listing(areas));
   } catch (const std::exception& e) {
     std::cerr << "gqlgen: " << e.what() << "\n";
