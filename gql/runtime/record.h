@@ -127,6 +127,14 @@ class RecordData : public std::enable_shared_from_this<RecordData> {
   std::vector<Value> fields_;
 };
 
+// For hash-based collections of shared records: by value, not by address.
+struct RecordPtrHash {
+  std::size_t operator()(const RecordPtr& r) const { return r ? r->hash() : 0; }
+};
+struct RecordPtrEqual {
+  bool operator()(const RecordPtr& a, const RecordPtr& b) const { return a == b || (a && b && *a == *b); }
+};
+
 bool valuesEqual(const Value& a, const Value& b);
 uint32_t valueHash(const Value& v);
 uint32_t textHash(const std::string& s);

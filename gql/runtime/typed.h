@@ -129,6 +129,24 @@ class ListView {
   std::size_t size() const { return items_->size(); }
   bool empty() const { return items_->empty(); }
   typename Conv<T>::Get operator[](std::size_t i) const { return Conv<T>::get((*items_)[i]); }
+
+  class Iterator {
+   public:
+    Iterator(const ListView* list, std::size_t i) : list_(list), i_(i) {}
+    typename Conv<T>::Get operator*() const { return (*list_)[i_]; }
+    Iterator& operator++() {
+      ++i_;
+      return *this;
+    }
+    bool operator==(const Iterator& o) const { return i_ == o.i_; }
+
+   private:
+    const ListView* list_;
+    std::size_t i_;
+  };
+  Iterator begin() const { return Iterator(this, 0); }
+  Iterator end() const { return Iterator(this, size()); }
+
   std::vector<std::decay_t<typename Conv<T>::Get>> toVector() const
     requires(!RecordKind<T>)
   {

@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <set>
+#include <unordered_set>
 
 #include "gql/schema.h"
 
@@ -96,6 +97,9 @@ TEST(InputRecords, FieldsOfAnotherKindNeverMakeRecordsEqual) {
   auto noOrder = GCollectionUpdateInput::create();
   auto emptyOrder = GCollectionUpdateInput::create([](auto& b) { b.order(); });
   EXPECT_NE(*noOrder, *emptyOrder);
+  std::unordered_set<RecordPtr, RecordPtrHash, RecordPtrEqual> seen{del, exp, v, s};
+  EXPECT_EQ(seen.count(GVector2Input::create([](auto& b) { b.set_x(3.0).set_y(4.0); })), 1u);
+  EXPECT_EQ(seen.size(), 4u);
   auto ab = GJobsQueryInput::create([](auto& b) { b.take_jobs_to_query().add("a").add("b"); });
   auto ba = GJobsQueryInput::create([](auto& b) { b.take_jobs_to_query().add("b").add("a"); });
   EXPECT_NE(*ab, *ba);
@@ -379,7 +383,9 @@ TEST(InputRecords, BuildersSeedLazilyAndShareInstalledBuilders) {
   auto changed = b.build();
   EXPECT_NE(changed.get(), filter.get());
   ASSERT_TRUE(changed->status_types());
-  EXPECT_EQ(changed->status_types()->size(), 1u);
+  std::vector<std::string> names;
+  for (GComposableStatusType t : *changed->status_types()) names.push_back(t.name());
+  EXPECT_EQ(names, std::vector<std::string>{"DraftComposableStatus"});
   auto rebuilt = changed->rebuild([](auto& c) { c.set_ordering(GOrdering::ascending); });
   EXPECT_EQ(rebuilt->toJson().dump(), R"({"feed_scope":"public","status_types":["DraftComposableStatus"],"ordering":"ascending"})");
   EXPECT_EQ(GUploadSlotIn::serializer().record, &GUploadSlotIn::descriptor());

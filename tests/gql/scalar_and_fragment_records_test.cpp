@@ -6,6 +6,8 @@
 #include <map>
 #include <sstream>
 
+#include <unistd.h>
+
 #include "gql/common.h"
 #include "gql/schema.h"
 #include "tools/graphql/printer.h"
@@ -111,6 +113,39 @@ TEST(GqlgenListing, CountsTheSchemaKindsAndMatchesTheBuild) {
   for (size_t n; (n = fread(buf, 1, sizeof buf, p)) > 0;) listed.append(buf, n);
   EXPECT_EQ(pclose(p), 0);
   EXPECT_EQ(listed, built.str());
+}
+
+std::string run(const std::string& cmd, int& status) {
+  FILE* p = popen((cmd + " 2>&1").c_str(), "r");
+  std::string out;
+  char buf[4096];
+  for (size_t n; (n = fread(buf, 1, sizeof buf, p)) > 0;) out.append(buf, n);
+  status = pclose(p);
+  return out;
+}
+
+TEST(GqlgenListing, RejectsDocumentsTheSchemaCannotAnswer) {
+  namespace fs = std::filesystem;
+  fs::path dir = fs::temp_directory_path() / ("gqlgen-test-" + std::to_string(::getpid()));
+  fs::create_directories(dir / "docs" / "area");
+  std::ofstream(dir / "schema.graphql") << "type Query { a: Thing }\ntype Thing { b: Int }\n";
+  struct Case {
+    const char* doc;
+    const char* error;
+  };
+  for (const Case& c : {Case{"query Q { a { c } }", "type Thing has no field c"},
+                        Case{"query Q { a { ...Missing } }", "unknown fragment Missing"},
+                        Case{"query Q { a { b }", "syntax error"}}) {
+    std::ofstream(dir / "docs" / "area" / "doc.graphql") << c.doc;
+    int status = 0;
+    std::string out = run(VORLANE_BINARY_DIR "/tools/gqlgen/gqlgen --schema " + (dir / "schema.graphql").string() +
+                              " --docs " + (dir / "docs").string() + " --out " + (dir / "out").string(),
+                          status);
+    EXPECT_NE(status, 0) << c.doc;
+    EXPECT_NE(out.find(c.error), std::string::npos) << out;
+  }
+  EXPECT_FALSE(fs::exists(dir / "out"));
+  fs::remove_all(dir);
 }
 
 }  // namespace
