@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <QLoggingCategory>
+
 #include "gql/schema.h"
 
 namespace vorlane::gql {
@@ -18,6 +20,7 @@ std::vector<const EnumDesc*> allEnumerations() {
 }
 
 TEST(Enumerations, EveryWireTextRoundTripsAndOthersFail) {
+  QLoggingCategory::setFilterRules("vorlane.gql.warning=false");
   auto enums = allEnumerations();
   int values = 0;
   for (const EnumDesc* e : enums) {
@@ -46,6 +49,20 @@ TEST(Enumerations, EveryWireTextRoundTripsAndOthersFail) {
   }
   EXPECT_EQ(enums.size(), 65u);
   EXPECT_EQ(values, 276);
+  QLoggingCategory::setFilterRules("");
+}
+
+QStringList gLogged;
+
+TEST(Enumerations, AnUnknownTextIsLoggedWhenTheReadFails) {
+  gLogged.clear();
+  QtMessageHandler previous = qInstallMessageHandler(
+      [](QtMsgType, const QMessageLogContext& ctx, const QString& msg) {
+        if (QByteArray(ctx.category) == "vorlane.gql") gLogged << msg;
+      });
+  EXPECT_THROW(GUploadSlotIn::fromJson(Json{{"checksum", "c"}, {"file_class", "Asset_glb"}}), DeserializationError);
+  qInstallMessageHandler(previous);
+  EXPECT_EQ(gLogged, QStringList{"Unknown value \"Asset_glb\" for enumeration GFileClass"});
 }
 
 TEST(Enumerations, ConstantsCarryTheirWireText) {
