@@ -384,7 +384,8 @@ TEST(InputRecords, BuildersSeedLazilyAndShareInstalledBuilders) {
   EXPECT_NE(changed.get(), filter.get());
   ASSERT_TRUE(changed->status_types());
   std::vector<std::string> names;
-  for (GComposableStatusType t : *changed->status_types()) names.push_back(t.name());
+  const auto types = changed->status_types();  // keep the optional alive across the loop
+  for (GComposableStatusType t : *types) names.push_back(t.name());
   EXPECT_EQ(names, std::vector<std::string>{"DraftComposableStatus"});
   auto rebuilt = changed->rebuild([](auto& c) { c.set_ordering(GOrdering::ascending); });
   EXPECT_EQ(rebuilt->toJson().dump(), R"({"feed_scope":"public","status_types":["DraftComposableStatus"],"ordering":"ascending"})");
