@@ -3,6 +3,8 @@
 //   gqlgen --schema gql/schema.graphql --docs gql --out <dir> [--records <file>]
 //   gqlgen --schema gql/schema.graphql --docs gql --list
 //
+// Schema types may also live in the areas, as *.graphqls files beside their documents.
+//
 // A test fixture is generated beside the records with further --schema files, --docs on the
 // fixture's folder, --skip-schema-area (the schema kinds exist already), --self-register
 // (its areas join the registry without a registry table) and --include-prefix.
@@ -92,13 +94,22 @@ int main(int argc, char** argv) {
       schema.definitions.insert(schema.definitions.end(), part.definitions.begin(), part.definitions.end());
     }
     std::vector<gqlgen::SourceFile> docs;
-    std::vector<fs::path> files;
+    std::vector<fs::path> files, schemaParts;
     for (const auto& area : fs::directory_iterator(docsDir)) {
       if (!area.is_directory()) continue;
-      for (const auto& f : fs::recursive_directory_iterator(area.path()))
-        if (f.is_regular_file() && f.path().extension() == ".graphql") files.push_back(f.path());
+      for (const auto& f : fs::recursive_directory_iterator(area.path())) {
+        if (!f.is_regular_file()) continue;
+        if (f.path().extension() == ".graphql") files.push_back(f.path());
+        // Each area may keep the schema types its documents select beside them.
+        if (f.path().extension() == ".graphqls") schemaParts.push_back(f.path());
+      }
     }
     std::sort(files.begin(), files.end());
+    std::sort(schemaParts.begin(), schemaParts.end());
+    for (const auto& p : schemaParts) {
+      auto part = parseFile(p);
+      schema.definitions.insert(schema.definitions.end(), part.definitions.begin(), part.definitions.end());
+    }
     for (const auto& f : files) {
       std::string area = fs::relative(f, docsDir).begin()->string();
       docs.push_back(gqlgen::SourceFile{area, f.string(), parseFile(f)});
