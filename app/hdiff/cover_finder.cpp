@@ -77,10 +77,12 @@ class OldIndex {
     if (size_ >= kFilterFromSize) buildFilter();
   }
 
+  // False when no match of kMinMatch bytes can start at p: a two-hash filter over the old text's
+  // 5-byte substrings spares most suffix searches for new bytes that occur nowhere in OLD.
   bool mayMatch(const uint8_t* p) const {
     if (filter_.empty()) return size_ > 0;
-    const uint64_t s = slot(p);
-    return filter_[s / 64] >> (s % 64) & 1;
+    const uint64_t x = gram(p);
+    return test(slot(x, kHashA)) && test(slot(x, kHashB));
   }
 
   // Longest match in OLD coordinates, not crossing the end of the piece it starts in.
@@ -104,20 +106,26 @@ class OldIndex {
     uint64_t length;
   };
 
-  uint64_t slot(const uint8_t* p) const {
+  static constexpr uint64_t kHashA = 0x9E3779B97F4A7C15ull;
+  static constexpr uint64_t kHashB = 0xC2B2AE3D27D4EB4Full;
+
+  static uint64_t gram(const uint8_t* p) {
     uint32_t head;
     std::memcpy(&head, p, 4);
-    const uint64_t x = (uint64_t{head} << 8) | p[4];
-    return (x * 0x9E3779B97F4A7C15ull) >> (64 - filterBits_);
+    return (uint64_t{head} << 8) | p[4];
   }
+  uint64_t slot(uint64_t x, uint64_t factor) const { return (x * factor) >> (64 - filterBits_); }
+  bool test(uint64_t s) const { return filter_[s / 64] >> (s % 64) & 1; }
+  void set(uint64_t s) { filter_[s / 64] |= uint64_t{1} << (s % 64); }
 
   void buildFilter() {
     filterBits_ = 16;
-    while (filterBits_ < 32 && (uint64_t{1} << filterBits_) < size_ * 8) ++filterBits_;
+    while (filterBits_ < 33 && (uint64_t{1} << filterBits_) < size_ * 16) ++filterBits_;
     filter_.assign((size_t{1} << filterBits_) / 64, 0);
     for (uint64_t i = 0; i + kMinMatch <= size_; ++i) {
-      const uint64_t s = slot(text_ + i);
-      filter_[s / 64] |= uint64_t{1} << (s % 64);
+      const uint64_t x = gram(text_ + i);
+      set(slot(x, kHashA));
+      set(slot(x, kHashB));
     }
   }
 

@@ -8,32 +8,6 @@
 
 namespace vorlane::hdiff {
 
-uint64_t commonPrefix(const uint8_t* a, const uint8_t* b, uint64_t max) {
-  uint64_t i = 0;
-  while (i + 8 <= max) {
-    uint64_t x, y;
-    std::memcpy(&x, a + i, 8);
-    std::memcpy(&y, b + i, 8);
-    if (x != y) return i + static_cast<uint64_t>(__builtin_ctzll(x ^ y) >> 3);
-    i += 8;
-  }
-  while (i < max && a[i] == b[i]) ++i;
-  return i;
-}
-
-uint64_t commonSuffix(const uint8_t* aEnd, const uint8_t* bEnd, uint64_t max) {
-  uint64_t i = 0;
-  while (i + 8 <= max) {
-    uint64_t x, y;
-    std::memcpy(&x, aEnd - i - 8, 8);
-    std::memcpy(&y, bEnd - i - 8, 8);
-    if (x != y) return i + static_cast<uint64_t>(__builtin_clzll(x ^ y) >> 3);
-    i += 8;
-  }
-  while (i < max && aEnd[-1 - static_cast<int64_t>(i)] == bEnd[-1 - static_cast<int64_t>(i)]) ++i;
-  return i;
-}
-
 SuffixIndex::SuffixIndex(const uint8_t* text, uint64_t size) : text_(text), size_(static_cast<int64_t>(size)) {
   if (size == 0) return;
   if (size > kMaxText) throw std::bad_alloc();
@@ -43,15 +17,16 @@ SuffixIndex::SuffixIndex(const uint8_t* text, uint64_t size) : text_(text), size
   // starting with its byte.
   std::vector<int32_t> count(65536, 0);
   for (int64_t i = 0; i + 1 < size_; ++i) ++count[(text[i] << 8) | text[i + 1]];
-  bucket_.assign(65537, 0);
+  bucketStart_.assign(65536, 0);
+  bucketEnd_.assign(65536, 0);
   const int last = text[size_ - 1];
   int32_t at = 0;
   for (int key = 0; key < 65536; ++key) {
     if ((key & 0xFF) == 0 && (key >> 8) == last) ++at;
-    bucket_[key] = at;
+    bucketStart_[key] = at;
     at += count[key];
+    bucketEnd_[key] = at;
   }
-  bucket_[65536] = at;
 }
 
 SuffixIndex::Match SuffixIndex::longest(const uint8_t* pattern, uint64_t length) const {
@@ -63,8 +38,9 @@ SuffixIndex::Match SuffixIndex::longest(const uint8_t* pattern, uint64_t length)
     return best;
   }
   const int key = (pattern[0] << 8) | pattern[1];
-  int64_t lo = static_cast<int64_t>(bucket_[key]) - 1;  // exclusive bounds of the search
-  int64_t hi = bucket_[key + 1];
+  const int64_t first = bucketStart_[key], end = bucketEnd_[key];
+  int64_t lo = first - 1;  // exclusive bounds of the search
+  int64_t hi = end;
   if (hi - lo <= 1) return best;
   // Every suffix strictly between lo and hi shares min(lcpLo, lcpHi) bytes with the pattern.
   uint64_t lcpLo = 2, lcpHi = 2;
@@ -83,7 +59,6 @@ SuffixIndex::Match SuffixIndex::longest(const uint8_t* pattern, uint64_t length)
       lcpHi = k;
     }
   }
-  const int64_t first = bucket_[key], end = bucket_[key + 1];
   if (lo >= first) best = {static_cast<uint64_t>(sa_[static_cast<size_t>(lo)]), lcpLo};
   if (hi < end && lcpHi > best.length) best = {static_cast<uint64_t>(sa_[static_cast<size_t>(hi)]), lcpHi};
   return best;

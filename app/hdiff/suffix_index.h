@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <vector>
 
 namespace vorlane::hdiff {
@@ -26,12 +27,37 @@ class SuffixIndex {
   const uint8_t* text_;
   int64_t size_;
   std::vector<int32_t> sa_;
-  std::vector<int32_t> bucket_;  // 65537 starts of the two-byte prefix ranges
+  // Range of the suffixes that start with each two-byte prefix.
+  std::vector<int32_t> bucketStart_;
+  std::vector<int32_t> bucketEnd_;
 };
 
 // Length of the common prefix of a and b, at most max bytes.
-uint64_t commonPrefix(const uint8_t* a, const uint8_t* b, uint64_t max);
-// Length of the common suffix of the bytes before a and before b, at most max bytes.
-uint64_t commonSuffix(const uint8_t* aEnd, const uint8_t* bEnd, uint64_t max);
+inline uint64_t commonPrefix(const uint8_t* a, const uint8_t* b, uint64_t max) {
+  uint64_t i = 0;
+  while (i + 8 <= max) {
+    uint64_t x, y;
+    std::memcpy(&x, a + i, 8);
+    std::memcpy(&y, b + i, 8);
+    if (x != y) return i + static_cast<uint64_t>(__builtin_ctzll(x ^ y) >> 3);
+    i += 8;
+  }
+  while (i < max && a[i] == b[i]) ++i;
+  return i;
+}
+
+// Length of the common suffix of the bytes before aEnd and before bEnd, at most max bytes.
+inline uint64_t commonSuffix(const uint8_t* aEnd, const uint8_t* bEnd, uint64_t max) {
+  uint64_t i = 0;
+  while (i + 8 <= max) {
+    uint64_t x, y;
+    std::memcpy(&x, aEnd - i - 8, 8);
+    std::memcpy(&y, bEnd - i - 8, 8);
+    if (x != y) return i + static_cast<uint64_t>(__builtin_clzll(x ^ y) >> 3);
+    i += 8;
+  }
+  while (i < max && *(aEnd - i - 1) == *(bEnd - i - 1)) ++i;
+  return i;
+}
 
 }  // namespace vorlane::hdiff
