@@ -17,6 +17,8 @@ SuffixIndex::SuffixIndex(const uint8_t* text, uint64_t size) : text_(text), size
   // starting with its byte.
   std::vector<int32_t> count(65536, 0);
   for (int64_t i = 0; i + 1 < size_; ++i) ++count[(text[i] << 8) | text[i + 1]];
+  firstAt_.fill(-1);
+  for (int64_t i = size_ - 1; i >= 0; --i) firstAt_[text[i]] = i;
   bucketStart_.assign(65536, 0);
   bucketEnd_.assign(65536, 0);
   const int last = text[size_ - 1];
@@ -32,11 +34,8 @@ SuffixIndex::SuffixIndex(const uint8_t* text, uint64_t size) : text_(text), size
 SuffixIndex::Match SuffixIndex::longest(const uint8_t* pattern, uint64_t length) const {
   Match best;
   if (size_ == 0 || length == 0) return best;
-  if (length < 2) {
-    const uint8_t* hit = static_cast<const uint8_t*>(std::memchr(text_, pattern[0], static_cast<size_t>(size_)));
-    if (hit) best = {static_cast<uint64_t>(hit - text_), 1};
-    return best;
-  }
+  if (firstAt_[pattern[0]] >= 0) best = {static_cast<uint64_t>(firstAt_[pattern[0]]), 1};
+  if (length < 2) return best;
   const int key = (pattern[0] << 8) | pattern[1];
   const int64_t first = bucketStart_[key], end = bucketEnd_[key];
   int64_t lo = first - 1;  // exclusive bounds of the search

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -28,6 +29,7 @@ class SuffixIndex {
   int64_t size_;
   std::vector<int32_t> sa_;
   // Range of the suffixes that start with each two-byte prefix.
+  std::array<int64_t, 256> firstAt_{};  // first position of each byte, or -1
   std::vector<int32_t> bucketStart_;
   std::vector<int32_t> bucketEnd_;
 };
