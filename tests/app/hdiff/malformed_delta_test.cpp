@@ -1,9 +1,11 @@
 #include <QDir>
+#include <QFile>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <random>
 
 #include "tests/app/hdiff/hdiff_test_util.h"
 
@@ -146,6 +148,40 @@ TEST(HdiffCommandLine, BadCallsFailWithoutOutput) {
     EXPECT_EQ(QDir(tmp.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot),
               QStringList({"diff", "dir", "new", "old"}));
     EXPECT_EQ(readFile(tmp.filePath("diff")), readFile(fixture + "/diff"));
+  }
+}
+
+// Random damage anywhere in a delta never crashes the patcher; a failed run leaves no output.
+TEST(MalformedDeltaSweep, RandomDamageFailsCleanly) {
+  std::mt19937 rng(11);
+  QTemporaryDir tmp;
+  const std::string diff = tmp.filePath("diff").toStdString();
+  QDir outDir(tmp.filePath("out"));
+  ASSERT_TRUE(outDir.mkpath("."));
+  const std::string out = outDir.filePath("new").toStdString();
+  for (const char* name : {"01-tar-zstd0", "03-tar-sd-zstd0", "07-sd-multistep-zstd0", "08-tiny-zstd0"}) {
+    SCOPED_TRACE(name);
+    const QByteArray original = fixtureDelta(name);
+    const std::string old = (fixtureDir(name) + "/old").toStdString();
+    for (int round = 0; round < 100; ++round) {
+      QByteArray d = original;
+      const qsizetype at = static_cast<qsizetype>(rng() % static_cast<uint32_t>(d.size()));
+      switch (round % 3) {
+        case 0:
+          d[at] = static_cast<char>(d[at] ^ (1 << (rng() % 8)));
+          break;
+        case 1:
+          d.truncate(at);
+          break;
+        default:
+          d.insert(at, static_cast<char>(rng()));
+      }
+      writeFile(QString::fromStdString(diff), d);
+      if (runHpatchz({"-f", old, diff, out}) != 0) {
+        EXPECT_TRUE(outDir.isEmpty()) << "round " << round;
+      }
+      QFile::remove(QString::fromStdString(out));
+    }
   }
 }
 
