@@ -11,6 +11,8 @@ namespace {
 
 constexpr uint64_t kBase = 0x9E3779B97F4A7C15ull | 1;
 constexpr size_t kMaxCandidates = 32;
+// Candidates are compared over at most this many bytes; only the winner is extended fully.
+constexpr uint64_t kProbe = uint64_t{1} << 20;
 
 uint64_t mix(uint64_t h) {
   h ^= h >> 31;
@@ -75,7 +77,7 @@ std::vector<Cover> BlockMatcher::find(const uint8_t* oldData, uint64_t oldSize, 
         if (oldPos + blockSize > oldSize || std::memcmp(oldData + oldPos, newData + p, blockSize) != 0) return;
         const uint64_t forward =
             commonPrefix(oldData + oldPos + blockSize, newData + p + blockSize,
-                         std::min(oldSize - oldPos - blockSize, newSize - p - blockSize));
+                         std::min({oldSize - oldPos - blockSize, newSize - p - blockSize, kProbe}));
         const uint64_t backward = commonSuffix(oldData + oldPos, newData + p, std::min(oldPos, p - lastEnd));
         const Cover c{oldPos - backward, p - backward, backward + blockSize + forward};
         if (!found || c.length > best.length) best = c;
@@ -90,6 +92,9 @@ std::vector<Cover> BlockMatcher::find(const uint8_t* oldData, uint64_t oldSize, 
       }
     }
     if (found) {
+      const uint64_t room = std::min(oldSize - best.oldPos, newSize - best.newPos);
+      if (best.length < room)
+        best.length += commonPrefix(oldData + best.oldEnd(), newData + best.newEnd(), room - best.length);
       covers.push_back(best);
       lastEnd = best.newEnd();
       lastDiagonal = best.diagonal();
