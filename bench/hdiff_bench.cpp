@@ -31,8 +31,8 @@ struct Entry {
 };
 
 std::string content(size_t size, uint32_t seed) {
-  static const char* const words[] = {"vertex ", "mesh ", "material ", "0.125 ", "scene ",  "light\n",
-                                      "camera ", "node ", "uv ",        "normal ", "-1.5e3 ", "\n"};
+  static const char* const words[] = {"vertex ", "mesh ", "material ", "0.125 ",  "scene ",  "light\n",
+                                      "camera ", "node ", "uv ",       "normal ", "-1.5e3 ", "\n"};
   std::mt19937 rng(seed);
   std::string out;
   out.reserve(size + 16);

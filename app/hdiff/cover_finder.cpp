@@ -350,8 +350,8 @@ class Finder {
 
 }  // namespace
 
-std::vector<Cover> CoverFinder::find(const uint8_t* oldData, uint64_t oldSize, const uint8_t* newData,
-                                     uint64_t newSize, const MatchOptions& options) {
+std::vector<Cover> CoverFinder::find(const uint8_t* oldData, uint64_t oldSize, const uint8_t* newData, uint64_t newSize,
+                                     const MatchOptions& options) {
   if (oldSize == 0 || newSize == 0) return {};
   return Finder(oldData, oldSize, newData, newSize, options).run();
 }

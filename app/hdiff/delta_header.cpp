@@ -66,7 +66,8 @@ DeltaHeader readDeltaHeader(const InputFile& file) {
     if (anyCompressed && !haveZstd) fail(Failure::CompressType, "unsupported compress type \"" + h.compressType + "\"");
     uint64_t dataEnd = h.dataOffset;
     for (const auto& s : h.sections) {
-      if (s.storedSize() > file.size() - std::min(dataEnd, file.size())) fail(Failure::Corrupt, "delta file is truncated");
+      if (s.storedSize() > file.size() - std::min(dataEnd, file.size()))
+        fail(Failure::Corrupt, "delta file is truncated");
       dataEnd += s.storedSize();
     }
     if (dataEnd != file.size()) fail(Failure::Corrupt, "delta file has bytes after its data");

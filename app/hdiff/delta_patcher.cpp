@@ -186,8 +186,8 @@ DecodedCover resolveCover(const PackedUint& oldDelta, uint64_t newGap, uint64_t 
 void applyHdiff13(const InputFile& delta, const DeltaHeader& h, const OldContent& old, ByteSink& out) {
   uint64_t offset = h.dataOffset;
   auto open = [&](const SectionInfo& s) {
-    auto r = std::make_unique<SectionReader>(delta, offset, s.storedSize(), s.size, s.compressedSize != 0,
-                                             Failure::Corrupt);
+    auto r =
+        std::make_unique<SectionReader>(delta, offset, s.storedSize(), s.size, s.compressedSize != 0, Failure::Corrupt);
     offset += s.storedSize();
     return r;
   };

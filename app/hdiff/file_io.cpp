@@ -156,7 +156,8 @@ void AtomicFileWriter::writeAt(uint64_t offset, const void* data, size_t n) {
 
 void AtomicFileWriter::truncateHere() {
   flush();
-  if (::ftruncate(fd_, static_cast<off_t>(position_)) != 0) fail(Failure::Write, errnoText("cannot truncate", tempPath_));
+  if (::ftruncate(fd_, static_cast<off_t>(position_)) != 0)
+    fail(Failure::Write, errnoText("cannot truncate", tempPath_));
 }
 
 void AtomicFileWriter::commit() {
@@ -164,7 +165,8 @@ void AtomicFileWriter::commit() {
   const int fd = fd_;
   fd_ = -1;
   if (::close(fd) != 0) fail(Failure::Write, errnoText("close error on", tempPath_));
-  if (::rename(tempPath_.c_str(), targetPath_.c_str()) != 0) fail(Failure::Write, errnoText("cannot rename to", targetPath_));
+  if (::rename(tempPath_.c_str(), targetPath_.c_str()) != 0)
+    fail(Failure::Write, errnoText("cannot rename to", targetPath_));
   tempPath_.clear();
 }
 
@@ -187,8 +189,10 @@ bool isDirectory(const std::string& path) {
 }
 
 bool samePath(const std::string& a, const std::string& b) {
-  struct stat sa {}, sb {};
-  if (::stat(a.c_str(), &sa) == 0 && ::stat(b.c_str(), &sb) == 0) return sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
+  struct stat sa {
+  }, sb{};
+  if (::stat(a.c_str(), &sa) == 0 && ::stat(b.c_str(), &sb) == 0)
+    return sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
   std::error_code ec;
   const auto ca = std::filesystem::weakly_canonical(a, ec);
   if (ec) return a == b;

@@ -108,7 +108,8 @@ QCoro::Task<int> HDiffZPatch::_cmdAsync(QStringList args, bool isPatch) {
       w.worker,
       [request, replies] {
         const CommandResponse response{request.id, _cmd(request.args, request.isPatch)};
-        QMetaObject::invokeMethod(replies, [response] { complete(response); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            replies, [response] { complete(response); }, Qt::QueuedConnection);
       },
       Qt::QueuedConnection);
   const int result = co_await qCoro(pending, &PendingCommand::done);

@@ -122,8 +122,8 @@ int run(int argc, const char* const* argv) {
     return diff_exit::createError;
   }
   try {
-    DeltaWriter::writeHdiff13(oldData->data(), oldData->size(), newData->data(), newData->size(), covers,
-                              compression, out);
+    DeltaWriter::writeHdiff13(oldData->data(), oldData->size(), newData->data(), newData->size(), covers, compression,
+                              out);
     out.flush();
   } catch (const DeltaError& e) {
     reportError(kProgram, e.what());

@@ -7,6 +7,7 @@
 #include <QFile>
 #include <QProcess>
 
+#include <cctype>
 #include <random>
 #include <stdexcept>
 
@@ -35,8 +36,8 @@ QByteArray randomBytes(size_t size, uint32_t seed) {
 }
 
 QByteArray textBytes(size_t size, uint32_t seed) {
-  static const char* const words[] = {"vertex ", "mesh ", "material ", "0.125 ", "scene ", "light\n",
-                                      "camera ", "node ", "uv ",        "normal ", "1.0 ",   "\n"};
+  static const char* const words[] = {"vertex ", "mesh ", "material ", "0.125 ",  "scene ", "light\n",
+                                      "camera ", "node ", "uv ",       "normal ", "1.0 ",   "\n"};
   std::mt19937 rng(seed);
   QByteArray out;
   out.reserve(static_cast<qsizetype>(size) + 16);
@@ -99,6 +100,13 @@ int runProgram(const QString& program, const QStringList& args) {
   p.start(program, args);
   if (!p.waitForFinished(120000) || p.exitStatus() != QProcess::NormalExit) return -1;
   return p.exitCode();
+}
+
+std::string testName(const char* description) {
+  std::string name = description;
+  for (char& ch : name)
+    if (!std::isalnum(static_cast<unsigned char>(ch))) ch = '_';
+  return name;
 }
 
 QString fixtureDir(const QString& name) { return QStringLiteral(VORLANE_TEST_DATA_DIR "/hdiff/") + name; }

@@ -32,6 +32,9 @@ int runHpatchz(const std::vector<std::string>& args);
 // Runs a program as a child process and returns its exit code (-1 when it did not run or crashed).
 int runProgram(const QString& program, const QStringList& args);
 
+// A description turned into a valid test name.
+std::string testName(const char* description);
+
 // The fixture folders made by the real tool.
 QString fixtureDir(const QString& name);
 QStringList fixtureNames();

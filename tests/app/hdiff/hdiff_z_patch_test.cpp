@@ -33,7 +33,8 @@ TEST(HDiffZPatch, DeltaMadeAndAppliedOnTheWorker) {
   newData.insert(1000, "a new line\n");
   writeFile(tmp.filePath("old"), oldData);
   writeFile(tmp.filePath("new"), newData);
-  EXPECT_TRUE(QCoro::waitFor(HDiffZPatch::createDeltaAsync(tmp.filePath("old"), tmp.filePath("new"), tmp.filePath("d"))));
+  EXPECT_TRUE(
+      QCoro::waitFor(HDiffZPatch::createDeltaAsync(tmp.filePath("old"), tmp.filePath("new"), tmp.filePath("d"))));
   EXPECT_LT(QFileInfo(tmp.filePath("d")).size(), 1000);
   EXPECT_TRUE(QCoro::waitFor(HDiffZPatch::patchFileAsync(tmp.filePath("old"), tmp.filePath("d"), tmp.filePath("out"))));
   EXPECT_EQ(readFile(tmp.filePath("out")), newData);
@@ -48,7 +49,8 @@ TEST(HDiffZPatch, BackToBackPatchesRunInOrderWithTheirOwnResults) {
   for (int i = 0; i < newData.size(); i += 4096) newData[i] = static_cast<char>(newData[i] + 1);
   writeFile(tmp.filePath("old"), oldData);
   writeFile(tmp.filePath("new"), newData);
-  ASSERT_TRUE(QCoro::waitFor(HDiffZPatch::createDeltaAsync(tmp.filePath("old"), tmp.filePath("new"), tmp.filePath("d"))));
+  ASSERT_TRUE(
+      QCoro::waitFor(HDiffZPatch::createDeltaAsync(tmp.filePath("old"), tmp.filePath("new"), tmp.filePath("d"))));
 
   std::vector<int> order;
   auto slow = recordWhenDone(HDiffZPatch::patchFileAsync(tmp.filePath("old"), tmp.filePath("d"), tmp.filePath("o1")),

@@ -103,10 +103,7 @@ TEST_P(MalformedDelta, FailsWithoutOutput) {
 
 INSTANTIATE_TEST_SUITE_P(Table, MalformedDelta, ::testing::Range<size_t>(0, badDeltas().size()),
                          [](const ::testing::TestParamInfo<size_t>& info) {
-                           std::string name = badDeltas()[info.param].name;
-                           for (char& ch : name)
-                             if (!std::isalnum(static_cast<unsigned char>(ch))) ch = '_';
-                           return name;
+                           return testName(badDeltas()[info.param].name);
                          });
 
 struct BadCall {
@@ -119,23 +116,91 @@ struct BadCall {
 // Wrong command lines and missing or clashing paths, for both programs.
 TEST(HdiffCommandLine, BadCallsFailWithoutOutput) {
   const std::vector<BadCall> calls = {
-      {"patch: unknown option", true, [](const std::string& d) { return std::vector<std::string>{"-x", d + "/old", d + "/diff", d + "/out"}; }, 1},
-      {"patch: two paths", true, [](const std::string& d) { return std::vector<std::string>{"-f", d + "/old", d + "/diff"}; }, 1},
-      {"patch: empty delta path", true, [](const std::string& d) { return std::vector<std::string>{"-f", d + "/old", "", d + "/out"}; }, 1},
-      {"patch: missing delta", true, [](const std::string& d) { return std::vector<std::string>{"-f", d + "/old", d + "/nothing", d + "/out"}; }, 2},
-      {"patch: missing old", true, [](const std::string& d) { return std::vector<std::string>{"-f", d + "/nothing", d + "/diff", d + "/out"}; }, 2},
-      {"patch: old is a folder", true, [](const std::string& d) { return std::vector<std::string>{"-f", d, d + "/diff", d + "/out"}; }, 6},
-      {"patch: output is the delta", true, [](const std::string& d) { return std::vector<std::string>{"-f", d + "/old", d + "/diff", d + "/diff"}; }, 12},
-      {"patch: output exists without -f", true, [](const std::string& d) { return std::vector<std::string>{d + "/old", d + "/diff", d + "/new"}; }, 12},
-      {"patch: output is a folder", true, [](const std::string& d) { return std::vector<std::string>{"-f", d + "/old", d + "/diff", d + "/dir"}; }, 3},
-      {"diff: unknown option", false, [](const std::string& d) { return std::vector<std::string>{"-q", d + "/old", d + "/new", d + "/out"}; }, 1},
-      {"diff: bad level", false, [](const std::string& d) { return std::vector<std::string>{"-c-zstd-x", d + "/old", d + "/new", d + "/out"}; }, 1},
-      {"diff: two paths", false, [](const std::string& d) { return std::vector<std::string>{"-f", d + "/old", d + "/new"}; }, 1},
-      {"diff: empty new path", false, [](const std::string& d) { return std::vector<std::string>{"-f", d + "/old", "", d + "/out"}; }, 1},
-      {"diff: missing new", false, [](const std::string& d) { return std::vector<std::string>{"-f", d + "/old", d + "/nothing", d + "/out"}; }, 13},
-      {"diff: output is new", false, [](const std::string& d) { return std::vector<std::string>{"-f", d + "/old", d + "/new", d + "/new"}; }, 13},
-      {"diff: output exists without -f", false, [](const std::string& d) { return std::vector<std::string>{d + "/old", d + "/new", d + "/diff"}; }, 13},
-      {"diff: output is a folder", false, [](const std::string& d) { return std::vector<std::string>{"-f", d + "/old", d + "/new", d + "/dir"}; }, 3},
+      {"patch: unknown option", true,
+       [](const std::string& d) {
+         return std::vector<std::string>{"-x", d + "/old", d + "/diff", d + "/out"};
+       },
+       1},
+      {"patch: two paths", true,
+       [](const std::string& d) {
+         return std::vector<std::string>{"-f", d + "/old", d + "/diff"};
+       },
+       1},
+      {"patch: empty delta path", true,
+       [](const std::string& d) {
+         return std::vector<std::string>{"-f", d + "/old", "", d + "/out"};
+       },
+       1},
+      {"patch: missing delta", true,
+       [](const std::string& d) {
+         return std::vector<std::string>{"-f", d + "/old", d + "/nothing", d + "/out"};
+       },
+       2},
+      {"patch: missing old", true,
+       [](const std::string& d) {
+         return std::vector<std::string>{"-f", d + "/nothing", d + "/diff", d + "/out"};
+       },
+       2},
+      {"patch: old is a folder", true,
+       [](const std::string& d) {
+         return std::vector<std::string>{"-f", d, d + "/diff", d + "/out"};
+       },
+       6},
+      {"patch: output is the delta", true,
+       [](const std::string& d) {
+         return std::vector<std::string>{"-f", d + "/old", d + "/diff", d + "/diff"};
+       },
+       12},
+      {"patch: output exists without -f", true,
+       [](const std::string& d) {
+         return std::vector<std::string>{d + "/old", d + "/diff", d + "/new"};
+       },
+       12},
+      {"patch: output is a folder", true,
+       [](const std::string& d) {
+         return std::vector<std::string>{"-f", d + "/old", d + "/diff", d + "/dir"};
+       },
+       3},
+      {"diff: unknown option", false,
+       [](const std::string& d) {
+         return std::vector<std::string>{"-q", d + "/old", d + "/new", d + "/out"};
+       },
+       1},
+      {"diff: bad level", false,
+       [](const std::string& d) {
+         return std::vector<std::string>{"-c-zstd-x", d + "/old", d + "/new", d + "/out"};
+       },
+       1},
+      {"diff: two paths", false,
+       [](const std::string& d) {
+         return std::vector<std::string>{"-f", d + "/old", d + "/new"};
+       },
+       1},
+      {"diff: empty new path", false,
+       [](const std::string& d) {
+         return std::vector<std::string>{"-f", d + "/old", "", d + "/out"};
+       },
+       1},
+      {"diff: missing new", false,
+       [](const std::string& d) {
+         return std::vector<std::string>{"-f", d + "/old", d + "/nothing", d + "/out"};
+       },
+       13},
+      {"diff: output is new", false,
+       [](const std::string& d) {
+         return std::vector<std::string>{"-f", d + "/old", d + "/new", d + "/new"};
+       },
+       13},
+      {"diff: output exists without -f", false,
+       [](const std::string& d) {
+         return std::vector<std::string>{d + "/old", d + "/new", d + "/diff"};
+       },
+       13},
+      {"diff: output is a folder", false,
+       [](const std::string& d) {
+         return std::vector<std::string>{"-f", d + "/old", d + "/new", d + "/dir"};
+       },
+       3},
   };
   for (const BadCall& call : calls) {
     SCOPED_TRACE(call.name);

@@ -15,8 +15,8 @@ std::vector<TarEntry> sceneFiles(int count, size_t size, uint32_t seed) {
   for (int i = 0; i < count; ++i) {
     const uint32_t s = seed * 1000 + static_cast<uint32_t>(i);
     const size_t n = size / 2 + (s * 7919) % size;
-    files.push_back({"scene/file" + std::to_string(i) + (i % 3 ? ".txt" : ".bin"),
-                     i % 3 ? textBytes(n, s) : randomBytes(n, s)});
+    files.push_back(
+        {"scene/file" + std::to_string(i) + (i % 3 ? ".txt" : ".bin"), i % 3 ? textBytes(n, s) : randomBytes(n, s)});
   }
   return files;
 }
@@ -70,15 +70,27 @@ const std::vector<Case>& cases() {
          std::rotate(files.begin() + 2, files.begin() + 5, files.end() - 1);
          return Pair{old, makeTar(files), false, 1500};
        }},
-      {"empty old text", [] { return Pair{{}, makeTar(sceneFiles(4, 30000, 5)), true}; }},
-      {"empty old file", [] { return Pair{{}, makeTar(sceneFiles(4, 30000, 6))}; }},
-      {"empty new", [] { return Pair{makeTar(sceneFiles(3, 30000, 7)), {}, false, 64}; }},
+      {"empty old text",
+       [] {
+         return Pair{{}, makeTar(sceneFiles(4, 30000, 5)), true};
+       }},
+      {"empty old file",
+       [] {
+         return Pair{{}, makeTar(sceneFiles(4, 30000, 6))};
+       }},
+      {"empty new",
+       [] {
+         return Pair{makeTar(sceneFiles(3, 30000, 7)), {}, false, 64};
+       }},
       {"identical",
        [] {
          const QByteArray tar = makeTar(sceneFiles(8, 40000, 8));
          return Pair{tar, tar, false, 64};
        }},
-      {"unrelated", [] { return Pair{randomBytes(150000, 10), randomBytes(140000, 11)}; }},
+      {"unrelated",
+       [] {
+         return Pair{randomBytes(150000, 10), randomBytes(140000, 11)};
+       }},
       {"large archive, block matches",
        [] {
          auto files = sceneFiles(24, 400000, 12);
@@ -115,10 +127,7 @@ TEST_P(HdiffRoundTrip, OurDeltaRebuildsNewExactly) {
 
 INSTANTIATE_TEST_SUITE_P(Pairs, HdiffRoundTrip, ::testing::Range<size_t>(0, cases().size()),
                          [](const ::testing::TestParamInfo<size_t>& info) {
-                           std::string name = cases()[info.param].name;
-                           for (char& ch : name)
-                             if (!std::isalnum(static_cast<unsigned char>(ch))) ch = '_';
-                           return name;
+                           return testName(cases()[info.param].name);
                          });
 
 // Without -c every section is stored raw; with a level and window the sections are compressed.

@@ -10,7 +10,8 @@ namespace {
 
 uint64_t bruteLongest(const std::vector<uint8_t>& text, const uint8_t* p, uint64_t n) {
   uint64_t best = 0;
-  for (size_t s = 0; s < text.size(); ++s) best = std::max(best, commonPrefix(text.data() + s, p, std::min<uint64_t>(n, text.size() - s)));
+  for (size_t s = 0; s < text.size(); ++s)
+    best = std::max(best, commonPrefix(text.data() + s, p, std::min<uint64_t>(n, text.size() - s)));
   return best;
 }
 
