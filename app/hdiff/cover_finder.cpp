@@ -46,7 +46,7 @@ class LiteralCost {
 // The old bytes the suffix search sees: all of OLD, or the pieces that the block matches left.
 class OldIndex {
  public:
-  OldIndex(const uint8_t* oldData, uint64_t oldSize, const std::vector<Cover>& blockCovers) : old_(oldData) {
+  OldIndex(const uint8_t* oldData, uint64_t oldSize, const std::vector<Cover>& blockCovers) {
     if (blockCovers.empty()) {
       text_ = oldData;
       size_ = oldSize;
@@ -129,7 +129,6 @@ class OldIndex {
     }
   }
 
-  const uint8_t* old_;
   std::vector<uint8_t> copy_;
   const uint8_t* text_ = nullptr;
   uint64_t size_ = 0;
