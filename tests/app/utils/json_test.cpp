@@ -1,0 +1,99 @@
+#include <gtest/gtest.h>
+
+#include "app/utils/json.h"
+#include "app/utils/text_form.h"
+
+using vorlane::Json;
+using vorlane::JsonReadError;
+using vorlane::json::Reader;
+
+namespace {
+
+template <typename Fn>
+JsonReadError readError(Fn fn) {
+  try {
+    fn();
+  } catch (const JsonReadError& e) {
+    return e;
+  }
+  ADD_FAILURE() << "no JsonReadError";
+  return JsonReadError("", "", "");
+}
+
+}  // namespace
+
+TEST(JsonReader, TypedReadsAcceptTheirTypes) {
+  const Json obj = Json::parse(R"({"s":"x","b":true,"i":3,"r":3.0,"f":2.5,"o":{},"a":[],"n":null,"l":["a","b"]})");
+  const Reader r(obj, "Rec");
+  EXPECT_EQ(r.requireString("s"), "x");
+  EXPECT_TRUE(r.requireBool("b"));
+  EXPECT_EQ(r.requireInt("i"), 3);
+  EXPECT_EQ(r.requireInt("r"), 3);
+  EXPECT_DOUBLE_EQ(r.requireDouble("f"), 2.5);
+  EXPECT_DOUBLE_EQ(r.requireDouble("i"), 3.0);
+  EXPECT_TRUE(r.requireObject("o").is_object());
+  EXPECT_TRUE(r.requireArray("a").is_array());
+  EXPECT_FALSE(r.optionalString("n").has_value());
+  EXPECT_FALSE(r.optionalString("missing").has_value());
+  EXPECT_EQ(r.stringList("l"), (std::vector<std::string>{"a", "b"}));
+  EXPECT_TRUE(r.stringList("n").empty());
+}
+
+TEST(JsonReader, FailuresNameTheKeyTheRecordAndTheProblem) {
+  const Json obj = Json::parse(R"({"s":1,"i":2.5,"n":null,"l":["a",1]})");
+  const Reader r(obj, "Rec");
+  struct Case {
+    std::function<void()> read;
+    std::string key;
+    std::string message;
+  };
+  const Case cases[] = {
+      {[&] { r.requireString("s"); }, "s", "expected string, got integer"},
+      {[&] { r.requireInt("i"); }, "i", "expected integer, got real"},
+      {[&] { r.requireString("n"); }, "n", "missing required value"},
+      {[&] { r.requireBool("absent"); }, "absent", "missing required value"},
+      {[&] { r.optionalBool("s"); }, "s", "expected boolean, got integer"},
+      {[&] { r.stringList("l"); }, "l", "expected list of strings, got integer"},
+  };
+  for (const auto& c : cases) {
+    const auto e = readError(c.read);
+    EXPECT_EQ(e.key(), c.key);
+    EXPECT_EQ(e.typeName(), "Rec");
+    EXPECT_EQ(e.message(), c.message);
+  }
+  EXPECT_STREQ(readError([&] { r.requireString("s"); }).what(), "Could not read Rec key \"s\": expected string, got integer");
+  EXPECT_EQ(readError([] { Reader(Json::array(), "Rec"); }).message(), "expected an object, got array");
+  EXPECT_EQ(readError([] { vorlane::json::parse("{", "Rec"); }).typeName(), "Rec");
+}
+
+TEST(JsonUnion, DiscriminatorMustBeKnown) {
+  const std::vector<std::string> known{"default", "uninitialized"};
+  EXPECT_EQ(vorlane::json::unionType(Json::parse(R"({"runtimeType":"default"})"), "S", known), "default");
+  const auto missing = readError([&] { vorlane::json::unionType(Json::object(), "LocalSettingsState", known); });
+  EXPECT_EQ(missing.key(), "runtimeType");
+  EXPECT_EQ(missing.typeName(), "LocalSettingsState");
+  EXPECT_EQ(missing.message(), "Invalid union type \"null\"!");
+  const auto other = readError([&] {
+    vorlane::json::unionType(Json::parse(R"({"runtimeType":"other"})"), "LocalSettingsState", known);
+  });
+  EXPECT_EQ(other.message(), "Invalid union type \"other\"!");
+}
+
+TEST(JsonCompare, IgnoresObjectKeyOrderButNotArrayOrder) {
+  EXPECT_TRUE(vorlane::json::equalIgnoringOrder(Json::parse(R"({"a":1,"b":{"c":[1,2],"d":2.0}})"),
+                                                Json::parse(R"({"b":{"d":2,"c":[1,2]},"a":1})")));
+  EXPECT_FALSE(vorlane::json::equalIgnoringOrder(Json::parse(R"({"a":[1,2]})"), Json::parse(R"({"a":[2,1]})")));
+  EXPECT_FALSE(vorlane::json::equalIgnoringOrder(Json::parse(R"({"a":1})"), Json::parse(R"({"a":1,"b":null})")));
+  EXPECT_FALSE(vorlane::json::equalIgnoringOrder(Json::parse(R"({"a":"1"})"), Json::parse(R"({"a":1})")));
+}
+
+TEST(TextForm, RecordsAndValues) {
+  using vorlane::text::TextForm;
+  EXPECT_EQ(TextForm("LoadSource.network").str(), "LoadSource.network()");
+  std::optional<std::string> none;
+  EXPECT_EQ(TextForm("R").field("a", std::string("x")).field("b", none).field("c", 5.0).field("d", true).str(),
+            "R(a: x, b: null, c: 5.0, d: true)");
+  EXPECT_EQ(vorlane::text::of(0.1), "0.1");
+  EXPECT_EQ(vorlane::text::of(std::vector<std::string>{"a", "b"}), "[a, b]");
+  EXPECT_EQ(TextForm("T").secret("token", true).secret("other", false).str(), "T(token: <redacted>, other: null)");
+}

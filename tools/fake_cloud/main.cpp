@@ -1,0 +1,99 @@
+#include <QCommandLineParser>
+#include <QCoreApplication>
+#include <QSocketNotifier>
+
+#include <csignal>
+#include <cstdio>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include "tools/fake_cloud/fake_cloud.h"
+
+namespace {
+
+int g_signalFds[2] = {-1, -1};
+
+void onTerminate(int) {
+  const char byte = 1;
+  [[maybe_unused]] auto n = ::write(g_signalFds[0], &byte, 1);
+}
+
+void quitOnSignals(QCoreApplication& app) {
+  if (::socketpair(AF_UNIX, SOCK_STREAM, 0, g_signalFds) != 0) return;
+  auto* notifier = new QSocketNotifier(g_signalFds[1], QSocketNotifier::Read, &app);
+  QObject::connect(notifier, &QSocketNotifier::activated, &app, [&app] {
+    char byte;
+    [[maybe_unused]] auto n = ::read(g_signalFds[1], &byte, 1);
+    app.quit();
+  });
+  struct sigaction action {};
+  action.sa_handler = onTerminate;
+  sigemptyset(&action.sa_mask);
+  action.sa_flags = SA_RESTART;
+  sigaction(SIGTERM, &action, nullptr);
+  sigaction(SIGINT, &action, nullptr);
+}
+
+}  // namespace
+
+int main(int argc, char* argv[]) {
+  QCoreApplication app(argc, argv);
+  QCoreApplication::setApplicationName(QStringLiteral("vorlane-fake-cloud"));
+
+  QCommandLineParser parser;
+  parser.setApplicationDescription(QStringLiteral("Local stand-in for the Vorlane cloud service, on 127.0.0.1."));
+  parser.addHelpOption();
+  const QCommandLineOption port(QStringLiteral("port"), QStringLiteral("Port to listen on; 0 picks a free one."),
+                                QStringLiteral("port"), QStringLiteral("0"));
+  const QCommandLineOption data(QStringLiteral("data"), QStringLiteral("Folder of the seed files."), QStringLiteral("dir"));
+  const QCommandLineOption approve(QStringLiteral("approve-logins-after"),
+                                   QStringLiteral("Approve a login token this many seconds after the application waits for it."),
+                                   QStringLiteral("seconds"));
+  const QCommandLineOption heartbeat(QStringLiteral("heartbeat-interval"),
+                                     QStringLiteral("Milliseconds between event-stream heartbeats (0: none)."),
+                                     QStringLiteral("ms"), QStringLiteral("15000"));
+  const QCommandLineOption quiet(QStringLiteral("quiet"), QStringLiteral("Do not log requests on standard error."));
+  parser.addOptions({port, data, approve, heartbeat, quiet});
+  parser.process(app);
+
+  vorlane::fake_cloud::FakeCloudOptions options;
+  bool ok = false;
+  const uint portValue = parser.value(port).toUInt(&ok);
+  if (!ok || portValue > 65535) {
+    std::fprintf(stderr, "vorlane-fake-cloud: --port needs a number from 0 to 65535\n");
+    return 2;
+  }
+  options.port = static_cast<quint16>(portValue);
+  options.dataDir = parser.value(data);
+  options.heartbeatIntervalMs = parser.value(heartbeat).toInt(&ok);
+  if (!ok || options.heartbeatIntervalMs < 0) {
+    std::fprintf(stderr, "vorlane-fake-cloud: --heartbeat-interval needs a number of milliseconds\n");
+    return 2;
+  }
+  if (parser.isSet(approve)) {
+    const double seconds = parser.value(approve).toDouble(&ok);
+    if (!ok || seconds < 0) {
+      std::fprintf(stderr, "vorlane-fake-cloud: --approve-logins-after needs a number of seconds\n");
+      return 2;
+    }
+    options.approveLoginsAfterMs = static_cast<int>(seconds * 1000);
+  }
+
+  quitOnSignals(app);
+  vorlane::fake_cloud::FakeCloud cloud(options);
+  if (!parser.isSet(quiet)) {
+    // Paths only: queries can carry tokens and signatures.
+    QObject::connect(&cloud, &vorlane::fake_cloud::FakeCloud::requestReceived, [](const QString& method, const QString& path) {
+      std::fprintf(stderr, "fake-cloud: %s %s\n", qPrintable(method), qPrintable(path));
+    });
+  }
+  QString error;
+  if (!cloud.start(&error)) {
+    std::fprintf(stderr, "vorlane-fake-cloud: %s\n", qPrintable(error));
+    return 1;
+  }
+  // The first line of output is the address; scripts read it to find the chosen port.
+  std::printf("%s\n", qPrintable(cloud.baseUrl().toString()));
+  std::fflush(stdout);
+  return QCoreApplication::exec();
+}
