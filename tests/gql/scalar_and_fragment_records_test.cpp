@@ -148,5 +148,35 @@ TEST(GqlgenListing, RejectsDocumentsTheSchemaCannotAnswer) {
   fs::remove_all(dir);
 }
 
+
+TEST(GqlgenListing, JoinsTheSchemaPartsOfAreas) {
+  namespace fs = std::filesystem;
+  fs::path dir = fs::temp_directory_path() / ("gqlgen-parts-" + std::to_string(::getpid()));
+  fs::create_directories(dir / "docs" / "one");
+  fs::create_directories(dir / "docs" / "two");
+  std::ofstream(dir / "schema.graphql") << "type Query { a: Thing }\n";
+  std::ofstream(dir / "docs" / "one" / "schema.graphqls") << "type Thing { b: Int }\n";
+  std::ofstream(dir / "docs" / "one" / "q.graphql") << "query One { a { b } }";
+  std::ofstream(dir / "docs" / "two" / "q.graphql") << "query Two { a { b c } }";
+  const std::string cmd = VORLANE_BINARY_DIR "/tools/gqlgen/gqlgen --schema " + (dir / "schema.graphql").string() +
+                          " --docs " + (dir / "docs").string() + " --list";
+  struct Case {
+    const char* twoSchema;
+    bool ok;
+    const char* expect;
+  };
+  for (const Case& c : {Case{"type Thing { b: Int c: String }\n", true, "nested GTwoData_a"},
+                        Case{"type Thing { c: Int! }\ntype Query { a: Thing }\n", true, "op-req GTwoReq"},
+                        Case{"type Thing { b: String }\n", false, "declared twice with different types"},
+                        Case{"enum Thing { X }\n", false, "defined twice"}}) {
+    std::ofstream(dir / "docs" / "two" / "schema.graphqls") << c.twoSchema;
+    int status = 0;
+    const std::string out = run(cmd, status);
+    EXPECT_EQ(status == 0, c.ok) << c.twoSchema << out;
+    EXPECT_NE(out.find(c.expect), std::string::npos) << c.twoSchema << out;
+  }
+  fs::remove_all(dir);
+}
+
 }  // namespace
 }  // namespace vorlane::gql

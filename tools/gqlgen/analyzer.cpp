@@ -1,6 +1,7 @@
 #include "tools/gqlgen/analyzer.h"
 
 #include <algorithm>
+#include <deque>
 #include <functional>
 
 #include "tools/graphql/printer.h"
@@ -69,7 +70,10 @@ class Analyzer {
       if (t->extension) {
         extensions_[t->name].push_back(t);
       } else {
-        if (types_.count(t->name)) throw GenError("type " + t->name + " is defined twice");
+        if (types_.count(t->name)) {
+          mergeDefinition(*t);
+          continue;
+        }
         types_[t->name] = t;
         typeOrder_.push_back(t->name);
       }
@@ -121,6 +125,40 @@ class Analyzer {
   }
 
  private:
+  // Areas each declare the fields they select; declarations of one object, interface or union
+  // type are joined. A field declared twice must agree; any other type must be declared alike.
+  void mergeDefinition(const TypeDefinition& t) {
+    const TypeDefinition& known = *types_.at(t.name);
+    const bool joinable = known.kind == t.kind && (t.kind == TK::Object || t.kind == TK::Interface || t.kind == TK::Union);
+    if (!joinable) {
+      if (known == t) return;
+      throw GenError("type " + t.name + " is defined twice, differently");
+    }
+    TypeDefinition* merged = nullptr;
+    for (auto& m : merged_)
+      if (&m == &known) merged = &m;
+    if (!merged) {
+      merged_.push_back(known);
+      merged = &merged_.back();
+      types_[t.name] = merged;
+    }
+    for (const auto& f : t.fields) {
+      auto same = std::find_if(merged->fields.begin(), merged->fields.end(),
+                               [&](const graphql::FieldDefinition& g) { return g.name == f.name; });
+      if (same == merged->fields.end()) {
+        merged->fields.push_back(f);
+      } else if (!(same->type == f.type) || !(same->arguments == f.arguments)) {
+        throw GenError("field " + t.name + "." + f.name + " is declared twice with different types");
+      }
+    }
+    for (const auto& i : t.interfaces)
+      if (std::find(merged->interfaces.begin(), merged->interfaces.end(), i) == merged->interfaces.end())
+        merged->interfaces.push_back(i);
+    for (const auto& m : t.members)
+      if (std::find(merged->members.begin(), merged->members.end(), m) == merged->members.end())
+        merged->members.push_back(m);
+  }
+
   const TypeDefinition& type(const std::string& name) const {
     auto it = types_.find(name);
     if (it == types_.end()) throw GenError("unknown type " + name);
@@ -477,6 +515,7 @@ class Analyzer {
   std::map<std::string, const TypeDefinition*> types_;
   std::vector<std::string> typeOrder_;
   std::map<std::string, std::vector<const TypeDefinition*>> extensions_;
+  std::deque<TypeDefinition> merged_;  // joined declarations; stable addresses
   std::map<std::string, const FragmentDefinition*> fragments_;
   std::map<std::string, bool> interfaces_;  // name -> is a union interface
 };
