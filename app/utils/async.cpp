@@ -1,0 +1,23 @@
+#include "app/utils/async.h"
+
+#include "app/platform/crash_reporter.h"
+
+namespace vorlane {
+
+void reportUncaught(std::exception_ptr error, std::string_view where) {
+  CrashReporter::instance().captureException(error, where);
+}
+
+namespace {
+QCoro::Task<> watch(QCoro::Task<> task, std::string where) {
+  try {
+    co_await std::move(task);
+  } catch (...) {
+    reportUncaught(std::current_exception(), where);
+  }
+}
+}  // namespace
+
+void launch(QCoro::Task<> task, std::string where) { watch(std::move(task), std::move(where)); }
+
+}  // namespace vorlane

@@ -1,0 +1,40 @@
+#include "app/utils/clock.h"
+
+#include <QCoro/QCoroTimer>
+
+#include <algorithm>
+#include <chrono>
+
+namespace vorlane {
+
+Instant SystemClock::now() const {
+  using namespace std::chrono;
+  return Instant::fromMicros(duration_cast<microseconds>(system_clock::now().time_since_epoch()).count());
+}
+
+QCoro::Task<> TimerDelay::wait(Duration duration) {
+  co_await QCoro::sleepFor(std::chrono::duration_cast<std::chrono::milliseconds>(duration));
+}
+
+ManualTime::ManualTime(Instant start) : now_(start) {}
+
+QCoro::Task<> ManualTime::wait(Duration duration) { co_await Awaiter{*this, now_ + duration}; }
+
+void ManualTime::advance(Duration by) { set(now_ + by); }
+
+void ManualTime::set(Instant to) {
+  // Resume one wait at a time: a resumed coroutine may start new waits.
+  while (true) {
+    auto next = std::min_element(waits_.begin(), waits_.end(), [](const Wait& a, const Wait& b) {
+      return a.due != b.due ? a.due < b.due : a.order < b.order;
+    });
+    if (next == waits_.end() || next->due > to) break;
+    const Wait w = *next;
+    waits_.erase(next);
+    if (w.due > now_) now_ = w.due;
+    w.handle.resume();
+  }
+  if (to > now_) now_ = to;
+}
+
+}  // namespace vorlane

@@ -1,0 +1,40 @@
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/platform/crash_reporter.h"
+
+namespace vorlane::fakes {
+
+// Records breadcrumbs and captured failures; installs itself for the test's lifetime.
+class FakeCrashReporter final : public CrashReporter {
+ public:
+  struct Captured {
+    std::string type;
+    std::string message;
+    std::string where;
+  };
+
+  void addBreadcrumb(Breadcrumb crumb) override { breadcrumbs.push_back(std::move(crumb)); }
+  void captureException(std::exception_ptr error, std::string_view where) override {
+    auto [type, message] = describeException(error);
+    captured.push_back({type, message, std::string(where)});
+  }
+
+  // Installs a fresh fake as the process's reporter and returns it.
+  static std::shared_ptr<FakeCrashReporter> install() {
+    auto fake = std::make_shared<FakeCrashReporter>();
+    CrashReporter::install(fake);
+    return fake;
+  }
+
+  std::vector<Breadcrumb> breadcrumbs;
+  std::vector<Captured> captured;
+};
+
+// Runs the event loop until `done` holds or the loop has spun `maxRounds` times with nothing to do.
+bool processEventsUntil(const std::function<bool()>& done, int timeoutMs = 5000);
+
+}  // namespace vorlane::fakes
