@@ -1,0 +1,89 @@
+#include <gtest/gtest.h>
+
+#include "app/utils/log_redaction.h"
+#include "app/utils/logging.h"
+#include "tests/support/fake_crash_reporter.h"
+
+using namespace vorlane;
+
+namespace {
+
+struct Rec {
+  std::string toString() const { return "Rec(a: 1)"; }
+};
+
+class LoggingTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    reporter = fakes::FakeCrashReporter::install();
+    initRootLogger();
+  }
+  void TearDown() override { CrashReporter::install(nullptr); }
+  std::shared_ptr<fakes::FakeCrashReporter> reporter;
+};
+
+TEST_F(LoggingTest, RecordsBecomeBreadcrumbsByLevel) {
+  Logger& log = Logger::get("app_flow");
+  EXPECT_EQ(log.fullName(), "app_flow");
+  EXPECT_EQ(log.parent(), &Logger::root());
+  EXPECT_EQ(log.effectiveLevel(), LogLevel::Finer);
+  struct Case {
+    LogLevel level;
+    const char* crumb;
+  };
+  const Case cases[] = {{LogLevel::Finer, "debug"},  {LogLevel::Fine, "debug"},     {LogLevel::Config, "debug"},
+                        {LogLevel::Info, "info"},    {LogLevel::Warning, "warning"}, {LogLevel::Severe, "fatal"},
+                        {LogLevel::Shout, "fatal"}};
+  for (const auto& c : cases) log.log(c.level, "m");
+  log.finest("dropped");
+  ASSERT_EQ(reporter->breadcrumbs.size(), std::size(cases));
+  for (std::size_t i = 0; i < std::size(cases); ++i) {
+    EXPECT_EQ(reporter->breadcrumbs[i].level, cases[i].crumb) << i;
+    EXPECT_EQ(reporter->breadcrumbs[i].message, "m");
+    EXPECT_EQ(reporter->breadcrumbs[i].data, (Json{{"logger_name", "app_flow"}}));
+  }
+}
+
+TEST_F(LoggingTest, ObjectsAreLoggedByTheirTextForm) {
+  Logger::get("flow_entry").info(Rec{});
+  ASSERT_EQ(reporter->breadcrumbs.size(), 1u);
+  EXPECT_EQ(reporter->breadcrumbs[0].message, "Rec(a: 1)");
+}
+
+TEST_F(LoggingTest, PerLoggerLevelsAndHierarchy) {
+  Logger& parent = Logger::get("area");
+  Logger& child = Logger::get("area.child");
+  EXPECT_EQ(child.parent(), &parent);
+  EXPECT_EQ(child.fullName(), "area.child");
+  parent.setLevel(LogLevel::Warning);
+  child.info("hidden");
+  child.warning("shown");
+  parent.setLevel(std::nullopt);
+  ASSERT_EQ(reporter->breadcrumbs.size(), 1u);
+  EXPECT_EQ(reporter->breadcrumbs[0].data["logger_name"], "area.child");
+}
+
+TEST_F(LoggingTest, BreadcrumbsCarryNoSecrets) {
+  Logger::get("file_cleanup").info("download https://cdn.example.com/a/b.tar?Policy=p&Signature=s failed");
+  EXPECT_EQ(reporter->breadcrumbs.back().message, "download https://cdn.example.com/a/b.tar?<redacted> failed");
+}
+
+TEST(LogRedaction, MasksSecretsAndTheHomeFolder) {
+  struct Case {
+    const char* in;
+    const char* out;
+  };
+  const Case cases[] = {
+      {"GET http://127.0.0.1:8080/f?sig=abc&x=1 ok", "GET http://127.0.0.1:8080/f?<redacted> ok"},
+      {"Authorization: Bearer abc.def-ghi", "Authorization: Bearer <redacted>"},
+      {"id eyJhbGciOiJIUzI1NiJ9.eyJzdWIiOiIxIn0.c2lnbmF0dXJl end", "id <redacted> end"},
+      {"{\"login_token\": \"T0K3N\", \"uid\": \"u1\"}", "{\"login_token\": \"<redacted>\", \"uid\": \"u1\"}"},
+      {"customToken: abc123, next", "customToken: <redacted>, next"},
+      {"scenePath: /home/ada/Documents/Vorlane", "scenePath: ~/Documents/Vorlane"},
+      {"plain text stays", "plain text stays"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(redactForLog(c.in, "/home/ada"), c.out) << c.in;
+  EXPECT_LE(redactForLog(std::string(100'000, 'x'), "/home/ada").size(), 4010u);
+}
+
+}  // namespace
