@@ -14,7 +14,7 @@
 
 #include "app/state/container.h"
 
-class QWindow;
+#include <QWindow>
 
 namespace vorlane {
 
