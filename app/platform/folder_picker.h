@@ -12,8 +12,8 @@
 
 #include "app/state/container.h"
 
-class QQmlEngine;
-class QQuickWindow;
+#include <QQmlEngine>
+#include <QQuickWindow>
 
 namespace vorlane {
 
