@@ -35,9 +35,7 @@ class QtFolderPicker final : public FolderPicker {
   QPointer<QQuickWindow> window_;
 };
 
-// Set by the start-up once the root view exists; empty before.
-inline const state::Provider<std::shared_ptr<FolderPicker>> folderPickerProvider(
-    "folderPickerProvider", [](state::Ref&) -> std::shared_ptr<FolderPicker> { return nullptr; },
-    state::Lifetime::KeepAlive);
+// Shown over the main window.
+extern const state::Provider<std::shared_ptr<FolderPicker>> folderPickerProvider;
 
 }  // namespace vorlane

@@ -83,8 +83,9 @@ IntegrityCheckReport checkDependencyFolder(const QString& depsFolder, const QDat
 QCoro::Task<> depsIntegrityCheck(state::Container& container) {
   const QString deps = container.read(depsPathProvider);
   const QDateTime startedAt = QDateTime::currentDateTimeUtc();
-  const IntegrityCheckReport report =
-      co_await QtConcurrent::run([deps, startedAt] { return checkDependencyFolder(deps, startedAt); });
+  // A named future: g++ 12 may destroy a lambda temporary inside a co_await expression twice.
+  QFuture<IntegrityCheckReport> work = QtConcurrent::run([deps, startedAt] { return checkDependencyFolder(deps, startedAt); });
+  const IntegrityCheckReport report = co_await work;
   for (const auto& name : report.deleted) log().warning(name + " corrupted, deleting...");
   for (const auto& name : report.skipped) log().fine(name + " left alone by the integrity check");
 }
