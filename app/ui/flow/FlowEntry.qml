@@ -16,16 +16,14 @@ Item {
         source: flow === "auth" ? "../auth/QRCodeLogin.qml"
               : flow === "flatland" ? "../main/Flatland.qml"
               : "Landing.qml"
-        onLoaded: { item.scale = 0.9; item.opacity = 0; zoomIn.restart() }
+        onLoaded: {
+            if (item.objectName === "flatlandPage") model.mainWindowBuilt()
+            item.scale = 0.9; item.opacity = 0; zoomIn.restart()
+        }
         ParallelAnimation {
             id: zoomIn
             NumberAnimation { target: page.item; property: "scale"; to: 1; duration: 300; easing.type: Easing.OutCubic }
             NumberAnimation { target: page.item; property: "opacity"; to: 1; duration: 300 }
-        }
-        Connections {
-            target: page.item
-            ignoreUnknownSignals: true
-            function onBuilt() { model.mainWindowBuilt() }
         }
     }
 

@@ -138,6 +138,10 @@ void FlowEntryModel::followWall() {
   };
   subscriptions_.push_back(container_->listen(
       versionControllerStateProvider, [apply](const auto&, const VersionControllerState& next) { apply(next); }, true));
+  // The message can change while the verdict stays the same.
+  subscriptions_.push_back(container_->listen(remoteConfigStateProvider, [this, apply](const auto&, const auto&) {
+    apply(container_->read(versionControllerStateProvider));
+  }));
 }
 
 void FlowEntryModel::mainWindowBuilt() {

@@ -1,12 +1,10 @@
 import QtQuick
 import Vorlane
 
-// Stand-in for the main window of the scenes subsystem. Its first build starts the update check.
+// Stand-in for the main window of the scenes subsystem. The root flow view starts the update check when it first builds.
 Rectangle {
     objectName: "flatlandPage"
-    signal built()
     color: Theme.background
-    Component.onCompleted: built()
     Text {
         anchors.centerIn: parent
         text: "Vorlane Hub"
