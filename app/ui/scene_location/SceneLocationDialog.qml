@@ -28,8 +28,8 @@ Popup {
         Row {
             anchors.right: parent.right
             spacing: 8
-            Button { objectName: "manualButton"; text: "Manual"; flat: true; onClicked: dialog.answer(1) }
-            Button { objectName: "autoButton"; text: "Auto"; flat: true; onClicked: dialog.answer(0) }
+            Button { objectName: "manualButton"; text: "Manual"; flat: true; palette.buttonText: Theme.primary; onClicked: dialog.answer(1) }
+            Button { objectName: "autoButton"; text: "Auto"; flat: true; palette.buttonText: Theme.primary; onClicked: dialog.answer(0) }
         }
     }
 }
