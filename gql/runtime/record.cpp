@@ -1,0 +1,213 @@
+#include "gql/runtime/record.h"
+
+#include <charconv>
+#include <cmath>
+#include <cstring>
+#include <functional>
+
+#include "gql/runtime/serializers.h"
+#include "tools/graphql/printer.h"
+
+namespace vorlane::gql {
+
+namespace {
+constexpr uint32_t kMask29 = (1u << 29) - 1;
+constexpr uint32_t kNullHash = 0;
+}  // namespace
+
+NullFieldError::NullFieldError(const std::string& record, const std::string& field)
+    : std::runtime_error("Tried to construct class \"" + record + "\" with null for non-nullable field \"" + field +
+                         "\"."),
+      record_(record),
+      field_(field) {}
+
+NestedFieldError::NestedFieldError(const std::string& record, const std::string& field, const std::string& inner)
+    : std::runtime_error("Tried to build class \"" + record + "\" but nested builder for field \"" + field +
+                         "\" threw: " + inner),
+      record_(record),
+      field_(field) {}
+
+DeserializationError::DeserializationError(const std::string& kind, const std::string& inner)
+    : std::runtime_error("Deserializing to '" + kind + "' failed due to: " + inner), kind_(kind) {}
+
+uint32_t hashCombine(uint32_t h, uint32_t v) {
+  h = (h + v) & kMask29;
+  h = (h + ((h & 0x7FFFF) << 10)) & kMask29;
+  return h ^ (h >> 6);
+}
+
+uint32_t hashFinish(uint32_t h) {
+  h = (h + ((h & 0x3FFFFFF) << 3)) & kMask29;
+  h ^= h >> 11;
+  return (h + ((h & 0x3FFF) << 15)) & kMask29;
+}
+
+uint32_t textHash(const std::string& s) {
+  uint32_t h = 0;
+  for (unsigned char c : s) h = hashCombine(h, c);
+  return hashFinish(h);
+}
+
+namespace {
+
+uint32_t intHash(int64_t v) {
+  auto u = static_cast<uint64_t>(v);
+  return static_cast<uint32_t>((u ^ (u >> 32)) & kMask29);
+}
+
+uint32_t realHash(double d) {
+  // Integral values hash as the integer, so 0.0 and -0.0 agree.
+  if (std::isfinite(d) && d == std::trunc(d) && d >= -9.2233720368547758e18 && d < 9.2233720368547758e18)
+    return intHash(static_cast<int64_t>(d));
+  uint64_t bits;
+  std::memcpy(&bits, &d, sizeof bits);
+  return static_cast<uint32_t>((bits >> 32) ^ (bits & 0xFFFFFFFFu)) & kMask29;
+}
+
+std::string realText(double d) {
+  if (std::isnan(d)) return "NaN";
+  if (std::isinf(d)) return d > 0 ? "Infinity" : "-Infinity";
+  char buf[64];
+  auto res = std::to_chars(buf, buf + sizeof buf, d);
+  std::string s(buf, res.ptr);
+  if (s.find_first_of(".e") == std::string::npos) s += ".0";
+  return s;
+}
+
+bool listsEqual(const ListPtr& a, const ListPtr& b) {
+  if (a == b) return true;
+  if (a->size() != b->size()) return false;
+  for (size_t i = 0; i < a->size(); ++i)
+    if (!valuesEqual((*a)[i], (*b)[i])) return false;
+  return true;
+}
+
+}  // namespace
+
+bool valuesEqual(const Value& a, const Value& b) {
+  if (a.v.index() != b.v.index()) return false;
+  return std::visit(
+      [&](const auto& x) -> bool {
+        using T = std::decay_t<decltype(x)>;
+        const auto& y = std::get<T>(b.v);
+        if constexpr (std::is_same_v<T, RecordPtr>) {
+          return x == y || *x == *y;
+        } else if constexpr (std::is_same_v<T, ListPtr>) {
+          return listsEqual(x, y);
+        } else if constexpr (std::is_same_v<T, OperationPtr>) {
+          return x == y || (x->document == y->document && x->operationName == y->operationName);
+        } else if constexpr (std::is_same_v<T, std::monostate>) {
+          return true;
+        } else {
+          return x == y;
+        }
+      },
+      a.v);
+}
+
+uint32_t valueHash(const Value& value) {
+  return std::visit(
+      [](const auto& x) -> uint32_t {
+        using T = std::decay_t<decltype(x)>;
+        if constexpr (std::is_same_v<T, std::monostate>) {
+          return kNullHash;
+        } else if constexpr (std::is_same_v<T, std::string>) {
+          return textHash(x);
+        } else if constexpr (std::is_same_v<T, int64_t>) {
+          return intHash(x);
+        } else if constexpr (std::is_same_v<T, double>) {
+          return realHash(x);
+        } else if constexpr (std::is_same_v<T, bool>) {
+          return x ? 1231 : 1237;
+        } else if constexpr (std::is_same_v<T, EnumVal>) {
+          return hashFinish(hashCombine(textHash(x.desc->name), static_cast<uint32_t>(x.index)));
+        } else if constexpr (std::is_same_v<T, RecordPtr>) {
+          return x->hash();
+        } else if constexpr (std::is_same_v<T, ListPtr>) {
+          uint32_t h = 0;
+          for (const auto& e : *x) h = hashCombine(h, valueHash(e));
+          return hashFinish(h);
+        } else if constexpr (std::is_same_v<T, Json>) {
+          return textHash(x.dump());
+        } else {
+          return hashFinish(hashCombine(static_cast<uint32_t>(graphql::structuralHash(x->document)) & kMask29,
+                                        textHash(x->operationName)));
+        }
+      },
+      value.v);
+}
+
+bool RecordData::operator==(const RecordData& o) const {
+  if (this == &o) return true;
+  if (desc_ != o.desc_) return false;
+  for (size_t i = 0; i < fields_.size(); ++i)
+    if (!valuesEqual(fields_[i], o.fields_[i])) return false;
+  return true;
+}
+
+uint32_t RecordData::hash() const {
+  // A kind without fields hashes as its name, so its records still spread by kind.
+  if (fields_.empty()) return textHash(desc_->name);
+  uint32_t h = 0;
+  for (const auto& f : fields_) h = hashCombine(h, valueHash(f));
+  return hashFinish(h);
+}
+
+void appendValueText(std::string& out, const Value& value, int depth) {
+  std::visit(
+      [&](const auto& x) {
+        using T = std::decay_t<decltype(x)>;
+        if constexpr (std::is_same_v<T, std::monostate>) {
+          out += "null";
+        } else if constexpr (std::is_same_v<T, std::string>) {
+          out += x;
+        } else if constexpr (std::is_same_v<T, int64_t>) {
+          out += std::to_string(x);
+        } else if constexpr (std::is_same_v<T, double>) {
+          out += realText(x);
+        } else if constexpr (std::is_same_v<T, bool>) {
+          out += x ? "true" : "false";
+        } else if constexpr (std::is_same_v<T, EnumVal>) {
+          out += x.name();
+        } else if constexpr (std::is_same_v<T, RecordPtr>) {
+          std::string nested = x->toString();
+          // Re-indent the nested text to sit one level deeper.
+          std::string pad(depth, ' ');
+          for (char c : nested) {
+            out += c;
+            if (c == '\n') out += pad;
+          }
+        } else if constexpr (std::is_same_v<T, ListPtr>) {
+          out += "[";
+          for (size_t i = 0; i < x->size(); ++i) {
+            if (i) out += ", ";
+            appendValueText(out, (*x)[i], depth);
+          }
+          out += "]";
+        } else if constexpr (std::is_same_v<T, Json>) {
+          out += x.dump();
+        } else {
+          out += graphql::print(x->document);
+        }
+      },
+      value.v);
+}
+
+std::string RecordData::toString() const {
+  std::string out = std::string(desc_->name) + " {\n";
+  for (int i = 0; i < desc_->fieldCount; ++i) {
+    if (fields_[i].isNull()) continue;
+    const char* name = desc_->fields[i].name;
+    out += "  ";
+    out += std::strcmp(name, "__typename") == 0 ? "G__typename" : name;
+    out += "=";
+    appendValueText(out, fields_[i], 2);
+    out += ",\n";
+  }
+  out += "}";
+  return out;
+}
+
+Json RecordData::toJson() const { return serializers().write(*this); }
+
+}  // namespace vorlane::gql

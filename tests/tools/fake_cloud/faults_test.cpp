@@ -1,0 +1,145 @@
+// Fault injection: failing, delayed and dropped requests, cut streams and malformed events, in
+// process and through the control path.
+#include "tests/tools/fake_cloud/cloud_client.h"
+
+#include <QProcess>
+
+namespace vorlane::fake_cloud::testing {
+namespace {
+
+using FaultsTest = FakeCloudTest;
+
+TEST_F(FaultsTest, NextRequestsFailWithTheGivenStatusThenRecover) {
+  cloud->failNext(QStringLiteral("/macos/"), 2, 503);
+  const Reply first = client->get(QStringLiteral("/macos/appcast.json"));
+  EXPECT_EQ(first.status, 503);
+  EXPECT_EQ(first.json()["code"], 503);
+  EXPECT_EQ(client->get(QStringLiteral("/macos/appcast.xml")).status, 503);
+  EXPECT_EQ(client->get(QStringLiteral("/macos/appcast.json")).status, 200);
+  // Other paths were never affected.
+  cloud->failNext(QStringLiteral("/graphql"), 1, 500, R"({"errors":[]})");
+  EXPECT_EQ(client->get(QStringLiteral("/index.json")).status, 200);
+  const Reply custom = client->post(QStringLiteral("/graphql"), "{}");
+  EXPECT_EQ(custom.status, 500);
+  EXPECT_EQ(custom.body, R"({"errors":[]})");
+}
+
+TEST_F(FaultsTest, DelayedRequestIsAnsweredAfterALaterOne) {
+  cloud->delayNext(QStringLiteral("/macos/appcast.json"), 1, 150);
+  QNetworkRequest slow(client->url(QStringLiteral("/macos/appcast.json")));
+  QNetworkReply* delayed = client->network().get(slow);
+  bool delayedDone = false;
+  QObject::connect(delayed, &QNetworkReply::finished, [&] { delayedDone = true; });
+  ASSERT_TRUE(waitUntil([&] { return cloud->requestCount(QStringLiteral("/macos/appcast.json")) == 1; }));
+
+  EXPECT_EQ(client->get(QStringLiteral("/index.json")).status, 200);
+  EXPECT_FALSE(delayedDone);
+  const Reply late = client->send(delayed);
+  EXPECT_EQ(late.status, 200);
+  EXPECT_TRUE(late.json().contains("build_number"));
+}
+
+TEST_F(FaultsTest, DroppedRequestGetsNoAnswer) {
+  // A client may send again once when a reused connection closes, so drop a few.
+  cloud->dropNext(QStringLiteral("/index.json"), 3);
+  const Reply dropped = client->get(QStringLiteral("/index.json"));
+  EXPECT_EQ(dropped.status, 0);
+  EXPECT_NE(dropped.error, QNetworkReply::NoError);
+  cloud->clearFaults();
+  EXPECT_EQ(client->get(QStringLiteral("/index.json")).status, 200);
+}
+
+TEST_F(FaultsTest, EventStreamCanBeCutAndFedAMalformedEvent) {
+  SseListener stream(*client, Json::array());
+  ASSERT_TRUE(stream.waitForBlocks(2));
+  cloud->sendMalformedEvent();
+  ASSERT_TRUE(stream.waitForBlocks(3));
+  EXPECT_FALSE(stream.blocks()[2].event.empty());
+  EXPECT_TRUE(Json::parse(stream.blocks()[2].data, nullptr, false).is_discarded());
+
+  cloud->cutEventStreams();
+  ASSERT_TRUE(waitUntil([&] { return stream.finished(); }));
+  EXPECT_EQ(cloud->eventStreamCount(), 0);
+}
+
+TEST_F(FaultsTest, EventStreamOpeningCanFail) {
+  cloud->failNext(QStringLiteral("/_rig/"), 1, 502);
+  SseListener refused(*client, Json::array());
+  ASSERT_TRUE(waitUntil([&] { return refused.finished(); }));
+  EXPECT_EQ(refused.status(), 502);
+  SseListener next(*client, Json::array());
+  EXPECT_TRUE(next.waitForBlocks(2));
+}
+
+TEST_F(FaultsTest, ControlPathDoesTheSameOverHttp) {
+  const Json account = client->signInAccount(*cloud);
+  const Reply fault = client->postJson(QStringLiteral("/_control/v1/faults"), Json{{"path", "/creator-api/"}, {"count", 1}, {"status", 429}});
+  ASSERT_EQ(fault.status, 200) << fault.body.toStdString();
+  const QByteArray idToken = QByteArray::fromStdString(account["idToken"].get<std::string>());
+  EXPECT_EQ(client->rest(idToken, QStringLiteral("/creator-api/v2/creators/me-detail")).status, 429);
+  EXPECT_EQ(client->rest(idToken, QStringLiteral("/creator-api/v2/creators/me-detail")).status, 200);
+
+  SseListener stream(*client, Json::array({{{"eventType", "creator-delta-update"}, {"oneOf", Json::array({{{"owner_id", 1001}}})}}}));
+  ASSERT_TRUE(stream.waitForBlocks(2));
+  const Reply pushed = client->postJson(QStringLiteral("/_control/v1/events"),
+                                        Json{{"type", "creator-delta-update"},
+                                             {"data", {{"owner_id", 1001}, {"result_diff", {{"scene_count", 5}}}}}});
+  EXPECT_EQ(pushed.json()["reached"], 1);
+  ASSERT_TRUE(stream.waitForBlocks(3));
+  EXPECT_EQ(stream.blocks()[2].event, "creator-delta-update");
+
+  // Approving the newest login token, as the demo's phone would.
+  const QByteArray anonymous = QByteArray::fromStdString(client->signUpAnonymously()["idToken"].get<std::string>());
+  const std::string uid = client->graphql(anonymous, kCreateLoginToken, "CreateLoginToken").json()["data"]["createLoginToken"]["uid"];
+  EXPECT_EQ(client->postJson(QStringLiteral("/_control/v1/login-tokens/approve"), Json::object()).status, 200);
+  EXPECT_EQ(cloud->loginToken(QString::fromStdString(uid))["verified"], true);
+  EXPECT_EQ(client->postJson(QStringLiteral("/_control/v1/login-tokens/approve"), Json{{"uid", "nope"}}).status, 404);
+
+  EXPECT_EQ(client->postJson(QStringLiteral("/_control/v1/event-streams/cut"), Json::object()).status, 200);
+  ASSERT_TRUE(waitUntil([&] { return stream.finished(); }));
+}
+
+TEST_F(FaultsTest, CrashReportsAreKeptWhenTheyCarryTheDsnKey) {
+  const QUrl dsn(cloud->serviceEnvironment().value(QStringLiteral("VORLANE_CRASH_DSN")));
+  const QString path = QStringLiteral("/api%1/envelope/").arg(dsn.path());
+  const QByteArray envelope = "{\"event_id\":\"9ec79c33ec9942ab8353589fcb2e04dc\"}\n{\"type\":\"event\"}\n{\"message\":\"boom\"}\n";
+  const QByteArray auth = "Sentry sentry_version=7, sentry_key=" + dsn.userName().toUtf8();
+  const Reply kept = client->post(path, envelope, {{"X-Sentry-Auth", auth}, {"Content-Type", "application/x-sentry-envelope"}});
+  EXPECT_EQ(kept.status, 200);
+  EXPECT_EQ(kept.json()["id"], "9ec79c33ec9942ab8353589fcb2e04dc");
+  EXPECT_EQ(client->post(path, envelope).status, 401);
+
+  // A single event goes to the project's store path.
+  const QString store = QStringLiteral("/api%1/store/").arg(dsn.path());
+  const QByteArray event = R"({"event_id":"0a1b2c3d4e5f40718293a4b5c6d7e8f9","level":"error"})";
+  const Reply stored = client->post(store, event, {{"X-Crash-Auth", "key=" + dsn.userName().toUtf8() + ", client=test"}});
+  EXPECT_EQ(stored.status, 200);
+  EXPECT_EQ(cloud->crashEnvelopes(), (QList<QByteArray>{envelope, event}));
+}
+
+TEST(FakeCloudExecutable, PrintsItsAddressAndServesUntilSigterm) {
+  QProcess process;
+  process.start(QStringLiteral(VORLANE_BINARY_DIR "/tools/fake_cloud/vorlane-fake-cloud"), {QStringLiteral("--port"), QStringLiteral("0")});
+  ASSERT_TRUE(process.waitForStarted());
+  ASSERT_TRUE(waitUntil([&] { return process.canReadLine(); }, 10000));
+  const QString address = QString::fromUtf8(process.readLine()).trimmed();
+  EXPECT_TRUE(address.startsWith(QStringLiteral("http://127.0.0.1:"))) << address.toStdString();
+
+  CloudClient client{QUrl(address)};
+  EXPECT_EQ(client.get(QStringLiteral("/macos/appcast.json")).status, 200);
+
+  process.terminate();  // SIGTERM
+  ASSERT_TRUE(waitUntil([&] { return process.state() == QProcess::NotRunning; }, 10000));
+  EXPECT_EQ(process.exitStatus(), QProcess::NormalExit);
+  EXPECT_EQ(process.exitCode(), 0);
+}
+
+TEST(FakeCloudExecutable, RefusesABadPort) {
+  QProcess process;
+  process.start(QStringLiteral(VORLANE_BINARY_DIR "/tools/fake_cloud/vorlane-fake-cloud"), {QStringLiteral("--port"), QStringLiteral("http")});
+  ASSERT_TRUE(process.waitForFinished(10000));
+  EXPECT_EQ(process.exitCode(), 2);
+}
+
+}  // namespace
+}  // namespace vorlane::fake_cloud::testing

@@ -1,0 +1,143 @@
+// Upload slots: the multipart post is stored, and served only with a valid signed query.
+#include "tests/tools/fake_cloud/cloud_client.h"
+
+#include <QCryptographicHash>
+#include <QHttpMultiPart>
+#include <QNetworkRequest>
+
+namespace vorlane::fake_cloud::testing {
+namespace {
+
+struct Slot {
+  std::string uid;
+  QString url;
+  Json fields;
+};
+
+class StorageTest : public FakeCloudTest {
+ protected:
+  void SetUp() override {
+    FakeCloudTest::SetUp();
+    account = QByteArray::fromStdString(client->signInAccount(*cloud)["idToken"].get<std::string>());
+  }
+
+  Slot createSlot(const QByteArray& content, const char* fileClass = "scene_blend_delta") {
+    const QByteArray checksum = QCryptographicHash::hash(content, QCryptographicHash::Md5).toBase64();
+    const Json vars = {{"upload_slot_in", {{"checksum", checksum.toStdString()}, {"file_class", fileClass}}}};
+    const Json slot = client->graphql(account, kCreateUploadSlot, "CreateUploadSlot", vars).json()["data"]["createUploadSlot"];
+    return {slot["uid"].get<std::string>(), QString::fromStdString(slot["upload_params"]["url"].get<std::string>()),
+            Json::parse(slot["upload_params"]["fields"].get<std::string>())};
+  }
+
+  // Fields first, then the file part, as the upload code sends them.
+  Reply upload(const Slot& slot, const QByteArray& content, const Json& fieldOverrides = Json::object(), bool fileFirst = false) {
+    auto* multi = new QHttpMultiPart(QHttpMultiPart::FormDataType);
+    QHttpPart filePart;
+    filePart.setHeader(QNetworkRequest::ContentDispositionHeader, QStringLiteral("form-data; name=\"file\"; filename=\"scene.delta\""));
+    filePart.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("application/octet-stream"));
+    filePart.setBody(content);
+    if (fileFirst) multi->append(filePart);
+    Json fields = slot.fields;
+    fields.update(fieldOverrides);
+    for (const auto& [name, value] : fields.items()) {
+      QHttpPart part;
+      part.setHeader(QNetworkRequest::ContentDispositionHeader, QStringLiteral("form-data; name=\"%1\"").arg(QString::fromStdString(name)));
+      part.setBody(QByteArray::fromStdString(value.is_string() ? value.get<std::string>() : value.dump()));
+      multi->append(part);
+    }
+    if (!fileFirst) multi->append(filePart);
+    QNetworkReply* reply = client->network().post(QNetworkRequest(QUrl(slot.url)), multi);
+    multi->setParent(reply);
+    return client->send(reply);
+  }
+
+  QString pathOf(const QString& url) const { return url.mid(cloud->baseUrl().toString().size()); }
+
+  QByteArray account;
+};
+
+TEST_F(StorageTest, UploadedFileIsStoredAndServedWithItsSignedQuery) {
+  const QByteArray content = "binary delta \x00\x01\x02 bytes";
+  const Slot slot = createSlot(content);
+  const Reply posted = upload(slot, content);
+  EXPECT_EQ(posted.status, 204) << posted.body.toStdString();
+  EXPECT_TRUE(posted.body.isEmpty());
+
+  const auto key = cloud->uploadedKey(QString::fromStdString(slot.uid));
+  ASSERT_TRUE(key);
+  EXPECT_EQ(cloud->storedFile(*key), content);
+  const QString signedUrl = cloud->signedDownloadUrl(*key);
+  const Reply download = client->get(pathOf(signedUrl));
+  EXPECT_EQ(download.status, 200);
+  EXPECT_EQ(download.body, content);
+}
+
+TEST_F(StorageTest, DownloadWithoutAValidSignatureIsDenied) {
+  const QByteArray content = "scene";
+  const Slot slot = createSlot(content);
+  ASSERT_EQ(upload(slot, content).status, 204);
+  const QString key = *cloud->uploadedKey(QString::fromStdString(slot.uid));
+  const QString signedPath = pathOf(cloud->signedDownloadUrl(key, 60));
+  const QString bare = signedPath.left(signedPath.indexOf(QLatin1Char('?')));
+
+  EXPECT_EQ(client->get(bare).status, 403);
+  QString tampered = signedPath;
+  tampered.replace(QStringLiteral("Expires="), QStringLiteral("Expires=9"));
+  EXPECT_EQ(client->get(tampered).status, 403);
+  // A signature for one file does not open another.
+  const QString other = pathOf(cloud->signedDownloadUrl(QStringLiteral("uploads/other"), 60));
+  EXPECT_EQ(client->get(bare + other.mid(other.indexOf(QLatin1Char('?')))).status, 403);
+
+  cloud->advanceClock(61);
+  const Reply expired = client->get(signedPath);
+  EXPECT_EQ(expired.status, 403);
+  EXPECT_TRUE(expired.body.contains("<Code>AccessDenied</Code>"));
+}
+
+TEST_F(StorageTest, SignedCookiesOpenTheFileToo) {
+  const QByteArray content = "video";
+  const Slot slot = createSlot(content);
+  ASSERT_EQ(upload(slot, content).status, 204);
+  const QString signedPath = pathOf(cloud->signedDownloadUrl(*cloud->uploadedKey(QString::fromStdString(slot.uid))));
+  const QString path = signedPath.left(signedPath.indexOf(QLatin1Char('?')));
+  QByteArray cookie;
+  for (const QString& pair : signedPath.mid(signedPath.indexOf(QLatin1Char('?')) + 1).split(QLatin1Char('&'))) {
+    cookie += "CloudFront-" + pair.toUtf8() + ";";
+  }
+  const Reply reply = client->get(path, {{"Cookie", cookie}});
+  EXPECT_EQ(reply.status, 200);
+  EXPECT_EQ(reply.body, content);
+}
+
+TEST_F(StorageTest, PostsThatBreakTheSlotAreRefused) {
+  const QByteArray content = "the real file";
+  {
+    const Slot slot = createSlot(content);
+    EXPECT_EQ(upload(slot, "another file").status, 400) << "checksum mismatch";
+  }
+  {
+    const Slot slot = createSlot(content);
+    EXPECT_EQ(upload(slot, content, Json{{"key", "uploads/elsewhere"}}).status, 403) << "changed key";
+  }
+  {
+    const Slot slot = createSlot(content);
+    EXPECT_EQ(upload(slot, content, Json{{"x-amz-signature", "forged"}}).status, 403) << "forged signature";
+  }
+  {
+    const Slot slot = createSlot(content);
+    EXPECT_EQ(upload(slot, content, Json::object(), true).status, 400) << "file before the fields";
+  }
+  {
+    const Slot slot = createSlot(content);
+    ASSERT_EQ(upload(slot, content).status, 204);
+    EXPECT_EQ(upload(slot, content).status, 403) << "slot used twice";
+  }
+  {
+    const Slot slot = createSlot(content);
+    cloud->advanceClock(3601);
+    EXPECT_EQ(upload(slot, content).status, 403) << "expired slot";
+  }
+}
+
+}  // namespace
+}  // namespace vorlane::fake_cloud::testing

@@ -1,0 +1,100 @@
+#pragma once
+
+#include <QByteArray>
+#include <QDateTime>
+#include <QString>
+
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "tools/fake_cloud/signer.h"
+
+namespace vorlane::fake_cloud {
+
+using Json = nlohmann::ordered_json;
+
+// A user of the sign-in service.
+struct AuthUser {
+  std::string localId;
+  bool anonymous = true;
+  qint64 createdAtMs = 0;
+  qint64 lastLoginAtMs = 0;
+};
+
+struct LoginTokenEntry {
+  std::string uid;
+  std::string token;
+  bool verified = false;
+  bool redeemed = false;
+  std::string createdAt;
+  std::string updatedAt;
+};
+
+struct UploadSlotEntry {
+  std::string uid;
+  std::string fileClass;
+  std::string checksum;
+  std::string key;
+  std::string expiresAt;
+  qint64 expiresAtMs = 0;
+  Json fields = Json::object();  // the form fields handed out, in order
+  std::optional<qint64> consumedSize;
+};
+
+struct StoredFile {
+  QByteArray bytes;
+  QString fileName;
+};
+
+// Everything the fake cloud knows, in memory: the seeded account and what clients created since.
+struct CloudState {
+  // Seed.
+  std::string accountFirebaseUid;
+  Json creator;                    // the account's full record as me-detail answers it
+  std::vector<Json> workspaces;    // full workspace records
+  Json creditsBundleOffers;        // list
+  qint64 remoteConfigVersion = 0;
+  std::string remoteConfigCreatedAt;
+  Json remoteConfigEntries = Json::object();
+  Json appcast;                    // {"build_version", "build_number"}
+  Json addonIndex;
+
+  // Live data.
+  std::map<std::string, AuthUser> users;          // by local id
+  std::map<std::string, std::string> refreshTokens;  // token -> local id
+  std::map<std::string, LoginTokenEntry> loginTokens;  // by uid
+  std::string newestLoginTokenUid;
+  std::map<std::string, UploadSlotEntry> uploadSlots;  // by uid
+  std::map<std::string, StoredFile> files;             // by storage key
+
+  // Loads the seed files of `dir`; on failure says which file and why.
+  bool loadSeed(const QString& dir, QString* error);
+
+  const Json* workspace(qint64 id) const;
+  const LoginTokenEntry* loginTokenByUidOrToken(const std::string& key) const;
+};
+
+// Server-side services share the state, the signer and the clock.
+struct CloudCore {
+  CloudState state;
+  Signer signer{QByteArray()};
+  QString apiKey;
+  QString projectId = QStringLiteral("vorlane-fake");
+  QString baseUrl;  // http://127.0.0.1:port, no trailing slash
+  qint64 clockOffsetMs = 0;
+
+  qint64 nowMs() const { return QDateTime::currentMSecsSinceEpoch() + clockOffsetMs; }
+  qint64 nowSeconds() const { return nowMs() / 1000; }
+  // ISO-8601 in UTC with milliseconds and "Z", as the service writes its times.
+  std::string isoTime(qint64 ms) const;
+  std::string isoNow() const { return isoTime(nowMs()); }
+};
+
+std::string randomToken(int bytes);
+std::string randomUuid();
+
+}  // namespace vorlane::fake_cloud

@@ -1,0 +1,343 @@
+#include "tools/fake_cloud/fake_cloud.h"
+
+#include <QPointer>
+#include <QRandomGenerator>
+#include <QTimer>
+
+#include <deque>
+#include <map>
+#include <set>
+
+#include "tools/fake_cloud/auth_service.h"
+#include "tools/fake_cloud/cloud_state.h"
+#include "tools/fake_cloud/event_gateway.h"
+#include "tools/fake_cloud/graphql_service.h"
+#include "tools/fake_cloud/http_server.h"
+#include "tools/fake_cloud/rest_service.h"
+#include "tools/fake_cloud/storage_service.h"
+
+namespace vorlane::fake_cloud {
+
+namespace {
+
+constexpr const char* kControlPrefix = "/_control/v1/";
+constexpr const char* kCrashDsnKey = "0123456789abcdef0123456789abcdef";
+
+QByteArray randomSecret() {
+  QByteArray secret(32, Qt::Uninitialized);
+  QRandomGenerator::system()->fillRange(reinterpret_cast<quint32*>(secret.data()), secret.size() / 4);
+  return secret;
+}
+
+QByteArray appcastXml(const Json& appcast, const QString& base) {
+  const QByteArray version = QString::fromStdString(appcast.value("build_version", std::string())).toHtmlEscaped().toUtf8();
+  const QByteArray build = QString::fromStdString(appcast.value("build_number", std::string())).toHtmlEscaped().toUtf8();
+  return "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n"
+         "<rss version=\"2.0\" xmlns:sparkle=\"http://www.andymatuschak.org/xml-namespaces/sparkle\">\n"
+         "  <channel>\n    <title>Vorlane Hub</title>\n    <item>\n      <title>Version " + version + "</title>\n"
+         "      <sparkle:version>" + build + "</sparkle:version>\n"
+         "      <sparkle:shortVersionString>" + version + "</sparkle:shortVersionString>\n"
+         "      <enclosure url=\"" + base.toUtf8() + "/macos/VorlaneHub-" + version + ".zip\" length=\"0\" type=\"application/octet-stream\"/>\n"
+         "    </item>\n  </channel>\n</rss>\n";
+}
+
+}  // namespace
+
+struct FakeCloud::Impl {
+  struct Fault {
+    QString pathPrefix;
+    int remaining = 0;
+    enum class Kind { Status, Delay, Drop } kind = Kind::Status;
+    int status = 500;
+    QByteArray body;
+    int delayMs = 0;
+  };
+
+  FakeCloud* q;
+  FakeCloudOptions options;
+  CloudCore core;
+  AuthService auth{core};
+  StorageService storage{core};
+  RestService rest{core, auth};
+  std::unique_ptr<GraphqlService> graphql;
+  std::unique_ptr<EventGateway> gateway;
+  std::unique_ptr<HttpServer> server;
+  std::deque<Fault> faults;
+  std::map<QString, int> requestCounts;  // by path
+  QList<QByteArray> crashEnvelopes;
+  std::set<std::string> approvalScheduled;  // login tokens the demo's phone is about to approve
+
+  explicit Impl(FakeCloud* owner, FakeCloudOptions o) : q(owner), options(std::move(o)) {
+    core.signer = Signer(randomSecret());
+    core.apiKey = options.apiKey;
+    gateway = std::make_unique<EventGateway>(core, [this](const QByteArray& token) { return auth.verifyIdToken(token) != nullptr; });
+    GraphqlService::Hooks hooks;
+    hooks.loginTokenCreated = [this](const LoginTokenEntry& entry) { emit q->loginTokenCreated(QString::fromStdString(entry.uid)); };
+    // The demo's phone scans the code once it is on screen, that is once the application listens
+    // for the token's verification.
+    gateway->setOnStreamOpened([this](const Json& subscriptions) {
+      if (options.approveLoginsAfterMs < 0) return;
+      for (const Json& s : subscriptions) {
+        if (s["eventType"] != "login-token-update") continue;
+        for (const Json& filter : s["oneOf"]) {
+          const auto it = core.state.loginTokens.find(filter.value("correlation_id", std::string()));
+          if (it == core.state.loginTokens.end() || it->second.verified || filter.value("login_token", std::string()) != it->second.token) continue;
+          if (!approvalScheduled.insert(it->first).second) continue;
+          const std::string uid = it->first;
+          QTimer::singleShot(options.approveLoginsAfterMs, q, [this, uid] { graphql->verifyLoginToken(uid, true); });
+        }
+      }
+    });
+    hooks.loginTokenVerified = [this](const LoginTokenEntry& entry) {
+      // The gateway's filter for this kind names the token's uid and its text.
+      gateway->push("login-token-update", Json{{"correlation_id", entry.uid}, {"uid", entry.uid}, {"verified", entry.verified}},
+                    Json{{"correlation_id", entry.uid}, {"login_token", entry.token}});
+    };
+    graphql = std::make_unique<GraphqlService>(core, auth, storage, hooks);
+    QObject::connect(gateway.get(), &EventGateway::streamOpened, q, &FakeCloud::eventStreamOpened);
+    QObject::connect(gateway.get(), &EventGateway::streamClosed, q, &FakeCloud::eventStreamClosed);
+  }
+
+  void handle(HttpExchange* exchange) {
+    const HttpRequest& request = exchange->request();
+    emit q->requestReceived(QString::fromLatin1(request.method), request.path);
+    if (request.path.startsWith(QLatin1String(kControlPrefix))) return exchange->respond(control(request));
+    ++requestCounts[request.path];
+
+    for (auto it = faults.begin(); it != faults.end(); ++it) {
+      if (!request.path.startsWith(it->pathPrefix)) continue;
+      const Fault fault = *it;
+      if (--it->remaining <= 0) faults.erase(it);
+      switch (fault.kind) {
+        case Fault::Kind::Status: {
+          HttpResponse response = HttpResponse::bytes(fault.status, "application/json", fault.body);
+          if (fault.body.isEmpty()) response = backendErrorResponse(fault.status, "Injected failure", fault.status);
+          return exchange->respond(response);
+        }
+        case Fault::Kind::Drop: return exchange->drop();
+        case Fault::Kind::Delay: {
+          QPointer<HttpExchange> guarded(exchange);
+          QTimer::singleShot(fault.delayMs, q, [this, guarded] {
+            if (guarded) dispatch(guarded);
+          });
+          return;
+        }
+      }
+    }
+    dispatch(exchange);
+  }
+
+  void dispatch(HttpExchange* exchange) {
+    const HttpRequest& request = exchange->request();
+    const QString& path = request.path;
+    if (path == QLatin1String("/graphql")) return exchange->respond(graphql->handle(request));
+    if (path == QLatin1String(EventGateway::kPath)) return gateway->handle(exchange);
+    if (RestService::handles(path)) return exchange->respond(rest.handle(request));
+    if (AuthService::handles(path)) return exchange->respond(auth.handle(request));
+    if (StorageService::handles(path)) return exchange->respond(storage.handle(request));
+    const bool get = request.method == "GET" || request.method == "HEAD";
+    if (get && path == QLatin1String("/macos/appcast.json")) return exchange->respond(HttpResponse::json(200, core.state.appcast));
+    if (get && path == QLatin1String("/macos/appcast.xml")) {
+      return exchange->respond(HttpResponse::bytes(200, "application/xml", appcastXml(core.state.appcast, core.baseUrl)));
+    }
+    if (get && path == QLatin1String("/index.json")) return exchange->respond(HttpResponse::json(200, core.state.addonIndex));
+    if (path.startsWith(QLatin1String("/api/")) && (path.endsWith(QLatin1String("/envelope/")) || path.endsWith(QLatin1String("/store/")))) {
+      return exchange->respond(crashReport(request));
+    }
+    exchange->respond(HttpResponse::json(404, Json{{"detail", "Not Found"}}));
+  }
+
+  HttpResponse control(const HttpRequest& request);
+  HttpResponse crashReport(const HttpRequest& request);
+};
+
+// The crash-reporting ingest at the DSN's project: "/api/<project>/store/" takes one JSON event,
+// "/api/<project>/envelope/" newline-separated JSON headers and payloads. Either needs the DSN's
+// public key, in an auth header ("key=" or "sentry_key=") or as the query parameter sentry_key.
+HttpResponse FakeCloud::Impl::crashReport(const HttpRequest& request) {
+  if (request.method != "POST") return HttpResponse::json(405, Json{{"detail", "method not allowed"}});
+  bool authorized = request.queryItem(QStringLiteral("sentry_key")) == QLatin1String(kCrashDsnKey);
+  for (const QByteArray& header : {request.header("x-sentry-auth"), request.header("x-crash-auth")}) {
+    for (const QByteArray& piece : header.split(',')) {
+      const QByteArray item = piece.trimmed().split(' ').last();
+      if (item == "key=" + QByteArray(kCrashDsnKey) || item == "sentry_key=" + QByteArray(kCrashDsnKey)) authorized = true;
+    }
+  }
+  if (!authorized) return HttpResponse::json(401, Json{{"detail", "missing authorization information"}});
+  const bool envelope = request.path.endsWith(QLatin1String("/envelope/"));
+  const QByteArray head = envelope ? request.body.left(request.body.indexOf('\n')) : request.body;
+  const Json header = Json::parse(head.toStdString(), nullptr, false);
+  if (!header.is_object()) return HttpResponse::json(400, Json{{"detail", "invalid event"}});
+  crashEnvelopes.append(request.body);
+  return HttpResponse::json(200, Json{{"id", header.value("event_id", randomUuid())}});
+}
+
+HttpResponse FakeCloud::Impl::control(const HttpRequest& request) {
+  const QString action = request.path.mid(int(strlen(kControlPrefix)));
+  const Json body = request.body.isEmpty() ? Json::object() : Json::parse(request.body.toStdString(), nullptr, false);
+  if (!body.is_object()) return HttpResponse::json(400, Json{{"error", "body must be a JSON object"}});
+  const auto ok = [](Json extra = Json::object()) {
+    Json answer = {{"ok", true}};
+    answer.update(extra);
+    return HttpResponse::json(200, answer);
+  };
+  try {
+    if (request.method == "GET" && action == QLatin1String("state")) {
+      Json tokens = Json::array();
+      for (const auto& [uid, entry] : core.state.loginTokens) tokens.push_back(loginTokenObject(entry));
+      return ok({{"port", server ? server->port() : 0}, {"event_streams", gateway->streamCount()}, {"login_tokens", tokens}});
+    }
+    if (request.method != "POST") return HttpResponse::json(405, Json{{"error", "control calls are POSTs"}});
+    if (action == QLatin1String("events")) {
+      return ok({{"reached", q->pushEvent(body.at("type").get<std::string>(), body.at("data"), body.value("match", Json()))}});
+    }
+    if (action == QLatin1String("login-tokens/approve")) {
+      std::string key = body.value("uid", body.value("token", std::string()));
+      if (key.empty()) key = core.state.newestLoginTokenUid;
+      const bool found = !key.empty() && q->approveLoginToken(QString::fromStdString(key), body.value("verified", true));
+      return found ? ok() : HttpResponse::json(404, Json{{"error", "no such login token"}});
+    }
+    if (action == QLatin1String("faults")) {
+      const QString path = QString::fromStdString(body.at("path").get<std::string>());
+      const int count = body.value("count", 1);
+      if (body.contains("status")) {
+        q->failNext(path, count, body["status"].get<int>(), body.contains("body") ? QByteArray::fromStdString(body["body"].dump()) : QByteArray());
+      } else if (body.contains("delay_ms")) {
+        q->delayNext(path, count, body["delay_ms"].get<int>());
+      } else if (body.value("drop", false)) {
+        q->dropNext(path, count);
+      } else {
+        return HttpResponse::json(400, Json{{"error", "give status, delay_ms or drop"}});
+      }
+      return ok();
+    }
+    if (action == QLatin1String("faults/clear")) return q->clearFaults(), ok();
+    if (action == QLatin1String("event-streams/cut")) return q->cutEventStreams(), ok();
+    if (action == QLatin1String("event-streams/malformed")) return q->sendMalformedEvent(), ok();
+    if (action == QLatin1String("event-streams/heartbeat")) return q->sendHeartbeat(), ok();
+    if (action == QLatin1String("clock/advance")) return q->advanceClock(body.at("seconds").get<qint64>()), ok();
+  } catch (const std::exception& e) {
+    return HttpResponse::json(400, Json{{"error", e.what()}});
+  }
+  return HttpResponse::json(404, Json{{"error", "unknown control call"}});
+}
+
+FakeCloud::FakeCloud(FakeCloudOptions options, QObject* parent)
+    : QObject(parent), d_(std::make_unique<Impl>(this, std::move(options))) {}
+
+FakeCloud::~FakeCloud() { stop(); }
+
+bool FakeCloud::start(QString* error) {
+  if (d_->server) return true;
+  const QString dir = d_->options.dataDir.isEmpty() ? QStringLiteral(VORLANE_FAKE_CLOUD_DATA_DIR) : d_->options.dataDir;
+  if (!d_->core.state.loadSeed(dir, error)) return false;
+  d_->server = std::make_unique<HttpServer>([this](HttpExchange* exchange) { d_->handle(exchange); });
+  if (!d_->server->listen(d_->options.port)) {
+    if (error) *error = QStringLiteral("cannot listen on 127.0.0.1:%1").arg(d_->options.port);
+    d_->server.reset();
+    return false;
+  }
+  d_->core.baseUrl = baseUrl().toString();
+  d_->gateway->setHeartbeatInterval(d_->options.heartbeatIntervalMs);
+  return true;
+}
+
+void FakeCloud::stop() {
+  if (!d_->server) return;
+  d_->gateway->setHeartbeatInterval(0);
+  d_->server->close();
+  d_->server.reset();
+}
+
+quint16 FakeCloud::port() const { return d_->server ? d_->server->port() : 0; }
+
+QUrl FakeCloud::baseUrl() const { return QUrl(QStringLiteral("http://127.0.0.1:%1").arg(port())); }
+
+QMap<QString, QString> FakeCloud::serviceEnvironment() const {
+  const QString base = baseUrl().toString();
+  return {{QStringLiteral("VORLANE_GRAPHQL_URL"), base + QStringLiteral("/graphql")},
+          {QStringLiteral("VORLANE_REST_URL"), base},
+          {QStringLiteral("VORLANE_SSE_URL"), base},
+          {QStringLiteral("VORLANE_AUTH_URL"), base},
+          {QStringLiteral("VORLANE_UPDATE_URL"), base},
+          {QStringLiteral("VORLANE_ADDON_INDEX_URL"), base},
+          {QStringLiteral("VORLANE_CDN_DOMAIN_MARKER"), QStringLiteral("127.0.0.1:%1/").arg(port())},
+          {QStringLiteral("VORLANE_CRASH_DSN"), QStringLiteral("http://%1@127.0.0.1:%2/1").arg(QLatin1String(kCrashDsnKey)).arg(port())}};
+}
+
+int FakeCloud::pushEvent(const std::string& type, const Json& data, const Json& match) { return d_->gateway->push(type, data, match); }
+
+bool FakeCloud::approveLoginToken(const QString& uidOrToken, bool verified) {
+  return d_->graphql->verifyLoginToken(uidOrToken.toStdString(), verified);
+}
+
+void FakeCloud::failNext(const QString& pathPrefix, int count, int status, const QByteArray& body) {
+  Impl::Fault fault;
+  fault.pathPrefix = pathPrefix;
+  fault.remaining = count;
+  fault.kind = Impl::Fault::Kind::Status;
+  fault.status = status;
+  fault.body = body;
+  d_->faults.push_back(fault);
+}
+
+void FakeCloud::delayNext(const QString& pathPrefix, int count, int delayMs) {
+  Impl::Fault fault;
+  fault.pathPrefix = pathPrefix;
+  fault.remaining = count;
+  fault.kind = Impl::Fault::Kind::Delay;
+  fault.delayMs = delayMs;
+  d_->faults.push_back(fault);
+}
+
+void FakeCloud::dropNext(const QString& pathPrefix, int count) {
+  Impl::Fault fault;
+  fault.pathPrefix = pathPrefix;
+  fault.remaining = count;
+  fault.kind = Impl::Fault::Kind::Drop;
+  d_->faults.push_back(fault);
+}
+
+void FakeCloud::clearFaults() { d_->faults.clear(); }
+void FakeCloud::cutEventStreams() { d_->gateway->cutAll(); }
+void FakeCloud::sendMalformedEvent() { d_->gateway->sendMalformed(); }
+void FakeCloud::sendHeartbeat() { d_->gateway->heartbeat(); }
+void FakeCloud::advanceClock(qint64 seconds) { d_->core.clockOffsetMs += seconds * 1000; }
+
+int FakeCloud::eventStreamCount() const { return d_->gateway->streamCount(); }
+int FakeCloud::subscriberCount(const std::string& eventType) const { return d_->gateway->subscriberCount(eventType); }
+
+int FakeCloud::requestCount(const QString& pathPrefix) const {
+  int n = 0;
+  for (const auto& [path, count] : d_->requestCounts) {
+    if (path.startsWith(pathPrefix)) n += count;
+  }
+  return n;
+}
+
+std::optional<QByteArray> FakeCloud::storedFile(const QString& key) const {
+  const auto it = d_->core.state.files.find(key.toStdString());
+  if (it == d_->core.state.files.end()) return std::nullopt;
+  return it->second.bytes;
+}
+
+std::optional<QString> FakeCloud::uploadedKey(const QString& slotUid) const {
+  const auto it = d_->core.state.uploadSlots.find(slotUid.toStdString());
+  if (it == d_->core.state.uploadSlots.end() || !it->second.consumedSize) return std::nullopt;
+  return QString::fromStdString(it->second.key);
+}
+
+QString FakeCloud::signedDownloadUrl(const QString& key, qint64 validSeconds) const {
+  return QString::fromStdString(d_->storage.signedDownloadUrl(key.toStdString(), validSeconds));
+}
+
+Json FakeCloud::loginToken(const QString& uidOrToken) const {
+  const LoginTokenEntry* entry = d_->core.state.loginTokenByUidOrToken(uidOrToken.toStdString());
+  return entry ? loginTokenObject(*entry) : Json(nullptr);
+}
+
+QList<QByteArray> FakeCloud::crashEnvelopes() const { return d_->crashEnvelopes; }
+
+QString FakeCloud::accountFirebaseUid() const { return QString::fromStdString(d_->core.state.accountFirebaseUid); }
+
+}  // namespace vorlane::fake_cloud

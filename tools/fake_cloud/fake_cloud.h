@@ -1,0 +1,94 @@
+#pragma once
+
+#include <QByteArray>
+#include <QList>
+#include <QMap>
+#include <QObject>
+#include <QString>
+#include <QUrl>
+
+#include <memory>
+#include <optional>
+#include <string>
+
+#include <nlohmann/json.hpp>
+
+namespace vorlane::fake_cloud {
+
+using Json = nlohmann::ordered_json;
+
+struct FakeCloudOptions {
+  quint16 port = 0;                // 0: a free port
+  QString dataDir;                 // seed files; empty: the ones in the source tree
+  int heartbeatIntervalMs = 15000;  // 0: heartbeats only through sendHeartbeat()
+  // >= 0: a login token is approved this long after a stream starts waiting for its verification.
+  int approveLoginsAfterMs = -1;
+  QString apiKey = QStringLiteral("fake-api-key");  // the sign-in service's "key" parameter
+};
+
+// A local stand-in for the cloud service on 127.0.0.1, one port for every host: GraphQL, REST,
+// the event stream, the sign-in service, upload and download, the update feed and the add-on
+// index. This object is also its control handle for tests; "/_control/v1/..." offers the same
+// over HTTP, as POSTs of JSON:
+//   events {type, data, match?}                 login-tokens/approve {uid | token, verified?}
+//   faults {path, count, status, body?}         faults {path, count, delay_ms}
+//   faults {path, count, drop: true}            faults/clear
+//   event-streams/cut, event-streams/malformed, event-streams/heartbeat
+//   clock/advance {seconds}                     and GET state
+// Request bodies are read by Content-Length only; chunked uploads are refused with 411.
+class FakeCloud : public QObject {
+  Q_OBJECT
+ public:
+  explicit FakeCloud(FakeCloudOptions options = {}, QObject* parent = nullptr);
+  ~FakeCloud() override;
+
+  bool start(QString* error = nullptr);
+  void stop();
+  quint16 port() const;
+  QUrl baseUrl() const;  // http://127.0.0.1:<port>
+
+  // The application's service settings pointing here, by environment variable name.
+  QMap<QString, QString> serviceEnvironment() const;
+
+  // --- control ---
+  // Sends an event on every event stream whose subscriptions match; `match` replaces the payload
+  // as what the filters compare with. Returns the number of streams reached.
+  int pushEvent(const std::string& type, const Json& data, const Json& match = Json());
+  // Confirms (or, with false, rejects) a login token as the phone app does; by uid or token text.
+  bool approveLoginToken(const QString& uidOrToken, bool verified = true);
+  // The next `count` requests whose path starts with `pathPrefix` fail, wait or are dropped.
+  void failNext(const QString& pathPrefix, int count, int status, const QByteArray& body = {});
+  void delayNext(const QString& pathPrefix, int count, int delayMs);
+  void dropNext(const QString& pathPrefix, int count);
+  void clearFaults();
+  void cutEventStreams();
+  void sendMalformedEvent();
+  void sendHeartbeat();
+  // Moves the service's clock, e.g. past the lifetime of ID tokens or signed URLs.
+  void advanceClock(qint64 seconds);
+
+  // --- inspection ---
+  int eventStreamCount() const;
+  int subscriberCount(const std::string& eventType) const;
+  int requestCount(const QString& pathPrefix) const;
+  std::optional<QByteArray> storedFile(const QString& key) const;
+  // Storage key of the file uploaded through an upload slot, once it has been posted.
+  std::optional<QString> uploadedKey(const QString& slotUid) const;
+  QString signedDownloadUrl(const QString& key, qint64 validSeconds = 3600) const;
+  Json loginToken(const QString& uidOrToken) const;  // null when unknown
+  QString accountFirebaseUid() const;
+  // Crash reports (events and envelopes) posted to the DSN of serviceEnvironment(), as sent.
+  QList<QByteArray> crashEnvelopes() const;
+
+ signals:
+  void requestReceived(const QString& method, const QString& path);
+  void eventStreamOpened();
+  void eventStreamClosed();
+  void loginTokenCreated(const QString& uid);
+
+ private:
+  struct Impl;
+  std::unique_ptr<Impl> d_;
+};
+
+}  // namespace vorlane::fake_cloud

@@ -1,0 +1,338 @@
+#include "tools/fake_cloud/graphql_service.h"
+
+#include <algorithm>
+#include <set>
+
+#include "tools/fake_cloud/storage_service.h"
+
+namespace vorlane::fake_cloud {
+
+namespace {
+
+// Error codes of the service's error record that the fake answers with.
+constexpr int kCodeNotSignedIn = 40100;
+constexpr int kCodeLoginTokenNotFound = 40401;
+constexpr int kCodeLoginTokenNotVerified = 40301;
+constexpr int kCodeLoginTokenRedeemed = 40302;
+constexpr int kCodeBadChecksum = 42201;
+
+const std::set<std::string> kFileClasses = {
+    "asset_glb", "asset_usdz", "asset_blend", "asset_blend_zip", "scene_blend", "scene_blend_delta",
+    "asset_thumbnail", "profile_picture", "ar_still_backplate", "ar_still_backplate_depth",
+    "ar_still_backplate_human_depth", "ar_video_backplate", "ar_video_audio", "ar_video_backplate_prores",
+    "ar_video_backplate_depth_zip", "ar_video_backplate_human_depth_zip", "unity_raw_cubemap", "environment_mesh",
+    "frame_pack", "ar_world_map", "asset_banner", "pack_image_banner"};
+
+// Input object types: field name and type, in schema order.
+const std::map<std::string, std::vector<std::pair<std::string, std::string>>> kInputTypes = {
+    {"AuthTokenGenerateInput", {{"uid", "String!"}}},
+    {"LoginTokenVerifyInput", {{"token", "String!"}}},
+    {"UploadSlotIn", {{"checksum", "String!"}, {"file_class", "FileClass!"}}},
+};
+
+// Arguments of the root fields.
+const std::map<std::string, std::vector<std::pair<std::string, std::string>>> kArguments = {
+    {"Mutation.createLoginToken", {}},
+    {"Mutation.verifyLoginToken", {{"verify_in", "LoginTokenVerifyInput!"}}},
+    {"Mutation.generateAuthToken", {{"generate_in", "AuthTokenGenerateInput!"}}},
+    {"Mutation.createUploadSlot", {{"upload_slot_in", "UploadSlotIn!"}}},
+    {"Query.getRemoteConfigLatest", {}},
+};
+
+std::string backendError(const std::string& message, int code) { return Json{{"message", message}, {"code", code}}.dump(); }
+
+bool knownType(const std::string& named) {
+  static const std::set<std::string> scalars = {"String", "Int", "Float", "Boolean", "ID", "FileClass"};
+  return scalars.count(named) || kInputTypes.count(named);
+}
+
+std::string namedType(std::string type) {
+  std::erase_if(type, [](char c) { return c == '!' || c == '[' || c == ']'; });
+  return type;
+}
+
+// Checks a value against an input type; the text of the first problem, or nothing.
+std::optional<std::string> coerce(const std::string& type, const Json& value, const std::string& path) {
+  const bool nonNull = !type.empty() && type.back() == '!';
+  const std::string inner = nonNull ? type.substr(0, type.size() - 1) : type;
+  if (value.is_null()) {
+    if (nonNull) return "Null value for NonNull type '" + type + "' at '" + path + "'";
+    return std::nullopt;
+  }
+  if (inner.front() == '[') {
+    const std::string element = inner.substr(1, inner.size() - 2);
+    if (!value.is_array()) return coerce(element, value, path);
+    for (size_t i = 0; i < value.size(); ++i) {
+      if (auto e = coerce(element, value[i], path + "[" + std::to_string(i) + "]")) return e;
+    }
+    return std::nullopt;
+  }
+  if (inner == "String" || inner == "ID") {
+    if (!value.is_string() && !(inner == "ID" && value.is_number_integer())) return "Expected type '" + inner + "' at '" + path + "'";
+    return std::nullopt;
+  }
+  if (inner == "Int") return value.is_number_integer() ? std::nullopt : std::optional<std::string>("Expected type 'Int' at '" + path + "'");
+  if (inner == "Float") return value.is_number() ? std::nullopt : std::optional<std::string>("Expected type 'Float' at '" + path + "'");
+  if (inner == "Boolean") return value.is_boolean() ? std::nullopt : std::optional<std::string>("Expected type 'Boolean' at '" + path + "'");
+  if (inner == "FileClass") {
+    if (!value.is_string() || !kFileClasses.count(value.get<std::string>())) {
+      return "Invalid input for Enum 'FileClass'. No value found for name '" + (value.is_string() ? value.get<std::string>() : value.dump()) + "'";
+    }
+    return std::nullopt;
+  }
+  const auto input = kInputTypes.find(inner);
+  if (input == kInputTypes.end()) return "Unknown type " + inner;
+  if (!value.is_object()) return "Expected type '" + inner + "' at '" + path + "'";
+  for (const auto& [key, v] : value.items()) {
+    const bool known = std::any_of(input->second.begin(), input->second.end(), [&](const auto& f) { return f.first == key; });
+    if (!known) return "Unknown field '" + key + "' in input type '" + inner + "' at '" + path + "'";
+  }
+  for (const auto& [field, fieldType] : input->second) {
+    if (!value.contains(field)) {
+      if (fieldType.back() == '!') return "Missing required field '" + field + "' of '" + inner + "' at '" + path + "'";
+      continue;
+    }
+    if (auto e = coerce(fieldType, value[field], path + "." + field)) return e;
+  }
+  return std::nullopt;
+}
+
+Json gqlErrorObject(const std::string& message, const std::string& errorType, int line, int column,
+                    const Json& path = Json(nullptr)) {
+  Json e = {{"path", path}, {"data", nullptr}, {"errorType", errorType}, {"errorInfo", nullptr}};
+  e["locations"] = line > 0 ? Json::array({{{"line", line}, {"column", column}, {"sourceName", nullptr}}}) : Json::array();
+  e["message"] = message;
+  return e;
+}
+
+HttpResponse unauthorized(const std::string& message) {
+  return HttpResponse::json(401, Json{{"errors", Json::array({{{"errorType", "UnauthorizedException"}, {"message", message}}})}});
+}
+
+}  // namespace
+
+Json loginTokenObject(const LoginTokenEntry& entry) {
+  return Json{{"__typename", "LoginToken"},     {"uid", entry.uid},
+              {"verified", entry.verified},     {"token", entry.token},
+              {"created_at", entry.createdAt},  {"updated_at", entry.updatedAt}};
+}
+
+GraphqlService::GraphqlService(CloudCore& core, AuthService& auth, StorageService& storage, Hooks hooks)
+    : core_(core), auth_(auth), storage_(storage), hooks_(std::move(hooks)) {
+  const GqlFieldType str{"String"};
+  schema_.addObject("Query", {{"getRemoteConfigLatest", {"RemoteConfig"}}});
+  schema_.addObject("Mutation", {{"createLoginToken", {"LoginToken"}},
+                                 {"verifyLoginToken", {"LoginToken"}},
+                                 {"generateAuthToken", {"AuthTokenResponse"}},
+                                 {"createUploadSlot", {"UploadSlot"}}});
+  schema_.addObject("LoginToken", {{"uid", str}, {"verified", {"Boolean"}}, {"token", str}, {"created_at", str}, {"updated_at", str}});
+  schema_.addObject("AuthTokenResponse", {{"custom_firebase_token", str}});
+  schema_.addObject("RemoteConfig", {{"version", {"Int"}}, {"created_at", str}, {"data", str}});
+  schema_.addObject("UploadSlot", {{"uid", str},
+                                   {"file_class", {"FileClass"}},
+                                   {"checksum", str},
+                                   {"status", {"UploadSlotStatus"}},
+                                   {"upload_expires_at", str},
+                                   {"upload_params", {"UploadUrl"}}});
+  schema_.addObject("UploadUrl", {{"url", str}, {"fields", str}});
+  schema_.addObject("UnconsumedUploadSlotStatus", {{"message", str}});
+  schema_.addObject("ConsumedUploadSlotStatus", {{"size_bytes", {"Int"}}});
+  schema_.addUnion("UploadSlotStatus", {"UnconsumedUploadSlotStatus", "ConsumedUploadSlotStatus"});
+
+  resolvers_["Mutation.createLoginToken"] = [this](const Json&, const AuthUser& user) { return createLoginToken(user); };
+  resolvers_["Mutation.verifyLoginToken"] = [this](const Json& a, const AuthUser& user) { return verifyLoginTokenField(a, user); };
+  resolvers_["Mutation.generateAuthToken"] = [this](const Json& a, const AuthUser&) { return generateAuthToken(a); };
+  resolvers_["Query.getRemoteConfigLatest"] = [this](const Json&, const AuthUser&) { return getRemoteConfigLatest(); };
+  resolvers_["Mutation.createUploadSlot"] = [this](const Json& a, const AuthUser& user) { return createUploadSlot(a, user); };
+}
+
+HttpResponse GraphqlService::handle(const HttpRequest& request) {
+  if (request.method != "POST") {
+    return HttpResponse::json(405, Json{{"errors", Json::array({{{"errorType", "MethodNotAllowed"}, {"message", "Use POST"}}})}});
+  }
+  // The raw ID token, without a scheme, as the endpoint expects it.
+  const QByteArray token = request.header("authorization");
+  if (token.isEmpty()) return unauthorized("Valid authorization header not provided.");
+  const AuthUser* user = auth_.verifyIdToken(token);
+  if (!user) return unauthorized("Unable to parse JWT token.");
+
+  const Json body = Json::parse(request.body.toStdString(), nullptr, false);
+  if (!body.is_object() || !body.contains("query") || !body["query"].is_string()) {
+    return HttpResponse::json(400, Json{{"errors", Json::array({{{"errorType", "MalformedHttpRequestException"},
+                                                                 {"message", "Unable to parse GraphQL query."}}})}});
+  }
+  auto fail = [](const Json& error) { return HttpResponse::json(200, Json{{"data", nullptr}, {"errors", Json::array({error})}}); };
+
+  GqlError syntax;
+  const auto document = parseGqlDocument(body["query"].get<std::string>(), &syntax);
+  if (!document) return fail(gqlErrorObject(syntax.message, "MalformedHttpRequestException", syntax.line, syntax.column));
+
+  const std::string operationName = body.value("operationName", Json(nullptr)).is_string() ? body["operationName"].get<std::string>() : "";
+  const GqlOperation* operation = nullptr;
+  for (const GqlOperation& op : document->operations) {
+    if (operationName.empty() ? document->operations.size() == 1 : op.name == operationName) operation = &op;
+  }
+  if (!operation) {
+    const std::string message = operationName.empty() ? "Must provide operation name if query contains multiple operations."
+                                                      : "Unknown operation named '" + operationName + "'.";
+    return fail(gqlErrorObject(message, "ValidationError", 0, 0));
+  }
+
+  Json errors = Json::array();
+  for (const GqlError& e : validateGqlOperation(*operation, *document, schema_)) {
+    errors.push_back(gqlErrorObject(e.message, "ValidationError", e.line, e.column));
+  }
+  if (!errors.empty()) return HttpResponse::json(200, Json{{"data", nullptr}, {"errors", errors}});
+
+  Json variables = body.value("variables", Json::object());
+  if (variables.is_null()) variables = Json::object();
+  if (!variables.is_object()) return fail(gqlErrorObject("Variables must be a JSON object.", "ValidationError", 0, 0));
+  if (auto e = checkVariables(*operation, variables)) return fail(gqlErrorObject(*e, "ValidationError", operation->line, operation->column));
+
+  const std::string rootType = operation->type == "mutation" ? "Mutation" : "Query";
+  const auto fields = gqlRootFields(*operation, *document, rootType, schema_, variables);
+  for (const GqlSelection* field : fields) {
+    if (field->name == "__typename") continue;
+    if (auto e = checkArguments(*field, rootType, variables)) {
+      errors.push_back(gqlErrorObject(*e, "ValidationError", field->line, field->column));
+    }
+  }
+  if (!errors.empty()) return HttpResponse::json(200, Json{{"data", nullptr}, {"errors", errors}});
+
+  Json data = Json::object();
+  for (const GqlSelection* field : fields) {
+    if (field->name == "__typename") {
+      data[field->alias] = rootType;
+      continue;
+    }
+    const Json args = resolveGqlValue(field->arguments, variables);
+    Result result = resolvers_.at(rootType + "." + field->name)(args, *user);
+    if (auto* failure = std::get_if<Failure>(&result)) {
+      // Every root field is non-null, so one failure nulls the whole answer.
+      errors.push_back(gqlErrorObject(failure->message, failure->errorType, field->line, field->column, Json::array({field->alias})));
+      data = nullptr;
+      break;
+    }
+    data[field->alias] = projectGql(std::get<Json>(result), field->selections, *document, schema_, variables);
+  }
+  Json answer = {{"data", data}};
+  if (!errors.empty()) answer["errors"] = errors;
+  return HttpResponse::json(200, answer);
+}
+
+std::optional<std::string> GraphqlService::checkVariables(const GqlOperation& operation, Json& variables) const {
+  for (const GqlVariable& var : operation.variables) {
+    if (!knownType(namedType(var.type))) return "Validation error of type UnknownType: Unknown type " + namedType(var.type);
+    const bool given = variables.contains(var.name) && !variables[var.name].is_null();
+    if (!given && var.defaultValue) variables[var.name] = *var.defaultValue;
+    if (!given && !var.defaultValue && var.type.back() == '!') {
+      return "Variable '" + var.name + "' has coerced Null value for NonNull type '" + var.type + "'";
+    }
+    if (auto e = coerce(var.type, variables.value(var.name, Json(nullptr)), var.name)) {
+      return "Variable '" + var.name + "' has an invalid value: " + *e;
+    }
+  }
+  return std::nullopt;
+}
+
+std::optional<std::string> GraphqlService::checkArguments(const GqlSelection& field, const std::string& rootType,
+                                                          const Json& variables) const {
+  const auto& defs = kArguments.at(rootType + "." + field.name);
+  for (const auto& [name, value] : field.arguments.items()) {
+    const auto def = std::find_if(defs.begin(), defs.end(), [&](const auto& d) { return d.first == name; });
+    if (def == defs.end()) return "Validation error of type UnknownArgument: Unknown field argument " + name + " @ '" + field.alias + "'";
+  }
+  for (const auto& [name, type] : defs) {
+    if (!field.arguments.contains(name)) {
+      if (type.back() == '!') return "Validation error of type MissingFieldArgument: Missing field argument " + name + " @ '" + field.alias + "'";
+      continue;
+    }
+    const Json resolved = resolveGqlValue(field.arguments[name], variables);
+    if (auto e = coerce(type, resolved, name)) {
+      return "Validation error of type WrongType: argument '" + name + "' with value '" + resolved.dump() + "' is invalid: " + *e + " @ '" + field.alias + "'";
+    }
+  }
+  return std::nullopt;
+}
+
+GraphqlService::Result GraphqlService::createLoginToken(const AuthUser&) {
+  LoginTokenEntry entry;
+  entry.uid = randomUuid();
+  entry.token = randomToken(24);
+  entry.createdAt = core_.isoNow();
+  entry.updatedAt = entry.createdAt;
+  core_.state.loginTokens[entry.uid] = entry;
+  core_.state.newestLoginTokenUid = entry.uid;
+  if (hooks_.loginTokenCreated) hooks_.loginTokenCreated(entry);
+  return loginTokenObject(entry);
+}
+
+bool GraphqlService::verifyLoginToken(const std::string& uidOrToken, bool verified) {
+  const LoginTokenEntry* found = core_.state.loginTokenByUidOrToken(uidOrToken);
+  if (!found) return false;
+  LoginTokenEntry& entry = core_.state.loginTokens[found->uid];
+  entry.verified = verified;
+  entry.updatedAt = core_.isoNow();
+  if (hooks_.loginTokenVerified) hooks_.loginTokenVerified(entry);
+  return true;
+}
+
+GraphqlService::Result GraphqlService::verifyLoginTokenField(const Json& args, const AuthUser& user) {
+  // Only a signed-in account (the phone app) confirms a login token.
+  if (user.anonymous) return Failure{backendError("Sign in to confirm a login token", kCodeNotSignedIn), "Unauthorized"};
+  const std::string token = args["verify_in"]["token"].get<std::string>();
+  const LoginTokenEntry* found = core_.state.loginTokenByUidOrToken(token);
+  if (!found || found->token != token) return Failure{backendError("Login token not found", kCodeLoginTokenNotFound), "NotFound"};
+  const std::string uid = found->uid;
+  verifyLoginToken(uid, true);
+  return loginTokenObject(core_.state.loginTokens[uid]);
+}
+
+GraphqlService::Result GraphqlService::generateAuthToken(const Json& args) {
+  const std::string uid = args["generate_in"]["uid"].get<std::string>();
+  const auto it = core_.state.loginTokens.find(uid);
+  if (it == core_.state.loginTokens.end()) return Failure{backendError("Login token not found", kCodeLoginTokenNotFound), "NotFound"};
+  if (!it->second.verified) return Failure{backendError("Login token not verified", kCodeLoginTokenNotVerified), "Forbidden"};
+  if (it->second.redeemed) return Failure{backendError("Login token already used", kCodeLoginTokenRedeemed), "Forbidden"};
+  it->second.redeemed = true;
+  return Json{{"__typename", "AuthTokenResponse"}, {"custom_firebase_token", auth_.makeCustomToken(core_.state.accountFirebaseUid)}};
+}
+
+GraphqlService::Result GraphqlService::getRemoteConfigLatest() {
+  return Json{{"__typename", "RemoteConfig"},
+              {"version", core_.state.remoteConfigVersion},
+              {"created_at", core_.state.remoteConfigCreatedAt},
+              {"data", Json{{"entries", core_.state.remoteConfigEntries}}.dump()}};
+}
+
+GraphqlService::Result GraphqlService::createUploadSlot(const Json& args, const AuthUser& user) {
+  if (user.anonymous) return Failure{backendError("Sign in to upload files", kCodeNotSignedIn), "Unauthorized"};
+  const Json& in = args["upload_slot_in"];
+  const std::string checksum = in["checksum"].get<std::string>();
+  // The checksum is the Base64 text of an MD5 digest.
+  const auto decoded = QByteArray::fromBase64Encoding(QByteArray::fromStdString(checksum), QByteArray::AbortOnBase64DecodingErrors);
+  if (!decoded || decoded.decoded.size() != 16 || checksum.size() != 24) {
+    return Failure{backendError("checksum must be the Base64 text of an MD5 digest", kCodeBadChecksum), "BadRequest"};
+  }
+  UploadSlotEntry slot;
+  slot.uid = randomUuid();
+  slot.fileClass = in["file_class"].get<std::string>();
+  slot.checksum = checksum;
+  slot.key = "uploads/" + slot.uid + "/" + slot.fileClass;
+  slot.expiresAtMs = core_.nowMs() + 3600 * 1000;
+  slot.expiresAt = core_.isoTime(slot.expiresAtMs);
+  slot.fields = storage_.uploadFields(slot.key, slot.expiresAtMs);
+  core_.state.uploadSlots[slot.uid] = slot;
+  return Json{{"__typename", "UploadSlot"},
+              {"uid", slot.uid},
+              {"file_class", slot.fileClass},
+              {"checksum", slot.checksum},
+              {"status", {{"__typename", "UnconsumedUploadSlotStatus"}, {"message", "Waiting for upload"}}},
+              {"upload_expires_at", slot.expiresAt},
+              {"upload_params",
+               {{"__typename", "UploadUrl"},
+                {"url", core_.baseUrl.toStdString() + StorageService::kUploadPath},
+                {"fields", slot.fields.dump()}}}};
+}
+
+}  // namespace vorlane::fake_cloud

@@ -1,0 +1,122 @@
+#pragma once
+
+#include <QByteArray>
+#include <QHostAddress>
+#include <QList>
+#include <QObject>
+#include <QPair>
+#include <QPointer>
+#include <QString>
+#include <QTcpServer>
+#include <QUrlQuery>
+
+#include <functional>
+
+#include <nlohmann/json.hpp>
+
+class QTcpSocket;
+
+namespace vorlane::fake_cloud {
+
+using Json = nlohmann::ordered_json;
+
+struct HttpRequest {
+  QByteArray method;
+  QByteArray target;  // as sent: path and query
+  QString path;       // percent-decoded
+  QByteArray rawQuery;
+  QUrlQuery query;
+  QList<QPair<QByteArray, QByteArray>> headers;  // names in lower case
+  QByteArray body;
+
+  QByteArray header(const QByteArray& lowerName) const;
+  // The value of a query item, fully percent-decoded.
+  QString queryItem(const QString& name) const;
+};
+
+struct HttpResponse {
+  int status = 200;
+  QList<QPair<QByteArray, QByteArray>> headers;
+  QByteArray body;
+
+  static HttpResponse json(int status, const Json& body);
+  static HttpResponse bytes(int status, const QByteArray& contentType, const QByteArray& body);
+  static HttpResponse empty(int status);
+};
+
+class HttpConnection;
+
+// One request waiting for its answer. The handler may answer at once, later (delays), never
+// (drop), or with an open-ended stream. It is deleted with its connection; hold it by QPointer.
+class HttpExchange : public QObject {
+  Q_OBJECT
+ public:
+  HttpExchange(HttpConnection* connection, HttpRequest request);
+
+  const HttpRequest& request() const { return request_; }
+  bool answered() const { return answered_; }
+
+  void respond(const HttpResponse& response);
+  // Closes the connection without a byte of answer.
+  void drop();
+  // Writes the response head without a length; the body runs until endStream or a drop.
+  void beginStream(int status, const QList<QPair<QByteArray, QByteArray>>& headers);
+  void writeStream(const QByteArray& bytes);
+  void endStream();
+
+ signals:
+  void closed();
+
+ private:
+  HttpConnection* connection_;
+  HttpRequest request_;
+  bool answered_ = false;
+};
+
+// A small HTTP/1.1 server on the loopback interface: bodies by Content-Length, keep-alive,
+// and responses that may stream or stall, which QHttpServer 6.4 cannot do.
+class HttpServer : public QObject {
+  Q_OBJECT
+ public:
+  using Handler = std::function<void(HttpExchange*)>;
+
+  explicit HttpServer(Handler handler, QObject* parent = nullptr);
+
+  bool listen(quint16 port);
+  quint16 port() const;
+  void close();
+
+  qint64 maxBodyBytes() const { return maxBodyBytes_; }
+  void setMaxBodyBytes(qint64 bytes) { maxBodyBytes_ = bytes; }
+
+ private:
+  friend class HttpConnection;
+  QTcpServer server_;
+  Handler handler_;
+  qint64 maxBodyBytes_ = 512ll * 1024 * 1024;
+};
+
+class HttpConnection : public QObject {
+  Q_OBJECT
+ public:
+  HttpConnection(QTcpSocket* socket, HttpServer* server);
+
+  void write(const QByteArray& bytes);
+  void finishExchange(bool keepAlive);
+  void closeNow();
+
+ private:
+  void onReadyRead();
+  void processBuffer();
+  void fail(int status);
+
+  QTcpSocket* socket_;
+  HttpServer* server_;
+  QByteArray buffer_;
+  QPointer<HttpExchange> current_;
+  bool closing_ = false;
+};
+
+QByteArray reasonPhrase(int status);
+
+}  // namespace vorlane::fake_cloud

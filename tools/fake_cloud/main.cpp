@@ -1,0 +1,70 @@
+#include <QCommandLineParser>
+#include <QCoreApplication>
+
+#include <cstdio>
+
+#include "tools/common/quit_on_signals.h"
+#include "tools/fake_cloud/fake_cloud.h"
+
+
+int main(int argc, char* argv[]) {
+  QCoreApplication app(argc, argv);
+  QCoreApplication::setApplicationName(QStringLiteral("vorlane-fake-cloud"));
+
+  QCommandLineParser parser;
+  parser.setApplicationDescription(QStringLiteral("Local stand-in for the Vorlane cloud service, on 127.0.0.1."));
+  parser.addHelpOption();
+  const QCommandLineOption port(QStringLiteral("port"), QStringLiteral("Port to listen on; 0 picks a free one."),
+                                QStringLiteral("port"), QStringLiteral("0"));
+  const QCommandLineOption data(QStringLiteral("data"), QStringLiteral("Folder of the seed files."), QStringLiteral("dir"));
+  const QCommandLineOption approve(QStringLiteral("approve-logins-after"),
+                                   QStringLiteral("Approve a login token this many seconds after the application waits for it."),
+                                   QStringLiteral("seconds"));
+  const QCommandLineOption heartbeat(QStringLiteral("heartbeat-interval"),
+                                     QStringLiteral("Milliseconds between event-stream heartbeats (0: none)."),
+                                     QStringLiteral("ms"), QStringLiteral("15000"));
+  const QCommandLineOption quiet(QStringLiteral("quiet"), QStringLiteral("Do not log requests on standard error."));
+  parser.addOptions({port, data, approve, heartbeat, quiet});
+  parser.process(app);
+
+  vorlane::fake_cloud::FakeCloudOptions options;
+  bool ok = false;
+  const uint portValue = parser.value(port).toUInt(&ok);
+  if (!ok || portValue > 65535) {
+    std::fprintf(stderr, "vorlane-fake-cloud: --port needs a number from 0 to 65535\n");
+    return 2;
+  }
+  options.port = static_cast<quint16>(portValue);
+  options.dataDir = parser.value(data);
+  options.heartbeatIntervalMs = parser.value(heartbeat).toInt(&ok);
+  if (!ok || options.heartbeatIntervalMs < 0) {
+    std::fprintf(stderr, "vorlane-fake-cloud: --heartbeat-interval needs a number of milliseconds\n");
+    return 2;
+  }
+  if (parser.isSet(approve)) {
+    const double seconds = parser.value(approve).toDouble(&ok);
+    if (!ok || seconds < 0) {
+      std::fprintf(stderr, "vorlane-fake-cloud: --approve-logins-after needs a number of seconds\n");
+      return 2;
+    }
+    options.approveLoginsAfterMs = static_cast<int>(seconds * 1000);
+  }
+
+  vorlane::quitOnSignals(app);
+  vorlane::fake_cloud::FakeCloud cloud(options);
+  if (!parser.isSet(quiet)) {
+    // Paths only: queries can carry tokens and signatures.
+    QObject::connect(&cloud, &vorlane::fake_cloud::FakeCloud::requestReceived, [](const QString& method, const QString& path) {
+      std::fprintf(stderr, "fake-cloud: %s %s\n", qPrintable(method), qPrintable(path));
+    });
+  }
+  QString error;
+  if (!cloud.start(&error)) {
+    std::fprintf(stderr, "vorlane-fake-cloud: %s\n", qPrintable(error));
+    return 1;
+  }
+  // The first line of output is the address; scripts read it to find the chosen port.
+  std::printf("%s\n", qPrintable(cloud.baseUrl().toString()));
+  std::fflush(stdout);
+  return QCoreApplication::exec();
+}

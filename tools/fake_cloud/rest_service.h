@@ -1,0 +1,30 @@
+#pragma once
+
+#include "tools/fake_cloud/auth_service.h"
+#include "tools/fake_cloud/cloud_state.h"
+#include "tools/fake_cloud/http_server.h"
+
+namespace vorlane::fake_cloud {
+
+// The REST service: POSTs under "/creator-api/v2/", "/workspace-api/v1/", "/composable-api/v2/",
+// "/render-api/v2/" and "/iap-api/v1/", with "Authorization: Bearer <ID token>" and the query
+// parameter correlation_id. Failures answer with the service's error record {"message", "code"}.
+class RestService {
+ public:
+  RestService(CloudCore& core, AuthService& auth) : core_(core), auth_(auth) {}
+
+  static bool handles(const QString& path);
+  HttpResponse handle(const HttpRequest& request);
+
+ private:
+  HttpResponse meDetail(const AuthUser& user);
+  HttpResponse workspaceDetail(const QString& id, const AuthUser& user);
+  HttpResponse creditsBundleOffers(const HttpRequest& request, const AuthUser& user);
+
+  CloudCore& core_;
+  AuthService& auth_;
+};
+
+HttpResponse backendErrorResponse(int status, const std::string& message, int code);
+
+}  // namespace vorlane::fake_cloud

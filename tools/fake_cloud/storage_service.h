@@ -1,0 +1,48 @@
+#pragma once
+
+#include <optional>
+#include <string>
+
+#include "tools/fake_cloud/cloud_state.h"
+#include "tools/fake_cloud/http_server.h"
+
+namespace vorlane::fake_cloud {
+
+// The upload and download hosts. Uploads are form posts to "/_storage/upload" with the fields of
+// an upload slot (a signed policy naming the key) followed by the file part; success is 204.
+// Downloads are GETs of "/_storage/files/<key>" with a signed query ("Expires", "Signature",
+// "Key-Pair-Id"), or the same values as "CloudFront-" cookies.
+class StorageService {
+ public:
+  static constexpr const char* kUploadPath = "/_storage/upload";
+  static constexpr const char* kFilesPrefix = "/_storage/files/";
+  static constexpr const char* kKeyPairId = "FAKECLOUDKEYPAIR";
+
+  explicit StorageService(CloudCore& core) : core_(core) {}
+
+  static bool handles(const QString& path);
+  HttpResponse handle(const HttpRequest& request);
+
+  // The form fields of a new upload slot for `key`, valid until `expiresAtMs`.
+  Json uploadFields(const std::string& key, qint64 expiresAtMs) const;
+  std::string signedDownloadUrl(const std::string& key, qint64 validSeconds) const;
+
+ private:
+  HttpResponse upload(const HttpRequest& request);
+  HttpResponse download(const HttpRequest& request);
+  std::string signature(const std::string& path, qint64 expires) const;
+
+  CloudCore& core_;
+};
+
+// A multipart/form-data body split into its parts.
+struct FormPart {
+  QByteArray name;
+  QByteArray fileName;
+  bool isFile = false;
+  QByteArray contentType;
+  QByteArray body;
+};
+std::optional<std::vector<FormPart>> parseMultipart(const QByteArray& contentType, const QByteArray& body);
+
+}  // namespace vorlane::fake_cloud

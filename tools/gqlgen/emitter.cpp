@@ -1,0 +1,427 @@
+#include "tools/gqlgen/emitter.h"
+
+#include <algorithm>
+#include <map>
+#include <set>
+#include <sstream>
+
+namespace vorlane::gqlgen {
+
+namespace {
+
+// C++ keywords, and platform macros that clash with schema names.
+const std::set<std::string> kReserved = {
+    "alignas", "alignof", "and", "and_eq", "asm", "auto", "bitand", "bitor", "bool", "break", "case", "catch",
+    "char", "char8_t", "char16_t", "char32_t", "class", "compl", "concept", "const", "consteval", "constexpr",
+    "constinit", "const_cast", "continue", "co_await", "co_return", "co_yield", "decltype", "default", "delete",
+    "do", "double", "dynamic_cast", "else", "enum", "explicit", "export", "extern", "false", "float", "for",
+    "friend", "goto", "if", "inline", "int", "long", "mutable", "namespace", "new", "noexcept", "not", "not_eq",
+    "nullptr", "operator", "or", "or_eq", "private", "protected", "public", "register", "reinterpret_cast",
+    "requires", "return", "short", "signed", "sizeof", "static", "static_assert", "static_cast", "struct",
+    "switch", "template", "this", "thread_local", "throw", "true", "try", "typedef", "typeid", "typename",
+    "union", "unsigned", "using", "virtual", "void", "volatile", "wchar_t", "while", "xor", "xor_eq",
+    // X11 and other platform macros
+    "None", "Bool", "Status", "True", "False", "Success", "Always", "Above", "Below", "Expose", "KeyPress",
+    "KeyRelease", "FocusIn", "FocusOut", "CursorShape", "Unsorted", "emit", "signals", "slots", "foreach",
+    "DELETE", "ERROR", "IN", "OUT", "OPTIONAL", "NULL", "EOF", "unix", "linux", "major", "minor"};
+
+// Names of the runtime's own members that a field must not hide.
+const std::set<std::string> kRecordMembers = {"fields", "desc",     "hash",      "init",       "toJson",
+                                              "toString", "create", "rebuild",   "toBuilder",  "fromJson",
+                                              "serializer", "descriptor", "self", "as", "unionDescriptor",
+                                              "of",     "build",    "update",    "replace",    "ptr"};
+const std::set<std::string> kEnumMembers = {"name",      "index",      "fromIndex", "valueOf", "values",
+                                            "serializer", "toString", "hash",      "descriptor"};
+
+std::string ident(const std::string& wire) {
+  if (wire == "__typename") return "G__typename";
+  if (kReserved.count(wire) || kRecordMembers.count(wire)) return wire + "_";
+  return wire;
+}
+
+std::string enumIdent(const std::string& v) {
+  if (kReserved.count(v) || kEnumMembers.count(v)) return v + "_";
+  return v;
+}
+
+std::string quoted(const std::string& s) {
+  std::string out = "\"";
+  for (char c : s) {
+    if (c == '"' || c == '\\') out += '\\';
+    out += c;
+  }
+  return out + "\"";
+}
+
+std::string logical(FieldKind k, const std::string& ref) {
+  switch (k) {
+    case FieldKind::Text: return "std::string";
+    case FieldKind::Int: return "int64_t";
+    case FieldKind::Real: return "double";
+    case FieldKind::Bool: return "bool";
+    default: return ref;
+  }
+}
+
+std::string elementLogical(const ValueType& t) {
+  std::string e = logical(t.elementKind, t.elementRef);
+  return t.elementNullable ? "std::optional<" + e + ">" : e;
+}
+
+const char* kindName(FieldKind k) {
+  switch (k) {
+    case FieldKind::Text: return "Text";
+    case FieldKind::Int: return "Int";
+    case FieldKind::Real: return "Real";
+    case FieldKind::Bool: return "Bool";
+    case FieldKind::Enum: return "Enum";
+    case FieldKind::Record: return "Record";
+    case FieldKind::Union: return "Union";
+    case FieldKind::List: return "List";
+    case FieldKind::JsonObject: return "JsonObject";
+    case FieldKind::Document: return "Document";
+    case FieldKind::Operation: return "Operation";
+  }
+  return "";
+}
+
+const char* familyEnum(Family f) {
+  switch (f) {
+    case Family::OpReq: return "OpReq";
+    case Family::FragReq: return "FragReq";
+    case Family::Vars: return "Vars";
+    case Family::Data: return "Data";
+    case Family::Nested: return "Nested";
+    case Family::Base: return "Base";
+    case Family::As: return "As";
+    case Family::Input: return "Input";
+    case Family::Scalar: return "Scalar";
+  }
+  return "";
+}
+
+// The descriptor object an enumeration, record or union reference points at.
+std::string descRef(FieldKind k, const std::string& ref) {
+  if (k == FieldKind::Enum) return ref == "gql::FetchPolicy" ? "&gql::kFetchPolicy" : "&desc::k" + ref;
+  if (k == FieldKind::Record || k == FieldKind::Union) return "&desc::k" + ref;
+  return "nullptr";
+}
+
+// Return type of a record getter; interfaces name their own nested interfaces.
+std::string getterType(const FieldModel& f) {
+  const ValueType& t = f.type;
+  switch (t.kind) {
+    case FieldKind::Text:
+      return f.required ? "const std::string&" : "std::optional<std::string>";
+    case FieldKind::Int:
+    case FieldKind::Real:
+    case FieldKind::Bool:
+    case FieldKind::Enum: {
+      std::string l = logical(t.kind, t.ref);
+      return f.required ? l : "std::optional<" + l + ">";
+    }
+    case FieldKind::Record:
+    case FieldKind::Union: return f.required ? "const " + t.ref + "&" : "const " + t.ref + "*";
+    case FieldKind::List: {
+      std::string v = "gql::ListView<" + elementLogical(t) + ">";
+      return f.required ? v : "std::optional<" + v + ">";
+    }
+    case FieldKind::JsonObject: return f.required ? "const gql::Json&" : "const gql::Json*";
+    case FieldKind::Document:
+    case FieldKind::Operation: return "const gql::OperationDoc&";
+  }
+  return "";
+}
+
+std::string getterBody(const FieldModel& f, int i) {
+  const ValueType& t = f.type;
+  std::string idx = std::to_string(i);
+  switch (t.kind) {
+    case FieldKind::Text:
+      if (f.required) return "return std::get<std::string>(fields()[" + idx + "].v);";
+      return "return gql::fieldAs<std::optional<std::string>>(*this, " + idx + ");";
+    case FieldKind::Int:
+    case FieldKind::Real:
+    case FieldKind::Bool:
+    case FieldKind::Enum:
+    case FieldKind::Record:
+    case FieldKind::Union: {
+      std::string l = logical(t.kind, t.ref);
+      if (!f.required) l = "std::optional<" + l + ">";
+      return "return gql::fieldAs<" + l + ">(*this, " + idx + ");";
+    }
+    case FieldKind::List:
+      return std::string("return gql::") + (f.required ? "listAs<" : "optListAs<") + elementLogical(t) + ">(*this, " +
+             idx + ");";
+    case FieldKind::JsonObject:
+      if (f.required) return "return std::get<gql::Json>(fields()[" + idx + "].v);";
+      return "return std::get_if<gql::Json>(&fields()[" + idx + "].v);";
+    case FieldKind::Document:
+    case FieldKind::Operation: return "return *std::get<gql::OperationPtr>(fields()[" + idx + "].v);";
+  }
+  return "";
+}
+
+void builderAccessors(std::ostream& o, const KindModel& k, const FieldModel& f, int i) {
+  const std::string b = k.name + "Builder";
+  const std::string n = ident(f.name);
+  const std::string idx = std::to_string(i);
+  const ValueType& t = f.type;
+  switch (t.kind) {
+    case FieldKind::Text:
+    case FieldKind::Int:
+    case FieldKind::Real:
+    case FieldKind::Bool:
+    case FieldKind::Enum: {
+      std::string l = logical(t.kind, t.ref);
+      o << "  std::optional<" << l << "> " << n << "() const { return getValue<" << l << ">(" << idx << "); }\n";
+      o << "  " << b << "& set_" << f.name << "(std::optional<" << l << "> v) { setValue<" << l << ">(" << idx
+        << ", std::move(v)); return *this; }\n";
+      break;
+    }
+    case FieldKind::Record:
+      o << "  " << t.ref << "Builder " << n << "() { return " << t.ref << "Builder(b_->nested(" << idx << ")); }\n";
+      o << "  " << b << "& set_" << f.name << "(const std::optional<" << t.ref << "Builder>& v) { setNested(" << idx
+        << ", v); return *this; }\n";
+      break;
+    case FieldKind::Union:
+      o << "  const " << t.ref << "* " << n << "() const { return getValue<" << t.ref << ">(" << idx << "); }\n";
+      o << "  " << b << "& set_" << f.name << "(std::shared_ptr<const " << t.ref << "> v) { setValue<" << t.ref
+        << ">(" << idx << ", std::move(v)); return *this; }\n";
+      break;
+    case FieldKind::List: {
+      std::string e = elementLogical(t);
+      o << "  gql::ListBuilder<" << e << "> " << n << "() { return listAt<" << e << ">(" << idx << "); }\n";
+      o << "  " << b << "& set_" << f.name << "(const std::optional<gql::ListBuilder<" << e << ">>& v) { setList<"
+        << e << ">(" << idx << ", v); return *this; }\n";
+      break;
+    }
+    case FieldKind::JsonObject:
+      o << "  std::optional<gql::Json> " << n << "() const { const auto& v = b_->get(" << idx
+        << "); return v.isNull() ? std::nullopt : std::optional<gql::Json>(std::get<gql::Json>(v.v)); }\n";
+      o << "  " << b << "& set_" << f.name << "(std::optional<gql::Json> v) { b_->set(" << idx
+        << ", v ? gql::Value(std::move(*v)) : gql::Value()); return *this; }\n";
+      break;
+    case FieldKind::Document:
+    case FieldKind::Operation:
+      o << "  const gql::OperationDoc* " << n << "() const { const auto& v = b_->get(" << idx
+        << "); return v.isNull() ? nullptr : std::get<gql::OperationPtr>(v.v).get(); }\n";
+      o << "  " << b << "& set_" << f.name << "(gql::OperationPtr v) { b_->set(" << idx
+        << ", v ? gql::Value(std::move(v)) : gql::Value()); return *this; }\n";
+      break;
+  }
+}
+
+void emitEnum(std::ostream& o, const EnumModel& e) {
+  o << "class " << e.name << " final : public gql::EnumBase<" << e.name << "> {\n public:\n";
+  for (const auto& v : e.values) o << "  static const " << e.name << " " << enumIdent(v) << ";\n";
+  o << "  static const gql::EnumDesc& descriptor() { return gql::desc::k" << e.name << "; }\n\n private:\n";
+  o << "  friend class gql::EnumBase<" << e.name << ">;\n";
+  o << "  constexpr explicit " << e.name << "(int i) : EnumBase(i) {}\n};\n";
+  for (size_t i = 0; i < e.values.size(); ++i)
+    o << "inline constexpr " << e.name << " " << e.name << "::" << enumIdent(e.values[i]) << "{" << i << "};\n";
+  o << "\n";
+}
+
+void emitInterface(std::ostream& o, const InterfaceModel& im) {
+  o << "class " << im.name << " {\n public:\n  virtual ~" << im.name << "() = default;\n";
+  for (const auto& f : im.fields) o << "  virtual " << getterType(f) << " " << ident(f.name) << "() const = 0;\n";
+  o << "};\n\n";
+}
+
+void emitKind(std::ostream& o, const KindModel& k) {
+  std::string extra;
+  for (const auto& i : k.interfaces) extra += ", public " + i;
+  if (k.abstractUnion) {
+    o << "class " << k.name << " : public gql::RecordData" << extra << " {\n public:\n";
+    o << "  static const gql::UnionDesc& unionDescriptor() { return gql::desc::k" << k.name << "; }\n";
+    o << "  const std::string& G__typename() const { return std::get<std::string>(fields()[0].v); }\n";
+    o << "  // The variant or fallback this value is, or null.\n";
+    o << "  template <class V>\n  const V* as() const {\n"
+         "    return &desc() == &V::descriptor() ? static_cast<const V*>(this) : nullptr;\n  }\n};\n\n";
+    return;
+  }
+  const std::string b = k.name + "Builder";
+  std::string base = k.unionParent.empty() ? "" : ", " + k.unionParent;
+  o << "class " << k.name << " final : public gql::Record<" << k.name << ", " << b << base << ">" << extra
+    << " {\n public:\n";
+  o << "  static const gql::RecordDesc& descriptor() { return gql::desc::k" << k.name << "; }\n";
+  if (k.family == Family::Scalar)
+    o << "  static std::shared_ptr<const " << k.name << "> of(std::optional<std::string> value);\n";
+  for (size_t i = 0; i < k.fields.size(); ++i) {
+    const auto& f = k.fields[i];
+    o << "  " << getterType(f) << " " << ident(f.name) << "() const { " << getterBody(f, int(i)) << " }\n";
+  }
+  if (k.family == Family::OpReq) {
+    // The result record of a response's data.
+    const std::string data = k.fields[3].type.ref;
+    o << "  static std::shared_ptr<const " << data << "> parseData(const gql::Json& data) { return " << data
+      << "::fromJson(data); }\n";
+  }
+  o << "};\n\n";
+  o << "class " << b << " final : public gql::BuilderHandle {\n public:\n";
+  o << "  " << b << "() : BuilderHandle(std::make_shared<gql::DynBuilder>(&gql::desc::k" << k.name << ")) {}\n";
+  o << "  explicit " << b << "(gql::BuilderPtr b) : BuilderHandle(std::move(b)) {}\n";
+  for (size_t i = 0; i < k.fields.size(); ++i) builderAccessors(o, k, k.fields[i], int(i));
+  o << "  " << b << "& update(const std::function<void(" << b << "&)>& f) { f(*this); return *this; }\n";
+  o << "  " << b << "& replace(std::shared_ptr<const " << k.name << "> other) { b_->replace(std::move(other)); return *this; }\n";
+  o << "  std::shared_ptr<const " << k.name << "> build() { return buildAs<" << k.name << ">(); }\n};\n\n";
+  if (k.family == Family::Scalar)
+    o << "inline std::shared_ptr<const " << k.name << "> " << k.name << "::of(std::optional<std::string> value) {\n"
+      << "  return create([&](" << b << "& b) { b.set_value(std::move(value)); });\n}\n\n";
+}
+
+}  // namespace
+
+std::string areaIdentifier(const std::string& area) {
+  std::string s = area;
+  std::replace(s.begin(), s.end(), '-', '_');
+  return s;
+}
+
+std::string emitHeader(const AreaModel& area, const std::vector<AreaModel>& all, const EmitOptions& options) {
+  std::ostringstream o;
+  o << "#pragma once\n\n// Generated by gqlgen from the GraphQL schema and documents. Do not edit.\n\n";
+  o << "#include <cstdint>\n#include <memory>\n#include <optional>\n#include <string>\n\n";
+  o << "#include \"gql/runtime/fetch_policy.h\"\n#include \"gql/runtime/record_base.h\"\n";
+  // Interfaces implemented here but declared by another area's fragments.
+  std::map<std::string, std::string> ifaceArea;
+  for (const auto& a : all)
+    for (const auto& i : a.interfaces) ifaceArea[i.name] = a.name;
+  std::set<std::string> includes;
+  if (area.name != "schema") includes.insert("schema");
+  for (const auto& k : area.kinds)
+    for (const auto& i : k.interfaces)
+      if (ifaceArea.count(i) && ifaceArea[i] != area.name) includes.insert(ifaceArea[i]);
+  for (const auto& inc : includes)
+    o << "#include \"" << (inc == "schema" ? std::string("gql/") : options.includePrefix) << areaIdentifier(inc)
+      << ".h\"\n";
+  o << "\nnamespace vorlane::gql {\n\n";
+  for (const auto& e : area.enums) o << "class " << e.name << ";\n";
+  for (const auto& i : area.interfaces) o << "class " << i.name << ";\n";
+  for (const auto& k : area.kinds) {
+    o << "class " << k.name << ";\n";
+    if (!k.abstractUnion) o << "class " << k.name << "Builder;\n";
+  }
+  o << "\nnamespace desc {\n";
+  for (const auto& e : area.enums) o << "extern const gql::EnumDesc k" << e.name << ";\n";
+  for (const auto& k : area.kinds)
+    o << "extern const gql::" << (k.abstractUnion ? "UnionDesc" : "RecordDesc") << " k" << k.name << ";\n";
+  o << "extern const gql::AreaTables kArea_" << areaIdentifier(area.name) << ";\n}  // namespace desc\n\n";
+  for (const auto& e : area.enums) emitEnum(o, e);
+  for (const auto& i : area.interfaces) emitInterface(o, i);
+  for (const auto& k : area.kinds) emitKind(o, k);
+  o << "}  // namespace vorlane::gql\n";
+  return o.str();
+}
+
+std::string emitSource(const AreaModel& area, const EmitOptions& options) {
+  std::ostringstream o;
+  const std::string id = areaIdentifier(area.name);
+  o << "// Generated by gqlgen from the GraphQL schema and documents. Do not edit.\n\n";
+  o << "#include \"" << options.includePrefix << id << ".h\"\n\nnamespace vorlane::gql::desc {\n\nnamespace {\n\n";
+  for (const auto& [name, text] : area.documents) o << "const char* const " << name << " = R\"gql(" << text << ")gql\";\n";
+  if (!area.documents.empty()) o << "\n";
+  for (const auto& e : area.enums) {
+    o << "const char* const kValues" << e.name << "[] = {";
+    for (size_t i = 0; i < e.values.size(); ++i) o << (i ? ", " : "") << quoted(e.values[i]);
+    o << "};\n";
+  }
+  for (const auto& k : area.kinds) {
+    if (k.abstractUnion || k.fields.empty()) continue;
+    for (size_t i = 0; i < k.fields.size(); ++i) {
+      const auto& f = k.fields[i];
+      if (!f.preset.empty())
+        o << "gql::Value preset" << k.name << "_" << i << "() {\n  static const gql::Value v = " << f.preset
+          << ";\n  return v;\n}\n";
+      if (f.type.kind == FieldKind::List)
+        o << "const gql::TypeDesc kElement" << k.name << "_" << i << "{gql::Kind::" << kindName(f.type.elementKind)
+          << ", " << (f.type.elementNullable ? "true" : "false") << ", "
+          << descRef(f.type.elementKind, f.type.elementRef) << ", nullptr};\n";
+    }
+    o << "const gql::FieldDesc kFields" << k.name << "[] = {\n";
+    for (size_t i = 0; i < k.fields.size(); ++i) {
+      const auto& f = k.fields[i];
+      std::string element = f.type.kind == FieldKind::List ? "&kElement" + k.name + "_" + std::to_string(i) : "nullptr";
+      o << "    {" << quoted(f.name) << ", {gql::Kind::" << kindName(f.type.kind) << ", false, "
+        << descRef(f.type.kind, f.type.ref) << ", " << element << "}, " << (f.required ? "true" : "false") << ", "
+        << (f.preset.empty() ? "nullptr" : "&preset" + k.name + "_" + std::to_string(i)) << "},\n";
+    }
+    o << "};\n";
+  }
+  for (const auto& u : area.unions) {
+    o << "const gql::UnionVariant kVariants" << u.name << "[] = {\n";
+    for (const auto& [t, v] : u.variants) o << "    {" << quoted(t) << ", &k" << v << "},\n";
+    o << "};\n";
+  }
+  o << "\n}  // namespace\n\n";
+  for (const auto& e : area.enums)
+    o << "const gql::EnumDesc k" << e.name << "{" << quoted(e.name) << ", kValues" << e.name << ", "
+      << e.values.size() << "};\n";
+  for (const auto& k : area.kinds) {
+    if (k.abstractUnion) continue;
+    o << "const gql::RecordDesc k" << k.name << "{" << quoted(k.name) << ", gql::Family::" << familyEnum(k.family)
+      << ", " << (k.fields.empty() ? "nullptr" : "kFields" + k.name) << ", " << k.fields.size()
+      << ", []() -> gql::RecordData* { return new " << k.name << "(); }};\n";
+  }
+  for (const auto& u : area.unions)
+    o << "const gql::UnionDesc k" << u.name << "{" << quoted(u.name) << ", &k" << u.base << ", kVariants" << u.name
+      << ", " << u.variants.size() << "};\n";
+  o << "\nnamespace {\n";
+  int records = 0;
+  o << "const gql::RecordDesc* const kRecords[] = {\n";
+  for (const auto& k : area.kinds)
+    if (!k.abstractUnion) {
+      o << "    &k" << k.name << ",\n";
+      ++records;
+    }
+  o << "    nullptr};\n";
+  o << "const gql::EnumDesc* const kEnums[] = {\n";
+  for (const auto& e : area.enums) o << "    &k" << e.name << ",\n";
+  o << "    nullptr};\n";
+  o << "const gql::UnionDesc* const kUnions[] = {\n";
+  for (const auto& u : area.unions) o << "    &k" << u.name << ",\n";
+  o << "    nullptr};\n}  // namespace\n\n";
+  o << "const gql::AreaTables kArea_" << id << "{kRecords, " << records << ", kEnums, " << area.enums.size()
+    << ", kUnions, " << area.unions.size() << "};\n";
+  if (options.selfRegister)
+    o << "\nnamespace {\n[[maybe_unused]] const bool kRegistered = (gql::registerArea(&kArea_" << id << "), true);\n}  // namespace\n";
+  o << "\n}  // namespace vorlane::gql::desc\n";
+  return o.str();
+}
+
+std::string emitRegistry(const std::vector<AreaModel>& all) {
+  std::ostringstream o;
+  o << "// Generated by gqlgen. Do not edit.\n\n#include \"gql/runtime/serializers.h\"\n\n";
+  o << "namespace vorlane::gql {\n\nnamespace desc {\n";
+  for (const auto& a : all) o << "extern const AreaTables kArea_" << areaIdentifier(a.name) << ";\n";
+  o << "}  // namespace desc\n\nconst AreaTables* const kAreaTables[] = {\n";
+  for (const auto& a : all) o << "    &desc::kArea_" << areaIdentifier(a.name) << ",\n";
+  o << "};\nconst int kAreaTableCount = " << all.size() << ";\n\n}  // namespace vorlane::gql\n";
+  return o.str();
+}
+
+std::string listing(const std::vector<AreaModel>& all) {
+  std::vector<std::string> lines;
+  for (const auto& a : all) {
+    for (const auto& k : a.kinds)
+      lines.push_back(std::string(k.abstractUnion ? "union" : familyName(k.family)) + " " + k.name);
+    for (const auto& e : a.enums) lines.push_back("enum " + e.name);
+    for (const auto& i : a.interfaces) lines.push_back("interface " + i.name);
+  }
+  static const std::vector<std::string> order = {"op-req", "frag-req", "vars", "data", "nested", "base",
+                                                 "as",     "input",    "enum", "scalar", "union", "interface"};
+  auto rank = [&](const std::string& line) {
+    std::string fam = line.substr(0, line.find(' '));
+    return std::find(order.begin(), order.end(), fam) - order.begin();
+  };
+  std::stable_sort(lines.begin(), lines.end(), [&](const std::string& x, const std::string& y) {
+    auto rx = rank(x), ry = rank(y);
+    return rx != ry ? rx < ry : x < y;
+  });
+  std::string out;
+  for (const auto& l : lines) out += l + "\n";
+  return out;
+}
+
+}  // namespace vorlane::gqlgen

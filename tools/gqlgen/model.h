@@ -1,0 +1,73 @@
+#pragma once
+
+// What gqlgen generates, independent of how it is written out.
+
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "tools/graphql/ast.h"
+
+namespace vorlane::gqlgen {
+
+enum class FieldKind { Text, Int, Real, Bool, Enum, Record, Union, List, JsonObject, Document, Operation };
+
+struct ValueType {
+  FieldKind kind = FieldKind::Text;
+  std::string ref;  // class name of the enumeration, record or abstract union
+  // For lists: the element type.
+  FieldKind elementKind = FieldKind::Text;
+  std::string elementRef;
+  bool elementNullable = false;
+};
+
+struct FieldModel {
+  std::string name;  // wire name
+  ValueType type;
+  bool required = false;
+  std::string preset;  // C++ expression giving the preset gql::Value, or empty
+};
+
+enum class Family { OpReq, FragReq, Vars, Data, Nested, Base, As, Input, Scalar };
+
+struct KindModel {
+  std::string name;
+  Family family = Family::Input;
+  std::vector<FieldModel> fields;
+  std::string unionParent;               // for __as and __base: the abstract union class
+  std::vector<std::string> interfaces;   // fragment interfaces it implements
+  bool abstractUnion = false;            // the declared kind of a union field: no record of its own
+};
+
+struct EnumModel {
+  std::string name;
+  std::vector<std::string> values;
+};
+
+struct UnionModel {
+  std::string name;  // abstract union kind, also the union serializer's wire name
+  std::string base;
+  std::vector<std::pair<std::string, std::string>> variants;  // type name, variant kind
+  std::vector<std::string> interfaces;
+};
+
+struct InterfaceModel {
+  std::string name;
+  std::vector<FieldModel> fields;  // Record and Union refs name interfaces
+  bool isUnion = false;
+};
+
+// Everything generated for one area (the schema's own kinds form the area "schema").
+struct AreaModel {
+  std::string name;
+  std::vector<EnumModel> enums;
+  std::vector<KindModel> kinds;  // dependency order: nested kinds before their users
+  std::vector<UnionModel> unions;
+  std::vector<InterfaceModel> interfaces;
+  std::vector<std::pair<std::string, std::string>> documents;  // constant name, printed text
+};
+
+const char* familyName(Family f);
+
+}  // namespace vorlane::gqlgen
