@@ -79,7 +79,6 @@ class Analyzer {
         if (auto* fr = std::get_if<FragmentDefinition>(&d.node)) {
           if (fragments_.count(fr->name)) throw GenError("fragment " + fr->name + " is defined twice");
           fragments_[fr->name] = fr;
-          fragmentFiles_[fr->name] = &f;
         } else if (!std::holds_alternative<OperationDefinition>(d.node)) {
           throw GenError(f.path + ": only operations and fragments belong in documents");
         }
@@ -412,53 +411,28 @@ class Analyzer {
     area.interfaces.push_back(std::move(im));
   }
 
-  // The files whose fragments a selection spreads, in order of first use. Spreads inside those
-  // fragments are left to the blocks of their own files.
-  void filesDrawnOn(const SelectionSet& set, std::vector<const SourceFile*>& out) {
+  void collectFragments(const SelectionSet& set, std::vector<std::string>& out) {
     for (const auto& s : set) {
       if (auto* f = std::get_if<Field>(&s.node)) {
-        filesDrawnOn(f->selections, out);
+        collectFragments(f->selections, out);
       } else if (auto* sp = std::get_if<FragmentSpread>(&s.node)) {
-        auto it = fragmentFiles_.find(sp->name);
-        if (it == fragmentFiles_.end()) throw GenError("unknown fragment " + sp->name);
-        if (std::find(out.begin(), out.end(), it->second) == out.end()) out.push_back(it->second);
+        if (std::find(out.begin(), out.end(), sp->name) != out.end()) continue;
+        auto it = fragments_.find(sp->name);
+        if (it == fragments_.end()) throw GenError("unknown fragment " + sp->name);
+        out.push_back(sp->name);
+        collectFragments(it->second->selections, out);
       } else {
-        filesDrawnOn(std::get<InlineFragment>(s.node).selections, out);
+        collectFragments(std::get<InlineFragment>(s.node).selections, out);
       }
     }
   }
 
-  // A fragment file travels whole: all its fragment definitions in file order, then the blocks
-  // of the files they draw on, depth first, each file once.
-  void appendFileBlock(const SourceFile* file, Document& doc, std::vector<const SourceFile*>& seen) {
-    seen.push_back(file);
-    std::vector<const SourceFile*> used;
-    for (const auto& d : file->document.definitions) {
-      if (!std::holds_alternative<FragmentDefinition>(d.node)) continue;
-      doc.definitions.push_back(d);
-      filesDrawnOn(std::get<FragmentDefinition>(d.node).selections, used);
-    }
-    appendBlocksOf(used, doc, seen);
-  }
-
-  void appendBlocksOf(const std::vector<const SourceFile*>& files, Document& doc, std::vector<const SourceFile*>& seen) {
-    for (const auto* f : files)
-      if (std::find(seen.begin(), seen.end(), f) == seen.end()) appendFileBlock(f, doc, seen);
-  }
-
-  std::string operationText(const OperationDefinition& op) {
+  std::string documentText(const Definition& first, const SelectionSet& set) {
+    std::vector<std::string> used;
+    collectFragments(set, used);
     Document doc;
-    doc.definitions.push_back(Definition{op});
-    std::vector<const SourceFile*> used, seen;
-    filesDrawnOn(op.selections, used);
-    appendBlocksOf(used, doc, seen);
-    return graphql::print(doc);
-  }
-
-  std::string fragmentFileText(const SourceFile* file) {
-    Document doc;
-    std::vector<const SourceFile*> seen;
-    appendFileBlock(file, doc, seen);
+    doc.definitions.push_back(first);
+    for (const auto& f : used) doc.definitions.push_back(Definition{*fragments_.at(f)});
     return graphql::print(doc);
   }
 
@@ -479,7 +453,7 @@ class Analyzer {
     }
     area.kinds.push_back(std::move(vars));
     std::string docConst = "kDocument" + op.name;
-    area.documents.emplace_back(docConst, operationText(op));
+    area.documents.emplace_back(docConst, documentText(Definition{op}, op.selections));
     KindModel req;
     req.name = g + "Req";
     req.family = Family::OpReq;
@@ -515,17 +489,8 @@ class Analyzer {
     vars.name = g + "Vars";
     vars.family = Family::Vars;
     area.kinds.push_back(std::move(vars));
-    // One document per file, shared by the requests of all its fragments; named after the
-    // file's first fragment.
-    const SourceFile* file = fragmentFiles_.at(fr.name);
-    std::string docConst;
-    for (const auto& d : file->document.definitions)
-      if (auto* first = std::get_if<FragmentDefinition>(&d.node)) {
-        docConst = "kDocument" + first->name;
-        break;
-      }
-    if (std::none_of(area.documents.begin(), area.documents.end(), [&](const auto& e) { return e.first == docConst; }))
-      area.documents.emplace_back(docConst, fragmentFileText(file));
+    std::string docConst = "kDocument" + fr.name;
+    area.documents.emplace_back(docConst, documentText(Definition{fr}, fr.selections));
     KindModel req;
     req.name = g + "Req";
     req.family = Family::FragReq;
@@ -545,7 +510,6 @@ class Analyzer {
   std::map<std::string, std::vector<const TypeDefinition*>> extensions_;
   std::deque<TypeDefinition> merged_;  // joined declarations; stable addresses
   std::map<std::string, const FragmentDefinition*> fragments_;
-  std::map<std::string, const SourceFile*> fragmentFiles_;
   std::map<std::string, bool> interfaces_;  // name -> is a union interface
 };
 
