@@ -46,6 +46,10 @@ std::string quoted(const std::string& s) {
   return out + "\"";
 }
 
+bool isSecret(const std::vector<graphql::Directive>& directives) {
+  return std::any_of(directives.begin(), directives.end(), [](const graphql::Directive& d) { return d.name == "secret"; });
+}
+
 bool isBuiltinScalar(const std::string& n) {
   return n == "String" || n == "ID" || n == "Int" || n == "Float" || n == "Boolean";
 }
@@ -79,6 +83,7 @@ class Analyzer {
         if (auto* fr = std::get_if<FragmentDefinition>(&d.node)) {
           if (fragments_.count(fr->name)) throw GenError("fragment " + fr->name + " is defined twice");
           fragments_[fr->name] = fr;
+          fragmentFile_[fr->name] = &f;
         } else if (!std::holds_alternative<OperationDefinition>(d.node)) {
           throw GenError(f.path + ": only operations and fragments belong in documents");
         }
@@ -215,6 +220,7 @@ class Analyzer {
         fm.name = f.name;
         fm.type = inputValueType(f.type, name + "." + f.name);
         fm.required = f.type.isNonNull();
+        fm.secret = isSecret(f.directives);
         for (const std::string& dep : {fm.type.ref, fm.type.elementRef})
           if (!dep.empty() && dep != k.name && type(dep.substr(1)).kind == TK::InputObject) input(dep.substr(1));
         k.fields.push_back(std::move(fm));
@@ -307,6 +313,7 @@ class Analyzer {
       FieldModel fm;
       fm.name = mf.key;
       fm.required = def.type.isNonNull();
+      fm.secret = isSecret(def.directives);
       const TypeRef& t = def.type.nullable();
       bool isList = t.kind == TypeRef::Kind::List;
       const TypeRef& e = isList ? *t.inner : t;
@@ -411,28 +418,45 @@ class Analyzer {
     area.interfaces.push_back(std::move(im));
   }
 
-  void collectFragments(const SelectionSet& set, std::vector<std::string>& out) {
+  // Names of the fragments spread in a selection, in order, without following them.
+  void spreadsIn(const SelectionSet& set, std::vector<std::string>& out) {
     for (const auto& s : set) {
       if (auto* f = std::get_if<Field>(&s.node)) {
-        collectFragments(f->selections, out);
+        spreadsIn(f->selections, out);
       } else if (auto* sp = std::get_if<FragmentSpread>(&s.node)) {
-        if (std::find(out.begin(), out.end(), sp->name) != out.end()) continue;
-        auto it = fragments_.find(sp->name);
-        if (it == fragments_.end()) throw GenError("unknown fragment " + sp->name);
+        if (!fragments_.count(sp->name)) throw GenError("unknown fragment " + sp->name);
         out.push_back(sp->name);
-        collectFragments(it->second->selections, out);
       } else {
-        collectFragments(std::get<InlineFragment>(s.node).selections, out);
+        spreadsIn(std::get<InlineFragment>(s.node).selections, out);
       }
     }
   }
 
-  std::string documentText(const Definition& first, const SelectionSet& set) {
-    std::vector<std::string> used;
-    collectFragments(set, used);
+  // Appends the fragments of a whole file, then, in order of use, the files they import.
+  void appendFile(const SourceFile* file, Document& doc, std::set<const SourceFile*>& done) {
+    if (!done.insert(file).second) return;
+    std::vector<std::string> spreads;
+    for (const auto& d : file->document.definitions)
+      if (auto* fr = std::get_if<FragmentDefinition>(&d.node)) {
+        doc.definitions.push_back(d);
+        spreadsIn(fr->selections, spreads);
+      }
+    for (const auto& s : spreads) appendFile(fragmentFile_.at(s), doc, done);
+  }
+
+  // A stored document: the operation, or the fragment's whole file, followed by the whole
+  // files of the fragments it spreads, each once.
+  std::string documentText(const Definition& first) {
     Document doc;
-    doc.definitions.push_back(first);
-    for (const auto& f : used) doc.definitions.push_back(Definition{*fragments_.at(f)});
+    std::set<const SourceFile*> done;
+    if (auto* fr = std::get_if<FragmentDefinition>(&first.node)) {
+      appendFile(fragmentFile_.at(fr->name), doc, done);
+    } else {
+      doc.definitions.push_back(first);
+      std::vector<std::string> spreads;
+      spreadsIn(std::get<OperationDefinition>(first.node).selections, spreads);
+      for (const auto& s : spreads) appendFile(fragmentFile_.at(s), doc, done);
+    }
     return graphql::print(doc);
   }
 
@@ -453,7 +477,7 @@ class Analyzer {
     }
     area.kinds.push_back(std::move(vars));
     std::string docConst = "kDocument" + op.name;
-    area.documents.emplace_back(docConst, documentText(Definition{op}, op.selections));
+    area.documents.emplace_back(docConst, documentText(Definition{op}));
     KindModel req;
     req.name = g + "Req";
     req.family = Family::OpReq;
@@ -490,7 +514,7 @@ class Analyzer {
     vars.family = Family::Vars;
     area.kinds.push_back(std::move(vars));
     std::string docConst = "kDocument" + fr.name;
-    area.documents.emplace_back(docConst, documentText(Definition{fr}, fr.selections));
+    area.documents.emplace_back(docConst, documentText(Definition{fr}));
     KindModel req;
     req.name = g + "Req";
     req.family = Family::FragReq;
@@ -510,6 +534,7 @@ class Analyzer {
   std::map<std::string, std::vector<const TypeDefinition*>> extensions_;
   std::deque<TypeDefinition> merged_;  // joined declarations; stable addresses
   std::map<std::string, const FragmentDefinition*> fragments_;
+  std::map<std::string, const SourceFile*> fragmentFile_;
   std::map<std::string, bool> interfaces_;  // name -> is a union interface
 };
 
