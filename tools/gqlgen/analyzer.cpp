@@ -513,8 +513,16 @@ class Analyzer {
     vars.name = g + "Vars";
     vars.family = Family::Vars;
     area.kinds.push_back(std::move(vars));
-    std::string docConst = "kDocument" + fr.name;
-    area.documents.emplace_back(docConst, documentText(Definition{fr}));
+    // The fragments of one file share its document constant, named after its first fragment,
+    // and with it one parsed tree.
+    std::string docConst;
+    for (const auto& d : fragmentFile_.at(fr.name)->document.definitions)
+      if (auto* first = std::get_if<FragmentDefinition>(&d.node)) {
+        docConst = "kDocument" + first->name;
+        break;
+      }
+    if (std::none_of(area.documents.begin(), area.documents.end(), [&](const auto& e) { return e.first == docConst; }))
+      area.documents.emplace_back(docConst, documentText(Definition{fr}));
     KindModel req;
     req.name = g + "Req";
     req.family = Family::FragReq;
