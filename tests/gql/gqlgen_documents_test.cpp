@@ -41,9 +41,13 @@ TEST(GqlgenDocuments, CarryWholeFragmentFilesInOrderOfUse) {
   EXPECT_NE(src.find("kDocumentQ = R\"gql(query Q {\n  a {\n    ...Second\n  }\n}\n\n" + pair + ")gql\""),
             std::string::npos)
       << src;
-  // Both fragments of the file hold the same document.
+  // Both fragments of the file hold the same document: one constant, named after the first.
   EXPECT_NE(src.find("kDocumentFirst = R\"gql(" + pair + ")gql\""), std::string::npos) << src;
-  EXPECT_NE(src.find("kDocumentSecond = R\"gql(" + pair + ")gql\""), std::string::npos) << src;
+  EXPECT_EQ(src.find("kDocumentSecond"), std::string::npos) << src;
+  const std::string preset = "gql::makeOperation(kDocumentFirst, \"\")";
+  const auto once = src.find(preset);
+  ASSERT_NE(once, std::string::npos) << src;
+  EXPECT_NE(src.find(preset, once + 1), std::string::npos) << src;
   EXPECT_NE(src.find("kDocumentInnerBits = R\"gql(fragment InnerBits on Inner {\n  e\n})gql\""), std::string::npos);
   fs::remove_all(dir);
 }

@@ -84,7 +84,9 @@ class Analyzer {
           if (fragments_.count(fr->name)) throw GenError("fragment " + fr->name + " is defined twice");
           fragments_[fr->name] = fr;
           fragmentFile_[fr->name] = &f;
-        } else if (!std::holds_alternative<OperationDefinition>(d.node)) {
+        } else if (auto* op = std::get_if<OperationDefinition>(&d.node)) {
+          operationFile_[op->name] = &f;
+        } else {
           throw GenError(f.path + ": only operations and fragments belong in documents");
         }
       }
@@ -441,7 +443,16 @@ class Analyzer {
         doc.definitions.push_back(d);
         spreadsIn(fr->selections, spreads);
       }
+    appendImports(file, doc, done);
     for (const auto& s : spreads) appendFile(fragmentFile_.at(s), doc, done);
+  }
+
+  void appendImports(const SourceFile* file, Document& doc, std::set<const SourceFile*>& done) {
+    for (const auto& path : file->imports) {
+      auto it = std::find_if(docs_.begin(), docs_.end(), [&](const SourceFile& f) { return f.path == path; });
+      if (it == docs_.end()) throw GenError(file->path + ": imports unknown file " + path);
+      appendFile(&*it, doc, done);
+    }
   }
 
   // A stored document: the operation, or the fragment's whole file, followed by the whole
@@ -455,6 +466,7 @@ class Analyzer {
       doc.definitions.push_back(first);
       std::vector<std::string> spreads;
       spreadsIn(std::get<OperationDefinition>(first.node).selections, spreads);
+      appendImports(operationFile_.at(std::get<OperationDefinition>(first.node).name), doc, done);
       for (const auto& s : spreads) appendFile(fragmentFile_.at(s), doc, done);
     }
     return graphql::print(doc);
@@ -513,8 +525,16 @@ class Analyzer {
     vars.name = g + "Vars";
     vars.family = Family::Vars;
     area.kinds.push_back(std::move(vars));
-    std::string docConst = "kDocument" + fr.name;
-    area.documents.emplace_back(docConst, documentText(Definition{fr}));
+    // The fragments of one file share its document constant, named after its first fragment,
+    // and with it one parsed tree.
+    std::string docConst;
+    for (const auto& d : fragmentFile_.at(fr.name)->document.definitions)
+      if (auto* first = std::get_if<FragmentDefinition>(&d.node)) {
+        docConst = "kDocument" + first->name;
+        break;
+      }
+    if (std::none_of(area.documents.begin(), area.documents.end(), [&](const auto& e) { return e.first == docConst; }))
+      area.documents.emplace_back(docConst, documentText(Definition{fr}));
     KindModel req;
     req.name = g + "Req";
     req.family = Family::FragReq;
@@ -535,6 +555,7 @@ class Analyzer {
   std::deque<TypeDefinition> merged_;  // joined declarations; stable addresses
   std::map<std::string, const FragmentDefinition*> fragments_;
   std::map<std::string, const SourceFile*> fragmentFile_;
+  std::map<std::string, const SourceFile*> operationFile_;
   std::map<std::string, bool> interfaces_;  // name -> is a union interface
 };
 
