@@ -245,7 +245,7 @@ TEST(RenderTypeFragments, StillRenderTypeShowsTheCommonShape) {
   auto twelve = GStillRenderTypeDataBuilder().set_frame_index(12).build();
   EXPECT_EQ(twelve->toJson().dump(), R"({"__typename":"StillRenderType","frame_index":12})");
   EXPECT_EQ(*GStillRenderTypeData::fromJson(twelve->toJson()), *twelve);
-  auto test = GTestRenderTypeDataBuilder().set___typename("StillRenderType").set_frame_index(12).build();
+  auto test = GTestRenderTypeDataBuilder().set_G__typename("StillRenderType").set_frame_index(12).build();
   EXPECT_FALSE(*test == *twelve);
   EXPECT_EQ(test->hash(), twelve->hash());
   // Replaced and built at once: the very record; touched: a new, equal one.
