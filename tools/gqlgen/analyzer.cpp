@@ -83,7 +83,10 @@ class Analyzer {
         if (auto* fr = std::get_if<FragmentDefinition>(&d.node)) {
           if (fragments_.count(fr->name)) throw GenError("fragment " + fr->name + " is defined twice");
           fragments_[fr->name] = fr;
-        } else if (!std::holds_alternative<OperationDefinition>(d.node)) {
+          fragmentFile_[fr->name] = &f;
+        } else if (auto* op = std::get_if<OperationDefinition>(&d.node)) {
+          operationFile_[op->name] = &f;
+        } else {
           throw GenError(f.path + ": only operations and fragments belong in documents");
         }
       }
@@ -417,28 +420,55 @@ class Analyzer {
     area.interfaces.push_back(std::move(im));
   }
 
-  void collectFragments(const SelectionSet& set, std::vector<std::string>& out) {
+  // Names of the fragments spread in a selection, in order, without following them.
+  void spreadsIn(const SelectionSet& set, std::vector<std::string>& out) {
     for (const auto& s : set) {
       if (auto* f = std::get_if<Field>(&s.node)) {
-        collectFragments(f->selections, out);
+        spreadsIn(f->selections, out);
       } else if (auto* sp = std::get_if<FragmentSpread>(&s.node)) {
-        if (std::find(out.begin(), out.end(), sp->name) != out.end()) continue;
-        auto it = fragments_.find(sp->name);
-        if (it == fragments_.end()) throw GenError("unknown fragment " + sp->name);
+        if (!fragments_.count(sp->name)) throw GenError("unknown fragment " + sp->name);
         out.push_back(sp->name);
-        collectFragments(it->second->selections, out);
       } else {
-        collectFragments(std::get<InlineFragment>(s.node).selections, out);
+        spreadsIn(std::get<InlineFragment>(s.node).selections, out);
       }
     }
   }
 
-  std::string documentText(const Definition& first, const SelectionSet& set) {
-    std::vector<std::string> used;
-    collectFragments(set, used);
+  // Appends the fragments of a whole file, then, in order of use, the files they import.
+  void appendFile(const SourceFile* file, Document& doc, std::set<const SourceFile*>& done) {
+    if (!done.insert(file).second) return;
+    std::vector<std::string> spreads;
+    for (const auto& d : file->document.definitions)
+      if (auto* fr = std::get_if<FragmentDefinition>(&d.node)) {
+        doc.definitions.push_back(d);
+        spreadsIn(fr->selections, spreads);
+      }
+    appendImports(file, doc, done);
+    for (const auto& s : spreads) appendFile(fragmentFile_.at(s), doc, done);
+  }
+
+  void appendImports(const SourceFile* file, Document& doc, std::set<const SourceFile*>& done) {
+    for (const auto& path : file->imports) {
+      auto it = std::find_if(docs_.begin(), docs_.end(), [&](const SourceFile& f) { return f.path == path; });
+      if (it == docs_.end()) throw GenError(file->path + ": imports unknown file " + path);
+      appendFile(&*it, doc, done);
+    }
+  }
+
+  // A stored document: the operation, or the fragment's whole file, followed by the whole
+  // files of the fragments it spreads, each once.
+  std::string documentText(const Definition& first) {
     Document doc;
-    doc.definitions.push_back(first);
-    for (const auto& f : used) doc.definitions.push_back(Definition{*fragments_.at(f)});
+    std::set<const SourceFile*> done;
+    if (auto* fr = std::get_if<FragmentDefinition>(&first.node)) {
+      appendFile(fragmentFile_.at(fr->name), doc, done);
+    } else {
+      doc.definitions.push_back(first);
+      std::vector<std::string> spreads;
+      spreadsIn(std::get<OperationDefinition>(first.node).selections, spreads);
+      appendImports(operationFile_.at(std::get<OperationDefinition>(first.node).name), doc, done);
+      for (const auto& s : spreads) appendFile(fragmentFile_.at(s), doc, done);
+    }
     return graphql::print(doc);
   }
 
@@ -459,7 +489,7 @@ class Analyzer {
     }
     area.kinds.push_back(std::move(vars));
     std::string docConst = "kDocument" + op.name;
-    area.documents.emplace_back(docConst, documentText(Definition{op}, op.selections));
+    area.documents.emplace_back(docConst, documentText(Definition{op}));
     KindModel req;
     req.name = g + "Req";
     req.family = Family::OpReq;
@@ -496,8 +526,16 @@ class Analyzer {
     vars.name = g + "Vars";
     vars.family = Family::Vars;
     area.kinds.push_back(std::move(vars));
-    std::string docConst = "kDocument" + fr.name;
-    area.documents.emplace_back(docConst, documentText(Definition{fr}, fr.selections));
+    // The fragments of one file share its document constant, named after its first fragment,
+    // and with it one parsed tree.
+    std::string docConst;
+    for (const auto& d : fragmentFile_.at(fr.name)->document.definitions)
+      if (auto* first = std::get_if<FragmentDefinition>(&d.node)) {
+        docConst = "kDocument" + first->name;
+        break;
+      }
+    if (std::none_of(area.documents.begin(), area.documents.end(), [&](const auto& e) { return e.first == docConst; }))
+      area.documents.emplace_back(docConst, documentText(Definition{fr}));
     KindModel req;
     req.name = g + "Req";
     req.family = Family::FragReq;
@@ -517,6 +555,8 @@ class Analyzer {
   std::map<std::string, std::vector<const TypeDefinition*>> extensions_;
   std::deque<TypeDefinition> merged_;  // joined declarations; stable addresses
   std::map<std::string, const FragmentDefinition*> fragments_;
+  std::map<std::string, const SourceFile*> fragmentFile_;
+  std::map<std::string, const SourceFile*> operationFile_;
   std::map<std::string, bool> interfaces_;  // name -> is a union interface
 };
 

@@ -16,6 +16,9 @@ struct SourceFile {
   std::string area;  // folder under gql/
   std::string path;
   graphql::Document document;
+  // Paths of the files named by its `#import "..."` lines, in order: their blocks come first in
+  // the stored documents, ahead of the files met by use.
+  std::vector<std::string> imports;
 };
 
 // Turns the schema and the documents into the kinds of every area. The first area is
