@@ -162,7 +162,7 @@ Json Serializers::write(const RecordData& record) const {
       const FieldDesc& f = d.fields[i];
       const Value& v = record.fields()[i];
       if (f.required != (pass == 0)) continue;
-      if (!f.required && v.isNull()) continue;
+      if ((!f.required && v.isNull()) || f.type.kind == Kind::Callback) continue;
       out[f.name] = writeValue(f.type, v);
     }
   }
@@ -201,7 +201,8 @@ Json Serializers::writeValue(const TypeDesc& type, const Value& value) const {
       if (!op.operationName.empty()) o["operationName"] = op.operationName;
       return o;
     }
-    case Kind::Document: break;
+    case Kind::Document:
+    case Kind::Callback: break;
   }
   throw NoSerializerError("No serializer for 'DocumentNode'");
 }
@@ -265,7 +266,8 @@ Value Serializers::readValue(const TypeDesc& type, const Json& j) const {
       }
       return OperationPtr(std::move(op));
     }
-    case Kind::Document: break;
+    case Kind::Document:
+    case Kind::Callback: break;
   }
   throw NoSerializerError("No serializer for 'DocumentNode'");
 }
@@ -292,6 +294,7 @@ RecordPtr Serializers::readUnwrapped(const RecordDesc& kind, const Json& json) c
     for (int i = 0; i < kind.fieldCount; ++i) {
       const FieldDesc& f = kind.fields[i];
       if (key != f.name) continue;
+      if (f.type.kind == Kind::Callback) break;  // never read from JSON
       Value v = readValue(f.type, value);
       if (f.type.kind == Kind::Record) {
         b.setNested(i, std::make_shared<DynBuilder>(std::get<RecordPtr>(v.v)));

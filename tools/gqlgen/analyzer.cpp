@@ -507,6 +507,7 @@ class Analyzer {
         field("operation", FieldKind::Operation, "", true,
               "gql::Value(gql::makeOperation(" + docConst + ", " + quoted(op.name) + "))"),
         field("requestId", FieldKind::Text, "", false, ""),
+        field("updateResult", FieldKind::Callback, "", false, ""),
         field("optimisticResponse", FieldKind::Record, g + "Data", false, ""),
         field("updateCacheHandlerKey", FieldKind::Text, "", false, ""),
         field("updateCacheHandlerContext", FieldKind::JsonObject, "", false, ""),
