@@ -107,7 +107,7 @@ TEST(BatchExportArtifactTypes, MessageIsOptionalAndTheFallbackKeepsOnlyTheName) 
   EXPECT_EQ(GBatchExportTakeData_batchExportTake_artifacts_artifact_type__asBlendZstRenderArtifactTypeBuilder().G__typename(),
             "BlendZstRenderArtifactType");
   try {
-    Fallback::create([](Fallback::Builder& b) { b.set___typename(std::nullopt); });
+    Fallback::create([](Fallback::Builder& b) { b.set_G__typename(std::nullopt); });
     ADD_FAILURE();
   } catch (const NullFieldError& e) {
     EXPECT_EQ(e.record(), "GBatchExportTakeData_batchExportTake_artifacts_artifact_type__base");
