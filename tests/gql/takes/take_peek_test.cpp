@@ -136,6 +136,12 @@ TEST(TakePeek, FragmentRecordsAndRegistryNames) {
                         "QueuedForProcessingTakeStatus", "PendingDeleteTakeStatus"})
     EXPECT_NE(doc.fragment(f), nullptr) << f;
   EXPECT_THROW(GTakePeekReq::create(), NullFieldError);
+  // Read from JSON: the identifying fields are needed, the fragment name keeps its preset.
+  auto read = GTakePeekReq::fromJson(Json{{"vars", Json::object()}, {"idFields", {{"id", 41}}}});
+  EXPECT_EQ(read->fragmentName(), "TakePeek");
+  EXPECT_EQ(*read, *req);
+  EXPECT_THROW(GTakePeekReq::fromJson(Json{{"vars", Json::object()}, {"fragmentName", "TakePeek"}}),
+               DeserializationError);
 
   for (const char* name :
        {"GTakePeekData", "GTakePeekData_status", "GTakePeekData_status__base", "GTakePeekData_status__asDefaultTakeStatus",
