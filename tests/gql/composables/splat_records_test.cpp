@@ -7,10 +7,14 @@
 #include <sstream>
 
 #include "gql/composables.h"
+#include "tests/support/gql_records.h"
 #include "tools/graphql/printer.h"
 
 namespace vorlane::gql {
 namespace {
+
+using testing_support::definitionNames;
+using testing_support::keys;
 
 // One place where the Splat tree sits: its result kind and the key of the splat below it.
 struct Tree {
@@ -39,12 +43,6 @@ RecordPtr read(const Tree& t, const Json& splat) {
 Json written(const Tree& t, const Json& splat) {
   Json out = read(t, splat)->toJson();
   return *t.rootField ? out.at(t.rootField) : out;
-}
-
-std::vector<std::string> keys(const Json& j) {
-  std::vector<std::string> k;
-  for (auto it = j.begin(); it != j.end(); ++it) k.push_back(it.key());
-  return k;
 }
 
 Json splatWith(Json status) { return Json{{"uid", "s1"}, {"status", std::move(status)}}; }
@@ -270,15 +268,6 @@ TEST(SplatRecords, FragmentVariablesAreEmptyAndEqual) {
   EXPECT_EQ(GSplatVars::fromJson({{"anything", 1}})->toJson(), Json::object());
   EXPECT_EQ(*GFailedSplatStatusVars::fromJson(Json::object()), *GFailedSplatStatusVarsBuilder().build());
   EXPECT_EQ(GSplatArtifactVars::fromJson(Json::object())->toJson(), Json::object());
-}
-
-std::vector<std::string> definitionNames(const graphql::Document& d) {
-  std::vector<std::string> names;
-  for (const auto& def : d.definitions) {
-    if (auto* f = std::get_if<graphql::FragmentDefinition>(&def.node)) names.push_back(f->name);
-    else names.push_back(std::get<graphql::OperationDefinition>(def.node).name);
-  }
-  return names;
 }
 
 const std::vector<std::string> kSplatDefinitions = {
