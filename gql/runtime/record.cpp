@@ -7,6 +7,7 @@
 
 #include "gql/runtime/serializers.h"
 #include "tools/graphql/printer.h"
+#include "tools/graphql/transform.h"
 
 namespace vorlane::gql {
 
@@ -29,6 +30,11 @@ NestedFieldError::NestedFieldError(const std::string& record, const std::string&
 
 DeserializationError::DeserializationError(const std::string& kind, const std::string& inner)
     : std::runtime_error("Deserializing to '" + kind + "' failed due to: " + inner), kind_(kind) {}
+
+const std::string& OperationDoc::sentText() const {
+  std::call_once(sentOnce_, [this] { sentText_ = graphql::print(graphql::addTypename(document)); });
+  return sentText_;
+}
 
 uint32_t hashCombine(uint32_t h, uint32_t v) {
   h = (h + v) & kMask29;
@@ -96,7 +102,7 @@ bool valuesEqual(const Value& a, const Value& b) {
           return listsEqual(x, y);
         } else if constexpr (std::is_same_v<T, OperationPtr>) {
           return x == y || (x->document == y->document && x->operationName == y->operationName);
-        } else if constexpr (std::is_same_v<T, std::monostate>) {
+        } else if constexpr (std::is_same_v<T, std::monostate> || std::is_same_v<T, UpdateResultPtr>) {
           return true;
         } else {
           return x == y;
@@ -109,7 +115,7 @@ uint32_t valueHash(const Value& value) {
   return std::visit(
       [](const auto& x) -> uint32_t {
         using T = std::decay_t<decltype(x)>;
-        if constexpr (std::is_same_v<T, std::monostate>) {
+        if constexpr (std::is_same_v<T, std::monostate> || std::is_same_v<T, UpdateResultPtr>) {
           return kNullHash;
         } else if constexpr (std::is_same_v<T, std::string>) {
           return textHash(x);
@@ -141,7 +147,7 @@ bool RecordData::operator==(const RecordData& o) const {
   if (this == &o) return true;
   if (desc_ != o.desc_) return false;
   for (size_t i = 0; i < fields_.size(); ++i)
-    if (!valuesEqual(fields_[i], o.fields_[i])) return false;
+    if (desc_->fields[i].type.kind != Kind::Callback && !valuesEqual(fields_[i], o.fields_[i])) return false;
   return true;
 }
 
@@ -149,7 +155,8 @@ uint32_t RecordData::hash() const {
   // A kind without fields hashes as its name, so its records still spread by kind.
   if (fields_.empty()) return textHash(desc_->name);
   uint32_t h = 0;
-  for (const auto& f : fields_) h = hashCombine(h, valueHash(f));
+  for (int i = 0; i < desc_->fieldCount; ++i)
+    h = hashCombine(h, desc_->fields[i].type.kind == Kind::Callback ? kNullHash : valueHash(fields_[i]));
   return hashFinish(h);
 }
 
@@ -159,6 +166,8 @@ void appendValueText(std::string& out, const Value& value, int depth) {
         using T = std::decay_t<decltype(x)>;
         if constexpr (std::is_same_v<T, std::monostate>) {
           out += "null";
+        } else if constexpr (std::is_same_v<T, UpdateResultPtr>) {
+          out += "<function>";
         } else if constexpr (std::is_same_v<T, std::string>) {
           out += x;
         } else if constexpr (std::is_same_v<T, int64_t>) {
@@ -196,12 +205,13 @@ void appendValueText(std::string& out, const Value& value, int depth) {
 std::string RecordData::toString() const {
   std::string out = std::string(desc_->name) + " {\n";
   for (int i = 0; i < desc_->fieldCount; ++i) {
-    if (fields_[i].isNull()) continue;
+    if (fields_[i].isNull() || desc_->fields[i].type.kind == Kind::Callback) continue;
     const char* name = desc_->fields[i].name;
     out += "  ";
     out += std::strcmp(name, "__typename") == 0 ? "G__typename" : name;
     out += "=";
-    appendValueText(out, fields_[i], 2);
+    if (desc_->fields[i].secret) out += "<redacted>";
+    else appendValueText(out, fields_[i], 2);
     out += ",\n";
   }
   out += "}";

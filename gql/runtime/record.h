@@ -4,7 +4,9 @@
 // equality, hash, text form and JSON, and the errors of building and reading.
 
 #include <cstdint>
+#include <functional>
 #include <memory>
+#include <mutex>
 #include <stdexcept>
 #include <string>
 #include <variant>
@@ -31,8 +33,20 @@ struct EnumVal {
 struct OperationDoc {
   graphql::Document document;
   std::string operationName;  // empty when not set
+
+  // The document as the client sends it: `__typename` added to every selection that lacks
+  // it. Computed and printed once per operation, on first use.
+  const std::string& sentText() const;
+
+ private:
+  mutable std::once_flag sentOnce_;
+  mutable std::string sentText_;
 };
 using OperationPtr = std::shared_ptr<const OperationDoc>;
+
+// The client's hook that merges a new result into the previous one of the same stream.
+using UpdateResult = std::function<RecordPtr(const RecordPtr& previous, const RecordPtr& result)>;
+using UpdateResultPtr = std::shared_ptr<const UpdateResult>;
 
 struct Value;
 using List = std::vector<Value>;
@@ -40,7 +54,9 @@ using ListPtr = std::shared_ptr<const List>;
 
 // One field value; monostate is null (absent).
 struct Value {
-  std::variant<std::monostate, std::string, int64_t, double, bool, EnumVal, RecordPtr, ListPtr, Json, OperationPtr> v;
+  std::variant<std::monostate, std::string, int64_t, double, bool, EnumVal, RecordPtr, ListPtr, Json, OperationPtr,
+               UpdateResultPtr>
+      v;
 
   Value() = default;
   Value(const char* s) : v(std::string(s)) {}

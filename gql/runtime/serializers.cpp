@@ -151,7 +151,7 @@ Json Serializers::write(const RecordData& record) const {
       const FieldDesc& f = d.fields[i];
       const Value& v = record.fields()[i];
       if (f.required != (pass == 0)) continue;
-      if (!f.required && v.isNull()) continue;
+      if ((!f.required && v.isNull()) || f.type.kind == Kind::Callback) continue;
       out[f.name] = writeValue(f.type, v);
     }
   }
@@ -166,8 +166,18 @@ Json Serializers::writeValue(const TypeDesc& type, const Value& value) const {
     case Kind::Real: return writeReal(std::get<double>(value.v));
     case Kind::Bool: return std::get<bool>(value.v);
     case Kind::Enum: return std::get<EnumVal>(value.v).name();
-    case Kind::Record:
-    case Kind::Union: return write(*std::get<RecordPtr>(value.v));
+    case Kind::Record: return write(*std::get<RecordPtr>(value.v));
+    case Kind::Union: {
+      // A kind is written only under the type names that select it.
+      const RecordData& r = *std::get<RecordPtr>(value.v);
+      const UnionDesc& u = *type.unionDesc();
+      const auto& typeName = std::get<std::string>(r.fields()[0].v);
+      const RecordDesc* kind = u.lookup(typeName.c_str(), typeName.size());
+      if (kind != &r.desc())
+        throw JsonTypeError(std::string("A value of '") + r.desc().name + "' cannot be written as '" + kind->name +
+                            "' under the type name \"" + typeName + "\"");
+      return write(r);
+    }
     case Kind::List: {
       Json arr = Json::array();
       for (const auto& e : *std::get<ListPtr>(value.v)) arr.push_back(writeValue(*type.element, e));
@@ -180,7 +190,8 @@ Json Serializers::writeValue(const TypeDesc& type, const Value& value) const {
       if (!op.operationName.empty()) o["operationName"] = op.operationName;
       return o;
     }
-    case Kind::Document: break;
+    case Kind::Document:
+    case Kind::Callback: break;
   }
   throw NoSerializerError("No serializer for 'DocumentNode'");
 }
@@ -244,7 +255,8 @@ Value Serializers::readValue(const TypeDesc& type, const Json& j) const {
       }
       return OperationPtr(std::move(op));
     }
-    case Kind::Document: break;
+    case Kind::Document:
+    case Kind::Callback: break;
   }
   throw NoSerializerError("No serializer for 'DocumentNode'");
 }
@@ -271,6 +283,7 @@ RecordPtr Serializers::readUnwrapped(const RecordDesc& kind, const Json& json) c
     for (int i = 0; i < kind.fieldCount; ++i) {
       const FieldDesc& f = kind.fields[i];
       if (key != f.name) continue;
+      if (f.type.kind == Kind::Callback) break;  // never read from JSON
       Value v = readValue(f.type, value);
       if (f.type.kind == Kind::Record) {
         b.setNested(i, std::make_shared<DynBuilder>(std::get<RecordPtr>(v.v)));

@@ -1,40 +1,11 @@
 #include <QCommandLineParser>
 #include <QCoreApplication>
-#include <QSocketNotifier>
 
-#include <csignal>
 #include <cstdio>
-#include <sys/socket.h>
-#include <unistd.h>
 
+#include "tools/common/quit_on_signals.h"
 #include "tools/fake_cloud/fake_cloud.h"
 
-namespace {
-
-int g_signalFds[2] = {-1, -1};
-
-void onTerminate(int) {
-  const char byte = 1;
-  [[maybe_unused]] auto n = ::write(g_signalFds[0], &byte, 1);
-}
-
-void quitOnSignals(QCoreApplication& app) {
-  if (::socketpair(AF_UNIX, SOCK_STREAM, 0, g_signalFds) != 0) return;
-  auto* notifier = new QSocketNotifier(g_signalFds[1], QSocketNotifier::Read, &app);
-  QObject::connect(notifier, &QSocketNotifier::activated, &app, [&app] {
-    char byte;
-    [[maybe_unused]] auto n = ::read(g_signalFds[1], &byte, 1);
-    app.quit();
-  });
-  struct sigaction action {};
-  action.sa_handler = onTerminate;
-  sigemptyset(&action.sa_mask);
-  action.sa_flags = SA_RESTART;
-  sigaction(SIGTERM, &action, nullptr);
-  sigaction(SIGINT, &action, nullptr);
-}
-
-}  // namespace
 
 int main(int argc, char* argv[]) {
   QCoreApplication app(argc, argv);
@@ -79,7 +50,7 @@ int main(int argc, char* argv[]) {
     options.approveLoginsAfterMs = static_cast<int>(seconds * 1000);
   }
 
-  quitOnSignals(app);
+  vorlane::quitOnSignals(app);
   vorlane::fake_cloud::FakeCloud cloud(options);
   if (!parser.isSet(quiet)) {
     // Paths only: queries can carry tokens and signatures.

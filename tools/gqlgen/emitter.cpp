@@ -81,6 +81,7 @@ const char* kindName(FieldKind k) {
     case FieldKind::JsonObject: return "JsonObject";
     case FieldKind::Document: return "Document";
     case FieldKind::Operation: return "Operation";
+    case FieldKind::Callback: return "Callback";
   }
   return "";
 }
@@ -129,6 +130,7 @@ std::string getterType(const FieldModel& f) {
     case FieldKind::JsonObject: return f.required ? "const gql::Json&" : "const gql::Json*";
     case FieldKind::Document:
     case FieldKind::Operation: return "const gql::OperationDoc&";
+    case FieldKind::Callback: return "const gql::UpdateResult*";
   }
   return "";
 }
@@ -158,6 +160,8 @@ std::string getterBody(const FieldModel& f, int i) {
       return "return std::get_if<gql::Json>(&fields()[" + idx + "].v);";
     case FieldKind::Document:
     case FieldKind::Operation: return "return *std::get<gql::OperationPtr>(fields()[" + idx + "].v);";
+    case FieldKind::Callback:
+      return "const auto* p = std::get_if<gql::UpdateResultPtr>(&fields()[" + idx + "].v); return p ? p->get() : nullptr;";
   }
   return "";
 }
@@ -165,6 +169,7 @@ std::string getterBody(const FieldModel& f, int i) {
 void builderAccessors(std::ostream& o, const KindModel& k, const FieldModel& f, int i) {
   const std::string b = k.name + "Builder";
   const std::string n = ident(f.name);
+  const std::string setter = "set_" + (f.name == "__typename" ? std::string("G__typename") : f.name);
   const std::string idx = std::to_string(i);
   const ValueType& t = f.type;
   switch (t.kind) {
@@ -175,39 +180,45 @@ void builderAccessors(std::ostream& o, const KindModel& k, const FieldModel& f, 
     case FieldKind::Enum: {
       std::string l = logical(t.kind, t.ref);
       o << "  std::optional<" << l << "> " << n << "() const { return getValue<" << l << ">(" << idx << "); }\n";
-      o << "  " << b << "& set_" << f.name << "(std::optional<" << l << "> v) { setValue<" << l << ">(" << idx
+      o << "  " << b << "& " << setter << "(std::optional<" << l << "> v) { setValue<" << l << ">(" << idx
         << ", std::move(v)); return *this; }\n";
       break;
     }
     case FieldKind::Record:
       o << "  " << t.ref << "Builder " << n << "() { return " << t.ref << "Builder(b_->nested(" << idx << ")); }\n";
-      o << "  " << b << "& set_" << f.name << "(const std::optional<" << t.ref << "Builder>& v) { setNested(" << idx
+      o << "  " << b << "& " << setter << "(const std::optional<" << t.ref << "Builder>& v) { setNested(" << idx
         << ", v); return *this; }\n";
       break;
     case FieldKind::Union:
       o << "  const " << t.ref << "* " << n << "() const { return getValue<" << t.ref << ">(" << idx << "); }\n";
-      o << "  " << b << "& set_" << f.name << "(std::shared_ptr<const " << t.ref << "> v) { setValue<" << t.ref
+      o << "  " << b << "& " << setter << "(std::shared_ptr<const " << t.ref << "> v) { setValue<" << t.ref
         << ">(" << idx << ", std::move(v)); return *this; }\n";
       break;
     case FieldKind::List: {
       std::string e = elementLogical(t);
       o << "  gql::ListBuilder<" << e << "> " << n << "() { return listAt<" << e << ">(" << idx << "); }\n";
-      o << "  " << b << "& set_" << f.name << "(const std::optional<gql::ListBuilder<" << e << ">>& v) { setList<"
+      o << "  " << b << "& " << setter << "(const std::optional<gql::ListBuilder<" << e << ">>& v) { setList<"
         << e << ">(" << idx << ", v); return *this; }\n";
       break;
     }
     case FieldKind::JsonObject:
       o << "  std::optional<gql::Json> " << n << "() const { const auto& v = b_->get(" << idx
         << "); return v.isNull() ? std::nullopt : std::optional<gql::Json>(std::get<gql::Json>(v.v)); }\n";
-      o << "  " << b << "& set_" << f.name << "(std::optional<gql::Json> v) { b_->set(" << idx
+      o << "  " << b << "& " << setter << "(std::optional<gql::Json> v) { b_->set(" << idx
         << ", v ? gql::Value(std::move(*v)) : gql::Value()); return *this; }\n";
       break;
     case FieldKind::Document:
     case FieldKind::Operation:
       o << "  const gql::OperationDoc* " << n << "() const { const auto& v = b_->get(" << idx
         << "); return v.isNull() ? nullptr : std::get<gql::OperationPtr>(v.v).get(); }\n";
-      o << "  " << b << "& set_" << f.name << "(gql::OperationPtr v) { b_->set(" << idx
+      o << "  " << b << "& " << setter << "(gql::OperationPtr v) { b_->set(" << idx
         << ", v ? gql::Value(std::move(v)) : gql::Value()); return *this; }\n";
+      break;
+    case FieldKind::Callback:
+      o << "  const gql::UpdateResult* " << n << "() const { const auto* p = std::get_if<gql::UpdateResultPtr>(&b_->get("
+        << idx << ").v); return p ? p->get() : nullptr; }\n";
+      o << "  " << b << "& " << setter << "(gql::UpdateResult v) { b_->set(" << idx
+        << ", v ? gql::Value(std::make_shared<const gql::UpdateResult>(std::move(v))) : gql::Value()); return *this; }\n";
       break;
   }
 }
@@ -254,9 +265,12 @@ void emitKind(std::ostream& o, const KindModel& k) {
   }
   if (k.family == Family::OpReq) {
     // The result record of a response's data.
-    const std::string data = k.fields[3].type.ref;
+    const std::string data =
+        std::find_if(k.fields.begin(), k.fields.end(), [](const FieldModel& f) { return f.name == "optimisticResponse"; })
+            ->type.ref;
     o << "  static std::shared_ptr<const " << data << "> parseData(const gql::Json& data) { return " << data
       << "::fromJson(data); }\n";
+    o << "  gql::Request execRequest() const { return gql::execRequestOf(*this); }\n";
   }
   o << "};\n\n";
   o << "class " << b << " final : public gql::BuilderHandle {\n public:\n";
@@ -283,7 +297,7 @@ std::string emitHeader(const AreaModel& area, const std::vector<AreaModel>& all,
   std::ostringstream o;
   o << "#pragma once\n\n// Generated by gqlgen from the GraphQL schema and documents. Do not edit.\n\n";
   o << "#include <cstdint>\n#include <memory>\n#include <optional>\n#include <string>\n\n";
-  o << "#include \"gql/runtime/fetch_policy.h\"\n#include \"gql/runtime/record_base.h\"\n";
+  o << "#include \"gql/runtime/fetch_policy.h\"\n#include \"gql/runtime/record_base.h\"\n#include \"gql/runtime/request.h\"\n";
   // Interfaces implemented here but declared by another area's fragments.
   std::map<std::string, std::string> ifaceArea;
   for (const auto& a : all)
@@ -345,7 +359,8 @@ std::string emitSource(const AreaModel& area, const EmitOptions& options) {
       std::string element = f.type.kind == FieldKind::List ? "&kElement" + k.name + "_" + std::to_string(i) : "nullptr";
       o << "    {" << quoted(f.name) << ", {gql::Kind::" << kindName(f.type.kind) << ", false, "
         << descRef(f.type.kind, f.type.ref) << ", " << element << "}, " << (f.required ? "true" : "false") << ", "
-        << (f.preset.empty() ? "nullptr" : "&preset" + k.name + "_" + std::to_string(i)) << "},\n";
+        << (f.preset.empty() ? "nullptr" : "&preset" + k.name + "_" + std::to_string(i)) << ", "
+        << (f.secret ? "true" : "false") << "},\n";
     }
     o << "};\n";
   }

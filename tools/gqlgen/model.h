@@ -11,7 +11,7 @@
 
 namespace vorlane::gqlgen {
 
-enum class FieldKind { Text, Int, Real, Bool, Enum, Record, Union, List, JsonObject, Document, Operation };
+enum class FieldKind { Text, Int, Real, Bool, Enum, Record, Union, List, JsonObject, Document, Operation, Callback };
 
 struct ValueType {
   FieldKind kind = FieldKind::Text;
@@ -27,6 +27,7 @@ struct FieldModel {
   ValueType type;
   bool required = false;
   std::string preset;  // C++ expression giving the preset gql::Value, or empty
+  bool secret = false;  // marked @secret in the schema: kept out of the text form
 };
 
 enum class Family { OpReq, FragReq, Vars, Data, Nested, Base, As, Input, Scalar };

@@ -1,0 +1,358 @@
+#include "app/hdiff/cover_finder.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <memory>
+
+#include "app/hdiff/block_matcher.h"
+#include "app/hdiff/packed_uint.h"
+#include "app/hdiff/suffix_index.h"
+
+namespace vorlane::hdiff {
+
+namespace {
+
+constexpr uint64_t kMinMatch = 5;
+constexpr uint64_t kGlueGap = 511;
+constexpr uint64_t kExtendRatio = 470;  // of 1024: equal bytes needed per extended byte
+constexpr uint64_t kMaxCoverLength = uint64_t{1} << 30;
+constexpr uint64_t kFilterFromSize = uint64_t{1} << 20;
+
+// Estimated cost in bytes of NEW bytes stored as literals: an order-1 model of NEW.
+class LiteralCost {
+ public:
+  LiteralCost(const uint8_t* data, uint64_t size) : data_(data), cost_(65536) {
+    std::vector<uint32_t> pairs(65536, 0), contexts(256, 0);
+    for (uint64_t i = 1; i < size; ++i) {
+      const unsigned key = (data[i - 1] << 8) | data[i];
+      if (pairs[key] < UINT32_MAX) ++pairs[key];
+    }
+    for (unsigned key = 0; key < 65536; ++key) contexts[key >> 8] += pairs[key];
+    for (unsigned key = 0; key < 65536; ++key)
+      cost_[key] = static_cast<float>(std::log2((contexts[key >> 8] + 128.0) / (pairs[key] + 0.5)) / 8.0);
+  }
+  double of(uint64_t from, uint64_t to) const {
+    double c = 0;
+    for (uint64_t i = from; i < to; ++i) c += i ? cost_[(data_[i - 1] << 8) | data_[i]] : 1.0;
+    return c;
+  }
+
+ private:
+  const uint8_t* data_;
+  std::vector<float> cost_;
+};
+
+// The old bytes the suffix search sees: all of OLD, or the pieces that the block matches left.
+class OldIndex {
+ public:
+  OldIndex(const uint8_t* oldData, uint64_t oldSize, const std::vector<Cover>& blockCovers) {
+    if (blockCovers.empty()) {
+      text_ = oldData;
+      size_ = oldSize;
+      segments_.push_back({0, 0, oldSize});
+    } else {
+      std::vector<std::pair<uint64_t, uint64_t>> used;
+      for (const Cover& c : blockCovers) used.emplace_back(c.oldPos, c.oldEnd());
+      std::sort(used.begin(), used.end());
+      uint64_t at = 0;
+      auto keep = [&](uint64_t from, uint64_t to) {
+        if (to <= from + kMinMatch) return;
+        segments_.push_back({copy_.size(), from, to - from});
+        copy_.insert(copy_.end(), oldData + from, oldData + to);
+      };
+      for (const auto& [from, to] : used) {
+        if (from > at) keep(at, from);
+        at = std::max(at, to);
+      }
+      keep(at, oldSize);
+      text_ = copy_.data();
+      size_ = copy_.size();
+    }
+    if (size_ > SuffixIndex::kMaxText) {
+      size_ = 0;  // too large for the suffix sorter: the block matches have to do
+      return;
+    }
+    index_ = std::make_unique<SuffixIndex>(text_, size_);
+    if (size_ >= kFilterFromSize) buildFilter();
+  }
+
+  // False when no match of kMinMatch bytes can start at p: a two-hash filter over the old text's
+  // 5-byte substrings spares most suffix searches for new bytes that occur nowhere in OLD.
+  bool mayMatch(const uint8_t* p) const {
+    if (filter_.empty()) return size_ > 0;
+    const uint64_t x = gram(p);
+    return test(slot(x, kHashA)) && test(slot(x, kHashB));
+  }
+
+  // Longest match in OLD coordinates, not crossing the end of the piece it starts in.
+  SuffixIndex::Match longest(const uint8_t* pattern, uint64_t length) const {
+    if (size_ == 0) return {};
+    SuffixIndex::Match m = index_->longest(pattern, length);
+    if (m.length == 0) return m;
+    auto seg = std::upper_bound(segments_.begin(), segments_.end(), m.pos,
+                                [](uint64_t pos, const Segment& s) { return pos < s.textPos; });
+    --seg;
+    const uint64_t inSeg = m.pos - seg->textPos;
+    m.length = std::min(m.length, seg->length - inSeg);
+    m.pos = seg->oldPos + inSeg;
+    return m;
+  }
+
+ private:
+  struct Segment {
+    uint64_t textPos;
+    uint64_t oldPos;
+    uint64_t length;
+  };
+
+  static constexpr uint64_t kHashA = 0x9E3779B97F4A7C15ull;
+  static constexpr uint64_t kHashB = 0xC2B2AE3D27D4EB4Full;
+
+  static uint64_t gram(const uint8_t* p) {
+    uint32_t head;
+    std::memcpy(&head, p, 4);
+    return (uint64_t{head} << 8) | p[4];
+  }
+  uint64_t slot(uint64_t x, uint64_t factor) const { return (x * factor) >> (64 - filterBits_); }
+  bool test(uint64_t s) const { return filter_[s / 64] >> (s % 64) & 1; }
+  void set(uint64_t s) { filter_[s / 64] |= uint64_t{1} << (s % 64); }
+
+  void buildFilter() {
+    filterBits_ = 16;
+    while (filterBits_ < 33 && (uint64_t{1} << filterBits_) < size_ * 16) ++filterBits_;
+    filter_.assign((size_t{1} << filterBits_) / 64, 0);
+    for (uint64_t i = 0; i + kMinMatch <= size_; ++i) {
+      const uint64_t x = gram(text_ + i);
+      set(slot(x, kHashA));
+      set(slot(x, kHashB));
+    }
+  }
+
+  std::vector<uint8_t> copy_;
+  const uint8_t* text_ = nullptr;
+  uint64_t size_ = 0;
+  std::vector<Segment> segments_;
+  std::unique_ptr<SuffixIndex> index_;
+  std::vector<uint64_t> filter_;
+  unsigned filterBits_ = 0;
+};
+
+struct Candidate {
+  Cover cover;
+  bool fixed = false;  // a block match: always kept
+};
+
+class Finder {
+ public:
+  Finder(const uint8_t* oldData, uint64_t oldSize, const uint8_t* newData, uint64_t newSize, const MatchOptions& o)
+      : old_(oldData), oldSize_(oldSize), new_(newData), newSize_(newSize), options_(o), literal_(newData, newSize) {}
+
+  std::vector<Cover> run() {
+    std::vector<Cover> blocks;
+    if (oldSize_ >= options_.blockMatchFromSize)
+      blocks = BlockMatcher::find(old_, oldSize_, new_, newSize_, options_.blockSize);
+    {
+      const OldIndex index(old_, oldSize_, blocks);
+      uint64_t at = 0;
+      for (const Cover& b : blocks) {
+        scan(index, at, b.newPos);
+        candidates_.push_back({b, true});
+        at = b.newEnd();
+      }
+      scan(index, at, newSize_);
+    }
+    extendAll();
+    merge();
+    select();
+    extendAll();
+    merge();
+    return finish();
+  }
+
+ private:
+  double ctrlCost(const Cover& c, const Cover* prev) const {
+    const uint64_t lastOld = prev ? prev->oldEnd() : 0;
+    const uint64_t lastNew = prev ? prev->newEnd() : 0;
+    const uint64_t od = c.oldPos >= lastOld ? c.oldPos - lastOld : lastOld - c.oldPos;
+    return static_cast<double>(packedUintSize(od, 1) + packedUintSize(c.newPos - lastNew) + packedUintSize(c.length));
+  }
+
+  // Estimated cost of the differences of NEW[from, to) against the diagonal.
+  double diffCost(int64_t diagonal, uint64_t from, uint64_t to) const {
+    double cost = 0;
+    bool inRun = false;
+    const uint8_t* o = old_ + diagonal;
+    for (uint64_t i = from; i < to; ++i) {
+      if (new_[i] != o[i]) {
+        cost += inRun ? 1.0 : 1.5;
+        inRun = true;
+      } else {
+        inRun = false;
+      }
+    }
+    return cost;
+  }
+
+  bool onDiagonal(int64_t diagonal, uint64_t from, uint64_t to) const {
+    const int64_t lo = static_cast<int64_t>(from) + diagonal;
+    const int64_t hi = static_cast<int64_t>(to) + diagonal;
+    return lo >= 0 && hi <= static_cast<int64_t>(oldSize_);
+  }
+
+  void scan(const OldIndex& index, uint64_t from, uint64_t to) {
+    uint64_t p = from;
+    while (p + kMinMatch <= to) {
+      if (!index.mayMatch(new_ + p)) {
+        ++p;
+        continue;
+      }
+      const SuffixIndex::Match m = index.longest(new_ + p, to - p);
+      if (m.length < kMinMatch) {
+        ++p;
+        continue;
+      }
+      const Cover found{m.pos, p, m.length};
+      Candidate* prev = candidates_.empty() ? nullptr : &candidates_.back();
+      const double ctrl = ctrlCost(found, prev ? &prev->cover : nullptr);
+      if (static_cast<double>(m.length) < ctrl + 2) {
+        ++p;
+        continue;
+      }
+      if (prev && p - prev->cover.newEnd() <= kGlueGap) {
+        Cover& last = prev->cover;
+        if (found.diagonal() == last.diagonal()) {
+          last.length = found.newEnd() - last.newPos;
+          p = found.newEnd();
+          continue;
+        }
+        if (glue(last, found, ctrl, to)) {
+          p = std::max(p + 1, last.newEnd());
+          continue;
+        }
+      }
+      candidates_.push_back({found, false});
+      p = found.newEnd();
+    }
+  }
+
+  // Continues the previous cover's diagonal over a new match when its differences there cost
+  // less than a record of its own.
+  bool glue(Cover& last, const Cover& found, double ctrl, uint64_t limit) const {
+    const int64_t diagonal = last.diagonal();
+    if (!onDiagonal(diagonal, last.newEnd(), found.newEnd())) return false;
+    if (diffCost(diagonal, last.newEnd(), found.newEnd()) > ctrl) return false;
+    uint64_t end = found.newPos + found.length * 2 / 3;
+    const uint64_t room = std::min(limit, static_cast<uint64_t>(static_cast<int64_t>(oldSize_) - diagonal));
+    if (end < room) end += commonPrefix(new_ + end, old_ + diagonal + static_cast<int64_t>(end), room - end);
+    while (end > last.newEnd() && new_[end - 1] != old_[diagonal + static_cast<int64_t>(end) - 1]) --end;
+    if (end <= last.newEnd()) return false;
+    last.length = end - last.newPos;
+    return true;
+  }
+
+  // Grows a cover along its diagonal into the uncovered bytes on either side while enough of
+  // them are equal.
+  void extendAll() {
+    for (size_t i = 0; i < candidates_.size(); ++i) {
+      Cover& c = candidates_[i].cover;
+      const uint64_t lo = i > 0 ? candidates_[i - 1].cover.newEnd() : 0;
+      const uint64_t hi = i + 1 < candidates_.size() ? candidates_[i + 1].cover.newPos : newSize_;
+      const uint64_t back = extension(c.newPos, c.oldPos, std::min(c.newPos - lo, c.oldPos), -1);
+      c.newPos -= back;
+      c.oldPos -= back;
+      c.length += back;
+      c.length += extension(c.newEnd(), c.oldEnd(), std::min(hi - c.newEnd(), oldSize_ - c.oldEnd()), 1);
+    }
+  }
+
+  uint64_t extension(uint64_t newAt, uint64_t oldAt, uint64_t room, int direction) const {
+    uint64_t equal = 0, best = 0;
+    for (uint64_t k = 1; k <= room; ++k) {
+      const uint64_t n = direction > 0 ? newAt + k - 1 : newAt - k;
+      const uint64_t o = direction > 0 ? oldAt + k - 1 : oldAt - k;
+      if (new_[n] == old_[o]) {
+        ++equal;
+        if (equal > 2 && equal * 1024 >= kExtendRatio * (k + 4)) best = k;
+      } else if (k - equal > equal + 32) {
+        break;
+      }
+    }
+    return best;
+  }
+
+  void merge() {
+    std::vector<Candidate> out;
+    out.reserve(candidates_.size());
+    for (const Candidate& c : candidates_) {
+      if (!out.empty()) {
+        Candidate& last = out.back();
+        if (last.cover.diagonal() == c.cover.diagonal() && c.cover.newPos - last.cover.newEnd() <= kGlueGap) {
+          last.cover.length = c.cover.newEnd() - last.cover.newPos;
+          last.fixed = last.fixed || c.fixed;
+          continue;
+        }
+      }
+      out.push_back(c);
+    }
+    candidates_.swap(out);
+  }
+
+  void select() {
+    std::vector<Candidate> out;
+    out.reserve(candidates_.size());
+    for (const Candidate& c : candidates_) {
+      if (!c.fixed) {
+        const Cover& v = c.cover;
+        const double gain = literal_.of(v.newPos, v.newEnd()) - diffCost(v.diagonal(), v.newPos, v.newEnd()) -
+                            ctrlCost(v, out.empty() ? nullptr : &out.back().cover);
+        if (gain < options_.score) continue;
+      }
+      out.push_back(c);
+    }
+    candidates_.swap(out);
+  }
+
+  std::vector<Cover> finish() const {
+    std::vector<Cover> covers;
+    uint64_t at = 0;
+    for (const Candidate& c : candidates_) {
+      Cover v = c.cover;
+      if (v.newPos < at) {  // never overlap, whatever the steps above did
+        const uint64_t cut = at - v.newPos;
+        if (cut >= v.length) continue;
+        v.newPos += cut;
+        v.oldPos += cut;
+        v.length -= cut;
+      }
+      if (v.length == 0 || v.oldEnd() > oldSize_ || v.newEnd() > newSize_) continue;
+      while (v.length > kMaxCoverLength) {
+        covers.push_back({v.oldPos, v.newPos, kMaxCoverLength});
+        v.oldPos += kMaxCoverLength;
+        v.newPos += kMaxCoverLength;
+        v.length -= kMaxCoverLength;
+      }
+      covers.push_back(v);
+      at = v.newEnd();
+    }
+    return covers;
+  }
+
+  const uint8_t* old_;
+  uint64_t oldSize_;
+  const uint8_t* new_;
+  uint64_t newSize_;
+  MatchOptions options_;
+  LiteralCost literal_;
+  std::vector<Candidate> candidates_;
+};
+
+}  // namespace
+
+std::vector<Cover> CoverFinder::find(const uint8_t* oldData, uint64_t oldSize, const uint8_t* newData, uint64_t newSize,
+                                     const MatchOptions& options) {
+  if (oldSize == 0 || newSize == 0) return {};
+  return Finder(oldData, oldSize, newData, newSize, options).run();
+}
+
+}  // namespace vorlane::hdiff

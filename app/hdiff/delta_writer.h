@@ -1,0 +1,30 @@
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "app/hdiff/cover.h"
+
+namespace vorlane::hdiff {
+
+class AtomicFileWriter;
+
+struct CompressionOptions {
+  bool enabled = true;
+  int level = 0;          // zstd level; 0 is zstd's default
+  int windowLogMax = 23;  // largest window a section may use
+};
+
+// Writes an HDIFF13 delta from covers: each of the four sections is compressed on its own and
+// stored raw when compression does not make it smaller. Sections are produced in streaming passes
+// so that memory does not grow with the size of the files.
+class DeltaWriter {
+ public:
+  // `covers` must be in increasing, non-overlapping NEW order and inside both files.
+  // Throws DeltaError(Failure::Write) when the output cannot be written.
+  static void writeHdiff13(const uint8_t* oldData, uint64_t oldSize, const uint8_t* newData, uint64_t newSize,
+                           const std::vector<Cover>& covers, const CompressionOptions& compression,
+                           AtomicFileWriter& out);
+};
+
+}  // namespace vorlane::hdiff

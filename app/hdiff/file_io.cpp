@@ -1,0 +1,204 @@
+#include "app/hdiff/file_io.h"
+
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+#include <random>
+
+#include "app/hdiff/delta_error.h"
+
+namespace vorlane::hdiff {
+
+namespace {
+
+constexpr size_t kWriteBuffer = size_t{1} << 20;
+
+std::string errnoText(const std::string& what, const std::string& path) {
+  return what + " \"" + path + "\": " + std::strerror(errno);
+}
+
+int openRegularFile(const std::string& path, uint64_t* size, std::string* error) {
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) {
+    *error = errnoText("cannot open", path);
+    return -1;
+  }
+  struct stat st {};
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    *error = "not a regular file \"" + path + "\"";
+    ::close(fd);
+    return -1;
+  }
+  *size = static_cast<uint64_t>(st.st_size);
+  return fd;
+}
+
+}  // namespace
+
+std::unique_ptr<InputFile> InputFile::open(const std::string& path, std::string* error) {
+  uint64_t size = 0;
+  const int fd = openRegularFile(path, &size, error);
+  if (fd < 0) return nullptr;
+  return std::unique_ptr<InputFile>(new InputFile(fd, size));
+}
+
+InputFile::~InputFile() { ::close(fd_); }
+
+void InputFile::readAt(uint64_t offset, void* dst, size_t n) const {
+  if (offset > size_ || n > size_ - offset) fail(Failure::Read, "read past the end of the file");
+  auto* out = static_cast<uint8_t*>(dst);
+  while (n > 0) {
+    const ssize_t got = ::pread(fd_, out, n, static_cast<off_t>(offset));
+    if (got < 0 && errno == EINTR) continue;
+    if (got <= 0) fail(Failure::Read, std::string("read error: ") + (got < 0 ? std::strerror(errno) : "file shrank"));
+    out += got;
+    offset += static_cast<uint64_t>(got);
+    n -= static_cast<size_t>(got);
+  }
+}
+
+std::unique_ptr<MappedFile> MappedFile::open(const std::string& path, std::string* error) {
+  std::unique_ptr<MappedFile> file(new MappedFile());
+  if (path.empty()) return file;
+  uint64_t size = 0;
+  const int fd = openRegularFile(path, &size, error);
+  if (fd < 0) return nullptr;
+  if (size > 0) {
+    void* p = ::mmap(nullptr, size, PROT_READ, MAP_PRIVATE, fd, 0);
+    if (p == MAP_FAILED) {
+      *error = errnoText("cannot map", path);
+      ::close(fd);
+      return nullptr;
+    }
+    file->mapping_ = p;
+    file->data_ = static_cast<const uint8_t*>(p);
+    file->size_ = size;
+  }
+  ::close(fd);
+  return file;
+}
+
+MappedFile::~MappedFile() {
+  if (mapping_) ::munmap(mapping_, size_);
+}
+
+AtomicFileWriter::~AtomicFileWriter() { discard(); }
+
+bool AtomicFileWriter::open(const std::string& targetPath, std::string* error) {
+  discard();
+  targetPath_ = targetPath;
+  std::random_device random;
+  for (int attempt = 0; attempt < 16; ++attempt) {
+    char suffix[32];
+    std::snprintf(suffix, sizeof suffix, ".tmp-%08x", static_cast<unsigned>(random()));
+    tempPath_ = targetPath + suffix;
+    fd_ = ::open(tempPath_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (fd_ >= 0) break;
+    if (errno != EEXIST) break;
+  }
+  if (fd_ < 0) {
+    *error = errnoText("cannot create", tempPath_);
+    tempPath_.clear();
+    return false;
+  }
+  buffer_.reserve(kWriteBuffer);
+  position_ = flushedTo_ = 0;
+  return true;
+}
+
+void AtomicFileWriter::write(const void* data, size_t n) {
+  const auto* p = static_cast<const uint8_t*>(data);
+  while (n > 0) {
+    if (buffer_.size() == kWriteBuffer) flush();
+    const size_t take = std::min(n, kWriteBuffer - buffer_.size());
+    buffer_.insert(buffer_.end(), p, p + take);
+    p += take;
+    n -= take;
+    position_ += take;
+  }
+}
+
+void AtomicFileWriter::flush() {
+  if (fd_ < 0) fail(Failure::Write, "output is not open");
+  const uint8_t* p = buffer_.data();
+  size_t n = buffer_.size();
+  uint64_t at = flushedTo_;
+  while (n > 0) {
+    const ssize_t put = ::pwrite(fd_, p, n, static_cast<off_t>(at));
+    if (put < 0 && errno == EINTR) continue;
+    if (put <= 0) fail(Failure::Write, errnoText("write error on", tempPath_));
+    p += put;
+    at += static_cast<uint64_t>(put);
+    n -= static_cast<size_t>(put);
+  }
+  flushedTo_ = at;
+  buffer_.clear();
+}
+
+void AtomicFileWriter::seek(uint64_t offset) {
+  flush();
+  flushedTo_ = position_ = offset;
+}
+
+void AtomicFileWriter::writeAt(uint64_t offset, const void* data, size_t n) {
+  flush();
+  const uint64_t keep = position_;
+  flushedTo_ = offset;
+  buffer_.assign(static_cast<const uint8_t*>(data), static_cast<const uint8_t*>(data) + n);
+  flush();
+  flushedTo_ = position_ = keep;
+}
+
+void AtomicFileWriter::truncateHere() {
+  flush();
+  if (::ftruncate(fd_, static_cast<off_t>(position_)) != 0)
+    fail(Failure::Write, errnoText("cannot truncate", tempPath_));
+}
+
+void AtomicFileWriter::commit() {
+  flush();
+  const int fd = fd_;
+  fd_ = -1;
+  if (::close(fd) != 0) fail(Failure::Write, errnoText("close error on", tempPath_));
+  if (::rename(tempPath_.c_str(), targetPath_.c_str()) != 0)
+    fail(Failure::Write, errnoText("cannot rename to", targetPath_));
+  tempPath_.clear();
+}
+
+void AtomicFileWriter::discard() {
+  if (fd_ >= 0) ::close(fd_);
+  fd_ = -1;
+  if (!tempPath_.empty()) ::unlink(tempPath_.c_str());
+  tempPath_.clear();
+  buffer_.clear();
+}
+
+bool pathExists(const std::string& path) {
+  struct stat st {};
+  return ::lstat(path.c_str(), &st) == 0;
+}
+
+bool isDirectory(const std::string& path) {
+  struct stat st {};
+  return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+bool samePath(const std::string& a, const std::string& b) {
+  struct stat sa {
+  }, sb{};
+  if (::stat(a.c_str(), &sa) == 0 && ::stat(b.c_str(), &sb) == 0)
+    return sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
+  std::error_code ec;
+  const auto ca = std::filesystem::weakly_canonical(a, ec);
+  if (ec) return a == b;
+  const auto cb = std::filesystem::weakly_canonical(b, ec);
+  if (ec) return a == b;
+  return ca == cb;
+}
+
+}  // namespace vorlane::hdiff

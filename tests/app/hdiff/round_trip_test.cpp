@@ -1,0 +1,175 @@
+#include <QFileInfo>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+#include "tests/app/hdiff/hdiff_test_util.h"
+
+namespace vorlane::hdiff::testing {
+namespace {
+
+std::vector<TarEntry> sceneFiles(int count, size_t size, uint32_t seed) {
+  std::vector<TarEntry> files;
+  for (int i = 0; i < count; ++i) {
+    const uint32_t s = seed * 1000 + static_cast<uint32_t>(i);
+    const size_t n = size / 2 + (s * 7919) % size;
+    files.push_back(
+        {"scene/file" + std::to_string(i) + (i % 3 ? ".txt" : ".bin"), i % 3 ? textBytes(n, s) : randomBytes(n, s)});
+  }
+  return files;
+}
+
+void overwrite(QByteArray& data, qsizetype at, const QByteArray& with) { data.replace(at, with.size(), with); }
+
+struct Pair {
+  QByteArray oldData;
+  QByteArray newData;
+  bool emptyOldText = false;  // pass "" instead of a file
+  qsizetype maxDelta = 0;     // 0: no bound
+};
+
+struct Case {
+  const char* name;
+  std::function<Pair()> make;
+};
+
+const std::vector<Case>& cases() {
+  static const std::vector<Case> all = {
+      {"edits",
+       [] {
+         auto files = sceneFiles(12, 60000, 1);
+         const QByteArray old = makeTar(files);
+         for (int i = 0; i < 12; i += 2) overwrite(files[i].data, files[i].data.size() / 3, "EDITED");
+         overwrite(files[1].data, 10, randomBytes(300, 9));
+         return Pair{old, makeTar(files), false, 3000};
+       }},
+      {"insertions",
+       [] {
+         auto files = sceneFiles(10, 50000, 2);
+         const QByteArray old = makeTar(files);
+         files[4].data.insert(1234, textBytes(2000, 77));
+         files.insert(files.begin() + 3, TarEntry{"scene/added.bin", randomBytes(20000, 5)});
+         return Pair{old, makeTar(files), false, 20000 + 4000};
+       }},
+      {"deletions",
+       [] {
+         auto files = sceneFiles(10, 50000, 3);
+         const QByteArray old = makeTar(files);
+         files[2].data.remove(100, 5000);
+         files.erase(files.begin() + 6);
+         files.pop_back();
+         return Pair{old, makeTar(files), false, 1500};
+       }},
+      {"reordering",
+       [] {
+         auto files = sceneFiles(10, 50000, 4);
+         const QByteArray old = makeTar(files);
+         std::swap(files[1], files[8]);
+         std::rotate(files.begin() + 2, files.begin() + 5, files.end() - 1);
+         return Pair{old, makeTar(files), false, 1500};
+       }},
+      {"empty old text",
+       [] {
+         return Pair{{}, makeTar(sceneFiles(4, 30000, 5)), true};
+       }},
+      {"empty old file",
+       [] {
+         return Pair{{}, makeTar(sceneFiles(4, 30000, 6))};
+       }},
+      {"empty new",
+       [] {
+         return Pair{makeTar(sceneFiles(3, 30000, 7)), {}, false, 64};
+       }},
+      {"identical",
+       [] {
+         const QByteArray tar = makeTar(sceneFiles(8, 40000, 8));
+         return Pair{tar, tar, false, 64};
+       }},
+      {"unrelated",
+       [] {
+         return Pair{randomBytes(150000, 10), randomBytes(140000, 11)};
+       }},
+      {"large archive, block matches",
+       [] {
+         auto files = sceneFiles(24, 400000, 12);
+         const QByteArray old = makeTar(files);
+         for (int i = 0; i < 24; i += 5) overwrite(files[i].data, files[i].data.size() / 2, textBytes(40, 13));
+         std::swap(files[3], files[17]);
+         files[9].data.insert(5000, randomBytes(10000, 14));
+         return Pair{old, makeTar(files), false, 10000 + 8000};
+       }},
+  };
+  return all;
+}
+
+class HdiffRoundTrip : public ::testing::TestWithParam<size_t> {};
+
+TEST_P(HdiffRoundTrip, OurDeltaRebuildsNewExactly) {
+  const Case& c = cases()[GetParam()];
+  const Pair pair = c.make();
+  QTemporaryDir tmp;
+  const QString oldFile = tmp.filePath("old"), newFile = tmp.filePath("new");
+  writeFile(oldFile, pair.oldData);
+  writeFile(newFile, pair.newData);
+  const std::string old = pair.emptyOldText ? std::string() : oldFile.toStdString();
+  const std::string diff = tmp.filePath("diff").toStdString(), out = tmp.filePath("out").toStdString();
+
+  ASSERT_EQ(runHdiffz({"-f", "-c-zstd-0", old, newFile.toStdString(), diff}), 0);
+  ASSERT_EQ(runHpatchz({"-f", old, diff, out}), 0);
+  EXPECT_EQ(readFile(QString::fromStdString(out)), pair.newData);
+  const qint64 deltaSize = QFileInfo(QString::fromStdString(diff)).size();
+  if (pair.maxDelta > 0) {
+    EXPECT_LE(deltaSize, pair.maxDelta);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Pairs, HdiffRoundTrip, ::testing::Range<size_t>(0, cases().size()),
+                         [](const ::testing::TestParamInfo<size_t>& info) {
+                           return testName(cases()[info.param].name);
+                         });
+
+// Without -c every section is stored raw; with a level and window the sections are compressed.
+TEST(HdiffOptions, UncompressedAndTunedCompressionBothRoundTrip) {
+  auto files = sceneFiles(6, 40000, 20);
+  const QByteArray oldTar = makeTar(files);
+  overwrite(files[2].data, 500, "CHANGED");
+  const QByteArray newTar = makeTar(files);
+  QTemporaryDir tmp;
+  const std::string old = tmp.filePath("old").toStdString(), neu = tmp.filePath("new").toStdString();
+  writeFile(QString::fromStdString(old), oldTar);
+  writeFile(QString::fromStdString(neu), newTar);
+  for (const std::string option : {"", "-c-zstd-19-24", "-c-zstd"}) {
+    SCOPED_TRACE(option);
+    const std::string diff = tmp.filePath("diff").toStdString(), out = tmp.filePath("out").toStdString();
+    std::vector<std::string> args{"-f", old, neu, diff};
+    if (!option.empty()) args.insert(args.begin(), option);
+    ASSERT_EQ(runHdiffz(args), 0);
+    const QByteArray delta = readFile(QString::fromStdString(diff));
+    EXPECT_TRUE(delta.startsWith(option.empty() ? QByteArray("HDIFF13&\0", 9) : QByteArray("HDIFF13&zstd\0", 13)));
+    ASSERT_EQ(runHpatchz({"-f", old, diff, out}), 0);
+    EXPECT_EQ(readFile(QString::fromStdString(out)), newTar);
+  }
+}
+
+// Both programs as processes, the way support and benchmarks use them.
+TEST(HdiffPrograms, DiffAndPatchAsProcesses) {
+  auto files = sceneFiles(6, 30000, 30);
+  const QByteArray oldTar = makeTar(files);
+  files[1].data.insert(10, "inserted text");
+  const QByteArray newTar = makeTar(files);
+  QTemporaryDir tmp;
+  const QString old = tmp.filePath("old"), neu = tmp.filePath("new"), diff = tmp.filePath("d"), out = tmp.filePath("o");
+  writeFile(old, oldTar);
+  writeFile(neu, newTar);
+  ASSERT_EQ(runProgram(VORLANE_HDIFFZ_PATH, {"-f", "-c-zstd-0", old, neu, diff}), 0);
+  ASSERT_EQ(runProgram(VORLANE_HPATCHZ_PATH, {"-f", old, diff, out}), 0);
+  EXPECT_EQ(readFile(out), newTar);
+  // Patching into the old file itself replaces it only once the result is complete.
+  ASSERT_EQ(runProgram(VORLANE_HPATCHZ_PATH, {"-f", old, diff, old}), 0);
+  EXPECT_EQ(readFile(old), newTar);
+}
+
+}  // namespace
+}  // namespace vorlane::hdiff::testing
