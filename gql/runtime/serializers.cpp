@@ -3,6 +3,8 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <map>
+#include <mutex>
 
 #include <QLoggingCategory>
 
@@ -37,10 +39,19 @@ int enumIndex(const EnumDesc& e, std::string_view text) {
   throw ArgumentError(std::string(text));
 }
 
+// Every request of one document constant shares one parsed tree, so that comparing two of them
+// stops at identity.
 OperationPtr makeOperation(const char* documentText, const char* operationName) {
-  auto op = std::make_shared<OperationDoc>();
-  op->document = graphql::parse(documentText);
-  op->operationName = operationName;
+  static std::mutex mutex;
+  static std::map<std::pair<const char*, std::string>, OperationPtr> made;
+  std::lock_guard lock(mutex);
+  auto& op = made[{documentText, operationName}];
+  if (!op) {
+    auto fresh = std::make_shared<OperationDoc>();
+    fresh->document = graphql::parse(documentText);
+    fresh->operationName = operationName;
+    op = std::move(fresh);
+  }
   return op;
 }
 

@@ -10,7 +10,7 @@
 #include <regex>
 #include <stdexcept>
 
-#include "app/state/folders/folder_providers.h"
+#include "app/state/directories/directory_providers.h"
 #include "app/utils/async.h"
 #include "app/utils/logging.h"
 

@@ -6,7 +6,7 @@
 #include "app/setup.h"
 #include "app/state/app_flow/app_flow_controller.h"
 #include "app/state/app_links/app_links_controller.h"
-#include "app/state/folders/folder_providers.h"
+#include "app/state/directories/directory_providers.h"
 #include "app/state/placeholders/auth_state.h"
 #include "app/state/placeholders/later_holders.h"
 #include "app/state/placeholders/remote_config_state.h"

@@ -12,7 +12,7 @@
 #include "app/platform/preferences_store.h"
 #include "app/setup.h"
 #include "app/state/app_flow/app_flow_controller.h"
-#include "app/state/folders/folder_providers.h"
+#include "app/state/directories/directory_providers.h"
 #include "app/state/placeholders/auth_state.h"
 #include "app/state/placeholders/remote_config_state.h"
 #include "app/state/updater/auto_updater_controller.h"
