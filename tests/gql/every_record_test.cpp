@@ -8,10 +8,11 @@
 namespace vorlane::gql {
 namespace {
 
-Json sample(const TypeDesc& t, const std::string& field);
+Json sample(const TypeDesc& t, const std::string& field, int depth);
 
-// JSON of a record with every field set; a union holds its first variant.
-Json filled(const RecordDesc& d) {
+// JSON of a record with every field set; a union holds its first variant. Input records may
+// nest themselves, so below a few levels only the required fields are set.
+Json filled(const RecordDesc& d, int depth) {
   Json j = Json::object();
   for (int i = 0; i < d.fieldCount; ++i) {
     const FieldDesc& f = d.fields[i];
@@ -19,21 +20,25 @@ Json filled(const RecordDesc& d) {
       j[f.name] = f.preset ? std::get<std::string>(f.preset().v) : std::string(d.name);
       continue;
     }
-    j[f.name] = sample(f.type, f.name);
+    const bool container = f.type.kind == Kind::Record || f.type.kind == Kind::List || f.type.kind == Kind::Union;
+    if (container && !f.required && depth > 3) continue;
+    j[f.name] = sample(f.type, f.name, depth + 1);
   }
   return j;
 }
 
-Json sample(const TypeDesc& t, const std::string& field) {
+Json sample(const TypeDesc& t, const std::string& field, int depth) {
   switch (t.kind) {
     case Kind::Text: return "text of " + field;
     case Kind::Int: return int64_t(3 + int64_t(field.size()));
     case Kind::Real: return 0.25 * double(field.size());
     case Kind::Bool: return field.size() % 2 == 0;
     case Kind::Enum: return t.enumDesc()->values[t.enumDesc()->count - 1];
-    case Kind::Record: return filled(*t.recordDesc());
-    case Kind::Union: return filled(*t.unionDesc()->variants[0].record);
-    case Kind::List: return Json::array({sample(*t.element, field), sample(*t.element, field + "2")});
+    case Kind::Record: return filled(*t.recordDesc(), depth);
+    case Kind::Union: return filled(*t.unionDesc()->variants[0].record, depth);
+    case Kind::List:
+      if (depth > 3) return Json::array();
+      return Json::array({sample(*t.element, field, depth), sample(*t.element, field + "2", depth)});
     default: ADD_FAILURE() << "unexpected kind in " << field; return nullptr;
   }
 }
@@ -50,7 +55,7 @@ TEST(EveryRecord, ResultRecordsRoundTripThroughJson) {
       if (!readable(d.family) && d.family != Family::Vars) continue;
       SCOPED_TRACE(d.name);
       ASSERT_NE(serializers().forWireName(d.name), nullptr);
-      const Json in = filled(d);
+      const Json in = filled(d, 0);
       RecordPtr r = serializers().read(d, in);
       const Json out = r->toJson();
       // Every value comes back, whatever the key order.
