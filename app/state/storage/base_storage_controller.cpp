@@ -1,0 +1,44 @@
+#include "app/state/storage/base_storage_controller.h"
+
+#include <QTimer>
+
+#include "app/utils/async.h"
+#include "app/utils/logging.h"
+
+namespace vorlane {
+
+namespace {
+Logger& log() { return Logger::get("storage"); }
+}  // namespace
+
+StorageState BaseStorageController::build() {
+  // Measuring publishes states, which must wait until the holder itself is published.
+  QTimer::singleShot(0, [this, alive = aliveToken()] {
+    if (!alive.expired()) launch(measure(), "storage measure");
+  });
+  return StorageStateUninitialized{};
+}
+
+QCoro::Task<> BaseStorageController::measure() {
+  const auto alive = aliveToken();
+  setState(StorageStateLoading{});
+  StorageState next = StorageStateError{};
+  try {
+    const double size = co_await computeSize();
+    next = StorageStateLoaded{size};
+  } catch (const std::exception& e) {
+    log().warning(std::string("measuring storage failed: ") + e.what());
+  } catch (...) {
+    log().warning("measuring storage failed");
+  }
+  if (alive.expired()) co_return;
+  setState(std::move(next));
+}
+
+QCoro::Task<> BaseStorageController::failClear(std::exception_ptr error, const char* where) {
+  reportUncaught(error, where);
+  setState(StorageStateError{});
+  co_await measure();
+}
+
+}  // namespace vorlane

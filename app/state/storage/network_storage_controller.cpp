@@ -1,0 +1,59 @@
+#include "app/state/storage/network_storage_controller.h"
+
+#include <QString>
+
+#include "app/state/await_async.h"
+#include "app/state/placeholders/storage_repository.h"
+#include "app/utils/async.h"
+
+namespace vorlane {
+
+std::string queryCacheRecordText(const Json& record) {
+  if (record.is_string()) return record.get<std::string>();
+  if (record.is_object() || record.is_array()) {
+    const bool object = record.is_object();
+    std::string out = object ? "{" : "[";
+    bool first = true;
+    for (auto it = record.begin(); it != record.end(); ++it) {
+      if (!first) out += ", ";
+      first = false;
+      if (object) out += it.key() + ": ";
+      out += queryCacheRecordText(*it);
+    }
+    return out + (object ? "}" : "]");
+  }
+  return record.dump();
+}
+
+QCoro::Task<double> NetworkStorageController::computeSize() {
+  state::Container& container = ref().container();
+  const auto box = co_await state::awaitData(container, storageRepositoryProvider);
+  double characters = 0;
+  for (const auto& key : box->graphqlKeys()) {
+    // Counted in UTF-16 units, as the text's length is everywhere else in the interface.
+    characters += QString::fromStdString(queryCacheRecordText(box->graphqlRecord(key))).size();
+  }
+  co_return characters / kBytesPerMb;
+}
+
+QCoro::Task<> NetworkStorageController::clearStorage() {
+  const auto alive = aliveToken();
+  state::Container& container = ref().container();
+  setState(StorageStateClearing{});
+  std::exception_ptr failure;
+  try {
+    const auto box = co_await state::awaitData(container, storageRepositoryProvider);
+    co_await box->clearAllBoxes();
+  } catch (...) {
+    failure = std::current_exception();
+  }
+  if (alive.expired()) co_return;
+  if (failure) {
+    co_await failClear(failure, "clear network storage");
+    co_return;
+  }
+  // The deletions are already visible in the box; the new size need not wait for the file.
+  launch(measure(), "network storage measure");
+}
+
+}  // namespace vorlane

@@ -1,0 +1,198 @@
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <algorithm>
+#include <filesystem>
+#include <stdexcept>
+
+#include "app/state/directories/directory_providers.h"
+#include "app/state/placeholders/later_holders.h"
+#include "app/state/placeholders/storage_repository.h"
+#include "app/state/storage/clear_local_cache_database.h"
+#include "app/state/storage/deps_storage_controller.h"
+#include "app/state/storage/network_storage_controller.h"
+#include "app/utils/text_form.h"
+#include "tests/support/fake_crash_reporter.h"
+#include "tests/support/run_task.h"
+
+using namespace vorlane;
+namespace fs = std::filesystem;
+
+namespace {
+
+void write(const QString& path, qint64 bytes) {
+  QFile f(path);
+  ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+  f.write(QByteArray(bytes, 'x'));
+}
+
+// A box whose clear fails as often as asked.
+class FlakyRepository final : public StorageRepository {
+ public:
+  std::vector<std::string> graphqlKeys() const override { return inner.graphqlKeys(); }
+  Json graphqlRecord(const std::string& key) const override { return inner.graphqlRecord(key); }
+  void putGraphqlRecord(const std::string& key, Json record) override { inner.putGraphqlRecord(key, std::move(record)); }
+  QCoro::Task<> clearAllBoxes() override {
+    if (failures > 0) {
+      --failures;
+      throw std::runtime_error("box is locked");
+    }
+    co_await inner.clearAllBoxes();
+  }
+  MemoryStorageRepository inner;
+  int failures = 0;
+};
+
+int builds = 0;
+struct CountingHolder final : state::StateHolder<int> {
+  explicit CountingHolder(const int&) {}
+  int build() override { return ++builds; }
+};
+const state::NotifierFamily<CountingHolder, int> versionHoldersFamily("versionHoldersFamily");
+
+struct Storage : ::testing::Test {
+  QTemporaryDir dir;
+  QString deps = dir.filePath("deps");
+  std::shared_ptr<fakes::FakeCrashReporter> crashes = fakes::FakeCrashReporter::install();
+  std::shared_ptr<FlakyRepository> box = std::make_shared<FlakyRepository>();
+  std::unique_ptr<state::Container> c;
+  std::vector<std::string> seen;
+
+  void SetUp() override {
+    c = std::make_unique<state::Container>(std::vector<state::Override>{
+        state::overrideWithValue(depsPathProvider, deps),
+        state::Override{&storageRepositoryProvider, [this](const state::ArgBase*) -> std::unique_ptr<state::HolderBase> {
+                          return std::make_unique<state::AsyncValueHolder<std::shared_ptr<StorageRepository>>>(
+                              [repo = box](state::Ref&) -> QCoro::Task<std::shared_ptr<StorageRepository>> {
+                                co_return repo;
+                              });
+                        }}});
+  }
+
+  template <typename P>
+  state::Subscription watchStates(const P& provider) {
+    return c->listen(provider, [this](const StorageState&, const StorageState& next) { seen.push_back(next.toString()); });
+  }
+  template <typename P>
+  void waitLoaded(const P& provider) {
+    ASSERT_TRUE(fakes::processEventsUntil([&] { return c->read(provider).template is<StorageStateLoaded>(); }));
+  }
+  template <typename P>
+  double size(const P& provider) {
+    return c->read(provider).template as<StorageStateLoaded>()->size;
+  }
+};
+
+TEST(StorageStateText, Forms) {
+  EXPECT_EQ(StorageState().toString(), "StorageState.uninitialized()");
+  EXPECT_EQ(StorageState(StorageStateLoaded{3.0}).toString(), "StorageState.loaded(size: 3.0)");
+  EXPECT_EQ(StorageState(StorageStateError{}).toString(), "StorageState.error(error: Error getting storage sizes)");
+  EXPECT_EQ(StorageState(StorageStateClearing{}), StorageState(StorageStateClearing{}));
+}
+
+TEST_F(Storage, DepsSizeInMbAndMissingFolderIsZero) {
+  {
+    auto sub = watchStates(depsStorageControllerProvider);
+    EXPECT_TRUE(c->read(depsStorageControllerProvider).is<StorageStateUninitialized>());
+    waitLoaded(depsStorageControllerProvider);
+    EXPECT_EQ(size(depsStorageControllerProvider), 0.0);
+    EXPECT_EQ(seen, (std::vector<std::string>{"StorageState.loading()", "StorageState.loaded(size: 0.0)"}));
+  }
+  c->collectUnobserved();
+  EXPECT_FALSE(c->exists(depsStorageControllerProvider));
+
+  QDir().mkpath(deps + "/abc/frames");
+  write(deps + "/abc/frames/1.exr", 2097152);
+  write(deps + "/one.glb", 1048576);
+  auto sub = watchStates(depsStorageControllerProvider);
+  waitLoaded(depsStorageControllerProvider);
+  EXPECT_DOUBLE_EQ(size(depsStorageControllerProvider), 3.0);
+}
+
+TEST_F(Storage, ClearingDepsRemovesLinksNotTargetsAndRestartsDependentHolders) {
+  QDir().mkpath(deps + "/unpacked/sub");
+  write(deps + "/unpacked/sub/f", 10);
+  write(deps + "/a.glb", 1048576);
+  const QString outside = dir.filePath("outside");
+  QDir().mkpath(outside);
+  write(outside + "/keep.blend", 5);
+  fs::create_directory_symlink(outside.toStdString(), (deps + "/link").toStdString());
+  fs::create_symlink((outside + "/keep.blend").toStdString(), (deps + "/unpacked/filelink").toStdString());
+
+  depsDependentFamilies().push_back(&versionHoldersFamily);
+  auto member = c->listen(versionHoldersFamily(7), [](const int&, const int&) {});
+  const int before = c->read(versionHoldersFamily(7));
+
+  auto sub = watchStates(depsStorageControllerProvider);
+  waitLoaded(depsStorageControllerProvider);
+  seen.clear();
+  fakes::runTask(c->notifier(depsStorageControllerProvider).clearStorage());
+  depsDependentFamilies().erase(
+      std::remove(depsDependentFamilies().begin(), depsDependentFamilies().end(), &versionHoldersFamily),
+      depsDependentFamilies().end());
+
+  EXPECT_EQ(seen, (std::vector<std::string>{"StorageState.clearing()", "StorageState.loading()",
+                                            "StorageState.loaded(size: 0.0)"}));
+  EXPECT_TRUE(QDir(deps).exists());
+  EXPECT_TRUE(QDir(deps).isEmpty(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System));
+  EXPECT_TRUE(QFile::exists(outside + "/keep.blend"));
+  EXPECT_GT(c->read(versionHoldersFamily(7)), before);
+  EXPECT_TRUE(crashes->captured.empty());
+}
+
+TEST_F(Storage, QueryCacheEstimateAndClear) {
+  EXPECT_EQ(queryCacheRecordText(Json::parse(R"({"a":"x","n":{"b":[1,"y",true,null]},"f":1.5})")),
+            "{a: x, n: {b: [1, y, true, null]}, f: 1.5}");
+  box->putGraphqlRecord("k1", Json{{"t", std::string(1048571, 'z')}});  // {t: ...} adds 5 characters
+  box->putGraphqlRecord("k2", Json{{"t", "é"}});                           // 6 characters: é is one
+  auto sub = watchStates(networkStorageControllerProvider);
+  waitLoaded(networkStorageControllerProvider);
+  EXPECT_DOUBLE_EQ(size(networkStorageControllerProvider), (1048576.0 + 6) / 1048576.0);
+
+  seen.clear();
+  fakes::runTask(c->notifier(networkStorageControllerProvider).clearStorage());
+  waitLoaded(networkStorageControllerProvider);
+  EXPECT_TRUE(box->graphqlKeys().empty());
+  EXPECT_EQ(seen, (std::vector<std::string>{"StorageState.clearing()", "StorageState.loading()",
+                                            "StorageState.loaded(size: 0.0)"}));
+}
+
+TEST_F(Storage, FailedClearShowsErrorThenMeasuresAgain) {
+  box->putGraphqlRecord("k", Json{{"a", "b"}});
+  box->failures = 1;
+  auto sub = watchStates(networkStorageControllerProvider);
+  waitLoaded(networkStorageControllerProvider);
+  seen.clear();
+  fakes::runTask(c->notifier(networkStorageControllerProvider).clearStorage());
+  waitLoaded(networkStorageControllerProvider);
+  EXPECT_EQ(seen, (std::vector<std::string>{"StorageState.clearing()",
+                                            "StorageState.error(error: Error getting storage sizes)",
+                                            "StorageState.loading()", "StorageState.loaded(size: " +
+                                                                          text::of(6 / 1048576.0) + ")"}));
+  ASSERT_EQ(crashes->captured.size(), 1u);
+  EXPECT_EQ(crashes->captured[0].message, "box is locked");
+  EXPECT_EQ(box->graphqlKeys().size(), 1u);
+}
+
+class CountingDatabase final : public LocalCacheDatabase {
+ public:
+  QCoro::Task<> clearAll() override {
+    ++clears;
+    co_return;
+  }
+  int clears = 0;
+};
+
+TEST(LocalCacheDatabaseClear, ClearsTheOpenDatabaseAndSkipsAMissingOne) {
+  state::Container none;
+  fakes::runTask(clearLocalCacheDatabase(none));
+  auto db = std::make_shared<CountingDatabase>();
+  state::Container c({state::overrideWithValue(localCacheDatabaseProvider, db)});
+  fakes::runTask(clearLocalCacheDatabase(c));
+  EXPECT_EQ(db->clears, 1);
+}
+
+}  // namespace
