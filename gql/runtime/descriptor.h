@@ -43,6 +43,7 @@ struct FieldDesc {
   TypeDesc type;
   bool required;
   Value (*preset)();  // value of a fresh builder, or null
+  bool secret;        // shown as "<redacted>" in the text form, which is for logs
 };
 
 struct RecordDesc {

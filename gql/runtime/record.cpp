@@ -7,6 +7,7 @@
 
 #include "gql/runtime/serializers.h"
 #include "tools/graphql/printer.h"
+#include "tools/graphql/transform.h"
 
 namespace vorlane::gql {
 
@@ -29,6 +30,11 @@ NestedFieldError::NestedFieldError(const std::string& record, const std::string&
 
 DeserializationError::DeserializationError(const std::string& kind, const std::string& inner)
     : std::runtime_error("Deserializing to '" + kind + "' failed due to: " + inner), kind_(kind) {}
+
+const std::string& OperationDoc::sentText() const {
+  std::call_once(sentOnce_, [this] { sentText_ = graphql::print(graphql::addTypename(document)); });
+  return sentText_;
+}
 
 uint32_t hashCombine(uint32_t h, uint32_t v) {
   h = (h + v) & kMask29;
@@ -201,7 +207,8 @@ std::string RecordData::toString() const {
     out += "  ";
     out += std::strcmp(name, "__typename") == 0 ? "G__typename" : name;
     out += "=";
-    appendValueText(out, fields_[i], 2);
+    if (desc_->fields[i].secret) out += "<redacted>";
+    else appendValueText(out, fields_[i], 2);
     out += ",\n";
   }
   out += "}";

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <stdexcept>
 #include <string>
 #include <variant>
@@ -31,6 +32,14 @@ struct EnumVal {
 struct OperationDoc {
   graphql::Document document;
   std::string operationName;  // empty when not set
+
+  // The document as the client sends it: `__typename` added to every selection that lacks
+  // it. Computed and printed once per operation, on first use.
+  const std::string& sentText() const;
+
+ private:
+  mutable std::once_flag sentOnce_;
+  mutable std::string sentText_;
 };
 using OperationPtr = std::shared_ptr<const OperationDoc>;
 

@@ -166,8 +166,18 @@ Json Serializers::writeValue(const TypeDesc& type, const Value& value) const {
     case Kind::Real: return writeReal(std::get<double>(value.v));
     case Kind::Bool: return std::get<bool>(value.v);
     case Kind::Enum: return std::get<EnumVal>(value.v).name();
-    case Kind::Record:
-    case Kind::Union: return write(*std::get<RecordPtr>(value.v));
+    case Kind::Record: return write(*std::get<RecordPtr>(value.v));
+    case Kind::Union: {
+      // A kind is written only under the type names that select it.
+      const RecordData& r = *std::get<RecordPtr>(value.v);
+      const UnionDesc& u = *type.unionDesc();
+      const auto& typeName = std::get<std::string>(r.fields()[0].v);
+      const RecordDesc* kind = u.lookup(typeName.c_str(), typeName.size());
+      if (kind != &r.desc())
+        throw JsonTypeError(std::string("A value of '") + r.desc().name + "' cannot be written as '" + kind->name +
+                            "' under the type name \"" + typeName + "\"");
+      return write(r);
+    }
     case Kind::List: {
       Json arr = Json::array();
       for (const auto& e : *std::get<ListPtr>(value.v)) arr.push_back(writeValue(*type.element, e));

@@ -46,6 +46,10 @@ std::string quoted(const std::string& s) {
   return out + "\"";
 }
 
+bool isSecret(const std::vector<graphql::Directive>& directives) {
+  return std::any_of(directives.begin(), directives.end(), [](const graphql::Directive& d) { return d.name == "secret"; });
+}
+
 bool isBuiltinScalar(const std::string& n) {
   return n == "String" || n == "ID" || n == "Int" || n == "Float" || n == "Boolean";
 }
@@ -215,6 +219,7 @@ class Analyzer {
         fm.name = f.name;
         fm.type = inputValueType(f.type, name + "." + f.name);
         fm.required = f.type.isNonNull();
+        fm.secret = isSecret(f.directives);
         for (const std::string& dep : {fm.type.ref, fm.type.elementRef})
           if (!dep.empty() && dep != k.name && type(dep.substr(1)).kind == TK::InputObject) input(dep.substr(1));
         k.fields.push_back(std::move(fm));
@@ -307,6 +312,7 @@ class Analyzer {
       FieldModel fm;
       fm.name = mf.key;
       fm.required = def.type.isNonNull();
+      fm.secret = isSecret(def.directives);
       const TypeRef& t = def.type.nullable();
       bool isList = t.kind == TypeRef::Kind::List;
       const TypeRef& e = isList ? *t.inner : t;

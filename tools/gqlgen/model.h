@@ -27,6 +27,7 @@ struct FieldModel {
   ValueType type;
   bool required = false;
   std::string preset;  // C++ expression giving the preset gql::Value, or empty
+  bool secret = false;  // marked @secret in the schema: kept out of the text form
 };
 
 enum class Family { OpReq, FragReq, Vars, Data, Nested, Base, As, Input, Scalar };

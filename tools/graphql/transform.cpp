@@ -21,7 +21,7 @@ void addTo(SelectionSet& set, bool addHere) {
   if (addHere && !selectsTypename(set)) {
     Field tn;
     tn.name = "__typename";
-    set.push_back(Selection{std::move(tn)});
+    set.insert(set.begin(), Selection{std::move(tn)});
   }
 }
 
@@ -30,7 +30,7 @@ void addTo(SelectionSet& set, bool addHere) {
 Document addTypename(const Document& doc) {
   Document out = doc;
   for (auto& d : out.definitions) {
-    if (auto* op = std::get_if<OperationDefinition>(&d.node)) addTo(op->selections, false);
+    if (auto* op = std::get_if<OperationDefinition>(&d.node)) addTo(op->selections, true);
     else if (auto* f = std::get_if<FragmentDefinition>(&d.node)) addTo(f->selections, true);
   }
   return out;

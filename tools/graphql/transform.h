@@ -4,8 +4,9 @@
 
 namespace vorlane::graphql {
 
-// Adds a `__typename` field to every selection set below the root of each operation
-// and to every fragment's selections, unless one is already selected there.
+// Puts a `__typename` field first into every operation's root selection, every fragment's
+// selection and every field's selection, unless one is already selected there. Selections
+// of inline fragments stay as they are.
 Document addTypename(const Document& doc);
 
 }  // namespace vorlane::graphql

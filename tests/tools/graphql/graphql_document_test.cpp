@@ -128,13 +128,16 @@ TEST(GraphqlDocument, RejectsMalformedTextWithPosition) {
   }
 }
 
-TEST(GraphqlDocument, AddsTypenameBelowTheRootOnly) {
+TEST(GraphqlDocument, AddsTypenameFirstWhereverItIsMissing) {
   Document doc = parse(
       "query Q { a { b { c } ... on T { d { e } } } }\n"
-      "fragment F on T { x { __typename y } }");
+      "fragment F on T { x { y __typename } }\n"
+      "mutation M { __typename m { ...F } }");
+  // Inline fragments keep their own selections; an existing __typename stays where it is.
   EXPECT_EQ(print(addTypename(doc)), print(parse(
-      "query Q { a { b { c __typename } ... on T { d { e __typename } } __typename } }\n"
-      "fragment F on T { x { __typename y } __typename }")));
+      "query Q { __typename a { __typename b { __typename c } ... on T { d { __typename e } } } }\n"
+      "fragment F on T { __typename x { y __typename } }\n"
+      "mutation M { __typename m { __typename ...F } }")));
 }
 
 }  // namespace
