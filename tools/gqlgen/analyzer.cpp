@@ -78,11 +78,13 @@ class Analyzer {
         typeOrder_.push_back(t->name);
       }
     }
-    for (const auto& f : docs) {
+    for (size_t i = 0; i < docs.size(); ++i) {
+      const auto& f = docs[i];
       for (const auto& d : f.document.definitions) {
         if (auto* fr = std::get_if<FragmentDefinition>(&d.node)) {
           if (fragments_.count(fr->name)) throw GenError("fragment " + fr->name + " is defined twice");
           fragments_[fr->name] = fr;
+          fragmentFile_[fr->name] = i;
         } else if (!std::holds_alternative<OperationDefinition>(d.node)) {
           throw GenError(f.path + ": only operations and fragments belong in documents");
         }
@@ -112,11 +114,12 @@ class Analyzer {
     }
     for (auto& area : docAreas) {
       const std::string& n = area.name;
-      for (const auto& f : docs_) {
-        if (f.area != n) continue;
-        for (const auto& d : f.document.definitions) {
-          if (auto* op = std::get_if<OperationDefinition>(&d.node)) operation(area, *op);
-          else fragment(area, std::get<FragmentDefinition>(d.node));
+      for (size_t i = 0; i < docs_.size(); ++i) {
+        if (docs_[i].area != n) continue;
+        const std::string docConst = storedDocument(area, i);
+        for (const auto& d : docs_[i].document.definitions) {
+          if (auto* op = std::get_if<OperationDefinition>(&d.node)) operation(area, *op, docConst);
+          else fragment(area, std::get<FragmentDefinition>(d.node), docConst);
         }
       }
       areas.push_back(std::move(area));
@@ -417,32 +420,63 @@ class Analyzer {
     area.interfaces.push_back(std::move(im));
   }
 
-  void collectFragments(const SelectionSet& set, std::vector<std::string>& out) {
+  // Files whose definitions follow file `i`'s own: its imports in order, then the files of
+  // fragments it spreads without importing them, in spread order.
+  std::vector<size_t> fileDependencies(size_t i) const {
+    std::vector<size_t> deps;
+    auto add = [&](size_t d) {
+      if (d != i && std::find(deps.begin(), deps.end(), d) == deps.end()) deps.push_back(d);
+    };
+    const SourceFile& f = docs_[i];
+    for (const auto& imp : f.imports) {
+      auto it = std::find_if(docs_.begin(), docs_.end(), [&](const SourceFile& o) { return o.path == imp; });
+      if (it == docs_.end()) throw GenError(f.path + ": imports unknown file " + imp);
+      add(static_cast<size_t>(it - docs_.begin()));
+    }
+    std::vector<std::string> spreads;
+    for (const auto& d : f.document.definitions) {
+      if (auto* op = std::get_if<OperationDefinition>(&d.node)) directSpreads(op->selections, spreads);
+      else directSpreads(std::get<FragmentDefinition>(d.node).selections, spreads);
+    }
+    for (const auto& s : spreads) {
+      auto it = fragmentFile_.find(s);
+      if (it == fragmentFile_.end()) throw GenError("unknown fragment " + s);
+      add(it->second);
+    }
+    return deps;
+  }
+
+  static void directSpreads(const SelectionSet& set, std::vector<std::string>& out) {
     for (const auto& s : set) {
-      if (auto* f = std::get_if<Field>(&s.node)) {
-        collectFragments(f->selections, out);
-      } else if (auto* sp = std::get_if<FragmentSpread>(&s.node)) {
-        if (std::find(out.begin(), out.end(), sp->name) != out.end()) continue;
-        auto it = fragments_.find(sp->name);
-        if (it == fragments_.end()) throw GenError("unknown fragment " + sp->name);
-        out.push_back(sp->name);
-        collectFragments(it->second->selections, out);
-      } else {
-        collectFragments(std::get<InlineFragment>(s.node).selections, out);
-      }
+      if (auto* f = std::get_if<Field>(&s.node)) directSpreads(f->selections, out);
+      else if (auto* sp = std::get_if<FragmentSpread>(&s.node)) out.push_back(sp->name);
+      else directSpreads(std::get<InlineFragment>(s.node).selections, out);
     }
   }
 
-  std::string documentText(const Definition& first, const SelectionSet& set) {
-    std::vector<std::string> used;
-    collectFragments(set, used);
+  // The document stored for every definition of file `i`: the file's own definitions in
+  // source order, then those of each file it depends on, depth first, each file once.
+  // Returns the name of its constant, emitted once per file.
+  std::string storedDocument(AreaModel& area, size_t i) {
+    const auto& defs = docs_[i].document.definitions;
+    if (defs.empty()) throw GenError(docs_[i].path + ": no definitions");
+    std::string name = "kDocument";
+    if (auto* op = std::get_if<OperationDefinition>(&defs.front().node)) name += op->name;
+    else name += std::get<FragmentDefinition>(defs.front().node).name;
     Document doc;
-    doc.definitions.push_back(first);
-    for (const auto& f : used) doc.definitions.push_back(Definition{*fragments_.at(f)});
-    return graphql::print(doc);
+    std::vector<bool> seen(docs_.size(), false);
+    std::function<void(size_t)> visit = [&](size_t f) {
+      if (seen[f]) return;
+      seen[f] = true;
+      for (const auto& d : docs_[f].document.definitions) doc.definitions.push_back(d);
+      for (size_t d : fileDependencies(f)) visit(d);
+    };
+    visit(i);
+    area.documents.emplace_back(name, graphql::print(doc));
+    return name;
   }
 
-  void operation(AreaModel& area, const OperationDefinition& op) {
+  void operation(AreaModel& area, const OperationDefinition& op, const std::string& docConst) {
     if (op.name.empty()) throw GenError("operations need a name");
     const std::string g = "G" + op.name;
     std::string root = op.operation == "mutation" ? "Mutation" : op.operation == "subscription" ? "Subscription" : "Query";
@@ -458,8 +492,6 @@ class Analyzer {
       vars.fields.push_back(std::move(fm));
     }
     area.kinds.push_back(std::move(vars));
-    std::string docConst = "kDocument" + op.name;
-    area.documents.emplace_back(docConst, documentText(Definition{op}, op.selections));
     KindModel req;
     req.name = g + "Req";
     req.family = Family::OpReq;
@@ -486,7 +518,7 @@ class Analyzer {
     area.kinds.push_back(std::move(req));
   }
 
-  void fragment(AreaModel& area, const FragmentDefinition& fr) {
+  void fragment(AreaModel& area, const FragmentDefinition& fr, const std::string& docConst) {
     const std::string g = "G" + fr.name;
     SelectionSet self;
     self.push_back(graphql::Selection{FragmentSpread{fr.name, {}}});
@@ -495,8 +527,6 @@ class Analyzer {
     vars.name = g + "Vars";
     vars.family = Family::Vars;
     area.kinds.push_back(std::move(vars));
-    std::string docConst = "kDocument" + fr.name;
-    area.documents.emplace_back(docConst, documentText(Definition{fr}, fr.selections));
     KindModel req;
     req.name = g + "Req";
     req.family = Family::FragReq;
@@ -516,10 +546,31 @@ class Analyzer {
   std::map<std::string, std::vector<const TypeDefinition*>> extensions_;
   std::deque<TypeDefinition> merged_;  // joined declarations; stable addresses
   std::map<std::string, const FragmentDefinition*> fragments_;
+  std::map<std::string, size_t> fragmentFile_;  // fragment -> index of its file in docs_
   std::map<std::string, bool> interfaces_;  // name -> is a union interface
 };
 
 }  // namespace
+
+std::vector<std::string> importLines(const std::string& text) {
+  std::vector<std::string> out;
+  size_t pos = 0;
+  while (pos < text.size()) {
+    size_t end = text.find('\n', pos);
+    if (end == std::string::npos) end = text.size();
+    const std::string line = text.substr(pos, end - pos);
+    pos = end + 1;
+    size_t i = line.find_first_not_of(" \t");
+    if (i == std::string::npos || line[i] != '#') continue;
+    i = line.find_first_not_of(" \t", i + 1);
+    if (i == std::string::npos || line.compare(i, 6, "import") != 0) continue;
+    const size_t open = line.find('"', i + 6);
+    const size_t close = open == std::string::npos ? open : line.find('"', open + 1);
+    if (close == std::string::npos) continue;
+    out.push_back(line.substr(open + 1, close - open - 1));
+  }
+  return out;
+}
 
 std::vector<AreaModel> analyze(const graphql::Document& schema, const std::vector<SourceFile>& documents) {
   return Analyzer(schema, documents).run();

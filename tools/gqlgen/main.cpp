@@ -46,13 +46,15 @@ void writeIfChanged(const fs::path& p, const std::string& content) {
   fs::rename(tmp, p);
 }
 
-graphql::Document parseFile(const fs::path& p) {
+graphql::Document parseText(const fs::path& p, const std::string& text) {
   try {
-    return graphql::parse(readFile(p));
+    return graphql::parse(text);
   } catch (const graphql::ParseError& e) {
     throw gqlgen::GenError(p.string() + ": " + e.what());
   }
 }
+
+graphql::Document parseFile(const fs::path& p) { return parseText(p, readFile(p)); }
 
 }  // namespace
 
@@ -112,7 +114,11 @@ int main(int argc, char** argv) {
     }
     for (const auto& f : files) {
       std::string area = fs::relative(f, docsDir).begin()->string();
-      docs.push_back(gqlgen::SourceFile{area, f.string(), parseFile(f)});
+      const std::string text = readFile(f);
+      gqlgen::SourceFile file{area, f.lexically_normal().string(), parseText(f, text)};
+      for (const auto& i : gqlgen::importLines(text))
+        file.imports.push_back((f.parent_path() / i).lexically_normal().string());
+      docs.push_back(std::move(file));
     }
     auto areas = gqlgen::analyze(schema, docs);
     if (list) {
