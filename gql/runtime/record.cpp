@@ -1,9 +1,12 @@
 #include "gql/runtime/record.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstring>
 #include <functional>
+
+#include <QString>
 
 #include "gql/runtime/serializers.h"
 #include "tools/graphql/printer.h"
@@ -48,10 +51,25 @@ uint32_t hashFinish(uint32_t h) {
   return (h + ((h & 0x3FFF) << 15)) & kMask29;
 }
 
+// The 30-bit one-at-a-time hash over the text's UTF-16 code units; never 0.
 uint32_t textHash(const std::string& s) {
   uint32_t h = 0;
-  for (unsigned char c : s) h = hashCombine(h, c);
-  return hashFinish(h);
+  auto step = [&h](uint32_t unit) {
+    h += unit;
+    h += h << 10;
+    h ^= h >> 6;
+  };
+  if (std::all_of(s.begin(), s.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; })) {
+    for (unsigned char c : s) step(c);
+  } else {
+    const QString text = QString::fromUtf8(s.data(), qsizetype(s.size()));
+    for (QChar unit : text) step(unit.unicode());
+  }
+  h += h << 3;
+  h ^= h >> 11;
+  h += h << 15;
+  h &= 0x3fffffff;
+  return h == 0 ? 1 : h;
 }
 
 namespace {
