@@ -6,7 +6,8 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
-#include "app/main.h"
+#include "app/platform/deep_link_source.h"
+#include "app/setup.h"
 
 namespace {
 
@@ -43,14 +44,17 @@ int main(int argc, char* argv[]) {
   QGuiApplication::setOrganizationName(QStringLiteral("Vorlane"));
   installQuitOnSignals(app);
 
+  // Links are received from the very start; the library buffers them until its holder is ready.
+  auto links = std::make_shared<vorlane::QtDeepLinkSource>();
+
+  std::unique_ptr<vorlane::state::Container> container;
   QQuickView view;
-  vorlane::prepareEngine(*view.engine());
   view.setTitle(QStringLiteral("Vorlane Hub"));
   view.setResizeMode(QQuickView::SizeRootObjectToView);
   view.setColor(QColor(0x12, 0x13, 0x16));
   view.resize(1152, 720);
-  view.setSource(vorlane::rootViewUrl());
-  if (view.status() == QQuickView::Error) return 1;
-  view.show();
-  return QGuiApplication::exec();
+  container = vorlane::startApplication(view, links);
+  const int rc = QGuiApplication::exec();
+  vorlane::setAppContainer(nullptr);
+  return rc;
 }

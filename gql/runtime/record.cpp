@@ -120,7 +120,7 @@ bool valuesEqual(const Value& a, const Value& b) {
           return listsEqual(x, y);
         } else if constexpr (std::is_same_v<T, OperationPtr>) {
           return x == y || (x->document == y->document && x->operationName == y->operationName);
-        } else if constexpr (std::is_same_v<T, std::monostate>) {
+        } else if constexpr (std::is_same_v<T, std::monostate> || std::is_same_v<T, UpdateResultPtr>) {
           return true;
         } else {
           return x == y;
@@ -133,7 +133,7 @@ uint32_t valueHash(const Value& value) {
   return std::visit(
       [](const auto& x) -> uint32_t {
         using T = std::decay_t<decltype(x)>;
-        if constexpr (std::is_same_v<T, std::monostate>) {
+        if constexpr (std::is_same_v<T, std::monostate> || std::is_same_v<T, UpdateResultPtr>) {
           return kNullHash;
         } else if constexpr (std::is_same_v<T, std::string>) {
           return textHash(x);
@@ -165,7 +165,7 @@ bool RecordData::operator==(const RecordData& o) const {
   if (this == &o) return true;
   if (desc_ != o.desc_) return false;
   for (size_t i = 0; i < fields_.size(); ++i)
-    if (!valuesEqual(fields_[i], o.fields_[i])) return false;
+    if (desc_->fields[i].type.kind != Kind::Callback && !valuesEqual(fields_[i], o.fields_[i])) return false;
   return true;
 }
 
@@ -173,7 +173,8 @@ uint32_t RecordData::hash() const {
   // A kind without fields hashes as its name, so its records still spread by kind.
   if (fields_.empty()) return textHash(desc_->name);
   uint32_t h = 0;
-  for (const auto& f : fields_) h = hashCombine(h, valueHash(f));
+  for (int i = 0; i < desc_->fieldCount; ++i)
+    h = hashCombine(h, desc_->fields[i].type.kind == Kind::Callback ? kNullHash : valueHash(fields_[i]));
   return hashFinish(h);
 }
 
@@ -183,6 +184,8 @@ void appendValueText(std::string& out, const Value& value, int depth) {
         using T = std::decay_t<decltype(x)>;
         if constexpr (std::is_same_v<T, std::monostate>) {
           out += "null";
+        } else if constexpr (std::is_same_v<T, UpdateResultPtr>) {
+          out += "<function>";
         } else if constexpr (std::is_same_v<T, std::string>) {
           out += x;
         } else if constexpr (std::is_same_v<T, int64_t>) {
@@ -220,7 +223,7 @@ void appendValueText(std::string& out, const Value& value, int depth) {
 std::string RecordData::toString() const {
   std::string out = std::string(desc_->name) + " {\n";
   for (int i = 0; i < desc_->fieldCount; ++i) {
-    if (fields_[i].isNull()) continue;
+    if (fields_[i].isNull() || desc_->fields[i].type.kind == Kind::Callback) continue;
     const char* name = desc_->fields[i].name;
     out += "  ";
     out += std::strcmp(name, "__typename") == 0 ? "G__typename" : name;

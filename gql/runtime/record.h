@@ -4,6 +4,7 @@
 // equality, hash, text form and JSON, and the errors of building and reading.
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <stdexcept>
@@ -43,13 +44,19 @@ struct OperationDoc {
 };
 using OperationPtr = std::shared_ptr<const OperationDoc>;
 
+// The client's hook that merges a new result into the previous one of the same stream.
+using UpdateResult = std::function<RecordPtr(const RecordPtr& previous, const RecordPtr& result)>;
+using UpdateResultPtr = std::shared_ptr<const UpdateResult>;
+
 struct Value;
 using List = std::vector<Value>;
 using ListPtr = std::shared_ptr<const List>;
 
 // One field value; monostate is null (absent).
 struct Value {
-  std::variant<std::monostate, std::string, int64_t, double, bool, EnumVal, RecordPtr, ListPtr, Json, OperationPtr> v;
+  std::variant<std::monostate, std::string, int64_t, double, bool, EnumVal, RecordPtr, ListPtr, Json, OperationPtr,
+               UpdateResultPtr>
+      v;
 
   Value() = default;
   Value(const char* s) : v(std::string(s)) {}

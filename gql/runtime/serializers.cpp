@@ -3,6 +3,8 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <map>
+#include <mutex>
 
 #include <QLoggingCategory>
 
@@ -37,10 +39,19 @@ int enumIndex(const EnumDesc& e, std::string_view text) {
   throw ArgumentError(std::string(text));
 }
 
+// Every request of one document constant shares one parsed tree, so that comparing two of them
+// stops at identity.
 OperationPtr makeOperation(const char* documentText, const char* operationName) {
-  auto op = std::make_shared<OperationDoc>();
-  op->document = graphql::parse(documentText);
-  op->operationName = operationName;
+  static std::mutex mutex;
+  static std::map<std::pair<const char*, std::string>, OperationPtr> made;
+  std::lock_guard lock(mutex);
+  auto& op = made[{documentText, operationName}];
+  if (!op) {
+    auto fresh = std::make_shared<OperationDoc>();
+    fresh->document = graphql::parse(documentText);
+    fresh->operationName = operationName;
+    op = std::move(fresh);
+  }
   return op;
 }
 
@@ -151,7 +162,7 @@ Json Serializers::write(const RecordData& record) const {
       const FieldDesc& f = d.fields[i];
       const Value& v = record.fields()[i];
       if (f.required != (pass == 0)) continue;
-      if (!f.required && v.isNull()) continue;
+      if ((!f.required && v.isNull()) || f.type.kind == Kind::Callback) continue;
       out[f.name] = writeValue(f.type, v);
     }
   }
@@ -190,7 +201,8 @@ Json Serializers::writeValue(const TypeDesc& type, const Value& value) const {
       if (!op.operationName.empty()) o["operationName"] = op.operationName;
       return o;
     }
-    case Kind::Document: break;
+    case Kind::Document:
+    case Kind::Callback: break;
   }
   throw NoSerializerError("No serializer for 'DocumentNode'");
 }
@@ -254,7 +266,8 @@ Value Serializers::readValue(const TypeDesc& type, const Json& j) const {
       }
       return OperationPtr(std::move(op));
     }
-    case Kind::Document: break;
+    case Kind::Document:
+    case Kind::Callback: break;
   }
   throw NoSerializerError("No serializer for 'DocumentNode'");
 }
@@ -281,6 +294,7 @@ RecordPtr Serializers::readUnwrapped(const RecordDesc& kind, const Json& json) c
     for (int i = 0; i < kind.fieldCount; ++i) {
       const FieldDesc& f = kind.fields[i];
       if (key != f.name) continue;
+      if (f.type.kind == Kind::Callback) break;  // never read from JSON
       Value v = readValue(f.type, value);
       if (f.type.kind == Kind::Record) {
         b.setNested(i, std::make_shared<DynBuilder>(std::get<RecordPtr>(v.v)));

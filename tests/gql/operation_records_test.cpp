@@ -115,6 +115,24 @@ TEST(OperationRequests, EqualityFollowsEveryMemberButTheStoredDocumentIsShared) 
             nullField("GCreateUploadSlotReq", "operation"));
 }
 
+TEST(OperationRequests, UpdateResultStaysOutOfValueAndForms) {
+  auto plain = slotRequest();
+  EXPECT_EQ(plain->updateResult(), nullptr);
+  auto hooked = plain->rebuild([](auto& b) {
+    b.set_updateResult([](const RecordPtr&, const RecordPtr& result) { return result; });
+  });
+  ASSERT_NE(hooked->updateResult(), nullptr);
+  auto answer = GCreateLoginTokenData::fromJson(
+      Json::parse(R"({"createLoginToken":{"uid":"u","verified":true,"token":"t","created_at":"c"}})"));
+  EXPECT_EQ((*hooked->updateResult())(nullptr, answer), answer);
+  EXPECT_EQ(*hooked, *plain);
+  EXPECT_EQ(hooked->hash(), plain->hash());
+  EXPECT_EQ(hooked->toJson(), plain->toJson());
+  EXPECT_EQ(hooked->toString(), plain->toString());
+  // Opening a builder on the record keeps the hook.
+  EXPECT_NE(hooked->rebuild([](auto& b) { b.set_requestId("r"); })->updateResult(), nullptr);
+}
+
 TEST(OperationRequests, AMissingRequiredInputFailsThreeLevelsDeep) {
   struct Case {
     std::function<void()> build;

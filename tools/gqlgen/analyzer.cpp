@@ -78,14 +78,15 @@ class Analyzer {
         typeOrder_.push_back(t->name);
       }
     }
-    for (size_t i = 0; i < docs.size(); ++i) {
-      const auto& f = docs[i];
+    for (const auto& f : docs) {
       for (const auto& d : f.document.definitions) {
         if (auto* fr = std::get_if<FragmentDefinition>(&d.node)) {
           if (fragments_.count(fr->name)) throw GenError("fragment " + fr->name + " is defined twice");
           fragments_[fr->name] = fr;
-          fragmentFile_[fr->name] = i;
-        } else if (!std::holds_alternative<OperationDefinition>(d.node)) {
+          fragmentFile_[fr->name] = &f;
+        } else if (auto* op = std::get_if<OperationDefinition>(&d.node)) {
+          operationFile_[op->name] = &f;
+        } else {
           throw GenError(f.path + ": only operations and fragments belong in documents");
         }
       }
@@ -115,12 +116,11 @@ class Analyzer {
     inheritNestedInterfaces(docAreas);
     for (auto& area : docAreas) {
       const std::string& n = area.name;
-      for (size_t i = 0; i < docs_.size(); ++i) {
-        if (docs_[i].area != n) continue;
-        const std::string docConst = storedDocument(area, i);
-        for (const auto& d : docs_[i].document.definitions) {
-          if (auto* op = std::get_if<OperationDefinition>(&d.node)) operation(area, *op, docConst);
-          else fragment(area, std::get<FragmentDefinition>(d.node), docConst);
+      for (const auto& f : docs_) {
+        if (f.area != n) continue;
+        for (const auto& d : f.document.definitions) {
+          if (auto* op = std::get_if<OperationDefinition>(&d.node)) operation(area, *op);
+          else fragment(area, std::get<FragmentDefinition>(d.node));
         }
       }
       areas.push_back(std::move(area));
@@ -448,63 +448,59 @@ class Analyzer {
     }
   }
 
-  // Files whose definitions follow file `i`'s own: its imports in order, then the files of
-  // fragments it spreads without importing them, in spread order.
-  std::vector<size_t> fileDependencies(size_t i) const {
-    std::vector<size_t> deps;
-    auto add = [&](size_t d) {
-      if (d != i && std::find(deps.begin(), deps.end(), d) == deps.end()) deps.push_back(d);
-    };
-    const SourceFile& f = docs_[i];
-    for (const auto& imp : f.imports) {
-      auto it = std::find_if(docs_.begin(), docs_.end(), [&](const SourceFile& o) { return o.path == imp; });
-      if (it == docs_.end()) throw GenError(f.path + ": imports unknown file " + imp);
-      add(static_cast<size_t>(it - docs_.begin()));
-    }
-    std::vector<std::string> spreads;
-    for (const auto& d : f.document.definitions) {
-      if (auto* op = std::get_if<OperationDefinition>(&d.node)) directSpreads(op->selections, spreads);
-      else directSpreads(std::get<FragmentDefinition>(d.node).selections, spreads);
-    }
-    for (const auto& s : spreads) {
-      auto it = fragmentFile_.find(s);
-      if (it == fragmentFile_.end()) throw GenError("unknown fragment " + s);
-      add(it->second);
-    }
-    return deps;
-  }
-
-  static void directSpreads(const SelectionSet& set, std::vector<std::string>& out) {
+  // Names of the fragments spread in a selection, in order, without following them.
+  void spreadsIn(const SelectionSet& set, std::vector<std::string>& out) {
     for (const auto& s : set) {
-      if (auto* f = std::get_if<Field>(&s.node)) directSpreads(f->selections, out);
-      else if (auto* sp = std::get_if<FragmentSpread>(&s.node)) out.push_back(sp->name);
-      else directSpreads(std::get<InlineFragment>(s.node).selections, out);
+      if (auto* f = std::get_if<Field>(&s.node)) {
+        spreadsIn(f->selections, out);
+      } else if (auto* sp = std::get_if<FragmentSpread>(&s.node)) {
+        if (!fragments_.count(sp->name)) throw GenError("unknown fragment " + sp->name);
+        out.push_back(sp->name);
+      } else {
+        spreadsIn(std::get<InlineFragment>(s.node).selections, out);
+      }
     }
   }
 
-  // The document stored for every definition of file `i`: the file's own definitions in
-  // source order, then those of each file it depends on, depth first, each file once.
-  // Returns the name of its constant, emitted once per file.
-  std::string storedDocument(AreaModel& area, size_t i) {
-    const auto& defs = docs_[i].document.definitions;
-    if (defs.empty()) throw GenError(docs_[i].path + ": no definitions");
-    std::string name = "kDocument";
-    if (auto* op = std::get_if<OperationDefinition>(&defs.front().node)) name += op->name;
-    else name += std::get<FragmentDefinition>(defs.front().node).name;
-    Document doc;
-    std::vector<bool> seen(docs_.size(), false);
-    std::function<void(size_t)> visit = [&](size_t f) {
-      if (seen[f]) return;
-      seen[f] = true;
-      for (const auto& d : docs_[f].document.definitions) doc.definitions.push_back(d);
-      for (size_t d : fileDependencies(f)) visit(d);
-    };
-    visit(i);
-    area.documents.emplace_back(name, graphql::print(doc));
-    return name;
+  // Appends the fragments of a whole file, then, in order of use, the files they import.
+  void appendFile(const SourceFile* file, Document& doc, std::set<const SourceFile*>& done) {
+    if (!done.insert(file).second) return;
+    std::vector<std::string> spreads;
+    for (const auto& d : file->document.definitions)
+      if (auto* fr = std::get_if<FragmentDefinition>(&d.node)) {
+        doc.definitions.push_back(d);
+        spreadsIn(fr->selections, spreads);
+      }
+    appendImports(file, doc, done);
+    for (const auto& s : spreads) appendFile(fragmentFile_.at(s), doc, done);
   }
 
-  void operation(AreaModel& area, const OperationDefinition& op, const std::string& docConst) {
+  void appendImports(const SourceFile* file, Document& doc, std::set<const SourceFile*>& done) {
+    for (const auto& path : file->imports) {
+      auto it = std::find_if(docs_.begin(), docs_.end(), [&](const SourceFile& f) { return f.path == path; });
+      if (it == docs_.end()) throw GenError(file->path + ": imports unknown file " + path);
+      appendFile(&*it, doc, done);
+    }
+  }
+
+  // A stored document: the operation, or the fragment's whole file, followed by the whole
+  // files of the fragments it spreads, each once.
+  std::string documentText(const Definition& first) {
+    Document doc;
+    std::set<const SourceFile*> done;
+    if (auto* fr = std::get_if<FragmentDefinition>(&first.node)) {
+      appendFile(fragmentFile_.at(fr->name), doc, done);
+    } else {
+      doc.definitions.push_back(first);
+      std::vector<std::string> spreads;
+      spreadsIn(std::get<OperationDefinition>(first.node).selections, spreads);
+      appendImports(operationFile_.at(std::get<OperationDefinition>(first.node).name), doc, done);
+      for (const auto& s : spreads) appendFile(fragmentFile_.at(s), doc, done);
+    }
+    return graphql::print(doc);
+  }
+
+  void operation(AreaModel& area, const OperationDefinition& op) {
     if (op.name.empty()) throw GenError("operations need a name");
     const std::string g = "G" + op.name;
     std::string root = op.operation == "mutation" ? "Mutation" : op.operation == "subscription" ? "Subscription" : "Query";
@@ -520,6 +516,8 @@ class Analyzer {
       vars.fields.push_back(std::move(fm));
     }
     area.kinds.push_back(std::move(vars));
+    std::string docConst = "kDocument" + op.name;
+    area.documents.emplace_back(docConst, documentText(Definition{op}));
     KindModel req;
     req.name = g + "Req";
     req.family = Family::OpReq;
@@ -537,6 +535,7 @@ class Analyzer {
         field("operation", FieldKind::Operation, "", true,
               "gql::Value(gql::makeOperation(" + docConst + ", " + quoted(op.name) + "))"),
         field("requestId", FieldKind::Text, "", false, ""),
+        field("updateResult", FieldKind::Callback, "", false, ""),
         field("optimisticResponse", FieldKind::Record, g + "Data", false, ""),
         field("updateCacheHandlerKey", FieldKind::Text, "", false, ""),
         field("updateCacheHandlerContext", FieldKind::JsonObject, "", false, ""),
@@ -546,7 +545,7 @@ class Analyzer {
     area.kinds.push_back(std::move(req));
   }
 
-  void fragment(AreaModel& area, const FragmentDefinition& fr, const std::string& docConst) {
+  void fragment(AreaModel& area, const FragmentDefinition& fr) {
     const std::string g = "G" + fr.name;
     SelectionSet self;
     self.push_back(graphql::Selection{FragmentSpread{fr.name, {}}});
@@ -555,6 +554,16 @@ class Analyzer {
     vars.name = g + "Vars";
     vars.family = Family::Vars;
     area.kinds.push_back(std::move(vars));
+    // The fragments of one file share its document constant, named after its first fragment,
+    // and with it one parsed tree.
+    std::string docConst;
+    for (const auto& d : fragmentFile_.at(fr.name)->document.definitions)
+      if (auto* first = std::get_if<FragmentDefinition>(&d.node)) {
+        docConst = "kDocument" + first->name;
+        break;
+      }
+    if (std::none_of(area.documents.begin(), area.documents.end(), [&](const auto& e) { return e.first == docConst; }))
+      area.documents.emplace_back(docConst, documentText(Definition{fr}));
     KindModel req;
     req.name = g + "Req";
     req.family = Family::FragReq;
@@ -574,31 +583,12 @@ class Analyzer {
   std::map<std::string, std::vector<const TypeDefinition*>> extensions_;
   std::deque<TypeDefinition> merged_;  // joined declarations; stable addresses
   std::map<std::string, const FragmentDefinition*> fragments_;
-  std::map<std::string, size_t> fragmentFile_;  // fragment -> index of its file in docs_
+  std::map<std::string, const SourceFile*> fragmentFile_;
+  std::map<std::string, const SourceFile*> operationFile_;
   std::map<std::string, bool> interfaces_;  // name -> is a union interface
 };
 
 }  // namespace
-
-std::vector<std::string> importLines(const std::string& text) {
-  std::vector<std::string> out;
-  size_t pos = 0;
-  while (pos < text.size()) {
-    size_t end = text.find('\n', pos);
-    if (end == std::string::npos) end = text.size();
-    const std::string line = text.substr(pos, end - pos);
-    pos = end + 1;
-    size_t i = line.find_first_not_of(" \t");
-    if (i == std::string::npos || line[i] != '#') continue;
-    i = line.find_first_not_of(" \t", i + 1);
-    if (i == std::string::npos || line.compare(i, 6, "import") != 0) continue;
-    const size_t open = line.find('"', i + 6);
-    const size_t close = open == std::string::npos ? open : line.find('"', open + 1);
-    if (close == std::string::npos) continue;
-    out.push_back(line.substr(open + 1, close - open - 1));
-  }
-  return out;
-}
 
 std::vector<AreaModel> analyze(const graphql::Document& schema, const std::vector<SourceFile>& documents) {
   return Analyzer(schema, documents).run();

@@ -16,13 +16,10 @@ struct SourceFile {
   std::string area;  // folder under gql/
   std::string path;
   graphql::Document document;
-  // Files named by `#import "..."` lines, resolved like `path`, in their order: their
-  // definitions follow this file's own in its stored documents.
-  std::vector<std::string> imports = {};
+  // Paths of the files named by its `#import "..."` lines, in order: their blocks come first in
+  // the stored documents, ahead of the files met by use.
+  std::vector<std::string> imports;
 };
-
-// The `#import "relative/path"` lines of a document's text, in order.
-std::vector<std::string> importLines(const std::string& text);
 
 // Turns the schema and the documents into the kinds of every area. The first area is
 // "schema" (enumerations, scalars, inputs), then the document areas in name order.

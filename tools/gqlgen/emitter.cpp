@@ -82,6 +82,7 @@ const char* kindName(FieldKind k) {
     case FieldKind::JsonObject: return "JsonObject";
     case FieldKind::Document: return "Document";
     case FieldKind::Operation: return "Operation";
+    case FieldKind::Callback: return "Callback";
   }
   return "";
 }
@@ -130,6 +131,7 @@ std::string getterType(const FieldModel& f) {
     case FieldKind::JsonObject: return f.required ? "const gql::Json&" : "const gql::Json*";
     case FieldKind::Document:
     case FieldKind::Operation: return "const gql::OperationDoc&";
+    case FieldKind::Callback: return "const gql::UpdateResult*";
   }
   return "";
 }
@@ -159,6 +161,8 @@ std::string getterBody(const FieldModel& f, int i) {
       return "return std::get_if<gql::Json>(&fields()[" + idx + "].v);";
     case FieldKind::Document:
     case FieldKind::Operation: return "return *std::get<gql::OperationPtr>(fields()[" + idx + "].v);";
+    case FieldKind::Callback:
+      return "const auto* p = std::get_if<gql::UpdateResultPtr>(&fields()[" + idx + "].v); return p ? p->get() : nullptr;";
   }
   return "";
 }
@@ -211,6 +215,12 @@ void builderAccessors(std::ostream& o, const KindModel& k, const FieldModel& f, 
       o << "  " << b << "& " << setter << "(gql::OperationPtr v) { b_->set(" << idx
         << ", v ? gql::Value(std::move(v)) : gql::Value()); return *this; }\n";
       break;
+    case FieldKind::Callback:
+      o << "  const gql::UpdateResult* " << n << "() const { const auto* p = std::get_if<gql::UpdateResultPtr>(&b_->get("
+        << idx << ").v); return p ? p->get() : nullptr; }\n";
+      o << "  " << b << "& " << setter << "(gql::UpdateResult v) { b_->set(" << idx
+        << ", v ? gql::Value(std::make_shared<const gql::UpdateResult>(std::move(v))) : gql::Value()); return *this; }\n";
+      break;
   }
 }
 
@@ -259,7 +269,9 @@ void emitKind(std::ostream& o, const KindModel& k) {
   }
   if (k.family == Family::OpReq) {
     // The result record of a response's data.
-    const std::string data = k.fields[3].type.ref;
+    const std::string data =
+        std::find_if(k.fields.begin(), k.fields.end(), [](const FieldModel& f) { return f.name == "optimisticResponse"; })
+            ->type.ref;
     o << "  static std::shared_ptr<const " << data << "> parseData(const gql::Json& data) { return " << data
       << "::fromJson(data); }\n";
     o << "  gql::Request execRequest() const { return gql::execRequestOf(*this); }\n";

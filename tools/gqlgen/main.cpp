@@ -13,6 +13,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iostream>
+#include <regex>
 #include <sstream>
 
 #include "tools/gqlgen/analyzer.h"
@@ -46,15 +47,24 @@ void writeIfChanged(const fs::path& p, const std::string& content) {
   fs::rename(tmp, p);
 }
 
-graphql::Document parseText(const fs::path& p, const std::string& text) {
+graphql::Document parseFile(const fs::path& p) {
   try {
-    return graphql::parse(text);
+    return graphql::parse(readFile(p));
   } catch (const graphql::ParseError& e) {
     throw gqlgen::GenError(p.string() + ": " + e.what());
   }
 }
 
-graphql::Document parseFile(const fs::path& p) { return parseText(p, readFile(p)); }
+// The files named by `#import "relative/path.graphql"` lines, as canonical paths.
+std::vector<std::string> importsOf(const fs::path& p) {
+  static const std::regex line(R"re(^\s*#\s*import\s+"([^"]+)")re");
+  std::vector<std::string> out;
+  std::istringstream in(readFile(p));
+  std::smatch m;
+  for (std::string l; std::getline(in, l);)
+    if (std::regex_search(l, m, line)) out.push_back(fs::weakly_canonical(p.parent_path() / m[1].str()).string());
+  return out;
+}
 
 }  // namespace
 
@@ -114,11 +124,7 @@ int main(int argc, char** argv) {
     }
     for (const auto& f : files) {
       std::string area = fs::relative(f, docsDir).begin()->string();
-      const std::string text = readFile(f);
-      gqlgen::SourceFile file{area, f.lexically_normal().string(), parseText(f, text)};
-      for (const auto& i : gqlgen::importLines(text))
-        file.imports.push_back((f.parent_path() / i).lexically_normal().string());
-      docs.push_back(std::move(file));
+      docs.push_back(gqlgen::SourceFile{area, fs::weakly_canonical(f).string(), parseFile(f), importsOf(f)});
     }
     auto areas = gqlgen::analyze(schema, docs);
     if (list) {

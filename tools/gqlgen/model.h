@@ -11,7 +11,7 @@
 
 namespace vorlane::gqlgen {
 
-enum class FieldKind { Text, Int, Real, Bool, Enum, Record, Union, List, JsonObject, Document, Operation };
+enum class FieldKind { Text, Int, Real, Bool, Enum, Record, Union, List, JsonObject, Document, Operation, Callback };
 
 struct ValueType {
   FieldKind kind = FieldKind::Text;

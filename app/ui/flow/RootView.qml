@@ -1,7 +1,14 @@
 import QtQuick
+import Vorlane
 
+// The root view: the theme's background, the page flow, and the toast host over everything.
 Rectangle {
     id: root
     objectName: "rootView"
-    color: "#121316"
+    color: Theme.background
+    readonly property string breakpoint: Theme.breakpoint(width)
+    property alias toasts: toastHost
+
+    FlowEntry { anchors.fill: parent }
+    ToastHost { id: toastHost }
 }

@@ -7,6 +7,7 @@
 #include "gql/login_tokens.h"
 #include "gql/remote_config.h"
 #include "gql/upload_slots.h"
+#include "tools/graphql/parser.h"
 
 namespace vorlane::fake_cloud::testing {
 namespace {
@@ -18,6 +19,20 @@ Json send(CloudClient& client, const QByteArray& idToken, const gql::Request& re
   const Json answer = reply.json();
   EXPECT_FALSE(answer.contains("errors")) << answer.dump();
   return answer.value("data", Json());
+}
+
+// The documents this suite sends by hand are, up to layout, the ones the records send.
+TEST(ApiRecordDocuments, MatchTheTextsTheFakeCloudTestsSend) {
+  auto same = [](const gql::OperationDoc& op, const char* text) {
+    return graphql::parse(op.sentText()) == graphql::parse(text);
+  };
+  EXPECT_TRUE(same(gql::GCreateLoginTokenReq::create()->operation(), kCreateLoginToken));
+  EXPECT_TRUE(same(gql::GGetRemoteConfigLatestReq::create()->operation(), kGetRemoteConfigLatest));
+  auto generate = gql::GGenerateAuthTokenReq::create([](auto& b) { b.vars().generate_in().set_uid("u"); });
+  EXPECT_TRUE(same(generate->operation(), kGenerateAuthToken));
+  auto slot = gql::GCreateUploadSlotReq::create(
+      [](auto& b) { b.vars().upload_slot_in().set_checksum("c").set_file_class(gql::GFileClass::asset_glb); });
+  EXPECT_TRUE(same(slot->operation(), kCreateUploadSlot));
 }
 
 TEST_F(FakeCloudTest, SignInConfigurationAndUploadSlotThroughTheRecords) {

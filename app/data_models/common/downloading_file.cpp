@@ -1,0 +1,27 @@
+#include "app/data_models/common/downloading_file.h"
+
+#include "app/utils/text_form.h"
+
+namespace vorlane {
+
+DownloadingFile DownloadingFile::copyWith(Changes changes) const {
+  DownloadingFile copy = *this;
+  if (changes.request) copy.request = std::move(*changes.request);
+  if (changes.progress) copy.progress = *changes.progress;
+  if (changes.filePath) copy.filePath = std::move(*changes.filePath);
+  if (changes.downloadFilePath) copy.downloadFilePath = std::move(*changes.downloadFilePath);
+  if (changes.extractZipPath) copy.extractZipPath = std::move(*changes.extractZipPath);
+  return copy;
+}
+
+std::string DownloadingFile::toString() const {
+  return text::TextForm("DownloadingFile")
+      .field("request", request)
+      .field("progress", progress)
+      .field("filePath", filePath)
+      .field("downloadFilePath", downloadFilePath)
+      .field("extractZipPath", extractZipPath)
+      .str();
+}
+
+}  // namespace vorlane

@@ -1,0 +1,85 @@
+#pragma once
+
+// Incoming deep links: the platform's stream of link URIs, and the process-wide buffer that holds
+// every link from the first moment of start-up until the deep-link holder takes the stream over.
+
+#include <QObject>
+#include <QUrl>
+
+#include <deque>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include <QCoro/QCoroTask>
+
+#include "app/state/container.h"
+
+namespace vorlane {
+
+struct LinkHandlers {
+  std::function<void(const QUrl&)> link;
+  std::function<void(const std::string&)> error;
+  std::function<void()> done;
+};
+
+class DeepLinkSource {
+ public:
+  virtual ~DeepLinkSource() = default;
+  // Starts delivering links to the handlers; may raise when the platform refuses.
+  virtual void subscribe(LinkHandlers handlers) = 0;
+};
+
+// Links handed to the application as file-open events, or by the host (command line).
+class QtDeepLinkSource final : public QObject, public DeepLinkSource {
+  Q_OBJECT
+ public:
+  explicit QtDeepLinkSource(QObject* parent = nullptr);
+  void subscribe(LinkHandlers handlers) override;
+  void deliver(const QUrl& url);
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
+ private:
+  LinkHandlers handlers_;
+};
+
+class AppLinksStatic {
+ public:
+  static AppLinksStatic& instance();
+
+  // Subscribes to the source at once and buffers what arrives; a failure is logged and leaves
+  // the buffer unset.
+  QCoro::Task<> setup(std::shared_ptr<DeepLinkSource> source);
+  bool isSetUp() const { return setUp_; }
+
+  // Takes the stream over: the buffered links first, in order, then the live ones. While nobody
+  // listens, links are buffered again.
+  void listen(LinkHandlers handlers);
+  void cancel();
+  std::size_t buffered() const { return buffer_.size(); }
+
+  // Forgets the source, the buffer and the listener (tests).
+  void reset();
+
+ private:
+  void onLink(const QUrl& url);
+  void onError(const std::string& error);
+  void onDone();
+
+  std::shared_ptr<DeepLinkSource> source_;
+  bool setUp_ = false;
+  std::deque<QUrl> buffer_;
+  std::deque<std::string> bufferedErrors_;
+  bool bufferedDone_ = false;
+  LinkHandlers listener_;
+  bool listening_ = false;
+  // Bumped on reset so that a source from an earlier set-up cannot reach the buffer.
+  std::shared_ptr<int> generation_ = std::make_shared<int>(0);
+};
+
+inline const state::Provider<AppLinksStatic*> appLinksStaticProvider(
+    "appLinksStaticProvider", [](state::Ref&) { return &AppLinksStatic::instance(); }, state::Lifetime::KeepAlive);
+
+}  // namespace vorlane

@@ -1,0 +1,41 @@
+#pragma once
+
+// The platform's folder picker.
+
+#include <QPointer>
+#include <QString>
+
+#include <memory>
+#include <optional>
+
+#include <QCoro/QCoroTask>
+
+#include "app/state/container.h"
+
+#include <QQmlEngine>
+#include <QQuickWindow>
+
+namespace vorlane {
+
+class FolderPicker {
+ public:
+  virtual ~FolderPicker() = default;
+  // The chosen folder's absolute path, or none when the user cancels.
+  virtual QCoro::Task<std::optional<QString>> pickFolder(QString title) = 0;
+};
+
+// A Qt Quick folder dialog shown over the given window.
+class QtFolderPicker final : public FolderPicker {
+ public:
+  QtFolderPicker(QQmlEngine* engine, QQuickWindow* window) : engine_(engine), window_(window) {}
+  QCoro::Task<std::optional<QString>> pickFolder(QString title) override;
+
+ private:
+  QPointer<QQmlEngine> engine_;
+  QPointer<QQuickWindow> window_;
+};
+
+// Shown over the main window.
+extern const state::Provider<std::shared_ptr<FolderPicker>> folderPickerProvider;
+
+}  // namespace vorlane

@@ -1,0 +1,24 @@
+#include "app/platform/native_updater.h"
+
+#include "app/utils/logging.h"
+
+namespace vorlane {
+
+namespace {
+Logger& log() { return Logger::get("native_updater"); }
+}  // namespace
+
+QCoro::Task<> QtNativeUpdater::setFeedUrl(QUrl url) {
+  feed_ = std::move(url);
+  co_return;
+}
+
+QCoro::Task<> QtNativeUpdater::setScheduledCheckInterval(int) { co_return; }
+
+QCoro::Task<> QtNativeUpdater::checkForUpdates(bool inBackground) {
+  log().info("no native updater on this platform; check skipped (inBackground=" + std::string(inBackground ? "true" : "false") +
+             ")");
+  co_return;
+}
+
+}  // namespace vorlane

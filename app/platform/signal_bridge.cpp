@@ -1,0 +1,1 @@
+#include "app/platform/signal_bridge.h"

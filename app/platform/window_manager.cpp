@@ -1,0 +1,55 @@
+#include "app/platform/window_manager.h"
+
+#include <QGuiApplication>
+#include <QQuickWindow>
+#include <QScreen>
+#include <QWindow>
+
+#include <stdexcept>
+
+namespace vorlane {
+
+std::shared_ptr<QtWindowManager> QtWindowManager::shared() {
+  static auto manager = std::make_shared<QtWindowManager>();
+  return manager;
+}
+
+QWindow& QtWindowManager::require() const {
+  if (!window_) throw std::runtime_error("window manager has no window");
+  return *window_;
+}
+
+QCoro::Task<> QtWindowManager::ensureInitialized() {
+  require();
+  co_return;
+}
+
+QCoro::Task<> QtWindowManager::waitUntilReadyToShow(WindowOptions options) {
+  QWindow& w = require();
+  Qt::WindowFlags flags = w.flags();
+  flags.setFlag(Qt::WindowStaysOnTopHint, options.alwaysOnTop);
+  flags.setFlag(Qt::FramelessWindowHint, options.titleBarStyle == TitleBarStyle::Hidden);
+  flags.setFlag(Qt::Tool, options.skipTaskbar);
+  if (flags != w.flags()) w.setFlags(flags);
+  w.setMinimumSize(options.minimumSize);
+  w.resize(options.size);
+  w.setTitle(options.title);
+  if (auto* quick = qobject_cast<QQuickWindow*>(&w)) quick->setColor(options.backgroundColor);
+  if (options.center) co_await center();
+  w.show();
+}
+
+QCoro::Task<> QtWindowManager::setSize(QSize size) {
+  require().resize(size);
+  co_return;
+}
+
+QCoro::Task<> QtWindowManager::center() {
+  QWindow& w = require();
+  QScreen* screen = w.screen() ? w.screen() : QGuiApplication::primaryScreen();
+  if (!screen) co_return;
+  const QRect area = screen->availableGeometry();
+  w.setPosition(area.x() + (area.width() - w.width()) / 2, area.y() + (area.height() - w.height()) / 2);
+}
+
+}  // namespace vorlane

@@ -1,0 +1,70 @@
+#pragma once
+
+// The window the application lives in: size, minimum size, centring, always-on-top, background,
+// title and title-bar style, set through one layer so that page flows never touch the window.
+
+#include <QColor>
+#include <QPointer>
+#include <QSize>
+#include <QString>
+
+#include <memory>
+
+#include <QCoro/QCoroTask>
+
+#include "app/state/container.h"
+
+#include <QWindow>
+
+namespace vorlane {
+
+enum class TitleBarStyle { Normal, Hidden };
+
+struct WindowOptions {
+  QSize size;
+  QSize minimumSize;
+  bool center = false;
+  bool alwaysOnTop = false;
+  QColor backgroundColor = Qt::black;
+  bool skipTaskbar = false;
+  QString title;
+  TitleBarStyle titleBarStyle = TitleBarStyle::Normal;
+  bool operator==(const WindowOptions&) const = default;
+};
+
+class WindowManager {
+ public:
+  virtual ~WindowManager() = default;
+  // Fails when there is no window to manage.
+  virtual QCoro::Task<> ensureInitialized() = 0;
+  // Applies the options and completes once the window is ready to be shown (and shown).
+  virtual QCoro::Task<> waitUntilReadyToShow(WindowOptions options) = 0;
+  virtual QCoro::Task<> setSize(QSize size) = 0;
+  virtual QCoro::Task<> center() = 0;
+};
+
+// Manages one Qt window. A hidden title bar is a frameless window here.
+class QtWindowManager final : public WindowManager {
+ public:
+  explicit QtWindowManager(QWindow* window = nullptr) : window_(window) {}
+  void attach(QWindow* window) { window_ = window; }
+  QWindow* window() const { return window_; }
+
+  QCoro::Task<> ensureInitialized() override;
+  QCoro::Task<> waitUntilReadyToShow(WindowOptions options) override;
+  QCoro::Task<> setSize(QSize size) override;
+  QCoro::Task<> center() override;
+
+  // The manager of the process's main window; the host attaches its window to it.
+  static std::shared_ptr<QtWindowManager> shared();
+
+ private:
+  QWindow& require() const;
+  QPointer<QWindow> window_;
+};
+
+inline const state::Provider<std::shared_ptr<WindowManager>> windowManagerProvider(
+    "windowManagerProvider", [](state::Ref&) -> std::shared_ptr<WindowManager> { return QtWindowManager::shared(); },
+    state::Lifetime::KeepAlive);
+
+}  // namespace vorlane

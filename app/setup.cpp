@@ -1,0 +1,63 @@
+#include "app/setup.h"
+
+#include <QQmlContext>
+#include <QQuickItem>
+#include <QQuickView>
+
+#include <exception>
+
+#include "app/constants/service_config.h"
+#include "app/main.h"
+#include "app/platform/crash_reporter.h"
+#include "app/platform/package_info.h"
+#include "app/platform/window_manager.h"
+#include "app/utils/async.h"
+#include "app/utils/logging.h"
+
+namespace vorlane {
+
+namespace {
+state::Container* g_container = nullptr;
+
+void showStartupError(QQuickView& view, const QString& message) {
+  view.setSource(QUrl(QStringLiteral("qrc:/qt/qml/Vorlane/ui/flow/StartupError.qml")));
+  if (auto* root = view.rootObject()) root->setProperty("message", message);
+  view.show();
+}
+}  // namespace
+
+state::Container* appContainer() { return g_container; }
+void setAppContainer(state::Container* container) { g_container = container; }
+
+QCoro::Task<> setup(std::shared_ptr<DeepLinkSource> links) {
+  co_await AppLinksStatic::instance().setup(std::move(links));
+  initRootLogger();
+  // The sign-in service and the media player are initialised by their own subsystems.
+}
+
+std::unique_ptr<state::Container> startApplication(QQuickView& view, std::shared_ptr<DeepLinkSource> links) {
+  auto container = std::make_unique<state::Container>();
+  setAppContainer(container.get());
+  try {
+    // Every step of set-up completes without waiting on the loop.
+    launch(setup(std::move(links)), "setup");
+    const PackageInfo info = PackageInfo::current();
+    CrashReporter::install(
+        std::make_shared<HttpCrashReporter>(ServiceConfig::current().crashDsn, info.version + "+" + info.buildNumber));
+    QtWindowManager::shared()->attach(&view);
+    prepareEngine(*view.engine());
+    view.setSource(rootViewUrl());
+    if (view.status() == QQuickView::Error) {
+      QStringList errors;
+      for (const auto& e : view.errors()) errors << e.toString();
+      throw std::runtime_error(errors.join('\n').toStdString());
+    }
+    view.show();
+  } catch (const std::exception& e) {
+    reportUncaught(std::current_exception(), "start-up");
+    showStartupError(view, QStringLiteral("Vorlane Hub could not start.\n\n") + QString::fromStdString(e.what()));
+  }
+  return container;
+}
+
+}  // namespace vorlane

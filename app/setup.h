@@ -1,0 +1,29 @@
+#pragma once
+
+// The ordered start-up of the application and the one state container it runs in.
+
+#include <memory>
+#include <string>
+
+#include <QCoro/QCoroTask>
+
+#include "app/platform/deep_link_source.h"
+#include "app/state/container.h"
+
+class QQuickView;
+
+namespace vorlane {
+
+// The container of this run; null before start-up made it (tests set their own).
+state::Container* appContainer();
+void setAppContainer(state::Container* container);
+
+// Buffers deep links and sets up logging; completes when the last step has completed.
+QCoro::Task<> setup(std::shared_ptr<DeepLinkSource> links);
+
+// Runs the whole start-up inside the host's view: set-up, crash reporter, the root container and
+// the root view. A failure shows the user an error page instead of an empty window. The returned
+// container must outlive the view and go before the application object.
+std::unique_ptr<state::Container> startApplication(QQuickView& view, std::shared_ptr<DeepLinkSource> links);
+
+}  // namespace vorlane

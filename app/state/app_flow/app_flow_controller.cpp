@@ -1,0 +1,98 @@
+#include "app/state/app_flow/app_flow_controller.h"
+
+#include <chrono>
+#include <stdexcept>
+
+#include "app/state/placeholders/auth_state.h"
+#include "app/utils/clock.h"
+#include "app/utils/logging.h"
+
+namespace vorlane {
+
+namespace {
+Logger& log() { return Logger::get("app_flow"); }
+constexpr QSize kAuthSize(478, 296);
+constexpr QSize kFlatlandSize(1152, 720);
+}  // namespace
+
+std::string AppFlow::name() const {
+  switch (kind) {
+    case Kind::auth: return "auth";
+    case Kind::flatland: return "flatland";
+    default: return "landing";
+  }
+}
+
+std::string AppFlow::toString() const { return "AppFlow." + name() + "()"; }
+
+WindowOptions authWindowOptions() {
+  WindowOptions o;
+  o.size = kAuthSize;
+  o.minimumSize = kAuthSize;
+  o.center = true;
+  o.alwaysOnTop = true;
+  o.backgroundColor = Qt::black;
+  o.skipTaskbar = false;
+  o.title = QStringLiteral("Vorlane Hub");
+  o.titleBarStyle = TitleBarStyle::Hidden;
+  return o;
+}
+
+WindowOptions flatlandWindowOptions() {
+  WindowOptions o = authWindowOptions();
+  o.size = kFlatlandSize;
+  o.minimumSize = kFlatlandSize;
+  o.alwaysOnTop = false;
+  o.titleBarStyle = TitleBarStyle::Normal;
+  return o;
+}
+
+AppFlow AppFlowController::build() {
+  log().fine("building AppFlowController instance");
+  return AppFlow::landing();
+}
+
+QCoro::Task<> AppFlowController::enterAuthFlow() {
+  const std::uint64_t ticket = ++latest_;
+  auto alive = aliveToken();
+  auto& r = ref();
+  auto delay = r.read(delayProvider);
+  auto windows = r.read(windowManagerProvider);
+
+  setState(AppFlow::auth());
+  co_await delay->wait(std::chrono::milliseconds(kSwitchDelayMs));
+  if (alive.expired() || superseded(ticket)) co_return;
+
+  co_await windows->ensureInitialized();
+  co_await windows->waitUntilReadyToShow(authWindowOptions());
+  if (alive.expired() || superseded(ticket)) co_return;
+  co_await windows->setSize(kAuthSize);
+  co_await windows->center();
+}
+
+QCoro::Task<> AppFlowController::enterFlatland() {
+  const std::uint64_t ticket = ++latest_;
+  auto alive = aliveToken();
+  auto& r = ref();
+  auto delay = r.read(delayProvider);
+  auto windows = r.read(windowManagerProvider);
+
+  co_await windows->ensureInitialized();
+  co_await windows->waitUntilReadyToShow(flatlandWindowOptions());
+  if (alive.expired() || superseded(ticket)) co_return;
+  co_await windows->setSize(kFlatlandSize);
+  co_await windows->center();
+  co_await delay->wait(std::chrono::milliseconds(kSwitchDelayMs));
+  if (alive.expired() || superseded(ticket)) co_return;
+
+  // The account may have signed out during the wait: the main window must not show then.
+  if (!ref().read(authStateProvider).isLoggedIn()) {
+    log().info("signed out while entering the main window; back to sign-in");
+    co_await enterAuthFlow();
+    co_return;
+  }
+  if (state().kind == AppFlow::Kind::flatland) throw std::logic_error("unhandled " + state().toString());
+  setState(AppFlow::flatland());
+}
+
+}  // namespace vorlane

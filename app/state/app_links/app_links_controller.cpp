@@ -1,0 +1,89 @@
+#include "app/state/app_links/app_links_controller.h"
+
+#include <QTimer>
+#include <QUrlQuery>
+
+#include <stdexcept>
+
+#include "app/platform/deep_link_source.h"
+#include "app/utils/async.h"
+#include "app/utils/clock.h"
+#include "app/utils/logging.h"
+#include "app/utils/text_form.h"
+
+namespace vorlane {
+
+namespace {
+Logger& log() { return Logger::get("app_links_controller"); }
+}  // namespace
+
+CheckoutResult CheckoutResult::fromLink(const QUrl& link, Instant now, std::uint64_t sequence) {
+  const QUrlQuery query(link);
+  CheckoutResult r;
+  r.success = query.queryItemValue("success") == QStringLiteral("true");
+  r.checkoutUrl = link.toString().toStdString();
+  r.offerUid = query.queryItemValue("offer_uid", QUrl::FullyDecoded).toStdString();
+  r.timestamp = now;
+  r.sequence = sequence;
+  return r;
+}
+
+std::string CheckoutResult::toString() const {
+  return text::TextForm("CheckoutResult")
+      .field("success", success)
+      .field("checkoutUrl", checkoutUrl)
+      .field("offerUid", offerUid)
+      .field("timestamp", timestamp)
+      .str();
+}
+
+std::string AppLinksState::toString() const {
+  return match([](const AppLinksStateUninitialized&) { return std::string("AppLinksState.uninitialized()"); },
+               [](const AppLinksStateLoading&) { return std::string("AppLinksState.loading()"); },
+               [](const AppLinksStateLoaded& s) {
+                 return text::TextForm("AppLinksState.loaded").field("checkoutResult", s.checkoutResult).str();
+               },
+               [](const AppLinksStateFailed& s) {
+                 return text::TextForm("AppLinksState.failed").field("errorMessage", s.errorMessage).str();
+               });
+}
+
+AppLinksState AppLinksController::build() {
+  auto alive = aliveToken();
+  QTimer::singleShot(0, [this, alive] {
+    if (!alive.expired()) guardedCall("app links start", [this] { start(); });
+  });
+  ref().onDispose([links = ref().read(appLinksStaticProvider), alive] { links->cancel(); });
+  return AppLinksState();
+}
+
+void AppLinksController::start() {
+  log().info("initialize");
+  setState(AppLinksStateLoading{});
+  AppLinksStatic* links = ref().read(appLinksStaticProvider);
+  if (!links->isSetUp()) {
+    log().severe("In App uris failed to setup");
+    setState(AppLinksStateFailed{"In App uris failed to setup"});
+    return;
+  }
+  // Loaded before the buffered links are handed over, so that they find the holder ready.
+  setState(AppLinksStateLoaded{});
+  auto alive = aliveToken();
+  links->listen(LinkHandlers{
+      [this, alive](const QUrl& url) {
+        if (!alive.expired()) guardedCall("app link", [&] { handleLink(url); });
+      },
+      [](const std::string& e) { log().severe("uri stream error: " + e); },
+      [] { log().warning("uri stream done"); }});
+}
+
+void AppLinksController::handleLink(const QUrl& link) {
+  log().finer("handleUriUpdates: " + link.toString().toStdString());
+  if (link.host() != QStringLiteral("checkout")) return;
+  const bool success = QUrlQuery(link).queryItemValue("success") == QStringLiteral("true");
+  log().info(std::string("Found checkout result: ") + (success ? "true" : "false"));
+  if (!state().is<AppLinksStateLoaded>()) throw std::logic_error("Invalid state");
+  setState(AppLinksStateLoaded{CheckoutResult::fromLink(link, ref().read(clockProvider)->now(), ++sequence_)});
+}
+
+}  // namespace vorlane

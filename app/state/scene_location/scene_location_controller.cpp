@@ -1,0 +1,75 @@
+#include "app/state/scene_location/scene_location_controller.h"
+
+#include "app/platform/folder_picker.h"
+#include "app/state/directories/directory_providers.h"
+#include "app/state/settings/local_settings_controller.h"
+#include "app/utils/async.h"
+#include "app/utils/logging.h"
+#include "app/utils/text_form.h"
+
+namespace vorlane {
+
+namespace {
+Logger& log() { return Logger::get("scene_location_controller"); }
+}  // namespace
+
+std::string SceneLocationState::toString() const {
+  switch (kind) {
+    case Kind::auto_:
+      return text::TextForm("SceneLocationState.auto").field("defaultSceneLocationPath", defaultSceneLocationPath).str();
+    case Kind::userSelected:
+      return text::TextForm("SceneLocationState.userSelected")
+          .field("defaultSceneLocationPath", defaultSceneLocationPath)
+          .str();
+    default: return "SceneLocationState.uninitialized()";
+  }
+}
+
+SceneLocationState SceneLocationStateController::build() {
+  ref().listen(localSettingsStateProvider, [this](const LocalSettingsState&, const LocalSettingsState& next) {
+    guardedCall("scene location follows settings", [&] {
+      const auto* s = next.loaded();
+      if (!s) return;
+      if (!s->sceneLocationPath) {
+        const QString folder = ref().read(scenesFolderProvider);
+        log().info("scenePath: " + folder.toStdString());
+        setState({SceneLocationState::Kind::auto_, folder.toStdString()});
+      } else {
+        setState({SceneLocationState::Kind::userSelected, *s->sceneLocationPath});
+      }
+    });
+  });
+  return {};
+}
+
+QCoro::Task<> SceneLocationStateController::selectSceneDefaultLocation(SceneLocationDialog askDialog) {
+  auto alive = aliveToken();
+  const std::optional<bool> manual = co_await askDialog();
+  if (alive.expired()) co_return;
+  // A dismissed dialog keeps the current choice.
+  if (!manual) co_return;
+  if (!*manual) {
+    co_await setAutoDefaultSceneLocation();
+    co_return;
+  }
+  auto picker = ref().read(folderPickerProvider);
+  if (!picker) throw std::runtime_error("no folder picker");
+  const std::optional<QString> folder = co_await picker->pickFolder(QStringLiteral("Set Default Scene Location"));
+  if (alive.expired() || !folder) co_return;
+  launch(setSceneDefaultLocation(folder->toStdString()), "set scene location");
+}
+
+QCoro::Task<> SceneLocationStateController::setAutoDefaultSceneLocation() {
+  const QString folder = ref().read(scenesFolderProvider);
+  setState({SceneLocationState::Kind::auto_, folder.toStdString()});
+  launch(ref().notifier(localSettingsStateProvider).setSceneDefaultLocation(std::nullopt), "clear scene location");
+  co_return;
+}
+
+QCoro::Task<> SceneLocationStateController::setSceneDefaultLocation(std::string path) {
+  if (state().kind != SceneLocationState::Kind::uninitialized) setState({state().kind, path});
+  launch(ref().notifier(localSettingsStateProvider).setSceneDefaultLocation(path), "store scene location");
+  co_return;
+}
+
+}  // namespace vorlane

@@ -1,0 +1,88 @@
+#include "app/state/settings/local_settings_controller.h"
+
+#include <QTimer>
+
+#include <exception>
+#include <stdexcept>
+
+#include "app/platform/preferences_store.h"
+#include "app/utils/async.h"
+#include "app/utils/logging.h"
+
+namespace vorlane {
+
+namespace {
+Logger& log() { return Logger::get("local_settings_controller"); }
+}  // namespace
+
+LocalSettingsState LocalSettingsController::build() {
+  // Loading completes on the loop, after the holders created in the same frame (the scene
+  // location follows changes only) have subscribed.
+  auto alive = aliveToken();
+  QTimer::singleShot(0, [this, alive] {
+    if (!alive.expired()) guardedCall("local settings load", [this] { load(); });
+  });
+  return LocalSettingsState();
+}
+
+void LocalSettingsController::load() {
+  log().finer("Initializing local settings");
+  auto prefs = ref().read(preferencesProvider);
+  const std::optional<std::string> stored = prefs->getString(kKey);
+  if (!stored) {
+    log().finer("loading from default");
+    setState(LocalSettingsState::defaults());
+  } else {
+    log().finer("loading from preferences");
+    try {
+      setState(LocalSettingsState::fromJson(json::parse(*stored, "LocalSettingsState")));
+    } catch (const std::exception& e) {
+      // One bad value must not disable the settings for good: keep the text aside and go on
+      // with the defaults.
+      log().severe("unreadable local settings, kept under " + std::string(kBackupKey) + ", loading defaults: " + e.what());
+      reportUncaught(std::current_exception(), "local settings load");
+      prefs->setString(kBackupKey, *stored);
+      setState(LocalSettingsState::defaults());
+    }
+  }
+  log().finer("done initialize");
+}
+
+template <typename Change>
+void LocalSettingsController::change(Change&& apply) {
+  const auto* current = state().loaded();
+  if (!current) throw std::logic_error("unhandled " + state().toString());
+  LocalSettingsStateInitialized next = *current;
+  apply(next);
+  setState(next);
+  ref().read(preferencesProvider)->setString(kKey, state().toJson().dump());
+}
+
+QCoro::Task<> LocalSettingsController::addUserDownloadedComposable(std::string versionUid) {
+  change([&](LocalSettingsStateInitialized& s) { s.userDownloadedComposables.push_back(versionUid); });
+  co_return;
+}
+
+QCoro::Task<> LocalSettingsController::setForceStripeLivemode(bool value) {
+  log().finer(std::string("setForceStripeLivemode ") + (value ? "true" : "false"));
+  change([&](LocalSettingsStateInitialized& s) { s.forceStripeLivemode = value; });
+  co_return;
+}
+
+QCoro::Task<> LocalSettingsController::setSceneDefaultLocation(std::optional<std::string> path) {
+  log().finer("setSceneDefaultLocation " + path.value_or("null"));
+  change([&](LocalSettingsStateInitialized& s) { s.sceneLocationPath = path; });
+  co_return;
+}
+
+QCoro::Task<> LocalSettingsController::setBlenderExecutable(std::optional<std::string> path,
+                                                            std::optional<SemVer> version) {
+  log().finer("setBlenderExecutable " + path.value_or("null"));
+  change([&](LocalSettingsStateInitialized& s) {
+    s.blenderExecutablePath = path;
+    s.blenderExecutableVersion = version;
+  });
+  co_return;
+}
+
+}  // namespace vorlane

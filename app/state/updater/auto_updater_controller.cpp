@@ -1,0 +1,97 @@
+#include "app/state/updater/auto_updater_controller.h"
+
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+
+#include <QCoro/QCoroNetworkReply>
+
+#include <charconv>
+#include <chrono>
+#include <stdexcept>
+
+#include "app/constants/service_config.h"
+#include "app/platform/native_updater.h"
+#include "app/state/version/version_controller.h"
+#include "app/utils/async.h"
+#include "app/utils/clock.h"
+#include "app/utils/logging.h"
+#include "app/utils/text_form.h"
+
+namespace vorlane {
+
+namespace {
+
+Logger& log() { return Logger::get("auto_updater_controller"); }
+
+std::int64_t asInteger(const std::string& text) {
+  std::int64_t v = 0;
+  auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), v);
+  if (text.empty() || ec != std::errc() || end != text.data() + text.size()) {
+    throw std::invalid_argument("build number is not an integer: " + text);
+  }
+  return v;
+}
+
+QUrl withPath(const QUrl& host, const QString& path) {
+  QUrl u = host;
+  QString base = u.path();
+  while (base.endsWith('/')) base.chop(1);
+  u.setPath(base + path);
+  return u;
+}
+
+}  // namespace
+
+std::string AppCast::toString() const {
+  return text::TextForm("AppCast").field("buildVersion", buildVersion).field("buildNumber", buildNumber).str();
+}
+
+AppCast AppCast::fromJson(const Json& value) {
+  json::Reader r(json::requireObject(value, "AppCast"), "AppCast");
+  return AppCast{r.requireString("build_version"), r.requireString("build_number")};
+}
+
+Json AppCast::toJson() const { return Json{{"build_version", buildVersion}, {"build_number", buildNumber}}; }
+
+bool AutoUpdaterController::build() {
+  launch(runUpdateCheck(ref().container()), "update check");
+  return false;
+}
+
+QCoro::Task<> runUpdateCheck(state::Container& container) {
+  log().finer("initializing auto updater controller");
+  auto delay = container.read(delayProvider);
+  co_await delay->wait(std::chrono::seconds(2));
+  const PackageInfo info = container.read(packagenInfoStateProvider);
+  log().finer("packageVersion=" + info.version + " packageBuildNumber=" + info.buildNumber);
+  QUrl host = container.read(updateHostProvider);
+  if (host.isEmpty()) host = ServiceConfig::current().updateUrl;
+  if (!ServiceConfig::current().isAllowedServerUrl(host)) {
+    throw std::runtime_error("update host must use https: " + host.toString().toStdString());
+  }
+
+  QNetworkAccessManager network;
+  QNetworkRequest request(withPath(host, "/macos/appcast.json"));
+  std::unique_ptr<QNetworkReply> reply(co_await network.get(request));
+  const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+  const QByteArray body = reply->readAll();
+  if (status != 200) {
+    const std::string reason = reply->attribute(QNetworkRequest::HttpReasonPhraseAttribute).toString().toStdString();
+    throw std::runtime_error("reasonPhrase=" + reason + " body=" + body.toStdString() +
+                             " statusCode=" + std::to_string(status));
+  }
+  const AppCast cast = AppCast::fromJson(json::parse(body.toStdString(), "AppCast"));
+  log().finer("appCastData=" + cast.toString());
+  if (asInteger(info.buildNumber) < asInteger(cast.buildNumber)) {
+    log().info("update available!");
+    auto updater = container.read(nativeUpdaterProvider);
+    co_await updater->setFeedUrl(withPath(host, "/macos/appcast.xml"));
+    co_await updater->setScheduledCheckInterval(0);
+    co_await updater->checkForUpdates(false);
+  } else {
+    log().finer("no update available packageBuildNumber=" + info.buildNumber +
+                " appCastData.buildNumber=" + cast.buildNumber);
+  }
+}
+
+}  // namespace vorlane

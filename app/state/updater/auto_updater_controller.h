@@ -1,0 +1,40 @@
+#pragma once
+
+// Once per run, 2 s after the main window first builds: ask the update feed for the newest build
+// and hand the feed to the native updater only when that build is newer.
+
+#include <QUrl>
+
+#include <string>
+
+#include <QCoro/QCoroTask>
+
+#include "app/state/container.h"
+#include "app/utils/json.h"
+
+namespace vorlane {
+
+struct AppCast {
+  std::string buildVersion;
+  std::string buildNumber;
+  bool operator==(const AppCast&) const = default;
+  std::string toString() const;
+  static AppCast fromJson(const Json& value);
+  Json toJson() const;
+};
+
+// The update host (a setting).
+inline const state::Provider<QUrl> updateHostProvider("updateHostProvider", [](state::Ref&) { return QUrl(); },
+                                                      state::Lifetime::KeepAlive);
+
+class AutoUpdaterController final : public state::StateHolder<bool> {
+ protected:
+  bool build() override;
+};
+
+QCoro::Task<> runUpdateCheck(state::Container& container);
+
+inline const state::NotifierProvider<AutoUpdaterController> autoUpdateControllerProvider("autoUpdateControllerProvider",
+                                                                                         state::Lifetime::KeepAlive);
+
+}  // namespace vorlane

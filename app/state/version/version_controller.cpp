@@ -1,0 +1,82 @@
+#include "app/state/version/version_controller.h"
+
+#include <charconv>
+#include <stdexcept>
+
+#include "app/platform/preferences_store.h"
+#include "app/state/await_async.h"
+#include "app/state/placeholders/remote_config_state.h"
+#include "app/state/placeholders/storage_repository.h"
+#include "app/utils/async.h"
+#include "app/utils/logging.h"
+
+namespace vorlane {
+
+namespace {
+
+Logger& log() { return Logger::get("version_controller"); }
+
+std::int64_t parseBuildNumber(const std::string& text) {
+  std::int64_t v = 0;
+  auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), v);
+  if (text.empty() || ec != std::errc() || end != text.data() + text.size()) {
+    throw std::invalid_argument("build number is not an integer: " + text);
+  }
+  return v;
+}
+
+}  // namespace
+
+std::string VersionControllerState::toString() const {
+  switch (kind) {
+    case Kind::unSupportedVersion: return "VersionControllerState.unSupportedVersion()";
+    case Kind::supportedVersion: return "VersionControllerState.supportedVersion()";
+    default: return "VersionControllerState.uninitialized()";
+  }
+}
+
+VersionControllerState VersionController::build() {
+  const RemoteConfigState& config = ref().watch(remoteConfigStateProvider);
+  if (!config.loadedFromNetwork()) return {};
+  try {
+    log().finer("Initializing version settings");
+    const PackageInfo info = ref().read(packagenInfoStateProvider);
+    log().info(info.appName + " version=" + info.buildNumber + " version_str=" + info.version);
+    const std::int64_t build = parseBuildNumber(info.buildNumber);
+    const std::int64_t minimum = ref().notifier(remoteConfigStateProvider).getInt("mac_minimum_app_version");
+    log().info("minimumAppVersion=" + std::to_string(minimum));
+    if (build < minimum) return {VersionControllerState::Kind::unSupportedVersion};
+    launch(firstRunStep(build), "version first-run step");
+    return {VersionControllerState::Kind::supportedVersion};
+  } catch (...) {
+    reportUncaught(std::current_exception(), "version check");
+    return {};
+  }
+}
+
+QCoro::Task<> VersionController::firstRunStep(std::int64_t build) {
+  auto prefs = ref().read(preferencesProvider);
+  state::Container& container = ref().container();
+  const std::optional<std::int64_t> stored = prefs->getInt(kStoredBuildKey);
+  if (!stored) {
+    log().info("fresh app install, saving version");
+  } else if (*stored < build) {
+    log().info("app updated from " + std::to_string(*stored) + " to " + std::to_string(build));
+  } else if (*stored > build) {
+    // An older build cannot read what a newer one cached.
+    log().info("app downgraded from " + std::to_string(*stored) + " to " + std::to_string(build));
+  } else {
+    log().info("no app version update");
+    co_return;
+  }
+  prefs->setInt(kStoredBuildKey, build);
+  co_await clearGraphqlCache(container);
+}
+
+QCoro::Task<> clearGraphqlCache(state::Container& container) {
+  log().warning("clearning cache");
+  auto storage = co_await state::awaitData(container, storageRepositoryProvider);
+  co_await storage->clearAllBoxes();
+}
+
+}  // namespace vorlane

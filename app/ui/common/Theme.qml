@@ -1,0 +1,68 @@
+pragma Singleton
+import QtQuick
+
+// The one dark theme, its text styles, the shared palette and the width breakpoints.
+QtObject {
+    readonly property color primary: "#316BFF"
+    readonly property color colorOnPrimary: "#003064"
+    readonly property color primaryContainer: "#00468D"
+    readonly property color colorOnPrimaryContainer: "#D6E3FF"
+    readonly property color secondary: "#33FFFFFF"
+    readonly property color colorOnSecondary: "#283141"
+    readonly property color secondaryContainer: "#292A2D"
+    readonly property color colorOnSecondaryContainer: "#DAE2F9"
+    readonly property color tertiary: "#343538"
+    readonly property color colorOnTertiary: "#9E9EA6"
+    readonly property color tertiaryContainer: "#383B43"
+    readonly property color colorOnTertiaryContainer: "#F9D8FD"
+    readonly property color error: "#FFB4AB"
+    readonly property color colorOnError: "#690005"
+    readonly property color errorContainer: "#BD0714"
+    readonly property color colorOnErrorContainer: "#FFDAD6"
+    readonly property color surface: "#1A1B1E"
+    readonly property color colorOnSurface: "#C7C6CA"
+    readonly property color surfaceVariant: "#1E2023"
+    readonly property color colorOnSurfaceVariant: "#808080"
+    readonly property color outline: "#8E9099"
+    readonly property color outlineVariant: "#44474E"
+    readonly property color shadow: "#000000"
+    readonly property color scrim: "#000000"
+    readonly property color inverseSurface: "#E3E2E6"
+    readonly property color colorOnInverseSurface: "#1A1B1E"
+    readonly property color inversePrimary: "#005DB8"
+    readonly property color surfaceTint: "#AAC7FF"
+    readonly property color background: "#121316"
+    readonly property color colorOnBackground: "#FFFFFF"
+
+    // Text styles: size and weight.
+    readonly property int titleLargeSize: 22
+    readonly property int titleMediumSize: 16
+    readonly property int titleSmallSize: 14
+    readonly property int bodyLargeSize: 14
+    readonly property int bodyLargeWeight: Font.Light
+    readonly property int bodyMediumSize: 14
+    readonly property int bodySmallSize: 12
+    readonly property color bodySmallColor: "#FFFFFF"
+
+    // Shared palette.
+    readonly property color chipTextColor: "#819DDE"
+    readonly property color selectionTagChipBorder: Qt.rgba(0x31 / 255, 0x6B / 255, 1, 0.35)
+    readonly property color cardBackground2: Qt.rgba(0x2C / 255, 0x2C / 255, 0x2E / 255, 0.6)
+    readonly property color quaternaryFill: Qt.rgba(0x74 / 255, 0x74 / 255, 0x80 / 255, 0.18)
+    readonly property color tertiaryFill: Qt.rgba(0x74 / 255, 0x74 / 255, 0x80 / 255, 0.24)
+    readonly property color dividerGlass8: Qt.rgba(1, 1, 1, 0.08)
+    readonly property color dividerGlass10: Qt.rgba(1, 1, 1, 0.10)
+    readonly property color dividerGlass15: Qt.rgba(1, 1, 1, 0.15)
+    readonly property color dividerGlass30: Qt.rgba(1, 1, 1, 0.30)
+    readonly property int borderRadius: 10
+
+    readonly property int toastWidth: 400
+    readonly property int toastAnimationMs: 500
+
+    // "DESKTOP" from 1300, "TABLET" from 1152, none below.
+    function breakpoint(width) {
+        if (width >= 1300) return "DESKTOP"
+        if (width >= 1152) return "TABLET"
+        return ""
+    }
+}

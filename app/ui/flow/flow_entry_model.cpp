@@ -1,0 +1,151 @@
+#include "app/ui/flow/flow_entry_model.h"
+
+#include "app/platform/deep_link_source.h"
+#include "app/platform/native_menu.h"
+#include "app/platform/native_updater.h"
+#include "app/setup.h"
+#include "app/state/app_flow/app_flow_controller.h"
+#include "app/state/app_links/app_links_controller.h"
+#include "app/state/directories/directory_providers.h"
+#include "app/state/placeholders/auth_state.h"
+#include "app/state/placeholders/later_holders.h"
+#include "app/state/placeholders/remote_config_state.h"
+#include "app/state/placeholders/storage_repository.h"
+#include "app/state/scene_location/scene_location_controller.h"
+#include "app/state/settings/local_settings_controller.h"
+#include "app/state/storage/file_cleanup_controller.h"
+#include "app/state/updater/auto_updater_controller.h"
+#include "app/state/version/version_controller.h"
+#include "app/utils/async.h"
+#include "app/utils/logging.h"
+
+namespace vorlane {
+
+namespace {
+Logger& log() { return Logger::get("flow_entry"); }
+
+template <typename P>
+state::Subscription observe(state::Container& c, const P& provider) {
+  return c.listen(provider, [](const auto&, const auto&) {});
+}
+}  // namespace
+
+std::vector<const state::ProviderBase*> FlowEntryModel::keepAliveHandles() {
+  return {&localSettingsStateProvider,
+          &blenderExecutableControllerProvider,
+          &vorlaneLinkPluginControllerProvider,
+          &vorlaneAssetPrepPluginControllerProvider,
+          &sceneLocationControllerProvider,
+          &sseStateProvider,
+          &verificationSseStateProvider,
+          &fileCleanupControllerProvider,
+          &assetUnpackerProvider,
+          &storageRepositoryProvider,
+          &tmpDirectoryProvider,
+          &pluginControllerProvider,
+          &appLinksStateProvider};
+}
+
+FlowEntryModel::FlowEntryModel(QObject* parent) : QObject(parent), container_(appContainer()) {
+  if (!container_) return;
+  keepAlive();
+  installMenu();
+  followFlow();
+  followSignIn();
+  followWall();
+}
+
+FlowEntryModel::~FlowEntryModel() = default;
+
+void FlowEntryModel::keepAlive() {
+  auto& c = *container_;
+  // Each holder on its own: one failing to start must not keep the others from starting.
+  auto add = [&](auto makeSub) { guardedCall("keep-alive", [&] { subscriptions_.push_back(makeSub()); }); };
+  add([&] { return observe(c, localSettingsStateProvider); });
+  add([&] { return observe(c, blenderExecutableControllerProvider); });
+  add([&] { return observe(c, vorlaneLinkPluginControllerProvider); });
+  add([&] { return observe(c, vorlaneAssetPrepPluginControllerProvider); });
+  add([&] { return observe(c, sceneLocationControllerProvider); });
+  add([&] { return observe(c, sseStateProvider); });
+  add([&] { return observe(c, verificationSseStateProvider); });
+  add([&] { return observe(c, fileCleanupControllerProvider); });
+  add([&] { return observe(c, assetUnpackerProvider); });
+  add([&] { return observe(c, storageRepositoryProvider); });
+  add([&] { return observe(c, tmpDirectoryProvider); });
+  add([&] { return observe(c, pluginControllerProvider); });
+  add([&] { return observe(c, appLinksStateProvider); });
+}
+
+void FlowEntryModel::installMenu() {
+  auto menu = container_->read(nativeMenuProvider);
+  MenuItem check;
+  check.kind = MenuItem::Kind::Action;
+  check.label = QStringLiteral("Check for Updates...");
+  check.triggered = [this] { checkForUpdates(); };
+  menu->setMenus({Menu{QStringLiteral("Platform Menu"),
+                       {MenuItem{MenuItem::Kind::About, {}, {}}, check, MenuItem{MenuItem::Kind::Divider, {}, {}},
+                        MenuItem{MenuItem::Kind::Quit, {}, {}}, MenuItem{MenuItem::Kind::Divider, {}, {}},
+                        MenuItem{MenuItem::Kind::Services, {}, {}}}}});
+}
+
+bool FlowEntryModel::checkForUpdates() {
+  if (!container_) return false;
+  launch(container_->read(nativeUpdaterProvider)->checkForUpdates(false), "check for updates");
+  return true;
+}
+
+void FlowEntryModel::followFlow() {
+  auto apply = [this](const AppFlow& flow) {
+    log().fine("Building FlowEntry");
+    const QString next = QString::fromStdString(flow.name());
+    if (next == flow_) return;
+    flow_ = next;
+    emit flowChanged();
+  };
+  subscriptions_.push_back(
+      container_->listen(appFlowProvider, [apply](const AppFlow&, const AppFlow& next) { apply(next); }, true));
+}
+
+// What the landing, sign-in and main window pages do on a change of the sign-in state.
+void FlowEntryModel::followSignIn() {
+  subscriptions_.push_back(container_->listen(authStateProvider, [this](const AuthState&, const AuthState& next) {
+    auto& flow = container_->notifier(appFlowProvider);
+    switch (container_->read(appFlowProvider).kind) {
+      case AppFlow::Kind::landing:
+        launch(next.isLoggedIn() ? flow.enterFlatland() : flow.enterAuthFlow(), "landing");
+        break;
+      case AppFlow::Kind::auth:
+        if (next.isLoggedIn()) launch(flow.enterFlatland(), "sign-in page");
+        break;
+      case AppFlow::Kind::flatland:
+        if (next.kind == AuthState::Kind::loggedOut) launch(flow.enterAuthFlow(), "main window");
+        break;
+    }
+  }));
+}
+
+void FlowEntryModel::followWall() {
+  auto apply = [this](const VersionControllerState& s) {
+    const bool visible = s.kind == VersionControllerState::Kind::unSupportedVersion;
+    QString message;
+    guardedCall("update message", [&] {
+      message = QString::fromStdString(container_->notifier(remoteConfigStateProvider).getString("update_message"));
+    });
+    if (visible == wallVisible_ && message == updateMessage_) return;
+    wallVisible_ = visible;
+    updateMessage_ = message;
+    emit wallChanged();
+  };
+  subscriptions_.push_back(container_->listen(
+      versionControllerStateProvider, [apply](const auto&, const VersionControllerState& next) { apply(next); }, true));
+  // The message can change while the verdict stays the same.
+  subscriptions_.push_back(container_->listen(remoteConfigStateProvider, [this, apply](const auto&, const auto&) {
+    apply(container_->read(versionControllerStateProvider));
+  }));
+}
+
+void FlowEntryModel::mainWindowBuilt() {
+  if (container_) guardedCall("main window", [this] { container_->read(autoUpdateControllerProvider); });
+}
+
+}  // namespace vorlane

@@ -1,0 +1,35 @@
+import QtQuick
+import QtQuick.Controls
+import Vorlane
+
+// "Manual" answers 1, "Auto" 0; closing it any other way answers -1 (no change).
+Popup {
+    id: dialog
+    objectName: "sceneLocationDialog"
+    signal answered(int answer)
+    property bool hasAnswered: false
+    modal: true
+    anchors.centerIn: Overlay.overlay
+    padding: 24
+    background: Rectangle { color: Theme.surface; radius: 8 }
+    onClosed: if (!hasAnswered) answered(-1)
+
+    function answer(a) { hasAnswered = true; answered(a); close() }
+
+    contentItem: Column {
+        spacing: 24
+        Text {
+            text: "Set Default Scene Location"
+            color: Theme.colorOnSurface
+            font.pixelSize: Theme.titleMediumSize
+            font.weight: 600
+            textFormat: Text.PlainText
+        }
+        Row {
+            anchors.right: parent.right
+            spacing: 8
+            Button { objectName: "manualButton"; text: "Manual"; flat: true; palette.buttonText: Theme.primary; onClicked: dialog.answer(1) }
+            Button { objectName: "autoButton"; text: "Auto"; flat: true; palette.buttonText: Theme.primary; onClicked: dialog.answer(0) }
+        }
+    }
+}

@@ -1,0 +1,30 @@
+#include "app/utils/date_time_helpers.h"
+
+#include <string>
+
+namespace vorlane::DateTimeHelpers {
+
+Instant parse(std::string_view text) {
+  constexpr std::size_t kSecondsEnd = 19;  // "YYYY-MM-DDTHH:MM:SS"
+  if (text.size() > kSecondsEnd && text[kSecondsEnd] == '.') {
+    std::size_t end = kSecondsEnd + 1;
+    while (end < text.size() && text[end] >= '0' && text[end] <= '9') ++end;
+    std::string millis(text.substr(kSecondsEnd + 1, std::min<std::size_t>(end - kSecondsEnd - 1, 3)));
+    if (millis.empty()) throw FormatError("Invalid date format " + std::string(text));
+    millis.resize(3, '0');
+    std::string normalized(text.substr(0, kSecondsEnd));
+    normalized += '.';
+    normalized += millis;
+    normalized += text.substr(end);
+    if (const auto parsed = Instant::tryParseIso(normalized)) return *parsed;
+    throw FormatError("Invalid date format " + std::string(text));
+  }
+  return Instant::parseIso(text);
+}
+
+std::optional<Instant> parseNullable(std::optional<std::string_view> text) {
+  if (!text) return std::nullopt;
+  return parse(*text);
+}
+
+}  // namespace vorlane::DateTimeHelpers

@@ -1,0 +1,92 @@
+#include "app/utils/on_disk_layout.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+#include "app/utils/path_helpers.h"
+
+namespace vorlane {
+
+namespace {
+
+QString checkedRoot(const QString& path, const char* what) {
+  if (path.isEmpty() || QDir::isRelativePath(path)) {
+    throw FileSystemError(std::string("The platform's ") + what + " folder is unknown (\"" + path.toStdString() + "\")");
+  }
+  return QDir::cleanPath(path);
+}
+
+void makePath(const QString& path) {
+  if (!QDir().mkpath(path)) throw FileSystemError("Cannot create folder " + path.toStdString());
+}
+
+// Removes a folder and what it holds; links are removed, never followed.
+void removeTree(const QString& path) {
+  const QFileInfo info(path);
+  if (info.isSymLink() || (info.exists() && !info.isDir())) {
+    if (!QFile::remove(path)) throw FileSystemError("Cannot remove " + path.toStdString());
+    return;
+  }
+  if (info.exists() && !QDir(path).removeRecursively()) {
+    throw FileSystemError("Cannot empty folder " + path.toStdString());
+  }
+}
+
+}  // namespace
+
+OnDiskLayout::OnDiskLayout(std::shared_ptr<const PlatformDirectories> dirs) : dirs_(std::move(dirs)) {}
+
+QString OnDiskLayout::applicationSupportPath() const {
+  return checkedRoot(dirs_->applicationSupport(), "application support");
+}
+QString OnDiskLayout::cachePath() const { return checkedRoot(dirs_->caches(), "caches"); }
+QString OnDiskLayout::documentsPath() const { return checkedRoot(dirs_->documents(), "documents"); }
+QString OnDiskLayout::imageCachePath() const {
+  return QDir(checkedRoot(dirs_->temporary(), "temporary")).filePath("cacheimage");
+}
+
+QString OnDiskLayout::created(std::optional<QString>& slot, const QString& path, bool trailingSlash) {
+  if (!slot) {
+    makePath(path);
+    slot = trailingSlash ? path + '/' : path;
+  }
+  return *slot;
+}
+
+QString OnDiskLayout::depsPath() { return created(deps_, QDir(applicationSupportPath()).filePath("deps"), true); }
+QString OnDiskLayout::blenderFilePath() {
+  return created(blendFiles_, QDir(applicationSupportPath()).filePath("blend_files"), true);
+}
+QString OnDiskLayout::persistedLogDirectory() {
+  return created(logs_, QDir(applicationSupportPath()).filePath("logs"), true);
+}
+QString OnDiskLayout::localDatabaseDirectory() {
+  return created(database_, QDir(applicationSupportPath()).filePath(kDatabaseFolderName), false);
+}
+QString OnDiskLayout::boxStorePath() {
+  return created(boxStore_, QDir(cachePath()).filePath(kBoxStoreFolderName), true);
+}
+
+QString OnDiskLayout::tmpDirectory() {
+  if (!tmp_) {
+    const QString path = QDir(cachePath()).filePath("tmp");
+    removeTree(path);
+    makePath(path);
+    tmp_ = path;
+  }
+  return *tmp_;
+}
+
+QString OnDiskLayout::tmpDownloadDirectory() {
+  return created(tmpDownloads_, QDir(tmpDirectory()).filePath("downloads"), false);
+}
+QString OnDiskLayout::tmpLogDirectory() { return created(tmpLogs_, QDir(tmpDirectory()).filePath("logs"), false); }
+
+QString OnDiskLayout::scenesFolder() {
+  return created(scenes_, QDir(documentsPath()).filePath("Vorlane/Scenes"), false);
+}
+QString OnDiskLayout::backupScenesFolder() {
+  return created(backups_, QDir(documentsPath()).filePath("Vorlane/Scene Backups"), false);
+}
+
+}  // namespace vorlane

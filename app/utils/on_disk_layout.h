@@ -1,0 +1,48 @@
+#pragma once
+
+// The application's folders below the four platform folders. Each folder is computed on first use
+// and kept; folders marked "created" are made with their parents when missing. The tmp folder is
+// emptied on its first use, so once per run when one layout serves the run.
+
+#include <QString>
+
+#include <memory>
+#include <optional>
+
+#include "app/platform/platform_directories.h"
+
+namespace vorlane {
+
+class OnDiskLayout {
+ public:
+  static constexpr char kDatabaseFolderName[] = "local_database";
+  static constexpr char kBoxStoreFolderName[] = "box_store";
+
+  explicit OnDiskLayout(std::shared_ptr<const PlatformDirectories> dirs);
+
+  // Failures to create a folder raise FileSystemError; platform folders that are empty or
+  // relative are refused, so nothing is ever created or wiped relative to the working folder.
+  QString applicationSupportPath() const;
+  QString depsPath();                // "<support>/deps/", created
+  QString blenderFilePath();         // "<support>/blend_files/", created
+  QString persistedLogDirectory();   // "<support>/logs/", created
+  QString localDatabaseDirectory();  // "<support>/local_database", created
+  QString cachePath() const;
+  QString boxStorePath();           // "<caches>/box_store/", created
+  QString tmpDirectory();           // "<caches>/tmp": emptied and created on first use
+  QString tmpDownloadDirectory();   // "<tmp>/downloads", created
+  QString tmpLogDirectory();        // "<tmp>/logs", created
+  QString documentsPath() const;
+  QString scenesFolder();           // "<documents>/Vorlane/Scenes", created
+  QString backupScenesFolder();     // "<documents>/Vorlane/Scene Backups", created
+  QString imageCachePath() const;   // "<temporary>/cacheimage", not created here
+
+ private:
+  QString created(std::optional<QString>& slot, const QString& path, bool trailingSlash);
+
+  std::shared_ptr<const PlatformDirectories> dirs_;
+  std::optional<QString> deps_, blendFiles_, logs_, database_, boxStore_, tmp_, tmpDownloads_, tmpLogs_, scenes_,
+      backups_;
+};
+
+}  // namespace vorlane

@@ -1,0 +1,66 @@
+#pragma once
+
+// Paths made from checksums, names and keys: content-addressed dependency files, scene folders and
+// their files, add-on connection logs and the image cache.
+
+#include <QByteArray>
+#include <QString>
+
+#include <stdexcept>
+
+#include <QCoro/QCoroTask>
+
+#include "app/platform/platform_directories.h"
+
+namespace vorlane {
+
+// A file or folder that could not be read, written or created.
+class FileSystemError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+// The marker between the hex digest and the extension of a dependency file name.
+inline constexpr char kDependencyNameMarker[] = "[Vorlane]";
+
+namespace PathHelpers {
+// The application-support folder, ending in "/".
+QString localSupportPath(const PlatformDirectories& dirs);
+}  // namespace PathHelpers
+
+// The 16-byte MD5 digest of a file, read as a stream. Raises FileSystemError.
+QByteArray fileMd5(const QString& path);
+// Base64 (standard alphabet, padded) of the file's MD5, computed on a worker.
+QCoro::Task<QString> getBase64Checksum(QString path);
+// The file's MD5 as 32 lower-case hex digits, computed on a worker.
+QCoro::Task<QString> getFileHexChecksum(QString path);
+// Base64 checksum to lower-case hex; line breaks are ignored. Invalid Base64 raises FormatError.
+QString base64ToHex(const QString& checksum);
+
+// folder + hex + "[Vorlane]" + extension, concatenated (folder ends in "/").
+QString checksumToFilePath(const QString& checksum, const QString& folder, const QString& extension);
+// The file hex + "[Vorlane]" + extension inside folder.
+QString checksumToFilePath2(const QString& checksum, const QString& folder, const QString& extension);
+// folder + hex: the unpack folder of a zip dependency.
+QString checksumToFileDirectory(const QString& checksum, const QString& folder);
+
+// "scene.yaml" and "scene.blend" in a scene folder.
+QString sceneManifestLocator(const QString& folder);
+QString sceneBlendLocator(const QString& folder);
+
+// The folder name for a new scene folder, made safe from the scene's name; never empty, at most
+// 200 UTF-16 units and 255 UTF-8 bytes.
+QString intialBlendSceneFolder(const QString& name, const QString& composableUid);
+
+// The image cache file of a cache key. A key that is not a plain file name raises
+// std::invalid_argument.
+QString getCachedImagePath(const QString& imageCacheFolder, const QString& key);
+
+// Whether a connection id has the UUID form (8-4-4-4-12 hex digits).
+bool isUuidForm(const QString& id);
+// <logs folder>/<connection id>.txt. Ids that are not UUIDs raise std::invalid_argument, so that no
+// peer can steer the path.
+QString pluginConnectionLogPath(const QString& persistedLogFolder, const QString& connectionId);
+QString tempPluginConnectionLogPath(const QString& tmpLogFolder, const QString& connectionId);
+
+}  // namespace vorlane

@@ -1,0 +1,146 @@
+#include "app/utils/upload_file.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QHttpMultiPart>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+#include <QTimer>
+
+#include <QCoro/QCoroNetworkReply>
+
+#include <memory>
+
+#include "app/constants/service_config.h"
+#include "app/utils/json.h"
+#include "app/utils/log_redaction.h"
+#include "app/utils/path_helpers.h"
+#include "app/utils/url_helpers.h"
+
+namespace vorlane {
+
+namespace {
+
+QByteArray fieldText(const Json& value) {
+  if (value.is_string()) return QByteArray::fromStdString(value.get_ref<const std::string&>());
+  return QByteArray::fromStdString(value.dump());
+}
+
+struct ReplyDeleter {
+  void operator()(QNetworkReply* reply) const {
+    if (reply) reply->deleteLater();
+  }
+};
+
+}  // namespace
+
+QByteArray formDataQuoted(const QString& value) {
+  QByteArray out = "\"";
+  for (const char c : value.toUtf8()) {
+    switch (c) {
+      case '"':
+        out += "%22";
+        break;
+      case '\r':
+        out += "%0D";
+        break;
+      case '\n':
+        out += "%0A";
+        break;
+      default:
+        out += c;
+    }
+  }
+  return out + '"';
+}
+
+QCoro::Task<UploadResponse> uploadFile(QString url, std::string fieldsJson, QString filePath,
+                                       std::function<void(double)> onProgress, UploadOptions options) {
+  const Json fields = json::parse(fieldsJson, "UploadParams");
+  json::requireObject(fields, "UploadParams");
+
+  const QUrl target(url);
+  if (!ServiceConfig::current().isAllowedServerUrl(target)) {
+    throw UploadError("Upload address not allowed: " + UrlHelpers::redactQuery(url.toStdString()));
+  }
+
+  auto file = std::make_unique<QFile>(filePath);
+  if (!file->open(QIODevice::ReadOnly)) {
+    throw FileSystemError("Cannot open file " + filePath.toStdString() + ": " + file->errorString().toStdString());
+  }
+
+  auto multipart = std::make_unique<QHttpMultiPart>(QHttpMultiPart::FormDataType);
+  for (const auto& [key, value] : fields.items()) {
+    QHttpPart part;
+    part.setRawHeader("Content-Disposition", "form-data; name=" + formDataQuoted(QString::fromStdString(key)));
+    part.setBody(fieldText(value));
+    multipart->append(part);
+  }
+  QHttpPart filePart;
+  filePart.setRawHeader("Content-Disposition",
+                        "form-data; name=\"file\"; filename=" + formDataQuoted(QFileInfo(filePath).fileName()));
+  filePart.setRawHeader("Content-Type", "application/octet-stream");
+  // The part reads the file as the body streams; it is never held in memory.
+  filePart.setBodyDevice(file.get());
+  file.release()->setParent(multipart.get());
+  multipart->append(filePart);
+
+  std::unique_ptr<QNetworkAccessManager> ownNetwork;
+  QNetworkAccessManager* network = options.network;
+  if (!network) {
+    ownNetwork = std::make_unique<QNetworkAccessManager>();
+    network = ownNetwork.get();
+  }
+
+  QNetworkRequest request(target);
+  request.setTransferTimeout(static_cast<int>(options.transferTimeout.count()));
+  // A redirect could lead the form to an address that was never checked.
+  request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
+
+  std::unique_ptr<QNetworkReply, ReplyDeleter> reply(network->post(request, multipart.get()));
+  multipart.release()->setParent(reply.get());
+
+  // Receiver of the connections below: they end with this frame, never outliving what they use.
+  QObject context;
+  bool connected = false;
+  bool connectTimedOut = false;
+  QTimer connectTimer;
+  connectTimer.setSingleShot(true);
+  QObject::connect(&connectTimer, &QTimer::timeout, &context, [&] {
+    if (connected || reply->isFinished()) return;
+    connectTimedOut = true;
+    reply->abort();
+  });
+  const auto markConnected = [&] {
+    connected = true;
+    connectTimer.stop();
+  };
+  QObject::connect(reply.get(), &QNetworkReply::uploadProgress, &context, [&](qint64 sent, qint64 total) {
+    if (sent > 0) markConnected();
+    if (onProgress && total > 0) onProgress(static_cast<double>(sent) / static_cast<double>(total));
+  });
+  QObject::connect(reply.get(), &QNetworkReply::requestSent, &context, markConnected);
+  QObject::connect(reply.get(), &QNetworkReply::metaDataChanged, &context, markConnected);
+  connectTimer.start(options.connectTimeout);
+
+  co_await reply.get();
+  connectTimer.stop();
+
+  const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+  if (connectTimedOut) {
+    throw UploadError("Connection timed out after " + std::to_string(options.connectTimeout.count()) + " ms");
+  }
+  if (!status.isValid()) {
+    if (reply->error() == QNetworkReply::OperationCanceledError) {
+      throw UploadError("Upload stalled: no data moved for " + std::to_string(options.transferTimeout.count()) +
+                        " ms");
+    }
+    throw UploadError("Upload failed: " + redactForLog(reply->errorString().toStdString()));
+  }
+  const int code = status.toInt();
+  if (code != 204) throw UploadError("Upload failed with status code: " + std::to_string(code));
+  co_return UploadResponse{code, reply->readAll(), reply->rawHeaderPairs()};
+}
+
+}  // namespace vorlane

@@ -1,0 +1,52 @@
+#pragma once
+
+// Posts a local file to an upload slot of the service's file storage as a multipart form.
+
+#include <QByteArray>
+#include <QList>
+#include <QPair>
+#include <QString>
+
+#include <chrono>
+#include <functional>
+#include <stdexcept>
+#include <string>
+
+#include <QCoro/QCoroTask>
+
+class QNetworkAccessManager;
+
+namespace vorlane {
+
+class UploadError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+struct UploadResponse {
+  int statusCode = 0;
+  QByteArray body;
+  QList<QPair<QByteArray, QByteArray>> headers;
+};
+
+struct UploadOptions {
+  // A connection not open within this span fails the upload.
+  std::chrono::milliseconds connectTimeout{10'000};
+  // A transfer that moves no data for this span fails the upload.
+  std::chrono::milliseconds transferTimeout{60'000};
+  // The network access to use; a private one when null.
+  QNetworkAccessManager* network = nullptr;
+};
+
+// Sends the form fields (`fieldsJson`: a JSON object; its values as text, numbers in decimal) in
+// their order, then the file as the part "file", streamed from disk. Only an answer 204 succeeds;
+// any other raises UploadError "Upload failed with status code: <code>". Fields that are not a
+// JSON object (JsonReadError) and addresses the service may not send us to (UploadError) fail
+// before any connection is made; an unreadable file raises FileSystemError.
+QCoro::Task<UploadResponse> uploadFile(QString url, std::string fieldsJson, QString filePath,
+                                       std::function<void(double)> onProgress = {}, UploadOptions options = {});
+
+// A form-data parameter value in double quotes, with '"', CR and LF percent-encoded.
+QByteArray formDataQuoted(const QString& value);
+
+}  // namespace vorlane

@@ -1,0 +1,101 @@
+#include "app/utils/yaml_map_converter.h"
+
+#include <QRegularExpression>
+#include <QString>
+
+#include <charconv>
+#include <cmath>
+#include <limits>
+#include <stdexcept>
+
+#include "app/utils/text_form.h"
+
+namespace vorlane::YamlMapConverter {
+
+namespace {
+
+bool matches(const std::string& text, const QRegularExpression& re) { return re.match(QString::fromStdString(text)).hasMatch(); }
+
+QRegularExpression anchored(const char* pattern) {
+  return QRegularExpression(QRegularExpression::anchoredPattern(QString::fromLatin1(pattern)));
+}
+
+// A plain scalar resolved by the core schema; quoted scalars are always texts.
+Json resolveScalar(const YAML::Node& node) {
+  const std::string& text = node.Scalar();
+  if (node.Tag() == "!") return text;
+  if (text.empty() || text == "~" || text == "null" || text == "Null" || text == "NULL") return nullptr;
+  if (text == "true" || text == "True" || text == "TRUE") return true;
+  if (text == "false" || text == "False" || text == "FALSE") return false;
+  static const QRegularExpression decimal = anchored("[-+]?[0-9]+");
+  static const QRegularExpression octal = anchored("0o[0-7]+");
+  static const QRegularExpression hex = anchored("0x[0-9a-fA-F]+");
+  static const QRegularExpression real = anchored(R"([-+]?(\.[0-9]+|[0-9]+(\.[0-9]*)?)([eE][-+]?[0-9]+)?)");
+  static const QRegularExpression infinity = anchored(R"([-+]?\.(inf|Inf|INF))");
+  static const QRegularExpression nan = anchored(R"(\.(nan|NaN|NAN))");
+  try {
+    if (matches(text, decimal)) return std::stoll(text, nullptr, 10);
+    if (matches(text, octal)) return std::stoll(text.substr(2), nullptr, 8);
+    if (matches(text, hex)) return std::stoll(text.substr(2), nullptr, 16);
+  } catch (const std::out_of_range&) {
+    return text;
+  }
+  if (matches(text, real)) {
+    // from_chars, unlike stod, does not depend on the process locale.
+    const std::string_view digits = text.front() == '+' ? std::string_view(text).substr(1) : std::string_view(text);
+    double value = 0;
+    const auto [end, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), value);
+    if (ec == std::errc() && end == digits.data() + digits.size()) return value;
+    return text;
+  }
+  if (matches(text, infinity)) {
+    return text.front() == '-' ? -std::numeric_limits<double>::infinity() : std::numeric_limits<double>::infinity();
+  }
+  if (matches(text, nan)) return std::numeric_limits<double>::quiet_NaN();
+  return text;
+}
+
+std::string keyText(const YAML::Node& key) {
+  if (!key.IsScalar()) return Json(convertNode(key)).dump();
+  const Json value = resolveScalar(key);
+  if (value.is_string()) return value.get<std::string>();
+  if (value.is_number_float()) return text::of(value.get<double>());
+  return value.dump();
+}
+
+}  // namespace
+
+Json toMap(const YAML::Node& map) {
+  if (!map.IsMap()) throw std::invalid_argument("expected a YAML map");
+  Json out = Json::object();
+  for (const auto& entry : map) out[keyText(entry.first)] = convertNode(entry.second);
+  return out;
+}
+
+Json convertNode(const YAML::Node& node) {
+  switch (node.Type()) {
+    case YAML::NodeType::Map:
+      return toMap(node);
+    case YAML::NodeType::Sequence: {
+      Json list = Json::array();
+      for (const auto& item : node) list.push_back(convertNode(item));
+      return list;
+    }
+    case YAML::NodeType::Scalar:
+      return resolveScalar(node);
+    case YAML::NodeType::Null:
+    case YAML::NodeType::Undefined:
+      return nullptr;
+  }
+  return nullptr;
+}
+
+YAML::Node parse(const std::string& text) {
+  try {
+    return YAML::Load(text);
+  } catch (const YAML::Exception& e) {
+    throw FormatError(std::string("Invalid YAML: ") + e.what());
+  }
+}
+
+}  // namespace vorlane::YamlMapConverter

@@ -1,0 +1,25 @@
+#pragma once
+
+// Turns a parsed YAML document into plain JSON values: maps with text keys, lists, and scalars
+// resolved as YAML's core schema does (null, booleans, integers, reals, texts).
+
+#include <string>
+
+#include <yaml-cpp/yaml.h>
+
+#include "app/utils/instant.h"
+#include "app/utils/json.h"
+
+namespace vorlane::YamlMapConverter {
+
+// A YAML map as a JSON object whose keys are the text forms of the parsed keys, in parsed order.
+// Raises std::invalid_argument when the node is not a map.
+Json toMap(const YAML::Node& map);
+
+// Maps by toMap, lists item by item, scalars as their resolved values.
+Json convertNode(const YAML::Node& node);
+
+// Parses a YAML text; malformed YAML raises FormatError.
+YAML::Node parse(const std::string& text);
+
+}  // namespace vorlane::YamlMapConverter

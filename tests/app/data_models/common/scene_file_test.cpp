@@ -1,0 +1,45 @@
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include "app/data_models/common/scene_file.h"
+#include "app/utils/instant.h"
+#include "app/utils/path_helpers.h"
+
+using namespace vorlane;
+
+TEST(SceneFile, ManifestIsThreeQuotedLines) {
+  const SceneFile file{.composableUid = "c1", .versionUid = "v1"};
+  EXPECT_EQ(file.toYaml(), "composable_uid: \"c1\"\nversion_uid: \"v1\"\nversion: \"0.0.1\"");
+  EXPECT_EQ(file.toJson().dump(), R"({"composable_uid":"c1","version_uid":"v1","version":"0.0.1"})");
+  EXPECT_EQ(file.toString(), "SceneFile.v0_0_1(composableUid: c1, versionUid: v1, version: 0.0.1)");
+  EXPECT_EQ(SceneFile::fromYaml(file.toYaml()), file);
+}
+
+TEST(SceneFile, ReadingAcceptsAnyVersionTextButRequiresAllKeys) {
+  const SceneFile other = SceneFile::fromYaml("composable_uid: \"c1\"\nversion_uid: \"v1\"\nversion: \"9.9\"");
+  EXPECT_EQ(other.version, "9.9");
+  EXPECT_THROW(SceneFile::fromYaml("composable_uid: \"c1\"\nversion: \"0.0.1\""), JsonReadError);
+  EXPECT_THROW(SceneFile::fromYaml("composable_uid: \"c1\"\nversion_uid: 5\nversion: \"0.0.1\""), JsonReadError);
+  EXPECT_THROW(SceneFile::fromYaml("- a"), JsonReadError);
+  EXPECT_THROW(SceneFile::fromYaml("composable_uid: [\""), FormatError);
+}
+
+TEST(SceneFile, UidsWithLineBreaksOrQuotesRoundTrip) {
+  const SceneFile sneaky{.composableUid = "c1\\", .versionUid = "v1\"\nversion_uid: \"v2"};
+  EXPECT_EQ(SceneFile::fromYaml(sneaky.toYaml()), sneaky);
+}
+
+TEST(SceneFile, ManifestFilesOnDisk) {
+  QTemporaryDir dir;
+  const QString path = sceneManifestLocator(dir.path());
+  const SceneFile file{.composableUid = "c1", .versionUid = "v1"};
+  file.writeManifest(path);
+  QFile f(path);
+  ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+  EXPECT_EQ(f.readAll().toStdString(), file.toYaml());
+  EXPECT_EQ(SceneFile::readManifest(path), file);
+  EXPECT_THROW(SceneFile::readManifest(dir.filePath("missing/scene.yaml")), FileSystemError);
+  EXPECT_THROW(file.writeManifest(dir.filePath("missing/scene.yaml")), FileSystemError);
+}

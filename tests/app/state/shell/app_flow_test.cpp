@@ -1,0 +1,116 @@
+#include <gtest/gtest.h>
+
+#include <chrono>
+
+#include "app/state/app_flow/app_flow_controller.h"
+#include "app/state/placeholders/auth_state.h"
+#include "app/utils/async.h"
+#include "app/utils/clock.h"
+#include "tests/support/fake_crash_reporter.h"
+#include "tests/support/fake_platform.h"
+
+using namespace vorlane;
+using namespace std::chrono_literals;
+
+namespace {
+
+struct FlowFixture : ::testing::Test {
+  std::shared_ptr<ManualTime> time = std::make_shared<ManualTime>();
+  std::shared_ptr<fakes::FakeWindowManager> windows = std::make_shared<fakes::FakeWindowManager>();
+  std::shared_ptr<fakes::FakeCrashReporter> crashes = fakes::FakeCrashReporter::install();
+  state::Container c{{
+      state::overrideWithValue(delayProvider, time),
+      state::overrideWithValue(windowManagerProvider, windows),
+  }};
+  AppFlowController& flow() { return c.notifier(appFlowProvider); }
+  AppFlow::Kind kind() { return c.read(appFlowProvider).kind; }
+  void signIn(AuthState s) { c.notifier(authStateProvider).set(s); }
+};
+
+TEST_F(FlowFixture, StartsAtLandingAndTextForms) {
+  EXPECT_EQ(kind(), AppFlow::Kind::landing);
+  EXPECT_EQ(AppFlow::landing().toString(), "AppFlow.landing()");
+  EXPECT_EQ(AppFlow::auth().toString(), "AppFlow.auth()");
+  EXPECT_EQ(AppFlow::flatland().toString(), "AppFlow.flatland()");
+}
+
+TEST_F(FlowFixture, EnterAuthFlowSwitchesFirstThenShrinksTheWindow) {
+  launch(flow().enterAuthFlow());
+  EXPECT_EQ(kind(), AppFlow::Kind::auth);
+  EXPECT_TRUE(windows->calls.empty());
+  time->advance(499ms);
+  EXPECT_TRUE(windows->calls.empty());
+  time->advance(1ms);
+  EXPECT_EQ(windows->calls, (std::vector<std::string>{"ensureInitialized", "waitUntilReadyToShow", "setSize", "center"}));
+  ASSERT_TRUE(windows->options);
+  EXPECT_EQ(windows->options->size, QSize(478, 296));
+  EXPECT_EQ(windows->options->minimumSize, QSize(478, 296));
+  EXPECT_TRUE(windows->options->alwaysOnTop);
+  EXPECT_TRUE(windows->options->center);
+  EXPECT_EQ(windows->options->titleBarStyle, TitleBarStyle::Hidden);
+  EXPECT_EQ(windows->options->title, "Vorlane Hub");
+  EXPECT_EQ(windows->options->backgroundColor, QColor(Qt::black));
+}
+
+TEST_F(FlowFixture, EnterFlatlandGrowsTheWindowFirstThenSwitches) {
+  signIn(AuthState::loggedIn());
+  launch(flow().enterFlatland());
+  EXPECT_EQ(windows->size, QSize(1152, 720));
+  EXPECT_FALSE(windows->options->alwaysOnTop);
+  EXPECT_EQ(windows->options->titleBarStyle, TitleBarStyle::Normal);
+  EXPECT_EQ(windows->options->minimumSize, QSize(1152, 720));
+  EXPECT_EQ(kind(), AppFlow::Kind::landing);
+  time->advance(499ms);
+  EXPECT_EQ(kind(), AppFlow::Kind::landing);
+  time->advance(1ms);
+  EXPECT_EQ(kind(), AppFlow::Kind::flatland);
+}
+
+TEST_F(FlowFixture, EnterFlatlandTwiceFailsUnhandledAndKeepsTheFlow) {
+  signIn(AuthState::loggedIn());
+  launch(flow().enterFlatland());
+  time->advance(500ms);
+  launch(flow().enterFlatland(), "second");
+  time->advance(500ms);
+  EXPECT_EQ(kind(), AppFlow::Kind::flatland);
+  ASSERT_EQ(crashes->captured.size(), 1u);
+  EXPECT_EQ(crashes->captured[0].message, "unhandled AppFlow.flatland()");
+}
+
+TEST_F(FlowFixture, SignOutDuringTheWaitEndsInSignInNotInTheMainWindow) {
+  signIn(AuthState::loggedIn());
+  launch(flow().enterAuthFlow());
+  time->advance(500ms);
+  launch(flow().enterFlatland());
+  time->advance(200ms);
+  signIn(AuthState::loggedOut());
+  time->advance(300ms);
+  EXPECT_EQ(kind(), AppFlow::Kind::auth);
+  time->advance(500ms);
+  EXPECT_EQ(windows->size, QSize(478, 296));
+  EXPECT_TRUE(crashes->captured.empty());
+}
+
+TEST_F(FlowFixture, TheLatestSwitchWins) {
+  signIn(AuthState::loggedIn());
+  launch(flow().enterFlatland());
+  time->advance(100ms);
+  launch(flow().enterAuthFlow());  // sign-out while the main window was coming
+  time->advance(400ms);            // the first switch's wait ends: superseded, no flatland
+  EXPECT_EQ(kind(), AppFlow::Kind::auth);
+  time->advance(100ms);
+  EXPECT_EQ(kind(), AppFlow::Kind::auth);
+  EXPECT_EQ(windows->size, QSize(478, 296));
+  EXPECT_TRUE(crashes->captured.empty());
+}
+
+TEST_F(FlowFixture, WindowManagerFailureEndsTheSwitchAfterTheFlowChanged) {
+  windows->fail = true;
+  launch(flow().enterAuthFlow());
+  time->advance(500ms);
+  EXPECT_EQ(kind(), AppFlow::Kind::auth);
+  ASSERT_EQ(crashes->captured.size(), 1u);
+  EXPECT_EQ(crashes->captured[0].message, "window manager failed");
+}
+
+}  // namespace

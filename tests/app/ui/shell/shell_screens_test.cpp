@@ -1,0 +1,156 @@
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QQmlComponent>
+#include <QQmlEngine>
+#include <QQuickItem>
+#include <QQuickView>
+#include <QTemporaryDir>
+
+#include "app/main.h"
+#include "app/platform/native_menu.h"
+#include "app/platform/preferences_store.h"
+#include "app/setup.h"
+#include "app/state/app_flow/app_flow_controller.h"
+#include "app/state/directories/directory_providers.h"
+#include "app/state/placeholders/auth_state.h"
+#include "app/state/placeholders/remote_config_state.h"
+#include "app/state/updater/auto_updater_controller.h"
+#include "app/state/version/version_controller.h"
+#include "app/ui/flow/flow_entry_model.h"
+#include "app/utils/async.h"
+#include "app/utils/clock.h"
+#include "tests/support/fake_crash_reporter.h"
+#include "tests/support/fake_platform.h"
+
+using namespace vorlane;
+using namespace std::chrono_literals;
+
+namespace {
+
+// Screens of the shell, rendered offscreen; PNGs go to <build>/screenshots/.
+struct ShellScreens : ::testing::Test {
+  QTemporaryDir dir;
+  std::shared_ptr<fakes::FakeCrashReporter> crashes = fakes::FakeCrashReporter::install();
+  std::shared_ptr<ManualTime> time = std::make_shared<ManualTime>();
+  std::shared_ptr<QtWindowManager> windows = std::make_shared<QtWindowManager>();
+  std::shared_ptr<QtNativeMenu> menu = std::make_shared<QtNativeMenu>();
+  std::unique_ptr<state::Container> c;
+  std::unique_ptr<QQuickView> view;
+
+  void SetUp() override {
+    const QString deps = dir.filePath("deps/"), tmp = dir.filePath("tmp"), scenes = dir.filePath("Scenes");
+    auto folder = [](const state::Provider<QString>& p, QString value) {
+      return state::Override{&p, [value](const state::ArgBase*) -> std::unique_ptr<state::HolderBase> {
+                               return std::make_unique<state::ValueHolder<QString>>([value](state::Ref&) {
+                                 QDir().mkpath(value);
+                                 return value;
+                               });
+                             }};
+    };
+    c = std::make_unique<state::Container>(std::vector<state::Override>{
+        state::overrideWithValue(delayProvider, time),
+        state::overrideWithValue(windowManagerProvider, windows),
+        state::overrideWithValue(nativeMenuProvider, menu),
+        state::overrideWithValue(preferencesProvider, std::make_shared<QtPreferencesStore>(dir.filePath("p.ini"))),
+        state::overrideWithValue(packagenInfoStateProvider, PackageInfo{"Vorlane Hub", "1.0.0", "5"}),
+        folder(depsPathProvider, deps), folder(tmpDirectoryProvider, tmp), folder(scenesFolderProvider, scenes)});
+    setAppContainer(c.get());
+    view = std::make_unique<QQuickView>();
+    windows->attach(view.get());
+    prepareEngine(*view->engine());
+    view->setResizeMode(QQuickView::SizeRootObjectToView);
+    view->resize(900, 600);
+    view->setSource(rootViewUrl());
+    ASSERT_EQ(view->status(), QQuickView::Ready);
+    view->show();
+    settle();
+  }
+  void TearDown() override {
+    view.reset();
+    setAppContainer(nullptr);
+  }
+  void settle() { fakes::processEventsUntil([] { return false; }, 400); }
+  QQuickItem* find(const char* name) { return view->rootObject()->findChild<QQuickItem*>(name); }
+  void shoot(const QString& name) {
+    settle();
+    const QString folder = QStringLiteral(VORLANE_BINARY_DIR) + "/screenshots";
+    QDir().mkpath(folder);
+    const QImage image = view->grabWindow();
+    ASSERT_FALSE(image.isNull());
+    ASSERT_TRUE(image.save(folder + "/" + name + ".png"));
+  }
+  void signIn() {
+    c->notifier(authStateProvider).set(AuthState::loggedIn());
+    time->advance(500ms);
+    settle();
+  }
+  void unsupported(const std::string& message) {
+    std::map<std::string, std::string> entries{{"mac_minimum_app_version", "6"}};
+    if (!message.empty()) entries["update_message"] = message;
+    c->notifier(remoteConfigStateProvider).set({RemoteConfigState::Kind::loaded, RemoteConfigState::Source::network, entries});
+    settle();
+  }
+};
+
+TEST_F(ShellScreens, LandingStartsEveryKeptHolderAndTheMenu) {
+  for (const auto* handle : FlowEntryModel::keepAliveHandles()) EXPECT_TRUE(c->exists(*handle)) << handle->name();
+  ASSERT_EQ(menu->menus().size(), 1u);
+  EXPECT_EQ(menu->menus()[0].label, "Platform Menu");
+  EXPECT_EQ(menu->menus()[0].items.size(), 6u);
+  EXPECT_TRUE(find("landingPage"));
+  shoot("landing");
+}
+
+TEST_F(ShellScreens, SignInWindow) {
+  c->notifier(authStateProvider).set(AuthState::loggedOut());
+  settle();
+  EXPECT_TRUE(find("qrCodeLoginPage"));
+  time->advance(500ms);
+  settle();
+  EXPECT_EQ(view->size(), QSize(478, 296));
+  EXPECT_TRUE(view->flags().testFlag(Qt::WindowStaysOnTopHint));
+  shoot("sign_in_478x296");
+}
+
+TEST_F(ShellScreens, MainWindowAndWalls) {
+  signIn();
+  EXPECT_EQ(view->size(), QSize(1152, 720));
+  EXPECT_EQ(view->minimumSize(), QSize(1152, 720));
+  EXPECT_TRUE(find("flatlandPage"));
+  EXPECT_TRUE(c->exists(autoUpdateControllerProvider));
+  EXPECT_EQ(view->rootObject()->property("breakpoint").toString(), "TABLET");
+  shoot("main_1152x720");
+
+  unsupported("Please update Vorlane Hub to keep <b>working</b>.");
+  EXPECT_TRUE(find("minVersionWall")->isVisible());
+  EXPECT_TRUE(find("wallMessage")->isVisible());
+  EXPECT_TRUE(menu->trigger("Check for Updates..."));  // still usable under the wall
+  shoot("min_version_wall_message");
+  unsupported("");
+  EXPECT_FALSE(find("wallMessage")->isVisible());
+  shoot("min_version_wall_logo_only");
+}
+
+TEST_F(ShellScreens, ToastAndSceneLocationDialog) {
+  signIn();
+  QMetaObject::invokeMethod(view->rootObject()->property("toasts").value<QObject*>(), "show",
+                            Q_ARG(QVariant, QVariant("Scene saved")), Q_ARG(QVariant, QVariant(60000)));
+  settle();
+  fakes::processEventsUntil([] { return false; }, 700);
+  QQuickItem* toast = find("toast");
+  ASSERT_TRUE(toast);
+  EXPECT_EQ(toast->width(), 400);
+  const QPointF corner = toast->mapToScene(QPointF(toast->width(), toast->height()));
+  EXPECT_EQ(corner, QPointF(view->width(), view->height()));
+  shoot("toast_bottom_right");
+
+  QQmlComponent component(view->engine(), QUrl("qrc:/qt/qml/Vorlane/ui/scene_location/SceneLocationDialog.qml"));
+  std::unique_ptr<QObject> dialog(component.createWithInitialProperties(
+      {{"parent", QVariant::fromValue(view->contentItem())}}));
+  ASSERT_TRUE(dialog) << component.errorString().toStdString();
+  QMetaObject::invokeMethod(dialog.get(), "open");
+  shoot("scene_location_dialog");
+}
+
+}  // namespace

@@ -1,0 +1,114 @@
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include "app/platform/platform_directories.h"
+#include "app/state/container.h"
+#include "app/state/directories/directory_providers.h"
+#include "app/utils/on_disk_layout.h"
+#include "app/utils/path_helpers.h"
+
+using namespace vorlane;
+
+namespace {
+
+void touch(const QString& path) {
+  QDir().mkpath(QFileInfo(path).path());
+  QFile f(path);
+  ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+  f.write("x");
+}
+
+class EmptyDirectories final : public PlatformDirectories {
+ public:
+  QString applicationSupport() const override { return {}; }
+  QString caches() const override { return "relative/caches"; }
+  QString documents() const override { return {}; }
+  QString temporary() const override { return {}; }
+};
+
+}  // namespace
+
+TEST(OnDiskLayout, FoldersBelowThePlatformFolders) {
+  QTemporaryDir root;
+  auto dirs = std::make_shared<RootedPlatformDirectories>(root.path());
+  OnDiskLayout layout(dirs);
+  const QString support = dirs->applicationSupport();
+  const QString caches = dirs->caches();
+  const QString docs = dirs->documents();
+  struct Case {
+    QString value;
+    QString expected;
+  };
+  const Case cases[] = {
+      {layout.depsPath(), support + "/deps/"},
+      {layout.blenderFilePath(), support + "/blend_files/"},
+      {layout.persistedLogDirectory(), support + "/logs/"},
+      {layout.localDatabaseDirectory(), PathHelpers::localSupportPath(*dirs) + "local_database"},
+      {layout.boxStorePath(), caches + "/box_store/"},
+      {layout.tmpDirectory(), caches + "/tmp"},
+      {layout.tmpDownloadDirectory(), caches + "/tmp/downloads"},
+      {layout.tmpLogDirectory(), caches + "/tmp/logs"},
+      {layout.scenesFolder(), docs + "/Vorlane/Scenes"},
+      {layout.backupScenesFolder(), docs + "/Vorlane/Scene Backups"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(c.value, c.expected);
+    EXPECT_TRUE(QFileInfo(c.value).isDir()) << c.value.toStdString();
+  }
+  EXPECT_EQ(layout.applicationSupportPath(), support);
+  EXPECT_EQ(layout.imageCachePath(), dirs->temporary() + "/cacheimage");
+  EXPECT_FALSE(QFileInfo::exists(layout.imageCachePath()));
+  EXPECT_EQ(PathHelpers::localSupportPath(*dirs), support + "/");
+}
+
+TEST(OnDiskLayout, TmpIsEmptiedOnlyOnFirstUse) {
+  QTemporaryDir root;
+  auto dirs = std::make_shared<RootedPlatformDirectories>(root.path());
+  const QString tmp = dirs->caches() + "/tmp";
+  touch(tmp + "/left/over.bin");
+  touch(tmp + "/stale.txt");
+  // A link inside tmp is removed, not followed.
+  const QString outside = root.filePath("outside/keep.txt");
+  touch(outside);
+  ASSERT_TRUE(QFile::link(root.filePath("outside"), tmp + "/link"));
+
+  OnDiskLayout layout(dirs);
+  EXPECT_EQ(layout.tmpDirectory(), tmp);
+  EXPECT_TRUE(QDir(tmp).isEmpty(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System));
+  EXPECT_TRUE(QFileInfo::exists(outside));
+
+  touch(tmp + "/this_run.bin");
+  EXPECT_EQ(layout.tmpDirectory(), tmp);
+  EXPECT_EQ(layout.tmpDownloadDirectory(), tmp + "/downloads");
+  EXPECT_TRUE(QFileInfo::exists(tmp + "/this_run.bin"));
+}
+
+TEST(OnDiskLayout, UnknownPlatformFoldersAreRefused) {
+  OnDiskLayout layout(std::make_shared<EmptyDirectories>());
+  EXPECT_THROW(layout.depsPath(), FileSystemError);
+  EXPECT_THROW(layout.tmpDirectory(), FileSystemError);
+  EXPECT_THROW(layout.scenesFolder(), FileSystemError);
+}
+
+TEST(DirectoryProviders, ComputeOnceAndKeepForTheRun) {
+  QTemporaryDir root;
+  auto dirs = std::make_shared<RootedPlatformDirectories>(root.path());
+  const QString tmp = dirs->caches() + "/tmp";
+  touch(tmp + "/old.bin");
+  state::Container container({state::overrideWithValue(platformDirectoriesProvider, dirs)});
+
+  EXPECT_EQ(container.read(depsPathProvider), dirs->applicationSupport() + "/deps/");
+  EXPECT_EQ(container.read(tmpLogDirectoryProvider), tmp + "/logs");
+  EXPECT_FALSE(QFileInfo::exists(tmp + "/old.bin"));
+  touch(tmp + "/new.bin");
+  container.collectUnobserved();
+  EXPECT_EQ(container.read(tmpDirectoryProvider), tmp);
+  EXPECT_EQ(container.read(tmpDownloadDirectoryProvider), tmp + "/downloads");
+  EXPECT_TRUE(QFileInfo::exists(tmp + "/new.bin"));
+  EXPECT_EQ(container.read(scenesFolderProvider), dirs->documents() + "/Vorlane/Scenes");
+  EXPECT_EQ(container.read(imageCachePathProvider), dirs->temporary() + "/cacheimage");
+}

@@ -1,0 +1,71 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "app/utils/yaml_map_converter.h"
+#include "app/utils/yaml_writer.h"
+
+using namespace vorlane;
+
+TEST(YamlWriter, NestedMapsAndLists) {
+  const Json value = Json::parse(R"({"outer":{"inner":1},"tags":[true,"x"]})");
+  EXPECT_EQ(YamlWriter().write(value), "outer: \n  inner: 1\n\ntags: \n  - true\n  - \"x\"");
+  EXPECT_EQ(YamlWriter().write(Json::parse(R"({"a":{},"b":[],"c":null,"d":1.5,"e":2.0,"f":false})")),
+            "a: \n\nb: \n\nc: null\nd: 1.5\ne: 2.0\nf: false");
+  EXPECT_EQ(YamlWriter().write(Json::parse(R"({"l":[{"k":"v"},[1]]})")), "l: \n  - \n    k: \"v\"\n\n  - \n    - 1");
+}
+
+TEST(YamlWriter, TextsAreEscapedSoTheyCannotChangeTheDocument) {
+  struct Case {
+    std::string text;
+    std::string quoted;
+  };
+  const Case cases[] = {
+      {"plain", "\"plain\""},
+      {"say \"hi\"", "\"say \\\"hi\\\"\""},
+      {"a\\b", "\"a\\\\b\""},
+      {"back\\\"slash", "\"back\\\\\\\"slash\""},
+      {"v1\nversion_uid: \"evil\"", "\"v1\\nversion_uid: \\\"evil\\\"\""},
+      {"cr\r tab\t", "\"cr\\r tab\\t\""},
+      {std::string("nul\0bell\x07", 9) + "\x1b\x7f", "\"nul\\u0000bell\\u0007\\u001B\\u007F\""},
+      {"c1\xC2\x85 ls\xE2\x80\xA8 ps\xE2\x80\xA9", "\"c1\\u0085 ls\\u2028 ps\\u2029\""},
+      {"caf\xC3\xA9 \xE2\x82\xAC \xF0\x9F\x98\x80", "\"caf\xC3\xA9 \xE2\x82\xAC \xF0\x9F\x98\x80\""},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(yamlQuoted(c.text), c.quoted);
+    // What a YAML reader gets back is the text itself, in one key.
+    const Json map = YamlMapConverter::toMap(YamlMapConverter::parse(YamlWriter().write(Json{{"version_uid", c.text}})));
+    EXPECT_EQ(map, (Json{{"version_uid", c.text}})) << c.quoted;
+  }
+}
+
+TEST(YamlMapConverter, ScalarsKeysAndNesting) {
+  const Json map = YamlMapConverter::toMap(YamlMapConverter::parse(
+      "1: one\n"
+      "s: \"42\"\n"
+      "i: 42\n"
+      "neg: -7\n"
+      "hex: 0x1F\n"
+      "r: 1.5\n"
+      "b: true\n"
+      "n: ~\n"
+      "e:\n"
+      "nested:\n  k: [1, 'x', null]\n"
+      "inf: -.inf\n"));
+  EXPECT_TRUE(map["1"] == "one");
+  EXPECT_TRUE(map["s"].is_string());
+  EXPECT_EQ(map["i"], 42);
+  EXPECT_EQ(map["neg"], -7);
+  EXPECT_EQ(map["hex"], 31);
+  EXPECT_DOUBLE_EQ(map["r"].get<double>(), 1.5);
+  EXPECT_EQ(map["b"], true);
+  EXPECT_TRUE(map["n"].is_null());
+  EXPECT_TRUE(map["e"].is_null());
+  EXPECT_EQ(map["nested"], Json::parse(R"({"k":[1,"x",null]})"));
+  EXPECT_TRUE(std::isinf(map["inf"].get<double>()));
+  std::vector<std::string> keys;
+  for (const auto& [k, v] : map.items()) keys.push_back(k);
+  EXPECT_EQ(keys, (std::vector<std::string>{"1", "s", "i", "neg", "hex", "r", "b", "n", "e", "nested", "inf"}));
+  EXPECT_THROW(YamlMapConverter::toMap(YamlMapConverter::parse("- a")), std::invalid_argument);
+  EXPECT_THROW(YamlMapConverter::parse("a: [unclosed"), FormatError);
+}

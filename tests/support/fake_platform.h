@@ -1,0 +1,86 @@
+#pragma once
+
+// Fakes of the platform layers: each records what it was asked to do.
+
+#include <QUrl>
+
+#include <deque>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "app/platform/deep_link_source.h"
+#include "app/platform/folder_picker.h"
+#include "app/platform/native_updater.h"
+#include "app/platform/window_manager.h"
+
+namespace vorlane::fakes {
+
+class FakeWindowManager final : public WindowManager {
+ public:
+  QCoro::Task<> ensureInitialized() override {
+    calls.push_back("ensureInitialized");
+    if (fail) throw std::runtime_error("window manager failed");
+    co_return;
+  }
+  QCoro::Task<> waitUntilReadyToShow(WindowOptions o) override {
+    calls.push_back("waitUntilReadyToShow");
+    options = o;
+    size = o.size;
+    co_return;
+  }
+  QCoro::Task<> setSize(QSize s) override {
+    calls.push_back("setSize");
+    size = s;
+    co_return;
+  }
+  QCoro::Task<> center() override {
+    calls.push_back("center");
+    co_return;
+  }
+
+  bool fail = false;
+  std::vector<std::string> calls;
+  std::optional<WindowOptions> options;
+  QSize size;
+};
+
+class FakeNativeUpdater final : public NativeUpdater {
+ public:
+  QCoro::Task<> setFeedUrl(QUrl url) override {
+    calls.push_back("setFeedUrl " + url.toString().toStdString());
+    co_return;
+  }
+  QCoro::Task<> setScheduledCheckInterval(int seconds) override {
+    calls.push_back("setScheduledCheckInterval " + std::to_string(seconds));
+    co_return;
+  }
+  QCoro::Task<> checkForUpdates(bool inBackground) override {
+    calls.push_back(std::string("checkForUpdates ") + (inBackground ? "true" : "false"));
+    co_return;
+  }
+  std::vector<std::string> calls;
+};
+
+class FakeDeepLinkSource final : public DeepLinkSource {
+ public:
+  void subscribe(LinkHandlers h) override {
+    if (failSubscribe) throw std::runtime_error("no link stream");
+    handlers = std::move(h);
+  }
+  void send(const QString& url) { handlers.link(QUrl(url)); }
+  bool failSubscribe = false;
+  LinkHandlers handlers;
+};
+
+class FakeFolderPicker final : public FolderPicker {
+ public:
+  QCoro::Task<std::optional<QString>> pickFolder(QString) override {
+    ++calls;
+    co_return answer;
+  }
+  std::optional<QString> answer;
+  int calls = 0;
+};
+
+}  // namespace vorlane::fakes
