@@ -225,6 +225,13 @@ static_assert(std::is_base_of_v<GComposableVersionPeek,
 static_assert(std::is_base_of_v<GComposablePeek_asset_tags, GGetComposableFeedPeekData_getComposablesPeekFeed_asset_tags>);
 static_assert(std::is_base_of_v<GTagPeek, GGetComposableFeedPeekData_getComposablesPeekFeed_asset_tags>);
 static_assert(!std::is_base_of_v<GComposableVersionPeek, GComposablePeekData>);
+// An interface that spreads the composable peek keeps covariant nested interfaces, and a
+// record reaching one interface along several paths converts to it unambiguously.
+static_assert(std::is_base_of_v<GComposablePeek_current_composable_version,
+                                GSingleAssetCollectionPeekType_composable_peek_current_composable_version>);
+static_assert(std::is_convertible_v<const GSingleAssetCollectionPeekTypeData_composable_peek_current_composable_version*,
+                                    const GComposableVersionPeek*>);
+static_assert(std::is_convertible_v<const GComposablePeek_asset_tags*, const GTagPeek*>);
 
 TEST(ComposablePeek, ReadThroughTheInterfaces) {
   auto page = GGetComposableFeedPeekData::fromJson(Json{{"getComposablesPeekFeed", {fullItem()}}});
