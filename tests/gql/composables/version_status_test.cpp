@@ -71,6 +71,9 @@ TEST(VersionStatusFragments, ResultsReadAndWrite) {
     notText["message"] = 1;
     EXPECT_NE(readFailure(data, notText), "");
   }
+  // An unset message contributes the absent value's hash.
+  auto bare = readKind("GCancelledComposableVersionStatusData", Json::object());
+  EXPECT_EQ(bare->hash(), hashFinish(hashCombine(hashCombine(0, textHash("CancelledComposableVersionStatus")), 2011)));
   // The same fields in two kinds are two values.
   EXPECT_FALSE(*readKind("GDefaultComposableVersionStatusData", Json{{"message", "m"}}) ==
                *readKind("GDeletedComposableVersionStatusData", Json{{"message", "m"}}));
