@@ -16,7 +16,8 @@ namespace vorlane::gql {
 
 namespace {
 constexpr uint32_t kMask29 = (1u << 29) - 1;
-constexpr uint32_t kNullHash = 0;
+// What an unset field contributes to a record's hash.
+constexpr uint32_t kNullHash = 2011;
 }  // namespace
 
 NullFieldError::NullFieldError(const std::string& record, const std::string& field)

@@ -178,6 +178,11 @@ class ListBuilder {
     list_->items().clear();
     return *this;
   }
+  // Drops the items the predicate selects, keeping the others in their order.
+  ListBuilder& removeWhere(const std::function<bool(typename Conv<T>::Get)>& drop) {
+    std::erase_if(list_->items(), [&](const Value& v) { return drop(Conv<T>::get(v)); });
+    return *this;
+  }
   std::size_t size() const { return list_->view().size(); }
   typename Conv<T>::Get operator[](std::size_t i) const { return Conv<T>::get(list_->view()[i]); }
   const ListBuilderPtr& ptr() const { return list_; }

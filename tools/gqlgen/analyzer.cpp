@@ -113,6 +113,7 @@ class Analyzer {
       }
       docAreas.push_back(std::move(area));
     }
+    inheritNestedInterfaces(docAreas);
     for (auto& area : docAreas) {
       const std::string& n = area.name;
       for (const auto& f : docs_) {
@@ -388,9 +389,13 @@ class Analyzer {
   void interfaceOf(AreaModel& area, const std::string& name, const std::string& typeName, const SelectionSet& set) {
     std::vector<MergedField> fields;
     std::vector<const InlineFragment*> others;
-    flatten(set, typeName, fields, nullptr, &others);
+    std::vector<std::string> spreads;
+    flatten(set, typeName, fields, &spreads, &others);
     InterfaceModel im;
     im.name = name;
+    // A selection that spreads a fragment is also that fragment's interface.
+    for (const auto& s : spreads)
+      if (std::find(im.bases.begin(), im.bases.end(), "G" + s) == im.bases.end()) im.bases.push_back("G" + s);
     im.isUnion = !others.empty();
     im.fields.push_back(FieldModel{"__typename", {}, true, ""});
     if (im.isUnion) fields.clear();
@@ -409,6 +414,8 @@ class Analyzer {
       } else {
         std::string child = name + "_" + mf.key;
         interfaceOf(area, child, base, mf.selections);
+        for (auto& i : area.interfaces)
+          if (i.name == child) i.parent = name, i.key = mf.key;
         // Lists of objects are not declared on the interface: a list cannot be covariant.
         if (isList) continue;
         fm.type.kind = interfaces_[child] ? FieldKind::Union : FieldKind::Record;
@@ -418,6 +425,27 @@ class Analyzer {
     }
     interfaces_[name] = im.isUnion;
     area.interfaces.push_back(std::move(im));
+  }
+
+  // An interface that derives from a fragment's interface has, at each object field, a nested
+  // interface deriving from that fragment's nested one, so that its getters stay covariant.
+  static void inheritNestedInterfaces(std::vector<AreaModel>& areas) {
+    std::map<std::string, InterfaceModel*> all;
+    for (auto& a : areas)
+      for (auto& i : a.interfaces) all[i.name] = &i;
+    std::vector<InterfaceModel*> order;
+    for (auto& [n, i] : all) order.push_back(i);
+    // Parents are named by a prefix of their children's names, so they come first.
+    std::stable_sort(order.begin(), order.end(),
+                     [](const InterfaceModel* x, const InterfaceModel* y) { return x->name.size() < y->name.size(); });
+    for (InterfaceModel* c : order) {
+      if (c->parent.empty()) continue;
+      for (const auto& p : all.at(c->parent)->bases) {
+        auto it = all.find(p + "_" + c->key);
+        if (it != all.end() && std::find(c->bases.begin(), c->bases.end(), it->first) == c->bases.end())
+          c->bases.push_back(it->first);
+      }
+    }
   }
 
   // Names of the fragments spread in a selection, in order, without following them.

@@ -1,6 +1,7 @@
 #include "tools/gqlgen/emitter.h"
 
 #include <algorithm>
+#include <functional>
 #include <map>
 #include <set>
 #include <sstream>
@@ -235,14 +236,17 @@ void emitEnum(std::ostream& o, const EnumModel& e) {
 }
 
 void emitInterface(std::ostream& o, const InterfaceModel& im) {
-  o << "class " << im.name << " {\n public:\n  virtual ~" << im.name << "() = default;\n";
+  // Virtual bases: a record may reach one interface through several others.
+  o << "class " << im.name;
+  for (size_t i = 0; i < im.bases.size(); ++i) o << (i ? ", " : " : ") << "public virtual " << im.bases[i];
+  o << " {\n public:\n  virtual ~" << im.name << "() = default;\n";
   for (const auto& f : im.fields) o << "  virtual " << getterType(f) << " " << ident(f.name) << "() const = 0;\n";
   o << "};\n\n";
 }
 
 void emitKind(std::ostream& o, const KindModel& k) {
   std::string extra;
-  for (const auto& i : k.interfaces) extra += ", public " + i;
+  for (const auto& i : k.interfaces) extra += ", public virtual " + i;
   if (k.abstractUnion) {
     o << "class " << k.name << " : public gql::RecordData" << extra << " {\n public:\n";
     o << "  static const gql::UnionDesc& unionDescriptor() { return gql::desc::k" << k.name << "; }\n";
@@ -307,6 +311,9 @@ std::string emitHeader(const AreaModel& area, const std::vector<AreaModel>& all,
   for (const auto& k : area.kinds)
     for (const auto& i : k.interfaces)
       if (ifaceArea.count(i) && ifaceArea[i] != area.name) includes.insert(ifaceArea[i]);
+  for (const auto& im : area.interfaces)
+    for (const auto& b : im.bases)
+      if (ifaceArea.count(b) && ifaceArea[b] != area.name) includes.insert(ifaceArea[b]);
   for (const auto& inc : includes)
     o << "#include \"" << (inc == "schema" ? std::string("gql/") : options.includePrefix) << areaIdentifier(inc)
       << ".h\"\n";
@@ -323,7 +330,17 @@ std::string emitHeader(const AreaModel& area, const std::vector<AreaModel>& all,
     o << "extern const gql::" << (k.abstractUnion ? "UnionDesc" : "RecordDesc") << " k" << k.name << ";\n";
   o << "extern const gql::AreaTables kArea_" << areaIdentifier(area.name) << ";\n}  // namespace desc\n\n";
   for (const auto& e : area.enums) emitEnum(o, e);
-  for (const auto& i : area.interfaces) emitInterface(o, i);
+  // Interfaces after the ones of the same area they derive from.
+  std::map<std::string, const InterfaceModel*> local;
+  for (const auto& i : area.interfaces) local[i.name] = &i;
+  std::set<std::string> emitted;
+  std::function<void(const InterfaceModel&)> emit = [&](const InterfaceModel& im) {
+    if (!emitted.insert(im.name).second) return;
+    for (const auto& b : im.bases)
+      if (local.count(b)) emit(*local[b]);
+    emitInterface(o, im);
+  };
+  for (const auto& i : area.interfaces) emit(i);
   for (const auto& k : area.kinds) emitKind(o, k);
   o << "}  // namespace vorlane::gql\n";
   return o.str();

@@ -56,6 +56,8 @@ struct UnionModel {
 struct InterfaceModel {
   std::string name;
   std::vector<FieldModel> fields;  // Record and Union refs name interfaces
+  std::vector<std::string> bases;  // interfaces of the fragments its selection spreads
+  std::string parent, key;         // for a nested interface: the interface and field it is at
   bool isUnion = false;
 };
 
