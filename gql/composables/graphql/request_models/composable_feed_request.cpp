@@ -1,33 +1,8 @@
 #include "gql/composables/graphql/request_models/composable_feed_request.h"
 
+#include "gql/runtime/model_text.h"
+
 namespace vorlane::gql {
-
-namespace {
-
-template <class E>
-std::string listText(const std::vector<E>& items) {
-  std::string out = "[";
-  for (std::size_t i = 0; i < items.size(); ++i) out += (i ? ", " : "") + items[i].toString();
-  return out + "]";
-}
-
-template <class E>
-uint32_t listHash(const std::vector<E>& items) {
-  uint32_t h = 0;
-  for (const auto& e : items) h = hashCombine(h, e.hash());
-  return hashFinish(h);
-}
-
-template <class T>
-std::string optText(const std::optional<T>& v) {
-  if (!v) return "null";
-  if constexpr (std::is_same_v<T, std::string>) return *v;
-  else if constexpr (std::is_same_v<T, bool>) return *v ? "true" : "false";
-  else if constexpr (std::is_same_v<T, int64_t>) return std::to_string(*v);
-  else return v->toString();
-}
-
-}  // namespace
 
 bool ComposableFeedRequest::operator==(const ComposableFeedRequest& o) const {
   const bool sameBlock = f_.tagFilterBlock == o.f_.tagFilterBlock ||
@@ -41,14 +16,14 @@ bool ComposableFeedRequest::operator==(const ComposableFeedRequest& o) const {
 std::size_t ComposableFeedRequest::hash() const {
   uint32_t h = textHash("ComposableFeedRequest");
   h = hashCombine(h, textHash(f_.requestId));
-  h = hashCombine(h, f_.feedScope ? f_.feedScope->hash() : 0);
+  h = hashCombine(h, optHash(f_.feedScope));
   h = hashCombine(h, listHash(f_.composableTypes));
   h = hashCombine(h, listHash(f_.statusTypes));
-  h = hashCombine(h, f_.ordering ? f_.ordering->hash() : 0);
-  h = hashCombine(h, f_.nameMatch ? textHash(*f_.nameMatch) : 0);
-  h = hashCombine(h, f_.realityBridge ? valueHash(Value(*f_.realityBridge)) : 0);
-  h = hashCombine(h, f_.workspaceId ? valueHash(Value(*f_.workspaceId)) : 0);
-  h = hashCombine(h, f_.licenseFilter ? listHash(*f_.licenseFilter) : 0);
+  h = hashCombine(h, optHash(f_.ordering));
+  h = hashCombine(h, optHash(f_.nameMatch));
+  h = hashCombine(h, optHash(f_.realityBridge));
+  h = hashCombine(h, optHash(f_.workspaceId));
+  h = hashCombine(h, optHash(f_.licenseFilter));
   h = hashCombine(h, f_.tagFilterBlock ? f_.tagFilterBlock->hash() : 0);
   return hashFinish(h);
 }
@@ -58,7 +33,7 @@ std::string ComposableFeedRequest::toString() const {
          ", composableTypes: " + listText(f_.composableTypes) + ", statusTypes: " + listText(f_.statusTypes) +
          ", ordering: " + optText(f_.ordering) + ", nameMatch: " + optText(f_.nameMatch) +
          ", realityBridge: " + optText(f_.realityBridge) + ", workspaceId: " + optText(f_.workspaceId) +
-         ", licenseFilter: " + (f_.licenseFilter ? listText(*f_.licenseFilter) : "null") +
+         ", licenseFilter: " + optText(f_.licenseFilter) +
          ", tagFilterBlock: " + (f_.tagFilterBlock ? f_.tagFilterBlock->toString() : "null") + ")";
 }
 

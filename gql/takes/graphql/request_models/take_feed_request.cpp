@@ -1,24 +1,8 @@
 #include "gql/takes/graphql/request_models/take_feed_request.h"
 
+#include "gql/runtime/model_text.h"
+
 namespace vorlane::gql {
-
-namespace {
-
-template <class E>
-std::string listText(const std::vector<E>& items) {
-  std::string out = "[";
-  for (std::size_t i = 0; i < items.size(); ++i) out += (i ? ", " : "") + items[i].toString();
-  return out + "]";
-}
-
-template <class E>
-uint32_t listHash(const std::vector<E>& items) {
-  uint32_t h = 0;
-  for (const auto& e : items) h = hashCombine(h, e.hash());
-  return hashFinish(h);
-}
-
-}  // namespace
 
 bool TakeFeedRequest::operator==(const TakeFeedRequest& o) const {
   const bool sameBlock = f_.filterBlock == o.f_.filterBlock ||
@@ -35,7 +19,7 @@ std::size_t TakeFeedRequest::hash() const {
   h = hashCombine(h, listHash(f_.takeTypes));
   h = hashCombine(h, f_.ordering.hash());
   h = hashCombine(h, textHash(f_.composableUid));
-  h = hashCombine(h, f_.workspaceId ? valueHash(Value(*f_.workspaceId)) : 0);
+  h = hashCombine(h, optHash(f_.workspaceId));
   h = hashCombine(h, f_.filterBlock ? f_.filterBlock->hash() : 0);
   return hashFinish(h);
 }
@@ -44,7 +28,7 @@ std::string TakeFeedRequest::toString() const {
   return "TakeFeedRequest(requestId: " + f_.requestId + ", statusTypes: " + listText(f_.statusTypes) +
          ", takeTypes: " + listText(f_.takeTypes) + ", ordering: " + f_.ordering.toString() +
          ", composableUid: " + f_.composableUid +
-         ", workspaceId: " + (f_.workspaceId ? std::to_string(*f_.workspaceId) : "null") +
+         ", workspaceId: " + optText(f_.workspaceId) +
          ", filterBlock: " + (f_.filterBlock ? f_.filterBlock->toString() : "null") + ")";
 }
 
