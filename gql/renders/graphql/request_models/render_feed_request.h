@@ -1,0 +1,61 @@
+#pragma once
+
+// The application's description of one render feed (the renders of a scene): the key of a
+// paged render feed and the source of the filter of each of its pages.
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "gql/renders.h"
+
+namespace vorlane::gql {
+
+class RenderFeedRequest {
+ public:
+  struct Fields {
+    std::optional<std::string> requestId = std::nullopt;
+    std::vector<GRenderStatusType> statusTypes = {};
+    std::vector<GRenderTypeKey> renderTypes = {};
+    std::optional<std::string> takeUid = std::nullopt;
+    std::optional<std::vector<std::string>> takeUids = std::nullopt;
+    std::optional<std::string> composableVersionUid = std::nullopt;
+    std::optional<std::string> composableUid = std::nullopt;
+    GOrdering ordering = GOrdering::descending;
+    std::optional<int64_t> workspaceId = std::nullopt;
+  };
+
+  explicit RenderFeedRequest(Fields fields) : f_(std::move(fields)) {}
+
+  const std::optional<std::string>& requestId() const { return f_.requestId; }
+  const std::vector<GRenderStatusType>& statusTypes() const { return f_.statusTypes; }
+  const std::vector<GRenderTypeKey>& renderTypes() const { return f_.renderTypes; }
+  const std::optional<std::string>& takeUid() const { return f_.takeUid; }
+  const std::optional<std::vector<std::string>>& takeUids() const { return f_.takeUids; }
+  const std::optional<std::string>& composableVersionUid() const { return f_.composableVersionUid; }
+  const std::optional<std::string>& composableUid() const { return f_.composableUid; }
+  GOrdering ordering() const { return f_.ordering; }
+  std::optional<int64_t> workspaceId() const { return f_.workspaceId; }
+
+  bool operator==(const RenderFeedRequest& o) const;
+  std::size_t hash() const;
+  std::string toString() const;
+
+ private:
+  Fields f_;
+};
+
+// The request of one page: the feed's filter, the page's skip and limit and the caller's
+// fetch policy. It carries no request id; the feed's own id is not sent.
+std::shared_ptr<const GGetRenderFeedPeekReq> renderFeedPageReq(const RenderFeedRequest& request, int64_t skip,
+                                                               int64_t limit, std::optional<FetchPolicy> fetchPolicy);
+
+}  // namespace vorlane::gql
+
+template <>
+struct std::hash<vorlane::gql::RenderFeedRequest> {
+  std::size_t operator()(const vorlane::gql::RenderFeedRequest& r) const { return r.hash(); }
+};
