@@ -1,0 +1,42 @@
+#include "gql/jobs/graphql/request_models/jobs_feed_request.h"
+
+#include "gql/runtime/model_text.h"
+
+namespace vorlane::gql {
+
+bool JobsFeedRequest::operator==(const JobsFeedRequest& o) const {
+  return f_.requestId == o.f_.requestId && f_.includeProcessing == o.f_.includeProcessing &&
+         f_.includeCompleted == o.f_.includeCompleted && f_.includeFailed == o.f_.includeFailed &&
+         f_.includeCancelled == o.f_.includeCancelled;
+}
+
+std::size_t JobsFeedRequest::hash() const {
+  uint32_t h = textHash("JobsFeedRequest");
+  h = hashCombine(h, textHash(f_.requestId));
+  for (bool flag : {f_.includeProcessing, f_.includeCompleted, f_.includeFailed, f_.includeCancelled})
+    h = hashCombine(h, valueHashOf(flag));
+  return hashFinish(h);
+}
+
+std::string JobsFeedRequest::toString() const {
+  return "JobsFeedRequest(requestId: " + idText(f_.requestId) + ", includeProcessing: " +
+         valueText(f_.includeProcessing) + ", includeCompleted: " + valueText(f_.includeCompleted) +
+         ", includeFailed: " + valueText(f_.includeFailed) + ", includeCancelled: " +
+         valueText(f_.includeCancelled) + ")";
+}
+
+std::shared_ptr<const GGetJobsFeedReq> jobsFeedPageReq(const JobsFeedRequest& request, int64_t skip, int64_t limit,
+                                                       std::optional<FetchPolicy> fetchPolicy) {
+  return GGetJobsFeedReq::create([&](GGetJobsFeedReqBuilder& b) {
+    auto vars = b.vars();
+    vars.feed_filter_in()
+        .set_include_processing(request.includeProcessing())
+        .set_include_completed(request.includeCompleted())
+        .set_include_cancelled(request.includeCancelled())
+        .set_include_failed(request.includeFailed());
+    b.set_fetchPolicy(fetchPolicy);
+    vars.set_limit(limit).set_skip(skip);
+  });
+}
+
+}  // namespace vorlane::gql
