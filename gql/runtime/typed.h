@@ -48,6 +48,11 @@ template <class T>
 concept EnumKind = std::derived_from<T, EnumBase<T>>;
 template <class T>
 concept RecordKind = std::derived_from<T, RecordData>;
+// A fragment interface: the records behind it are found by a cross cast.
+template <class T>
+concept InterfaceKind = std::is_polymorphic_v<T> && !RecordKind<T>;
+template <class T>
+concept Referenced = RecordKind<T> || InterfaceKind<T>;
 
 template <class T>
 struct IsOptional : std::false_type {};
@@ -97,12 +102,19 @@ struct Conv<R> {
   }
 };
 
+// Elements of a list read through an interface; lists are built from records only.
+template <InterfaceKind I>
+struct Conv<I> {
+  using Get = const I&;
+  static Get get(const Value& v) { return dynamic_cast<const I&>(*std::get<RecordPtr>(v.v)); }
+};
+
 template <class T>
 struct Conv<std::optional<T>> {
-  using Get = std::conditional_t<RecordKind<T>, const T*, std::optional<T>>;
-  using Put = std::conditional_t<RecordKind<T>, std::shared_ptr<const T>, std::optional<T>>;
+  using Get = std::conditional_t<Referenced<T>, const T*, std::optional<T>>;
+  using Put = std::conditional_t<Referenced<T>, std::shared_ptr<const T>, std::optional<T>>;
   static Get get(const Value& v) {
-    if constexpr (RecordKind<T>) {
+    if constexpr (Referenced<T>) {
       return v.isNull() ? nullptr : &Conv<T>::get(v);
     } else {
       return v.isNull() ? std::nullopt : std::optional<T>(Conv<T>::get(v));
@@ -148,7 +160,7 @@ class ListView {
   Iterator end() const { return Iterator(this, size()); }
 
   std::vector<std::decay_t<typename Conv<T>::Get>> toVector() const
-    requires(!RecordKind<T>)
+    requires(!Referenced<T>)
   {
     std::vector<std::decay_t<typename Conv<T>::Get>> out;
     for (const auto& v : *items_) out.push_back(Conv<T>::get(v));
@@ -240,6 +252,17 @@ std::optional<ListView<T>> optListAs(const RecordData& r, int i) {
   const Value& v = r.fields()[i];
   if (v.isNull()) return std::nullopt;
   return ListView<T>(std::get<ListPtr>(v.v));
+}
+
+// The stored list of a list field, null when absent: what an interface's list getter views.
+inline ListPtr listPtrAt(const RecordData& r, int i) {
+  const Value& v = r.fields()[i];
+  return v.isNull() ? nullptr : std::get<ListPtr>(v.v);
+}
+template <class T>
+std::optional<ListView<T>> optListView(ListPtr items) {
+  if (!items) return std::nullopt;
+  return ListView<T>(std::move(items));
 }
 
 // Shared JSON entry of the generated fromJson.

@@ -416,10 +416,16 @@ class Analyzer {
         interfaceOf(area, child, base, mf.selections);
         for (auto& i : area.interfaces)
           if (i.name == child) i.parent = name, i.key = mf.key;
-        // Lists of objects are not declared on the interface: a list cannot be covariant.
-        if (isList) continue;
-        fm.type.kind = interfaces_[child] ? FieldKind::Union : FieldKind::Record;
-        fm.type.ref = child;
+        const FieldKind kind = interfaces_[child] ? FieldKind::Union : FieldKind::Record;
+        if (isList) {
+          fm.type.kind = FieldKind::List;
+          fm.type.elementKind = kind;
+          fm.type.elementRef = child;
+          fm.type.elementNullable = !e.isNonNull();
+        } else {
+          fm.type.kind = kind;
+          fm.type.ref = child;
+        }
       }
       im.fields.push_back(std::move(fm));
     }

@@ -235,16 +235,49 @@ void emitEnum(std::ostream& o, const EnumModel& e) {
   o << "\n";
 }
 
+bool isObjectList(const FieldModel& f) {
+  return f.type.kind == FieldKind::List &&
+         (f.type.elementKind == FieldKind::Record || f.type.elementKind == FieldKind::Union);
+}
+
+// What a record gives an interface's list getter: its stored list.
+std::string listHook(const FieldModel& f) { return ident(f.name) + "__list"; }
+
 void emitInterface(std::ostream& o, const InterfaceModel& im) {
   // Virtual bases: a record may reach one interface through several others.
   o << "class " << im.name;
   for (size_t i = 0; i < im.bases.size(); ++i) o << (i ? ", " : " : ") << "public virtual " << im.bases[i];
   o << " {\n public:\n  virtual ~" << im.name << "() = default;\n";
-  for (const auto& f : im.fields) o << "  virtual " << getterType(f) << " " << ident(f.name) << "() const = 0;\n";
+  for (const auto& f : im.fields) {
+    if (!isObjectList(f)) {
+      o << "  virtual " << getterType(f) << " " << ident(f.name) << "() const = 0;\n";
+      continue;
+    }
+    // A list cannot be a covariant return: the interface views the record's list with its
+    // own element interface, and the record's getter of the same name hides this one.
+    const std::string e = elementLogical(f.type);
+    o << "  virtual gql::ListPtr " << listHook(f) << "() const = 0;\n";
+    o << "  " << getterType(f) << " " << ident(f.name) << "() const { return "
+      << (f.required ? "gql::ListView<" + e + ">(" : "gql::optListView<" + e + ">(") << listHook(f) << "()); }\n";
+  }
   o << "};\n\n";
 }
 
-void emitKind(std::ostream& o, const KindModel& k) {
+// The list fields of every interface a record implements, with their bases.
+std::set<std::string> interfaceLists(const KindModel& k, const std::map<std::string, const InterfaceModel*>& ifaces) {
+  std::set<std::string> out, seen;
+  std::function<void(const std::string&)> visit = [&](const std::string& name) {
+    auto it = ifaces.find(name);
+    if (it == ifaces.end() || !seen.insert(name).second) return;
+    for (const auto& f : it->second->fields)
+      if (isObjectList(f)) out.insert(f.name);
+    for (const auto& b : it->second->bases) visit(b);
+  };
+  for (const auto& i : k.interfaces) visit(i);
+  return out;
+}
+
+void emitKind(std::ostream& o, const KindModel& k, const std::set<std::string>& lists) {
   std::string extra;
   for (const auto& i : k.interfaces) extra += ", public virtual " + i;
   if (k.abstractUnion) {
@@ -266,6 +299,8 @@ void emitKind(std::ostream& o, const KindModel& k) {
   for (size_t i = 0; i < k.fields.size(); ++i) {
     const auto& f = k.fields[i];
     o << "  " << getterType(f) << " " << ident(f.name) << "() const { " << getterBody(f, int(i)) << " }\n";
+    if (lists.count(f.name))
+      o << "  gql::ListPtr " << listHook(f) << "() const override { return gql::listPtrAt(*this, " << i << "); }\n";
   }
   if (k.family == Family::OpReq) {
     // The result record of a response's data.
@@ -341,7 +376,10 @@ std::string emitHeader(const AreaModel& area, const std::vector<AreaModel>& all,
     emitInterface(o, im);
   };
   for (const auto& i : area.interfaces) emit(i);
-  for (const auto& k : area.kinds) emitKind(o, k);
+  std::map<std::string, const InterfaceModel*> allIfaces;
+  for (const auto& a : all)
+    for (const auto& i : a.interfaces) allIfaces[i.name] = &i;
+  for (const auto& k : area.kinds) emitKind(o, k, interfaceLists(k, allIfaces));
   o << "}  // namespace vorlane::gql\n";
   return o.str();
 }
