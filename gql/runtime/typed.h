@@ -51,8 +51,6 @@ concept RecordKind = std::derived_from<T, RecordData>;
 // A fragment interface: the records behind it are found by a cross cast.
 template <class T>
 concept InterfaceKind = std::is_polymorphic_v<T> && !RecordKind<T>;
-template <class T>
-concept Referenced = RecordKind<T> || InterfaceKind<T>;
 
 template <class T>
 struct IsOptional : std::false_type {};
@@ -108,13 +106,19 @@ struct Conv<I> {
   using Get = const I&;
   static Get get(const Value& v) { return dynamic_cast<const I&>(*std::get<RecordPtr>(v.v)); }
 };
+// Elements that may be null.
+template <InterfaceKind I>
+struct Conv<const I*> {
+  using Get = const I*;
+  static Get get(const Value& v) { return v.isNull() ? nullptr : &Conv<I>::get(v); }
+};
 
 template <class T>
 struct Conv<std::optional<T>> {
-  using Get = std::conditional_t<Referenced<T>, const T*, std::optional<T>>;
-  using Put = std::conditional_t<Referenced<T>, std::shared_ptr<const T>, std::optional<T>>;
+  using Get = std::conditional_t<RecordKind<T>, const T*, std::optional<T>>;
+  using Put = std::conditional_t<RecordKind<T>, std::shared_ptr<const T>, std::optional<T>>;
   static Get get(const Value& v) {
-    if constexpr (Referenced<T>) {
+    if constexpr (RecordKind<T>) {
       return v.isNull() ? nullptr : &Conv<T>::get(v);
     } else {
       return v.isNull() ? std::nullopt : std::optional<T>(Conv<T>::get(v));
@@ -160,7 +164,7 @@ class ListView {
   Iterator end() const { return Iterator(this, size()); }
 
   std::vector<std::decay_t<typename Conv<T>::Get>> toVector() const
-    requires(!Referenced<T>)
+    requires(!RecordKind<T> && !InterfaceKind<T>)
   {
     std::vector<std::decay_t<typename Conv<T>::Get>> out;
     for (const auto& v : *items_) out.push_back(Conv<T>::get(v));

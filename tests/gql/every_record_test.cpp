@@ -1,8 +1,12 @@
-// Every result and variables record of every area, filled completely from its descriptor,
-// written to JSON and read back through the registry.
+// Every record kind of every area, filled completely from its descriptor, written to JSON and
+// read back through the registry; fragment requests, which have no JSON form, fail alike.
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <set>
+
+#include "gql/runtime/builder.h"
 #include "gql/runtime/serializers.h"
 
 namespace vorlane::gql {
@@ -43,23 +47,57 @@ Json sample(const TypeDesc& t, const std::string& field, int depth) {
   }
 }
 
-bool readable(Family f) {
-  return f == Family::Data || f == Family::Nested || f == Family::Base || f == Family::As;
+int fieldIndex(const RecordDesc& d, const std::string& name) {
+  for (int i = 0; i < d.fieldCount; ++i)
+    if (name == d.fields[i].name) return i;
+  return -1;
 }
 
-TEST(EveryRecord, ResultRecordsRoundTripThroughJson) {
+// An operation request with every member that has a JSON form; the operation and
+// executeOnListen come from the presets.
+Json filledRequest(const RecordDesc& d) {
+  return {{"vars", filled(*d.fields[fieldIndex(d, "vars")].type.recordDesc(), 0)},
+          {"requestId", "request of " + std::string(d.name)},
+          {"optimisticResponse", filled(*d.fields[fieldIndex(d, "optimisticResponse")].type.recordDesc(), 0)},
+          {"updateCacheHandlerKey", "handler"},
+          {"fetchPolicy", "NoCache"}};
+}
+
+// Kinds whose JSON form is the service's or the client's.
+bool roundTrips(Family f) { return f != Family::FragReq; }
+
+// Names of the record kinds in the generated listing (not its enumerations, unions and interfaces).
+std::set<std::string> listedRecords() {
+  std::ifstream in(VORLANE_BINARY_DIR "/gql/records.txt");
+  EXPECT_TRUE(in) << "the build writes the listing";
+  std::set<std::string> out;
+  for (std::string family, name; in >> family >> name;)
+    if (family != "enum" && family != "union" && family != "interface") out.insert(name);
+  return out;
+}
+
+TEST(EveryRecord, RecordsRoundTripThroughJson) {
   int covered = 0;
   for (int a = 0; a < kAreaTableCount; ++a) {
     for (int i = 0; i < kAreaTables[a]->recordCount; ++i) {
       const RecordDesc& d = *kAreaTables[a]->records[i];
-      if (!readable(d.family) && d.family != Family::Vars) continue;
+      if (!roundTrips(d.family)) continue;
       SCOPED_TRACE(d.name);
       ASSERT_NE(serializers().forWireName(d.name), nullptr);
-      const Json in = filled(d, 0);
+      const Json in = d.family == Family::Scalar ? Json("text of value")
+                      : d.family == Family::OpReq ? filledRequest(d)
+                                                  : filled(d, 0);
       RecordPtr r = serializers().read(d, in);
-      const Json out = r->toJson();
+      Json out = r->toJson();
+      if (d.family == Family::OpReq) {
+        EXPECT_EQ(out.at("executeOnListen"), true);
+        EXPECT_FALSE(out.at("operation").at("document").get<std::string>().empty());
+        EXPECT_FALSE(out.at("operation").at("operationName").get<std::string>().empty());
+      }
       // Every value comes back, whatever the key order.
-      EXPECT_EQ(nlohmann::json::parse(out.dump()), nlohmann::json::parse(in.dump()));
+      Json sent = nlohmann::json::parse(out.dump());
+      if (d.family == Family::OpReq) sent.erase("operation"), sent.erase("executeOnListen");
+      EXPECT_EQ(sent, nlohmann::json::parse(in.dump()));
       RecordPtr back = serializers().read(d, out);
       EXPECT_EQ(*back, *r);
       EXPECT_EQ(back->hash(), r->hash());
@@ -68,6 +106,33 @@ TEST(EveryRecord, ResultRecordsRoundTripThroughJson) {
     }
   }
   EXPECT_GT(covered, 0);
+}
+
+// Their stored document has no serializer in the registry, so neither way works.
+TEST(EveryRecord, FragmentRequestsHaveNoJsonForm) {
+  for (int a = 0; a < kAreaTableCount; ++a) {
+    for (int i = 0; i < kAreaTables[a]->recordCount; ++i) {
+      const RecordDesc& d = *kAreaTables[a]->records[i];
+      if (d.family != Family::FragReq) continue;
+      SCOPED_TRACE(d.name);
+      DynBuilder b(&d);
+      b.set(fieldIndex(d, "idFields"), Value(Json{{"id", 1}}));
+      RecordPtr r = b.build();
+      EXPECT_THROW(r->toJson(), NoSerializerError);
+      EXPECT_THROW(serializers().read(d, Json{{"vars", Json::object()}, {"idFields", {{"id", 1}}}}),
+                   DeserializationError);
+    }
+  }
+}
+
+// The two tests above walk the registry's tables: these hold every record kind generated.
+TEST(EveryRecord, TablesHoldEveryListedRecordKind) {
+  std::set<std::string> registered;
+  for (int a = 0; a < kAreaTableCount; ++a)
+    for (int i = 0; i < kAreaTables[a]->recordCount; ++i) registered.insert(kAreaTables[a]->records[i]->name);
+  const std::set<std::string> listed = listedRecords();
+  EXPECT_GT(listed.size(), 1000u);
+  EXPECT_EQ(registered, listed);
 }
 
 }  // namespace

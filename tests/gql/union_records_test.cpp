@@ -119,6 +119,37 @@ TEST(UnionRecords, FragmentInterfaceIsImplementedWhereverTheFragmentIsSpread) {
   EXPECT_EQ(own->toJson()["upload_params"]["fields"], "{}");
 }
 
+// The part numbers as the fragment interface sees them; "-" for a null part.
+std::string partsOf(const GUploadSlotFixture& slot) {
+  if (!slot.parts()) return "absent";
+  std::string out;
+  for (const GUploadSlotFixture_parts* part : *slot.parts()) out += part ? std::to_string(part->number()) + " " : "- ";
+  return out;
+}
+
+static_assert(std::is_same_v<decltype(std::declval<const GUploadSlotFixture&>().parts()),
+                             std::optional<ListView<const GUploadSlotFixture_parts*>>>);
+static_assert(std::is_same_v<decltype(std::declval<const GUploadSlotFixtureData&>().parts()),
+                             std::optional<ListView<std::optional<GUploadSlotFixtureData_parts>>>>);
+
+TEST(UnionRecords, ListsOfObjectsReadThroughTheFragmentInterface) {
+  const std::pair<Json, const char*> cases[] = {
+      {nullptr, "absent"},
+      {Json::array(), ""},
+      {Json::array({{{"number", 1}}, nullptr, {{"__typename", "UploadPartFixture"}, {"number", 3}}}), "1 - 3 "},
+  };
+  for (const auto& [parts, expected] : cases) {
+    SCOPED_TRACE(parts.dump());
+    Json j = slot(nullptr);
+    if (!parts.is_null()) j["parts"] = parts;
+    auto own = GUploadSlotFixtureData::fromJson(j);
+    auto query = GGetUploadSlotFixtureData::fromJson(Json{{"uploadFixture", j}});
+    EXPECT_EQ(partsOf(*own), expected);
+    EXPECT_EQ(partsOf(*query->uploadFixture()), expected);
+    EXPECT_EQ(own->toJson().contains("parts"), !parts.is_null());
+  }
+}
+
 TEST(UnionRecords, TextFormNestsTwoSpacesPerLevel) {
   auto own = GUploadSlotFixtureData::fromJson(slot({{"__typename", "ConsumedUploadSlotFixtureStatus"}, {"consumed_at", "t"}}));
   EXPECT_EQ(own->toString(),

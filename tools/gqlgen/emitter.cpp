@@ -255,10 +255,11 @@ void emitInterface(std::ostream& o, const InterfaceModel& im) {
     }
     // A list cannot be a covariant return: the interface views the record's list with its
     // own element interface, and the record's getter of the same name hides this one.
-    const std::string e = elementLogical(f.type);
+    const std::string e = f.type.elementNullable ? "const " + f.type.elementRef + "*" : f.type.elementRef;
+    const std::string view = "gql::ListView<" + e + ">";
     o << "  virtual gql::ListPtr " << listHook(f) << "() const = 0;\n";
-    o << "  " << getterType(f) << " " << ident(f.name) << "() const { return "
-      << (f.required ? "gql::ListView<" + e + ">(" : "gql::optListView<" + e + ">(") << listHook(f) << "()); }\n";
+    o << "  " << (f.required ? view : "std::optional<" + view + ">") << " " << ident(f.name) << "() const { return "
+      << (f.required ? view + "(" : "gql::optListView<" + e + ">(") << listHook(f) << "()); }\n";
   }
   o << "};\n\n";
 }

@@ -247,6 +247,54 @@ TEST(ComposablePeek, ReadThroughTheInterfaces) {
   EXPECT_EQ(item.license_type(), "CC0");
 }
 
+// The tags as the interfaces see them: "uid:weight:featured collection" per tag, in order.
+template <class Peek>
+std::string tagsOf(const Peek& peek) {
+  std::string out;
+  for (const GComposablePeek_asset_tags& tag : peek.asset_tags())
+    out += tag.uid() + ":" + std::to_string(tag.weight()) + ":" + tag.featured_collection_uid().value_or("-") + " ";
+  return out;
+}
+
+// Through the interface the tags are a list of the tag interface; through a record, a list of
+// its own tag records.
+static_assert(std::is_same_v<decltype(std::declval<const GComposablePeek&>().asset_tags()),
+                             ListView<GComposablePeek_asset_tags>>);
+static_assert(std::is_same_v<decltype(std::declval<const GSingleAssetCollectionPeekType_composable_peek&>().asset_tags()),
+                             ListView<GSingleAssetCollectionPeekType_composable_peek_asset_tags>>);
+static_assert(std::is_same_v<decltype(std::declval<const GComposablePeekData&>().asset_tags()),
+                             ListView<GComposablePeekData_asset_tags>>);
+
+TEST(ComposablePeek, TagsReadThroughTheInterfaceFromEveryRecordThatSpreadsIt) {
+  const std::string expected = "t1:3:fc t2:-1:- ";
+  Json noTags = fullItem();
+  noTags.erase("asset_tags");
+  for (const char* kind : {kItem, "GComposablePeekData", "GSingleAssetCollectionPeekTypeData_composable_peek",
+                           "GGetCollectionPeekFeedData_getCollectionPeekFeed_collection_peek_type__"
+                           "asSingleAssetCollectionPeekType_composable_peek"}) {
+    SCOPED_TRACE(kind);
+    RecordPtr record = readKind(kind, fullItem());
+    const auto* peek = dynamic_cast<const GComposablePeek*>(record.get());
+    ASSERT_NE(peek, nullptr);
+    EXPECT_EQ(tagsOf(*peek), expected);
+    ASSERT_EQ(peek->asset_tags().size(), 2u);
+    const GTagPeek& second = peek->asset_tags()[1];
+    EXPECT_EQ(second.G__typename(), "TagPeek");
+    EXPECT_EQ(second.value(), "kitchen");
+    EXPECT_TRUE(dynamic_cast<const GComposablePeek*>(readKind(kind, noTags).get())->asset_tags().empty());
+  }
+  // An interface that spreads the composable peek gives its own, covariant tag interface.
+  auto single = GSingleAssetCollectionPeekTypeData_composable_peek::fromJson(fullItem());
+  const GSingleAssetCollectionPeekType_composable_peek& nested = *single;
+  EXPECT_EQ(tagsOf(nested), expected);
+  EXPECT_EQ(nested.asset_tags()[0].key(), "style");
+  // The record's own getter keeps its element records, with their builders.
+  auto page = GGetComposableFeedPeekData::fromJson(Json{{"getComposablesPeekFeed", {fullItem()}}});
+  auto retagged = page->getComposablesPeekFeed()[0].asset_tags()[0].rebuild(
+      [](GGetComposableFeedPeekData_getComposablesPeekFeed_asset_tagsBuilder& b) { b.set_weight(9); });
+  EXPECT_EQ(retagged->weight(), 9);
+}
+
 TEST(ComposableVersionPeek, FragmentRecords) {
   Json j = {{"updated_at", "whatever form"}, {"id", 5}, {"extra", true}};
   EXPECT_EQ(rewritten("GComposableVersionPeekData", j),
