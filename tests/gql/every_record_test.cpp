@@ -119,8 +119,10 @@ TEST(EveryRecord, FragmentRequestsHaveNoJsonForm) {
       b.set(fieldIndex(d, "idFields"), Value(Json{{"id", 1}}));
       RecordPtr r = b.build();
       EXPECT_THROW(r->toJson(), NoSerializerError);
-      EXPECT_THROW(serializers().read(d, Json{{"vars", Json::object()}, {"idFields", {{"id", 1}}}}),
+      EXPECT_THROW(serializers().read(d, Json{{"vars", Json::object()}, {"document", "fragment F on T { a }"}}),
                    DeserializationError);
+      // Without a document key the preset stands, and the ids are still required.
+      EXPECT_THROW(serializers().read(d, Json{{"vars", Json::object()}}), DeserializationError);
     }
   }
 }

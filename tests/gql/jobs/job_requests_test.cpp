@@ -76,7 +76,9 @@ TEST(JobsQueryRequest, ListsCompareElementByElementInOrder) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.a.toString() + " / " + c.b.toString());
     EXPECT_EQ(c.a == c.b, c.equal);
-    if (c.equal) EXPECT_EQ(c.a.hash(), c.b.hash());
+    if (c.equal) {
+      EXPECT_EQ(c.a.hash(), c.b.hash());
+    }
   }
   // The hash depends on the order of the uids.
   EXPECT_NE(JobsQueryRequest({.takeJobsToQuery = {"a", "b"}}).hash(),
