@@ -69,7 +69,7 @@ struct Storage : ::testing::Test {
         state::Override{&storageRepositoryProvider, [this](const state::ArgBase*) -> std::unique_ptr<state::HolderBase> {
                           return std::make_unique<state::AsyncValueHolder<std::shared_ptr<StorageRepository>>>(
                               [repo = box](state::Ref&) -> QCoro::Task<std::shared_ptr<StorageRepository>> {
-                                co_return repo;
+                                co_return std::shared_ptr<StorageRepository>(repo);
                               });
                         }}});
   }
@@ -183,9 +183,14 @@ TEST_F(Storage, FailedClearShowsErrorThenMeasuresAgain) {
 struct SizeGate {
   std::coroutine_handle<> waiting;
   double size = 0;
-  bool await_ready() const noexcept { return false; }
-  void await_suspend(std::coroutine_handle<> h) { waiting = h; }
-  double await_resume() const noexcept { return size; }
+  // The awaiter may be copied on its way into the coroutine: it points at the gate.
+  struct Awaiter {
+    SizeGate* gate;
+    bool await_ready() const noexcept { return false; }
+    void await_suspend(std::coroutine_handle<> h) { gate->waiting = h; }
+    double await_resume() const noexcept { return gate->size; }
+  };
+  Awaiter wait() { return Awaiter{this}; }
   void open(double s) {
     size = s;
     std::exchange(waiting, {}).resume();
@@ -204,7 +209,7 @@ class GatedStorageController final : public BaseStorageController {
   QCoro::Task<double> computeSize() override {
     auto gate = std::make_shared<SizeGate>();
     gates.push_back(gate);
-    co_return co_await *gate;
+    co_return co_await gate->wait();
   }
 };
 const state::NotifierProvider<GatedStorageController> gatedStorageProvider("gatedStorageProvider");
@@ -239,8 +244,8 @@ TEST_F(Storage, QueryCacheMeasurementWaitingForTheBoxDoesNotOutliveAClear) {
       state::Override{&storageRepositoryProvider, [&](const state::ArgBase*) -> std::unique_ptr<state::HolderBase> {
                         return std::make_unique<state::AsyncValueHolder<std::shared_ptr<StorageRepository>>>(
                             [&](state::Ref&) -> QCoro::Task<std::shared_ptr<StorageRepository>> {
-                              co_await boxOpens;
-                              co_return box;
+                              co_await boxOpens.wait();
+                              co_return std::shared_ptr<StorageRepository>(box);  // a copy: co_return moves from lvalues
                             });
                       }}});
   auto sub = watchStates(networkStorageControllerProvider);

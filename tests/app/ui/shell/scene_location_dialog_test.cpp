@@ -42,6 +42,8 @@ struct Case {
   int pickerCalls;
 };
 
+void PrintTo(const Case& c, std::ostream* os) { *os << c.name; }
+
 // The settings tab's entry in a real view: the dialog opens over it and the answer reaches the
 // holder; a picked folder becomes the location, every way of closing without an answer keeps it.
 struct SceneLocationDialogFlow : ::testing::TestWithParam<Case> {
