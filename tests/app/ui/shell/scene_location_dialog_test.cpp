@@ -140,3 +140,38 @@ INSTANTIATE_TEST_SUITE_P(Answers, SceneLocationDialogFlow, ::testing::ValuesIn(k
                          [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
+
+namespace {
+
+bool holdsItemOfClass(QQuickItem* root, const char* part) {
+  if (!root) return false;
+  if (QString::fromLatin1(root->metaObject()->className()).contains(QLatin1String(part)) && root->isVisible()) return true;
+  for (QQuickItem* child : root->childItems()) {
+    if (holdsItemOfClass(child, part)) return true;
+  }
+  return false;
+}
+
+// The real folder picker opens over the view and cancelling it gives no folder.
+TEST(QtFolderPickerInAView, CancelGivesNoFolder) {
+  auto crashes = fakes::FakeCrashReporter::install();
+  QQuickView view;
+  prepareEngine(*view.engine());
+  view.setSource(QUrl::fromLocalFile(QStringLiteral(VORLANE_TEST_DATA_DIR "/shell/scene_location_entry.qml")));
+  view.resize(900, 600);
+  view.show();
+  view.requestActivate();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
+  QtFolderPicker picker(view.engine(), &view);
+  std::optional<std::optional<QString>> result;
+  launch([&]() -> QCoro::Task<> { result = co_await picker.pickFolder(QStringLiteral("Set Default Scene Location")); }());
+  ASSERT_TRUE(fakes::processEventsUntil(
+      [&] { return holdsItemOfClass(view.contentItem(), "FolderDialog") || !crashes->captured.empty(); }));
+  ASSERT_TRUE(crashes->captured.empty()) << crashes->captured[0].message;
+  QTest::keyClick(&view, Qt::Key_Escape);
+  ASSERT_TRUE(fakes::processEventsUntil([&] { return result.has_value(); }));
+  EXPECT_FALSE(*result);
+  EXPECT_TRUE(crashes->captured.empty());
+}
+
+}  // namespace
