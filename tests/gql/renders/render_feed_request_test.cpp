@@ -149,5 +149,91 @@ TEST(RenderFeedRequest, PageRequestCarriesTheFilterAndPageButNoRequestId) {
                *renderFeedPageReq(RenderFeedRequest(named), 24, 24, FetchPolicy::NetworkOnly));
 }
 
+// One feed item with only its required keys, in another order than the written one.
+Json minimalItem() {
+  return {{"owner_id", 7},
+          {"status", {{"__typename", "DefaultRenderStatus"}}},
+          {"render_type_key", "SpinRenderType"},
+          {"aspect_ratio_as_fraction", 0.5625},
+          {"updated_at", "2024-03-01T10:00:01.000Z"},
+          {"created_at", "2024-03-01T10:00:00.000Z"},
+          {"uid", "render-1"},
+          {"id", 11}};
+}
+
+std::string readFailure(const Json& page) {
+  try {
+    GGetRenderFeedPeekReq::parseData(page);
+  } catch (const std::exception& e) {
+    return e.what();
+  }
+  return "";
+}
+
+TEST(RenderFeedPage, ItemsReadStrictlyAndWriteTheirRequiredKeysFirst) {
+  const std::string item = "GGetRenderFeedPeekData_getRenderPeekFeed";
+  const std::string outer = "Deserializing to 'GGetRenderFeedPeekData' failed due to: Deserializing to '" + item +
+                            "' failed due to: ";
+  struct Case {
+    const char* what;
+    std::function<void(Json&)> change;
+    std::string failure;  // empty: the page reads
+  };
+  const Case cases[] = {
+      {"no owner", [](Json& j) { j.erase("owner_id"); },
+       outer + "Tried to construct class \"" + item + "\" with null for non-nullable field \"owner_id\"."},
+      {"a null owner", [](Json& j) { j["owner_id"] = nullptr; },
+       outer + "Tried to construct class \"" + item + "\" with null for non-nullable field \"owner_id\"."},
+      {"no status", [](Json& j) { j.erase("status"); },
+       outer + "Tried to construct class \"" + item + "\" with null for non-nullable field \"status\"."},
+      {"an owner with a fraction", [](Json& j) { j["owner_id"] = 7.0; }, "type"},
+      {"a null thumbnail", [](Json& j) { j["thumbnail_download_url"] = nullptr; }, ""},
+      {"unknown keys at every level",
+       [](Json& j) {
+         j["colour"] = "red";
+         j["status"]["progress"] = 3;
+       },
+       ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Json j = minimalItem();
+    c.change(j);
+    const std::string failure = readFailure(Json{{"getRenderPeekFeed", {j}}, {"cursor", 1}});
+    if (c.failure == "type") EXPECT_EQ(failure.rfind(outer, 0), 0u) << failure;
+    else EXPECT_EQ(failure, c.failure);
+  }
+  EXPECT_NE(readFailure(Json{{"getRenderPeekFeed", {minimalItem(), nullptr}}}), "");
+
+  // A kind of render that the schema does not list still reads; the nine required keys are
+  // written in their order, and nothing else.
+  auto page = GGetRenderFeedPeekReq::parseData(Json{{"getRenderPeekFeed", {minimalItem()}}});
+  const GRenderPeek& peek = page->getRenderPeekFeed()[0];
+  EXPECT_EQ(peek.render_type_key(), "SpinRenderType");
+  EXPECT_EQ(peek.G__typename(), "RenderPeek");
+  EXPECT_EQ(keysOf(page->getRenderPeekFeed()[0].toJson()),
+            (std::vector<std::string>{"__typename", "id", "uid", "created_at", "updated_at",
+                                      "aspect_ratio_as_fraction", "render_type_key", "status", "owner_id"}));
+
+  // The main window drops deleted renders by rebuilding the cached page.
+  Json second = minimalItem();
+  second["uid"] = "render-2";
+  auto cached = GGetRenderFeedPeekReq::parseData(Json{{"getRenderPeekFeed", {minimalItem(), second}}});
+  const std::pair<std::function<bool(const GGetRenderFeedPeekData_getRenderPeekFeed&)>, std::vector<std::string>>
+      drops[] = {
+          {[](const auto& r) { return r.uid() == "render-1"; }, {"render-2"}},
+          {[](const auto&) { return true; }, {}},
+          {[](const auto&) { return false; }, {"render-1", "render-2"}},
+      };
+  for (const auto& [drop, kept] : drops) {
+    auto rebuilt = cached->rebuild([&](GGetRenderFeedPeekDataBuilder& b) { b.getRenderPeekFeed().removeWhere(drop); });
+    std::vector<std::string> uids;
+    for (const GRenderPeek& r : rebuilt->getRenderPeekFeed()) uids.push_back(r.uid());
+    EXPECT_EQ(uids, kept);
+    EXPECT_EQ(rebuilt->G__typename(), "Query");
+  }
+  EXPECT_EQ(cached->getRenderPeekFeed().size(), 2u) << "the cached page itself is left alone";
+}
+
 }  // namespace
 }  // namespace vorlane::gql
