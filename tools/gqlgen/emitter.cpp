@@ -366,7 +366,8 @@ std::string emitHeader(const AreaModel& area, const std::vector<AreaModel>& all,
     o << "extern const gql::" << (k.abstractUnion ? "UnionDesc" : "RecordDesc") << " k" << k.name << ";\n";
   o << "extern const gql::AreaTables kArea_" << areaIdentifier(area.name) << ";\n}  // namespace desc\n\n";
   for (const auto& e : area.enums) emitEnum(o, e);
-  // Interfaces after the ones of the same area they derive from.
+  // Interfaces after the ones of the same area they derive from, and after the element
+  // interfaces of their lists, which their list getters need complete.
   std::map<std::string, const InterfaceModel*> local;
   for (const auto& i : area.interfaces) local[i.name] = &i;
   std::set<std::string> emitted;
@@ -374,6 +375,8 @@ std::string emitHeader(const AreaModel& area, const std::vector<AreaModel>& all,
     if (!emitted.insert(im.name).second) return;
     for (const auto& b : im.bases)
       if (local.count(b)) emit(*local[b]);
+    for (const auto& f : im.fields)
+      if (isObjectList(f) && local.count(f.type.elementRef)) emit(*local[f.type.elementRef]);
     emitInterface(o, im);
   };
   for (const auto& i : area.interfaces) emit(i);
