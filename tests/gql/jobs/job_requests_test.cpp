@@ -7,8 +7,7 @@
 #include <type_traits>
 #include <unordered_set>
 
-#include "gql/jobs/graphql/request_models/jobs_feed_request.h"
-#include "gql/jobs/graphql/request_models/jobs_query_request.h"
+#include "gql/jobs/graphql/request_models/jobs_requests.h"
 
 namespace vorlane::gql {
 namespace {

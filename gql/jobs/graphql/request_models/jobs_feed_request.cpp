@@ -25,18 +25,4 @@ std::string JobsFeedRequest::toString() const {
          valueText(f_.includeCancelled) + ")";
 }
 
-std::shared_ptr<const GGetJobsFeedReq> jobsFeedPageReq(const JobsFeedRequest& request, int64_t skip, int64_t limit,
-                                                       std::optional<FetchPolicy> fetchPolicy) {
-  return GGetJobsFeedReq::create([&](GGetJobsFeedReqBuilder& b) {
-    auto vars = b.vars();
-    vars.feed_filter_in()
-        .set_include_processing(request.includeProcessing())
-        .set_include_completed(request.includeCompleted())
-        .set_include_cancelled(request.includeCancelled())
-        .set_include_failed(request.includeFailed());
-    b.set_fetchPolicy(fetchPolicy);
-    vars.set_limit(limit).set_skip(skip);
-  });
-}
-
 }  // namespace vorlane::gql

@@ -4,12 +4,8 @@
 // feed by this value.
 
 #include <cstddef>
-#include <cstdint>
-#include <memory>
-#include <optional>
+#include <functional>
 #include <string>
-
-#include "gql/jobs.h"
 
 namespace vorlane::gql {
 
@@ -38,11 +34,6 @@ class JobsFeedRequest {
  private:
   Fields f_;
 };
-
-// The request of one page: all four state flags, the page's skip and limit and the caller's
-// fetch policy; no request id.
-std::shared_ptr<const GGetJobsFeedReq> jobsFeedPageReq(const JobsFeedRequest& request, int64_t skip, int64_t limit,
-                                                       std::optional<FetchPolicy> fetchPolicy);
 
 }  // namespace vorlane::gql
 

@@ -20,13 +20,4 @@ std::string JobsQueryRequest::toString() const {
          ", takeJobsToQuery: " + listText(f_.takeJobsToQuery) + ")";
 }
 
-std::shared_ptr<const GGetProcessingJobsReq> processingJobsReq(const JobsQueryRequest& request) {
-  return GGetProcessingJobsReq::create([&](GGetProcessingJobsReqBuilder& b) {
-    b.set_requestId(std::nullopt);
-    auto uids = b.vars().query_in().take_jobs_to_query();
-    for (const auto& u : request.takeJobsToQuery()) uids.add(u);
-    b.set_fetchPolicy(FetchPolicy::NetworkOnly);
-  });
-}
-
 }  // namespace vorlane::gql

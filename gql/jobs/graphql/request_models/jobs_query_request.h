@@ -3,11 +3,9 @@
 // The takes whose jobs one processing-jobs query reports, in the caller's order.
 
 #include <cstddef>
-#include <memory>
+#include <functional>
 #include <string>
 #include <vector>
-
-#include "gql/jobs.h"
 
 namespace vorlane::gql {
 
@@ -30,9 +28,6 @@ class JobsQueryRequest {
  private:
   Fields f_;
 };
-
-// The processing-jobs request: the take uids in order, network only, no request id.
-std::shared_ptr<const GGetProcessingJobsReq> processingJobsReq(const JobsQueryRequest& request);
 
 }  // namespace vorlane::gql
 
