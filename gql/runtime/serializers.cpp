@@ -170,10 +170,13 @@ double readReal(const Json& j) {
 }
 
 int64_t readInt(const Json& j) {
-  if (j.is_number_integer()) return j.get<int64_t>();
+  // Unsigned counts as integer too: test it first, so that a value past the 64-bit signed
+  // range fails instead of wrapping to a negative number.
   if (j.is_number_unsigned()) {
     auto u = j.get<uint64_t>();
     if (u <= uint64_t(std::numeric_limits<int64_t>::max())) return int64_t(u);
+  } else if (j.is_number_integer()) {
+    return j.get<int64_t>();
   }
   typeError("an integer", j);
 }
