@@ -82,9 +82,16 @@ TEST(SaturatedLedger, EntriesWriteRequiredKeysFirstAndDropUnknownOnes) {
     in["take_peek"] = takePeek();
     in["from_creator"]["name"] = "Ana";
     in["from_creator"]["email"] = "skipped";
+    in["from_creator"]["profile_picture_download_url"] = "p";
+    in["to_creator"]["name"] = nullptr;
     out = rewritten(kind, in);
+    EXPECT_EQ(keys(out.at("to_creator")), (std::vector<std::string>{"__typename", "id", "uid", "username"}));
+    EXPECT_EQ(readKind(kind + "_from_creator", in["from_creator"])->toString(),
+              kind + "_from_creator {\n  G__typename=CreatorBase,\n  id=7,\n  uid=c7,\n  name=Ana,\n"
+                     "  profile_picture_download_url=p,\n  username=ana,\n}");
     EXPECT_EQ(out.at("__typename"), "SomethingElse");
-    EXPECT_EQ(keys(out.at("from_creator")), (std::vector<std::string>{"__typename", "id", "uid", "username", "name"}));
+    EXPECT_EQ(keys(out.at("from_creator")),
+              (std::vector<std::string>{"__typename", "id", "uid", "username", "name", "profile_picture_download_url"}));
     EXPECT_EQ(keys(out.at("render")), (std::vector<std::string>{"__typename", "uid", "content_version", "render_type",
                                                                 "status", "created_at", "updated_at"}));
     EXPECT_EQ(keys(out.at("render").at("status")),
