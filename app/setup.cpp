@@ -1,5 +1,6 @@
 #include "app/setup.h"
 
+#include <QLocale>
 #include <QQmlContext>
 #include <QQuickItem>
 #include <QQuickView>
@@ -30,6 +31,8 @@ state::Container* appContainer() { return g_container; }
 void setAppContainer(state::Container* container) { g_container = container; }
 
 QCoro::Task<> setup(std::shared_ptr<DeepLinkSource> links) {
+  // The one supported locale, for every text and number the views format.
+  QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
   co_await AppLinksStatic::instance().setup(std::move(links));
   initRootLogger();
   // The sign-in service and the media player are initialised by their own subsystems.

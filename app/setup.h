@@ -18,7 +18,8 @@ namespace vorlane {
 state::Container* appContainer();
 void setAppContainer(state::Container* container);
 
-// Buffers deep links and sets up logging; completes when the last step has completed.
+// Fixes the locale, buffers deep links and sets up logging; completes when the last step has
+// completed.
 QCoro::Task<> setup(std::shared_ptr<DeepLinkSource> links);
 
 // Runs the whole start-up inside the host's view: set-up, crash reporter, the root container and

@@ -3,9 +3,11 @@
 #include <QSocketNotifier>
 
 #include <csignal>
+#include <cstdio>
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include "app/platform/command_line_links.h"
 #include "app/platform/deep_link_source.h"
 #include "app/setup.h"
 
@@ -54,6 +56,10 @@ int main(int argc, char* argv[]) {
   view.setColor(QColor(0x12, 0x13, 0x16));
   view.resize(1152, 720);
   container = vorlane::startApplication(view, links);
+  // Links given on the command line arrive as links from the platform would.
+  const auto given = vorlane::linksFromArguments(QCoreApplication::arguments());
+  for (const auto& error : given.errors) std::fprintf(stderr, "vorlane-hub: %s\n", error.c_str());
+  for (const QUrl& url : given.links) links->deliver(url);
   const int rc = QGuiApplication::exec();
   vorlane::setAppContainer(nullptr);
   return rc;

@@ -36,6 +36,8 @@ QCoro::Task<std::optional<QString>> QtFolderPicker::pickFolder(QString title) {
   SignalBridge bridge;
   QObject::connect(dialog.get(), SIGNAL(done(int)), &bridge, SLOT(fireInt(int)));
   QMetaObject::invokeMethod(dialog.get(), "open");
+  // A dialog that could not load its implementation never answers: fail instead of waiting.
+  if (!dialog->property("visible").toBool()) throw std::runtime_error("folder picker could not open");
   const int ok = co_await qCoro(&bridge, &SignalBridge::firedInt);
   if (!ok) co_return std::nullopt;
   const QUrl folder = dialog->property("selectedFolder").toUrl();

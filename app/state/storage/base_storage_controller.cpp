@@ -21,6 +21,7 @@ StorageState BaseStorageController::build() {
 
 QCoro::Task<> BaseStorageController::measure() {
   const auto alive = aliveToken();
+  const std::uint64_t epoch = ++epoch_;
   setState(StorageStateLoading{});
   StorageState next = StorageStateError{};
   try {
@@ -31,8 +32,13 @@ QCoro::Task<> BaseStorageController::measure() {
   } catch (...) {
     log().warning("measuring storage failed");
   }
-  if (alive.expired()) co_return;
+  if (alive.expired() || epoch != epoch_) co_return;
   setState(std::move(next));
+}
+
+void BaseStorageController::beginClear() {
+  ++epoch_;
+  setState(StorageStateClearing{});
 }
 
 QCoro::Task<> BaseStorageController::failClear(std::exception_ptr error, const char* where) {

@@ -4,6 +4,8 @@
 
 #include <QCoro/QCoroTask>
 
+#include <cstdint>
+
 #include "app/state/container.h"
 #include "app/state/storage/storage_state.h"
 
@@ -17,7 +19,8 @@ class BaseStorageController : public state::StateHolder<StorageState> {
   // measurement, never in a stuck `clearing`.
   virtual QCoro::Task<> clearStorage() = 0;
 
-  // Publishes loading, then the size or the error.
+  // Publishes loading, then the size or the error. Only the latest measurement publishes its
+  // outcome: one that a later measurement or a clear overtook is dropped.
   QCoro::Task<> measure();
 
  protected:
@@ -25,8 +28,13 @@ class BaseStorageController : public state::StateHolder<StorageState> {
   // The size in MB; raises when the area cannot be reached. Must not touch the holder after its
   // first suspension: the holder may be discarded meanwhile.
   virtual QCoro::Task<double> computeSize() = 0;
+  // Publishes `clearing`; a measurement still running cannot publish the size from before.
+  void beginClear();
   // Publishes the error of a failed clear and measures again.
   QCoro::Task<> failClear(std::exception_ptr error, const char* where);
+
+ private:
+  std::uint64_t epoch_ = 0;
 };
 
 }  // namespace vorlane

@@ -67,7 +67,7 @@ QCoro::Task<double> DepsStorageController::computeSize() {
 QCoro::Task<> DepsStorageController::clearStorage() {
   const auto alive = aliveToken();
   state::Container& container = ref().container();
-  setState(StorageStateClearing{});
+  beginClear();
   QString deps;
   std::exception_ptr noPath;
   try {

@@ -62,18 +62,18 @@ IntegrityCheckReport checkDependencyFolder(const QString& depsFolder, const QDat
     const fs::file_status status = entry.symlink_status();
     if (fs::is_directory(status)) continue;
     const std::string name = entry.path().filename().string();
+    if (!fs::is_regular_file(status) || fs::last_write_time(entry.path()) >= startedAtFs) {
+      report.skipped.push_back(name);
+      continue;
+    }
+    // A name that promises no checksum fails the comparison like damaged content does.
     const std::string expected = expectedChecksum(name);
-    if (!fs::is_regular_file(status) || !isHexDigest(expected)) {
-      report.skipped.push_back(name);
-      continue;
-    }
-    if (fs::last_write_time(entry.path()) >= startedAtFs) {
-      report.skipped.push_back(name);
-      continue;
-    }
-    if (md5Hex(entry.path()) == expected) continue;
+    const bool addressed = isHexDigest(expected);
+    if (addressed && md5Hex(entry.path()) == expected) continue;
     report.deleted.push_back(name);
     fs::remove(entry.path());
+    // Only a digest names an unpack folder: "..", "" or a path must never reach a folder.
+    if (!addressed) continue;
     const fs::path unpacked = root / expected;
     if (fs::is_directory(fs::symlink_status(unpacked, ec))) fs::remove_all(unpacked);
   }

@@ -39,7 +39,7 @@ QCoro::Task<double> NetworkStorageController::computeSize() {
 QCoro::Task<> NetworkStorageController::clearStorage() {
   const auto alive = aliveToken();
   state::Container& container = ref().container();
-  setState(StorageStateClearing{});
+  beginClear();
   std::exception_ptr failure;
   try {
     const auto box = co_await state::awaitData(container, storageRepositoryProvider);

@@ -9,6 +9,7 @@ Popup {
     signal answered(int answer)
     property bool hasAnswered: false
     modal: true
+    focus: true
     anchors.centerIn: Overlay.overlay
     padding: 24
     background: Rectangle { color: Theme.surface; radius: 8 }

@@ -54,11 +54,13 @@ TEST(IntegrityCheck, KeepsGoodFilesAndDeletesOnlyWhatItShould) {
   EXPECT_FALSE(QFile::exists(deps + md5(zip) + "[Vorlane].zip"));
   EXPECT_FALSE(QDir(deps + md5(zip)).exists());
   EXPECT_FALSE(QFile::exists(deps + md5(other) + "[Vorlane].tar_zst"));
-  EXPECT_EQ(report.deleted.size(), 2u);
-  // Names that are not content-addressed, links and files in use are left alone.
-  EXPECT_TRUE(QFile::exists(deps + ".DS_Store"));
-  EXPECT_TRUE(QFile::exists(deps + "..[Vorlane].zip"));
-  EXPECT_TRUE(QFile::exists(deps + "[Vorlane].zip"));
+  // Names that promise no checksum are deleted as files, never as the folder their name spells.
+  EXPECT_FALSE(QFile::exists(deps + ".DS_Store"));
+  EXPECT_FALSE(QFile::exists(deps + "..[Vorlane].zip"));
+  EXPECT_FALSE(QFile::exists(deps + "[Vorlane].zip"));
+  EXPECT_EQ(report.deleted.size(), 5u);
+  // Links and files in use are left alone.
+  EXPECT_TRUE(fs::is_symlink((deps + md5("db") + "[Vorlane].glb").toStdString()));
   EXPECT_TRUE(QFile::exists(deps + md5("partial") + "[Vorlane].glb"));
   EXPECT_TRUE(QFile::exists(root.filePath("precious.db")));
   EXPECT_TRUE(QDir(deps).exists());

@@ -5,6 +5,7 @@
 #include <QTemporaryDir>
 
 #include <algorithm>
+#include <coroutine>
 #include <filesystem>
 #include <stdexcept>
 
@@ -14,6 +15,7 @@
 #include "app/state/storage/clear_local_cache_database.h"
 #include "app/state/storage/deps_storage_controller.h"
 #include "app/state/storage/network_storage_controller.h"
+#include "app/utils/async.h"
 #include "app/utils/text_form.h"
 #include "tests/support/fake_crash_reporter.h"
 #include "tests/support/run_task.h"
@@ -67,7 +69,7 @@ struct Storage : ::testing::Test {
         state::Override{&storageRepositoryProvider, [this](const state::ArgBase*) -> std::unique_ptr<state::HolderBase> {
                           return std::make_unique<state::AsyncValueHolder<std::shared_ptr<StorageRepository>>>(
                               [repo = box](state::Ref&) -> QCoro::Task<std::shared_ptr<StorageRepository>> {
-                                co_return repo;
+                                co_return std::shared_ptr<StorageRepository>(repo);
                               });
                         }}});
   }
@@ -175,6 +177,86 @@ TEST_F(Storage, FailedClearShowsErrorThenMeasuresAgain) {
   ASSERT_EQ(crashes->captured.size(), 1u);
   EXPECT_EQ(crashes->captured[0].message, "box is locked");
   EXPECT_EQ(box->graphqlKeys().size(), 1u);
+}
+
+// A size that arrives when the test opens it, standing in for a slow walk on a worker.
+struct SizeGate {
+  std::coroutine_handle<> waiting;
+  double size = 0;
+  // The awaiter may be copied on its way into the coroutine: it points at the gate.
+  struct Awaiter {
+    SizeGate* gate;
+    bool await_ready() const noexcept { return false; }
+    void await_suspend(std::coroutine_handle<> h) { gate->waiting = h; }
+    double await_resume() const noexcept { return gate->size; }
+  };
+  Awaiter wait() { return Awaiter{this}; }
+  void open(double s) {
+    size = s;
+    std::exchange(waiting, {}).resume();
+  }
+};
+
+class GatedStorageController final : public BaseStorageController {
+ public:
+  QCoro::Task<> clearStorage() override {
+    beginClear();
+    co_await measure();
+  }
+  std::vector<std::shared_ptr<SizeGate>> gates;
+
+ protected:
+  QCoro::Task<double> computeSize() override {
+    auto gate = std::make_shared<SizeGate>();
+    gates.push_back(gate);
+    co_return co_await gate->wait();
+  }
+};
+const state::NotifierProvider<GatedStorageController> gatedStorageProvider("gatedStorageProvider");
+
+// A measurement still walking when a clear starts never publishes the size from before the clear,
+// whether it ends before or after the new measurement.
+TEST_F(Storage, MeasurementOvertakenByAClearIsDropped) {
+  for (const bool oldEndsFirst : {true, false}) {
+    SCOPED_TRACE(oldEndsFirst);
+    seen.clear();
+    c->collectUnobserved();
+    auto sub = watchStates(gatedStorageProvider);
+    auto& holder = c->notifier(gatedStorageProvider);
+    ASSERT_TRUE(fakes::processEventsUntil([&] { return holder.gates.size() == 1; }));
+    launch(holder.clearStorage(), "clear");
+    ASSERT_EQ(holder.gates.size(), 2u);
+    auto before = holder.gates[0], after = holder.gates[1];
+    if (oldEndsFirst) before->open(5.0);
+    after->open(0.0);
+    if (!oldEndsFirst) before->open(5.0);
+    EXPECT_EQ(seen, (std::vector<std::string>{"StorageState.loading()", "StorageState.clearing()",
+                                              "StorageState.loading()", "StorageState.loaded(size: 0.0)"}));
+  }
+}
+
+// The real query-cache holder: its first measurement waits for the box to open, a clear is asked
+// for meanwhile, and both resume together.
+TEST_F(Storage, QueryCacheMeasurementWaitingForTheBoxDoesNotOutliveAClear) {
+  box->putGraphqlRecord("k", Json{{"a", "b"}});
+  SizeGate boxOpens;
+  c = std::make_unique<state::Container>(std::vector<state::Override>{
+      state::Override{&storageRepositoryProvider, [&](const state::ArgBase*) -> std::unique_ptr<state::HolderBase> {
+                        return std::make_unique<state::AsyncValueHolder<std::shared_ptr<StorageRepository>>>(
+                            [&](state::Ref&) -> QCoro::Task<std::shared_ptr<StorageRepository>> {
+                              co_await boxOpens.wait();
+                              co_return std::shared_ptr<StorageRepository>(box);  // a copy: co_return moves from lvalues
+                            });
+                      }}});
+  auto sub = watchStates(networkStorageControllerProvider);
+  ASSERT_TRUE(fakes::processEventsUntil([&] { return !seen.empty(); }));
+  ASSERT_TRUE(boxOpens.waiting);
+  launch(c->notifier(networkStorageControllerProvider).clearStorage(), "clear");
+  boxOpens.open(0);
+  waitLoaded(networkStorageControllerProvider);
+  EXPECT_EQ(seen, (std::vector<std::string>{"StorageState.loading()", "StorageState.clearing()",
+                                            "StorageState.loading()", "StorageState.loaded(size: 0.0)"}));
+  EXPECT_TRUE(box->graphqlKeys().empty());
 }
 
 class CountingDatabase final : public LocalCacheDatabase {

@@ -132,6 +132,17 @@ TEST_F(ShellScreens, MainWindowAndWalls) {
   shoot("min_version_wall_logo_only");
 }
 
+// Every page sees the breakpoint of the window's width; the edges belong to the wider one.
+TEST_F(ShellScreens, BreakpointsAtTheirEdges) {
+  const std::pair<int, const char*> cases[] = {{800, ""},         {1151, ""},         {1152, "TABLET"},
+                                               {1299, "TABLET"},  {1300, "DESKTOP"}, {2560, "DESKTOP"}};
+  for (const auto& [width, expected] : cases) {
+    view->resize(width, 800);
+    ASSERT_TRUE(fakes::processEventsUntil([&] { return view->rootObject()->width() == width; })) << width;
+    EXPECT_EQ(view->rootObject()->property("breakpoint").toString().toStdString(), expected) << width;
+  }
+}
+
 TEST_F(ShellScreens, ToastAndSceneLocationDialog) {
   signIn();
   QMetaObject::invokeMethod(view->rootObject()->property("toasts").value<QObject*>(), "show",

@@ -1,0 +1,59 @@
+#include "app/ui/scene_location/scene_location_model.h"
+
+#include <QQmlComponent>
+#include <QQmlEngine>
+#include <QQuickWindow>
+#include <QUrl>
+
+#include <QCoro/QCoroSignal>
+
+#include <memory>
+#include <stdexcept>
+
+#include "app/platform/signal_bridge.h"
+#include "app/setup.h"
+#include "app/state/scene_location/scene_location_controller.h"
+#include "app/utils/async.h"
+
+namespace vorlane {
+
+QCoro::Task<std::optional<bool>> showSceneLocationDialog(QPointer<QQuickItem> context) {
+  QQmlEngine* engine = context ? qmlEngine(context) : nullptr;
+  if (!engine || !context->window()) throw std::runtime_error("no view to show the scene location dialog in");
+  QQmlComponent component(engine, QUrl(QStringLiteral("qrc:/qt/qml/Vorlane/ui/scene_location/SceneLocationDialog.qml")));
+  std::unique_ptr<QObject> dialog(
+      component.createWithInitialProperties({{"parent", QVariant::fromValue(context->window()->contentItem())}}));
+  if (!dialog) throw std::runtime_error("scene location dialog failed: " + component.errorString().toStdString());
+  SignalBridge bridge;
+  QObject::connect(dialog.get(), SIGNAL(answered(int)), &bridge, SLOT(fireInt(int)));
+  QMetaObject::invokeMethod(dialog.get(), "open");
+  const int answer = co_await qCoro(&bridge, &SignalBridge::firedInt);
+  if (answer < 0) co_return std::nullopt;
+  co_return answer == 1;
+}
+
+SceneLocationModel::SceneLocationModel(QObject* parent) : QObject(parent), container_(appContainer()) {
+  if (!container_) return;
+  auto apply = [this](const SceneLocationState& s) {
+    const QString path = QString::fromStdString(s.defaultSceneLocationPath);
+    const bool user = s.kind == SceneLocationState::Kind::userSelected;
+    if (path == path_ && user == userSelected_) return;
+    path_ = path;
+    userSelected_ = user;
+    emit changed();
+  };
+  subscription_ = container_->listen(
+      sceneLocationControllerProvider, [apply](const auto&, const SceneLocationState& next) { apply(next); }, true);
+}
+
+SceneLocationModel::~SceneLocationModel() = default;
+
+void SceneLocationModel::choose(QQuickItem* context) {
+  if (!container_) return;
+  QPointer<QQuickItem> where(context);
+  launch(container_->notifier(sceneLocationControllerProvider)
+             .selectSceneDefaultLocation([where] { return showSceneLocationDialog(where); }),
+         "select scene location");
+}
+
+}  // namespace vorlane

@@ -1,0 +1,50 @@
+#pragma once
+
+// The default scene location as the settings tab shows it, and its "Default Scene Location" entry:
+// the dialog over the tab's window, whose answer goes to the scene location holder.
+
+#include <QObject>
+#include <QPointer>
+#include <QQuickItem>
+#include <QString>
+#include <QtQml/qqmlregistration.h>
+
+#include <optional>
+
+#include <QCoro/QCoroTask>
+
+#include "app/state/container.h"
+
+namespace vorlane {
+
+// Shows the "Set Default Scene Location" dialog over the window of `context`: true for "Manual",
+// false for "Auto", none when it was closed without an answer.
+QCoro::Task<std::optional<bool>> showSceneLocationDialog(QPointer<QQuickItem> context);
+
+class SceneLocationModel : public QObject {
+  Q_OBJECT
+  QML_ELEMENT
+  Q_PROPERTY(QString path READ path NOTIFY changed)
+  Q_PROPERTY(bool userSelected READ userSelected NOTIFY changed)
+
+ public:
+  explicit SceneLocationModel(QObject* parent = nullptr);
+  ~SceneLocationModel() override;
+
+  QString path() const { return path_; }
+  bool userSelected() const { return userSelected_; }
+
+  // Lets the user choose between a folder of their own and the automatic one.
+  Q_INVOKABLE void choose(QQuickItem* context);
+
+ signals:
+  void changed();
+
+ private:
+  state::Container* container_ = nullptr;
+  state::Subscription subscription_;
+  QString path_;
+  bool userSelected_ = false;
+};
+
+}  // namespace vorlane
