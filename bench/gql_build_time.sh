@@ -12,6 +12,6 @@ cmake --build "$dir" --target gqlgen -j 2 >/dev/null
 tool=$(date +%s.%N)
 cmake --build "$dir" --target vorlane_gql -j 2 >/dev/null
 end=$(date +%s.%N)
-kinds=$(wc -l <"$dir/gql/records.txt")
+kinds=$(grep -vc "^list-" "$dir/gql/records.txt")
 awk -v a="$start" -v b="$tool" 'BEGIN { printf "gqlgen and vorlane_graphql: %.1f s\n", b - a }'
 awk -v a="$tool" -v b="$end" -v k="$kinds" 'BEGIN { printf "vorlane_gql clean build, 2 jobs: %.1f s (%d kinds)\n", b - a, k }'

@@ -55,6 +55,12 @@ struct RecordDesc {
   RecordData* (*make)();  // a new, empty record object of the concrete class
 };
 
+// The type of one list field: the registry holds an empty-list maker for it.
+struct ListMakerDesc {
+  const TypeDesc* element;
+  bool nullable;  // the list field itself may be absent
+};
+
 struct UnionVariant {
   const char* typeName;
   const RecordDesc* record;

@@ -73,7 +73,42 @@ Serializers::Serializers() {
     for (int i = 0; i < t.recordCount; ++i) add(Serializer{t.records[i]->name, t.records[i], nullptr, nullptr}, t.records[i]);
     for (int i = 0; i < t.enumCount; ++i) add(Serializer{t.enums[i]->name, nullptr, t.enums[i], nullptr}, t.enums[i]);
     for (int i = 0; i < t.unionCount; ++i) add(Serializer{t.unions[i]->name, nullptr, nullptr, t.unions[i]}, t.unions[i]);
+    for (int i = 0; i < t.listMakerCount; ++i) addListMaker(&t.listMakers[i]);
   }
+}
+
+void Serializers::addListMaker(const ListMakerDesc* maker) {
+  const TypeDesc& e = *maker->element;
+  for (bool nullable : {maker->nullable, !maker->nullable})
+    listMakers_[ListKind{e.kind, e.ref, e.nullable, nullable}] = maker;
+  ++listMakerCount_;
+}
+
+const ListMakerDesc* Serializers::listMaker(const TypeDesc& element, bool nullable) const {
+  auto it = listMakers_.find(ListKind{element.kind, element.ref, element.nullable, nullable});
+  return it == listMakers_.end() ? nullptr : it->second;
+}
+
+const ListMakerDesc& Serializers::requireListMaker(const TypeDesc& element) const {
+  // Makers answer for both nullabilities of a list, so a reader need not know the field's.
+  const ListMakerDesc* m = listMaker(element, false);
+  if (!m) throw NoSerializerError("No list maker for '" + listKindName(element) + "'");
+  return *m;
+}
+
+std::string listKindName(const TypeDesc& element) {
+  std::string name;
+  switch (element.kind) {
+    case Kind::Text: name = "String"; break;
+    case Kind::Int: name = "Int"; break;
+    case Kind::Real: name = "Float"; break;
+    case Kind::Bool: name = "Boolean"; break;
+    case Kind::Enum: name = element.enumDesc()->name; break;
+    case Kind::Record: name = element.recordDesc()->name; break;
+    case Kind::Union: name = element.unionDesc()->name; break;
+    default: name = "?";
+  }
+  return "[" + name + (element.nullable ? "]" : "!]");
 }
 
 void Serializers::add(Serializer s, const void* descriptor) {
@@ -135,10 +170,13 @@ double readReal(const Json& j) {
 }
 
 int64_t readInt(const Json& j) {
-  if (j.is_number_integer()) return j.get<int64_t>();
+  // Unsigned counts as integer too: test it first, so that a value past the 64-bit signed
+  // range fails instead of wrapping to a negative number.
   if (j.is_number_unsigned()) {
     auto u = j.get<uint64_t>();
     if (u <= uint64_t(std::numeric_limits<int64_t>::max())) return int64_t(u);
+  } else if (j.is_number_integer()) {
+    return j.get<int64_t>();
   }
   typeError("an integer", j);
 }
@@ -190,6 +228,7 @@ Json Serializers::writeValue(const TypeDesc& type, const Value& value) const {
       return write(r);
     }
     case Kind::List: {
+      requireListMaker(*type.element);
       Json arr = Json::array();
       for (const auto& e : *std::get<ListPtr>(value.v)) arr.push_back(writeValue(*type.element, e));
       return arr;
@@ -238,6 +277,7 @@ Value Serializers::readValue(const TypeDesc& type, const Json& j) const {
       }
     }
     case Kind::List: {
+      requireListMaker(*type.element);
       if (!j.is_array()) typeError("an array", j);
       List items;
       items.reserve(j.size());

@@ -26,7 +26,28 @@ struct AreaTables {
   int enumCount;
   const UnionDesc* const* unions;
   int unionCount;
+  const ListMakerDesc* listMakers;
+  int listMakerCount;
 };
+
+// A list kind: the element type and whether elements may be null, plus the nullability of the
+// list itself, under which a maker is registered once as declared and once flipped.
+struct ListKind {
+  Kind kind;
+  const void* ref;
+  bool elementNullable;
+  bool nullable;
+  bool operator==(const ListKind&) const = default;
+};
+struct ListKindHash {
+  std::size_t operator()(const ListKind& k) const {
+    return std::hash<const void*>()(k.ref) ^ (std::size_t(k.kind) << 2) ^ (std::size_t(k.elementNullable) << 1) ^
+           std::size_t(k.nullable);
+  }
+};
+
+// "[GFoo!]": the list kind's name in errors and listings.
+std::string listKindName(const TypeDesc& element);
 
 class Serializers {
  public:
@@ -40,6 +61,12 @@ class Serializers {
   }
   std::size_t size() const { return byWireName_.size(); }
 
+  // The empty-list maker of a list field's type; either nullability of the list finds it.
+  const ListMakerDesc* listMaker(const TypeDesc& element, bool nullable) const;
+  std::size_t listMakerCount() const { return listMakerCount_; }
+  // Distinct list kinds (element type and its nullability) that have a maker.
+  std::size_t listKindCount() const { return listMakers_.size() / 2; }
+
   Json write(const RecordData& record) const;
   // The built record, or a DeserializationError naming the kind.
   RecordPtr read(const RecordDesc& kind, const Json& json) const;
@@ -48,10 +75,15 @@ class Serializers {
 
  private:
   void add(Serializer s, const void* descriptor);
+  void addListMaker(const ListMakerDesc* maker);
+  // The maker for reading or writing a list, or NoSerializerError naming the list kind.
+  const ListMakerDesc& requireListMaker(const TypeDesc& element) const;
   RecordPtr readUnwrapped(const RecordDesc& kind, const Json& json) const;
 
   std::unordered_map<std::string_view, Serializer> byWireName_;
   std::unordered_map<const void*, const Serializer*> byKind_;
+  std::unordered_map<ListKind, const ListMakerDesc*, ListKindHash> listMakers_;
+  std::size_t listMakerCount_ = 0;
 };
 
 // Built on first use, unchanged afterwards.

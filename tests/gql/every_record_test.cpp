@@ -1,12 +1,12 @@
 // Every record kind of every area, filled completely from its descriptor, written to JSON and
-// read back through the registry; fragment requests, which have no JSON form, fail alike.
+// read back through the registry; every union field and every enumeration value likewise.
 
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <map>
 #include <set>
 
-#include "gql/runtime/builder.h"
 #include "gql/runtime/serializers.h"
 
 namespace vorlane::gql {
@@ -43,96 +43,105 @@ Json sample(const TypeDesc& t, const std::string& field, int depth) {
     case Kind::List:
       if (depth > 3) return Json::array();
       return Json::array({sample(*t.element, field, depth), sample(*t.element, field + "2", depth)});
+    case Kind::JsonObject: return Json{{"key of " + field, 1}};
     default: ADD_FAILURE() << "unexpected kind in " << field; return nullptr;
   }
 }
 
-int fieldIndex(const RecordDesc& d, const std::string& name) {
-  for (int i = 0; i < d.fieldCount; ++i)
-    if (name == d.fields[i].name) return i;
-  return -1;
-}
-
-// An operation request with every member that has a JSON form; the operation and
-// executeOnListen come from the presets.
+// A request's operation is its stored one: written, it reads back as the same document.
 Json filledRequest(const RecordDesc& d) {
-  return {{"vars", filled(*d.fields[fieldIndex(d, "vars")].type.recordDesc(), 0)},
-          {"requestId", "request of " + std::string(d.name)},
-          {"optimisticResponse", filled(*d.fields[fieldIndex(d, "optimisticResponse")].type.recordDesc(), 0)},
-          {"updateCacheHandlerKey", "handler"},
-          {"fetchPolicy", "NoCache"}};
+  Json j = Json::object();
+  for (int i = 0; i < d.fieldCount; ++i) {
+    const FieldDesc& f = d.fields[i];
+    if (f.type.kind == Kind::Callback) continue;
+    j[f.name] = f.type.kind == Kind::Operation ? serializers().writeValue(f.type, f.preset()) : sample(f.type, f.name, 1);
+  }
+  return j;
 }
 
-// Kinds whose JSON form is the service's or the client's.
-bool roundTrips(Family f) { return f != Family::FragReq; }
-
-// Names of the record kinds in the generated listing (not its enumerations, unions and interfaces).
-std::set<std::string> listedRecords() {
-  std::ifstream in(VORLANE_BINARY_DIR "/gql/records.txt");
-  EXPECT_TRUE(in) << "the build writes the listing";
-  std::set<std::string> out;
-  for (std::string family, name; in >> family >> name;)
-    if (family != "enum" && family != "union" && family != "interface") out.insert(name);
-  return out;
+// Families every area's tables hold, and how many kinds each test below met.
+std::map<Family, int> inTables() {
+  std::map<Family, int> n;
+  for (int a = 0; a < kAreaTableCount; ++a)
+    for (int i = 0; i < kAreaTables[a]->recordCount; ++i) ++n[kAreaTables[a]->records[i]->family];
+  return n;
 }
 
-TEST(EveryRecord, RecordsRoundTripThroughJson) {
-  int covered = 0;
+TEST(EveryRecord, EveryKindRoundTripsThroughJson) {
+  std::map<Family, int> covered;
   for (int a = 0; a < kAreaTableCount; ++a) {
     for (int i = 0; i < kAreaTables[a]->recordCount; ++i) {
       const RecordDesc& d = *kAreaTables[a]->records[i];
-      if (!roundTrips(d.family)) continue;
       SCOPED_TRACE(d.name);
       ASSERT_NE(serializers().forWireName(d.name), nullptr);
+      if (d.family == Family::FragReq) {
+        // Parsed documents have no JSON form, so a fragment request cannot be written.
+        RecordPtr fresh = serializers().read(d, Json::object({{"idFields", Json::object()}}));
+        EXPECT_THROW(fresh->toJson(), NoSerializerError);
+        ++covered[d.family];
+        continue;
+      }
       const Json in = d.family == Family::Scalar ? Json("text of value")
                       : d.family == Family::OpReq ? filledRequest(d)
                                                   : filled(d, 0);
       RecordPtr r = serializers().read(d, in);
-      Json out = r->toJson();
-      if (d.family == Family::OpReq) {
-        EXPECT_EQ(out.at("executeOnListen"), true);
-        EXPECT_FALSE(out.at("operation").at("document").get<std::string>().empty());
-        EXPECT_FALSE(out.at("operation").at("operationName").get<std::string>().empty());
-      }
+      const Json out = r->toJson();
       // Every value comes back, whatever the key order.
-      Json sent = nlohmann::json::parse(out.dump());
-      if (d.family == Family::OpReq) sent.erase("operation"), sent.erase("executeOnListen");
-      EXPECT_EQ(sent, nlohmann::json::parse(in.dump()));
+      EXPECT_EQ(nlohmann::json::parse(out.dump()), nlohmann::json::parse(in.dump()));
       RecordPtr back = serializers().read(d, out);
       EXPECT_EQ(*back, *r);
       EXPECT_EQ(back->hash(), r->hash());
       EXPECT_EQ(back->toJson(), out);
-      ++covered;
+      ++covered[d.family];
     }
   }
-  EXPECT_GT(covered, 0);
+  EXPECT_EQ(covered, inTables());
+  EXPECT_EQ(covered.size(), 9u) << "every family of record";
 }
 
-// Their stored document has no serializer in the registry, so neither way works.
-TEST(EveryRecord, FragmentRequestsHaveNoJsonForm) {
-  for (int a = 0; a < kAreaTableCount; ++a) {
-    for (int i = 0; i < kAreaTables[a]->recordCount; ++i) {
-      const RecordDesc& d = *kAreaTables[a]->records[i];
-      if (d.family != Family::FragReq) continue;
-      SCOPED_TRACE(d.name);
-      DynBuilder b(&d);
-      b.set(fieldIndex(d, "idFields"), Value(Json{{"id", 1}}));
-      RecordPtr r = b.build();
-      EXPECT_THROW(r->toJson(), NoSerializerError);
-      EXPECT_THROW(serializers().read(d, Json{{"vars", Json::object()}, {"document", "fragment F on T { a }"}}),
-                   DeserializationError);
-      // Without a document key the preset stands, and the ids are still required.
-      EXPECT_THROW(serializers().read(d, Json{{"vars", Json::object()}}), DeserializationError);
+TEST(EveryRecord, EveryUnionFieldReadsEachVariantAndFallsBack) {
+  int unions = 0;
+  for (int a = 0; a < kAreaTableCount; ++a)
+    for (int i = 0; i < kAreaTables[a]->unionCount; ++i) {
+      const UnionDesc& u = *kAreaTables[a]->unions[i];
+      SCOPED_TRACE(u.name);
+      const TypeDesc type{Kind::Union, false, &u, nullptr};
+      for (int v = 0; v < u.variantCount; ++v) {
+        const Value read = serializers().readValue(type, filled(*u.variants[v].record, 0));
+        EXPECT_EQ(&std::get<RecordPtr>(read.v)->desc(), u.variants[v].record);
+        EXPECT_EQ(serializers().writeValue(type, read), std::get<RecordPtr>(read.v)->toJson());
+      }
+      const Value unknown = serializers().readValue(type, Json{{"__typename", "SomethingNew"}});
+      EXPECT_EQ(&std::get<RecordPtr>(unknown.v)->desc(), u.base);
+      EXPECT_EQ(serializers().writeValue(type, unknown), (Json{{"__typename", "SomethingNew"}}));
+      ++unions;
     }
-  }
+  EXPECT_EQ(unions, 63);
 }
 
-// The two tests above walk the registry's tables: these hold every record kind generated.
+TEST(EveryRecord, EveryEnumerationValueRoundTrips) {
+  int enums = 0;
+  for (int a = 0; a < kAreaTableCount; ++a)
+    for (int i = 0; i < kAreaTables[a]->enumCount; ++i) {
+      const EnumDesc& e = *kAreaTables[a]->enums[i];
+      const TypeDesc type{Kind::Enum, false, &e, nullptr};
+      for (int v = 0; v < e.count; ++v)
+        EXPECT_EQ(serializers().writeValue(type, serializers().readValue(type, e.values[v])), e.values[v]) << e.name;
+      ++enums;
+    }
+  EXPECT_EQ(enums, 65);
+}
+
+// The tests above walk the registry's tables: these hold every record kind generated.
 TEST(EveryRecord, TablesHoldEveryListedRecordKind) {
-  std::set<std::string> registered;
+  std::ifstream in(VORLANE_BINARY_DIR "/gql/records.txt");
+  ASSERT_TRUE(in) << "the build writes the listing";
+  std::set<std::string> listed, registered;
+  for (std::string family, name; in >> family >> name;)
+    if (family != "enum" && family != "union" && family != "interface" && family.rfind("list-", 0) != 0)
+      listed.insert(name);
   for (int a = 0; a < kAreaTableCount; ++a)
     for (int i = 0; i < kAreaTables[a]->recordCount; ++i) registered.insert(kAreaTables[a]->records[i]->name);
-  const std::set<std::string> listed = listedRecords();
   EXPECT_GT(listed.size(), 1000u);
   EXPECT_EQ(registered, listed);
 }

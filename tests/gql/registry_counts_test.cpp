@@ -9,6 +9,8 @@
 #include <sstream>
 #include <string>
 
+#include "gql/runtime/serializers.h"
+
 namespace {
 
 // Operations and fragments whose records the registry holds.
@@ -80,14 +82,52 @@ TEST(RegistryCounts, ListingHoldsEveryDocumentAndEveryCount) {
     if (!names.count(std::string("op-req G") + op + "Req")) missing += std::string(" ") + op, ++absent;
   for (const char* fr : kFragments)
     if (!names.count(std::string("frag-req G") + fr + "Req")) missing += std::string(" ") + fr, ++absent;
-  // Areas are generated in parallel; the counts below hold only once every document is in.
-  if (absent > 0) GTEST_SKIP() << absent << " documents are not generated yet:" << missing;
+  EXPECT_EQ(absent, 0) << "documents not generated:" << missing;
 
+  // One empty-list maker per list field; the makers share 52 list kinds.
   const std::map<std::string, int> expected = {
-      {"op-req", 55}, {"frag-req", 119}, {"vars", 174}, {"data", 174}, {"nested", 131}, {"base", 63},
-      {"as", 444},    {"input", 84},     {"enum", 65},  {"scalar", 9}, {"union", 63},
+      {"op-req", 55}, {"frag-req", 119}, {"vars", 174}, {"data", 174},       {"nested", 131},
+      {"base", 63},   {"as", 444},       {"input", 84}, {"enum", 65},        {"scalar", 9},
+      {"union", 63},  {"list-maker", 107}, {"list-kind", 52},
   };
   for (const auto& [family, count] : expected) EXPECT_EQ(counts[family], count) << family;
+}
+
+TEST(RegistryCounts, EveryListFieldFindsItsMakerUnderEitherNullability) {
+  using namespace vorlane::gql;
+  std::set<std::string> kinds;
+  int makers = 0;
+  for (int a = 0; a < kAreaTableCount; ++a)
+    for (int i = 0; i < kAreaTables[a]->listMakerCount; ++i) {
+      const ListMakerDesc& m = kAreaTables[a]->listMakers[i];
+      SCOPED_TRACE(listKindName(*m.element));
+      EXPECT_NE(serializers().listMaker(*m.element, m.nullable), nullptr);
+      EXPECT_NE(serializers().listMaker(*m.element, !m.nullable), nullptr);
+      kinds.insert(listKindName(*m.element));
+      ++makers;
+    }
+  EXPECT_EQ(makers, 107);
+  EXPECT_EQ(kinds.size(), 52u);
+  EXPECT_TRUE(kinds.count("[String]") && kinds.count("[String!]") && kinds.count("[Float]") && kinds.count("[Float!]"));
+}
+
+TEST(RegistryCounts, AListKindWithoutMakerFailsToConvert) {
+  using namespace vorlane::gql;
+  // Booleans are never held in a list field, so no maker answers for them.
+  const TypeDesc element{Kind::Bool, false, nullptr, nullptr};
+  const TypeDesc list{Kind::List, false, nullptr, &element};
+  EXPECT_EQ(serializers().listMaker(element, false), nullptr);
+  for (auto convert : {+[](const TypeDesc& t) { serializers().readValue(t, Json::array({true})); },
+                       +[](const TypeDesc& t) {
+                         serializers().writeValue(t, Value(ListPtr(std::make_shared<const List>(List{Value(true)}))));
+                       }}) {
+    try {
+      convert(list);
+      ADD_FAILURE() << "converted a list without a maker";
+    } catch (const NoSerializerError& e) {
+      EXPECT_STREQ(e.what(), "No list maker for '[Boolean!]'");
+    }
+  }
 }
 
 }  // namespace

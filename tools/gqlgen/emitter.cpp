@@ -455,9 +455,19 @@ std::string emitSource(const AreaModel& area, const EmitOptions& options) {
   o << "    nullptr};\n";
   o << "const gql::UnionDesc* const kUnions[] = {\n";
   for (const auto& u : area.unions) o << "    &k" << u.name << ",\n";
-  o << "    nullptr};\n}  // namespace\n\n";
+  o << "    nullptr};\n";
+  // An empty-list maker for every list field, by its element type and its own nullability.
+  int lists = 0;
+  o << "const gql::ListMakerDesc kListMakers[] = {\n";
+  for (const auto& k : area.kinds)
+    for (size_t i = 0; i < k.fields.size(); ++i)
+      if (k.fields[i].type.kind == FieldKind::List) {
+        o << "    {&kElement" << k.name << "_" << i << ", " << (k.fields[i].required ? "false" : "true") << "},\n";
+        ++lists;
+      }
+  o << "    {nullptr, false}};\n}  // namespace\n\n";
   o << "const gql::AreaTables kArea_" << id << "{kRecords, " << records << ", kEnums, " << area.enums.size()
-    << ", kUnions, " << area.unions.size() << "};\n";
+    << ", kUnions, " << area.unions.size() << ", kListMakers, " << lists << "};\n";
   if (options.selfRegister)
     o << "\nnamespace {\n[[maybe_unused]] const bool kRegistered = (gql::registerArea(&kArea_" << id << "), true);\n}  // namespace\n";
   o << "\n}  // namespace vorlane::gql::desc\n";
@@ -475,8 +485,30 @@ std::string emitRegistry(const std::vector<AreaModel>& all) {
   return o.str();
 }
 
+std::string listKindName(const ValueType& t) {
+  std::string e;
+  switch (t.elementKind) {
+    case FieldKind::Text: e = "String"; break;
+    case FieldKind::Int: e = "Int"; break;
+    case FieldKind::Real: e = "Float"; break;
+    case FieldKind::Bool: e = "Boolean"; break;
+    default: e = t.elementRef;
+  }
+  return "[" + e + (t.elementNullable ? "" : "!") + "]";
+}
+
 std::string listing(const std::vector<AreaModel>& all) {
   std::vector<std::string> lines;
+  // One empty-list maker per list field; fields of one element type share its list kind.
+  std::set<std::string> listKinds;
+  for (const auto& a : all)
+    for (const auto& k : a.kinds)
+      for (const auto& f : k.fields)
+        if (f.type.kind == FieldKind::List) {
+          lines.push_back("list-maker " + k.name + "." + f.name);
+          listKinds.insert(listKindName(f.type));
+        }
+  for (const auto& l : listKinds) lines.push_back("list-kind " + l);
   for (const auto& a : all) {
     for (const auto& k : a.kinds)
       lines.push_back(std::string(k.abstractUnion ? "union" : familyName(k.family)) + " " + k.name);
@@ -484,7 +516,8 @@ std::string listing(const std::vector<AreaModel>& all) {
     for (const auto& i : a.interfaces) lines.push_back("interface " + i.name);
   }
   static const std::vector<std::string> order = {"op-req", "frag-req", "vars", "data", "nested", "base",
-                                                 "as",     "input",    "enum", "scalar", "union", "interface"};
+                                                 "as",     "input",    "enum", "scalar", "union", "interface",
+                                                 "list-kind", "list-maker"};
   auto rank = [&](const std::string& line) {
     std::string fam = line.substr(0, line.find(' '));
     return std::find(order.begin(), order.end(), fam) - order.begin();

@@ -15,6 +15,9 @@ struct EmitOptions {
   bool selfRegister = false;           // each area adds itself to the registry
 };
 
+// The list kind of a list field: its element type and the elements' nullability ("[GFoo!]").
+std::string listKindName(const ValueType& t);
+
 std::string emitHeader(const AreaModel& area, const std::vector<AreaModel>& all, const EmitOptions& options);
 std::string emitSource(const AreaModel& area, const EmitOptions& options);
 std::string emitRegistry(const std::vector<AreaModel>& all);

@@ -164,7 +164,9 @@ TEST(QtFolderPickerInAView, CancelGivesNoFolder) {
   ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
   QtFolderPicker picker(view.engine(), &view);
   std::optional<std::optional<QString>> result;
-  launch([&]() -> QCoro::Task<> { result = co_await picker.pickFolder(QStringLiteral("Set Default Scene Location")); }());
+  launch([](QtFolderPicker* p, std::optional<std::optional<QString>>* out) -> QCoro::Task<> {
+    *out = co_await p->pickFolder(QStringLiteral("Set Default Scene Location"));
+  }(&picker, &result));
   ASSERT_TRUE(fakes::processEventsUntil(
       [&] { return holdsItemOfClass(view.contentItem(), "FolderDialog") || !crashes->captured.empty(); }));
   ASSERT_TRUE(crashes->captured.empty()) << crashes->captured[0].message;
