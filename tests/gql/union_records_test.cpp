@@ -121,9 +121,11 @@ TEST(UnionRecords, FragmentInterfaceIsImplementedWhereverTheFragmentIsSpread) {
 
 // The part numbers as the fragment interface sees them; "-" for a null part.
 std::string partsOf(const GUploadSlotFixture& slot) {
-  if (!slot.parts()) return "absent";
+  // The getter gives its view by value: keep it alive across the loop.
+  const auto parts = slot.parts();
+  if (!parts) return "absent";
   std::string out;
-  for (const GUploadSlotFixture_parts* part : *slot.parts()) out += part ? std::to_string(part->number()) + " " : "- ";
+  for (const GUploadSlotFixture_parts* part : *parts) out += part ? std::to_string(part->number()) + " " : "- ";
   return out;
 }
 
