@@ -1,6 +1,8 @@
 #pragma once
 
 // CRTP base of every generated record kind: factory, rebuild, toBuilder and JSON entry.
+// Only declared here: each area's source instantiates it once for its kinds
+// (record_base_impl.h), so users of the generated headers compile none of it.
 
 #include <functional>
 #include <memory>
@@ -14,19 +16,11 @@ class Record : public Base {
  public:
   using Builder = B;
 
-  static std::shared_ptr<const R> create(const std::function<void(B&)>& fill = {}) {
-    B b;
-    if (fill) fill(b);
-    return b.build();
-  }
-  std::shared_ptr<const R> rebuild(const std::function<void(B&)>& changes) const {
-    B b = toBuilder();
-    changes(b);
-    return b.build();
-  }
-  B toBuilder() const { return B(std::make_shared<DynBuilder>(this->shared_from_this())); }
-  static std::shared_ptr<const R> fromJson(const Json& json) { return readAs<R>(json); }
-  static const Serializer& serializer() { return *serializers().forKind(&R::descriptor()); }
+  static std::shared_ptr<const R> create(const std::function<void(B&)>& fill = {});
+  std::shared_ptr<const R> rebuild(const std::function<void(B&)>& changes) const;
+  B toBuilder() const;
+  static std::shared_ptr<const R> fromJson(const Json& json);
+  static const Serializer& serializer();
 };
 
 // The operation document of a request preset, parsed once.

@@ -103,7 +103,7 @@ TEST(GqlgenListing, CountsTheSchemaKindsAndMatchesTheBuild) {
   EXPECT_EQ(counts["scalar"], 9);
 
   // The listing mode prints the same, from the same inputs.
-  const std::string root = std::filesystem::path(__FILE__).parent_path().parent_path().parent_path().string();
+  const std::string root = VORLANE_TEST_DATA_DIR "/../..";
   const std::string cmd = VORLANE_BINARY_DIR "/tools/gqlgen/gqlgen --schema " + root + "/gql/schema.graphql --docs " +
                           root + "/gql --list";
   FILE* p = popen(cmd.c_str(), "r");

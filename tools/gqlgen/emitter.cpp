@@ -167,7 +167,28 @@ std::string getterBody(const FieldModel& f, int i) {
   return "";
 }
 
-void builderAccessors(std::ostream& o, const KindModel& k, const FieldModel& f, int i) {
+// Writes one member: its declaration into the class body and its definition into the source, so
+// that users of the header compile declarations only and the templates behind the bodies are
+// instantiated once, in the area's own translation unit.
+struct Members {
+  std::ostream& h;
+  std::ostream* c;  // null while only the header is written
+  std::string cls;
+
+  void add(const std::string& ret, const std::string& nameAndParams, const std::string& qualifiers,
+           const std::string& body, const std::string& headerSuffix = "") const {
+    h << "  " << ret << " " << nameAndParams << qualifiers << headerSuffix << ";\n";
+    // "static" belongs to the declaration only.
+    const std::string out = ret.rfind("static ", 0) == 0 ? ret.substr(7) : ret;
+    if (c) *c << out << " " << cls << "::" << nameAndParams << qualifiers << " { " << body << " }\n";
+  }
+  void ctor(const std::string& params, const std::string& init, bool isExplicit) const {
+    h << "  " << (isExplicit ? "explicit " : "") << cls << "(" << params << ");\n";
+    if (c) *c << cls << "::" << cls << "(" << params << ") : " << init << " {}\n";
+  }
+};
+
+void builderAccessors(const Members& m, const KindModel& k, const FieldModel& f, int i) {
   const std::string b = k.name + "Builder";
   const std::string n = ident(f.name);
   const std::string setter = "set_" + (f.name == "__typename" ? std::string("G__typename") : f.name);
@@ -180,46 +201,46 @@ void builderAccessors(std::ostream& o, const KindModel& k, const FieldModel& f, 
     case FieldKind::Bool:
     case FieldKind::Enum: {
       std::string l = logical(t.kind, t.ref);
-      o << "  std::optional<" << l << "> " << n << "() const { return getValue<" << l << ">(" << idx << "); }\n";
-      o << "  " << b << "& " << setter << "(std::optional<" << l << "> v) { setValue<" << l << ">(" << idx
-        << ", std::move(v)); return *this; }\n";
+      m.add("std::optional<" + l + ">", n + "()", " const", "return getValue<" + l + ">(" + idx + ");");
+      m.add(b + "&", setter + "(std::optional<" + l + "> v)", "",
+            "setValue<" + l + ">(" + idx + ", std::move(v)); return *this;");
       break;
     }
     case FieldKind::Record:
-      o << "  " << t.ref << "Builder " << n << "() { return " << t.ref << "Builder(b_->nested(" << idx << ")); }\n";
-      o << "  " << b << "& " << setter << "(const std::optional<" << t.ref << "Builder>& v) { setNested(" << idx
-        << ", v); return *this; }\n";
+      m.add(t.ref + "Builder", n + "()", "", "return " + t.ref + "Builder(b_->nested(" + idx + "));");
+      m.add(b + "&", setter + "(const std::optional<" + t.ref + "Builder>& v)", "",
+            "setNested(" + idx + ", v); return *this;");
       break;
     case FieldKind::Union:
-      o << "  const " << t.ref << "* " << n << "() const { return getValue<" << t.ref << ">(" << idx << "); }\n";
-      o << "  " << b << "& " << setter << "(std::shared_ptr<const " << t.ref << "> v) { setValue<" << t.ref
-        << ">(" << idx << ", std::move(v)); return *this; }\n";
+      m.add("const " + t.ref + "*", n + "()", " const", "return getValue<" + t.ref + ">(" + idx + ");");
+      m.add(b + "&", setter + "(std::shared_ptr<const " + t.ref + "> v)", "",
+            "setValue<" + t.ref + ">(" + idx + ", std::move(v)); return *this;");
       break;
     case FieldKind::List: {
       std::string e = elementLogical(t);
-      o << "  gql::ListBuilder<" << e << "> " << n << "() { return listAt<" << e << ">(" << idx << "); }\n";
-      o << "  " << b << "& " << setter << "(const std::optional<gql::ListBuilder<" << e << ">>& v) { setList<"
-        << e << ">(" << idx << ", v); return *this; }\n";
+      m.add("gql::ListBuilder<" + e + ">", n + "()", "", "return listAt<" + e + ">(" + idx + ");");
+      m.add(b + "&", setter + "(const std::optional<gql::ListBuilder<" + e + ">>& v)", "",
+            "setList<" + e + ">(" + idx + ", v); return *this;");
       break;
     }
     case FieldKind::JsonObject:
-      o << "  std::optional<gql::Json> " << n << "() const { const auto& v = b_->get(" << idx
-        << "); return v.isNull() ? std::nullopt : std::optional<gql::Json>(std::get<gql::Json>(v.v)); }\n";
-      o << "  " << b << "& " << setter << "(std::optional<gql::Json> v) { b_->set(" << idx
-        << ", v ? gql::Value(std::move(*v)) : gql::Value()); return *this; }\n";
+      m.add("std::optional<gql::Json>", n + "()", " const",
+            "const auto& v = b_->get(" + idx + "); return v.isNull() ? std::nullopt : std::optional<gql::Json>(std::get<gql::Json>(v.v));");
+      m.add(b + "&", setter + "(std::optional<gql::Json> v)", "",
+            "b_->set(" + idx + ", v ? gql::Value(std::move(*v)) : gql::Value()); return *this;");
       break;
     case FieldKind::Document:
     case FieldKind::Operation:
-      o << "  const gql::OperationDoc* " << n << "() const { const auto& v = b_->get(" << idx
-        << "); return v.isNull() ? nullptr : std::get<gql::OperationPtr>(v.v).get(); }\n";
-      o << "  " << b << "& " << setter << "(gql::OperationPtr v) { b_->set(" << idx
-        << ", v ? gql::Value(std::move(v)) : gql::Value()); return *this; }\n";
+      m.add("const gql::OperationDoc*", n + "()", " const",
+            "const auto& v = b_->get(" + idx + "); return v.isNull() ? nullptr : std::get<gql::OperationPtr>(v.v).get();");
+      m.add(b + "&", setter + "(gql::OperationPtr v)", "",
+            "b_->set(" + idx + ", v ? gql::Value(std::move(v)) : gql::Value()); return *this;");
       break;
     case FieldKind::Callback:
-      o << "  const gql::UpdateResult* " << n << "() const { const auto* p = std::get_if<gql::UpdateResultPtr>(&b_->get("
-        << idx << ").v); return p ? p->get() : nullptr; }\n";
-      o << "  " << b << "& " << setter << "(gql::UpdateResult v) { b_->set(" << idx
-        << ", v ? gql::Value(std::make_shared<const gql::UpdateResult>(std::move(v))) : gql::Value()); return *this; }\n";
+      m.add("const gql::UpdateResult*", n + "()", " const",
+            "const auto* p = std::get_if<gql::UpdateResultPtr>(&b_->get(" + idx + ").v); return p ? p->get() : nullptr;");
+      m.add(b + "&", setter + "(gql::UpdateResult v)", "",
+            "b_->set(" + idx + ", v ? gql::Value(std::make_shared<const gql::UpdateResult>(std::move(v))) : gql::Value()); return *this;");
       break;
   }
 }
@@ -243,25 +264,26 @@ bool isObjectList(const FieldModel& f) {
 // What a record gives an interface's list getter: its stored list.
 std::string listHook(const FieldModel& f) { return ident(f.name) + "__list"; }
 
-void emitInterface(std::ostream& o, const InterfaceModel& im) {
+void emitInterface(std::ostream& h, std::ostream* c, const InterfaceModel& im) {
   // Virtual bases: a record may reach one interface through several others.
-  o << "class " << im.name;
-  for (size_t i = 0; i < im.bases.size(); ++i) o << (i ? ", " : " : ") << "public virtual " << im.bases[i];
-  o << " {\n public:\n  virtual ~" << im.name << "() = default;\n";
+  h << "class " << im.name;
+  for (size_t i = 0; i < im.bases.size(); ++i) h << (i ? ", " : " : ") << "public virtual " << im.bases[i];
+  h << " {\n public:\n  virtual ~" << im.name << "() = default;\n";
+  const Members m{h, c, im.name};
   for (const auto& f : im.fields) {
     if (!isObjectList(f)) {
-      o << "  virtual " << getterType(f) << " " << ident(f.name) << "() const = 0;\n";
+      h << "  virtual " << getterType(f) << " " << ident(f.name) << "() const = 0;\n";
       continue;
     }
     // A list cannot be a covariant return: the interface views the record's list with its
     // own element interface, and the record's getter of the same name hides this one.
     const std::string e = f.type.elementNullable ? "const " + f.type.elementRef + "*" : f.type.elementRef;
     const std::string view = "gql::ListView<" + e + ">";
-    o << "  virtual gql::ListPtr " << listHook(f) << "() const = 0;\n";
-    o << "  " << (f.required ? view : "std::optional<" + view + ">") << " " << ident(f.name) << "() const { return "
-      << (f.required ? view + "(" : "gql::optListView<" + e + ">(") << listHook(f) << "()); }\n";
+    h << "  virtual gql::ListPtr " << listHook(f) << "() const = 0;\n";
+    m.add(f.required ? view : "std::optional<" + view + ">", ident(f.name) + "()", " const",
+          "return " + (f.required ? view + "(" : "gql::optListView<" + e + ">(") + listHook(f) + "());");
   }
-  o << "};\n\n";
+  h << "};\n\n";
 }
 
 // The list fields of every interface a record implements, with their bases.
@@ -278,51 +300,81 @@ std::set<std::string> interfaceLists(const KindModel& k, const std::map<std::str
   return out;
 }
 
-void emitKind(std::ostream& o, const KindModel& k, const std::set<std::string>& lists) {
+void emitKind(std::ostream& h, std::ostream* c, const KindModel& k, const std::set<std::string>& lists) {
   std::string extra;
   for (const auto& i : k.interfaces) extra += ", public virtual " + i;
   if (k.abstractUnion) {
-    o << "class " << k.name << " : public gql::RecordData" << extra << " {\n public:\n";
-    o << "  static const gql::UnionDesc& unionDescriptor() { return gql::desc::k" << k.name << "; }\n";
-    o << "  const std::string& G__typename() const { return std::get<std::string>(fields()[0].v); }\n";
-    o << "  // The variant or fallback this value is, or null.\n";
-    o << "  template <class V>\n  const V* as() const {\n"
+    h << "class " << k.name << " : public gql::RecordData" << extra << " {\n public:\n";
+    h << "  static const gql::UnionDesc& unionDescriptor() { return gql::desc::k" << k.name << "; }\n";
+    const Members m{h, c, k.name};
+    m.add("const std::string&", "G__typename()", " const", "return std::get<std::string>(fields()[0].v);");
+    h << "  // The variant or fallback this value is, or null.\n";
+    h << "  template <class V>\n  const V* as() const {\n"
          "    return &desc() == &V::descriptor() ? static_cast<const V*>(this) : nullptr;\n  }\n};\n\n";
     return;
   }
   const std::string b = k.name + "Builder";
   std::string base = k.unionParent.empty() ? "" : ", " + k.unionParent;
-  o << "class " << k.name << " final : public gql::Record<" << k.name << ", " << b << base << ">" << extra
-    << " {\n public:\n";
-  o << "  static const gql::RecordDesc& descriptor() { return gql::desc::k" << k.name << "; }\n";
+  const std::string recordBase = "gql::Record<" + k.name + ", " + b + base + ">";
+  h << "class " << k.name << " final : public " << recordBase << extra << " {\n public:\n";
+  h << "  static const gql::RecordDesc& descriptor() { return gql::desc::k" << k.name << "; }\n";
+  const Members m{h, c, k.name};
   if (k.family == Family::Scalar)
-    o << "  static std::shared_ptr<const " << k.name << "> of(std::optional<std::string> value);\n";
+    m.add("static std::shared_ptr<const " + k.name + ">", "of(std::optional<std::string> value)", "",
+          "return create([&](" + b + "& b) { b.set_value(std::move(value)); });");
   for (size_t i = 0; i < k.fields.size(); ++i) {
     const auto& f = k.fields[i];
-    o << "  " << getterType(f) << " " << ident(f.name) << "() const { " << getterBody(f, int(i)) << " }\n";
+    m.add(getterType(f), ident(f.name) + "()", " const", getterBody(f, int(i)));
     if (lists.count(f.name))
-      o << "  gql::ListPtr " << listHook(f) << "() const override { return gql::listPtrAt(*this, " << i << "); }\n";
+      m.add("gql::ListPtr", listHook(f) + "()", " const", "return gql::listPtrAt(*this, " + std::to_string(i) + ");",
+            " override");
   }
   if (k.family == Family::OpReq) {
     // The result record of a response's data.
     const std::string data =
         std::find_if(k.fields.begin(), k.fields.end(), [](const FieldModel& f) { return f.name == "optimisticResponse"; })
             ->type.ref;
-    o << "  static std::shared_ptr<const " << data << "> parseData(const gql::Json& data) { return " << data
-      << "::fromJson(data); }\n";
-    o << "  gql::Request execRequest() const { return gql::execRequestOf(*this); }\n";
+    m.add("static std::shared_ptr<const " + data + ">", "parseData(const gql::Json& data)", "",
+          "return " + data + "::fromJson(data);");
+    m.add("gql::Request", "execRequest()", " const", "return gql::execRequestOf(*this);");
   }
-  o << "};\n\n";
-  o << "class " << b << " final : public gql::BuilderHandle {\n public:\n";
-  o << "  " << b << "() : BuilderHandle(std::make_shared<gql::DynBuilder>(&gql::desc::k" << k.name << ")) {}\n";
-  o << "  explicit " << b << "(gql::BuilderPtr b) : BuilderHandle(std::move(b)) {}\n";
-  for (size_t i = 0; i < k.fields.size(); ++i) builderAccessors(o, k, k.fields[i], int(i));
-  o << "  " << b << "& update(const std::function<void(" << b << "&)>& f) { f(*this); return *this; }\n";
-  o << "  " << b << "& replace(std::shared_ptr<const " << k.name << "> other) { b_->replace(std::move(other)); return *this; }\n";
-  o << "  std::shared_ptr<const " << k.name << "> build() { return buildAs<" << k.name << ">(); }\n};\n\n";
-  if (k.family == Family::Scalar)
-    o << "inline std::shared_ptr<const " << k.name << "> " << k.name << "::of(std::optional<std::string> value) {\n"
-      << "  return create([&](" << b << "& b) { b.set_value(std::move(value)); });\n}\n\n";
+  h << "};\n\n";
+  h << "class " << b << " final : public gql::BuilderHandle {\n public:\n";
+  const Members mb{h, c, b};
+  mb.ctor("", "BuilderHandle(std::make_shared<gql::DynBuilder>(&gql::desc::k" + k.name + "))", false);
+  mb.ctor("gql::BuilderPtr b", "BuilderHandle(std::move(b))", true);
+  for (size_t i = 0; i < k.fields.size(); ++i) builderAccessors(mb, k, k.fields[i], int(i));
+  mb.add(b + "&", "update(const std::function<void(" + b + "&)>& f)", "", "f(*this); return *this;");
+  mb.add(b + "&", "replace(std::shared_ptr<const " + k.name + "> other)", "",
+         "b_->replace(std::move(other)); return *this;");
+  mb.add("std::shared_ptr<const " + k.name + ">", "build()", "", "return buildAs<" + k.name + ">();");
+  h << "};\n";
+  // The record base's members are compiled once, in the area's source.
+  h << "extern template class " << recordBase << ";\n\n";
+  if (c) *c << "template class " << recordBase << ";\n\n";
+}
+
+// The interfaces and record kinds of an area: their class bodies into `h`, the definitions of
+// their members into `c` when given.
+void emitClasses(std::ostream& h, std::ostream* c, const AreaModel& area, const std::vector<AreaModel>& all) {
+  // Interfaces after the ones of the same area they derive from, and after the element
+  // interfaces of their lists, which their list getters need complete.
+  std::map<std::string, const InterfaceModel*> local;
+  for (const auto& i : area.interfaces) local[i.name] = &i;
+  std::set<std::string> emitted;
+  std::function<void(const InterfaceModel&)> emit = [&](const InterfaceModel& im) {
+    if (!emitted.insert(im.name).second) return;
+    for (const auto& b : im.bases)
+      if (local.count(b)) emit(*local[b]);
+    for (const auto& f : im.fields)
+      if (isObjectList(f) && local.count(f.type.elementRef)) emit(*local[f.type.elementRef]);
+    emitInterface(h, c, im);
+  };
+  for (const auto& i : area.interfaces) emit(i);
+  std::map<std::string, const InterfaceModel*> allIfaces;
+  for (const auto& a : all)
+    for (const auto& i : a.interfaces) allIfaces[i.name] = &i;
+  for (const auto& k : area.kinds) emitKind(h, c, k, interfaceLists(k, allIfaces));
 }
 
 }  // namespace
@@ -366,33 +418,22 @@ std::string emitHeader(const AreaModel& area, const std::vector<AreaModel>& all,
     o << "extern const gql::" << (k.abstractUnion ? "UnionDesc" : "RecordDesc") << " k" << k.name << ";\n";
   o << "extern const gql::AreaTables kArea_" << areaIdentifier(area.name) << ";\n}  // namespace desc\n\n";
   for (const auto& e : area.enums) emitEnum(o, e);
-  // Interfaces after the ones of the same area they derive from, and after the element
-  // interfaces of their lists, which their list getters need complete.
-  std::map<std::string, const InterfaceModel*> local;
-  for (const auto& i : area.interfaces) local[i.name] = &i;
-  std::set<std::string> emitted;
-  std::function<void(const InterfaceModel&)> emit = [&](const InterfaceModel& im) {
-    if (!emitted.insert(im.name).second) return;
-    for (const auto& b : im.bases)
-      if (local.count(b)) emit(*local[b]);
-    for (const auto& f : im.fields)
-      if (isObjectList(f) && local.count(f.type.elementRef)) emit(*local[f.type.elementRef]);
-    emitInterface(o, im);
-  };
-  for (const auto& i : area.interfaces) emit(i);
-  std::map<std::string, const InterfaceModel*> allIfaces;
-  for (const auto& a : all)
-    for (const auto& i : a.interfaces) allIfaces[i.name] = &i;
-  for (const auto& k : area.kinds) emitKind(o, k, interfaceLists(k, allIfaces));
+  emitClasses(o, nullptr, area, all);
   o << "}  // namespace vorlane::gql\n";
   return o.str();
 }
 
-std::string emitSource(const AreaModel& area, const EmitOptions& options) {
+std::string emitSource(const AreaModel& area, const std::vector<AreaModel>& all, const EmitOptions& options) {
   std::ostringstream o;
   const std::string id = areaIdentifier(area.name);
   o << "// Generated by gqlgen from the GraphQL schema and documents. Do not edit.\n\n";
-  o << "#include \"" << options.includePrefix << id << ".h\"\n\nnamespace vorlane::gql::desc {\n\nnamespace {\n\n";
+  o << "#include \"" << options.includePrefix << id << ".h\"\n\n#include \"gql/runtime/record_base_impl.h\"\n\n";
+  {
+    std::ostringstream discarded, members;
+    emitClasses(discarded, &members, area, all);
+    o << "namespace vorlane::gql {\n\n" << members.str() << "\n}  // namespace vorlane::gql\n\n";
+  }
+  o << "namespace vorlane::gql::desc {\n\nnamespace {\n\n";
   for (const auto& [name, text] : area.documents) o << "const char* const " << name << " = R\"gql(" << text << ")gql\";\n";
   if (!area.documents.empty()) o << "\n";
   for (const auto& e : area.enums) {

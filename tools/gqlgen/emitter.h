@@ -19,7 +19,7 @@ struct EmitOptions {
 std::string listKindName(const ValueType& t);
 
 std::string emitHeader(const AreaModel& area, const std::vector<AreaModel>& all, const EmitOptions& options);
-std::string emitSource(const AreaModel& area, const EmitOptions& options);
+std::string emitSource(const AreaModel& area, const std::vector<AreaModel>& all, const EmitOptions& options);
 std::string emitRegistry(const std::vector<AreaModel>& all);
 // Every generated kind, one per line: "<family> <name>".
 std::string listing(const std::vector<AreaModel>& all);

@@ -136,7 +136,7 @@ int main(int argc, char** argv) {
     for (const auto& a : areas) {
       std::string id = gqlgen::areaIdentifier(a.name);
       writeIfChanged(out / (id + ".h"), gqlgen::emitHeader(a, areas, options));
-      writeIfChanged(out / (id + ".cpp"), gqlgen::emitSource(a, options));
+      writeIfChanged(out / (id + ".cpp"), gqlgen::emitSource(a, areas, options));
     }
     if (!options.selfRegister) writeIfChanged(out / "registry.cpp", gqlgen::emitRegistry(areas));
     if (!recordsPath.empty()) writeIfChanged(recordsPath, gqlgen::listing(areas));
