@@ -1,0 +1,80 @@
+#!/usr/bin/env bash
+# Clean-build cost of the project: compiler and linker CPU seconds by top folder, and the wall
+# time of a clean `scripts/test` pinned to two cores, measured on a fresh clone of HEAD.
+#   bench/build_time.sh [--cores 0,1] [--jobs N] [--keep] [--rev REV]
+# (--jobs defaults to the number of cores given; the wall time is only comparable at two.)
+# ccache is bypassed so that every figure is a build from nothing.
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+cores=0,1
+jobs=
+keep=0
+rev=HEAD
+while [ $# -gt 0 ]; do
+  case "$1" in
+    --cores) cores=$2; shift 2 ;;
+    --jobs) jobs=$2; shift 2 ;;
+    --keep) keep=1; shift ;;
+    --rev) rev=$2; shift 2 ;;
+    *) echo "usage: $0 [--cores LIST] [--jobs N] [--keep] [--rev REV]" >&2; exit 2 ;;
+  esac
+done
+
+[ -n "$jobs" ] || jobs=$(taskset -c "$cores" nproc)
+work=$(mktemp -d /tmp/vorlane-build-time.XXXXXX)
+[ "$keep" = 1 ] || trap 'rm -rf "$work"' EXIT
+git clone --quiet --no-hardlinks "$root" "$work/src"
+git -C "$work/src" checkout --quiet "$rev"
+
+# Every compile and link goes through this launcher, which appends "<cpu seconds> <output>".
+log=$work/steps.log
+cat >"$work/timed" <<'EOF'
+#!/usr/bin/env bash
+"$@"
+rc=$?
+out=
+prev=
+for a in "$@"; do
+  [ "$prev" = "-o" ] && out=$a
+  prev=$a
+done
+# `times` must run in this shell, not in a pipeline's subshell, to see the child's time.
+times >"$VORLANE_TIMED_LOG.$$"
+read -r u s < <(tail -n 1 "$VORLANE_TIMED_LOG.$$")
+rm -f "$VORLANE_TIMED_LOG.$$"
+sec() { local v=$1 m=${1%%m*}; v=${v#*m}; v=${v%s}; echo "$m*60+$v"; }
+echo "$(echo "$(sec "$u")+$(sec "$s")" | bc) $PWD/$out" >>"$VORLANE_TIMED_LOG"
+exit $rc
+EOF
+chmod +x "$work/timed"
+
+export VORLANE_TIMED_LOG=$log CCACHE_DISABLE=1
+export CMAKE_CXX_COMPILER_LAUNCHER=$work/timed CMAKE_CXX_LINKER_LAUNCHER=$work/timed
+: >"$log"
+start=$(date +%s.%N)
+status=0
+CMAKE_BUILD_PARALLEL_LEVEL=$jobs taskset -c "$cores" "$work/src/scripts/test" >"$work/test.log" 2>&1 || status=$?
+end=$(date +%s.%N)
+
+src=$work/src
+awk -v src="$src/" -v bld="$src/build/" '
+  {
+    cpu = $1; path = $2
+    # Object paths are <build>/<folder>/CMakeFiles/... or <build>/<folder>/...; links likewise.
+    sub(bld, "", path)
+    split(path, p, "/")
+    top = p[1]
+    if (path ~ /CMakeFiles\/[^\/]+\.dir\/[^\/]*\.(so|a)?$/ || $2 !~ /\.o$/) kind = "link"; else kind = "compile"
+    total[top] += cpu; all += cpu
+    if (kind == "link") links += cpu
+  }
+  END {
+    printf "%-10s %10s\n", "folder", "cpu s"
+    for (t in total) printf "%-10s %10.1f\n", t, total[t] | "sort"
+    close("sort")
+    printf "%-10s %10.1f  (of which linking %.1f)\n", "total", all, links
+  }' "$log"
+printf 'clean scripts/test on cores %s: %.0f s wall (exit %d)\n' "$cores" "$(echo "$end - $start" | bc)" "$status"
+grep -E 'tests passed|tests failed' "$work/test.log" || tail -n 20 "$work/test.log"
+[ "$keep" = 1 ] && echo "kept $work"
+exit "$status"
