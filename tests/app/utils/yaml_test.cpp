@@ -15,6 +15,20 @@ TEST(YamlWriter, NestedMapsAndLists) {
   EXPECT_EQ(YamlWriter().write(Json::parse(R"({"l":[{"k":"v"},[1]]})")), "l: \n  - \n    k: \"v\"\n\n  - \n    - 1");
 }
 
+TEST(YamlWriter, RealsInDecimalsAndReadBackAsTheSameReal) {
+  const std::pair<double, const char*> cases[] = {
+      {0.000001, "r: 0.000001"}, {1e16, "r: 10000000000000000.0"}, {-2.5, "r: -2.5"},
+      {1e-7, "r: 1e-7"},         {1e21, "r: 1e+21"},               {0.0, "r: 0.0"},
+  };
+  for (const auto& [value, text] : cases) {
+    const std::string yaml = YamlWriter().write(Json{{"r", value}});
+    EXPECT_EQ(yaml, text);
+    const Json back = YamlMapConverter::toMap(YamlMapConverter::parse(yaml));
+    ASSERT_TRUE(back["r"].is_number_float()) << yaml;
+    EXPECT_EQ(back["r"].get<double>(), value) << yaml;
+  }
+}
+
 TEST(YamlWriter, TextsAreEscapedSoTheyCannotChangeTheDocument) {
   struct Case {
     std::string text;
