@@ -81,5 +81,14 @@ TEST(YamlMapConverter, ScalarsKeysAndNesting) {
   for (const auto& [k, v] : map.items()) keys.push_back(k);
   EXPECT_EQ(keys, (std::vector<std::string>{"1", "s", "i", "neg", "hex", "r", "b", "n", "e", "nested", "inf"}));
   EXPECT_THROW(YamlMapConverter::toMap(YamlMapConverter::parse("- a")), std::invalid_argument);
+  // A key twice in one map, also through another spelling of the same value, is malformed.
+  for (const char* text : {"a: 1\na: 2", "1: x\n0x1: y", "true: 1\nTrue: 2\n", "l:\n  - {k: 1, k: 1}",
+                           "o:\n  i: 1\n  i: 2"}) {
+    EXPECT_THROW(YamlMapConverter::parse(text), FormatError) << text;
+  }
+  // Distinct keys that share a text form cannot both be kept.
+  EXPECT_THROW(YamlMapConverter::toMap(YamlMapConverter::parse("1: x\n\"1\": y")), FormatError);
+  EXPECT_EQ(YamlMapConverter::toMap(YamlMapConverter::parse("a: 1\nb:\n  a: 2")),
+            Json::parse(R"({"a":1,"b":{"a":2}})"));
   EXPECT_THROW(YamlMapConverter::parse("a: [unclosed"), FormatError);
 }
