@@ -9,14 +9,19 @@ Instant parse(std::string_view text) {
   if (text.size() > kSecondsEnd && text[kSecondsEnd] == '.') {
     std::size_t end = kSecondsEnd + 1;
     while (end < text.size() && text[end] >= '0' && text[end] <= '9') ++end;
-    std::string millis(text.substr(kSecondsEnd + 1, std::min<std::size_t>(end - kSecondsEnd - 1, 3)));
+    const std::size_t digits = end - kSecondsEnd - 1;
+    std::string millis(text.substr(kSecondsEnd + 1, std::min<std::size_t>(digits, 3)));
     if (millis.empty()) throw FormatError("Invalid date format " + std::string(text));
     millis.resize(3, '0');
     std::string normalized(text.substr(0, kSecondsEnd));
     normalized += '.';
     normalized += millis;
-    normalized += text.substr(end);
-    if (const auto parsed = Instant::tryParseIso(normalized)) return *parsed;
+    // A zone after the fraction is honoured; a fraction longer than milliseconds is otherwise cut
+    // together with whatever follows it.
+    if (const auto parsed = Instant::tryParseIso(normalized + std::string(text.substr(end)))) return *parsed;
+    if (digits > 3) {
+      if (const auto parsed = Instant::tryParseIso(normalized)) return *parsed;
+    }
     throw FormatError("Invalid date format " + std::string(text));
   }
   return Instant::parseIso(text);

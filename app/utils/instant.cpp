@@ -165,6 +165,13 @@ std::string Instant::toText() const {
   return out + "Z";
 }
 
+std::string Instant::toLocalText() const {
+  const int offsetSeconds = QDateTime::fromMSecsSinceEpoch(millis(), Qt::LocalTime).offsetFromUtc();
+  std::string text = (*this + Duration(offsetSeconds * kMicrosPerSecond)).toText();
+  text.pop_back();  // the "Z" of a UTC moment
+  return text;
+}
+
 QDateTime Instant::toQDateTime() const { return QDateTime::fromMSecsSinceEpoch(millis(), QTimeZone::utc()); }
 
 std::string durationText(Duration d) {

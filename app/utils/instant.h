@@ -45,6 +45,9 @@ class Instant {
   // "2024-05-01 10:20:30.123Z", with three more digits when the microseconds are not zero: the
   // text form used inside records' text forms.
   std::string toText() const;
+  // The same in the local time of the process's time zone, without the "Z":
+  // "2024-05-01 12:20:30.123" in Berlin for the moment above.
+  std::string toLocalText() const;
   QDateTime toQDateTime() const;  // UTC, milliseconds
 
   constexpr Instant operator+(Duration d) const { return Instant(micros_ + d.count()); }

@@ -6,10 +6,22 @@
 namespace vorlane {
 
 namespace {
+
 constexpr qsizetype kMaxLength = 4000;
+
+// The home folder as a whole path: "/home/adam" and "/mnt/home/ada" are other folders. Neither side
+// of a match may continue a file name; a dot that ends a sentence does not. An invalid pattern
+// (no usable home folder) matches nothing.
+QRegularExpression homePattern(std::string_view homeFolder) {
+  QString home = QString::fromUtf8(homeFolder.data(), static_cast<qsizetype>(homeFolder.size()));
+  while (home.size() > 1 && (home.endsWith('/') || home.endsWith('\\'))) home.chop(1);
+  if (home.size() <= 1) return QRegularExpression(QStringLiteral("(?!)"));
+  return QRegularExpression(QStringLiteral(R"((?<![\w.~-])%1(?=$|[^\w.~-]|\.(?:$|[^\w.~-])))")
+                                .arg(QRegularExpression::escape(home)),
+                            QRegularExpression::UseUnicodePropertiesOption);
 }
 
-std::string redactForLog(std::string_view text, std::string_view homeFolder) {
+std::string redactWith(std::string_view text, const QRegularExpression& homePath) {
   QString s = QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
   if (s.size() > kMaxLength * 2) s.truncate(kMaxLength * 2);
 
@@ -26,9 +38,7 @@ std::string redactForLog(std::string_view text, std::string_view homeFolder) {
   s.replace(bearer, QStringLiteral("\\1<redacted>"));
   s.replace(jwt, QStringLiteral("<redacted>"));
   s.replace(secretPair, QStringLiteral("\\1<redacted>"));
-
-  const QString home = QString::fromUtf8(homeFolder.data(), static_cast<qsizetype>(homeFolder.size()));
-  if (home.size() > 1) s.replace(home, QStringLiteral("~"));
+  s.replace(homePath, QStringLiteral("~"));
 
   if (s.size() > kMaxLength) {
     s.truncate(kMaxLength);
@@ -37,9 +47,15 @@ std::string redactForLog(std::string_view text, std::string_view homeFolder) {
   return s.toStdString();
 }
 
+}  // namespace
+
+std::string redactForLog(std::string_view text, std::string_view homeFolder) {
+  return redactWith(text, homePattern(homeFolder));
+}
+
 std::string redactForLog(std::string_view text) {
-  static const std::string home = QDir::homePath().toStdString();
-  return redactForLog(text, home);
+  static const QRegularExpression home = homePattern(QDir::homePath().toStdString());
+  return redactWith(text, home);
 }
 
 }  // namespace vorlane

@@ -41,9 +41,9 @@ QString OnDiskLayout::applicationSupportPath() const {
 }
 QString OnDiskLayout::cachePath() const { return checkedRoot(dirs_->caches(), "caches"); }
 QString OnDiskLayout::documentsPath() const { return checkedRoot(dirs_->documents(), "documents"); }
-QString OnDiskLayout::imageCachePath() const {
-  return QDir(checkedRoot(dirs_->temporary(), "temporary")).filePath("cacheimage");
-}
+// In the per-user caches folder: the temporary folder may be one folder for every user of the
+// machine (/tmp), where cached images would be readable, and replaceable, by all of them.
+QString OnDiskLayout::imageCachePath() const { return QDir(cachePath()).filePath("cacheimage"); }
 
 QString OnDiskLayout::created(std::optional<QString>& slot, const QString& path, bool trailingSlash) {
   if (!slot) {

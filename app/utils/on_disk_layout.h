@@ -35,7 +35,7 @@ class OnDiskLayout {
   QString documentsPath() const;
   QString scenesFolder();           // "<documents>/Vorlane/Scenes", created
   QString backupScenesFolder();     // "<documents>/Vorlane/Scene Backups", created
-  QString imageCachePath() const;   // "<temporary>/cacheimage", not created here
+  QString imageCachePath() const;   // "<caches>/cacheimage", not created here
 
  private:
   QString created(std::optional<QString>& slot, const QString& path, bool trailingSlash);

@@ -138,6 +138,8 @@ QCoro::Task<QString> getFileHexChecksum(QString path) {
 QString base64ToHex(const QString& checksum) {
   QString compact = checksum;
   compact.remove('\n').remove('\r');
+  // Checksums may come in the URL-safe alphabet; both name the same digest.
+  compact.replace('-', '+').replace('_', '/');
   const auto decoded =
       QByteArray::fromBase64Encoding(compact.toLatin1(), QByteArray::Base64Encoding | QByteArray::AbortOnBase64DecodingErrors);
   if (!decoded || compact.isEmpty() || compact.size() % 4 != 0) {

@@ -34,7 +34,8 @@ QByteArray fileMd5(const QString& path);
 QCoro::Task<QString> getBase64Checksum(QString path);
 // The file's MD5 as 32 lower-case hex digits, computed on a worker.
 QCoro::Task<QString> getFileHexChecksum(QString path);
-// Base64 checksum to lower-case hex; line breaks are ignored. Invalid Base64 raises FormatError.
+// Base64 checksum (standard or URL-safe alphabet, padded) to lower-case hex; line breaks are
+// ignored. Invalid Base64 raises FormatError.
 QString base64ToHex(const QString& checksum);
 
 // folder + hex + "[Vorlane]" + extension, concatenated (folder ends in "/").

@@ -27,7 +27,7 @@ template <std::integral T>
 std::string of(T v) {
   return std::to_string(v);
 }
-// Reals always show a fraction (5.0), as the service's own texts do.
+// Reals always show a fraction (5.0), as the service's own texts do (realText).
 std::string of(double v);
 inline std::string of(const Instant& v) { return v.toText(); }
 inline std::string of(Duration v) { return durationText(v); }

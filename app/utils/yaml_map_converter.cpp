@@ -6,6 +6,7 @@
 #include <charconv>
 #include <cmath>
 #include <limits>
+#include <set>
 #include <stdexcept>
 
 #include "app/utils/text_form.h"
@@ -63,12 +64,36 @@ std::string keyText(const YAML::Node& key) {
   return value.dump();
 }
 
+FormatError duplicateKey(const std::string& key) {
+  return FormatError("Invalid YAML: duplicate key \"" + key.substr(0, 64) + "\"");
+}
+
+// YAML forbids a key twice in one map; a reader that kept the last value would let a second
+// "version_uid" line change what a manifest says.
+void requireUniqueKeys(const YAML::Node& node) {
+  if (node.IsMap()) {
+    std::set<std::string> keys;
+    for (const auto& entry : node) {
+      const std::string key = keyText(entry.first);
+      if (!keys.insert(key).second) throw duplicateKey(key);
+      requireUniqueKeys(entry.second);
+    }
+  } else if (node.IsSequence()) {
+    for (const auto& item : node) requireUniqueKeys(item);
+  }
+}
+
 }  // namespace
 
 Json toMap(const YAML::Node& map) {
   if (!map.IsMap()) throw std::invalid_argument("expected a YAML map");
   Json out = Json::object();
-  for (const auto& entry : map) out[keyText(entry.first)] = convertNode(entry.second);
+  for (const auto& entry : map) {
+    std::string key = keyText(entry.first);
+    // Distinct keys with one text form (1 and "1") would otherwise overwrite each other.
+    if (out.contains(key)) throw duplicateKey(key);
+    out[std::move(key)] = convertNode(entry.second);
+  }
   return out;
 }
 
@@ -92,7 +117,9 @@ Json convertNode(const YAML::Node& node) {
 
 YAML::Node parse(const std::string& text) {
   try {
-    return YAML::Load(text);
+    YAML::Node root = YAML::Load(text);
+    requireUniqueKeys(root);
+    return root;
   } catch (const YAML::Exception& e) {
     throw FormatError(std::string("Invalid YAML: ") + e.what());
   }

@@ -13,13 +13,14 @@
 namespace vorlane::YamlMapConverter {
 
 // A YAML map as a JSON object whose keys are the text forms of the parsed keys, in parsed order.
-// Raises std::invalid_argument when the node is not a map.
+// Raises std::invalid_argument when the node is not a map, FormatError when two keys have the same
+// text form.
 Json toMap(const YAML::Node& map);
 
 // Maps by toMap, lists item by item, scalars as their resolved values.
 Json convertNode(const YAML::Node& node);
 
-// Parses a YAML text; malformed YAML raises FormatError.
+// Parses a YAML text; malformed YAML, a map holding a key twice included, raises FormatError.
 YAML::Node parse(const std::string& text);
 
 }  // namespace vorlane::YamlMapConverter

@@ -1,8 +1,8 @@
 #include "app/state/app_links/app_links_controller.h"
 
 #include <QTimer>
-#include <QUrlQuery>
 
+#include <map>
 #include <stdexcept>
 
 #include "app/platform/deep_link_source.h"
@@ -14,15 +14,40 @@
 namespace vorlane {
 
 namespace {
+
 Logger& log() { return Logger::get("app_links_controller"); }
+
+QString decodeQueryPart(QString part) { return QUrl::fromPercentEncoding(part.replace('+', ' ').toUtf8()); }
+
+// The link's query as the checkout page means it: a key given twice keeps its last value, and
+// "+" stands for a blank as in form-encoded queries ("%2B" is a plus).
+std::map<QString, QString> queryParameters(const QUrl& link) {
+  std::map<QString, QString> parameters;
+  const QString query = link.query(QUrl::FullyEncoded);
+  for (const QString& pair : query.split('&', Qt::SkipEmptyParts)) {
+    const qsizetype eq = pair.indexOf('=');
+    parameters[decodeQueryPart(eq < 0 ? pair : pair.left(eq))] = eq < 0 ? QString() : decodeQueryPart(pair.mid(eq + 1));
+  }
+  return parameters;
+}
+
+QString parameter(const std::map<QString, QString>& parameters, const QString& key) {
+  const auto it = parameters.find(key);
+  return it == parameters.end() ? QString() : it->second;
+}
+
+bool isSuccess(const std::map<QString, QString>& parameters) {
+  return parameter(parameters, QStringLiteral("success")) == QStringLiteral("true");
+}
+
 }  // namespace
 
 CheckoutResult CheckoutResult::fromLink(const QUrl& link, Instant now, std::uint64_t sequence) {
-  const QUrlQuery query(link);
+  const auto parameters = queryParameters(link);
   CheckoutResult r;
-  r.success = query.queryItemValue("success") == QStringLiteral("true");
+  r.success = isSuccess(parameters);
   r.checkoutUrl = link.toString().toStdString();
-  r.offerUid = query.queryItemValue("offer_uid", QUrl::FullyDecoded).toStdString();
+  r.offerUid = parameter(parameters, QStringLiteral("offer_uid")).toStdString();
   r.timestamp = now;
   r.sequence = sequence;
   return r;
@@ -33,7 +58,7 @@ std::string CheckoutResult::toString() const {
       .field("success", success)
       .field("checkoutUrl", checkoutUrl)
       .field("offerUid", offerUid)
-      .field("timestamp", timestamp)
+      .field("timestamp", timestamp.toLocalText())
       .str();
 }
 
@@ -80,7 +105,7 @@ void AppLinksController::start() {
 void AppLinksController::handleLink(const QUrl& link) {
   log().finer("handleUriUpdates: " + link.toString().toStdString());
   if (link.host() != QStringLiteral("checkout")) return;
-  const bool success = QUrlQuery(link).queryItemValue("success") == QStringLiteral("true");
+  const bool success = isSuccess(queryParameters(link));
   log().info(std::string("Found checkout result: ") + (success ? "true" : "false"));
   if (!state().is<AppLinksStateLoaded>()) throw std::logic_error("Invalid state");
   setState(AppLinksStateLoaded{CheckoutResult::fromLink(link, ref().read(clockProvider)->now(), ++sequence_)});

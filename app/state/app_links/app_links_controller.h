@@ -19,7 +19,7 @@ struct CheckoutResult {
   bool success = false;
   std::string checkoutUrl;
   std::string offerUid;
-  Instant timestamp;
+  Instant timestamp;  // shown in local time
   // Tells apart links handled within the same clock tick.
   std::uint64_t sequence = 0;
 

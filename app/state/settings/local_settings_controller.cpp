@@ -35,7 +35,12 @@ void LocalSettingsController::load() {
   } else {
     log().finer("loading from preferences");
     try {
-      setState(LocalSettingsState::fromJson(json::parse(*stored, "LocalSettingsState")));
+      LocalSettingsState read = LocalSettingsState::fromJson(json::parse(*stored, "LocalSettingsState"));
+      // A stored "uninitialized" holds no settings and would refuse every change, run after run.
+      if (!read.loaded()) {
+        throw JsonReadError("runtimeType", "LocalSettingsState", "stored settings are " + read.toString());
+      }
+      setState(read);
     } catch (const std::exception& e) {
       // One bad value must not disable the settings for good: keep the text aside and go on
       // with the defaults.

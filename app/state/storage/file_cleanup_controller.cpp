@@ -6,8 +6,9 @@
 
 #include <QCoro/QCoroFuture>
 
+#include <exception>
 #include <filesystem>
-#include <regex>
+#include <optional>
 #include <stdexcept>
 
 #include "app/state/directories/directory_providers.h"
@@ -47,47 +48,141 @@ std::string md5Hex(const fs::path& path) {
   return hash.result().toHex().toStdString();
 }
 
-}  // namespace
+// One entry as the listing found it.
+struct Listed {
+  fs::path path;
+  fs::file_status status;
+  fs::file_time_type writeTime;
+};
 
-IntegrityCheckReport checkDependencyFolder(const QString& depsFolder, const QDateTime& startedAt) {
-  IntegrityCheckReport report;
-  const fs::path root = fs::path(depsFolder.toStdString());
+struct Listing {
+  std::vector<Listed> entries;
+  bool exists = false;
+  // The file clock's view of when the check started and when the listing was done.
+  fs::file_time_type startedAt, listedAt;
+  std::exception_ptr error;
+};
+
+Listing listFolder(const QString& depsFolder, const QDateTime& startedAt) {
+  Listing listing;
+  try {
+    const fs::path root = fs::path(depsFolder.toStdString());
+    std::error_code ec;
+    if (!fs::is_directory(fs::symlink_status(root, ec))) return listing;
+    listing.exists = true;
+    listing.startedAt = fs::file_time_type::clock::now() -
+                        std::chrono::milliseconds(startedAt.msecsTo(QDateTime::currentDateTimeUtc()));
+    for (const auto& entry : fs::directory_iterator(root)) {
+      Listed listed{entry.path(), entry.symlink_status(), {}};
+      if (fs::is_regular_file(listed.status)) listed.writeTime = fs::last_write_time(entry.path());
+      listing.entries.push_back(std::move(listed));
+    }
+    listing.listedAt = fs::file_time_type::clock::now();
+  } catch (...) {
+    listing.error = std::current_exception();
+  }
+  return listing;
+}
+
+enum class Verdict { keep, spare, corrupted };
+
+struct Examined {
+  Verdict verdict = Verdict::keep;
+  std::exception_ptr error;
+};
+
+// A change after the check started shows as a modification time between the start and the
+// listing, or as one that moved since the listing (also while the file was read). A time later
+// than the listing that stays put says nothing about a change: skewed clocks and restored backups
+// leave such times on finished files.
+bool changedSinceStart(const Listed& entry, fs::file_time_type startedAt, fs::file_time_type listedAt,
+                       bool& vanished) {
   std::error_code ec;
-  if (!fs::is_directory(fs::symlink_status(root, ec))) return report;
-  std::vector<fs::directory_entry> entries;
-  for (const auto& entry : fs::directory_iterator(root)) entries.push_back(entry);
-  const auto startedAtFs = fs::file_time_type::clock::now() -
-                           std::chrono::milliseconds(startedAt.msecsTo(QDateTime::currentDateTimeUtc()));
-  for (const auto& entry : entries) {
-    const fs::file_status status = entry.symlink_status();
-    if (fs::is_directory(status)) continue;
-    const std::string name = entry.path().filename().string();
-    if (!fs::is_regular_file(status) || fs::last_write_time(entry.path()) >= startedAtFs) {
-      report.skipped.push_back(name);
-      continue;
+  const fs::file_time_type now = fs::last_write_time(entry.path, ec);
+  vanished = ec == std::errc::no_such_file_or_directory;
+  if (ec && !vanished) throw fs::filesystem_error("cannot read", entry.path, ec);
+  if (vanished || now != entry.writeTime) return true;
+  return entry.writeTime >= startedAt && entry.writeTime <= listedAt;
+}
+
+Examined examine(const Listed& entry, fs::file_time_type startedAt, fs::file_time_type listedAt) {
+  Examined out;
+  try {
+    bool vanished = false;
+    if (changedSinceStart(entry, startedAt, listedAt, vanished)) {
+      out.verdict = Verdict::spare;
+      return out;
     }
     // A name that promises no checksum fails the comparison like damaged content does.
-    const std::string expected = expectedChecksum(name);
-    const bool addressed = isHexDigest(expected);
-    if (addressed && md5Hex(entry.path()) == expected) continue;
-    report.deleted.push_back(name);
-    fs::remove(entry.path());
-    // Only a digest names an unpack folder: "..", "" or a path must never reach a folder.
-    if (!addressed) continue;
-    const fs::path unpacked = root / expected;
-    if (fs::is_directory(fs::symlink_status(unpacked, ec))) fs::remove_all(unpacked);
+    const std::string expected = expectedChecksum(entry.path.filename().string());
+    const bool matches = isHexDigest(expected) && md5Hex(entry.path) == expected;
+    // Written to while it was read: judge it in a later run.
+    if (changedSinceStart(entry, startedAt, listedAt, vanished)) {
+      out.verdict = Verdict::spare;
+    } else {
+      out.verdict = matches ? Verdict::keep : Verdict::corrupted;
+    }
+  } catch (...) {
+    out.error = std::current_exception();
   }
-  return report;
+  return out;
+}
+
+std::exception_ptr removeCorrupted(const fs::path& root, const fs::path& file) {
+  try {
+    fs::remove(file);
+    // Only a digest names an unpack folder: "..", "" or a path must never reach a folder.
+    const std::string expected = expectedChecksum(file.filename().string());
+    if (!isHexDigest(expected)) return {};
+    const fs::path unpacked = root / expected;
+    std::error_code ec;
+    if (fs::is_directory(fs::symlink_status(unpacked, ec))) fs::remove_all(unpacked);
+  } catch (...) {
+    return std::current_exception();
+  }
+  return {};
+}
+
+}  // namespace
+
+QCoro::Task<IntegrityCheckReport> checkDependencyFolder(QString depsFolder, QDateTime startedAt) {
+  IntegrityCheckReport report;
+  // Named futures: g++ 12 may destroy a temporary inside a co_await expression twice.
+  QFuture<Listing> listingWork = QtConcurrent::run(listFolder, depsFolder, startedAt);
+  const Listing listing = co_await listingWork;
+  if (listing.error) std::rethrow_exception(listing.error);
+  if (!listing.exists) co_return IntegrityCheckReport(report);
+  const fs::path root = fs::path(depsFolder.toStdString());
+  for (const Listed& entry : listing.entries) {
+    if (fs::is_directory(entry.status)) continue;
+    const std::string name = entry.path.filename().string();
+    if (!fs::is_regular_file(entry.status)) {
+      report.skipped.push_back(name);
+      log().fine(name + " left alone by the integrity check");
+      continue;
+    }
+    QFuture<Examined> examining = QtConcurrent::run(examine, entry, listing.startedAt, listing.listedAt);
+    const Examined examined = co_await examining;
+    if (examined.error) std::rethrow_exception(examined.error);
+    if (examined.verdict == Verdict::keep) continue;
+    if (examined.verdict == Verdict::spare) {
+      report.skipped.push_back(name);
+      log().fine(name + " left alone by the integrity check");
+      continue;
+    }
+    // Logged first, so that a deletion that fails or never ends still leaves its line.
+    log().warning(name + " corrupted, deleting...");
+    QFuture<std::exception_ptr> removing = QtConcurrent::run(removeCorrupted, root, entry.path);
+    const std::exception_ptr removeError = co_await removing;
+    if (removeError) std::rethrow_exception(removeError);
+    report.deleted.push_back(name);
+  }
+  co_return IntegrityCheckReport(report);
 }
 
 QCoro::Task<> depsIntegrityCheck(state::Container& container) {
   const QString deps = container.read(depsPathProvider);
-  const QDateTime startedAt = QDateTime::currentDateTimeUtc();
-  // A named future: g++ 12 may destroy a lambda temporary inside a co_await expression twice.
-  QFuture<IntegrityCheckReport> work = QtConcurrent::run([deps, startedAt] { return checkDependencyFolder(deps, startedAt); });
-  const IntegrityCheckReport report = co_await work;
-  for (const auto& name : report.deleted) log().warning(name + " corrupted, deleting...");
-  for (const auto& name : report.skipped) log().fine(name + " left alone by the integrity check");
+  co_await checkDependencyFolder(deps, QDateTime::currentDateTimeUtc());
 }
 
 bool FileCleanupController::build() {

@@ -17,14 +17,15 @@ namespace vorlane {
 
 struct IntegrityCheckReport {
   std::vector<std::string> deleted;  // file names
-  std::vector<std::string> skipped;  // names that are not content-addressed, links, newer files
+  std::vector<std::string> skipped;  // links, files changed after the check started
 };
 
-// Checks the direct children of `depsFolder`. Only names of the form <32 lower-case hex
-// digits>[Vorlane]<ext> are judged; links are never followed; files changed at or after
-// `startedAt` (a download in progress) are left alone. Blocking: run it on a worker. A failed read
-// or deletion raises and ends the check.
-IntegrityCheckReport checkDependencyFolder(const QString& depsFolder, const QDateTime& startedAt);
+// Checks the direct children of `depsFolder`, listed once, in listing order. Only names of the
+// form <32 lower-case hex digits>[Vorlane]<ext> can pass; links are never followed; a file changed
+// after `startedAt` (a download in progress) is left alone, while a modification time in the future
+// (clock skew, restored backups) is judged like any other. Each deletion is logged before it
+// happens. Reading and deleting run on workers; a failed read or deletion raises and ends the check.
+QCoro::Task<IntegrityCheckReport> checkDependencyFolder(QString depsFolder, QDateTime startedAt);
 
 QCoro::Task<> depsIntegrityCheck(state::Container& container);
 

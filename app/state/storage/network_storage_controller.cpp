@@ -5,6 +5,7 @@
 #include "app/state/await_async.h"
 #include "app/state/placeholders/storage_repository.h"
 #include "app/utils/async.h"
+#include "app/utils/real_text.h"
 
 namespace vorlane {
 
@@ -22,6 +23,7 @@ std::string queryCacheRecordText(const Json& record) {
     }
     return out + (object ? "}" : "]");
   }
+  if (record.is_number_float()) return realText(record.get<double>());
   return record.dump();
 }
 

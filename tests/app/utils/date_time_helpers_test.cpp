@@ -34,6 +34,30 @@ TEST(DateTimeHelpers, ParsesToMillisecondsAndHonoursOffsets) {
   EXPECT_EQ(DateTimeHelpers::parseNullable("2024-05-01T10:20:30Z"), base);
 }
 
+TEST(DateTimeHelpers, LongFractionIsCutWithWhatFollowsIt) {
+  struct Case {
+    const char* text;
+    Instant expected;
+  };
+  const Instant base = Instant::fromCivil(2024, 5, 1, 10, 20, 30);
+  const Case cases[] = {
+      {"2024-05-01T10:20:30.1234xyz", base + 123ms},
+      {"2024-05-01T10:20:30.123456 UTC", base + 123ms},
+      {"2024-05-01T10:20:30.9999999999999Zjunk", base + 999ms},
+      {"2024-05-01T10:20:30.12345+0", base + 123ms},
+      {"2024-05-01T10:20:30.123456+02:00:00", base + 123ms},
+      // A zone after a long fraction is still honoured.
+      {"2024-05-01T12:20:30.123456+02:00", base + 123ms},
+      {"2024-05-01T10:20:30.123456z", base + 123ms},
+  };
+  for (const auto& c : cases) EXPECT_EQ(DateTimeHelpers::parse(c.text), c.expected) << c.text;
+  // Up to three digits nothing is cut, so what follows must be a zone.
+  for (const char* bad : {"2024-05-01T10:20:30.1x", "2024-05-01T10:20:30.123x", "2024-05-01T10:20:30.12 UTC",
+                          "2024-05-01T10:20:30.x1234", "2024-05-01T10:20:30xyz"}) {
+    EXPECT_THROW(DateTimeHelpers::parse(bad), FormatError) << bad;
+  }
+}
+
 TEST(TimeHelpers, RelativeWithinADayThenADate) {
   const Instant now = Instant::fromCivil(2024, 3, 6, 16, 7, 0);
   const QTimeZone utc = QTimeZone::utc();

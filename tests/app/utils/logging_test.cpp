@@ -86,4 +86,39 @@ TEST(LogRedaction, MasksSecretsAndTheHomeFolder) {
   EXPECT_LE(redactForLog(std::string(100'000, 'x'), "/home/ada").size(), 4010u);
 }
 
+TEST(LogRedaction, HomeFolderOnlyAsAWholePath) {
+  struct Case {
+    const char* in;
+    const char* out;
+  };
+  const Case cases[] = {
+      // Another folder that shares the home folder's first characters.
+      {"/home/adam/x", "/home/adam/x"},
+      {"open /home/ada2/scene.blend", "open /home/ada2/scene.blend"},
+      {"/home/ada.bak/x and /home/ada-old and /home/ada_1", "/home/ada.bak/x and /home/ada-old and /home/ada_1"},
+      {"/home/adaé/x", "/home/adaé/x"},
+      // The home folder below another folder is not the home folder.
+      {"/mnt/home/ada/x", "/mnt/home/ada/x"},
+      {"../home/ada/x", "../home/ada/x"},
+      // The home folder itself, wherever its path ends.
+      {"/home/ada", "~"},
+      {"/home/ada/x", "~/x"},
+      {"cd /home/ada; ls", "cd ~; ls"},
+      {"saved in /home/ada.", "saved in ~."},
+      {"\"/home/ada\" and '/home/ada/y'", "\"~\" and '~/y'"},
+      {"PATH=/home/ada/bin:/home/ada:/usr/bin", "PATH=~/bin:~:/usr/bin"},
+      {"(/home/ada)", "(~)"},
+      {"file:///home/ada/x", "file://~/x"},
+      {"/home/ada/x /home/adam/y /home/ada", "~/x /home/adam/y ~"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(redactForLog(c.in, "/home/ada"), c.out) << c.in;
+    // A trailing separator on the home folder changes nothing.
+    EXPECT_EQ(redactForLog(c.in, "/home/ada/"), c.out) << c.in;
+  }
+  // Characters that mean something in a pattern are taken literally.
+  EXPECT_EQ(redactForLog("/home/a.d+a/x /home/aXd+a/x", "/home/a.d+a"), "~/x /home/aXd+a/x");
+  EXPECT_EQ(redactForLog("/x", "/"), "/x");
+}
+
 }  // namespace

@@ -22,6 +22,19 @@ void touch(const QString& path) {
   f.write("x");
 }
 
+// Two users of one machine: their own folders, one temporary folder.
+class UserDirectories final : public PlatformDirectories {
+ public:
+  UserDirectories(QString home, QString temporary) : home_(std::move(home)), temporary_(std::move(temporary)) {}
+  QString applicationSupport() const override { return home_ + "/.local/share/Vorlane Hub"; }
+  QString caches() const override { return home_ + "/.cache/Vorlane Hub"; }
+  QString documents() const override { return home_ + "/Documents"; }
+  QString temporary() const override { return temporary_; }
+
+ private:
+  QString home_, temporary_;
+};
+
 class EmptyDirectories final : public PlatformDirectories {
  public:
   QString applicationSupport() const override { return {}; }
@@ -60,7 +73,7 @@ TEST(OnDiskLayout, FoldersBelowThePlatformFolders) {
     EXPECT_TRUE(QFileInfo(c.value).isDir()) << c.value.toStdString();
   }
   EXPECT_EQ(layout.applicationSupportPath(), support);
-  EXPECT_EQ(layout.imageCachePath(), dirs->temporary() + "/cacheimage");
+  EXPECT_EQ(layout.imageCachePath(), caches + "/cacheimage");
   EXPECT_FALSE(QFileInfo::exists(layout.imageCachePath()));
   EXPECT_EQ(PathHelpers::localSupportPath(*dirs), support + "/");
 }
@@ -110,5 +123,26 @@ TEST(DirectoryProviders, ComputeOnceAndKeepForTheRun) {
   EXPECT_EQ(container.read(tmpDownloadDirectoryProvider), tmp + "/downloads");
   EXPECT_TRUE(QFileInfo::exists(tmp + "/new.bin"));
   EXPECT_EQ(container.read(scenesFolderProvider), dirs->documents() + "/Vorlane/Scenes");
-  EXPECT_EQ(container.read(imageCachePathProvider), dirs->temporary() + "/cacheimage");
+  EXPECT_EQ(container.read(imageCachePathProvider), dirs->caches() + "/cacheimage");
+}
+
+TEST(OnDiskLayout, ImageCacheBelongsToOneUser) {
+  struct Case {
+    QString home;
+    QString temporary;
+    QString imageCache;
+  };
+  const Case cases[] = {
+      {"/home/ada", "/tmp", "/home/ada/.cache/Vorlane Hub/cacheimage"},
+      {"/home/bob", "/tmp", "/home/bob/.cache/Vorlane Hub/cacheimage"},
+      {"/home/eve", "/var/tmp/", "/home/eve/.cache/Vorlane Hub/cacheimage"},
+      // Even without a temporary folder.
+      {"/home/cy", "", "/home/cy/.cache/Vorlane Hub/cacheimage"},
+  };
+  for (const auto& c : cases) {
+    const OnDiskLayout layout(std::make_shared<UserDirectories>(c.home, c.temporary));
+    EXPECT_EQ(layout.imageCachePath(), c.imageCache);
+    EXPECT_EQ(getCachedImagePath(layout.imageCachePath(), "cdn.x.app_a_b.png_render_thumbnail"),
+              c.imageCache + "/cdn.x.app_a_b.png_render_thumbnail");
+  }
 }

@@ -24,7 +24,23 @@ QString ext(const FileDownloadType& t) { return QString::fromUtf8(getExtension(t
 TEST(PathHelpers, ChecksumNames) {
   EXPECT_EQ(base64ToHex(kAbcBase64), kAbcHex);
   EXPECT_EQ(base64ToHex("kAFQmDzST7DW\nlj99KOF/cg==\r\n"), kAbcHex);
-  for (const char* bad : {"", "not base64!", "kAFQmDzST7DWlj99KOF/cg=", "kAFQ mDzST7DWlj99KOF/cg=="}) {
+  // The URL-safe alphabet names the same digests.
+  struct Case {
+    QString checksum;
+    QString hex;
+  };
+  const Case alphabets[] = {
+      {"kAFQmDzST7DWlj99KOF_cg==", kAbcHex},
+      {"kAFQmDzST7DW\nlj99KOF_cg==", kAbcHex},
+      {"+/+/+/+/+/+/+/+/+/+/+w==", "fbffbffbffbffbffbffbffbffbffbffb"},
+      {"-_-_-_-_-_-_-_-_-_-_-w==", "fbffbffbffbffbffbffbffbffbffbffb"},
+      {"-/+_-/+_-/+_-/+_-/+_-w==", "fbffbffbffbffbffbffbffbffbffbffb"},
+  };
+  for (const auto& c : alphabets) EXPECT_EQ(base64ToHex(c.checksum), c.hex) << c.checksum.toStdString();
+  EXPECT_EQ(checksumToFilePath("kAFQmDzST7DWlj99KOF_cg==", "/support/deps/", "glb"),
+            checksumToFilePath(kAbcBase64, "/support/deps/", "glb"));
+  for (const char* bad : {"", "not base64!", "kAFQmDzST7DWlj99KOF/cg=", "kAFQ mDzST7DWlj99KOF/cg==",
+                          "kAFQmDzST7DWlj99KOF_cg=", "kAFQmDzST7DWlj99KOF.cg==", "kAFQmDzST7DWlj99KOF_cg"}) {
     EXPECT_THROW(base64ToHex(bad), FormatError) << bad;
   }
   EXPECT_EQ(checksumToFilePath(kAbcBase64, "/support/deps/", ext(FileDownloadType::tarZst())),

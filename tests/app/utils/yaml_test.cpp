@@ -15,6 +15,20 @@ TEST(YamlWriter, NestedMapsAndLists) {
   EXPECT_EQ(YamlWriter().write(Json::parse(R"({"l":[{"k":"v"},[1]]})")), "l: \n  - \n    k: \"v\"\n\n  - \n    - 1");
 }
 
+TEST(YamlWriter, RealsInDecimalsAndReadBackAsTheSameReal) {
+  const std::pair<double, const char*> cases[] = {
+      {0.000001, "r: 0.000001"}, {1e16, "r: 10000000000000000.0"}, {-2.5, "r: -2.5"},
+      {1e-7, "r: 1e-7"},         {1e21, "r: 1e+21"},               {0.0, "r: 0.0"},
+  };
+  for (const auto& [value, text] : cases) {
+    const std::string yaml = YamlWriter().write(Json{{"r", value}});
+    EXPECT_EQ(yaml, text);
+    const Json back = YamlMapConverter::toMap(YamlMapConverter::parse(yaml));
+    ASSERT_TRUE(back["r"].is_number_float()) << yaml;
+    EXPECT_EQ(back["r"].get<double>(), value) << yaml;
+  }
+}
+
 TEST(YamlWriter, TextsAreEscapedSoTheyCannotChangeTheDocument) {
   struct Case {
     std::string text;
@@ -67,5 +81,14 @@ TEST(YamlMapConverter, ScalarsKeysAndNesting) {
   for (const auto& [k, v] : map.items()) keys.push_back(k);
   EXPECT_EQ(keys, (std::vector<std::string>{"1", "s", "i", "neg", "hex", "r", "b", "n", "e", "nested", "inf"}));
   EXPECT_THROW(YamlMapConverter::toMap(YamlMapConverter::parse("- a")), std::invalid_argument);
+  // A key twice in one map, also through another spelling of the same value, is malformed.
+  for (const char* text : {"a: 1\na: 2", "1: x\n0x1: y", "true: 1\nTrue: 2\n", "l:\n  - {k: 1, k: 1}",
+                           "o:\n  i: 1\n  i: 2"}) {
+    EXPECT_THROW(YamlMapConverter::parse(text), FormatError) << text;
+  }
+  // Distinct keys that share a text form cannot both be kept.
+  EXPECT_THROW(YamlMapConverter::toMap(YamlMapConverter::parse("1: x\n\"1\": y")), FormatError);
+  EXPECT_EQ(YamlMapConverter::toMap(YamlMapConverter::parse("a: 1\nb:\n  a: 2")),
+            Json::parse(R"({"a":1,"b":{"a":2}})"));
   EXPECT_THROW(YamlMapConverter::parse("a: [unclosed"), FormatError);
 }

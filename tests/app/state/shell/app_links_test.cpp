@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <ctime>
+
 #include "app/platform/deep_link_source.h"
 #include "app/state/app_links/app_links_controller.h"
 #include "app/utils/async.h"
@@ -71,7 +73,79 @@ TEST_F(LinksFixture, SameLinkTwiceNotifiesTwice) {
   EXPECT_NE(seen[0], seen[1]);
   EXPECT_EQ(CheckoutResult::fromLink(QUrl("vorlane://checkout?success=true"), Instant::fromMillis(0), 1).toString(),
             "CheckoutResult(success: true, checkoutUrl: vorlane://checkout?success=true, offerUid: , timestamp: " +
-                Instant::fromMillis(0).toText() + ")");
+                Instant::fromMillis(0).toLocalText() + ")");
+}
+
+TEST(CheckoutResultRead, LastValueOfAKeyAndPlusAsABlank) {
+  struct Case {
+    const char* link;
+    bool success;
+    const char* offerUid;
+  };
+  const Case cases[] = {
+      {"vorlane://checkout?success=false&success=true", true, ""},
+      {"vorlane://checkout?success=true&success=false", false, ""},
+      {"vorlane://checkout?success=true&success", false, ""},
+      {"vorlane://checkout?offer_uid=o1&offer_uid=o2&success=true", true, "o2"},
+      {"vorlane://checkout?offer_uid=bundle+of+ten", false, "bundle of ten"},
+      {"vorlane://checkout?offer_uid=a%2Bb", false, "a+b"},
+      {"vorlane://checkout?offer_uid=a%20b%26c%3Dd", false, "a b&c=d"},
+      {"vorlane://checkout?offer_uid=caf%C3%A9", false, "caf\xC3\xA9"},
+      {"vorlane://checkout?success=tr+ue", false, ""},
+      {"vorlane://checkout?success+=true", false, ""},
+      {"vorlane://checkout?%73uccess=true&offer_u%69d=x", true, "x"},
+      {"vorlane://checkout?&&success=true&", true, ""},
+      {"vorlane://checkout?offer_uid=", false, ""},
+      {"vorlane://checkout?offer_uid=x=y", false, "x=y"},
+  };
+  for (const auto& c : cases) {
+    const CheckoutResult r = CheckoutResult::fromLink(QUrl(c.link), Instant::fromMillis(0), 1);
+    EXPECT_EQ(r.success, c.success) << c.link;
+    EXPECT_EQ(r.offerUid, c.offerUid) << c.link;
+  }
+}
+
+class LocalZone {
+ public:
+  explicit LocalZone(const char* zone) : saved_(qgetenv("TZ")), had_(qEnvironmentVariableIsSet("TZ")) {
+    qputenv("TZ", zone);
+    tzset();
+  }
+  ~LocalZone() {
+    if (had_) {
+      qputenv("TZ", saved_);
+    } else {
+      qunsetenv("TZ");
+    }
+    tzset();
+  }
+
+ private:
+  QByteArray saved_;
+  bool had_;
+};
+
+TEST(CheckoutResultText, TimestampInLocalTime) {
+  struct Case {
+    const char* zone;
+    Instant time;
+    const char* shown;
+  };
+  const Instant t = Instant::fromCivil(2024, 5, 1, 10, 20, 30, 123'000);
+  const Case cases[] = {
+      {"UTC0", t, "2024-05-01 10:20:30.123"},
+      {"IST-5:30", t, "2024-05-01 15:50:30.123"},
+      {"EST5", t, "2024-05-01 05:20:30.123"},
+      {"EST5", Instant::fromCivil(2024, 1, 1, 2, 0, 0, 5), "2023-12-31 21:00:00.000005"},
+  };
+  for (const auto& c : cases) {
+    const LocalZone zone(c.zone);
+    EXPECT_EQ(CheckoutResult::fromLink(QUrl("vorlane://checkout?offer_uid=o1"), c.time, 1).toString(),
+              std::string("CheckoutResult(success: false, checkoutUrl: vorlane://checkout?offer_uid=o1, offerUid: o1, "
+                          "timestamp: ") +
+                  c.shown + ")")
+        << c.zone;
+  }
 }
 
 TEST_F(LinksFixture, SetupFailureGivesFailedState) {

@@ -8,6 +8,8 @@
 #include <filesystem>
 
 #include "app/state/storage/file_cleanup_controller.h"
+#include "app/utils/logging.h"
+#include "tests/support/run_task.h"
 
 using namespace vorlane;
 namespace fs = std::filesystem;
@@ -22,6 +24,10 @@ void write(const QString& path, const QByteArray& content) {
 
 QString md5(const QByteArray& content) {
   return QString::fromLatin1(QCryptographicHash::hash(content, QCryptographicHash::Md5).toHex());
+}
+
+IntegrityCheckReport check(const QString& deps, const QDateTime& startedAt) {
+  return fakes::runTask(checkDependencyFolder(deps, startedAt));
 }
 
 TEST(IntegrityCheck, KeepsGoodFilesAndDeletesOnlyWhatItShould) {
@@ -43,12 +49,18 @@ TEST(IntegrityCheck, KeepsGoodFilesAndDeletesOnlyWhatItShould) {
   write(deps + "..[Vorlane].zip", "x");
   write(deps + "[Vorlane].zip", "x");
   fs::create_symlink(root.filePath("precious.db").toStdString(), (deps + md5("db") + "[Vorlane].glb").toStdString());
-  // Being written by a download right now.
+  // All of these were written a day ago.
+  for (const auto& entry : fs::directory_iterator(deps.toStdString())) {
+    if (entry.is_regular_file() && !entry.is_symlink()) {
+      fs::last_write_time(entry.path(), fs::file_time_type::clock::now() - std::chrono::hours(24));
+    }
+  }
+  // Being written by a download since the check started.
   write(deps + md5("partial") + "[Vorlane].glb", "parti");
   fs::last_write_time((deps + md5("partial") + "[Vorlane].glb").toStdString(),
-                      fs::file_time_type::clock::now() + std::chrono::hours(1));
+                      fs::file_time_type::clock::now() - std::chrono::seconds(1));
 
-  const auto report = checkDependencyFolder(deps, QDateTime::currentDateTimeUtc().addSecs(5));
+  const auto report = check(deps, QDateTime::currentDateTimeUtc().addSecs(-5));
 
   EXPECT_TRUE(QFile::exists(deps + md5(good) + "[Vorlane].glb"));
   EXPECT_FALSE(QFile::exists(deps + md5(zip) + "[Vorlane].zip"));
@@ -68,13 +80,106 @@ TEST(IntegrityCheck, KeepsGoodFilesAndDeletesOnlyWhatItShould) {
 
 TEST(IntegrityCheck, OneByteChangeIsDetectedAndMissingFolderIsFine) {
   QTemporaryDir root;
-  EXPECT_TRUE(checkDependencyFolder(root.filePath("absent"), QDateTime::currentDateTimeUtc()).deleted.empty());
+  EXPECT_TRUE(check(root.filePath("absent"), QDateTime::currentDateTimeUtc()).deleted.empty());
   const QString deps = root.path() + "/";
   const QByteArray content = "abc";
   write(deps + "900150983cd24fb0d6963f7d28e17f72[Vorlane].glb", "abd");
-  checkDependencyFolder(deps, QDateTime::currentDateTimeUtc().addSecs(5));
+  check(deps, QDateTime::currentDateTimeUtc().addSecs(5));
   EXPECT_FALSE(QFile::exists(deps + "900150983cd24fb0d6963f7d28e17f72[Vorlane].glb"));
   EXPECT_EQ(md5(content), "900150983cd24fb0d6963f7d28e17f72");
+}
+
+TEST(IntegrityCheck, OnlyAChangeAfterTheStartSparesAFile) {
+  using namespace std::chrono;
+  struct Case {
+    const char* label;
+    bool damaged;
+    fs::file_time_type::duration age;  // now minus the file's modification time
+    bool kept;
+  };
+  // The check starts a minute ago.
+  const Case cases[] = {
+      {"old good", false, hours(24), true},
+      {"old damaged", true, hours(24), false},
+      {"future good", false, -hours(1), true},
+      {"future damaged", true, -hours(1), false},
+      {"far future damaged", true, -hours(24 * 365 * 10), false},
+      {"just ahead damaged", true, -seconds(2), false},
+      {"written since the start", true, seconds(30), true},
+      {"written just before the start", true, seconds(90), false},
+  };
+  QTemporaryDir root;
+  const QString deps = root.path() + "/";
+  const auto now = fs::file_time_type::clock::now();
+  std::vector<QString> paths;
+  for (const auto& c : cases) {
+    const QByteArray content = QByteArray("content of ") + c.label;
+    const QString path = deps + md5(content) + "[Vorlane].glb";
+    write(path, c.damaged ? content + "!" : content);
+    fs::last_write_time(path.toStdString(), now - c.age);
+    paths.push_back(path);
+  }
+  const auto report = check(deps, QDateTime::currentDateTimeUtc().addSecs(-60));
+  for (std::size_t i = 0; i < std::size(cases); ++i) {
+    EXPECT_EQ(QFile::exists(paths[i]), cases[i].kept) << cases[i].label;
+  }
+  EXPECT_EQ(report.skipped.size(), 1u);
+}
+
+TEST(IntegrityCheck, EachDeletionIsLoggedBeforeItHappens) {
+  struct Case {
+    QString name;
+    QByteArray content;
+    bool unpackFolder;
+  };
+  const Case cases[] = {
+      {md5("zip") + "[Vorlane].zip", "zap", true},
+      {md5("glb") + "[Vorlane].glb", "glb!", false},
+      {".DS_Store", "meta", false},
+      {"partial.download", "x", false},
+  };
+  QTemporaryDir root;
+  const QString deps = root.path() + "/";
+  for (const auto& c : cases) {
+    write(deps + c.name, c.content);
+    if (c.unpackFolder) {
+      QDir().mkpath(deps + md5("zip") + "/frames");
+      write(deps + md5("zip") + "/frames/0001.exr", "x");
+    }
+  }
+  write(deps + md5("good") + "[Vorlane].glb", "good");
+
+  struct Line {
+    std::string message;
+    LogLevel level;
+    bool fileThere;
+    bool folderThere;
+  };
+  std::vector<Line> lines;
+  Logger& logger = Logger::get("file_cleanup");
+  const int id = logger.subscribe([&](const LogRecord& r) {
+    const std::string suffix = " corrupted, deleting...";
+    if (r.message.size() <= suffix.size() || !r.message.ends_with(suffix)) return;
+    const QString name = QString::fromStdString(r.message.substr(0, r.message.size() - suffix.size()));
+    lines.push_back({r.message, r.level, QFile::exists(deps + name), QDir(deps + md5("zip")).exists()});
+  });
+  const auto report = check(deps, QDateTime::currentDateTimeUtc().addSecs(5));
+  logger.unsubscribe(id);
+
+  ASSERT_EQ(lines.size(), std::size(cases));
+  ASSERT_EQ(report.deleted.size(), std::size(cases));
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    // Lines come in the order of the deletions, each while its file (and unpack folder) still exists.
+    EXPECT_EQ(lines[i].message, report.deleted[i] + " corrupted, deleting...");
+    EXPECT_EQ(lines[i].level, LogLevel::Warning);
+    EXPECT_TRUE(lines[i].fileThere) << lines[i].message;
+    if (report.deleted[i] == (md5("zip") + "[Vorlane].zip").toStdString()) {
+      EXPECT_TRUE(lines[i].folderThere);
+    }
+  }
+  for (const auto& c : cases) EXPECT_FALSE(QFile::exists(deps + c.name)) << c.name.toStdString();
+  EXPECT_FALSE(QDir(deps + md5("zip")).exists());
+  EXPECT_TRUE(QFile::exists(deps + md5("good") + "[Vorlane].glb"));
 }
 
 }  // namespace

@@ -107,7 +107,11 @@ TEST_F(SettingsFixture, WritesSevenKeysInOrderWithNulls) {
 TEST_F(SettingsFixture, UnreadableStoredTextIsKeptAsideAndDefaultsLoad) {
   for (const char* bad : {R"({"runtimeType":"default","blender_executable_version":"4.4"})",
                           R"({"runtimeType":"default","force_stripe_livemode":"yes"})", "not json",
-                          R"({"runtimeType":"nope"})"}) {
+                          R"({"runtimeType":"nope"})",
+                          // Holds no settings: kept, it would refuse every change on every run.
+                          R"({"runtimeType":"uninitialized"})",
+                          R"({"initialized":false,"runtimeType":"uninitialized"})",
+                          R"({"initialized":true,"runtimeType":"uninitialized"})"}) {
     crashes->captured.clear();
     crashes->breadcrumbs.clear();
     start(std::string(bad));
@@ -121,12 +125,17 @@ TEST_F(SettingsFixture, UnreadableStoredTextIsKeptAsideAndDefaultsLoad) {
   }
 }
 
-TEST_F(SettingsFixture, ChangeWhileUninitializedFailsUnhandled) {
-  start(R"({"runtimeType":"uninitialized"})", false);
-  QCoreApplication::processEvents();
-  launch(ctl().setForceStripeLivemode(true), "set");
+TEST_F(SettingsFixture, ChangeBeforeLoadingFailsUnhandled) {
+  start(R"({"runtimeType":"default","force_stripe_livemode":true})", false);
+  ASSERT_FALSE(settings().loaded());
+  launch(ctl().setForceStripeLivemode(false), "set");
   ASSERT_EQ(crashes->captured.size(), 1u);
   EXPECT_EQ(crashes->captured[0].message, "unhandled LocalSettingsState.uninitialized(initialized: false)");
+  // Nothing was written, and the stored settings load as they were.
+  EXPECT_EQ(stored()["force_stripe_livemode"], true);
+  fakes::processEventsUntil([&] { return settings().loaded() != nullptr; }, 2000);
+  ASSERT_TRUE(settings().loaded());
+  EXPECT_TRUE(settings().loaded()->forceStripeLivemode);
 }
 
 }  // namespace

@@ -91,6 +91,16 @@ struct Storage : ::testing::Test {
 TEST(StorageStateText, Forms) {
   EXPECT_EQ(StorageState().toString(), "StorageState.uninitialized()");
   EXPECT_EQ(StorageState(StorageStateLoaded{3.0}).toString(), "StorageState.loaded(size: 3.0)");
+  // A few bytes or a huge folder still print in decimals.
+  const std::pair<double, const char*> sizes[] = {{1.0 / 1048576.0, "9.5367431640625e-7"},
+                                                  {2.0 / 1048576.0, "0.0000019073486328125"},
+                                                  {0.000001, "0.000001"},
+                                                  {1e16, "10000000000000000.0"},
+                                                  {1e21, "1e+21"}};
+  for (const auto& [size, text] : sizes) {
+    EXPECT_EQ(StorageState(StorageStateLoaded{size}).toString(),
+              std::string("StorageState.loaded(size: ") + text + ")");
+  }
   EXPECT_EQ(StorageState(StorageStateError{}).toString(), "StorageState.error(error: Error getting storage sizes)");
   EXPECT_EQ(StorageState(StorageStateClearing{}), StorageState(StorageStateClearing{}));
 }
@@ -148,6 +158,12 @@ TEST_F(Storage, ClearingDepsRemovesLinksNotTargetsAndRestartsDependentHolders) {
 TEST_F(Storage, QueryCacheEstimateAndClear) {
   EXPECT_EQ(queryCacheRecordText(Json::parse(R"({"a":"x","n":{"b":[1,"y",true,null]},"f":1.5})")),
             "{a: x, n: {b: [1, y, true, null]}, f: 1.5}");
+  // Reals are counted in their text form, not in the JSON writer's.
+  const std::pair<const char*, const char*> reals[] = {{R"({"r":0.000001})", "{r: 0.000001}"},
+                                                       {R"({"r":1e16})", "{r: 10000000000000000.0}"},
+                                                       {R"({"r":[2.0,1e-7]})", "{r: [2.0, 1e-7]}"},
+                                                       {R"({"r":1e21})", "{r: 1e+21}"}};
+  for (const auto& [json, text] : reals) EXPECT_EQ(queryCacheRecordText(Json::parse(json)), text) << json;
   box->putGraphqlRecord("k1", Json{{"t", std::string(1048571, 'z')}});  // {t: ...} adds 5 characters
   box->putGraphqlRecord("k2", Json{{"t", "é"}});                           // 6 characters: é is one
   auto sub = watchStates(networkStorageControllerProvider);
