@@ -3,6 +3,7 @@ import QtQuick
 
 // The one dark theme, its text styles, the shared palette and the width breakpoints.
 QtObject {
+    id: theme
     readonly property color primary: "#316BFF"
     readonly property color colorOnPrimary: "#003064"
     readonly property color primaryContainer: "#00468D"
@@ -55,6 +56,38 @@ QtObject {
     readonly property color dividerGlass15: Qt.rgba(1, 1, 1, 0.15)
     readonly property color dividerGlass30: Qt.rgba(1, 1, 1, 0.30)
     readonly property int borderRadius: 10
+
+    // What every Qt Quick control draws with, in the roles the Basic style reads. The root view
+    // gives it to its window, so popups and dialogs parented there follow it as well.
+    readonly property Palette controlsPalette: Palette {
+        window: theme.surface
+        windowText: theme.colorOnSurface
+        base: theme.surfaceVariant
+        alternateBase: theme.secondaryContainer
+        text: theme.colorOnSurface
+        placeholderText: theme.colorOnSurfaceVariant
+        button: theme.tertiaryContainer
+        buttonText: theme.colorOnBackground
+        brightText: theme.colorOnBackground
+        highlight: theme.primary
+        highlightedText: theme.colorOnBackground
+        // Basic fills busy and progress indicators, sliders and switches with "dark".
+        dark: theme.primary
+        mid: theme.outlineVariant
+        midlight: theme.tertiary
+        light: theme.secondaryContainer
+        shadow: theme.shadow
+        toolTipBase: theme.surfaceVariant
+        toolTipText: theme.colorOnSurface
+        link: theme.primary
+        linkVisited: theme.inversePrimary
+        disabled.windowText: theme.colorOnSurfaceVariant
+        disabled.text: theme.colorOnSurfaceVariant
+        disabled.buttonText: theme.colorOnSurfaceVariant
+        disabled.brightText: theme.colorOnSurfaceVariant
+        disabled.highlight: theme.outlineVariant
+        disabled.base: theme.surface
+    }
 
     readonly property int toastWidth: 400
     readonly property int toastAnimationMs: 500

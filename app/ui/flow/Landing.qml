@@ -7,8 +7,8 @@ Rectangle {
     objectName: "landingPage"
     color: Theme.background
     BusyIndicator {
+        objectName: "landingBusy"
         anchors.centerIn: parent
         running: true
-        palette.dark: Theme.primary
     }
 }

@@ -9,6 +9,9 @@ Rectangle {
     readonly property string breakpoint: Theme.breakpoint(width)
     property alias toasts: toastHost
 
+    // Controls take their colours from the window, popups and dialogs parented to it included.
+    Window.onWindowChanged: if (Window.window) Window.window.palette = Theme.controlsPalette
+
     FlowEntry { anchors.fill: parent }
     ToastHost { id: toastHost }
 }

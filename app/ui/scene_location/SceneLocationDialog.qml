@@ -26,11 +26,18 @@ Popup {
             font.weight: 600
             textFormat: Text.PlainText
         }
+        // Flat buttons write their text in "windowText", and in "buttonText" while pressed.
         Row {
             anchors.right: parent.right
             spacing: 8
-            Button { objectName: "manualButton"; text: "Manual"; flat: true; palette.buttonText: Theme.primary; onClicked: dialog.answer(1) }
-            Button { objectName: "autoButton"; text: "Auto"; flat: true; palette.buttonText: Theme.primary; onClicked: dialog.answer(0) }
+            Button {
+                objectName: "manualButton"; text: "Manual"; flat: true; onClicked: dialog.answer(1)
+                palette.windowText: Theme.primary; palette.buttonText: Theme.primary
+            }
+            Button {
+                objectName: "autoButton"; text: "Auto"; flat: true; onClicked: dialog.answer(0)
+                palette.windowText: Theme.primary; palette.buttonText: Theme.primary
+            }
         }
     }
 }

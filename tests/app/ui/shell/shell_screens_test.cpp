@@ -7,6 +7,9 @@
 #include <QQuickView>
 #include <QTemporaryDir>
 
+#include <algorithm>
+#include <cmath>
+
 #include "app/main.h"
 #include "app/platform/native_menu.h"
 #include "app/platform/preferences_store.h"
@@ -27,6 +30,26 @@ using namespace vorlane;
 using namespace std::chrono_literals;
 
 namespace {
+
+// Relative luminance and contrast ratio as accessibility guidelines define them.
+double luminance(const QColor& c) {
+  auto linear = [](double v) { return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4); };
+  return 0.2126 * linear(c.redF()) + 0.7152 * linear(c.greenF()) + 0.0722 * linear(c.blueF());
+}
+double contrast(const QColor& a, const QColor& b) {
+  const double la = luminance(a), lb = luminance(b);
+  return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+// The share of the pixels in box that stand out from background by at least minContrast.
+double shareStandingOut(const QImage& image, const QRect& box, const QColor& background, double minContrast) {
+  const QRect r = box & image.rect();
+  if (r.isEmpty()) return 0;
+  int count = 0;
+  for (int y = r.top(); y <= r.bottom(); ++y)
+    for (int x = r.left(); x <= r.right(); ++x)
+      if (contrast(image.pixelColor(x, y), background) >= minContrast) ++count;
+  return double(count) / (r.width() * r.height());
+}
 
 // Screens of the shell, rendered offscreen; PNGs go to <build>/screenshots/.
 struct ShellScreens : ::testing::Test {
@@ -76,10 +99,11 @@ struct ShellScreens : ::testing::Test {
     settle();
     const QString folder = QStringLiteral(VORLANE_BINARY_DIR) + "/screenshots";
     QDir().mkpath(folder);
-    const QImage image = view->grabWindow();
-    ASSERT_FALSE(image.isNull());
-    ASSERT_TRUE(image.save(folder + "/" + name + ".png"));
+    shot = view->grabWindow();
+    ASSERT_FALSE(shot.isNull());
+    ASSERT_TRUE(shot.save(folder + "/" + name + ".png"));
   }
+  QImage shot;  // the last one shoot() took
   void signIn() {
     c->notifier(authStateProvider).set(AuthState::loggedIn());
     time->advance(500ms);
@@ -99,7 +123,23 @@ TEST_F(ShellScreens, LandingStartsEveryKeptHolderAndTheMenu) {
   EXPECT_EQ(menu->menus()[0].label, "Platform Menu");
   EXPECT_EQ(menu->menus()[0].items.size(), 6u);
   EXPECT_TRUE(find("landingPage"));
-  shoot("landing");
+}
+
+// The theme reaches the controls: the busy indicator stands out from the dark page it sits on
+// (the platform's default style drew it black).
+TEST_F(ShellScreens, LandingBusyIndicatorStandsOut) {
+  QQuickItem* page = find("landingPage");
+  QQuickItem* busy = find("landingBusy");
+  ASSERT_TRUE(page && busy);
+  shoot("landing_busy");
+  const QColor background = page->property("color").value<QColor>();
+  ASSERT_EQ(shot.pixelColor(2, 2).name().toStdString(), background.name().toStdString());
+  const QRect box = busy->mapRectToScene(QRectF(0, 0, busy->width(), busy->height())).toAlignedRect();
+  ASSERT_GE(box.width(), 24);
+  // 3:1 is the least contrast a graphical element needs to be seen; the dots cover about a tenth
+  // of the indicator's box.
+  EXPECT_GE(shareStandingOut(shot, box, background, 3.0), 0.05)
+      << "indicator at " << box.x() << "," << box.y() << ", " << box.width() << "x" << box.height();
 }
 
 TEST_F(ShellScreens, SignInWindow) {
