@@ -1,13 +1,13 @@
 #include "gql/runtime/record.h"
 
 #include <algorithm>
-#include <charconv>
 #include <cmath>
 #include <cstring>
 #include <functional>
 
 #include <QString>
 
+#include "app/utils/real_text.h"
 #include "gql/runtime/serializers.h"
 #include "tools/graphql/printer.h"
 #include "tools/graphql/transform.h"
@@ -87,16 +87,6 @@ uint32_t realHash(double d) {
   uint64_t bits;
   std::memcpy(&bits, &d, sizeof bits);
   return static_cast<uint32_t>((bits >> 32) ^ (bits & 0xFFFFFFFFu)) & kMask29;
-}
-
-std::string realText(double d) {
-  if (std::isnan(d)) return "NaN";
-  if (std::isinf(d)) return d > 0 ? "Infinity" : "-Infinity";
-  char buf[64];
-  auto res = std::to_chars(buf, buf + sizeof buf, d);
-  std::string s(buf, res.ptr);
-  if (s.find_first_of(".e") == std::string::npos) s += ".0";
-  return s;
 }
 
 bool listsEqual(const ListPtr& a, const ListPtr& b) {
@@ -192,7 +182,7 @@ void appendValueText(std::string& out, const Value& value, int depth) {
         } else if constexpr (std::is_same_v<T, int64_t>) {
           out += std::to_string(x);
         } else if constexpr (std::is_same_v<T, double>) {
-          out += realText(x);
+          out += vorlane::realText(x);
         } else if constexpr (std::is_same_v<T, bool>) {
           out += x ? "true" : "false";
         } else if constexpr (std::is_same_v<T, EnumVal>) {

@@ -281,6 +281,16 @@ TEST(InputRecords, RealsWriteNaNAndInfinitiesAsTexts) {
   EXPECT_THROW(GVector2Input::fromJson(Json::parse(R"({"x":"nan","y":2})")), DeserializationError);
 }
 
+TEST(InputRecords, RealsInTextFormsAreDecimalsUntilTheExponentRange) {
+  const std::pair<double, const char*> cases[] = {
+      {2.0, "2.0"},          {0.5, "0.5"},           {1e-6, "0.000001"},         {1e-7, "1e-7"},
+      {1e16, "10000000000000000.0"}, {1e21, "1e+21"}, {-1.5e-7, "-1.5e-7"},    {123456.789, "123456.789"}};
+  for (const auto& [x, text] : cases) {
+    auto v = GVector2Input::create([&](auto& b) { b.set_x(x).set_y(0); });
+    EXPECT_EQ(v->toString(), std::string("GVector2Input {\n  x=") + text + ",\n  y=0.0,\n}") << text;
+  }
+}
+
 std::string buildError(const std::function<void()>& build) {
   try {
     build();
