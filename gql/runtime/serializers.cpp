@@ -96,19 +96,29 @@ const ListMakerDesc& Serializers::requireListMaker(const TypeDesc& element) cons
   return *m;
 }
 
-std::string listKindName(const TypeDesc& element) {
-  std::string name;
-  switch (element.kind) {
-    case Kind::Text: name = "String"; break;
-    case Kind::Int: name = "Int"; break;
-    case Kind::Real: name = "Float"; break;
-    case Kind::Bool: name = "Boolean"; break;
-    case Kind::Enum: name = element.enumDesc()->name; break;
-    case Kind::Record: name = element.recordDesc()->name; break;
-    case Kind::Union: name = element.unionDesc()->name; break;
-    default: name = "?";
+namespace {
+// The name a value of this type is read under, in listings and deserialization errors.
+std::string typeName(const TypeDesc& type) {
+  switch (type.kind) {
+    case Kind::Text: return "String";
+    case Kind::Int: return "Int";
+    case Kind::Real: return "Float";
+    case Kind::Bool: return "Boolean";
+    case Kind::Enum: return type.enumDesc()->name;
+    case Kind::Record: return type.recordDesc()->name;
+    case Kind::Union: return type.unionDesc()->name;
+    case Kind::List: return listKindName(*type.element);
+    case Kind::JsonObject: return "JsonObject";
+    case Kind::Operation: return "Operation";
+    case Kind::Document:
+    case Kind::Callback: break;
   }
-  return "[" + name + (element.nullable ? "]" : "!]");
+  return "?";
+}
+}  // namespace
+
+std::string listKindName(const TypeDesc& element) {
+  return "[" + typeName(element) + (element.nullable ? "]" : "!]");
 }
 
 void Serializers::add(Serializer s, const void* descriptor) {
@@ -247,6 +257,18 @@ Json Serializers::writeValue(const TypeDesc& type, const Value& value) const {
 }
 
 Value Serializers::readValue(const TypeDesc& type, const Json& j) const {
+  // Records and unions wrap their own failures; every other value read wraps once, under its type.
+  if (type.kind == Kind::Record || type.kind == Kind::Union) return readValueUnwrapped(type, j);
+  try {
+    return readValueUnwrapped(type, j);
+  } catch (const NoSerializerError&) {
+    throw;
+  } catch (const std::exception& e) {
+    throw DeserializationError(typeName(type), e.what());
+  }
+}
+
+Value Serializers::readValueUnwrapped(const TypeDesc& type, const Json& j) const {
   switch (type.kind) {
     case Kind::Text:
       if (!j.is_string()) typeError("a string", j);

@@ -79,6 +79,7 @@ class Serializers {
   // The maker for reading or writing a list, or NoSerializerError naming the list kind.
   const ListMakerDesc& requireListMaker(const TypeDesc& element) const;
   RecordPtr readUnwrapped(const RecordDesc& kind, const Json& json) const;
+  Value readValueUnwrapped(const TypeDesc& type, const Json& json) const;
 
   std::unordered_map<std::string_view, Serializer> byWireName_;
   std::unordered_map<const void*, const Serializer*> byKind_;

@@ -40,12 +40,13 @@ TEST(Enumerations, EveryWireTextRoundTripsAndOthersFail) {
       try {
         readEnum(*e, bad);
         ADD_FAILURE() << e->name << " accepted \"" << bad << "\"";
-      } catch (const ArgumentError& err) {
-        EXPECT_EQ(err.what(), bad);
+      } catch (const DeserializationError& err) {
+        // The value read wraps the argument error, whose text is the text itself.
+        EXPECT_EQ(err.what(), "Deserializing to '" + std::string(e->name) + "' failed due to: " + bad);
       }
     }
-    EXPECT_THROW(readEnum(*e, 3), JsonTypeError) << e->name;
-    EXPECT_THROW(readEnum(*e, Json::array({first})), JsonTypeError) << e->name;
+    EXPECT_THROW(readEnum(*e, 3), DeserializationError) << e->name;
+    EXPECT_THROW(readEnum(*e, Json::array({first})), DeserializationError) << e->name;
   }
   EXPECT_EQ(enums.size(), 65u);
   EXPECT_EQ(values, 276);

@@ -345,7 +345,7 @@ TEST(InputRecords, ReadFailuresAreWrappedOncePerLevel) {
        "Deserializing to 'GUploadSlotIn' failed due to: Tried to construct class \"GUploadSlotIn\" with null for "
        "non-nullable field \"file_class\"."},
       {GUploadSlotIn::descriptor(), R"({"checksum":"abc","file_class":"Asset_glb"})",
-       "Deserializing to 'GUploadSlotIn' failed due to: Asset_glb"},
+       "Deserializing to 'GUploadSlotIn' failed due to: Deserializing to 'GFileClass' failed due to: Asset_glb"},
       {GComposableInput::descriptor(), R"({"name":"n","composable_type_in":{"asset_type":{}}})",
        "Deserializing to 'GComposableInput' failed due to: Deserializing to 'GComposableTypeInput' failed due to: "
        "Deserializing to 'GComposableAssetTypeInput' failed due to: Tried to construct class "
@@ -356,9 +356,11 @@ TEST(InputRecords, ReadFailuresAreWrappedOncePerLevel) {
        "for field \"aspect_ratio\" threw: Tried to construct class \"GVector2IntInput\" with null for non-nullable "
        "field \"x\"."},
       {GTakeBatchDeleteInput::descriptor(), R"({"uids":["a",null]})",
-       "Deserializing to 'GTakeBatchDeleteInput' failed due to: A list of non-null elements holds null"},
+       "Deserializing to 'GTakeBatchDeleteInput' failed due to: Deserializing to '[String!]' failed due to: A list of "
+       "non-null elements holds null"},
       {GAuthTokenGenerateInput::descriptor(), R"({"uid":7})",
-       "Deserializing to 'GAuthTokenGenerateInput' failed due to: Expected a string, found an integer: 7"},
+       "Deserializing to 'GAuthTokenGenerateInput' failed due to: Deserializing to 'String' failed due to: Expected a "
+       "string, found an integer: 7"},
       {GAuthTokenGenerateInput::descriptor(), R"([])",
        "Deserializing to 'GAuthTokenGenerateInput' failed due to: Expected an object, found an array: []"},
   };

@@ -231,7 +231,8 @@ TEST(OperationAnswers, ReadFailuresNameEveryLevel) {
          GGenerateAuthTokenData::fromJson(Json::parse(R"({"generateAuthToken":{"custom_firebase_token":7}})"));
        },
        parseError("GGenerateAuthTokenData",
-                  parseError("GGenerateAuthTokenData_generateAuthToken", "Expected a string, found an integer: 7"))},
+                  parseError("GGenerateAuthTokenData_generateAuthToken",
+                             parseError("String", "Expected a string, found an integer: 7")))},
   };
   for (const auto& c : cases) EXPECT_EQ(failureOf(c.read), c.expected);
 

@@ -33,6 +33,7 @@ std::string wrapped(const std::string& kind, const std::string& inner) {
 }
 
 const char* const kItem = "GGetComposableFeedPeekData_getComposablesPeekFeed";
+const char* const kItemList = "[GGetComposableFeedPeekData_getComposablesPeekFeed!]";
 
 // A feed item with every key, in the order the service may send them (not the written order).
 Json fullItem() {
@@ -154,7 +155,7 @@ TEST(ComposablePeek, FailuresNameTheInnermostRecordWrappedPerLevel) {
       {"tag without its weight", [](Json& j) { j["asset_tags"][1].erase("weight"); },
        [](const std::string& k) {
          const std::string t = k + "_asset_tags";
-         return wrapped(k, wrapped(t, nullField(t, "weight")));
+         return wrapped(k, wrapped("[" + t + "!]", wrapped(t, nullField(t, "weight"))));
        }},
   };
   for (const char* kind : kPeekKinds) {
@@ -348,13 +349,13 @@ TEST(ComposableFeedQuery, PagesReadAndWriteBack) {
   Json bad = {{"getComposablesPeekFeed", {fullItem(), minimalItem()}}};
   bad["getComposablesPeekFeed"][1].erase("owner_uid");
   EXPECT_EQ(readFailure("GGetComposableFeedPeekData", bad),
-            wrapped("GGetComposableFeedPeekData", wrapped(kItem, nullField(kItem, "owner_uid"))))
+            wrapped("GGetComposableFeedPeekData", wrapped(kItemList, wrapped(kItem, nullField(kItem, "owner_uid")))))
       << "no partial page";
   bad = {{"getComposablesPeekFeed", {fullItem()}}};
   bad["getComposablesPeekFeed"][0]["current_composable_version"].erase("updated_at");
   const std::string v = std::string(kItem) + "_current_composable_version";
   EXPECT_EQ(readFailure("GGetComposableFeedPeekData", bad),
-            wrapped("GGetComposableFeedPeekData", wrapped(kItem, wrapped(v, nullField(v, "updated_at")))));
+            wrapped("GGetComposableFeedPeekData", wrapped(kItemList, wrapped(kItem, wrapped(v, nullField(v, "updated_at"))))));
   EXPECT_NE(readFailure("GGetComposableFeedPeekData", Json{{"getComposablesPeekFeed", {nullptr}}}), "");
 }
 

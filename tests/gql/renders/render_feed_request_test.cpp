@@ -172,8 +172,8 @@ std::string readFailure(const Json& page) {
 
 TEST(RenderFeedPage, ItemsReadStrictlyAndWriteTheirRequiredKeysFirst) {
   const std::string item = "GGetRenderFeedPeekData_getRenderPeekFeed";
-  const std::string outer = "Deserializing to 'GGetRenderFeedPeekData' failed due to: Deserializing to '" + item +
-                            "' failed due to: ";
+  const std::string outer = "Deserializing to 'GGetRenderFeedPeekData' failed due to: Deserializing to '[" + item +
+                            "!]' failed due to: Deserializing to '" + item + "' failed due to: ";
   struct Case {
     const char* what;
     std::function<void(Json&)> change;

@@ -97,7 +97,7 @@ TEST(TagRecords, FeedQuery) {
   Json bad = {{"getTagPeekFeed", {kTag, {{"key", "k"}}}}};
   const std::string item = "GGetTagsPeekFeedData_getTagPeekFeed";
   EXPECT_EQ(readFailure("GGetTagsPeekFeedData", bad),
-            wrapped("GGetTagsPeekFeedData", wrapped(item, nullField(item, "uid"))));
+            wrapped("GGetTagsPeekFeedData", wrapped("[" + item + "!]", wrapped(item, nullField(item, "uid")))));
 
   auto req = GGetTagsPeekFeedReq::create([](GGetTagsPeekFeedReqBuilder& b) { b.vars().set_limit(20); });
   EXPECT_EQ(req->execRequest().variables.dump(), R"({"feed_filter_in":{},"limit":20})");
