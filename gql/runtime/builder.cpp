@@ -23,6 +23,9 @@ ListPtr DynList::build() {
   return seed_;
 }
 
+BuilderPtr freshBuilder(const RecordDesc* desc) { return std::make_shared<DynBuilder>(desc); }
+BuilderPtr seededBuilder(const RecordData& record) { return std::make_shared<DynBuilder>(record.shared_from_this()); }
+
 DynBuilder::DynBuilder(const RecordDesc* desc) : desc_(desc), slots_(desc->fieldCount) {
   for (int i = 0; i < desc->fieldCount; ++i)
     if (desc->fields[i].preset) slots_[i].value = desc->fields[i].preset();

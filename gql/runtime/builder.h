@@ -70,4 +70,8 @@ class DynBuilder {
   std::vector<Slot> slots_;
 };
 
+// Builders made out of line, so that the generated classes do not each instantiate them.
+BuilderPtr freshBuilder(const RecordDesc* desc);
+BuilderPtr seededBuilder(const RecordData& record);
+
 }  // namespace vorlane::gql

@@ -22,7 +22,7 @@ std::shared_ptr<const R> Record<R, B, Base>::rebuild(const std::function<void(B&
 
 template <class R, class B, class Base>
 B Record<R, B, Base>::toBuilder() const {
-  return B(std::make_shared<DynBuilder>(this->shared_from_this()));
+  return B(seededBuilder(*this));
 }
 
 template <class R, class B, class Base>

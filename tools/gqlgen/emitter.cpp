@@ -341,7 +341,7 @@ void emitKind(std::ostream& h, std::ostream* c, const KindModel& k, const std::s
   h << "};\n\n";
   h << "class " << b << " final : public gql::BuilderHandle {\n public:\n";
   const Members mb{h, c, b};
-  mb.ctor("", "BuilderHandle(std::make_shared<gql::DynBuilder>(&gql::desc::k" + k.name + "))", false);
+  mb.ctor("", "BuilderHandle(gql::freshBuilder(&gql::desc::k" + k.name + "))", false);
   mb.ctor("gql::BuilderPtr b", "BuilderHandle(std::move(b))", true);
   for (size_t i = 0; i < k.fields.size(); ++i) builderAccessors(mb, k, k.fields[i], int(i));
   mb.add(b + "&", "update(const std::function<void(" + b + "&)>& f)", "", "f(*this); return *this;");
