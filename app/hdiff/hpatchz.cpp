@@ -8,6 +8,7 @@
 #include "app/hdiff/delta_header.h"
 #include "app/hdiff/delta_patcher.h"
 #include "app/hdiff/file_io.h"
+#include "app/hdiff/parallel.h"
 #include "app/hdiff/tool_args.h"
 
 namespace vorlane::hdiff {
@@ -103,8 +104,8 @@ int run(int argc, const char* const* argv) {
       reportError(kProgram, error);
       return patch_exit::createError;
     }
-    FileSink sink(out);
-    DeltaPatcher::apply(*diff, header, old, sink);
+    FileOutputSink sink(out);
+    DeltaPatcher::apply(*diff, header, old, sink, workerThreads());
     out.commit();
     return patch_exit::ok;
   } catch (const DeltaError& e) {
