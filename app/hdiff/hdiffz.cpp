@@ -107,9 +107,10 @@ int run(int argc, const char* const* argv) {
     return diff_exit::openError;
   }
 
-  std::vector<Cover> covers;
+  const unsigned threads = workerThreads();
+  FoundCovers covers;
   try {
-    covers = CoverFinder::find(oldData->data(), oldData->size(), newData->data(), newData->size());
+    covers = CoverFinder::find(oldData->bytes(), newData->bytes(), {}, threads);
   } catch (const std::bad_alloc&) {
     throw;
   } catch (const std::exception& e) {
@@ -123,8 +124,7 @@ int run(int argc, const char* const* argv) {
     return diff_exit::createError;
   }
   try {
-    DeltaWriter::writeHdiff13(oldData->data(), oldData->size(), newData->data(), newData->size(), covers, compression,
-                              out);
+    DeltaWriter::writeHdiff13(oldData->bytes(), newData->bytes(), covers.covers, covers.equal, compression, out);
     out.flush();
   } catch (const DeltaError& e) {
     reportError(kProgram, e.what());
