@@ -37,36 +37,34 @@ struct Entry {
 // Polynomial digest of a window: sum of (byte + 1) * kBase^(distance to the window's end).
 class RollingDigest {
  public:
-  explicit RollingDigest(size_t window) : window_(window) {
-    outFactor_ = 1;
-    for (size_t i = 1; i < window; ++i) outFactor_ *= kBase;
+  explicit RollingDigest(size_t window) : window_(window), factor_(window) {
     uint64_t power = 1;
-    for (size_t j = 8; j-- > 0;) {
-      laneFactor_[j] = power;
+    for (size_t i = window; i-- > 0;) {
+      factor_[i] = power;
       power *= kBase;
     }
-    step_ = power;
+    outFactor_ = factor_[0];
   }
-  // Eight bytes a step: the products are independent, so the multiplier's latency is paid once
-  // a step instead of once a byte.
+  // A sum of independent products, in four parts: no multiplication waits for another.
   uint64_t of(const uint8_t* p) const {
-    uint64_t h = 0;
+    const uint64_t* f = factor_.data();
+    uint64_t a = 0, b = 0, c = 0, d = 0;
     size_t i = 0;
-    for (; i + 8 <= window_; i += 8) {
-      uint64_t lanes = 0;
-      for (size_t j = 0; j < 8; ++j) lanes += (p[i + j] + 1ull) * laneFactor_[j];
-      h = h * step_ + lanes;
+    for (; i + 4 <= window_; i += 4) {
+      a += (p[i] + 1ull) * f[i];
+      b += (p[i + 1] + 1ull) * f[i + 1];
+      c += (p[i + 2] + 1ull) * f[i + 2];
+      d += (p[i + 3] + 1ull) * f[i + 3];
     }
-    for (; i < window_; ++i) h = h * kBase + p[i] + 1;
-    return h;
+    for (; i < window_; ++i) a += (p[i] + 1ull) * f[i];
+    return a + b + c + d;
   }
   uint64_t roll(uint64_t h, uint8_t out, uint8_t in) const { return (h - (out + 1ull) * outFactor_) * kBase + in + 1; }
 
  private:
   size_t window_;
+  std::vector<uint64_t> factor_;
   uint64_t outFactor_;
-  uint64_t laneFactor_[8];
-  uint64_t step_;
 };
 
 class BlockTable {
@@ -78,7 +76,7 @@ class BlockTable {
     const uint64_t pieces = (blocks + perPiece - 1) / perPiece;
     const unsigned parts = static_cast<unsigned>(std::clamp<uint64_t>(pieces, 1, threads));
     runParallel(parts, parts, [&](size_t part) {
-      std::vector<uint8_t> buf(old.fd >= 0 ? static_cast<size_t>(perPiece * blockSize) : 0);
+      ReadBuffer buf(old.fd >= 0 ? static_cast<size_t>(perPiece * blockSize) : 0);
       for (uint64_t piece = pieces * part / parts; piece < pieces * (part + 1) / parts; ++piece) {
         const uint64_t first = piece * perPiece, last = std::min(blocks, first + perPiece);
         const uint8_t* p = old.view(first * blockSize, static_cast<size_t>((last - first) * blockSize), buf.data());
@@ -181,10 +179,8 @@ uint64_t RunComparer::equalRun(uint64_t aPos, uint64_t bPos, uint64_t max) {
   size_t piece = kFirstPiece;
   while (done < max) {
     const size_t take = static_cast<size_t>(std::min<uint64_t>(max - done, piece));
-    if (bufA_.size() < take) bufA_.resize(take);
-    if (bufB_.size() < take) bufB_.resize(take);
-    const uint8_t* a = a_.view(aPos + done, take, bufA_.data());
-    const uint8_t* b = b_.view(bPos + done, take, bufB_.data());
+    const uint8_t* a = a_.view(aPos + done, take, bufA_.reserve(take));
+    const uint8_t* b = b_.view(bPos + done, take, bufB_.reserve(take));
     const uint64_t same = commonPrefix(a, b, take);
     done += same;
     if (same < take) break;

@@ -31,7 +31,7 @@ class RunComparer {
 
  private:
   InputBytes a_, b_;
-  std::vector<uint8_t> bufA_, bufB_;
+  ReadBuffer bufA_, bufB_;
 };
 
 }  // namespace vorlane::hdiff

@@ -3,6 +3,9 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <memory>
+#include <mutex>
+#include <vector>
 
 #include "app/hdiff/delta_error.h"
 #include "app/hdiff/file_io.h"
@@ -60,6 +63,9 @@ class CompareSink final : public OutputSink {
 
  private:
   InputBytes expected_;
+  // Read buffers for the threads writing at once, kept for reuse: fresh ones cost page faults.
+  std::mutex mutex_;
+  std::vector<std::unique_ptr<ReadBuffer>> spare_;
 };
 
 // The old content a delta is applied to, read at any position from any thread.

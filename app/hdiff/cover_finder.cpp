@@ -32,7 +32,7 @@ class LiteralCost {
     runParallel(parts, parts, [&](size_t part) {
       std::vector<uint64_t>& count = partCounts[part];
       count.assign(65536, 0);
-      std::vector<uint8_t> buf(data.fd >= 0 ? kCountPiece + 1 : 0);
+      ReadBuffer buf(data.fd >= 0 ? kCountPiece + 1 : 0);
       const uint64_t from = std::max<uint64_t>(1, size * part / parts), to = size * (part + 1) / parts;
       for (uint64_t at = from; at < to;) {
         const size_t take = static_cast<size_t>(std::min<uint64_t>(to - at, kCountPiece));

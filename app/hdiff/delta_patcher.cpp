@@ -144,6 +144,8 @@ class Rle0Decoder {
 class OutputBuffer {
  public:
   OutputBuffer(OutputSink& sink, uint64_t at) : sink_(sink), at_(at), buf_(kOutBuffer) {}
+  OutputBuffer(const OutputBuffer&) = delete;
+  OutputBuffer& operator=(const OutputBuffer&) = delete;
 
   // Space for n ≤ kOutBuffer bytes at the end of the buffer.
   uint8_t* room(size_t n) {
@@ -169,7 +171,7 @@ class OutputBuffer {
  private:
   OutputSink& sink_;
   uint64_t at_;
-  std::vector<uint8_t> buf_;
+  ReadBuffer buf_;
   size_t used_ = 0;
 };
 

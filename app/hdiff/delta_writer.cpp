@@ -175,17 +175,15 @@ class DifferenceSource {
   void compare(uint64_t oldPos, uint64_t newPos, uint64_t n, RleEncoder& rle) {
     for (uint64_t done = 0; done < n;) {
       const size_t take = static_cast<size_t>(std::min<uint64_t>(kChunk, n - done));
-      if (old_.fd >= 0) oldBuf_.resize(kChunk);
-      if (new_.fd >= 0) newBuf_.resize(kChunk);
-      const uint8_t* o = old_.view(oldPos + done, take, oldBuf_.data());
-      const uint8_t* w = new_.view(newPos + done, take, newBuf_.data());
+      const uint8_t* o = old_.view(oldPos + done, take, oldBuf_.reserve(kChunk));
+      const uint8_t* w = new_.view(newPos + done, take, newBuf_.reserve(kChunk));
       for (size_t i = 0; i < take;) {
         const size_t same = static_cast<size_t>(commonPrefix(o + i, w + i, take - i));
         rle.addRun(0, same);
         i += same;
         size_t j = i;
         while (j < take && o[j] != w[j]) {
-          diff_[j - i] = static_cast<uint8_t>(w[j] - o[j]);
+          diff_.data()[j - i] = static_cast<uint8_t>(w[j] - o[j]);
           ++j;
         }
         rle.addBytes(diff_.data(), j - i);
@@ -198,8 +196,8 @@ class DifferenceSource {
   InputBytes old_, new_;
   const std::vector<Cover>& covers_;
   const std::vector<Cover>& equal_;
-  std::vector<uint8_t> oldBuf_, newBuf_;
-  std::vector<uint8_t> diff_ = std::vector<uint8_t>(kChunk);
+  ReadBuffer oldBuf_, newBuf_;
+  ReadBuffer diff_{kChunk};
 };
 
 // Keeps what it is given while that stays under a limit; counts all of it.
@@ -329,7 +327,7 @@ void DeltaWriter::writeHdiff13(const InputBytes& oldData, const InputBytes& newD
         break;
       }
       default: {
-        std::vector<uint8_t> buf(newData.fd >= 0 ? kChunk : 0);
+        ReadBuffer buf(newData.fd >= 0 ? kChunk : 0);
         auto copy = [&](uint64_t from, uint64_t to) {
           for (uint64_t at = from; at < to;) {
             const size_t take = static_cast<size_t>(std::min<uint64_t>(kChunk, to - at));

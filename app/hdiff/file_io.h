@@ -27,6 +27,27 @@ class InputFile {
   uint64_t size_;
 };
 
+// A buffer for reads to fill: unlike a vector it is not cleared first, which on large buffers
+// costs as much as the reads.
+class ReadBuffer {
+ public:
+  explicit ReadBuffer(size_t n = 0) : data_(n ? new uint8_t[n] : nullptr), size_(n) {}
+  uint8_t* data() { return data_.get(); }
+  size_t size() const { return size_; }
+  // At least n bytes; what it held is lost when it has to grow.
+  uint8_t* reserve(size_t n) {
+    if (n > size_) {
+      data_.reset(new uint8_t[n]);
+      size_ = n;
+    }
+    return data_.get();
+  }
+
+ private:
+  std::unique_ptr<uint8_t[]> data_;
+  size_t size_;
+};
+
 // Input bytes seen two ways: through a mapping, for scattered short reads, and by explicit reads
 // for long passes. On large files the reads cost far less than faulting the mapping in, and the
 // pages they pass through do not stay in the process.
