@@ -5,6 +5,8 @@
 // memory is its own. The size in MB (10^6 bytes) comes from --size_mb=N or VORLANE_HDIFF_BENCH_MB;
 // VORLANE_HDIFFZ and VORLANE_HPATCHZ name other builds of the programs, for side-by-side runs;
 // VORLANE_HDIFF_BENCH_DIR keeps the generated archives there and reuses them (for profiling).
+// Each program runs --runs=N times (default 3) into a fresh output; the median time and the
+// largest peak are shown.
 
 #include <archive.h>
 #include <archive_entry.h>
@@ -15,6 +17,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -33,6 +36,7 @@ namespace {
 namespace fs = std::filesystem;
 
 uint64_t sizeMb = 265;
+int runs = 3;
 std::string hdiffzPath = VORLANE_HDIFFZ_PATH;
 std::string hpatchzPath = VORLANE_HPATCHZ_PATH;
 
@@ -216,10 +220,11 @@ const Pair& pair() {
 struct Run {
   int exitCode = -1;
   double seconds = 0;
+  double fastest = 0;
   long peakKiB = 0;
 };
 
-Run runChild(const std::vector<std::string>& args) {
+Run runOnce(const std::vector<std::string>& args) {
   std::vector<char*> argv;
   for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
   argv.push_back(nullptr);
@@ -234,6 +239,25 @@ Run runChild(const std::vector<std::string>& args) {
   r.peakKiB = usage.ru_maxrss;
   r.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
   return r;
+}
+
+// The program's last argument is its output, removed before each run.
+Run runChild(const std::vector<std::string>& args) {
+  std::vector<double> times;
+  Run all;
+  for (int i = 0; i < runs; ++i) {
+    std::error_code ec;
+    fs::remove(args.back(), ec);
+    const Run r = runOnce(args);
+    if (r.exitCode != 0) return r;
+    times.push_back(r.seconds);
+    all.peakKiB = std::max(all.peakKiB, r.peakKiB);
+  }
+  std::sort(times.begin(), times.end());
+  all.exitCode = 0;
+  all.seconds = times[times.size() / 2];
+  all.fastest = times.front();
+  return all;
 }
 
 // Compared in pieces: this process must stay small (see pair()).
@@ -259,8 +283,8 @@ void report(benchmark::State& state, const char* what, const Run& run, uint64_t 
   state.counters["peak_MiB"] = peak;
   state.counters["delta_B"] = static_cast<double>(deltaSize);
   char line[256];
-  std::snprintf(line, sizeof line, "%-22s %7.2f s  %7.1f MB/s  peak %7.1f MiB  delta %llu bytes", what, run.seconds,
-                mb / run.seconds, peak, static_cast<unsigned long long>(deltaSize));
+  std::snprintf(line, sizeof line, "%-20s %6.2f s (fastest %.2f)  %6.1f MB/s  peak %6.1f MiB  delta %llu bytes", what,
+                run.seconds, run.fastest, mb / run.seconds, peak, static_cast<unsigned long long>(deltaSize));
   std::printf("%s\n", line);
   summary.emplace_back(line);
 }
@@ -320,15 +344,17 @@ int main(int argc, char** argv) {
   for (int i = 1; i < argc; ++i) {
     if (std::strncmp(argv[i], "--size_mb=", 10) == 0) {
       sizeMb = std::strtoull(argv[i] + 10, nullptr, 10);
+    } else if (std::strncmp(argv[i], "--runs=", 7) == 0) {
+      runs = std::max(1, std::atoi(argv[i] + 7));
     } else {
-      std::fprintf(stderr, "unknown argument %s (use --size_mb=N or the benchmark's own flags)\n", argv[i]);
+      std::fprintf(stderr, "unknown argument %s (use --size_mb=N, --runs=N or the benchmark's own flags)\n", argv[i]);
       return 1;
     }
   }
   if (sizeMb == 0) sizeMb = 1;
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
-  std::printf("\n%llu MB scene archive, small edits:\n", static_cast<unsigned long long>(sizeMb));
+  std::printf("\n%llu MB scene archive, small edits, %d runs each:\n", static_cast<unsigned long long>(sizeMb), runs);
   for (const std::string& line : summary) std::printf("  %s\n", line.c_str());
   std::error_code ec;
   if (removeDir) fs::remove_all(pair().dir, ec);
