@@ -54,8 +54,9 @@ std::string structuredText(size_t size, std::mt19937& rng) {
     const int n = std::snprintf(line, sizeof line,
                                 "  def Xform \"node_%u\" { mesh = </meshes/m%u> xform = (%.4f, %.4f, %.4f) "
                                 "material = \"mat_%u\" visible = %s }\n",
-                                i, static_cast<unsigned>(rng() % 5000), (rng() % 200000) / 1000.0 - 100, (rng() % 200000) / 1000.0 - 100,
-                                (rng() % 200000) / 1000.0 - 100, static_cast<unsigned>(rng() % 64), rng() % 4 ? "true" : "false");
+                                i, static_cast<unsigned>(rng() % 5000), (rng() % 200000) / 1000.0 - 100,
+                                (rng() % 200000) / 1000.0 - 100, (rng() % 200000) / 1000.0 - 100,
+                                static_cast<unsigned>(rng() % 64), rng() % 4 ? "true" : "false");
     out.append(line, static_cast<size_t>(n));
   }
   out.resize(size);
@@ -168,7 +169,8 @@ void generate(uint64_t total, const fs::path& oldTar, const fs::path& newTar) {
     if (e.data.size() > n) e.data.erase(rng() % (e.data.size() - n), n);
   }
   files.erase(files.begin() + static_cast<long>(rng() % files.size()));
-  files.insert(files.begin() + static_cast<long>(rng() % files.size()), Entry{"scene/added.usda", content(100000, 7001)});
+  files.insert(files.begin() + static_cast<long>(rng() % files.size()),
+               Entry{"scene/added.usda", content(100000, 7001)});
   writeTar(newTar, files);
 }
 

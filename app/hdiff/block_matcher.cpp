@@ -198,7 +198,8 @@ std::vector<Cover> BlockMatcher::find(const InputBytes& oldData, const InputByte
   const uint64_t segments = (newData.size + kSegment - 1) / kSegment;
   std::vector<std::vector<Found>> found(static_cast<size_t>(segments));
   runParallel(found.size(), threads, [&](size_t s) {
-    found[s] = scanSegment(table, oldData, newData, blockSize, s * kSegment, std::min(newData.size, (s + 1) * kSegment));
+    found[s] =
+        scanSegment(table, oldData, newData, blockSize, s * kSegment, std::min(newData.size, (s + 1) * kSegment));
   });
 
   // Join the segments as one scan would have found them: a match cut at a segment's end goes on

@@ -55,8 +55,7 @@ class LiteralCost {
     }
     for (unsigned key = 0; key < 65536; ++key)
       cost_[key] = static_cast<float>(
-          std::log2((static_cast<double>(contexts[key >> 8]) + 128.0) / (static_cast<double>(pairs[key]) + 0.5)) /
-          8.0);
+          std::log2((static_cast<double>(contexts[key >> 8]) + 128.0) / (static_cast<double>(pairs[key]) + 0.5)) / 8.0);
   }
   double of(uint64_t from, uint64_t to) const {
     double c = 0;

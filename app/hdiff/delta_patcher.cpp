@@ -346,8 +346,7 @@ void applyHdiff13(const InputFile& delta, const DeltaHeader& h, const OldContent
     return;
   }
   auto bound = [&](size_t i) { return i == parts ? h.newSize : h.newSize / parts * i; };
-  runParallel(parts, parts,
-              [&](size_t i) { applyHdiff13Range(delta, h, old, out, bound(i), bound(i + 1)); });
+  runParallel(parts, parts, [&](size_t i) { applyHdiff13Range(delta, h, old, out, bound(i), bound(i + 1)); });
 }
 
 void readBlock(SectionReader& from, uint64_t n, std::vector<uint8_t>& buf) {

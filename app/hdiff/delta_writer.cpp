@@ -159,8 +159,10 @@ class DifferenceSource {
             at += zeros;
             continue;
           }
-          if (q.newPos > at) to = q.newPos;
-          else if (e + 1 < equal_.size()) to = std::min(to, equal_[e + 1].newPos);
+          if (q.newPos > at)
+            to = q.newPos;
+          else if (e + 1 < equal_.size())
+            to = std::min(to, equal_[e + 1].newPos);
         }
         compare(c.oldPos + (at - c.newPos), at, to - at, rle);
         at = to;
