@@ -74,14 +74,12 @@ class BlockTable {
     table_.resize(static_cast<size_t>(blocks));
     const uint64_t perPiece = std::max<uint64_t>(1, kDigestPiece / blockSize);
     const uint64_t pieces = (blocks + perPiece - 1) / perPiece;
-    const unsigned parts = static_cast<unsigned>(std::clamp<uint64_t>(pieces, 1, threads));
-    runParallel(parts, parts, [&](size_t part) {
-      ReadBuffer buf(old.fd >= 0 ? static_cast<size_t>(perPiece * blockSize) : 0);
-      for (uint64_t piece = pieces * part / parts; piece < pieces * (part + 1) / parts; ++piece) {
-        const uint64_t first = piece * perPiece, last = std::min(blocks, first + perPiece);
-        const uint8_t* p = old.view(first * blockSize, static_cast<size_t>((last - first) * blockSize), buf.data());
-        for (uint64_t b = first; b < last; ++b) table_[b] = {mix(digest_.of(p + (b - first) * blockSize)), b};
-      }
+    std::vector<ReadBuffer> buffers(threads);
+    runParallel(static_cast<size_t>(pieces), threads, [&](size_t piece, unsigned thread) {
+      const uint64_t first = piece * perPiece, last = std::min(blocks, first + perPiece);
+      const size_t bytes = static_cast<size_t>((last - first) * blockSize);
+      const uint8_t* p = old.view(first * blockSize, bytes, buffers[thread].reserve(old.fd >= 0 ? bytes : 0));
+      for (uint64_t b = first; b < last; ++b) table_[b] = {mix(digest_.of(p + (b - first) * blockSize)), b};
     });
     std::sort(table_.begin(), table_.end());
 
@@ -119,13 +117,12 @@ struct Found {
 // Matches whose block starts in NEW[from, to). Backward extension stops at `from`, forward
 // extension at `to`: the segments are joined afterwards.
 std::vector<Found> scanSegment(const BlockTable& table, const InputBytes& oldData, const InputBytes& newData,
-                               size_t blockSize, uint64_t from, uint64_t to) {
+                               size_t blockSize, uint64_t from, uint64_t to, RunComparer& compare) {
   std::vector<Found> found;
   const uint8_t* oldMap = oldData.data;
   const uint8_t* newMap = newData.data;
   const uint64_t oldSize = oldData.size, newSize = newData.size;
   const RollingDigest& digest = table.digest();
-  RunComparer compare(oldData, newData);
   uint64_t lastEnd = from;
   int64_t lastDiagonal = 0;
   bool haveLast = false;
@@ -193,18 +190,22 @@ std::vector<Cover> BlockMatcher::find(const InputBytes& oldData, const InputByte
                                       unsigned threads) {
   std::vector<Cover> covers;
   if (oldData.size / blockSize == 0 || newData.size < blockSize) return covers;
+  threads = std::max(threads, 1u);
   const BlockTable table(oldData, blockSize, threads);
 
   const uint64_t segments = (newData.size + kSegment - 1) / kSegment;
   std::vector<std::vector<Found>> found(static_cast<size_t>(segments));
-  runParallel(found.size(), threads, [&](size_t s) {
-    found[s] =
-        scanSegment(table, oldData, newData, blockSize, s * kSegment, std::min(newData.size, (s + 1) * kSegment));
+  std::vector<RunComparer> comparers;
+  comparers.reserve(threads);
+  for (unsigned t = 0; t < threads; ++t) comparers.emplace_back(oldData, newData);
+  runParallel(found.size(), threads, [&](size_t s, unsigned thread) {
+    found[s] = scanSegment(table, oldData, newData, blockSize, s * kSegment, std::min(newData.size, (s + 1) * kSegment),
+                           comparers[thread]);
   });
 
   // Join the segments as one scan would have found them: a match cut at a segment's end goes on
   // into the next segment, and the first match of a segment may reach back before its start.
-  RunComparer compare(oldData, newData);
+  RunComparer& compare = comparers[0];
   bool lastCut = false;
   auto finishCut = [&] {
     Cover& last = covers.back();

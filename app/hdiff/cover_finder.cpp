@@ -25,30 +25,28 @@ constexpr size_t kCountPiece = size_t{4} << 20;
 class LiteralCost {
  public:
   LiteralCost(const InputBytes& data, unsigned threads) : data_(data.data), cost_(65536) {
-    // Byte pairs counted in parts, each from its own reads of NEW.
+    // Byte pairs counted in pieces on several threads, each thread with its own counts.
     const uint64_t size = data.size;
-    const unsigned parts = static_cast<unsigned>(std::clamp<uint64_t>(size / kCountPiece, 1, threads));
-    std::vector<std::vector<uint64_t>> partCounts(parts);
-    runParallel(parts, parts, [&](size_t part) {
-      std::vector<uint64_t>& count = partCounts[part];
-      count.assign(65536, 0);
-      ReadBuffer buf(data.fd >= 0 ? kCountPiece + 1 : 0);
-      const uint64_t from = std::max<uint64_t>(1, size * part / parts), to = size * (part + 1) / parts;
-      for (uint64_t at = from; at < to;) {
-        const size_t take = static_cast<size_t>(std::min<uint64_t>(to - at, kCountPiece));
-        const uint8_t* p = data.view(at - 1, take + 1, buf.data());
-        unsigned prev = p[0];
-        for (size_t i = 1; i <= take; ++i) {
-          const unsigned b = p[i];
-          ++count[(prev << 8) | b];
-          prev = b;
-        }
-        at += take;
+    const uint64_t pieces = size > 1 ? (size - 1 + kCountPiece - 1) / kCountPiece : 0;
+    std::vector<std::vector<uint64_t>> threadCounts(threads);
+    std::vector<ReadBuffer> buffers(threads);
+    runParallel(static_cast<size_t>(pieces), threads, [&](size_t piece, unsigned thread) {
+      std::vector<uint64_t>& count = threadCounts[thread];
+      if (count.empty()) count.assign(65536, 0);
+      // Pairs (i - 1, i) for i in [at, at + take).
+      const uint64_t at = 1 + piece * kCountPiece;
+      const size_t take = static_cast<size_t>(std::min<uint64_t>(size - at, kCountPiece));
+      const uint8_t* p = data.view(at - 1, take + 1, buffers[thread].reserve(data.fd >= 0 ? take + 1 : 0));
+      unsigned prev = p[0];
+      for (size_t i = 1; i <= take; ++i) {
+        const unsigned b = p[i];
+        ++count[(prev << 8) | b];
+        prev = b;
       }
     });
     std::vector<uint64_t> pairs(65536, 0), contexts(256, 0);
-    for (const std::vector<uint64_t>& count : partCounts)
-      for (unsigned key = 0; key < 65536; ++key) pairs[key] += count[key];
+    for (const std::vector<uint64_t>& count : threadCounts)
+      for (size_t key = 0; key < count.size(); ++key) pairs[key] += count[key];
     for (unsigned key = 0; key < 65536; ++key) {
       pairs[key] = std::min<uint64_t>(pairs[key], UINT32_MAX);
       contexts[key >> 8] += pairs[key];
@@ -396,7 +394,7 @@ class Finder {
 FoundCovers CoverFinder::find(const InputBytes& oldData, const InputBytes& newData, const MatchOptions& options,
                               unsigned threads) {
   if (oldData.size == 0 || newData.size == 0) return {};
-  return Finder(oldData, newData, options, threads).run();
+  return Finder(oldData, newData, options, std::max(threads, 1u)).run();
 }
 
 }  // namespace vorlane::hdiff

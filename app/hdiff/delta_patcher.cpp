@@ -24,6 +24,7 @@ constexpr size_t kOutBuffer = size_t{1} << 20;
 constexpr uint64_t kSplitFrom = uint64_t{8} << 20;
 constexpr uint64_t kMinPart = uint64_t{4} << 20;
 constexpr uint64_t kMaxSplitSections = uint64_t{64} << 20;
+constexpr unsigned kPartsPerThread = 4;
 
 [[noreturn]] void corrupt(const char* what) { fail(Failure::Corrupt, what); }
 
@@ -325,7 +326,8 @@ void applyHdiff13Range(const InputFile& delta, const DeltaHeader& h, const OldCo
 }
 
 // How many parts the work may be split into: one unless the output is large, copies dominate
-// and every compressed section is a single frame small enough to decode once per part.
+// and every compressed section is a single frame small enough to decode once per part. A few
+// parts a thread even out threads that get less of the machine than others.
 unsigned hdiff13Parts(const InputFile& delta, const DeltaHeader& h, unsigned threads) {
   if (threads <= 1 || h.newSize < kSplitFrom) return 1;
   uint64_t sections = 0, offset = h.dataOffset;
@@ -335,7 +337,10 @@ unsigned hdiff13Parts(const InputFile& delta, const DeltaHeader& h, unsigned thr
     offset += s.storedSize();
   }
   if (sections > h.newSize / 8 || sections > kMaxSplitSections) return 1;
-  return static_cast<unsigned>(std::min<uint64_t>(threads, h.newSize / kMinPart));
+  // Each part decodes the sections up to its start: all of them together no more than a quarter
+  // of the output size.
+  const uint64_t byDecoding = sections > 0 ? h.newSize / (2 * sections) : std::numeric_limits<uint64_t>::max();
+  return static_cast<unsigned>(std::min({uint64_t{kPartsPerThread} * threads, h.newSize / kMinPart, byDecoding}));
 }
 
 void applyHdiff13(const InputFile& delta, const DeltaHeader& h, const OldContent& old, OutputSink& out,
@@ -346,7 +351,7 @@ void applyHdiff13(const InputFile& delta, const DeltaHeader& h, const OldContent
     return;
   }
   auto bound = [&](size_t i) { return i == parts ? h.newSize : h.newSize / parts * i; };
-  runParallel(parts, parts, [&](size_t i) { applyHdiff13Range(delta, h, old, out, bound(i), bound(i + 1)); });
+  runParallel(parts, threads, [&](size_t i) { applyHdiff13Range(delta, h, old, out, bound(i), bound(i + 1)); });
 }
 
 void readBlock(SectionReader& from, uint64_t n, std::vector<uint8_t>& buf) {

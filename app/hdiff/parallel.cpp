@@ -23,16 +23,20 @@ unsigned workerThreads() {
 }
 
 void runParallel(size_t count, unsigned threads, const std::function<void(size_t)>& task) {
+  runParallel(count, threads, [&](size_t i, unsigned) { task(i); });
+}
+
+void runParallel(size_t count, unsigned threads, const std::function<void(size_t, unsigned)>& task) {
   std::vector<std::exception_ptr> errors(count);
   std::atomic<size_t> next{0};
   std::atomic<bool> failed{false};
-  auto work = [&] {
+  auto work = [&](unsigned thread) {
     for (;;) {
       if (failed.load(std::memory_order_relaxed)) return;
       const size_t i = next.fetch_add(1);
       if (i >= count) return;
       try {
-        task(i);
+        task(i, thread);
       } catch (...) {
         errors[i] = std::current_exception();
         failed = true;
@@ -43,11 +47,11 @@ void runParallel(size_t count, unsigned threads, const std::function<void(size_t
   std::vector<std::thread> pool;
   pool.reserve(helpers);
   try {
-    for (size_t t = 0; t < helpers; ++t) pool.emplace_back(work);
+    for (size_t t = 0; t < helpers; ++t) pool.emplace_back(work, static_cast<unsigned>(t + 1));
   } catch (...) {
     // No more threads to be had: the ones running and this one do the rest.
   }
-  work();
+  work(0);
   for (std::thread& t : pool) t.join();
   for (const std::exception_ptr& e : errors)
     if (e) std::rethrow_exception(e);

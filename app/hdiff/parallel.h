@@ -13,4 +13,8 @@ unsigned workerThreads();
 // lowest failed task is rethrown here after all started tasks have ended.
 void runParallel(size_t count, unsigned threads, const std::function<void(size_t)>& task);
 
+// The same, telling each task which of the threads runs it (below `threads`), for state kept per
+// thread across its tasks.
+void runParallel(size_t count, unsigned threads, const std::function<void(size_t task, unsigned thread)>& task);
+
 }  // namespace vorlane::hdiff
