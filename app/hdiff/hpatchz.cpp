@@ -1,5 +1,6 @@
 #include "app/hdiff/hpatchz.h"
 
+#include <algorithm>
 #include <memory>
 #include <new>
 #include <string>
@@ -16,6 +17,7 @@ namespace vorlane::hdiff {
 namespace {
 
 constexpr const char* kProgram = "hpatchz";
+constexpr unsigned kMaxPatchThreads = 4;
 
 int exitCodeFor(Failure failure, DeltaFormat format) {
   switch (failure) {
@@ -105,7 +107,9 @@ int run(int argc, const char* const* argv) {
       return patch_exit::createError;
     }
     FileOutputSink sink(out);
-    DeltaPatcher::apply(*diff, header, old, sink, workerThreads());
+    // The file system takes one write to a file at a time: past a few threads only the reads of
+    // the old file would gain.
+    DeltaPatcher::apply(*diff, header, old, sink, std::min(workerThreads(), kMaxPatchThreads));
     out.commit();
     return patch_exit::ok;
   } catch (const DeltaError& e) {
