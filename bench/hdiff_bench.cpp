@@ -1,6 +1,12 @@
-// Delta throughput, peak memory and size on a generated 256 MB tar pair with small edits.
-// The programs run as child processes so that each one's peak memory is its own.
-// VORLANE_HDIFF_BENCH_MB overrides the archive size.
+// Delta writer and patcher: wall time, peak memory and delta size on a generated scene archive
+// (a tar of structured text, word text, float buffers and incompressible blobs, about 265 MB)
+// against a copy with small edits spread through it: changed, inserted and deleted byte ranges,
+// a removed and an added file. The programs run as child processes so that each one's peak
+// memory is its own. The size in MB (10^6 bytes) comes from --size_mb=N or VORLANE_HDIFF_BENCH_MB;
+// VORLANE_HDIFFZ and VORLANE_HPATCHZ name other builds of the programs, for side-by-side runs;
+// VORLANE_HDIFF_BENCH_DIR keeps the generated archives there and reuses them (for profiling).
+// Each program runs --runs=N times (default 3) into a fresh output; the median time and the
+// largest peak are shown.
 
 #include <archive.h>
 #include <archive_entry.h>
@@ -11,10 +17,14 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <random>
 #include <string>
 #include <vector>
@@ -25,27 +35,81 @@ namespace {
 
 namespace fs = std::filesystem;
 
+uint64_t sizeMb = 265;
+int runs = 3;
+std::string hdiffzPath = VORLANE_HDIFFZ_PATH;
+std::string hpatchzPath = VORLANE_HPATCHZ_PATH;
+
 struct Entry {
   std::string name;
   std::string data;
 };
 
-std::string content(size_t size, uint32_t seed) {
-  static const char* const words[] = {"vertex ", "mesh ", "material ", "0.125 ",  "scene ",  "light\n",
-                                      "camera ", "node ", "uv ",       "normal ", "-1.5e3 ", "\n"};
-  std::mt19937 rng(seed);
+// Scene text: one record per line, the same shape over and over with changing numbers.
+std::string structuredText(size_t size, std::mt19937& rng) {
   std::string out;
-  out.reserve(size + 16);
-  if (seed % 3 == 0) {  // packed binary data, as in textures and caches
-    while (out.size() < size) {
-      const uint32_t v = rng();
-      out.append(reinterpret_cast<const char*>(&v), 4);
-    }
-  } else {
-    while (out.size() < size) out += words[rng() % 12];
+  out.reserve(size + 256);
+  char line[256];
+  for (unsigned i = 0; out.size() < size; ++i) {
+    const int n = std::snprintf(line, sizeof line,
+                                "  def Xform \"node_%u\" { mesh = </meshes/m%u> xform = (%.4f, %.4f, %.4f) "
+                                "material = \"mat_%u\" visible = %s }\n",
+                                i, static_cast<unsigned>(rng() % 5000), (rng() % 200000) / 1000.0 - 100,
+                                (rng() % 200000) / 1000.0 - 100, (rng() % 200000) / 1000.0 - 100,
+                                static_cast<unsigned>(rng() % 64), rng() % 4 ? "true" : "false");
+    out.append(line, static_cast<size_t>(n));
   }
   out.resize(size);
   return out;
+}
+
+std::string wordText(size_t size, std::mt19937& rng) {
+  static const char* const words[] = {"vertex ", "mesh ", "material ", "0.125 ",  "scene ",  "light\n",
+                                      "camera ", "node ", "uv ",       "normal ", "-1.5e3 ", "\n"};
+  std::string out;
+  out.reserve(size + 16);
+  while (out.size() < size) out += words[rng() % 12];
+  out.resize(size);
+  return out;
+}
+
+// Vertex buffers: smooth floats, partly compressible.
+std::string floatBuffer(size_t size, std::mt19937& rng) {
+  std::string out;
+  out.reserve(size + 4);
+  const float phase = static_cast<float>(rng() % 1000);
+  for (uint32_t i = 0; out.size() < size; ++i) {
+    const float v = std::sin(phase + static_cast<float>(i) * 0.001f) * 10.0f + static_cast<float>(rng() % 4) * 1e-4f;
+    out.append(reinterpret_cast<const char*>(&v), 4);
+  }
+  out.resize(size);
+  return out;
+}
+
+// Compressed textures and caches: no redundancy at all.
+std::string randomBlob(size_t size, std::mt19937& rng) {
+  std::string out;
+  out.reserve(size + 4);
+  while (out.size() < size) {
+    const uint32_t v = rng();
+    out.append(reinterpret_cast<const char*>(&v), 4);
+  }
+  out.resize(size);
+  return out;
+}
+
+std::string content(size_t size, uint32_t seed) {
+  std::mt19937 rng(seed);
+  switch (seed % 4) {
+    case 0:
+      return randomBlob(size, rng);
+    case 1:
+      return structuredText(size, rng);
+    case 2:
+      return floatBuffer(size, rng);
+    default:
+      return wordText(size, rng);
+  }
 }
 
 void writeTar(const fs::path& path, const std::vector<Entry>& entries) {
@@ -58,6 +122,7 @@ void writeTar(const fs::path& path, const std::vector<Entry>& entries) {
     archive_entry_set_size(entry, static_cast<la_int64_t>(e.data.size()));
     archive_entry_set_filetype(entry, AE_IFREG);
     archive_entry_set_perm(entry, 0644);
+    archive_entry_set_mtime(entry, 0, 0);
     archive_write_header(a, entry);
     archive_write_data(a, e.data.data(), e.data.size());
     archive_entry_free(entry);
@@ -66,28 +131,80 @@ void writeTar(const fs::path& path, const std::vector<Entry>& entries) {
   archive_write_free(a);
 }
 
-void generate(uint64_t total, const fs::path& oldTar, const fs::path& newTar);
+// The file holding the byte at a random offset of the whole archive, so edits spread evenly.
+Entry& pick(std::vector<Entry>& files, std::mt19937& rng) {
+  uint64_t total = 0;
+  for (const Entry& e : files) total += e.data.size();
+  uint64_t at = (uint64_t{rng()} << 32 | rng()) % total;
+  for (Entry& e : files) {
+    if (at < e.data.size()) return e;
+    at -= e.data.size();
+  }
+  return files.back();
+}
+
+void generate(uint64_t total, const fs::path& oldTar, const fs::path& newTar) {
+  std::mt19937 rng(42);
+  std::vector<Entry> files;
+  for (uint64_t size = 0; size < total;) {
+    const size_t n = std::min<uint64_t>(total - size, (size_t{32} << 10) << (rng() % 9));
+    const auto id = static_cast<uint32_t>(files.size());
+    static const char* const ext[] = {".png", ".usda", ".mesh", ".txt"};
+    files.push_back({"scene/part" + std::to_string(id) + ext[id % 4], content(n, id)});
+    size += n;
+  }
+  writeTar(oldTar, files);
+  for (int i = 0; i < 40; ++i) {  // changed ranges
+    Entry& e = pick(files, rng);
+    const size_t n = 1 + rng() % 200;
+    if (e.data.size() > n) e.data.replace(rng() % (e.data.size() - n), n, content(n, 5000 + i));
+  }
+  for (int i = 0; i < 12; ++i) {  // inserted ranges
+    Entry& e = pick(files, rng);
+    e.data.insert(rng() % e.data.size(), content(16 + rng() % 4096, 6000 + i));
+  }
+  for (int i = 0; i < 12; ++i) {  // deleted ranges
+    Entry& e = pick(files, rng);
+    const size_t n = 16 + rng() % 4096;
+    if (e.data.size() > n) e.data.erase(rng() % (e.data.size() - n), n);
+  }
+  files.erase(files.begin() + static_cast<long>(rng() % files.size()));
+  files.insert(files.begin() + static_cast<long>(rng() % files.size()),
+               Entry{"scene/added.usda", content(100000, 7001)});
+  writeTar(newTar, files);
+}
 
 struct Pair {
   fs::path dir, oldTar, newTar;
   uint64_t newSize = 0;
 };
 
+bool removeDir = false;
+
 const Pair& pair() {
   static const Pair p = [] {
-    const char* mb = std::getenv("VORLANE_HDIFF_BENCH_MB");
-    const uint64_t total = (mb ? std::strtoull(mb, nullptr, 10) : 256) << 20;
     Pair r;
-    r.dir = fs::temp_directory_path() / ("vorlane-hdiff-bench-" + std::to_string(::getpid()));
+    const char* keep = std::getenv("VORLANE_HDIFF_BENCH_DIR");
+    removeDir = !keep;
+    r.dir = keep ? fs::path(keep) / std::to_string(sizeMb)
+                 : fs::temp_directory_path() / ("vorlane-hdiff-bench-" + std::to_string(::getpid()));
     fs::create_directories(r.dir);
     r.oldTar = r.dir / "old.tar";
     r.newTar = r.dir / "new.tar";
-    // Generated in a child process: a child's peak memory counts from the moment it is spawned,
-    // so this process has to stay small.
+    if (fs::exists(r.oldTar) && fs::exists(r.newTar)) {
+      r.newSize = fs::file_size(r.newTar);
+      return r;
+    }
+    // Generated in a child process: a spawned child's peak memory counts from this process's
+    // size at the moment it is spawned, so this process has to stay small.
     const pid_t child = fork();
     if (child == 0) {
-      generate(total, r.oldTar, r.newTar);
-      std::_Exit(0);
+      const fs::path oldPart = r.dir / "old.part", newPart = r.dir / "new.part";
+      generate(sizeMb * 1000000, oldPart, newPart);
+      std::error_code ec;
+      fs::rename(oldPart, r.oldTar, ec);
+      if (!ec) fs::rename(newPart, r.newTar, ec);
+      std::_Exit(ec ? 1 : 0);
     }
     int status = 0;
     if (child < 0 || waitpid(child, &status, 0) != child || !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
@@ -95,41 +212,21 @@ const Pair& pair() {
       std::exit(1);
     }
     r.newSize = fs::file_size(r.newTar);
+    std::printf("archive: old %llu bytes, new %llu bytes\n", static_cast<unsigned long long>(fs::file_size(r.oldTar)),
+                static_cast<unsigned long long>(r.newSize));
     return r;
   }();
   return p;
 }
 
-void generate(uint64_t total, const fs::path& oldTar, const fs::path& newTar) {
-  std::mt19937 rng(42);
-  std::vector<Entry> files;
-  for (uint64_t size = 0; size < total;) {
-    const size_t n = std::min<uint64_t>(total - size, (size_t{64} << 10) << (rng() % 8));
-    files.push_back({"scene/part" + std::to_string(files.size()), content(n, static_cast<uint32_t>(files.size()))});
-    size += n;
-  }
-  writeTar(oldTar, files);
-  // Small edits: overwritten bytes, a few insertions, a removed and an added file.
-  for (int i = 0; i < 40; ++i) {
-    Entry& e = files[rng() % files.size()];
-    e.data.replace(rng() % (e.data.size() - 16), 16, "edited-by-user!!");
-  }
-  for (int i = 0; i < 4; ++i) {
-    Entry& e = files[rng() % files.size()];
-    e.data.insert(rng() % e.data.size(), content(4096, 1000 + i));
-  }
-  files.erase(files.begin() + static_cast<long>(rng() % files.size()));
-  files.push_back({"scene/added", content(100000, 2001)});
-  writeTar(newTar, files);
-}
-
 struct Run {
   int exitCode = -1;
   double seconds = 0;
+  double fastest = 0;
   long peakKiB = 0;
 };
 
-Run runChild(const std::vector<std::string>& args) {
+Run runOnce(const std::vector<std::string>& args) {
   std::vector<char*> argv;
   for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
   argv.push_back(nullptr);
@@ -146,40 +243,75 @@ Run runChild(const std::vector<std::string>& args) {
   return r;
 }
 
-void report(benchmark::State& state, const char* what, const Run& run) {
-  const double mb = static_cast<double>(pair().newSize) / (1 << 20);
+// The program's last argument is its output, removed before each run.
+Run runChild(const std::vector<std::string>& args) {
+  std::vector<double> times;
+  Run all;
+  for (int i = 0; i < runs; ++i) {
+    std::error_code ec;
+    fs::remove(args.back(), ec);
+    const Run r = runOnce(args);
+    if (r.exitCode != 0) return r;
+    times.push_back(r.seconds);
+    all.peakKiB = std::max(all.peakKiB, r.peakKiB);
+  }
+  std::sort(times.begin(), times.end());
+  all.exitCode = 0;
+  all.seconds = times[times.size() / 2];
+  all.fastest = times.front();
+  return all;
+}
+
+// Compared in pieces: this process must stay small (see pair()).
+bool sameContent(const fs::path& a, const fs::path& b) {
+  std::ifstream fa(a, std::ios::binary), fb(b, std::ios::binary);
+  std::vector<char> ba(1 << 20), bb(1 << 20);
+  while (fa && fb) {
+    fa.read(ba.data(), static_cast<std::streamsize>(ba.size()));
+    fb.read(bb.data(), static_cast<std::streamsize>(bb.size()));
+    if (fa.gcount() != fb.gcount() || std::memcmp(ba.data(), bb.data(), static_cast<size_t>(fa.gcount())) != 0)
+      return false;
+  }
+  return fa.eof() && fb.eof();
+}
+
+std::vector<std::string> summary;
+
+void report(benchmark::State& state, const char* what, const Run& run, uint64_t deltaSize) {
+  const double mb = static_cast<double>(pair().newSize) / 1e6;
+  const double peak = static_cast<double>(run.peakKiB) / 1024;
   state.SetIterationTime(run.seconds);
   state.counters["MB/s"] = mb / run.seconds;
-  state.counters["peak_MiB"] = static_cast<double>(run.peakKiB) / 1024;
-  std::printf("%s: %.0f MB in %.2f s = %.1f MB/s, peak memory %.0f MiB\n", what, mb, run.seconds, mb / run.seconds,
-              static_cast<double>(run.peakKiB) / 1024);
+  state.counters["peak_MiB"] = peak;
+  state.counters["delta_B"] = static_cast<double>(deltaSize);
+  char line[256];
+  std::snprintf(line, sizeof line, "%-20s %6.2f s (fastest %.2f)  %6.1f MB/s  peak %6.1f MiB  delta %llu bytes", what,
+                run.seconds, run.fastest, mb / run.seconds, peak, static_cast<unsigned long long>(deltaSize));
+  std::printf("%s\n", line);
+  summary.emplace_back(line);
 }
 
 void BM_Diff(benchmark::State& state) {
   const Pair& p = pair();
   for (auto _ : state) {
-    const Run run = runChild({VORLANE_HDIFFZ_PATH, "-f", "-c-zstd-0", p.oldTar, p.newTar, p.dir / "delta"});
+    const Run run = runChild({hdiffzPath, "-f", "-c-zstd-0", p.oldTar, p.newTar, p.dir / "delta"});
     if (run.exitCode != 0) {
       state.SkipWithError("hdiffz failed");
       return;
     }
-    report(state, "diff (with its check)", run);
+    report(state, "writer (with check)", run, fs::file_size(p.dir / "delta"));
   }
-  const auto deltaSize = fs::file_size(p.dir / "delta");
-  state.counters["delta_KiB"] = static_cast<double>(deltaSize) / 1024;
-  std::printf("delta: %llu bytes for %llu new bytes\n", static_cast<unsigned long long>(deltaSize),
-              static_cast<unsigned long long>(p.newSize));
 }
 
 void BM_DiffOnly(benchmark::State& state) {
   const Pair& p = pair();
   for (auto _ : state) {
-    const Run run = runChild({VORLANE_HDIFFZ_PATH, "-f", "-d", "-c-zstd-0", p.oldTar, p.newTar, p.dir / "delta-d"});
+    const Run run = runChild({hdiffzPath, "-f", "-d", "-c-zstd-0", p.oldTar, p.newTar, p.dir / "delta-d"});
     if (run.exitCode != 0) {
       state.SkipWithError("hdiffz failed");
       return;
     }
-    report(state, "diff (no check)", run);
+    report(state, "writer (no check)", run, fs::file_size(p.dir / "delta-d"));
   }
 }
 
@@ -190,13 +322,14 @@ void BM_Patch(benchmark::State& state) {
     return;
   }
   for (auto _ : state) {
-    const Run run = runChild({VORLANE_HPATCHZ_PATH, "-f", p.oldTar, p.dir / "delta", p.dir / "rebuilt.tar"});
+    const Run run = runChild({hpatchzPath, "-f", p.oldTar, p.dir / "delta", p.dir / "rebuilt.tar"});
     if (run.exitCode != 0) {
       state.SkipWithError("hpatchz failed");
       return;
     }
-    report(state, "patch", run);
+    report(state, "patcher", run, fs::file_size(p.dir / "delta"));
   }
+  if (!sameContent(p.newTar, p.dir / "rebuilt.tar")) state.SkipWithError("rebuilt archive differs from the new one");
 }
 
 BENCHMARK(BM_Diff)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
@@ -206,10 +339,26 @@ BENCHMARK(BM_Patch)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecon
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (const char* mb = std::getenv("VORLANE_HDIFF_BENCH_MB")) sizeMb = std::strtoull(mb, nullptr, 10);
+  if (const char* path = std::getenv("VORLANE_HDIFFZ")) hdiffzPath = path;
+  if (const char* path = std::getenv("VORLANE_HPATCHZ")) hpatchzPath = path;
   benchmark::Initialize(&argc, argv);
+  for (int i = 1; i < argc; ++i) {
+    if (std::strncmp(argv[i], "--size_mb=", 10) == 0) {
+      sizeMb = std::strtoull(argv[i] + 10, nullptr, 10);
+    } else if (std::strncmp(argv[i], "--runs=", 7) == 0) {
+      runs = std::max(1, std::atoi(argv[i] + 7));
+    } else {
+      std::fprintf(stderr, "unknown argument %s (use --size_mb=N, --runs=N or the benchmark's own flags)\n", argv[i]);
+      return 1;
+    }
+  }
+  if (sizeMb == 0) sizeMb = 1;
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
+  std::printf("\n%llu MB scene archive, small edits, %d runs each:\n", static_cast<unsigned long long>(sizeMb), runs);
+  for (const std::string& line : summary) std::printf("  %s\n", line.c_str());
   std::error_code ec;
-  fs::remove_all(pair().dir, ec);
+  if (removeDir) fs::remove_all(pair().dir, ec);
   return 0;
 }

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "app/hdiff/parallel.h"
 #include "app/hdiff/suffix_index.h"
 
 namespace vorlane::hdiff {
@@ -13,6 +14,13 @@ constexpr uint64_t kBase = 0x9E3779B97F4A7C15ull | 1;
 constexpr size_t kMaxCandidates = 32;
 // Candidates are compared over at most this many bytes; only the winner is extended fully.
 constexpr uint64_t kProbe = uint64_t{1} << 20;
+// NEW is scanned in segments of this size, each on its own.
+constexpr uint64_t kSegment = uint64_t{16} << 20;
+// OLD is read in pieces of this size to digest its blocks.
+constexpr size_t kDigestPiece = size_t{4} << 20;
+// Runs are compared in pieces growing from the first size to the second.
+constexpr size_t kFirstPiece = size_t{4} << 10;
+constexpr size_t kLastPiece = size_t{1} << 20;
 
 uint64_t mix(uint64_t h) {
   h ^= h >> 31;
@@ -26,86 +34,217 @@ struct Entry {
   bool operator<(const Entry& o) const { return digest != o.digest ? digest < o.digest : block < o.block; }
 };
 
+// Polynomial digest of a window: sum of (byte + 1) * kBase^(distance to the window's end).
 class RollingDigest {
  public:
-  explicit RollingDigest(size_t window) : window_(window) {
-    outFactor_ = 1;
-    for (size_t i = 1; i < window; ++i) outFactor_ *= kBase;
+  explicit RollingDigest(size_t window) : window_(window), factor_(window) {
+    uint64_t power = 1;
+    for (size_t i = window; i-- > 0;) {
+      factor_[i] = power;
+      power *= kBase;
+    }
+    outFactor_ = factor_[0];
   }
+  // A sum of independent products, in four parts: no multiplication waits for another.
   uint64_t of(const uint8_t* p) const {
-    uint64_t h = 0;
-    for (size_t i = 0; i < window_; ++i) h = h * kBase + p[i] + 1;
-    return h;
+    const uint64_t* f = factor_.data();
+    uint64_t a = 0, b = 0, c = 0, d = 0;
+    size_t i = 0;
+    for (; i + 4 <= window_; i += 4) {
+      a += (p[i] + 1ull) * f[i];
+      b += (p[i + 1] + 1ull) * f[i + 1];
+      c += (p[i + 2] + 1ull) * f[i + 2];
+      d += (p[i + 3] + 1ull) * f[i + 3];
+    }
+    for (; i < window_; ++i) a += (p[i] + 1ull) * f[i];
+    return a + b + c + d;
   }
   uint64_t roll(uint64_t h, uint8_t out, uint8_t in) const { return (h - (out + 1ull) * outFactor_) * kBase + in + 1; }
 
  private:
   size_t window_;
+  std::vector<uint64_t> factor_;
   uint64_t outFactor_;
 };
 
-}  // namespace
+class BlockTable {
+ public:
+  BlockTable(const InputBytes& old, size_t blockSize, unsigned threads) : digest_(blockSize), blockSize_(blockSize) {
+    const uint64_t blocks = old.size / blockSize;
+    table_.resize(static_cast<size_t>(blocks));
+    const uint64_t perPiece = std::max<uint64_t>(1, kDigestPiece / blockSize);
+    const uint64_t pieces = (blocks + perPiece - 1) / perPiece;
+    std::vector<ReadBuffer> buffers(threads);
+    runParallel(static_cast<size_t>(pieces), threads, [&](size_t piece, unsigned thread) {
+      const uint64_t first = piece * perPiece, last = std::min(blocks, first + perPiece);
+      const size_t bytes = static_cast<size_t>((last - first) * blockSize);
+      const uint8_t* p = old.view(first * blockSize, bytes, buffers[thread].reserve(old.fd >= 0 ? bytes : 0));
+      for (uint64_t b = first; b < last; ++b) table_[b] = {mix(digest_.of(p + (b - first) * blockSize)), b};
+    });
+    std::sort(table_.begin(), table_.end());
 
-std::vector<Cover> BlockMatcher::find(const uint8_t* oldData, uint64_t oldSize, const uint8_t* newData,
-                                      uint64_t newSize, size_t blockSize) {
-  std::vector<Cover> covers;
-  const uint64_t blocks = oldSize / blockSize;
-  if (blocks == 0 || newSize < blockSize) return covers;
+    filterBits_ = 16;
+    while (filterBits_ < 30 && (uint64_t{1} << filterBits_) < blocks * 16) ++filterBits_;
+    filter_.assign((size_t{1} << filterBits_) / 64, 0);
+    for (const Entry& e : table_) filter_[slot(e.digest) / 64] |= uint64_t{1} << (slot(e.digest) % 64);
+  }
 
-  const RollingDigest digest(blockSize);
-  std::vector<Entry> table(static_cast<size_t>(blocks));
-  for (uint64_t b = 0; b < blocks; ++b) table[b] = {mix(digest.of(oldData + b * blockSize)), b};
-  std::sort(table.begin(), table.end());
+  const RollingDigest& digest() const { return digest_; }
+  bool mayHave(uint64_t d) const { return filter_[slot(d) / 64] >> (slot(d) % 64) & 1; }
+  // The blocks with digest d, at most kMaxCandidates of them.
+  template <typename Visit>
+  void forEach(uint64_t d, Visit&& visit) const {
+    auto it = std::lower_bound(table_.begin(), table_.end(), Entry{d, 0});
+    for (size_t n = 0; it != table_.end() && it->digest == d && n < kMaxCandidates; ++it, ++n)
+      visit(it->block * blockSize_);
+  }
 
-  unsigned filterBits = 16;
-  while (filterBits < 30 && (uint64_t{1} << filterBits) < blocks * 16) ++filterBits;
-  std::vector<uint64_t> filter((size_t{1} << filterBits) / 64, 0);
-  auto slot = [&](uint64_t d) { return d >> (64 - filterBits); };
-  for (const Entry& e : table) filter[slot(e.digest) / 64] |= uint64_t{1} << (slot(e.digest) % 64);
+ private:
+  uint64_t slot(uint64_t d) const { return d >> (64 - filterBits_); }
 
-  uint64_t lastEnd = 0;
+  RollingDigest digest_;
+  size_t blockSize_;
+  std::vector<Entry> table_;
+  std::vector<uint64_t> filter_;
+  unsigned filterBits_ = 16;
+};
+
+struct Found {
+  Cover cover;
+  bool cut = false;  // its forward extension stopped at the end of the segment
+};
+
+// Matches whose block starts in NEW[from, to). Backward extension stops at `from`, forward
+// extension at `to`: the segments are joined afterwards.
+std::vector<Found> scanSegment(const BlockTable& table, const InputBytes& oldData, const InputBytes& newData,
+                               size_t blockSize, uint64_t from, uint64_t to, RunComparer& compare) {
+  std::vector<Found> found;
+  const uint8_t* oldMap = oldData.data;
+  const uint8_t* newMap = newData.data;
+  const uint64_t oldSize = oldData.size, newSize = newData.size;
+  const RollingDigest& digest = table.digest();
+  uint64_t lastEnd = from;
   int64_t lastDiagonal = 0;
   bool haveLast = false;
-  uint64_t p = 0;
-  uint64_t h = digest.of(newData);
-  while (p + blockSize <= newSize) {
+  uint64_t p = from;
+  if (p + blockSize > newSize) return found;
+  uint64_t h = digest.of(newMap + p);
+  while (p < to && p + blockSize <= newSize) {
     const uint64_t d = mix(h);
-    bool found = false;
+    bool hit = false;
     Cover best;
-    if (filter[slot(d) / 64] >> (slot(d) % 64) & 1) {
+    if (table.mayHave(d)) {
       auto tryAt = [&](uint64_t oldPos) {
-        if (oldPos + blockSize > oldSize || std::memcmp(oldData + oldPos, newData + p, blockSize) != 0) return;
-        const uint64_t forward =
-            commonPrefix(oldData + oldPos + blockSize, newData + p + blockSize,
-                         std::min({oldSize - oldPos - blockSize, newSize - p - blockSize, kProbe}));
-        const uint64_t backward = commonSuffix(oldData + oldPos, newData + p, std::min(oldPos, p - lastEnd));
-        const Cover c{oldPos - backward, p - backward, backward + blockSize + forward};
-        if (!found || c.length > best.length) best = c;
-        found = true;
+        if (oldPos + blockSize > oldSize) return;
+        const uint64_t room = std::min({oldSize - oldPos, newSize - p, blockSize + kProbe});
+        const uint64_t equal = compare.equalRun(oldPos, p, room);
+        if (equal < blockSize) return;
+        const uint64_t backward = commonSuffix(oldMap + oldPos, newMap + p, std::min(oldPos, p - lastEnd));
+        const Cover c{oldPos - backward, p - backward, backward + equal};
+        if (!hit || c.length > best.length) best = c;
+        hit = true;
       };
       // Staying on the previous diagonal keeps covers mergeable; try it first.
       if (haveLast && static_cast<int64_t>(p) + lastDiagonal >= 0) tryAt(static_cast<uint64_t>(p + lastDiagonal));
-      if (!found) {
-        auto it = std::lower_bound(table.begin(), table.end(), Entry{d, 0});
-        for (size_t n = 0; it != table.end() && it->digest == d && n < kMaxCandidates; ++it, ++n)
-          tryAt(it->block * blockSize);
-      }
+      if (!hit) table.forEach(d, tryAt);
     }
-    if (found) {
+    if (hit) {
       const uint64_t room = std::min(oldSize - best.oldPos, newSize - best.newPos);
-      if (best.length < room)
-        best.length += commonPrefix(oldData + best.oldEnd(), newData + best.newEnd(), room - best.length);
-      covers.push_back(best);
+      const uint64_t limit = std::min(room, std::max(to, best.newEnd()) - best.newPos);
+      if (best.length < limit) best.length += compare.equalRun(best.oldEnd(), best.newEnd(), limit - best.length);
+      const bool cut = best.newEnd() >= to && best.length < room;
+      if (best.newEnd() > to && cut) best.length = to - best.newPos;  // the probe ran past the segment
+      found.push_back({best, cut});
       lastEnd = best.newEnd();
       lastDiagonal = best.diagonal();
       haveLast = true;
       p = lastEnd;
-      if (p + blockSize <= newSize) h = digest.of(newData + p);
+      if (p < to && p + blockSize <= newSize) h = digest.of(newMap + p);
       continue;
     }
-    if (p + blockSize < newSize) h = digest.roll(h, newData[p], newData[p + blockSize]);
+    if (p + blockSize < newSize) h = digest.roll(h, newMap[p], newMap[p + blockSize]);
     ++p;
   }
+  return found;
+}
+
+}  // namespace
+
+uint64_t RunComparer::equalRun(uint64_t aPos, uint64_t bPos, uint64_t max) {
+  if (a_.fd < 0 && b_.fd < 0) return commonPrefix(a_.data + aPos, b_.data + bPos, max);
+  uint64_t done = 0;
+  size_t piece = kFirstPiece;
+  while (done < max) {
+    const size_t take = static_cast<size_t>(std::min<uint64_t>(max - done, piece));
+    const uint8_t* a = a_.view(aPos + done, take, bufA_.reserve(take));
+    const uint8_t* b = b_.view(bPos + done, take, bufB_.reserve(take));
+    const uint64_t same = commonPrefix(a, b, take);
+    done += same;
+    if (same < take) break;
+    piece = std::min(piece * 2, kLastPiece);
+  }
+  return done;
+}
+
+std::vector<Cover> BlockMatcher::find(const InputBytes& oldData, const InputBytes& newData, size_t blockSize,
+                                      unsigned threads) {
+  std::vector<Cover> covers;
+  if (oldData.size / blockSize == 0 || newData.size < blockSize) return covers;
+  threads = std::max(threads, 1u);
+  const BlockTable table(oldData, blockSize, threads);
+
+  const uint64_t segments = (newData.size + kSegment - 1) / kSegment;
+  std::vector<std::vector<Found>> found(static_cast<size_t>(segments));
+  std::vector<RunComparer> comparers;
+  comparers.reserve(threads);
+  for (unsigned t = 0; t < threads; ++t) comparers.emplace_back(oldData, newData);
+  runParallel(found.size(), threads, [&](size_t s, unsigned thread) {
+    found[s] = scanSegment(table, oldData, newData, blockSize, s * kSegment, std::min(newData.size, (s + 1) * kSegment),
+                           comparers[thread]);
+  });
+
+  // Join the segments as one scan would have found them: a match cut at a segment's end goes on
+  // into the next segment, and the first match of a segment may reach back before its start.
+  RunComparer& compare = comparers[0];
+  bool lastCut = false;
+  auto finishCut = [&] {
+    Cover& last = covers.back();
+    const uint64_t room = std::min(oldData.size - last.oldEnd(), newData.size - last.newEnd());
+    last.length += compare.equalRun(last.oldEnd(), last.newEnd(), room);
+    lastCut = false;
+  };
+  for (const std::vector<Found>& segment : found) {
+    for (const Found& f : segment) {
+      Cover c = f.cover;
+      if (!covers.empty()) {
+        Cover& last = covers.back();
+        if (lastCut) {
+          if (c.newPos == last.newEnd() && c.diagonal() == last.diagonal()) {
+            last.length += c.length;
+            lastCut = f.cut;
+            continue;
+          }
+          finishCut();
+        }
+        if (c.newEnd() <= last.newEnd()) continue;
+        if (c.newPos < last.newEnd()) {
+          const uint64_t cut = last.newEnd() - c.newPos;
+          c.newPos += cut;
+          c.oldPos += cut;
+          c.length -= cut;
+        }
+      }
+      const uint64_t lastEnd = covers.empty() ? 0 : covers.back().newEnd();
+      const uint64_t back =
+          commonSuffix(oldData.data + c.oldPos, newData.data + c.newPos, std::min(c.oldPos, c.newPos - lastEnd));
+      c.oldPos -= back;
+      c.newPos -= back;
+      c.length += back;
+      covers.push_back(c);
+      lastCut = f.cut;
+    }
+  }
+  if (lastCut) finishCut();
   return covers;
 }
 

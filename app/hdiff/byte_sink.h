@@ -3,6 +3,9 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <memory>
+#include <mutex>
+#include <vector>
 
 #include "app/hdiff/delta_error.h"
 #include "app/hdiff/file_io.h"
@@ -35,23 +38,37 @@ class CountingSink final : public ByteSink {
   uint64_t count_ = 0;
 };
 
-// Compares the bytes with an expected content; throws Failure::Mismatch at the first difference.
-class CompareSink final : public ByteSink {
+// Where rebuilt bytes go, each piece with its place in the output. Pieces never overlap; when the
+// work is split they arrive from several threads at once.
+class OutputSink {
  public:
-  CompareSink(const uint8_t* expected, uint64_t size) : expected_(expected), size_(size) {}
-  void write(const uint8_t* data, size_t n) override {
-    if (n > size_ - at_ || std::memcmp(expected_ + at_, data, n) != 0) fail(Failure::Mismatch, "rebuilt data differs");
-    at_ += n;
-  }
-  bool complete() const { return at_ == size_; }
-
- private:
-  const uint8_t* expected_;
-  uint64_t size_;
-  uint64_t at_ = 0;
+  virtual ~OutputSink() = default;
+  virtual void writeAt(uint64_t offset, const uint8_t* data, size_t n) = 0;
 };
 
-// The old content a delta is applied to, read at any position.
+class FileOutputSink final : public OutputSink {
+ public:
+  explicit FileOutputSink(const AtomicFileWriter& out) : out_(out) {}
+  void writeAt(uint64_t offset, const uint8_t* data, size_t n) override { out_.writeDirect(offset, data, n); }
+
+ private:
+  const AtomicFileWriter& out_;
+};
+
+// Compares the bytes with an expected content; throws Failure::Mismatch at the first difference.
+class CompareSink final : public OutputSink {
+ public:
+  explicit CompareSink(const InputBytes& expected) : expected_(expected) {}
+  void writeAt(uint64_t offset, const uint8_t* data, size_t n) override;
+
+ private:
+  InputBytes expected_;
+  // Read buffers for the threads writing at once, kept for reuse: fresh ones cost page faults.
+  std::mutex mutex_;
+  std::vector<std::unique_ptr<ReadBuffer>> spare_;
+};
+
+// The old content a delta is applied to, read at any position from any thread.
 class OldContent {
  public:
   virtual ~OldContent() = default;
@@ -59,15 +76,14 @@ class OldContent {
   virtual void read(uint64_t pos, uint8_t* dst, size_t n) const = 0;
 };
 
-class MemoryOldContent final : public OldContent {
+class BytesOldContent final : public OldContent {
  public:
-  MemoryOldContent(const uint8_t* data, uint64_t size) : data_(data), size_(size) {}
-  uint64_t size() const override { return size_; }
-  void read(uint64_t pos, uint8_t* dst, size_t n) const override { std::memcpy(dst, data_ + pos, n); }
+  explicit BytesOldContent(const InputBytes& bytes) : bytes_(bytes) {}
+  uint64_t size() const override { return bytes_.size; }
+  void read(uint64_t pos, uint8_t* dst, size_t n) const override { bytes_.read(pos, dst, n); }
 
  private:
-  const uint8_t* data_;
-  uint64_t size_;
+  InputBytes bytes_;
 };
 
 // Reads the old file piecewise so that patching never holds it whole.

@@ -7,6 +7,7 @@
 
 #include "app/hdiff/block_matcher.h"
 #include "app/hdiff/packed_uint.h"
+#include "app/hdiff/parallel.h"
 #include "app/hdiff/suffix_index.h"
 
 namespace vorlane::hdiff {
@@ -18,19 +19,41 @@ constexpr uint64_t kGlueGap = 511;
 constexpr uint64_t kExtendRatio = 470;  // of 1024: equal bytes needed per extended byte
 constexpr uint64_t kMaxCoverLength = uint64_t{1} << 30;
 constexpr uint64_t kFilterFromSize = uint64_t{1} << 20;
+constexpr size_t kCountPiece = size_t{4} << 20;
 
 // Estimated cost in bytes of NEW bytes stored as literals: an order-1 model of NEW.
 class LiteralCost {
  public:
-  LiteralCost(const uint8_t* data, uint64_t size) : data_(data), cost_(65536) {
-    std::vector<uint32_t> pairs(65536, 0), contexts(256, 0);
-    for (uint64_t i = 1; i < size; ++i) {
-      const unsigned key = (data[i - 1] << 8) | data[i];
-      if (pairs[key] < UINT32_MAX) ++pairs[key];
+  LiteralCost(const InputBytes& data, unsigned threads) : data_(data.data), cost_(65536) {
+    // Byte pairs counted in pieces on several threads, each thread with its own counts.
+    const uint64_t size = data.size;
+    const uint64_t pieces = size > 1 ? (size - 1 + kCountPiece - 1) / kCountPiece : 0;
+    std::vector<std::vector<uint64_t>> threadCounts(threads);
+    std::vector<ReadBuffer> buffers(threads);
+    runParallel(static_cast<size_t>(pieces), threads, [&](size_t piece, unsigned thread) {
+      std::vector<uint64_t>& count = threadCounts[thread];
+      if (count.empty()) count.assign(65536, 0);
+      // Pairs (i - 1, i) for i in [at, at + take).
+      const uint64_t at = 1 + piece * kCountPiece;
+      const size_t take = static_cast<size_t>(std::min<uint64_t>(size - at, kCountPiece));
+      const uint8_t* p = data.view(at - 1, take + 1, buffers[thread].reserve(data.fd >= 0 ? take + 1 : 0));
+      unsigned prev = p[0];
+      for (size_t i = 1; i <= take; ++i) {
+        const unsigned b = p[i];
+        ++count[(prev << 8) | b];
+        prev = b;
+      }
+    });
+    std::vector<uint64_t> pairs(65536, 0), contexts(256, 0);
+    for (const std::vector<uint64_t>& count : threadCounts)
+      for (size_t key = 0; key < count.size(); ++key) pairs[key] += count[key];
+    for (unsigned key = 0; key < 65536; ++key) {
+      pairs[key] = std::min<uint64_t>(pairs[key], UINT32_MAX);
+      contexts[key >> 8] += pairs[key];
     }
-    for (unsigned key = 0; key < 65536; ++key) contexts[key >> 8] += pairs[key];
     for (unsigned key = 0; key < 65536; ++key)
-      cost_[key] = static_cast<float>(std::log2((contexts[key >> 8] + 128.0) / (pairs[key] + 0.5)) / 8.0);
+      cost_[key] = static_cast<float>(
+          std::log2((static_cast<double>(contexts[key >> 8]) + 128.0) / (static_cast<double>(pairs[key]) + 0.5)) / 8.0);
   }
   double of(uint64_t from, uint64_t to) const {
     double c = 0;
@@ -46,9 +69,10 @@ class LiteralCost {
 // The old bytes the suffix search sees: all of OLD, or the pieces that the block matches left.
 class OldIndex {
  public:
-  OldIndex(const uint8_t* oldData, uint64_t oldSize, const std::vector<Cover>& blockCovers) {
+  OldIndex(const InputBytes& oldData, const std::vector<Cover>& blockCovers) {
+    const uint64_t oldSize = oldData.size;
     if (blockCovers.empty()) {
-      text_ = oldData;
+      text_ = oldData.data;
       size_ = oldSize;
       segments_.push_back({0, 0, oldSize});
     } else {
@@ -56,16 +80,23 @@ class OldIndex {
       for (const Cover& c : blockCovers) used.emplace_back(c.oldPos, c.oldEnd());
       std::sort(used.begin(), used.end());
       uint64_t at = 0;
+      std::vector<Segment> pieces;
+      uint64_t total = 0;
       auto keep = [&](uint64_t from, uint64_t to) {
         if (to <= from + kMinMatch) return;
-        segments_.push_back({copy_.size(), from, to - from});
-        copy_.insert(copy_.end(), oldData + from, oldData + to);
+        pieces.push_back({total, from, to - from});
+        total += to - from;
       };
       for (const auto& [from, to] : used) {
         if (from > at) keep(at, from);
         at = std::max(at, to);
       }
       keep(at, oldSize);
+      // Read, not copied from the mapping: the pieces lie all over OLD.
+      copy_.resize(static_cast<size_t>(total));
+      for (const Segment& piece : pieces)
+        oldData.read(piece.oldPos, copy_.data() + piece.textPos, static_cast<size_t>(piece.length));
+      segments_ = std::move(pieces);
       text_ = copy_.data();
       size_ = copy_.size();
     }
@@ -145,15 +176,23 @@ struct Candidate {
 
 class Finder {
  public:
-  Finder(const uint8_t* oldData, uint64_t oldSize, const uint8_t* newData, uint64_t newSize, const MatchOptions& o)
-      : old_(oldData), oldSize_(oldSize), new_(newData), newSize_(newSize), options_(o), literal_(newData, newSize) {}
+  Finder(const InputBytes& oldData, const InputBytes& newData, const MatchOptions& o, unsigned threads)
+      : oldBytes_(oldData),
+        newBytes_(newData),
+        old_(oldData.data),
+        oldSize_(oldData.size),
+        new_(newData.data),
+        newSize_(newData.size),
+        options_(o),
+        threads_(threads),
+        literal_(newData, threads) {}
 
-  std::vector<Cover> run() {
+  FoundCovers run() {
     std::vector<Cover> blocks;
     if (oldSize_ >= options_.blockMatchFromSize)
-      blocks = BlockMatcher::find(old_, oldSize_, new_, newSize_, options_.blockSize);
+      blocks = BlockMatcher::find(oldBytes_, newBytes_, options_.blockSize, threads_);
     {
-      const OldIndex index(old_, oldSize_, blocks);
+      const OldIndex index(oldBytes_, blocks);
       uint64_t at = 0;
       for (const Cover& b : blocks) {
         scan(index, at, b.newPos);
@@ -167,7 +206,7 @@ class Finder {
     select();
     extendAll();
     merge();
-    return finish();
+    return {finish(), std::move(blocks)};
   }
 
  private:
@@ -338,21 +377,24 @@ class Finder {
     return covers;
   }
 
+  InputBytes oldBytes_;
+  InputBytes newBytes_;
   const uint8_t* old_;
   uint64_t oldSize_;
   const uint8_t* new_;
   uint64_t newSize_;
   MatchOptions options_;
+  unsigned threads_;
   LiteralCost literal_;
   std::vector<Candidate> candidates_;
 };
 
 }  // namespace
 
-std::vector<Cover> CoverFinder::find(const uint8_t* oldData, uint64_t oldSize, const uint8_t* newData, uint64_t newSize,
-                                     const MatchOptions& options) {
-  if (oldSize == 0 || newSize == 0) return {};
-  return Finder(oldData, oldSize, newData, newSize, options).run();
+FoundCovers CoverFinder::find(const InputBytes& oldData, const InputBytes& newData, const MatchOptions& options,
+                              unsigned threads) {
+  if (oldData.size == 0 || newData.size == 0) return {};
+  return Finder(oldData, newData, options, std::max(threads, 1u)).run();
 }
 
 }  // namespace vorlane::hdiff

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "app/hdiff/cover.h"
+#include "app/hdiff/file_io.h"
 
 namespace vorlane::hdiff {
 
@@ -17,13 +18,21 @@ struct MatchOptions {
   size_t blockSize = 1024;
 };
 
+struct FoundCovers {
+  // In increasing, non-overlapping NEW order, inside both files.
+  std::vector<Cover> covers;
+  // Spans known to be equal in both files, in the same order: where a cover on the same diagonal
+  // overlaps one, its differences are zero without looking.
+  std::vector<Cover> equal;
+};
+
 // Chooses the covers of a delta: exact matches from a suffix array of OLD, glued and extended
 // along their diagonals where the differences are cheap, and kept only where they pay for their
-// own record.
+// own record. Long passes over the files run on up to `threads` threads.
 class CoverFinder {
  public:
-  static std::vector<Cover> find(const uint8_t* oldData, uint64_t oldSize, const uint8_t* newData, uint64_t newSize,
-                                 const MatchOptions& options = {});
+  static FoundCovers find(const InputBytes& oldData, const InputBytes& newData, const MatchOptions& options = {},
+                          unsigned threads = 1);
 };
 
 }  // namespace vorlane::hdiff

@@ -1,11 +1,14 @@
 #include "app/hdiff/delta_patcher.h"
 
 #include <algorithm>
+#include <cstring>
 #include <limits>
+#include <memory>
 #include <vector>
 
 #include "app/hdiff/file_io.h"
 #include "app/hdiff/packed_uint.h"
+#include "app/hdiff/parallel.h"
 #include "app/hdiff/section_reader.h"
 
 namespace vorlane::hdiff {
@@ -14,6 +17,14 @@ namespace {
 
 constexpr size_t kChunk = size_t{1} << 18;
 constexpr size_t kGrowStep = size_t{1} << 20;
+constexpr size_t kOutBuffer = size_t{1} << 20;
+// From this new size on, an HDIFF13 delta is applied in parts by range of the output, each on its
+// own thread with its own readers of the delta. Every part decodes the sections from their start,
+// so this pays only when copies from the old file are most of the work.
+constexpr uint64_t kSplitFrom = uint64_t{8} << 20;
+constexpr uint64_t kMinPart = uint64_t{4} << 20;
+constexpr uint64_t kMaxSplitSections = uint64_t{64} << 20;
+constexpr unsigned kPartsPerThread = 4;
 
 [[noreturn]] void corrupt(const char* what) { fail(Failure::Corrupt, what); }
 
@@ -129,7 +140,43 @@ class Rle0Decoder {
   bool expectZeros_ = true;
 };
 
-void copyLiteral(SectionReader& from, uint64_t n, ByteSink& out) {
+// Collects one part's output for large writes. Old bytes are read straight into it and the
+// differences added in place.
+class OutputBuffer {
+ public:
+  OutputBuffer(OutputSink& sink, uint64_t at) : sink_(sink), at_(at), buf_(kOutBuffer) {}
+  OutputBuffer(const OutputBuffer&) = delete;
+  OutputBuffer& operator=(const OutputBuffer&) = delete;
+
+  // Space for n ≤ kOutBuffer bytes at the end of the buffer.
+  uint8_t* room(size_t n) {
+    if (buf_.size() - used_ < n) flush();
+    return buf_.data() + used_;
+  }
+  void commit(size_t n) { used_ += n; }
+  void write(const uint8_t* p, size_t n) {
+    while (n > 0) {
+      const size_t take = std::min(n, kOutBuffer);
+      std::memcpy(room(take), p, take);
+      commit(take);
+      p += take;
+      n -= take;
+    }
+  }
+  void flush() {
+    if (used_ > 0) sink_.writeAt(at_, buf_.data(), used_);
+    at_ += used_;
+    used_ = 0;
+  }
+
+ private:
+  OutputSink& sink_;
+  uint64_t at_;
+  ReadBuffer buf_;
+  size_t used_ = 0;
+};
+
+void copyLiteral(SectionReader& from, uint64_t n, OutputBuffer& out) {
   while (n > 0) {
     const uint8_t* p = nullptr;
     const size_t got = from.peek(&p, static_cast<size_t>(std::min<uint64_t>(n, kChunk)));
@@ -140,14 +187,24 @@ void copyLiteral(SectionReader& from, uint64_t n, ByteSink& out) {
   }
 }
 
+void skipLiteral(SectionReader& from, uint64_t n) {
+  while (n > 0) {
+    const uint8_t* p = nullptr;
+    const size_t got = from.peek(&p, static_cast<size_t>(std::min<uint64_t>(n, kChunk)));
+    if (got == 0) corrupt("new data ends early");
+    from.skip(got);
+    n -= got;
+  }
+}
+
 template <typename Diff>
-void copyCover(const OldContent& old, uint64_t oldPos, uint64_t length, Diff& diff, std::vector<uint8_t>& buf,
-               ByteSink& out) {
+void copyCover(const OldContent& old, uint64_t oldPos, uint64_t length, Diff& diff, OutputBuffer& out) {
   while (length > 0) {
-    const size_t n = static_cast<size_t>(std::min<uint64_t>(length, buf.size()));
-    old.read(oldPos, buf.data(), n);
-    diff.addTo(buf.data(), n);
-    out.write(buf.data(), n);
+    const size_t n = static_cast<size_t>(std::min<uint64_t>(length, kChunk));
+    uint8_t* p = out.room(n);
+    old.read(oldPos, p, n);
+    diff.addTo(p, n);
+    out.commit(n);
     oldPos += n;
     length -= n;
   }
@@ -183,47 +240,118 @@ DecodedCover resolveCover(const PackedUint& oldDelta, uint64_t newGap, uint64_t 
   return c;
 }
 
-void applyHdiff13(const InputFile& delta, const DeltaHeader& h, const OldContent& old, ByteSink& out) {
-  uint64_t offset = h.dataOffset;
-  auto open = [&](const SectionInfo& s) {
-    auto r =
-        std::make_unique<SectionReader>(delta, offset, s.storedSize(), s.size, s.compressedSize != 0, Failure::Corrupt);
-    offset += s.storedSize();
-    return r;
+// Readers of the four HDIFF13 sections, each part of the work has its own.
+struct Hdiff13Sections {
+  std::unique_ptr<SectionReader> covers, ctrl, code, data;
+
+  Hdiff13Sections(const InputFile& delta, const DeltaHeader& h) {
+    uint64_t offset = h.dataOffset;
+    auto open = [&](const SectionInfo& s) {
+      auto r = std::make_unique<SectionReader>(delta, offset, s.storedSize(), s.size, s.compressedSize != 0,
+                                               Failure::Corrupt);
+      offset += s.storedSize();
+      return r;
+    };
+    covers = open(h.sections[0]);
+    ctrl = open(h.sections[1]);
+    code = open(h.sections[2]);
+    data = open(h.sections[3]);
+  }
+};
+
+// Rebuilds output bytes [from, to); the part that reaches the end of the new data also checks
+// that every section was used up exactly.
+void applyHdiff13Range(const InputFile& delta, const DeltaHeader& h, const OldContent& old, OutputSink& sink,
+                       uint64_t from, uint64_t to) {
+  Hdiff13Sections s(delta, h);
+  RleDiffDecoder diff(*s.ctrl, *s.code);
+  OutputBuffer out(sink, from);
+  const bool last = to == h.newSize;
+  uint64_t pos = 0;  // output position of the next byte in stream order
+  // Literal bytes up to `end`: only those inside the range are produced.
+  auto literal = [&](uint64_t end) {
+    if (pos < from) {
+      const uint64_t skip = std::min(end, from) - pos;
+      skipLiteral(*s.data, skip);
+      diff.skip(skip);
+      pos += skip;
+    }
+    if (pos < end && pos < to) {
+      const uint64_t take = std::min(end, to) - pos;
+      copyLiteral(*s.data, take, out);
+      diff.skip(take);
+      pos += take;
+    }
   };
-  auto covers = open(h.sections[0]);
-  auto ctrl = open(h.sections[1]);
-  auto code = open(h.sections[2]);
-  auto data = open(h.sections[3]);
-  RleDiffDecoder diff(*ctrl, *code);
-  std::vector<uint8_t> buf(kChunk);
 
   CoverCursor at;
-  auto next = [&] { return covers->next(); };
+  auto next = [&] { return s.covers->next(); };
   for (uint64_t i = 0; i < h.coverCount; ++i) {
     const auto oldDelta = readPackedUint(next, 1);
     const auto newGap = readPackedUint(next);
     const auto length = readPackedUint(next);
     if (!oldDelta || !newGap || !length) corrupt("cover records end early");
     const DecodedCover c = resolveCover(*oldDelta, newGap->value, length->value, at, h);
-    copyLiteral(*data, newGap->value, out);
-    diff.skip(newGap->value);
-    copyCover(old, c.oldPos, c.length, diff, buf, out);
+    literal(c.newPos);
+    if (!last && pos >= to) break;
+    uint64_t oldPos = c.oldPos;
+    const uint64_t end = c.newPos + c.length;
+    if (pos < from) {
+      const uint64_t skip = std::min(end, from) - pos;
+      diff.skip(skip);
+      oldPos += skip;
+      pos += skip;
+    }
+    if (pos < end) {
+      const uint64_t take = std::min(end, to) - pos;
+      copyCover(old, oldPos, take, diff, out);
+      pos += take;
+    }
     at.lastOldEnd = c.oldPos + c.length;
-    at.lastNewEnd = c.newPos + c.length;
+    at.lastNewEnd = end;
+    if (!last && pos >= to) break;
   }
-  const uint64_t tail = h.newSize - at.lastNewEnd;
-  copyLiteral(*data, tail, out);
-  diff.skip(tail);
+  literal(h.newSize);
+  out.flush();
+  if (!last) return;
 
-  if (covers->remaining() != 0) corrupt("more cover records than announced");
+  if (s.covers->remaining() != 0) corrupt("more cover records than announced");
   diff.finish();
-  if (code->remaining() != 0) corrupt("difference code left unread");
-  if (data->remaining() != 0) corrupt("new data left unread");
-  covers->finish();
-  ctrl->finish();
-  code->finish();
-  data->finish();
+  if (s.code->remaining() != 0) corrupt("difference code left unread");
+  if (s.data->remaining() != 0) corrupt("new data left unread");
+  s.covers->finish();
+  s.ctrl->finish();
+  s.code->finish();
+  s.data->finish();
+}
+
+// How many parts the work may be split into: one unless the output is large, copies dominate
+// and every compressed section is a single frame small enough to decode once per part. A few
+// parts a thread even out threads that get less of the machine than others.
+unsigned hdiff13Parts(const InputFile& delta, const DeltaHeader& h, unsigned threads) {
+  if (threads <= 1 || h.newSize < kSplitFrom) return 1;
+  uint64_t sections = 0, offset = h.dataOffset;
+  for (const SectionInfo& s : h.sections) {
+    sections += s.size;
+    if (s.compressedSize != 0 && !SectionReader::singleFrame(delta, offset, s.compressedSize, s.size)) return 1;
+    offset += s.storedSize();
+  }
+  if (sections > h.newSize / 8 || sections > kMaxSplitSections) return 1;
+  // Each part decodes the sections up to its start: all of them together no more than a quarter
+  // of the output size.
+  const uint64_t byDecoding = sections > 0 ? h.newSize / (2 * sections) : std::numeric_limits<uint64_t>::max();
+  return static_cast<unsigned>(std::min({uint64_t{kPartsPerThread} * threads, h.newSize / kMinPart, byDecoding}));
+}
+
+void applyHdiff13(const InputFile& delta, const DeltaHeader& h, const OldContent& old, OutputSink& out,
+                  unsigned threads) {
+  const unsigned parts = hdiff13Parts(delta, h, threads);
+  if (parts <= 1) {
+    applyHdiff13Range(delta, h, old, out, 0, h.newSize);
+    return;
+  }
+  auto bound = [&](size_t i) { return i == parts ? h.newSize : h.newSize / parts * i; };
+  runParallel(parts, threads, [&](size_t i) { applyHdiff13Range(delta, h, old, out, bound(i), bound(i + 1)); });
 }
 
 void readBlock(SectionReader& from, uint64_t n, std::vector<uint8_t>& buf) {
@@ -238,11 +366,12 @@ void readBlock(SectionReader& from, uint64_t n, std::vector<uint8_t>& buf) {
   }
 }
 
-void applySf20(const InputFile& delta, const DeltaHeader& h, const OldContent& old, ByteSink& out) {
+void applySf20(const InputFile& delta, const DeltaHeader& h, const OldContent& old, OutputSink& sink) {
   const bool compressed = h.streamCompressedSize != 0;
   SectionReader stream(delta, h.dataOffset, compressed ? h.streamCompressedSize : h.streamSize, h.streamSize,
                        compressed, Failure::Corrupt);
-  std::vector<uint8_t> coverBytes, rleBytes, buf(kChunk);
+  std::vector<uint8_t> coverBytes, rleBytes;
+  OutputBuffer out(sink, 0);
   auto next = [&] { return stream.next(); };
   uint64_t left = h.coverCount;
   CoverCursor at;
@@ -268,13 +397,14 @@ void applySf20(const InputFile& delta, const DeltaHeader& h, const OldContent& o
       copyLiteral(stream, newGap->value, out);
       --left;
       if (c.length > 0)
-        copyCover(old, c.oldPos, c.length, diff, buf, out);
+        copyCover(old, c.oldPos, c.length, diff, out);
       else if (left != 0)
         corrupt("empty cover before the last one");
       at.lastOldEnd = c.oldPos + c.length;
       at.lastNewEnd = c.newPos + c.length;
     }
   }
+  out.flush();
   if (at.lastNewEnd != h.newSize) corrupt("covers end before the new data");
   if (stream.remaining() != 0) corrupt("stream data left unread");
   stream.finish();
@@ -282,10 +412,11 @@ void applySf20(const InputFile& delta, const DeltaHeader& h, const OldContent& o
 
 }  // namespace
 
-void DeltaPatcher::apply(const InputFile& delta, const DeltaHeader& header, const OldContent& old, ByteSink& out) {
+void DeltaPatcher::apply(const InputFile& delta, const DeltaHeader& header, const OldContent& old, OutputSink& out,
+                         unsigned threads) {
   if (header.oldSize != old.size()) fail(Failure::OldSize, "old content is not the size this delta was made for");
   if (header.format == DeltaFormat::Hdiff13)
-    applyHdiff13(delta, header, old, out);
+    applyHdiff13(delta, header, old, out, threads);
   else
     applySf20(delta, header, old, out);
 }

@@ -7,12 +7,15 @@ namespace vorlane::hdiff {
 
 class InputFile;
 
-// Rebuilds new content from old content and a delta, in one forward pass: the delta's sections
-// and the output are streamed, the old content is read piecewise where the covers point.
+// Rebuilds new content from old content and a delta in forward passes: the delta's sections and
+// the output are streamed, the old content is read piecewise where the covers point. A large
+// output may be rebuilt in parts by range, on up to `threads` threads at once.
 class DeltaPatcher {
  public:
-  // Throws DeltaError; the sink may have received part of the output by then.
-  static void apply(const InputFile& delta, const DeltaHeader& header, const OldContent& old, ByteSink& out);
+  // Throws DeltaError (the first one in the delta's order); the sink may have received part of
+  // the output by then.
+  static void apply(const InputFile& delta, const DeltaHeader& header, const OldContent& old, OutputSink& out,
+                    unsigned threads = 1);
 };
 
 }  // namespace vorlane::hdiff

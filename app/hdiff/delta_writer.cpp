@@ -11,6 +11,7 @@
 #include "app/hdiff/delta_error.h"
 #include "app/hdiff/file_io.h"
 #include "app/hdiff/packed_uint.h"
+#include "app/hdiff/suffix_index.h"
 
 namespace vorlane::hdiff {
 
@@ -18,6 +19,8 @@ namespace {
 
 constexpr size_t kChunk = size_t{1} << 16;
 constexpr uint64_t kMaxRun = (uint64_t{1} << 31) - 1;
+// Run-length sections up to this size are made once and kept in memory.
+constexpr size_t kKeepSection = size_t{32} << 20;
 
 // Collects small writes before passing them on.
 class BufferedSink {
@@ -130,26 +133,100 @@ class RleEncoder {
   uint8_t held_ = 0;
 };
 
-// Feeds the difference stream (new − old inside covers, 0 elsewhere) to the encoder.
-void encodeDifferences(const uint8_t* oldData, const uint8_t* newData, uint64_t newSize,
-                       const std::vector<Cover>& covers, RleEncoder& rle) {
-  std::array<uint8_t, kChunk> buf;
-  uint64_t pos = 0;
-  for (const Cover& c : covers) {
-    rle.addRun(0, c.newPos - pos);
-    const uint8_t* o = oldData + c.oldPos;
-    const uint8_t* n = newData + c.newPos;
-    for (uint64_t done = 0; done < c.length;) {
-      const size_t take = static_cast<size_t>(std::min<uint64_t>(kChunk, c.length - done));
-      for (size_t i = 0; i < take; ++i) buf[i] = static_cast<uint8_t>(n[done + i] - o[done + i]);
-      rle.addBytes(buf.data(), take);
+// Feeds the difference stream (new − old inside covers, 0 elsewhere) to the encoder. Where a
+// cover runs over a span known to be equal in both files the differences are zero without
+// looking; the rest is read in pieces.
+class DifferenceSource {
+ public:
+  DifferenceSource(const InputBytes& oldData, const InputBytes& newData, const std::vector<Cover>& covers,
+                   const std::vector<Cover>& equal)
+      : old_(oldData), new_(newData), covers_(covers), equal_(equal) {}
+
+  void encode(RleEncoder& rle) {
+    uint64_t pos = 0;
+    size_t e = 0;
+    for (const Cover& c : covers_) {
+      rle.addRun(0, c.newPos - pos);
+      uint64_t at = c.newPos;
+      while (at < c.newEnd()) {
+        while (e < equal_.size() && equal_[e].newEnd() <= at) ++e;
+        uint64_t to = c.newEnd();
+        if (e < equal_.size() && equal_[e].newPos < to) {
+          const Cover& q = equal_[e];
+          if (q.newPos <= at && q.diagonal() == c.diagonal()) {
+            const uint64_t zeros = std::min(q.newEnd(), to) - at;
+            rle.addRun(0, zeros);
+            at += zeros;
+            continue;
+          }
+          if (q.newPos > at)
+            to = q.newPos;
+          else if (e + 1 < equal_.size())
+            to = std::min(to, equal_[e + 1].newPos);
+        }
+        compare(c.oldPos + (at - c.newPos), at, to - at, rle);
+        at = to;
+      }
+      pos = c.newEnd();
+    }
+    rle.addRun(0, new_.size - pos);
+    rle.finish();
+  }
+
+ private:
+  void compare(uint64_t oldPos, uint64_t newPos, uint64_t n, RleEncoder& rle) {
+    for (uint64_t done = 0; done < n;) {
+      const size_t take = static_cast<size_t>(std::min<uint64_t>(kChunk, n - done));
+      const uint8_t* o = old_.view(oldPos + done, take, oldBuf_.reserve(kChunk));
+      const uint8_t* w = new_.view(newPos + done, take, newBuf_.reserve(kChunk));
+      for (size_t i = 0; i < take;) {
+        const size_t same = static_cast<size_t>(commonPrefix(o + i, w + i, take - i));
+        rle.addRun(0, same);
+        i += same;
+        size_t j = i;
+        while (j < take && o[j] != w[j]) {
+          diff_.data()[j - i] = static_cast<uint8_t>(w[j] - o[j]);
+          ++j;
+        }
+        rle.addBytes(diff_.data(), j - i);
+        i = j;
+      }
       done += take;
     }
-    pos = c.newEnd();
   }
-  rle.addRun(0, newSize - pos);
-  rle.finish();
-}
+
+  InputBytes old_, new_;
+  const std::vector<Cover>& covers_;
+  const std::vector<Cover>& equal_;
+  ReadBuffer oldBuf_, newBuf_;
+  ReadBuffer diff_{kChunk};
+};
+
+// Keeps what it is given while that stays under a limit; counts all of it.
+class MemorySink final : public ByteSink {
+ public:
+  explicit MemorySink(size_t limit) : limit_(limit) {}
+  void write(const uint8_t* data, size_t n) override {
+    count_ += n;
+    if (kept_ && count_ <= limit_)
+      bytes_.insert(bytes_.end(), data, data + n);
+    else if (kept_)
+      dropAll();
+  }
+  uint64_t count() const { return count_; }
+  bool kept() const { return kept_; }
+  const std::vector<uint8_t>& bytes() const { return bytes_; }
+
+ private:
+  void dropAll() {
+    kept_ = false;
+    std::vector<uint8_t>().swap(bytes_);
+  }
+  size_t limit_;
+  uint64_t count_ = 0;
+  bool kept_ = true;
+  std::vector<uint8_t> bytes_;
+};
 
 class NullSink final : public ByteSink {
  public:
@@ -207,9 +284,10 @@ class ZstdSectionSink final : public ByteSink {
 
 }  // namespace
 
-void DeltaWriter::writeHdiff13(const uint8_t* oldData, uint64_t oldSize, const uint8_t* newData, uint64_t newSize,
-                               const std::vector<Cover>& covers, const CompressionOptions& compression,
+void DeltaWriter::writeHdiff13(const InputBytes& oldData, const InputBytes& newData, const std::vector<Cover>& covers,
+                               const std::vector<Cover>& equal, const CompressionOptions& compression,
                                AtomicFileWriter& out) {
+  const uint64_t newSize = newData.size;
   std::vector<uint8_t> coverBytes;
   uint64_t covered = 0;
   uint64_t lastOldEnd = 0, lastNewEnd = 0;
@@ -225,6 +303,14 @@ void DeltaWriter::writeHdiff13(const uint8_t* oldData, uint64_t oldSize, const u
     covered += c.length;
   }
 
+  // One pass gives the sizes of the run-length sections and, unless they are too large, their
+  // bytes; otherwise each is made again in a pass of its own when it is written.
+  MemorySink ctrlBytes(kKeepSection), codeBytes(kKeepSection);
+  {
+    RleEncoder rle(ctrlBytes, codeBytes);
+    DifferenceSource(oldData, newData, covers, equal).encode(rle);
+  }
+
   auto emitSection = [&](int section, ByteSink& sink) {
     switch (section) {
       case 0:
@@ -232,37 +318,43 @@ void DeltaWriter::writeHdiff13(const uint8_t* oldData, uint64_t oldSize, const u
         break;
       case 1:
       case 2: {
+        const MemorySink& kept = section == 1 ? ctrlBytes : codeBytes;
+        if (kept.kept()) {
+          if (!kept.bytes().empty()) sink.write(kept.bytes().data(), kept.bytes().size());
+          break;
+        }
         NullSink none;
         RleEncoder rle(section == 1 ? sink : none, section == 2 ? sink : none);
-        encodeDifferences(oldData, newData, newSize, covers, rle);
+        DifferenceSource(oldData, newData, covers, equal).encode(rle);
         break;
       }
       default: {
+        ReadBuffer buf(newData.fd >= 0 ? kChunk : 0);
+        auto copy = [&](uint64_t from, uint64_t to) {
+          for (uint64_t at = from; at < to;) {
+            const size_t take = static_cast<size_t>(std::min<uint64_t>(kChunk, to - at));
+            sink.write(newData.view(at, take, buf.data()), take);
+            at += take;
+          }
+        };
         uint64_t pos = 0;
         for (const Cover& c : covers) {
-          if (c.newPos > pos) sink.write(newData + pos, static_cast<size_t>(c.newPos - pos));
+          copy(pos, c.newPos);
           pos = c.newEnd();
         }
-        if (newSize > pos) sink.write(newData + pos, static_cast<size_t>(newSize - pos));
+        copy(pos, newSize);
       }
     }
   };
 
-  std::array<uint64_t, 4> sizes{coverBytes.size(), 0, 0, newSize - covered};
-  {
-    CountingSink ctrl, code;
-    RleEncoder rle(ctrl, code);
-    encodeDifferences(oldData, newData, newSize, covers, rle);
-    sizes[1] = ctrl.count();
-    sizes[2] = code.count();
-  }
+  std::array<uint64_t, 4> sizes{coverBytes.size(), ctrlBytes.count(), codeBytes.count(), newSize - covered};
 
   std::vector<uint8_t> header;
   const std::string magic = compression.enabled ? "HDIFF13&zstd" : "HDIFF13&";
   header.insert(header.end(), magic.begin(), magic.end());
   header.push_back(0);
   appendPackedUint(header, newSize);
-  appendPackedUint(header, oldSize);
+  appendPackedUint(header, oldData.size);
   appendPackedUint(header, covers.size());
   // The compressed sizes are known only afterwards: reserve the width a kept result can need.
   std::array<size_t, 4> fieldAt{}, fieldWidth{};

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "app/hdiff/cover.h"
+#include "app/hdiff/file_io.h"
 
 namespace vorlane::hdiff {
 
@@ -17,13 +18,15 @@ struct CompressionOptions {
 
 // Writes an HDIFF13 delta from covers: each of the four sections is compressed on its own and
 // stored raw when compression does not make it smaller. Sections are produced in streaming passes
-// so that memory does not grow with the size of the files.
+// (small run-length sections are kept from the first), so that memory does not grow with the
+// size of the files.
 class DeltaWriter {
  public:
-  // `covers` must be in increasing, non-overlapping NEW order and inside both files.
+  // `covers` must be in increasing, non-overlapping NEW order and inside both files; `equal` holds
+  // spans known to be equal in both files, in the same order (see FoundCovers).
   // Throws DeltaError(Failure::Write) when the output cannot be written.
-  static void writeHdiff13(const uint8_t* oldData, uint64_t oldSize, const uint8_t* newData, uint64_t newSize,
-                           const std::vector<Cover>& covers, const CompressionOptions& compression,
+  static void writeHdiff13(const InputBytes& oldData, const InputBytes& newData, const std::vector<Cover>& covers,
+                           const std::vector<Cover>& equal, const CompressionOptions& compression,
                            AtomicFileWriter& out);
 };
 

@@ -38,7 +38,46 @@ int openRegularFile(const std::string& path, uint64_t* size, std::string* error)
   return fd;
 }
 
+void readFully(int fd, uint64_t offset, void* dst, size_t n) {
+  auto* out = static_cast<uint8_t*>(dst);
+  while (n > 0) {
+    const ssize_t got = ::pread(fd, out, n, static_cast<off_t>(offset));
+    if (got < 0 && errno == EINTR) continue;
+    if (got <= 0) fail(Failure::Read, std::string("read error: ") + (got < 0 ? std::strerror(errno) : "file shrank"));
+    out += got;
+    offset += static_cast<uint64_t>(got);
+    n -= static_cast<size_t>(got);
+  }
+}
+
+void writeFully(int fd, uint64_t offset, const void* data, size_t n, const std::string& path) {
+  const auto* p = static_cast<const uint8_t*>(data);
+  while (n > 0) {
+    const ssize_t put = ::pwrite(fd, p, n, static_cast<off_t>(offset));
+    if (put < 0 && errno == EINTR) continue;
+    if (put <= 0) fail(Failure::Write, errnoText("write error on", path));
+    p += put;
+    offset += static_cast<uint64_t>(put);
+    n -= static_cast<size_t>(put);
+  }
+}
+
 }  // namespace
+
+const uint8_t* InputBytes::view(uint64_t pos, size_t n, uint8_t* scratch) const {
+  if (pos > size || n > size - pos) fail(Failure::Read, "read past the end of the input");
+  if (fd < 0) return data + pos;
+  readFully(fd, pos, scratch, n);
+  return scratch;
+}
+
+void InputBytes::read(uint64_t pos, uint8_t* dst, size_t n) const {
+  if (pos > size || n > size - pos) fail(Failure::Read, "read past the end of the input");
+  if (fd < 0)
+    std::memcpy(dst, data + pos, n);
+  else
+    readFully(fd, pos, dst, n);
+}
 
 std::unique_ptr<InputFile> InputFile::open(const std::string& path, std::string* error) {
   uint64_t size = 0;
@@ -51,15 +90,7 @@ InputFile::~InputFile() { ::close(fd_); }
 
 void InputFile::readAt(uint64_t offset, void* dst, size_t n) const {
   if (offset > size_ || n > size_ - offset) fail(Failure::Read, "read past the end of the file");
-  auto* out = static_cast<uint8_t*>(dst);
-  while (n > 0) {
-    const ssize_t got = ::pread(fd_, out, n, static_cast<off_t>(offset));
-    if (got < 0 && errno == EINTR) continue;
-    if (got <= 0) fail(Failure::Read, std::string("read error: ") + (got < 0 ? std::strerror(errno) : "file shrank"));
-    out += got;
-    offset += static_cast<uint64_t>(got);
-    n -= static_cast<size_t>(got);
-  }
+  readFully(fd_, offset, dst, n);
 }
 
 std::unique_ptr<MappedFile> MappedFile::open(const std::string& path, std::string* error) {
@@ -78,13 +109,16 @@ std::unique_ptr<MappedFile> MappedFile::open(const std::string& path, std::strin
     file->mapping_ = p;
     file->data_ = static_cast<const uint8_t*>(p);
     file->size_ = size;
+    file->fd_ = fd;
+  } else {
+    ::close(fd);
   }
-  ::close(fd);
   return file;
 }
 
 MappedFile::~MappedFile() {
   if (mapping_) ::munmap(mapping_, size_);
+  if (fd_ >= 0) ::close(fd_);
 }
 
 AtomicFileWriter::~AtomicFileWriter() { discard(); }
@@ -125,19 +159,14 @@ void AtomicFileWriter::write(const void* data, size_t n) {
 
 void AtomicFileWriter::flush() {
   if (fd_ < 0) fail(Failure::Write, "output is not open");
-  const uint8_t* p = buffer_.data();
-  size_t n = buffer_.size();
-  uint64_t at = flushedTo_;
-  while (n > 0) {
-    const ssize_t put = ::pwrite(fd_, p, n, static_cast<off_t>(at));
-    if (put < 0 && errno == EINTR) continue;
-    if (put <= 0) fail(Failure::Write, errnoText("write error on", tempPath_));
-    p += put;
-    at += static_cast<uint64_t>(put);
-    n -= static_cast<size_t>(put);
-  }
-  flushedTo_ = at;
+  writeFully(fd_, flushedTo_, buffer_.data(), buffer_.size(), tempPath_);
+  flushedTo_ += buffer_.size();
   buffer_.clear();
+}
+
+void AtomicFileWriter::writeDirect(uint64_t offset, const void* data, size_t n) const {
+  if (fd_ < 0) fail(Failure::Write, "output is not open");
+  writeFully(fd_, offset, data, n, tempPath_);
 }
 
 void AtomicFileWriter::seek(uint64_t offset) {

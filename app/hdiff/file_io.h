@@ -27,7 +27,44 @@ class InputFile {
   uint64_t size_;
 };
 
-// A whole file mapped read-only; an empty path or an empty file gives empty content.
+// A buffer for reads to fill: unlike a vector it is not cleared first, which on large buffers
+// costs as much as the reads.
+class ReadBuffer {
+ public:
+  explicit ReadBuffer(size_t n = 0) : data_(n ? new uint8_t[n] : nullptr), size_(n) {}
+  uint8_t* data() { return data_.get(); }
+  size_t size() const { return size_; }
+  // At least n bytes; what it held is lost when it has to grow.
+  uint8_t* reserve(size_t n) {
+    if (n > size_) {
+      data_.reset(new uint8_t[n]);
+      size_ = n;
+    }
+    return data_.get();
+  }
+
+ private:
+  std::unique_ptr<uint8_t[]> data_;
+  size_t size_;
+};
+
+// Input bytes seen two ways: through a mapping, for scattered short reads, and by explicit reads
+// for long passes. On large files the reads cost far less than faulting the mapping in, and the
+// pages they pass through do not stay in the process.
+struct InputBytes {
+  const uint8_t* data = nullptr;
+  uint64_t size = 0;
+  int fd = -1;  // -1: the bytes are only in memory
+
+  // Bytes [pos, pos + n): in place when only in memory, else read into `scratch` (n bytes at
+  // least). Throws Failure::Read.
+  const uint8_t* view(uint64_t pos, size_t n, uint8_t* scratch) const;
+  // Copies bytes [pos, pos + n) to dst. Throws Failure::Read.
+  void read(uint64_t pos, uint8_t* dst, size_t n) const;
+};
+
+// A whole file mapped read-only and kept open for explicit reads; an empty path or an empty file
+// gives empty content.
 class MappedFile {
  public:
   static std::unique_ptr<MappedFile> open(const std::string& path, std::string* error);
@@ -37,12 +74,14 @@ class MappedFile {
 
   const uint8_t* data() const { return data_; }
   uint64_t size() const { return size_; }
+  InputBytes bytes() const { return {data_, size_, fd_}; }
 
  private:
   MappedFile() = default;
   const uint8_t* data_ = nullptr;
   uint64_t size_ = 0;
   void* mapping_ = nullptr;
+  int fd_ = -1;
 };
 
 // Output written under a temporary name beside the target and renamed over it only by commit(),
@@ -65,6 +104,9 @@ class AtomicFileWriter {
   void seek(uint64_t offset);
   // Overwrites bytes at `offset` without moving the write position.
   void writeAt(uint64_t offset, const void* data, size_t n);
+  // Writes at `offset` straight to the file, past the buffer and the write position; several
+  // threads may do so at once for ranges that do not overlap.
+  void writeDirect(uint64_t offset, const void* data, size_t n) const;
   // Cuts the file at the current write position.
   void truncateHere();
   // Flushes buffered bytes so that the temporary file can be read back.

@@ -12,6 +12,7 @@
 #include "app/hdiff/delta_patcher.h"
 #include "app/hdiff/delta_writer.h"
 #include "app/hdiff/file_io.h"
+#include "app/hdiff/parallel.h"
 #include "app/hdiff/tool_args.h"
 
 namespace vorlane::hdiff {
@@ -53,10 +54,10 @@ void check(const std::string& deltaPath, const MappedFile& oldData, const Mapped
   const auto delta = InputFile::open(deltaPath, &error);
   if (!delta) fail(Failure::Mismatch, error);
   const DeltaHeader header = readDeltaHeader(*delta);
-  const MemoryOldContent old(oldData.data(), oldData.size());
-  CompareSink compare(newData.data(), newData.size());
-  DeltaPatcher::apply(*delta, header, old, compare);
-  if (!compare.complete()) fail(Failure::Mismatch, "rebuilt data is shorter");
+  if (header.newSize != newData.size()) fail(Failure::Mismatch, "rebuilt data has another size");
+  const BytesOldContent old(oldData.bytes());
+  CompareSink compare(newData.bytes());
+  DeltaPatcher::apply(*delta, header, old, compare, workerThreads());
 }
 
 int run(int argc, const char* const* argv) {
@@ -106,9 +107,10 @@ int run(int argc, const char* const* argv) {
     return diff_exit::openError;
   }
 
-  std::vector<Cover> covers;
+  const unsigned threads = workerThreads();
+  FoundCovers covers;
   try {
-    covers = CoverFinder::find(oldData->data(), oldData->size(), newData->data(), newData->size());
+    covers = CoverFinder::find(oldData->bytes(), newData->bytes(), {}, threads);
   } catch (const std::bad_alloc&) {
     throw;
   } catch (const std::exception& e) {
@@ -122,8 +124,7 @@ int run(int argc, const char* const* argv) {
     return diff_exit::createError;
   }
   try {
-    DeltaWriter::writeHdiff13(oldData->data(), oldData->size(), newData->data(), newData->size(), covers, compression,
-                              out);
+    DeltaWriter::writeHdiff13(oldData->bytes(), newData->bytes(), covers.covers, covers.equal, compression, out);
     out.flush();
   } catch (const DeltaError& e) {
     reportError(kProgram, e.what());

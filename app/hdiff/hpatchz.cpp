@@ -1,5 +1,6 @@
 #include "app/hdiff/hpatchz.h"
 
+#include <algorithm>
 #include <memory>
 #include <new>
 #include <string>
@@ -8,6 +9,7 @@
 #include "app/hdiff/delta_header.h"
 #include "app/hdiff/delta_patcher.h"
 #include "app/hdiff/file_io.h"
+#include "app/hdiff/parallel.h"
 #include "app/hdiff/tool_args.h"
 
 namespace vorlane::hdiff {
@@ -15,6 +17,7 @@ namespace vorlane::hdiff {
 namespace {
 
 constexpr const char* kProgram = "hpatchz";
+constexpr unsigned kMaxPatchThreads = 4;
 
 int exitCodeFor(Failure failure, DeltaFormat format) {
   switch (failure) {
@@ -103,8 +106,10 @@ int run(int argc, const char* const* argv) {
       reportError(kProgram, error);
       return patch_exit::createError;
     }
-    FileSink sink(out);
-    DeltaPatcher::apply(*diff, header, old, sink);
+    FileOutputSink sink(out);
+    // The file system takes one write to a file at a time: past a few threads only the reads of
+    // the old file would gain.
+    DeltaPatcher::apply(*diff, header, old, sink, std::min(workerThreads(), kMaxPatchThreads));
     out.commit();
     return patch_exit::ok;
   } catch (const DeltaError& e) {

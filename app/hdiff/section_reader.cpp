@@ -34,6 +34,14 @@ SectionReader::SectionReader(const InputFile& file, uint64_t offset, uint64_t st
   out_.resize(static_cast<size_t>(std::min<uint64_t>(kBuffer, std::max<uint64_t>(decodedSize, 1))));
 }
 
+bool SectionReader::singleFrame(const InputFile& file, uint64_t offset, uint64_t storedSize, uint64_t decodedSize) {
+  uint8_t head[18];  // the longest frame header
+  const size_t n = static_cast<size_t>(std::min<uint64_t>(sizeof head, storedSize));
+  if (offset > file.size() || n > file.size() - offset) return false;
+  file.readAt(offset, head, n);
+  return ZSTD_getFrameContentSize(head, n) == decodedSize;
+}
+
 SectionReader::~SectionReader() {
   if (dctx_) ZSTD_freeDCtx(dctx_);
 }

@@ -20,6 +20,10 @@ class SectionReader {
   SectionReader(const InputFile& file, uint64_t offset, uint64_t storedSize, uint64_t decodedSize, bool compressed,
                 Failure onShort);
   ~SectionReader();
+  // True when the compressed section at `offset` starts with a frame that states all of its
+  // `decodedSize` bytes as its content: decoding it then takes memory in proportion to that size,
+  // whatever window the frame declares.
+  static bool singleFrame(const InputFile& file, uint64_t offset, uint64_t storedSize, uint64_t decodedSize);
   SectionReader(const SectionReader&) = delete;
   SectionReader& operator=(const SectionReader&) = delete;
 
