@@ -17,7 +17,7 @@ namespace vorlane::hdiff {
 
 namespace {
 
-constexpr size_t kChunk = size_t{1} << 16;
+constexpr size_t kWriteChunk = size_t{1} << 16;
 constexpr uint64_t kMaxRun = (uint64_t{1} << 31) - 1;
 // Run-length sections up to this size are made once and kept in memory.
 constexpr size_t kKeepSection = size_t{32} << 20;
@@ -25,14 +25,14 @@ constexpr size_t kKeepSection = size_t{32} << 20;
 // Collects small writes before passing them on.
 class BufferedSink {
  public:
-  explicit BufferedSink(ByteSink& to) : to_(to) { buf_.reserve(kChunk); }
+  explicit BufferedSink(ByteSink& to) : to_(to) { buf_.reserve(kWriteChunk); }
   void put(uint8_t b) {
     buf_.push_back(b);
-    if (buf_.size() >= kChunk) flush();
+    if (buf_.size() >= kWriteChunk) flush();
   }
   void putPacked(uint64_t v, unsigned tagBits, unsigned tag) {
     appendPackedUint(buf_, v, tagBits, tag);
-    if (buf_.size() >= kChunk) flush();
+    if (buf_.size() >= kWriteChunk) flush();
   }
   void flush() {
     if (!buf_.empty()) to_.write(buf_.data(), buf_.size());
@@ -176,9 +176,9 @@ class DifferenceSource {
  private:
   void compare(uint64_t oldPos, uint64_t newPos, uint64_t n, RleEncoder& rle) {
     for (uint64_t done = 0; done < n;) {
-      const size_t take = static_cast<size_t>(std::min<uint64_t>(kChunk, n - done));
-      const uint8_t* o = old_.view(oldPos + done, take, oldBuf_.reserve(kChunk));
-      const uint8_t* w = new_.view(newPos + done, take, newBuf_.reserve(kChunk));
+      const size_t take = static_cast<size_t>(std::min<uint64_t>(kWriteChunk, n - done));
+      const uint8_t* o = old_.view(oldPos + done, take, oldBuf_.reserve(kWriteChunk));
+      const uint8_t* w = new_.view(newPos + done, take, newBuf_.reserve(kWriteChunk));
       for (size_t i = 0; i < take;) {
         const size_t same = static_cast<size_t>(commonPrefix(o + i, w + i, take - i));
         rle.addRun(0, same);
@@ -199,7 +199,7 @@ class DifferenceSource {
   const std::vector<Cover>& covers_;
   const std::vector<Cover>& equal_;
   ReadBuffer oldBuf_, newBuf_;
-  ReadBuffer diff_{kChunk};
+  ReadBuffer diff_{kWriteChunk};
 };
 
 // Keeps what it is given while that stays under a limit; counts all of it.
@@ -329,10 +329,10 @@ void DeltaWriter::writeHdiff13(const InputBytes& oldData, const InputBytes& newD
         break;
       }
       default: {
-        ReadBuffer buf(newData.fd >= 0 ? kChunk : 0);
+        ReadBuffer buf(newData.fd >= 0 ? kWriteChunk : 0);
         auto copy = [&](uint64_t from, uint64_t to) {
           for (uint64_t at = from; at < to;) {
-            const size_t take = static_cast<size_t>(std::min<uint64_t>(kChunk, to - at));
+            const size_t take = static_cast<size_t>(std::min<uint64_t>(kWriteChunk, to - at));
             sink.write(newData.view(at, take, buf.data()), take);
             at += take;
           }

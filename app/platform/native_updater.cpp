@@ -5,7 +5,7 @@
 namespace vorlane {
 
 namespace {
-Logger& log() { return Logger::get("native_updater"); }
+Logger& nativeUpdaterLog() { return Logger::get("native_updater"); }
 }  // namespace
 
 QCoro::Task<> QtNativeUpdater::setFeedUrl(QUrl url) {
@@ -16,7 +16,7 @@ QCoro::Task<> QtNativeUpdater::setFeedUrl(QUrl url) {
 QCoro::Task<> QtNativeUpdater::setScheduledCheckInterval(int) { co_return; }
 
 QCoro::Task<> QtNativeUpdater::checkForUpdates(bool inBackground) {
-  log().info("no native updater on this platform; check skipped (inBackground=" + std::string(inBackground ? "true" : "false") +
+  nativeUpdaterLog().info("no native updater on this platform; check skipped (inBackground=" + std::string(inBackground ? "true" : "false") +
              ")");
   co_return;
 }

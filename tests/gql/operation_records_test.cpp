@@ -13,34 +13,11 @@
 #include "gql/upload_slots.h"
 #include "tools/graphql/parser.h"
 #include "tools/graphql/printer.h"
+#include "tests/support/gql_records.h"
 
 namespace vorlane::gql {
 namespace {
-
-std::string failureOf(const std::function<void()>& f) {
-  try {
-    f();
-  } catch (const std::exception& e) {
-    return e.what();
-  }
-  return "";
-}
-
-std::string nullField(const std::string& record, const std::string& field) {
-  return "Tried to construct class \"" + record + "\" with null for non-nullable field \"" + field + "\".";
-}
-std::string nestedField(const std::string& record, const std::string& field, const std::string& inner) {
-  return "Tried to build class \"" + record + "\" but nested builder for field \"" + field + "\" threw: " + inner;
-}
-std::string parseError(const std::string& kind, const std::string& inner) {
-  return "Deserializing to '" + kind + "' failed due to: " + inner;
-}
-
-std::vector<std::string> keysOf(const Json& j) {
-  std::vector<std::string> keys;
-  for (const auto& [k, v] : j.items()) keys.push_back(k);
-  return keys;
-}
+using namespace testing_support;
 
 using Keys = std::vector<std::string>;
 
@@ -209,30 +186,30 @@ TEST(OperationAnswers, ReadFailuresNameEveryLevel) {
   const std::vector<Case> cases = {
       // A missing object is built from its preset alone and fails on its first required field.
       {[] { GCreateLoginTokenData::fromJson(Json::object()); },
-       parseError("GCreateLoginTokenData",
+       wrapped("GCreateLoginTokenData",
                   nestedField("GCreateLoginTokenData", "createLoginToken", nullField(loginRecord, "uid")))},
       {[] { GCreateLoginTokenData::fromJson(Json::parse(R"({"createLoginToken":null})")); },
-       parseError("GCreateLoginTokenData",
+       wrapped("GCreateLoginTokenData",
                   nestedField("GCreateLoginTokenData", "createLoginToken", nullField(loginRecord, "uid")))},
       // A present object fails in its own read, wrapped once per level.
       {[] {
          GCreateLoginTokenData::fromJson(
              Json::parse(R"({"createLoginToken":{"uid":null,"verified":true,"token":"t","created_at":"c"}})"));
        },
-       parseError("GCreateLoginTokenData", parseError(loginRecord, nullField(loginRecord, "uid")))},
+       wrapped("GCreateLoginTokenData", wrapped(loginRecord, nullField(loginRecord, "uid")))},
       {[] { GGetRemoteConfigLatestData::fromJson(Json::object()); },
-       parseError("GGetRemoteConfigLatestData",
+       wrapped("GGetRemoteConfigLatestData",
                   nestedField("GGetRemoteConfigLatestData", "getRemoteConfigLatest", nullField(configRecord, "version")))},
       {[] {
          GGetRemoteConfigLatestData::fromJson(Json::parse(R"({"getRemoteConfigLatest":{"version":1,"data":"{}"}})"));
        },
-       parseError("GGetRemoteConfigLatestData", parseError(configRecord, nullField(configRecord, "created_at")))},
+       wrapped("GGetRemoteConfigLatestData", wrapped(configRecord, nullField(configRecord, "created_at")))},
       {[] {
          GGenerateAuthTokenData::fromJson(Json::parse(R"({"generateAuthToken":{"custom_firebase_token":7}})"));
        },
-       parseError("GGenerateAuthTokenData",
-                  parseError("GGenerateAuthTokenData_generateAuthToken",
-                             parseError("String", "Expected a string, found an integer: 7")))},
+       wrapped("GGenerateAuthTokenData",
+                  wrapped("GGenerateAuthTokenData_generateAuthToken",
+                             wrapped("String", "Expected a string, found an integer: 7")))},
   };
   for (const auto& c : cases) EXPECT_EQ(failureOf(c.read), c.expected);
 

@@ -6,9 +6,11 @@
 #include <type_traits>
 
 #include "gql/fcm_tokens.h"
+#include "tests/support/gql_records.h"
 
 namespace vorlane::gql {
 namespace {
+using namespace testing_support;
 
 template <class Req, class Vars, class Data, class Nested>
 struct Mutation {
@@ -39,15 +41,6 @@ template <class M>
 class PushTokenMutation : public ::testing::Test {};
 using Mutations = ::testing::Types<Create, Refresh, Delete>;
 TYPED_TEST_SUITE(PushTokenMutation, Mutations);
-
-std::string failureOf(const std::function<void()>& f) {
-  try {
-    f();
-  } catch (const std::exception& e) {
-    return e.what();
-  }
-  return "";
-}
 
 TYPED_TEST(PushTokenMutation, SharesOneShapeUnderItsOwnNames) {
   using M = TypeParam;

@@ -12,9 +12,9 @@
 namespace vorlane::gql {
 namespace {
 
-using Status = GUploadSlotFixtureData_status;
-using Consumed = GUploadSlotFixtureData_status__asConsumedUploadSlotFixtureStatus;
-using Unconsumed = GUploadSlotFixtureData_status__asUnconsumedUploadSlotFixtureStatus;
+using FixtureStatus = GUploadSlotFixtureData_status;
+using FixtureConsumed = GUploadSlotFixtureData_status__asConsumedUploadSlotFixtureStatus;
+using FixtureUnconsumed = GUploadSlotFixtureData_status__asUnconsumedUploadSlotFixtureStatus;
 using Fallback = GUploadSlotFixtureData_status__base;
 
 Json slot(Json status) {
@@ -29,7 +29,7 @@ Json slot(Json status) {
 TEST(UnionRecords, TypeNameChoosesTheVariantOrTheFallback) {
   auto consumed = GUploadSlotFixtureData::fromJson(slot({{"__typename", "ConsumedUploadSlotFixtureStatus"}, {"consumed_at", "t"}}));
   ASSERT_NE(consumed->status(), nullptr);
-  const Consumed* c = consumed->status()->as<Consumed>();
+  const FixtureConsumed* c = consumed->status()->as<FixtureConsumed>();
   ASSERT_NE(c, nullptr);
   EXPECT_EQ(c->consumed_at(), "t");
   EXPECT_EQ(consumed->status()->as<Fallback>(), nullptr);

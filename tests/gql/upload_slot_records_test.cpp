@@ -15,24 +15,17 @@
 #include "tests/support/fake_crash_reporter.h"
 #include "tools/graphql/parser.h"
 #include "tools/graphql/printer.h"
+#include "tests/support/gql_records.h"
 
 namespace vorlane::gql {
 namespace {
+using namespace testing_support;
 
 using Slot = GCreateUploadSlotData_createUploadSlot;
 using Status = GCreateUploadSlotData_createUploadSlot_status;
 using Base = GCreateUploadSlotData_createUploadSlot_status__base;
 using Consumed = GCreateUploadSlotData_createUploadSlot_status__asConsumedUploadSlotStatus;
 using Unconsumed = GCreateUploadSlotData_createUploadSlot_status__asUnconsumedUploadSlotStatus;
-
-std::string failureOf(const std::function<void()>& f) {
-  try {
-    f();
-  } catch (const std::exception& e) {
-    return e.what();
-  }
-  return "";
-}
 
 Json slotJson(const Json& status) {
   Json j = Json::parse(R"({"uid":"s1","file_class":"asset_glb","checksum":"c","upload_expires_at":"2031-01-01 soon",

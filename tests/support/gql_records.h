@@ -2,6 +2,7 @@
 
 // Small readers shared by the tests of the generated API records.
 
+#include <functional>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -22,7 +23,7 @@ inline std::vector<std::string> definitionNames(const graphql::Document& d) {
 }
 
 // A JSON object's keys, in order.
-inline std::vector<std::string> keys(const Json& j) {
+inline std::vector<std::string> keysOf(const Json& j) {
   std::vector<std::string> k;
   for (auto it = j.begin(); it != j.end(); ++it) k.push_back(it.key());
   return k;
@@ -46,6 +47,27 @@ inline std::string readFailure(const std::string& wireName, const Json& json) {
     return e.what();
   }
   return "";
+}
+
+// The text of what `f` throws, or empty when it returns.
+inline std::string failureOf(const std::function<void()>& f) {
+  try {
+    f();
+  } catch (const std::exception& e) {
+    return e.what();
+  }
+  return "";
+}
+
+// The failure texts of the records.
+inline std::string nullField(const std::string& record, const std::string& field) {
+  return "Tried to construct class \"" + record + "\" with null for non-nullable field \"" + field + "\".";
+}
+inline std::string nestedField(const std::string& record, const std::string& field, const std::string& inner = "") {
+  return "Tried to build class \"" + record + "\" but nested builder for field \"" + field + "\" threw: " + inner;
+}
+inline std::string wrapped(const std::string& kind, const std::string& inner) {
+  return "Deserializing to '" + kind + "' failed due to: " + inner;
 }
 
 }  // namespace vorlane::gql::testing_support

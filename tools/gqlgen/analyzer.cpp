@@ -37,15 +37,6 @@ using graphql::TypeDefinition;
 using graphql::TypeRef;
 using TK = TypeDefinition::Kind;
 
-std::string quoted(const std::string& s) {
-  std::string out = "\"";
-  for (char c : s) {
-    if (c == '"' || c == '\\') out += '\\';
-    out += c;
-  }
-  return out + "\"";
-}
-
 bool isSecret(const std::vector<graphql::Directive>& directives) {
   return std::any_of(directives.begin(), directives.end(), [](const graphql::Directive& d) { return d.name == "secret"; });
 }
@@ -598,6 +589,15 @@ class Analyzer {
 
 std::vector<AreaModel> analyze(const graphql::Document& schema, const std::vector<SourceFile>& documents) {
   return Analyzer(schema, documents).run();
+}
+
+std::string quoted(const std::string& s) {
+  std::string out = "\"";
+  for (char c : s) {
+    if (c == '"' || c == '\\') out += '\\';
+    out += c;
+  }
+  return out + "\"";
 }
 
 }  // namespace vorlane::gqlgen

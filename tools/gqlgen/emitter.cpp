@@ -45,15 +45,6 @@ std::string enumIdent(const std::string& v) {
   return v;
 }
 
-std::string quoted(const std::string& s) {
-  std::string out = "\"";
-  for (char c : s) {
-    if (c == '"' || c == '\\') out += '\\';
-    out += c;
-  }
-  return out + "\"";
-}
-
 std::string logical(FieldKind k, const std::string& ref) {
   switch (k) {
     case FieldKind::Text: return "std::string";

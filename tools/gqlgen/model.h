@@ -73,4 +73,7 @@ struct AreaModel {
 
 const char* familyName(Family f);
 
+// A C++ string literal of s (quotes and backslashes escaped).
+std::string quoted(const std::string& s);
+
 }  // namespace vorlane::gqlgen

@@ -10,7 +10,7 @@
 namespace vorlane {
 
 namespace {
-Logger& log() { return Logger::get("app_flow"); }
+Logger& appFlowLog() { return Logger::get("app_flow"); }
 constexpr QSize kAuthSize(478, 296);
 constexpr QSize kFlatlandSize(1152, 720);
 }  // namespace
@@ -48,7 +48,7 @@ WindowOptions flatlandWindowOptions() {
 }
 
 AppFlow AppFlowController::build() {
-  log().fine("building AppFlowController instance");
+  appFlowLog().fine("building AppFlowController instance");
   return AppFlow::landing();
 }
 
@@ -87,7 +87,7 @@ QCoro::Task<> AppFlowController::enterFlatland() {
 
   // The account may have signed out during the wait: the main window must not show then.
   if (!ref().read(authStateProvider).isLoggedIn()) {
-    log().info("signed out while entering the main window; back to sign-in");
+    appFlowLog().info("signed out while entering the main window; back to sign-in");
     co_await enterAuthFlow();
     co_return;
   }

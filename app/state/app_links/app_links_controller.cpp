@@ -15,7 +15,7 @@ namespace vorlane {
 
 namespace {
 
-Logger& log() { return Logger::get("app_links_controller"); }
+Logger& appLinksControllerLog() { return Logger::get("app_links_controller"); }
 
 QString decodeQueryPart(QString part) { return QUrl::fromPercentEncoding(part.replace('+', ' ').toUtf8()); }
 
@@ -83,11 +83,11 @@ AppLinksState AppLinksController::build() {
 }
 
 void AppLinksController::start() {
-  log().info("initialize");
+  appLinksControllerLog().info("initialize");
   setState(AppLinksStateLoading{});
   AppLinksStatic* links = ref().read(appLinksStaticProvider);
   if (!links->isSetUp()) {
-    log().severe("In App uris failed to setup");
+    appLinksControllerLog().severe("In App uris failed to setup");
     setState(AppLinksStateFailed{"In App uris failed to setup"});
     return;
   }
@@ -98,15 +98,15 @@ void AppLinksController::start() {
       [this, alive](const QUrl& url) {
         if (!alive.expired()) guardedCall("app link", [&] { handleLink(url); });
       },
-      [](const std::string& e) { log().severe("uri stream error: " + e); },
-      [] { log().warning("uri stream done"); }});
+      [](const std::string& e) { appLinksControllerLog().severe("uri stream error: " + e); },
+      [] { appLinksControllerLog().warning("uri stream done"); }});
 }
 
 void AppLinksController::handleLink(const QUrl& link) {
-  log().finer("handleUriUpdates: " + link.toString().toStdString());
+  appLinksControllerLog().finer("handleUriUpdates: " + link.toString().toStdString());
   if (link.host() != QStringLiteral("checkout")) return;
   const bool success = isSuccess(queryParameters(link));
-  log().info(std::string("Found checkout result: ") + (success ? "true" : "false"));
+  appLinksControllerLog().info(std::string("Found checkout result: ") + (success ? "true" : "false"));
   if (!state().is<AppLinksStateLoaded>()) throw std::logic_error("Invalid state");
   setState(AppLinksStateLoaded{CheckoutResult::fromLink(link, ref().read(clockProvider)->now(), ++sequence_)});
 }

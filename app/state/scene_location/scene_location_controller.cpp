@@ -10,7 +10,7 @@
 namespace vorlane {
 
 namespace {
-Logger& log() { return Logger::get("scene_location_controller"); }
+Logger& sceneLocationControllerLog() { return Logger::get("scene_location_controller"); }
 }  // namespace
 
 std::string SceneLocationState::toString() const {
@@ -32,7 +32,7 @@ SceneLocationState SceneLocationStateController::build() {
       if (!s) return;
       if (!s->sceneLocationPath) {
         const QString folder = ref().read(scenesFolderProvider);
-        log().info("scenePath: " + folder.toStdString());
+        sceneLocationControllerLog().info("scenePath: " + folder.toStdString());
         setState({SceneLocationState::Kind::auto_, folder.toStdString()});
       } else {
         setState({SceneLocationState::Kind::userSelected, *s->sceneLocationPath});

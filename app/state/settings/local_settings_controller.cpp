@@ -12,7 +12,7 @@
 namespace vorlane {
 
 namespace {
-Logger& log() { return Logger::get("local_settings_controller"); }
+Logger& localSettingsControllerLog() { return Logger::get("local_settings_controller"); }
 }  // namespace
 
 LocalSettingsState LocalSettingsController::build() {
@@ -26,14 +26,14 @@ LocalSettingsState LocalSettingsController::build() {
 }
 
 void LocalSettingsController::load() {
-  log().finer("Initializing local settings");
+  localSettingsControllerLog().finer("Initializing local settings");
   auto prefs = ref().read(preferencesProvider);
   const std::optional<std::string> stored = prefs->getString(kKey);
   if (!stored) {
-    log().finer("loading from default");
+    localSettingsControllerLog().finer("loading from default");
     setState(LocalSettingsState::defaults());
   } else {
-    log().finer("loading from preferences");
+    localSettingsControllerLog().finer("loading from preferences");
     try {
       LocalSettingsState read = LocalSettingsState::fromJson(json::parse(*stored, "LocalSettingsState"));
       // A stored "uninitialized" holds no settings and would refuse every change, run after run.
@@ -44,13 +44,13 @@ void LocalSettingsController::load() {
     } catch (const std::exception& e) {
       // One bad value must not disable the settings for good: keep the text aside and go on
       // with the defaults.
-      log().severe("unreadable local settings, kept under " + std::string(kBackupKey) + ", loading defaults: " + e.what());
+      localSettingsControllerLog().severe("unreadable local settings, kept under " + std::string(kBackupKey) + ", loading defaults: " + e.what());
       reportUncaught(std::current_exception(), "local settings load");
       prefs->setString(kBackupKey, *stored);
       setState(LocalSettingsState::defaults());
     }
   }
-  log().finer("done initialize");
+  localSettingsControllerLog().finer("done initialize");
 }
 
 template <typename Change>
@@ -69,20 +69,20 @@ QCoro::Task<> LocalSettingsController::addUserDownloadedComposable(std::string v
 }
 
 QCoro::Task<> LocalSettingsController::setForceStripeLivemode(bool value) {
-  log().finer(std::string("setForceStripeLivemode ") + (value ? "true" : "false"));
+  localSettingsControllerLog().finer(std::string("setForceStripeLivemode ") + (value ? "true" : "false"));
   change([&](LocalSettingsStateInitialized& s) { s.forceStripeLivemode = value; });
   co_return;
 }
 
 QCoro::Task<> LocalSettingsController::setSceneDefaultLocation(std::optional<std::string> path) {
-  log().finer("setSceneDefaultLocation " + path.value_or("null"));
+  localSettingsControllerLog().finer("setSceneDefaultLocation " + path.value_or("null"));
   change([&](LocalSettingsStateInitialized& s) { s.sceneLocationPath = path; });
   co_return;
 }
 
 QCoro::Task<> LocalSettingsController::setBlenderExecutable(std::optional<std::string> path,
                                                             std::optional<SemVer> version) {
-  log().finer("setBlenderExecutable " + path.value_or("null"));
+  localSettingsControllerLog().finer("setBlenderExecutable " + path.value_or("null"));
   change([&](LocalSettingsStateInitialized& s) {
     s.blenderExecutablePath = path;
     s.blenderExecutableVersion = version;

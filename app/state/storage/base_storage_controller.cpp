@@ -8,7 +8,7 @@
 namespace vorlane {
 
 namespace {
-Logger& log() { return Logger::get("storage"); }
+Logger& storageLog() { return Logger::get("storage"); }
 }  // namespace
 
 StorageState BaseStorageController::build() {
@@ -28,9 +28,9 @@ QCoro::Task<> BaseStorageController::measure() {
     const double size = co_await computeSize();
     next = StorageStateLoaded{size};
   } catch (const std::exception& e) {
-    log().warning(std::string("measuring storage failed: ") + e.what());
+    storageLog().warning(std::string("measuring storage failed: ") + e.what());
   } catch (...) {
-    log().warning("measuring storage failed");
+    storageLog().warning("measuring storage failed");
   }
   if (alive.expired() || epoch != epoch_) co_return;
   setState(std::move(next));

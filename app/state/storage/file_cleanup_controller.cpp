@@ -21,7 +21,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-Logger& log() { return Logger::get("file_cleanup"); }
+Logger& fileCleanupLog() { return Logger::get("file_cleanup"); }
 
 bool isHexDigest(const std::string& s) {
   if (s.size() != 32) return false;
@@ -158,7 +158,7 @@ QCoro::Task<IntegrityCheckReport> checkDependencyFolder(QString depsFolder, QDat
     const std::string name = entry.path.filename().string();
     if (!fs::is_regular_file(entry.status)) {
       report.skipped.push_back(name);
-      log().fine(name + " left alone by the integrity check");
+      fileCleanupLog().fine(name + " left alone by the integrity check");
       continue;
     }
     QFuture<Examined> examining = QtConcurrent::run(examine, entry, listing.startedAt, listing.listedAt);
@@ -167,11 +167,11 @@ QCoro::Task<IntegrityCheckReport> checkDependencyFolder(QString depsFolder, QDat
     if (examined.verdict == Verdict::keep) continue;
     if (examined.verdict == Verdict::spare) {
       report.skipped.push_back(name);
-      log().fine(name + " left alone by the integrity check");
+      fileCleanupLog().fine(name + " left alone by the integrity check");
       continue;
     }
     // Logged first, so that a deletion that fails or never ends still leaves its line.
-    log().warning(name + " corrupted, deleting...");
+    fileCleanupLog().warning(name + " corrupted, deleting...");
     QFuture<std::exception_ptr> removing = QtConcurrent::run(removeCorrupted, root, entry.path);
     const std::exception_ptr removeError = co_await removing;
     if (removeError) std::rethrow_exception(removeError);

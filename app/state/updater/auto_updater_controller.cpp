@@ -21,7 +21,7 @@ namespace vorlane {
 
 namespace {
 
-Logger& log() { return Logger::get("auto_updater_controller"); }
+Logger& autoUpdaterControllerLog() { return Logger::get("auto_updater_controller"); }
 
 std::int64_t asInteger(const std::string& text) {
   std::int64_t v = 0;
@@ -59,11 +59,11 @@ bool AutoUpdaterController::build() {
 }
 
 QCoro::Task<> runUpdateCheck(state::Container& container) {
-  log().finer("initializing auto updater controller");
+  autoUpdaterControllerLog().finer("initializing auto updater controller");
   auto delay = container.read(delayProvider);
   co_await delay->wait(std::chrono::seconds(2));
   const PackageInfo info = container.read(packagenInfoStateProvider);
-  log().finer("packageVersion=" + info.version + " packageBuildNumber=" + info.buildNumber);
+  autoUpdaterControllerLog().finer("packageVersion=" + info.version + " packageBuildNumber=" + info.buildNumber);
   QUrl host = container.read(updateHostProvider);
   if (host.isEmpty()) host = ServiceConfig::current().updateUrl;
   if (!ServiceConfig::current().isAllowedServerUrl(host)) {
@@ -81,15 +81,15 @@ QCoro::Task<> runUpdateCheck(state::Container& container) {
                              " statusCode=" + std::to_string(status));
   }
   const AppCast cast = AppCast::fromJson(json::parse(body.toStdString(), "AppCast"));
-  log().finer("appCastData=" + cast.toString());
+  autoUpdaterControllerLog().finer("appCastData=" + cast.toString());
   if (asInteger(info.buildNumber) < asInteger(cast.buildNumber)) {
-    log().info("update available!");
+    autoUpdaterControllerLog().info("update available!");
     auto updater = container.read(nativeUpdaterProvider);
     co_await updater->setFeedUrl(withPath(host, "/macos/appcast.xml"));
     co_await updater->setScheduledCheckInterval(0);
     co_await updater->checkForUpdates(false);
   } else {
-    log().finer("no update available packageBuildNumber=" + info.buildNumber +
+    autoUpdaterControllerLog().finer("no update available packageBuildNumber=" + info.buildNumber +
                 " appCastData.buildNumber=" + cast.buildNumber);
   }
 }

@@ -14,7 +14,7 @@ namespace vorlane {
 
 namespace {
 
-Logger& log() { return Logger::get("version_controller"); }
+Logger& versionControllerLog() { return Logger::get("version_controller"); }
 
 std::int64_t parseBuildNumber(const std::string& text) {
   std::int64_t v = 0;
@@ -39,12 +39,12 @@ VersionControllerState VersionController::build() {
   const RemoteConfigState& config = ref().watch(remoteConfigStateProvider);
   if (!config.loadedFromNetwork()) return {};
   try {
-    log().finer("Initializing version settings");
+    versionControllerLog().finer("Initializing version settings");
     const PackageInfo info = ref().read(packagenInfoStateProvider);
-    log().info(info.appName + " version=" + info.buildNumber + " version_str=" + info.version);
+    versionControllerLog().info(info.appName + " version=" + info.buildNumber + " version_str=" + info.version);
     const std::int64_t build = parseBuildNumber(info.buildNumber);
     const std::int64_t minimum = ref().notifier(remoteConfigStateProvider).getInt("mac_minimum_app_version");
-    log().info("minimumAppVersion=" + std::to_string(minimum));
+    versionControllerLog().info("minimumAppVersion=" + std::to_string(minimum));
     if (build < minimum) return {VersionControllerState::Kind::unSupportedVersion};
     launch(firstRunStep(build), "version first-run step");
     return {VersionControllerState::Kind::supportedVersion};
@@ -59,14 +59,14 @@ QCoro::Task<> VersionController::firstRunStep(std::int64_t build) {
   state::Container& container = ref().container();
   const std::optional<std::int64_t> stored = prefs->getInt(kStoredBuildKey);
   if (!stored) {
-    log().info("fresh app install, saving version");
+    versionControllerLog().info("fresh app install, saving version");
   } else if (*stored < build) {
-    log().info("app updated from " + std::to_string(*stored) + " to " + std::to_string(build));
+    versionControllerLog().info("app updated from " + std::to_string(*stored) + " to " + std::to_string(build));
   } else if (*stored > build) {
     // An older build cannot read what a newer one cached.
-    log().info("app downgraded from " + std::to_string(*stored) + " to " + std::to_string(build));
+    versionControllerLog().info("app downgraded from " + std::to_string(*stored) + " to " + std::to_string(build));
   } else {
-    log().info("no app version update");
+    versionControllerLog().info("no app version update");
     co_return;
   }
   prefs->setInt(kStoredBuildKey, build);
@@ -74,7 +74,7 @@ QCoro::Task<> VersionController::firstRunStep(std::int64_t build) {
 }
 
 QCoro::Task<> clearGraphqlCache(state::Container& container) {
-  log().warning("clearning cache");
+  versionControllerLog().warning("clearning cache");
   auto storage = co_await state::awaitData(container, storageRepositoryProvider);
   co_await storage->clearAllBoxes();
 }

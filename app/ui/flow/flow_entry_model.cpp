@@ -22,7 +22,7 @@
 namespace vorlane {
 
 namespace {
-Logger& log() { return Logger::get("flow_entry"); }
+Logger& flowEntryLog() { return Logger::get("flow_entry"); }
 
 template <typename P>
 state::Subscription observe(state::Container& c, const P& provider) {
@@ -96,7 +96,7 @@ bool FlowEntryModel::checkForUpdates() {
 
 void FlowEntryModel::followFlow() {
   auto apply = [this](const AppFlow& flow) {
-    log().fine("Building FlowEntry");
+    flowEntryLog().fine("Building FlowEntry");
     const QString next = QString::fromStdString(flow.name());
     if (next == flow_) return;
     flow_ = next;

@@ -17,6 +17,8 @@ void writeFile(const QString& path, const QByteArray& data);
 QByteArray randomBytes(size_t size, uint32_t seed);
 // Text-like bytes made from a small vocabulary, so that matches are plentiful but short.
 QByteArray textBytes(size_t size, uint32_t seed);
+// Replaces the bytes at `at` by `with`, keeping the size.
+inline void overwrite(QByteArray& data, qsizetype at, const QByteArray& with) { data.replace(at, with.size(), with); }
 
 struct TarEntry {
   std::string name;

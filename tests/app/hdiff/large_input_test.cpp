@@ -30,28 +30,26 @@ QByteArray mixed(qsizetype size, uint32_t seed) {
   return out;
 }
 
-void overwrite(QByteArray& data, qsizetype at, const QByteArray& with) { data.replace(at, with.size(), with); }
-
-struct Pair {
+struct LargePair {
   QByteArray oldData;
   QByteArray newData;
   qsizetype maxDelta;
 };
 
-struct Case {
+struct LargeCase {
   const char* name;
-  std::function<Pair()> make;
+  std::function<LargePair()> make;
 };
 
-const std::vector<Case>& cases() {
-  static const std::vector<Case> all = {
+const std::vector<LargeCase>& largeCases() {
+  static const std::vector<LargeCase> all = {
       {"edits on and beside segment boundaries",
        [] {
          const QByteArray old = mixed(40 * kMiB, 1);
          QByteArray neu = old;
          for (const qsizetype at : {kSegment - 1, kSegment, kSegment + 700, 2 * kSegment - 3, 2 * kSegment + 1})
            overwrite(neu, at, "#");
-         return Pair{old, neu, 2000};
+         return LargePair{old, neu, 2000};
        }},
       {"insertion and deletion across a segment boundary",
        [] {
@@ -59,7 +57,7 @@ const std::vector<Case>& cases() {
          QByteArray neu = old;
          neu.insert(kSegment - 100, randomBytes(300, 3));
          neu.remove(2 * kSegment - 2000, 5000);
-         return Pair{old, neu, 2000};
+         return LargePair{old, neu, 2000};
        }},
       {"match starting before a segment, first block after it",
        [] {
@@ -68,12 +66,12 @@ const std::vector<Case>& cases() {
          const QByteArray old = mixed(24 * kMiB, 4);
          QByteArray neu = randomBytes(kSegment - 600, 5);
          neu += old.mid(12345, 20 * kMiB);
-         return Pair{old, neu, kSegment - 600 + 4000};
+         return LargePair{old, neu, kSegment - 600 + 4000};
        }},
       {"one match through every segment",
        [] {
          const QByteArray old = mixed(50 * kMiB, 6);
-         return Pair{old, QByteArray("head") + old + "tail", 200};
+         return LargePair{old, QByteArray("head") + old + "tail", 200};
        }},
       {"repeated blocks",
        [] {
@@ -84,7 +82,7 @@ const std::vector<Case>& cases() {
          QByteArray neu = old;
          overwrite(neu, 7 * kMiB + 5, "changed");
          neu.insert(kSegment + 10, unit.left(1500));
-         return Pair{old, neu, 2000};
+         return LargePair{old, neu, 2000};
        }},
       {"many small edits",
        [] {
@@ -92,31 +90,31 @@ const std::vector<Case>& cases() {
          const QByteArray old = mixed(33 * kMiB, 8);
          QByteArray neu = old;
          for (qsizetype at = 1000; at + 16 < neu.size(); at += 65521) overwrite(neu, at, randomBytes(16, uint32_t(at)));
-         return Pair{old, neu, 500 * 40};
+         return LargePair{old, neu, 500 * 40};
        }},
   };
   return all;
 }
 
 // Old sizes around a multiple of the block size, with changes in the last partial block.
-std::vector<Case> blockEdgeCases() {
-  std::vector<Case> all;
+std::vector<LargeCase> blockEdgeCases() {
+  std::vector<LargeCase> all;
   for (const qsizetype extra : {qsizetype{-1}, qsizetype{0}, qsizetype{1}, kBlock - 1}) {
     all.push_back({"old size at a block multiple", [extra] {
                      const QByteArray old = mixed(4 * kMiB + kBlock + extra, 9);
                      QByteArray neu = old;
                      overwrite(neu, neu.size() - 3, "xyz");
                      overwrite(neu, 0, "a");
-                     return Pair{old, neu, 400};
+                     return LargePair{old, neu, 400};
                    }});
   }
   all.push_back({"new shorter than a block", [] {
-                   return Pair{mixed(5 * kMiB, 10), mixed(5 * kMiB, 10).mid(3 * kMiB + 7, kBlock - 1), 200};
+                   return LargePair{mixed(5 * kMiB, 10), mixed(5 * kMiB, 10).mid(3 * kMiB + 7, kBlock - 1), 200};
                  }});
   return all;
 }
 
-void roundTrip(const Pair& pair) {
+void roundTrip(const LargePair& pair) {
   QTemporaryDir tmp;
   const QString old = tmp.filePath("old"), neu = tmp.filePath("new"), diff = tmp.filePath("diff");
   const QString out = tmp.filePath("out");
@@ -130,15 +128,15 @@ void roundTrip(const Pair& pair) {
 
 class HdiffLargeInput : public ::testing::TestWithParam<size_t> {};
 
-TEST_P(HdiffLargeInput, RoundTripsAndStaysSmall) { roundTrip(cases()[GetParam()].make()); }
+TEST_P(HdiffLargeInput, RoundTripsAndStaysSmall) { roundTrip(largeCases()[GetParam()].make()); }
 
-INSTANTIATE_TEST_SUITE_P(Pairs, HdiffLargeInput, ::testing::Range<size_t>(0, cases().size()),
+INSTANTIATE_TEST_SUITE_P(Pairs, HdiffLargeInput, ::testing::Range<size_t>(0, largeCases().size()),
                          [](const ::testing::TestParamInfo<size_t>& info) {
-                           return testName(cases()[info.param].name);
+                           return testName(largeCases()[info.param].name);
                          });
 
 TEST(HdiffBlockEdges, SizesAroundTheBlockSizeRoundTrip) {
-  for (const Case& c : blockEdgeCases()) {
+  for (const LargeCase& c : blockEdgeCases()) {
     SCOPED_TRACE(c.name);
     roundTrip(c.make());
   }

@@ -21,8 +21,6 @@ std::vector<TarEntry> sceneFiles(int count, size_t size, uint32_t seed) {
   return files;
 }
 
-void overwrite(QByteArray& data, qsizetype at, const QByteArray& with) { data.replace(at, with.size(), with); }
-
 struct Pair {
   QByteArray oldData;
   QByteArray newData;

@@ -45,7 +45,7 @@ TEST(ARSkyRecords, FragmentAndQueryTreesReadAndWriteAlike) {
       EXPECT_EQ(out.at("status"), c.written);
       EXPECT_EQ(out.at("artifacts"), Json::array());
       const Json& config = out.at("ar_sky_capture_config");
-      EXPECT_EQ(keys(config), (std::vector<std::string>{"__typename", "device_exposure_config", "initial_forward_vector",
+      EXPECT_EQ(keysOf(config), (std::vector<std::string>{"__typename", "device_exposure_config", "initial_forward_vector",
                                                         "initial_position_vector", "chromaticity_x", "tint"}));
       EXPECT_EQ(config.at("initial_position_vector"), Json({0.5, 1.0, 2.0}));
       EXPECT_EQ(config.at("device_exposure_config"),

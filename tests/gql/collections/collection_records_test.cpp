@@ -93,7 +93,7 @@ TEST(CollectionRecords, FailuresNameTheRecordAndField) {
 
   auto c = GCollectionData::fromJson(collection({{"__typename", "PrivateCollectionStatus"}},
                                                 {{"__typename", "FavouriteCollectionType"}}));
-  EXPECT_EQ(keys(c->toJson().at("owner")), (std::vector<std::string>{"__typename", "id", "uid", "username"}));
+  EXPECT_EQ(keysOf(c->toJson().at("owner")), (std::vector<std::string>{"__typename", "id", "uid", "username"}));
   EXPECT_NE(dynamic_cast<const GCreatorBase*>(&c->owner()), nullptr);
   EXPECT_NE(dynamic_cast<const GFavouriteCollectionType*>(&c->collection_type()), nullptr);
   EXPECT_EQ(*GCollectionData::fromJson(c->toJson()), *c);
@@ -133,7 +133,7 @@ TEST(CollectionRecords, PeekFeedAndSingleAssetSummary) {
   EXPECT_EQ(composable->updating_composable_version(), nullptr);
 
   const Json written = feed->toJson().at("getCollectionPeekFeed")[0].at("collection_peek_type").at("composable_peek");
-  const std::vector<std::string> k = keys(written);
+  const std::vector<std::string> k = keysOf(written);
   // Required keys first, then the optional ones that are set.
   EXPECT_EQ(std::vector<std::string>(k.end() - 2, k.end()),
             (std::vector<std::string>{"current_composable_version", "license_type"}));
@@ -189,10 +189,10 @@ TEST(CollectionRecords, StoredDocuments) {
 
 TEST(CollectionRecords, VariablesAndRequests) {
   EXPECT_EQ(GGetCollectionPeekFeedVarsBuilder().build()->toJson(), Json({{"feed_filter_in", Json::object()}}));
-  EXPECT_EQ(keys(GGetCollectionPeekFeedVarsBuilder().set_skip(0).set_limit(20).build()->toJson()),
+  EXPECT_EQ(keysOf(GGetCollectionPeekFeedVarsBuilder().set_skip(0).set_limit(20).build()->toJson()),
             (std::vector<std::string>{"feed_filter_in", "skip", "limit"}));
   auto fresh = GGetCollectionPeekFeedReqBuilder().build();
-  EXPECT_EQ(keys(fresh->toJson()), (std::vector<std::string>{"vars", "operation", "executeOnListen"}));
+  EXPECT_EQ(keysOf(fresh->toJson()), (std::vector<std::string>{"vars", "operation", "executeOnListen"}));
   EXPECT_EQ(*fresh, *GGetCollectionPeekFeedReqBuilder().build());
   auto add = GAddComposableToCollectionReqBuilder()
                  .update([](GAddComposableToCollectionReqBuilder& b) { b.vars().set_uid("c1").set_composable_uid("p1"); })

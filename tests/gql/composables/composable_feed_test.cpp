@@ -17,21 +17,6 @@ namespace {
 using namespace testing_support;
 using Keys = std::vector<std::string>;
 
-std::string failureOf(const std::function<void()>& f) {
-  try {
-    f();
-  } catch (const std::exception& e) {
-    return e.what();
-  }
-  return "";
-}
-std::string nullField(const std::string& record, const std::string& field) {
-  return "Tried to construct class \"" + record + "\" with null for non-nullable field \"" + field + "\".";
-}
-std::string wrapped(const std::string& kind, const std::string& inner) {
-  return "Deserializing to '" + kind + "' failed due to: " + inner;
-}
-
 const char* const kItem = "GGetComposableFeedPeekData_getComposablesPeekFeed";
 const char* const kItemList = "[GGetComposableFeedPeekData_getComposablesPeekFeed!]";
 
@@ -110,18 +95,18 @@ TEST(ComposablePeek, WrittenRequiredFirstThenThePresentOptionals) {
     Json full = rewritten(kind, fullItem());
     Keys all = kRequiredOrder;
     all.insert(all.end(), kOptionalOrder.begin(), kOptionalOrder.end());
-    EXPECT_EQ(keys(full), all);
-    EXPECT_EQ(keys(full["current_composable_version"]), (Keys{"__typename", "id", "updated_at"}));
+    EXPECT_EQ(keysOf(full), all);
+    EXPECT_EQ(keysOf(full["current_composable_version"]), (Keys{"__typename", "id", "updated_at"}));
     EXPECT_EQ(full["updating_composable_version"]["__typename"], "ComposableVersionPeek");
-    EXPECT_EQ(keys(full["asset_tags"][0]), (Keys{"__typename", "uid", "key", "weight", "value", "featured_collection_uid"}));
+    EXPECT_EQ(keysOf(full["asset_tags"][0]), (Keys{"__typename", "uid", "key", "weight", "value", "featured_collection_uid"}));
     EXPECT_EQ(full["asset_tags"][0]["__typename"], "TagPeek");
-    EXPECT_EQ(keys(full["asset_tags"][1]), (Keys{"__typename", "uid", "key", "weight", "value"}));
+    EXPECT_EQ(keysOf(full["asset_tags"][1]), (Keys{"__typename", "uid", "key", "weight", "value"}));
     EXPECT_EQ(full["updated_at"], "2024-05-01T12:00:00.123456+00:00") << "times are kept as received";
     EXPECT_EQ(rewritten(kind, full), full);
 
     // Absent and null optionals alike are left out; an absent tag list is written empty.
     Json minimal = rewritten(kind, minimalItem());
-    EXPECT_EQ(keys(minimal), kRequiredOrder);
+    EXPECT_EQ(keysOf(minimal), kRequiredOrder);
     EXPECT_EQ(minimal["__typename"], "ComposablePeek");
     EXPECT_EQ(minimal["asset_tags"], Json::array());
     Json nulls = minimalItem();
@@ -343,7 +328,7 @@ TEST(ComposableFeedQuery, PagesReadAndWriteBack) {
     EXPECT_EQ(page->G__typename(), "Query");
     ASSERT_EQ(page->getComposablesPeekFeed().size(), c.items);
     Json out = page->toJson();
-    EXPECT_EQ(keys(out), (Keys{"__typename", "getComposablesPeekFeed"}));
+    EXPECT_EQ(keysOf(out), (Keys{"__typename", "getComposablesPeekFeed"}));
     EXPECT_EQ(*GGetComposableFeedPeekData::fromJson(out), *page);
   }
   Json bad = {{"getComposablesPeekFeed", {fullItem(), minimalItem()}}};
@@ -369,7 +354,7 @@ TEST(ComposableFeedQuery, VariablesAndRequest) {
   EXPECT_TRUE(req->executeOnListen());
   EXPECT_FALSE(req->requestId() || req->fetchPolicy() || req->optimisticResponse() || req->updateCacheHandlerKey() ||
                req->updateCacheHandlerContext());
-  EXPECT_EQ(keys(req->toJson()), (Keys{"vars", "operation", "executeOnListen"}));
+  EXPECT_EQ(keysOf(req->toJson()), (Keys{"vars", "operation", "executeOnListen"}));
   auto names = definitionNames(req->operation().document);
   ASSERT_EQ(names.size(), 4u);
   EXPECT_EQ(names[0], "GetComposableFeedPeek");

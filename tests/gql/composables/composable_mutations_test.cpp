@@ -15,24 +15,6 @@ namespace {
 using namespace testing_support;
 using Keys = std::vector<std::string>;
 
-std::string failureOf(const std::function<void()>& f) {
-  try {
-    f();
-  } catch (const std::exception& e) {
-    return e.what();
-  }
-  return "";
-}
-std::string nullField(const std::string& record, const std::string& field) {
-  return "Tried to construct class \"" + record + "\" with null for non-nullable field \"" + field + "\".";
-}
-std::string nestedField(const std::string& record, const std::string& field, const std::string& inner) {
-  return "Tried to build class \"" + record + "\" but nested builder for field \"" + field + "\" threw: " + inner;
-}
-std::string wrapped(const std::string& kind, const std::string& inner) {
-  return "Deserializing to '" + kind + "' failed due to: " + inner;
-}
-
 struct Mutation {
   const char* name;
   const char* rootField;
@@ -66,7 +48,7 @@ TEST(ComposableMutations, VariablesRequestsAndResults) {
     EXPECT_EQ(rewritten(g + "Vars", m.vars), m.vars);
     auto req = readKind(g + "Req", Json{{"vars", m.vars}});
     Json reqJson = req->toJson();
-    EXPECT_EQ(keys(reqJson), (Keys{"vars", "operation", "executeOnListen"}));
+    EXPECT_EQ(keysOf(reqJson), (Keys{"vars", "operation", "executeOnListen"}));
     EXPECT_EQ(reqJson["executeOnListen"], true);
     EXPECT_EQ(reqJson["operation"]["operationName"], m.name);
     EXPECT_EQ(*readKind(g + "Req", reqJson), *req);

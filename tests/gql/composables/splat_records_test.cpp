@@ -14,7 +14,7 @@ namespace vorlane::gql {
 namespace {
 
 using testing_support::definitionNames;
-using testing_support::keys;
+using testing_support::keysOf;
 
 // One place where the Splat tree sits: its result kind and the key of the splat below it.
 struct Tree {
@@ -250,7 +250,7 @@ TEST(SplatRecords, ArtifactFragmentsReadAndWrite) {
   EXPECT_EQ(a->G__typename(), "SplatArtifact");
   ASSERT_NE(a->artifact_type().as<GSplatArtifactData_artifact_type__asGaussianSplatSplatArtifactType>(), nullptr);
   EXPECT_NE(dynamic_cast<const GGaussianSplatSplatArtifactType*>(&a->artifact_type()), nullptr);
-  EXPECT_EQ(keys(a->toJson()), (std::vector<std::string>{"__typename", "artifact_type", "download_url",
+  EXPECT_EQ(keysOf(a->toJson()), (std::vector<std::string>{"__typename", "artifact_type", "download_url",
                                                           "download_expire", "checksum", "created_at"}));
   auto member = GTrainingDataZstSplatArtifactTypeData::fromJson({{"message", nullptr}, {"extra", 1}});
   EXPECT_EQ(member->toJson(), Json({{"__typename", "TrainingDataZstSplatArtifactType"}}));
@@ -260,7 +260,7 @@ TEST(SplatRecords, ArtifactFragmentsReadAndWrite) {
   EXPECT_EQ(GQueuedSplatStatusData::fromJson({{"__typename", "RenderingSplatStatus"}})->G__typename(),
             "RenderingSplatStatus");
   auto def = GDefaultSplatStatusData::fromJson({{"message", "m"}});
-  EXPECT_EQ(keys(def->toJson()), (std::vector<std::string>{"__typename", "scene_extras", "message"}));
+  EXPECT_EQ(keysOf(def->toJson()), (std::vector<std::string>{"__typename", "scene_extras", "message"}));
   EXPECT_TRUE(def->scene_extras().camera_start().position().empty());
 }
 
@@ -316,7 +316,7 @@ TEST(SplatRecords, MutationRequestsCarryTheirDocumentsAndInputs) {
   EXPECT_EQ(definitionNames(gen->operation().document), genDefs);
   EXPECT_EQ(graphql::print(gen->operation().document) + "\n", golden("generate_splat.graphql"));
   const Json json = gen->toJson();
-  EXPECT_EQ(keys(json), (std::vector<std::string>{"vars", "operation", "executeOnListen"}));
+  EXPECT_EQ(keysOf(json), (std::vector<std::string>{"vars", "operation", "executeOnListen"}));
   EXPECT_EQ(json.at("vars"), Json({{"generate_splat_in", {{"composable_uid", "c1"}}}}));
   EXPECT_EQ(json.at("executeOnListen"), true);
 

@@ -14,13 +14,6 @@ namespace {
 using namespace testing_support;
 using Keys = std::vector<std::string>;
 
-std::string nullField(const std::string& record, const std::string& field) {
-  return "Tried to construct class \"" + record + "\" with null for non-nullable field \"" + field + "\".";
-}
-std::string wrapped(const std::string& kind, const std::string& inner) {
-  return "Deserializing to '" + kind + "' failed due to: " + inner;
-}
-
 struct Status {
   const char* name;
   Json full;        // every selected key, in the written order after "__typename"
@@ -45,7 +38,7 @@ TEST(VersionStatusFragments, ResultsReadAndWrite) {
     Json out = rewritten(data, in);
     Keys expected = {"__typename"};
     for (const auto& [k, v] : s.full.items()) expected.push_back(k);
-    EXPECT_EQ(keys(out), expected);
+    EXPECT_EQ(keysOf(out), expected);
     EXPECT_EQ(out["__typename"], s.name) << "the preset stands for an absent type name";
     Json other = s.full;
     other["__typename"] = "SomethingElse";
@@ -59,7 +52,7 @@ TEST(VersionStatusFragments, ResultsReadAndWrite) {
       if (!required.contains(k)) nulls[k] = nullptr;
     Keys requiredKeys = {"__typename"};
     requiredKeys.insert(requiredKeys.end(), s.required.begin(), s.required.end());
-    EXPECT_EQ(keys(rewritten(data, nulls)), requiredKeys);
+    EXPECT_EQ(keysOf(rewritten(data, nulls)), requiredKeys);
     EXPECT_EQ(readKind(data, required)->toString().find("message"), std::string::npos);
 
     for (const auto& k : s.required) {

@@ -36,7 +36,7 @@ TEST(CreatorRecords, SummariesWriteRequiredKeysFirst) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string(c.kind) + " " + c.in.dump());
-    EXPECT_EQ(keys(rewritten(c.kind, c.in)), c.keys);
+    EXPECT_EQ(keysOf(rewritten(c.kind, c.in)), c.keys);
   }
   auto me = GGetMeData::fromJson({{"getMe", kBase}});
   EXPECT_EQ(me->getMe().G__typename(), "CreatorBase");
@@ -77,7 +77,7 @@ TEST(CreatorRecords, FullAccountListsAndOptionalSuspension) {
     Json in = query ? Json{{"getMeDetail", account}} : account;
     Json out = rewritten(kind, in);
     if (query) out = out.at("getMeDetail");
-    EXPECT_EQ(keys(out), (std::vector<std::string>{"__typename", "uid", "username", "created_at", "updated_at",
+    EXPECT_EQ(keysOf(out), (std::vector<std::string>{"__typename", "uid", "username", "created_at", "updated_at",
                                                    "is_supercreator", "fcm_tokens", "render_token_balance",
                                                    "follower_count", "following_count"}));
     EXPECT_EQ(out.at("fcm_tokens"), Json::array());
@@ -125,7 +125,7 @@ TEST(CreatorRecords, DocumentsAndVariables) {
 
   // The feed's filter is always written, first; paging only when set.
   EXPECT_EQ(GGetCreatorPeekFeedVarsBuilder().build()->toJson(), Json({{"feed_filter_in", Json::object()}}));
-  EXPECT_EQ(keys(GGetCreatorPeekFeedVarsBuilder().set_limit(20).set_skip(0).build()->toJson()),
+  EXPECT_EQ(keysOf(GGetCreatorPeekFeedVarsBuilder().set_limit(20).set_skip(0).build()->toJson()),
             (std::vector<std::string>{"feed_filter_in", "skip", "limit"}));
   EXPECT_EQ(GGetCreatorPeekFeedVars::fromJson({{"skip", nullptr}})->toJson(), Json({{"feed_filter_in", Json::object()}}));
   EXPECT_EQ(GCreateCreatorVarsBuilder().build()->toJson(), Json({{"creator_info_in", Json::object()}}));

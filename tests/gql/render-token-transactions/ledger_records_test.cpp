@@ -35,7 +35,7 @@ TEST(LedgerRecords, TransactionTypesInEveryTree) {
       Json in = *root ? Json{{root, entry(c.type)}} : entry(c.type);
       Json out = rewritten(kind, in);
       if (*root) out = out.at(root);
-      EXPECT_EQ(keys(out), (std::vector<std::string>{"__typename", "uid", "amount", "transaction_type", "created_at"}));
+      EXPECT_EQ(keysOf(out), (std::vector<std::string>{"__typename", "uid", "amount", "transaction_type", "created_at"}));
       EXPECT_EQ(out.at("transaction_type"), c.written);
     }
   }

@@ -56,12 +56,6 @@ Json takePeek() {
           {"take_type_key", "video"}};
 }
 
-std::string nullField(const std::string& kind, const std::string& field) {
-  return "Tried to construct class \"" + kind + "\" with null for non-nullable field \"" + field + "\".";
-}
-std::string nestedField(const std::string& kind, const std::string& field) {
-  return "Tried to build class \"" + kind + "\" but nested builder for field \"" + field + "\" threw: ";
-}
 bool contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
 
 TEST(SaturatedLedger, EntriesWriteRequiredKeysFirstAndDropUnknownOnes) {
@@ -71,7 +65,7 @@ TEST(SaturatedLedger, EntriesWriteRequiredKeysFirstAndDropUnknownOnes) {
     in["take_peek"] = nullptr;
     in["note"] = "skipped";
     Json out = rewritten(kind, in);
-    EXPECT_EQ(keys(out), (std::vector<std::string>{"__typename", "uid", "amount", "transaction_type", "created_at",
+    EXPECT_EQ(keysOf(out), (std::vector<std::string>{"__typename", "uid", "amount", "transaction_type", "created_at",
                                                    "from_creator", "to_creator"}));
     EXPECT_EQ(out.at("__typename"), "RenderTokenTransactionSaturated");
     EXPECT_EQ(out.at("from_creator"), (Json{{"__typename", "CreatorBase"}, {"id", 7}, {"uid", "c7"}, {"username", "ana"}}));
@@ -85,18 +79,18 @@ TEST(SaturatedLedger, EntriesWriteRequiredKeysFirstAndDropUnknownOnes) {
     in["from_creator"]["profile_picture_download_url"] = "p";
     in["to_creator"]["name"] = nullptr;
     out = rewritten(kind, in);
-    EXPECT_EQ(keys(out.at("to_creator")), (std::vector<std::string>{"__typename", "id", "uid", "username"}));
+    EXPECT_EQ(keysOf(out.at("to_creator")), (std::vector<std::string>{"__typename", "id", "uid", "username"}));
     EXPECT_EQ(readKind(kind + "_from_creator", in["from_creator"])->toString(),
               kind + "_from_creator {\n  G__typename=CreatorBase,\n  id=7,\n  uid=c7,\n  name=Ana,\n"
                      "  profile_picture_download_url=p,\n  username=ana,\n}");
     EXPECT_EQ(out.at("__typename"), "SomethingElse");
-    EXPECT_EQ(keys(out.at("from_creator")),
+    EXPECT_EQ(keysOf(out.at("from_creator")),
               (std::vector<std::string>{"__typename", "id", "uid", "username", "name", "profile_picture_download_url"}));
-    EXPECT_EQ(keys(out.at("render")), (std::vector<std::string>{"__typename", "uid", "content_version", "render_type",
+    EXPECT_EQ(keysOf(out.at("render")), (std::vector<std::string>{"__typename", "uid", "content_version", "render_type",
                                                                 "status", "created_at", "updated_at"}));
-    EXPECT_EQ(keys(out.at("render").at("status")),
+    EXPECT_EQ(keysOf(out.at("render").at("status")),
               (std::vector<std::string>{"__typename", "rendered_frames", "total_frames"}));
-    EXPECT_EQ(keys(out.at("take_peek")).size(), 11u);
+    EXPECT_EQ(keysOf(out.at("take_peek")).size(), 11u);
     EXPECT_EQ(out.at("take_peek").at("aspect_ratio_as_fraction"), "INF");
     EXPECT_EQ(out.at("take_peek").at("status"), (Json{{"__typename", "FailedTakeStatus"}, {"error", "boom"}}));
     EXPECT_EQ(*readKind(kind, out), *readKind(kind, in));
@@ -289,7 +283,7 @@ TEST(LedgerQuery, VariablesWriteTheFilterAlwaysAndPagingWhenSet) {
 
 TEST(LedgerQuery, RequestSendsTheStoredDocumentAndReadsPages) {
   auto req = GGetRenderTokenTransactionsReq::create();
-  EXPECT_EQ(keys(req->toJson()), (std::vector<std::string>{"vars", "operation", "executeOnListen"}));
+  EXPECT_EQ(keysOf(req->toJson()), (std::vector<std::string>{"vars", "operation", "executeOnListen"}));
   EXPECT_EQ(req->operation().operationName, "GetRenderTokenTransactions");
   EXPECT_EQ(graphql::print(req->operation().document) + "\n", golden("get_render_token_transactions.graphql"));
   EXPECT_EQ(definitionNames(req->operation().document).size(), 34u);

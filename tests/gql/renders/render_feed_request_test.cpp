@@ -8,9 +8,11 @@
 #include <unordered_set>
 
 #include "gql/renders/graphql/request_models/render_feed_request.h"
+#include "tests/support/gql_records.h"
 
 namespace vorlane::gql {
 namespace {
+using namespace testing_support;
 
 using Fields = RenderFeedRequest::Fields;
 
@@ -22,12 +24,6 @@ Fields sceneRenders(std::optional<std::vector<std::string>> takes, std::optional
           .composableUid = "sc-1",
           .ordering = GOrdering::descending,
           .workspaceId = workspace};
-}
-
-std::vector<std::string> keysOf(const Json& j) {
-  std::vector<std::string> out;
-  for (const auto& [k, v] : j.items()) out.push_back(k);
-  return out;
 }
 
 TEST(RenderFeedRequest, EveryFieldTakesPartInEqualityAndHash) {

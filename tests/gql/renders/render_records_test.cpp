@@ -7,15 +7,11 @@
 
 #include "gql/jobs.h"
 #include "gql/renders.h"
+#include "tests/support/gql_records.h"
 
 namespace vorlane::gql {
 namespace {
-
-std::vector<std::string> keysOf(const Json& j) {
-  std::vector<std::string> keys;
-  for (const auto& [k, v] : j.items()) keys.push_back(k);
-  return keys;
-}
+using namespace testing_support;
 
 // The kind the application takes from a status, by interface and never by type name.
 std::string statusKind(const RecordData& s) {

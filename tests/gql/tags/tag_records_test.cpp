@@ -13,24 +13,6 @@ namespace {
 using namespace testing_support;
 using Keys = std::vector<std::string>;
 
-std::string failureOf(const std::function<void()>& f) {
-  try {
-    f();
-  } catch (const std::exception& e) {
-    return e.what();
-  }
-  return "";
-}
-std::string nullField(const std::string& record, const std::string& field) {
-  return "Tried to construct class \"" + record + "\" with null for non-nullable field \"" + field + "\".";
-}
-std::string nestedField(const std::string& record, const std::string& field, const std::string& inner) {
-  return "Tried to build class \"" + record + "\" but nested builder for field \"" + field + "\" threw: " + inner;
-}
-std::string wrapped(const std::string& kind, const std::string& inner) {
-  return "Deserializing to '" + kind + "' failed due to: " + inner;
-}
-
 const Json kTag = {{"value", "wood"}, {"weight", 3}, {"uid", "t1"}, {"key", "style"}, {"extra", 1}};
 
 // Every record of the full tag's shape, with its preset type name.
@@ -43,7 +25,7 @@ TEST(TagRecords, FullTagShapes) {
   for (const auto& [kind, preset] : kTagShapes) {
     SCOPED_TRACE(kind);
     Json out = rewritten(kind, kTag);
-    EXPECT_EQ(keys(out), (Keys{"__typename", "key", "uid", "value", "weight"}));
+    EXPECT_EQ(keysOf(out), (Keys{"__typename", "key", "uid", "value", "weight"}));
     EXPECT_EQ(out["__typename"], preset);
     EXPECT_EQ(readKind(kind, kTag)->toString(),
               std::string(kind) + " {\n  G__typename=" + preset + ",\n  key=style,\n  uid=t1,\n  value=wood,\n  weight=3,\n}");
@@ -66,7 +48,7 @@ TEST(TagRecords, TagPeek) {
   EXPECT_EQ(out.dump(), R"({"__typename":"TagPeek","uid":"t1","key":"style","weight":3,"value":"wood"})");
   Json featured = kTag;
   featured["featured_collection_uid"] = "fc";
-  EXPECT_EQ(keys(rewritten("GTagPeekData", featured)),
+  EXPECT_EQ(keysOf(rewritten("GTagPeekData", featured)),
             (Keys{"__typename", "uid", "key", "weight", "value", "featured_collection_uid"}));
   EXPECT_EQ(readKind("GTagPeekData", kTag)->toString().find("featured"), std::string::npos);
 }

@@ -6,14 +6,11 @@
 #include <vector>
 
 #include "gql/takes.h"
+#include "tests/support/gql_records.h"
 
 namespace vorlane::gql::test {
 
-inline std::vector<std::string> keysOf(const Json& j) {
-  std::vector<std::string> keys;
-  for (const auto& [k, v] : j.items()) keys.push_back(k);
-  return keys;
-}
+using testing_support::keysOf;
 
 // A take peek object as the service sends it, with every member.
 inline Json fullPeek(Json status = Json{{"__typename", "DefaultTakeStatus"}, {"message", "ok"}}) {
