@@ -16,8 +16,8 @@ Ref& HolderBase::ref() {
   return *ref_;
 }
 
-void HolderBase::notifyChanged(const void* previous, const void* next) {
-  if (element_) element_->notify(previous, next);
+void HolderBase::notifyChanged(std::shared_ptr<const void> previous) {
+  if (element_) element_->container_.changed(*element_, std::move(previous));
 }
 
 Subscription& Subscription::operator=(Subscription&& other) noexcept {
@@ -49,18 +49,15 @@ bool Element::observed() const {
   return std::any_of(listeners_.begin(), listeners_.end(), [](const auto& l) { return l->active; });
 }
 
-void Element::notify(const void* previous, const void* next) {
-  auto self = shared_from_this();
-  const auto listeners = listeners_;
-  for (const auto& l : listeners) {
-    if (l->active) l->callback(previous, next);
-  }
-  const auto dependents = dependents_;
-  for (Element* d : dependents) {
-    if (std::find(dependents_.begin(), dependents_.end(), d) == dependents_.end()) continue;
-    container_.rebuildOrDiscard(*d);
-  }
+bool Element::watches(const Element& dep) const {
+  return std::any_of(dependencies_.begin(), dependencies_.end(), [&](const auto& w) { return w.lock().get() == &dep; });
 }
+
+namespace {
+void containerUnlinkDependent(Element* dependent, std::vector<Element*>& dependents) {
+  dependents.erase(std::remove(dependents.begin(), dependents.end(), dependent), dependents.end());
+}
+}  // namespace
 
 void Element::removeListener(const std::shared_ptr<Subscription::Listener>& listener) {
   listeners_.erase(std::remove(listeners_.begin(), listeners_.end(), listener), listeners_.end());
@@ -68,12 +65,12 @@ void Element::removeListener(const std::shared_ptr<Subscription::Listener>& list
 }
 
 void Element::dropDependencies() {
-  for (auto& weak : dependencies_) {
-    if (auto dep = weak.lock()) {
-      dep->dependents_.erase(std::remove(dep->dependents_.begin(), dep->dependents_.end(), this), dep->dependents_.end());
+  for (auto* list : {&dependencies_, &previousDependencies_}) {
+    for (auto& weak : *list) {
+      if (auto dep = weak.lock()) containerUnlinkDependent(this, dep->dependents_);
     }
+    list->clear();
   }
-  dependencies_.clear();
   ownSubscriptions_.clear();
   container_.scheduleCollect();
 }
@@ -97,7 +94,7 @@ void Ref::invalidateSelf() {
   QMetaObject::invokeMethod(
       &container_.context_,
       [weak, container] {
-        if (auto e = weak.lock()) container->rebuildOrDiscard(*e);
+        if (auto e = weak.lock(); e && !e->disposed_) container->invalidateElement(*e);
       },
       Qt::QueuedConnection);
 }
@@ -119,9 +116,19 @@ Container::~Container() {
 Element& Container::ensure(const ProviderBase& provider) {
   Key key = provider.key();
   if (auto it = elements_.find(key); it != elements_.end()) {
-    if (it->second->building_) throw std::logic_error("dependency cycle through " + provider.name());
+    Element& found = *it->second;
+    if (found.building_) throw std::logic_error("dependency cycle through " + provider.name());
+    if (found.dirty_) {
+      // Brought up to date before anyone sees it; it may go if nothing observes it any more.
+      auto keep = found.shared_from_this();
+      {
+        Scope scope(*this);
+        settle(found);
+      }
+      if (found.disposed_) return ensure(provider);
+    }
     scheduleCollect();
-    return *it->second;
+    return found;
   }
   auto element = std::make_shared<Element>(*this, key, provider.name(), provider.lifetime());
   if (auto o = overrides_.find(key.handle); o != overrides_.end()) {
@@ -130,14 +137,23 @@ Element& Container::ensure(const ProviderBase& provider) {
     element->factory_ = provider.factory();
   }
   elements_.emplace(key, element);
-  try {
-    build(*element);
-  } catch (...) {
-    element->dropDependencies();
-    element->runDisposers();
-    elements_.erase(key);
-    throw;
+  element->fresh_ = true;
+  {
+    // What the build changes is flushed before the reader gets the state.
+    Scope scope(*this);
+    try {
+      build(*element);
+    } catch (...) {
+      element->fresh_ = false;
+      element->disposed_ = true;
+      element->dropDependencies();
+      element->runDisposers();
+      elements_.erase(key);
+      throw;
+    }
   }
+  element->fresh_ = false;
+  if (element->disposed_) throw std::logic_error(provider.name() + " was discarded while it was being built");
   scheduleCollect();
   return *element;
 }
@@ -158,11 +174,78 @@ void Container::build(Element& element) {
   element.building_ = false;
   holder->element_ = &element;
   element.holder_ = std::move(holder);
+  // Marked while it was building and passed over then: settle it later in this flush.
+  if (element.dirty_) dirty_.push_back(element.shared_from_this());
 }
 
-void Container::rebuildOrDiscard(Element& element) {
+void Container::changed(Element& element, std::shared_ptr<const void> previous) {
+  if (destroying_ || element.disposed_) return;
+  Scope scope(*this);
+  const void* state = previous.get();
+  queueListeners(element, state, std::move(previous));
+  for (Element* d : element.dependents_) {
+    d->stale_ = true;
+    markDirty(*d);
+  }
+}
+
+void Container::invalidateElement(Element& element) {
+  if (destroying_ || element.disposed_) return;
+  Scope scope(*this);
+  element.stale_ = true;
+  markDirty(element);
+}
+
+void Container::markDirty(Element& element) {
+  if (element.dirty_) return;  // and so is everything below it
+  std::size_t i = dirty_.size();
+  element.dirty_ = true;
+  dirty_.push_back(element.shared_from_this());
+  for (; i < dirty_.size(); ++i) {
+    for (Element* d : dirty_[i]->dependents_) {
+      if (d->dirty_) continue;
+      d->dirty_ = true;
+      dirty_.push_back(d->shared_from_this());
+    }
+  }
+}
+
+void Container::settle(Element& target) {
+  if (!target.dirty_ || target.visiting_) return;
+  // Depth first through what it watches, on a stack of our own: a long chain must not recurse.
+  const std::size_t base = settleStack_.size();
+  target.visiting_ = true;
+  settleStack_.push_back({target.shared_from_this()});
+  while (settleStack_.size() > base) {
+    SettleFrame& top = settleStack_.back();
+    std::shared_ptr<Element> dep;
+    while (!dep && top.next < top.element->dependencies_.size()) {
+      auto d = top.element->dependencies_[top.next++].lock();
+      if (d && d->dirty_ && !d->visiting_ && !d->building_) dep = std::move(d);
+    }
+    if (dep) {
+      dep->visiting_ = true;
+      settleStack_.push_back({std::move(dep)});
+      continue;
+    }
+    std::shared_ptr<Element> ready = std::move(top.element);
+    settleStack_.pop_back();
+    ready->visiting_ = false;
+    settleOne(*ready);
+  }
+}
+
+void Container::settleOne(Element& element) {
+  if (!element.dirty_ || element.disposed_ || element.building_) return;
+  element.dirty_ = false;
+  if (!element.stale_) return;  // what it watches ended up unchanged
+  element.stale_ = false;
+  rebuild(element);
+}
+
+void Container::rebuild(Element& element) {
   if (destroying_) return;
-  if (!element.observed()) {
+  if (!element.needed()) {
     discard(element);
     return;
   }
@@ -173,21 +256,115 @@ void Container::rebuildOrDiscard(Element& element) {
     old->alive_.reset();
   }
   element.runDisposers();
-  element.dropDependencies();
+  element.ownSubscriptions_.clear();
+  element.previousDependencies_ = std::move(element.dependencies_);
+  element.dependencies_.clear();
   try {
     build(element);
   } catch (...) {
     reportUncaught(std::current_exception(), "rebuilding " + element.name_);
-    element.holder_ = std::move(old);
+    retire(std::move(old));
     discard(element);
     return;
   }
-  if (old && !element.holder_->sameStateAs(*old)) element.notify(old->statePointer(), element.holder_->statePointer());
+  // Unlink what the new instance no longer watches.
+  bool dropped = false;
+  for (auto& weak : element.previousDependencies_) {
+    auto dep = weak.lock();
+    if (!dep || element.watches(*dep)) continue;
+    containerUnlinkDependent(&element, dep->dependents_);
+    dropped = true;
+  }
+  element.previousDependencies_.clear();
+  if (dropped) scheduleCollect();
+  if (old && element.holder_->stateEquals(old->statePointer())) {
+    retire(std::move(old));
+    return;
+  }
+  for (Element* d : element.dependents_) {
+    // One that is not dirty was built after this one settled, from the new state.
+    if (d->dirty_) d->stale_ = true;
+  }
+  if (old) {
+    // Rebuilds run inside a flush or a scope that ends with one: the old holder stays retired
+    // until its listeners have been told.
+    queueListeners(element, old->statePointer(), nullptr);
+    retire(std::move(old));
+  }
+}
+
+void Container::queueListeners(Element& element, const void* previous, std::shared_ptr<const void> owner) {
+  // Once queued, keep the state the listeners saw last, however often it changes before they are told.
+  if (element.queued_ || element.listeners_.empty()) return;
+  element.queued_ = true;
+  element.toldState_ = previous;
+  element.toldOwner_ = std::move(owner);
+  toTell_.push_back(element.shared_from_this());
+}
+
+void Container::tellListeners(Element& element) {
+  element.queued_ = false;
+  const void* told = element.toldState_;
+  const std::shared_ptr<const void> owner = std::move(element.toldOwner_);
+  element.toldState_ = nullptr;
+  element.toldOwner_.reset();
+  if (element.disposed_ || !element.holder_ || !told) return;
+  if (element.holder_->stateEquals(told)) return;  // changed back
+  const auto listeners = element.listeners_;
+  for (const auto& l : listeners) {
+    if (!l->active) continue;
+    const HolderBase* holder = element.holder_.get();
+    if (!holder) break;
+    try {
+      l->callback(told, holder->statePointer());
+    } catch (...) {
+      reportUncaught(std::current_exception(), "listener of " + element.name_);
+    }
+  }
+}
+
+void Container::retire(std::unique_ptr<HolderBase> holder) {
+  if (holder && depth_ > 0) retired_.push_back(std::move(holder));
+}
+
+void Container::flush() noexcept {
+  if (depth_ > 0 || destroying_) return;
+  ++depth_;
+  while (dirtyHead_ < dirty_.size() || !toTell_.empty() || !retired_.empty()) {
+    // Rebuild what is dirty, each after what it watches...
+    while (dirtyHead_ < dirty_.size()) {
+      std::shared_ptr<Element> next = dirty_[dirtyHead_++];
+      settle(*next);
+    }
+    dirty_.clear();
+    dirtyHead_ = 0;
+    // ...then tell the listeners; what they change is taken up by the next round.
+    telling_.swap(toTell_);
+    for (auto& e : telling_) {
+      // Made dirty by an earlier listener: told once the next round has settled it.
+      if (e->dirty_ && !e->disposed_) {
+        toTell_.push_back(std::move(e));
+      } else {
+        tellListeners(*e);
+      }
+    }
+    telling_.clear();
+    // Free the old holders once nothing can reach them; what their destructors change is taken
+    // up by another round.
+    if (toTell_.empty() && dirtyHead_ == dirty_.size()) {
+      freeing_.swap(retired_);
+      freeing_.clear();
+    }
+  }
+  --depth_;
 }
 
 void Container::discard(Element& element) {
   auto self = element.shared_from_this();
   elements_.erase(element.key_);
+  element.disposed_ = true;
+  element.dirty_ = false;
+  element.stale_ = false;
   if (element.holder_) {
     element.holder_->element_ = nullptr;
     element.holder_->alive_.reset();
@@ -197,38 +374,37 @@ void Container::discard(Element& element) {
   for (auto& l : element.listeners_) l->active = false;
   element.listeners_.clear();
   for (Element* d : element.dependents_) {
-    d->dependencies_.erase(std::remove_if(d->dependencies_.begin(), d->dependencies_.end(),
-                                          [&](const auto& w) { return w.lock().get() == &element; }),
-                           d->dependencies_.end());
+    for (auto* list : {&d->dependencies_, &d->previousDependencies_}) {
+      list->erase(std::remove_if(list->begin(), list->end(), [&](const auto& w) { return w.lock().get() == &element; }),
+                  list->end());
+    }
   }
   element.dependents_.clear();
-  element.holder_.reset();
+  retire(std::move(element.holder_));
 }
 
 void Container::invalidate(const ProviderBase& provider) {
-  if (auto it = elements_.find(provider.key()); it != elements_.end()) rebuildOrDiscard(*it->second);
+  if (auto it = elements_.find(provider.key()); it != elements_.end()) invalidateElement(*it->second);
 }
 
 void Container::invalidateFamily(const FamilyBase& family) {
-  std::vector<std::weak_ptr<Element>> members;
+  Scope scope(*this);  // one flush for every member
   for (auto& [key, element] : elements_) {
-    if (key.handle == &family) members.push_back(element);
-  }
-  for (auto& weak : members) {
-    if (auto e = weak.lock(); e && elements_.count(e->key_)) rebuildOrDiscard(*e);
+    if (key.handle == &family) invalidateElement(*element);
   }
 }
 
 void Container::collectUnobserved() {
+  Scope scope(*this);
   bool changed = true;
   while (changed) {
     changed = false;
     std::vector<std::shared_ptr<Element>> unobserved;
     for (auto& [key, element] : elements_) {
-      if (!element->observed() && !element->building_) unobserved.push_back(element);
+      if (!element->needed() && !element->building_) unobserved.push_back(element);
     }
     for (auto& e : unobserved) {
-      if (elements_.count(e->key_) && !e->observed()) {
+      if (elements_.count(e->key_) && !e->needed()) {
         discard(*e);
         changed = true;
       }

@@ -5,6 +5,13 @@
 // it, unless it is kept alive. Holders publish one immutable state value; observers `listen` to
 // changes, holders `watch` other holders and are rebuilt when those change, and `read` peeks.
 // Everything runs on the one UI event loop: no locks.
+//
+// A change (a new state, an invalidation) only marks what depends on it dirty. The container then
+// flushes, synchronously once the outermost change, build or flush is done: every dirty holder is
+// rebuilt at most once, after everything it watches, and only if one of those really changed;
+// then each changed holder's listeners are told once, of its final state. Changes made while
+// flushing are taken up in another round of the same flush. Reading a dirty holder rebuilds it
+// first, so nothing ever sees a mix of new and old states.
 
 #include <QObject>
 
@@ -91,7 +98,8 @@ class HolderBase {
   friend class Element;
   friend class Container;
   virtual void initialize() = 0;
-  virtual bool sameStateAs(const HolderBase& other) const = 0;
+  // Whether the state equals *state, a state of this holder's type; false where S has no ==.
+  virtual bool stateEquals(const void* state) const = 0;
   virtual const void* statePointer() const = 0;
 
   Ref* ref_ = nullptr;
@@ -100,7 +108,8 @@ class HolderBase {
 
   template <typename S>
   friend class StateHolder;
-  void notifyChanged(const void* previous, const void* next);
+  // The state just changed; previous owns the one it replaced.
+  void notifyChanged(std::shared_ptr<const void> previous);
 };
 
 // A holder that publishes a value of type S. Subclasses implement build() to give the first state
@@ -119,19 +128,23 @@ class StateHolder : public HolderBase {
     if constexpr (std::equality_comparable<S>) {
       if (next == state_) return;
     }
-    S previous = std::move(state_);
+    if (!mounted()) {
+      state_ = std::move(next);
+      return;
+    }
+    // Kept until the listeners are told, which may be later in the flush.
+    auto previous = std::make_shared<const S>(std::move(state_));
     state_ = std::move(next);
-    notifyChanged(&previous, &state_);
+    notifyChanged(std::move(previous));
   }
 
   S state_{};
 
  private:
   void initialize() override { state_ = build(); }
-  bool sameStateAs(const HolderBase& other) const override {
+  bool stateEquals(const void* state) const override {
     if constexpr (std::equality_comparable<S>) {
-      auto* o = dynamic_cast<const StateHolder<S>*>(&other);
-      return o && o->state_ == state_;
+      return *static_cast<const S*>(state) == state_;
     } else {
       return false;
     }
@@ -447,10 +460,11 @@ class Element : public std::enable_shared_from_this<Element> {
   friend class HolderBase;
   friend class Subscription;
 
-  void notify(const void* previous, const void* next);
   void removeListener(const std::shared_ptr<Subscription::Listener>& listener);
   void dropDependencies();
   void runDisposers();
+  bool watches(const Element& dep) const;
+  bool needed() const { return fresh_ || observed(); }
 
   Container& container_;
   Key key_;
@@ -461,10 +475,24 @@ class Element : public std::enable_shared_from_this<Element> {
   std::unique_ptr<Ref> ref_;
   std::vector<std::shared_ptr<Subscription::Listener>> listeners_;
   std::vector<std::weak_ptr<Element>> dependencies_;  // holders this one watches
-  std::vector<Element*> dependents_;                  // holders that watch this one
-  std::vector<Subscription> ownSubscriptions_;        // made through Ref::listen
+  // While rebuilding: what the replaced instance watched. These links stay until the build is
+  // done, so a rebuild that watches the same holders again leaves their dependents alone.
+  std::vector<std::weak_ptr<Element>> previousDependencies_;
+  std::vector<Element*> dependents_;            // holders that watch this one
+  std::vector<Subscription> ownSubscriptions_;  // made through Ref::listen
   std::vector<std::function<void()>> disposers_;
   bool building_ = false;
+
+  // Flush bookkeeping.
+  bool dirty_ = false;     // something it watches may have changed: settle it before use
+  bool stale_ = false;     // something it watches did change, or it was invalidated: rebuild it
+  bool visiting_ = false;  // on the stack of holders being settled
+  bool queued_ = false;    // its listeners are due to be told
+  bool disposed_ = false;
+  bool fresh_ = false;     // first built by a read still under way: kept even if unobserved
+  // While queued: the state the listeners saw last, in a retired holder or in toldOwner_.
+  const void* toldState_ = nullptr;
+  std::shared_ptr<const void> toldOwner_;
 };
 
 // What a holder is given to reach the container while it lives.
@@ -558,17 +586,57 @@ class Container {
     return static_cast<const H*>(e.holder())->state();
   }
 
+  // Delays the flush until the outermost scope (change, first build, flush) is done.
+  class Scope {
+   public:
+    explicit Scope(Container& c) : c_(c) { ++c_.depth_; }
+    ~Scope() {
+      if (--c_.depth_ == 0) c_.flush();
+    }
+    Scope(const Scope&) = delete;
+    Scope& operator=(const Scope&) = delete;
+
+   private:
+    Container& c_;
+  };
+
   Element& ensure(const ProviderBase& provider);
   void build(Element& element);
-  void rebuildOrDiscard(Element& element);
   void discard(Element& element);
   void scheduleCollect();
+
+  // The flush.
+  void changed(Element& element, std::shared_ptr<const void> previous);
+  void invalidateElement(Element& element);
+  void markDirty(Element& element);
+  void settle(Element& element);
+  void settleOne(Element& element);
+  void rebuild(Element& element);
+  void queueListeners(Element& element, const void* previous, std::shared_ptr<const void> owner);
+  void tellListeners(Element& element);
+  void retire(std::unique_ptr<HolderBase> holder);
+  void flush() noexcept;
 
   std::unordered_map<const void*, Override> overrides_;
   std::unordered_map<Key, std::shared_ptr<Element>, KeyHash> elements_;
   QObject context_;
   bool collectScheduled_ = false;
   bool destroying_ = false;
+
+  int depth_ = 0;
+  std::vector<std::shared_ptr<Element>> dirty_;  // in the order they were marked
+  std::size_t dirtyHead_ = 0;                    // dirty_[dirtyHead_...] are yet to settle
+  std::vector<std::shared_ptr<Element>> toTell_;
+  std::vector<std::shared_ptr<Element>> telling_;  // the round being told (kept for its capacity)
+  struct SettleFrame {
+    std::shared_ptr<Element> element;
+    std::size_t next = 0;  // the next of its dependencies to look at
+  };
+  std::vector<SettleFrame> settleStack_;  // shared by nested settles, each above the one it is in
+  // Replaced and discarded holders, freed once the flush is done: code of theirs may still be on
+  // the stack, and listeners may be holding their states.
+  std::vector<std::unique_ptr<HolderBase>> retired_;
+  std::vector<std::unique_ptr<HolderBase>> freeing_;
 };
 
 // ---------------------------------------------------------------------------------------------
@@ -576,13 +644,13 @@ class Container {
 template <typename P>
 const typename P::State& Ref::watch(const P& provider) {
   Element& dep = container_.ensure(provider);
-  bool known = false;
-  for (auto& d : element_.dependencies_) {
-    if (d.lock().get() == &dep) known = true;
-  }
-  if (!known) {
+  if (!element_.watches(dep)) {
+    bool linked = false;
+    for (auto& d : element_.previousDependencies_) {
+      if (d.lock().get() == &dep) linked = true;
+    }
     element_.dependencies_.push_back(dep.weak_from_this());
-    dep.dependents_.push_back(&element_);
+    if (!linked) dep.dependents_.push_back(&element_);
   }
   return Container::stateOf<P>(dep);
 }
