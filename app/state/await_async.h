@@ -33,7 +33,9 @@ QCoro::Task<T> awaitData(Container& container, const AsyncProvider<T>& provider)
       void await_suspend(std::coroutine_handle<> h) { waiter->handle = h; }
       void await_resume() const noexcept {}
     };
-    co_await Awaiter{waiter};
+    // A named awaiter: g++ 12 frees a temporary awaiter of a co_await too early.
+    Awaiter awaiter{waiter};
+    co_await awaiter;
   }
   co_return container.read(provider).value();
 }
