@@ -8,12 +8,14 @@
 #include <sstream>
 #include <type_traits>
 
-#include "gql/login_tokens.h"
-#include "gql/remote_config.h"
-#include "gql/upload_slots.h"
+#include "gql/login_tokens/create_login_token.h"
+#include "gql/login_tokens/generate_auth_token.h"
+#include "gql/login_tokens/verify_login_token.h"
+#include "gql/remote_config/get_remote_config_latest.h"
+#include "gql/upload_slots/create_upload_slot.h"
+#include "tests/support/gql_records.h"
 #include "tools/graphql/parser.h"
 #include "tools/graphql/printer.h"
-#include "tests/support/gql_records.h"
 
 namespace vorlane::gql {
 namespace {

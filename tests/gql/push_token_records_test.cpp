@@ -5,7 +5,9 @@
 #include <functional>
 #include <type_traits>
 
-#include "gql/fcm_tokens.h"
+#include "gql/fcm_tokens/create_fcm_token.h"
+#include "gql/fcm_tokens/delete_fcm_token.h"
+#include "gql/fcm_tokens/refresh_fcm_token.h"
 #include "tests/support/gql_records.h"
 
 namespace vorlane::gql {

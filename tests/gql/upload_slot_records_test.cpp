@@ -11,11 +11,11 @@
 
 #include <functional>
 
-#include "gql/upload_slots.h"
+#include "gql/upload_slots/create_upload_slot.h"
 #include "tests/support/fake_crash_reporter.h"
+#include "tests/support/gql_records.h"
 #include "tools/graphql/parser.h"
 #include "tools/graphql/printer.h"
-#include "tests/support/gql_records.h"
 
 namespace vorlane::gql {
 namespace {

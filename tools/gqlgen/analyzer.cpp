@@ -76,6 +76,7 @@ class Analyzer {
           fragments_[fr->name] = fr;
           fragmentFile_[fr->name] = &f;
         } else if (auto* op = std::get_if<OperationDefinition>(&d.node)) {
+          if (operationFile_.count(op->name)) throw GenError("operation " + op->name + " is defined twice");
           operationFile_[op->name] = &f;
         } else {
           throw GenError(f.path + ": only operations and fragments belong in documents");
@@ -99,8 +100,11 @@ class Analyzer {
       for (const auto& f : docs_) {
         if (f.area != n) continue;
         for (const auto& d : f.document.definitions)
-          if (auto* fr = std::get_if<FragmentDefinition>(&d.node))
+          if (auto* fr = std::get_if<FragmentDefinition>(&d.node)) {
+            const size_t first = area.interfaces.size();
             interfaceOf(area, "G" + fr->name, fr->typeCondition, fr->selections);
+            for (size_t i = first; i < area.interfaces.size(); ++i) area.interfaces[i].unit = fr->name;
+          }
       }
       docAreas.push_back(std::move(area));
     }
@@ -110,8 +114,21 @@ class Analyzer {
       for (const auto& f : docs_) {
         if (f.area != n) continue;
         for (const auto& d : f.document.definitions) {
-          if (auto* op = std::get_if<OperationDefinition>(&d.node)) operation(area, *op);
-          else fragment(area, std::get<FragmentDefinition>(d.node));
+          const size_t first = area.kinds.size();
+          UnitModel unit;
+          unit.file = f.path;
+          if (auto* op = std::get_if<OperationDefinition>(&d.node)) {
+            operation(area, *op);
+            unit.name = op->name;
+            unit.kind = op->operation;
+          } else {
+            const auto& fr = std::get<FragmentDefinition>(d.node);
+            fragment(area, fr);
+            unit.name = fr.name;
+            unit.kind = "fragment";
+          }
+          for (size_t i = first; i < area.kinds.size(); ++i) area.kinds[i].unit = unit.name;
+          area.units.push_back(std::move(unit));
         }
       }
       areas.push_back(std::move(area));

@@ -39,6 +39,7 @@ struct KindModel {
   std::string unionParent;               // for __as and __base: the abstract union class
   std::vector<std::string> interfaces;   // fragment interfaces it implements
   bool abstractUnion = false;            // the declared kind of a union field: no record of its own
+  std::string unit;                      // the operation or fragment it belongs to (empty in the schema)
 };
 
 struct EnumModel {
@@ -59,6 +60,14 @@ struct InterfaceModel {
   std::vector<std::string> bases;  // interfaces of the fragments its selection spreads
   std::string parent, key;         // for a nested interface: the interface and field it is at
   bool isUnion = false;
+  std::string unit;  // the fragment it belongs to
+};
+
+// An operation or fragment of an area's documents: its records get a header of their own.
+struct UnitModel {
+  std::string name;
+  std::string kind;  // "query", "mutation", "subscription" or "fragment"
+  std::string file;  // the document that defines it
 };
 
 // Everything generated for one area (the schema's own kinds form the area "schema").
@@ -69,6 +78,7 @@ struct AreaModel {
   std::vector<UnionModel> unions;
   std::vector<InterfaceModel> interfaces;
   std::vector<std::pair<std::string, std::string>> documents;  // constant name, printed text
+  std::vector<UnitModel> units;  // in the order of the documents
 };
 
 const char* familyName(Family f);

@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-#include "gql/ar_skies.h"
+#include "gql/ar_skies/get_ar_sky.h"
 #include "tests/support/gql_records.h"
 
 namespace vorlane::gql {

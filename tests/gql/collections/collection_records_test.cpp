@@ -3,7 +3,13 @@
 
 #include <gtest/gtest.h>
 
-#include "gql/collections.h"
+#include "gql/collections/add_collection_to_collection.h"
+#include "gql/collections/add_composable_to_collection.h"
+#include "gql/collections/collection_minimal.h"
+#include "gql/collections/get_collection.h"
+#include "gql/collections/get_collection_peek_feed.h"
+#include "gql/collections/remove_collection_from_collection.h"
+#include "gql/collections/remove_composable_from_collection.h"
 #include "tests/support/gql_records.h"
 
 namespace vorlane::gql {

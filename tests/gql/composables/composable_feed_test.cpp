@@ -6,8 +6,8 @@
 #include <functional>
 #include <type_traits>
 
-#include "gql/collections.h"
-#include "gql/composables.h"
+#include "gql/collections/get_collection_peek_feed.h"
+#include "gql/composables/get_composable_feed_peek.h"
 #include "gql/composables/graphql/request_models/composable_feed_request.h"
 #include "tests/support/gql_records.h"
 

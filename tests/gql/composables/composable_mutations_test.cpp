@@ -5,7 +5,14 @@
 
 #include <functional>
 
-#include "gql/composables.h"
+#include "gql/composables/cancel_composable_version.h"
+#include "gql/composables/create_composable.h"
+#include "gql/composables/delete_composable.h"
+#include "gql/composables/publish_composable.h"
+#include "gql/composables/retry_composable.h"
+#include "gql/composables/retry_composable_version.h"
+#include "gql/composables/update_composable.h"
+#include "gql/composables/update_composable_version.h"
 #include "tests/support/gql_records.h"
 #include "tools/graphql/parser.h"
 

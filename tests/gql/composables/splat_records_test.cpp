@@ -6,7 +6,8 @@
 #include <fstream>
 #include <sstream>
 
-#include "gql/composables.h"
+#include "gql/composables/generate_splat.h"
+#include "gql/composables/regenerate_splat.h"
 #include "tests/support/gql_records.h"
 #include "tools/graphql/printer.h"
 

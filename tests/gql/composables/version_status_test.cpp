@@ -5,7 +5,9 @@
 
 #include <functional>
 
-#include "gql/composables.h"
+#include "gql/composables/cancelled_composable_version_status.h"
+#include "gql/composables/default_composable_version_status.h"
+#include "gql/composables/deleted_composable_version_status.h"
 #include "tests/support/gql_records.h"
 
 namespace vorlane::gql {

@@ -2,7 +2,13 @@
 
 #include <gtest/gtest.h>
 
-#include "gql/creators.h"
+#include "gql/creators/create_creator.h"
+#include "gql/creators/follow_creator.h"
+#include "gql/creators/get_creator_detail.h"
+#include "gql/creators/get_creator_peek_feed.h"
+#include "gql/creators/get_me.h"
+#include "gql/creators/get_me_detail.h"
+#include "gql/creators/update_creator.h"
 #include "tests/support/gql_records.h"
 
 namespace vorlane::gql {

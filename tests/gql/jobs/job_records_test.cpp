@@ -4,7 +4,8 @@
 
 #include <functional>
 
-#include "gql/jobs.h"
+#include "gql/jobs/get_jobs_feed.h"
+#include "gql/jobs/get_processing_jobs.h"
 #include "tests/gql/takes/take_json.h"
 
 namespace vorlane::gql {

@@ -7,6 +7,8 @@
 #include <type_traits>
 #include <unordered_set>
 
+#include "gql/jobs/get_jobs_feed.h"
+#include "gql/jobs/get_processing_jobs.h"
 #include "gql/jobs/graphql/request_models/jobs_requests.h"
 
 namespace vorlane::gql {

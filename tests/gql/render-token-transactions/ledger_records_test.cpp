@@ -3,7 +3,8 @@
 
 #include <gtest/gtest.h>
 
-#include "gql/render_token_transactions.h"
+#include "gql/render_token_transactions/burn_render_tokens.h"
+#include "gql/render_token_transactions/mint_render_tokens.h"
 #include "tests/support/gql_records.h"
 
 namespace vorlane::gql {

@@ -9,7 +9,8 @@
 #include <fstream>
 #include <sstream>
 
-#include "gql/render_token_transactions.h"
+#include "gql/render_token_transactions/get_render_token_transactions.h"
+#include "gql/render_token_transactions/render_token_transaction_base.h"
 #include "tests/support/gql_records.h"
 #include "tools/graphql/printer.h"
 

@@ -2,8 +2,13 @@
 
 #include <gtest/gtest.h>
 
-#include "gql/jobs.h"
-#include "gql/renders.h"
+#include "gql/jobs/get_jobs_feed.h"
+#include "gql/jobs/get_processing_jobs.h"
+#include "gql/renders/cancel_render.h"
+#include "gql/renders/get_render_feed_peek.h"
+#include "gql/renders/render_base.h"
+#include "gql/renders/render_base_saturated.h"
+#include "gql/renders/renderer_settings.h"
 #include "tools/graphql/parser.h"
 #include "tools/graphql/printer.h"
 

@@ -7,6 +7,7 @@
 #include <type_traits>
 #include <unordered_set>
 
+#include "gql/renders/get_render_feed_peek.h"
 #include "gql/renders/graphql/request_models/render_feed_request.h"
 #include "tests/support/gql_records.h"
 

@@ -5,8 +5,17 @@
 
 #include <functional>
 
-#include "gql/jobs.h"
-#include "gql/renders.h"
+#include "gql/jobs/get_jobs_feed.h"
+#include "gql/jobs/get_processing_jobs.h"
+#include "gql/renders/cancel_render.h"
+#include "gql/renders/create_still_render.h"
+#include "gql/renders/create_video_render.h"
+#include "gql/renders/delete_render.h"
+#include "gql/renders/get_render_feed_peek.h"
+#include "gql/renders/render_base.h"
+#include "gql/renders/render_base_saturated.h"
+#include "gql/renders/renderer_settings.h"
+#include "gql/renders/retry_render.h"
 #include "tests/support/gql_records.h"
 
 namespace vorlane::gql {

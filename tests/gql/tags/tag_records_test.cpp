@@ -4,7 +4,10 @@
 
 #include <functional>
 
-#include "gql/tags.h"
+#include "gql/tags/create_tag.h"
+#include "gql/tags/delete_tag.h"
+#include "gql/tags/get_tags_peek_feed.h"
+#include "gql/tags/tag_peek.h"
 #include "tests/support/gql_records.h"
 
 namespace vorlane::gql {

@@ -4,6 +4,7 @@
 
 #include <functional>
 
+#include "gql/takes/batch_export_take.h"
 #include "tests/gql/takes/take_json.h"
 #include "tools/graphql/printer.h"
 

@@ -5,7 +5,6 @@
 #include <string>
 #include <vector>
 
-#include "gql/takes.h"
 #include "tests/support/gql_records.h"
 
 namespace vorlane::gql::test {

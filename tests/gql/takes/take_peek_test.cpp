@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "gql/takes/get_take_feed_peek.h"
 #include "tests/gql/takes/take_json.h"
 #include "tools/graphql/printer.h"
 

@@ -5,7 +5,10 @@
 #include <type_traits>
 #include <unordered_set>
 
+#include "gql/takes/batch_delete_take.h"
+#include "gql/takes/get_take_feed_peek.h"
 #include "gql/takes/graphql/request_models/take_feed_request.h"
+#include "gql/takes/retry_take.h"
 #include "tests/gql/takes/take_json.h"
 #include "tools/graphql/printer.h"
 

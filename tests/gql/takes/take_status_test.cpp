@@ -4,6 +4,7 @@
 
 #include <functional>
 
+#include "gql/takes/get_take_feed_peek.h"
 #include "tests/gql/takes/take_json.h"
 #include "tools/graphql/printer.h"
 

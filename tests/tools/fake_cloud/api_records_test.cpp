@@ -1,12 +1,13 @@
 // The generated request records against the fake cloud: what they send is what it serves, and
 // what it answers is what they read.
+#include "gql/login_tokens/create_login_token.h"
+#include "gql/login_tokens/generate_auth_token.h"
+#include "gql/remote_config/get_remote_config_latest.h"
+#include "gql/upload_slots/create_upload_slot.h"
 #include "tests/tools/fake_cloud/cloud_client.h"
 
 #include <QCryptographicHash>
 
-#include "gql/login_tokens.h"
-#include "gql/remote_config.h"
-#include "gql/upload_slots.h"
 #include "tools/graphql/parser.h"
 
 namespace vorlane::fake_cloud::testing {

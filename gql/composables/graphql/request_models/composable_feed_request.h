@@ -3,19 +3,28 @@
 // The application's description of one composable feed (the scene list or an asset grid
 // tab): the key of a paged feed and the source of the request id and filter of each page.
 
-#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
+#include <tuple>
 #include <vector>
 
-#include "gql/composables.h"
+#include "gql/composables_fwd.h"
+#include "gql/runtime/fetch_policy.h"
+#include "gql/runtime/request_model.h"
+#include "gql/schema/composable_license_type.h"
+#include "gql/schema/composable_status_type.h"
+#include "gql/schema/composable_type_key.h"
+#include "gql/schema/feed_scope.h"
+#include "gql/schema/filter_block_input.h"
+#include "gql/schema/ordering.h"
 
 namespace vorlane::gql {
 
-class ComposableFeedRequest {
+class ComposableFeedRequest : public RequestModel<ComposableFeedRequest> {
  public:
+  static constexpr const char* kModelName = "ComposableFeedRequest";
   struct Fields {
     std::string requestId = {};
     std::optional<GFeedScope> feedScope = std::nullopt;
@@ -42,17 +51,23 @@ class ComposableFeedRequest {
   const std::optional<std::vector<GComposableLicenseType>>& licenseFilter() const { return f_.licenseFilter; }
   const GFilterBlockInput* tagFilterBlock() const { return f_.tagFilterBlock.get(); }
 
-  bool operator==(const ComposableFeedRequest& o) const;
-  std::size_t hash() const;
-  std::string toString() const;
+  auto fieldList() const {
+    return std::tuple(field("requestId", f_.requestId), field("feedScope", f_.feedScope),
+                      field("composableTypes", f_.composableTypes), field("statusTypes", f_.statusTypes),
+                      field("ordering", f_.ordering), field("nameMatch", f_.nameMatch),
+                      field("realityBridge", f_.realityBridge), field("workspaceId", f_.workspaceId),
+                      field("licenseFilter", f_.licenseFilter), field("tagFilterBlock", f_.tagFilterBlock));
+  }
 
  private:
   Fields f_;
 };
+extern template class RequestModel<ComposableFeedRequest>;
 
 // The request of one page: request id "<requestId>-<skip>-<limit>", the feed's filter, the
 // page's skip and limit and the caller's fetch policy. The reality-bridge, licence and tag
-// filters of the feed are not forwarded.
+// filters of the feed are not forwarded. Callers that read it include
+// gql/composables/get_composable_feed_peek.h.
 std::shared_ptr<const GGetComposableFeedPeekReq> composableFeedPageReq(const ComposableFeedRequest& request,
                                                                        int64_t skip, int64_t limit,
                                                                        std::optional<FetchPolicy> fetchPolicy);
@@ -62,8 +77,3 @@ std::shared_ptr<const GGetComposableFeedPeekData> withoutComposable(const GGetCo
                                                                     const std::string& uid);
 
 }  // namespace vorlane::gql
-
-template <>
-struct std::hash<vorlane::gql::ComposableFeedRequest> {
-  std::size_t operator()(const vorlane::gql::ComposableFeedRequest& r) const { return r.hash(); }
-};

@@ -3,14 +3,16 @@
 // The filter of the paged jobs feed: which job states it lists. The cloud-jobs panel keys its
 // feed by this value.
 
-#include <cstddef>
-#include <functional>
 #include <string>
+#include <tuple>
+
+#include "gql/runtime/request_model.h"
 
 namespace vorlane::gql {
 
-class JobsFeedRequest {
+class JobsFeedRequest : public RequestModel<JobsFeedRequest> {
  public:
+  static constexpr const char* kModelName = "JobsFeedRequest";
   struct Fields {
     std::string requestId = {};  // empty when not given; not sent
     bool includeProcessing = false;
@@ -27,17 +29,15 @@ class JobsFeedRequest {
   bool includeFailed() const { return f_.includeFailed; }
   bool includeCancelled() const { return f_.includeCancelled; }
 
-  bool operator==(const JobsFeedRequest& o) const;
-  std::size_t hash() const;
-  std::string toString() const;
+  auto fieldList() const {
+    return std::tuple(idField("requestId", f_.requestId), field("includeProcessing", f_.includeProcessing),
+                      field("includeCompleted", f_.includeCompleted), field("includeFailed", f_.includeFailed),
+                      field("includeCancelled", f_.includeCancelled));
+  }
 
  private:
   Fields f_;
 };
+extern template class RequestModel<JobsFeedRequest>;
 
 }  // namespace vorlane::gql
-
-template <>
-struct std::hash<vorlane::gql::JobsFeedRequest> {
-  std::size_t operator()(const vorlane::gql::JobsFeedRequest& r) const { return r.hash(); }
-};

@@ -2,15 +2,17 @@
 
 // The takes whose jobs one processing-jobs query reports, in the caller's order.
 
-#include <cstddef>
-#include <functional>
 #include <string>
+#include <tuple>
 #include <vector>
+
+#include "gql/runtime/request_model.h"
 
 namespace vorlane::gql {
 
-class JobsQueryRequest {
+class JobsQueryRequest : public RequestModel<JobsQueryRequest> {
  public:
+  static constexpr const char* kModelName = "JobsQueryRequest";
   struct Fields {
     std::string requestId = {};  // empty when not given; not sent
     std::vector<std::string> takeJobsToQuery = {};
@@ -21,17 +23,13 @@ class JobsQueryRequest {
   const std::string& requestId() const { return f_.requestId; }
   const std::vector<std::string>& takeJobsToQuery() const { return f_.takeJobsToQuery; }
 
-  bool operator==(const JobsQueryRequest& o) const;
-  std::size_t hash() const;
-  std::string toString() const;
+  auto fieldList() const {
+    return std::tuple(idField("requestId", f_.requestId), field("takeJobsToQuery", f_.takeJobsToQuery));
+  }
 
  private:
   Fields f_;
 };
+extern template class RequestModel<JobsQueryRequest>;
 
 }  // namespace vorlane::gql
-
-template <>
-struct std::hash<vorlane::gql::JobsQueryRequest> {
-  std::size_t operator()(const vorlane::gql::JobsQueryRequest& r) const { return r.hash(); }
-};

@@ -1,5 +1,8 @@
 #include "gql/jobs/graphql/request_models/jobs_requests.h"
 
+#include "gql/jobs/get_jobs_feed.h"
+#include "gql/jobs/get_processing_jobs.h"
+
 namespace vorlane::gql {
 
 std::shared_ptr<const GGetJobsFeedReq> jobsFeedPageReq(const JobsFeedRequest& request, int64_t skip, int64_t limit,

@@ -1,15 +1,17 @@
 #pragma once
 
 // The requests of the two job queries, made from their request models. Kept apart from the
-// models so that only this file compiles the job records.
+// models, which need no record; callers that read a request include its operation's header
+// (gql/jobs/get_jobs_feed.h, gql/jobs/get_processing_jobs.h).
 
 #include <cstdint>
 #include <memory>
 #include <optional>
 
-#include "gql/jobs.h"
+#include "gql/jobs_fwd.h"
 #include "gql/jobs/graphql/request_models/jobs_feed_request.h"
 #include "gql/jobs/graphql/request_models/jobs_query_request.h"
+#include "gql/runtime/fetch_policy.h"
 
 namespace vorlane::gql {
 

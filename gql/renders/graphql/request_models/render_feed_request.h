@@ -3,19 +3,25 @@
 // The application's description of one render feed (the renders of a scene): the key of a
 // paged render feed and the source of the filter of each of its pages.
 
-#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
+#include <tuple>
 #include <vector>
 
-#include "gql/renders.h"
+#include "gql/renders_fwd.h"
+#include "gql/runtime/fetch_policy.h"
+#include "gql/runtime/request_model.h"
+#include "gql/schema/ordering.h"
+#include "gql/schema/render_status_type.h"
+#include "gql/schema/render_type_key.h"
 
 namespace vorlane::gql {
 
-class RenderFeedRequest {
+class RenderFeedRequest : public RequestModel<RenderFeedRequest> {
  public:
+  static constexpr const char* kModelName = "RenderFeedRequest";
   struct Fields {
     std::optional<std::string> requestId = std::nullopt;
     std::vector<GRenderStatusType> statusTypes = {};
@@ -40,22 +46,23 @@ class RenderFeedRequest {
   GOrdering ordering() const { return f_.ordering; }
   std::optional<int64_t> workspaceId() const { return f_.workspaceId; }
 
-  bool operator==(const RenderFeedRequest& o) const;
-  std::size_t hash() const;
-  std::string toString() const;
+  auto fieldList() const {
+    return std::tuple(field("requestId", f_.requestId), field("statusTypes", f_.statusTypes),
+                      field("renderTypes", f_.renderTypes), field("takeUid", f_.takeUid),
+                      field("takeUids", f_.takeUids), field("composableVersionUid", f_.composableVersionUid),
+                      field("composableUid", f_.composableUid), field("ordering", f_.ordering),
+                      field("workspaceId", f_.workspaceId));
+  }
 
  private:
   Fields f_;
 };
+extern template class RequestModel<RenderFeedRequest>;
 
 // The request of one page: the feed's filter, the page's skip and limit and the caller's
-// fetch policy. It carries no request id; the feed's own id is not sent.
+// fetch policy. It carries no request id; the feed's own id is not sent. Callers that read it
+// include gql/renders/get_render_feed_peek.h.
 std::shared_ptr<const GGetRenderFeedPeekReq> renderFeedPageReq(const RenderFeedRequest& request, int64_t skip,
                                                                int64_t limit, std::optional<FetchPolicy> fetchPolicy);
 
 }  // namespace vorlane::gql
-
-template <>
-struct std::hash<vorlane::gql::RenderFeedRequest> {
-  std::size_t operator()(const vorlane::gql::RenderFeedRequest& r) const { return r.hash(); }
-};

@@ -3,19 +3,26 @@
 // The application's description of one take feed: the key of a paged take feed and the
 // source of the request id and filter of each of its pages.
 
-#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
+#include <tuple>
 #include <vector>
 
-#include "gql/takes.h"
+#include "gql/runtime/fetch_policy.h"
+#include "gql/runtime/request_model.h"
+#include "gql/schema/filter_block_input.h"
+#include "gql/schema/ordering.h"
+#include "gql/schema/take_status_type.h"
+#include "gql/schema/take_type_key.h"
+#include "gql/takes_fwd.h"
 
 namespace vorlane::gql {
 
-class TakeFeedRequest {
+class TakeFeedRequest : public RequestModel<TakeFeedRequest> {
  public:
+  static constexpr const char* kModelName = "TakeFeedRequest";
   struct Fields {
     std::string requestId = {};
     std::vector<GTakeStatusType> statusTypes = {};
@@ -36,22 +43,22 @@ class TakeFeedRequest {
   std::optional<int64_t> workspaceId() const { return f_.workspaceId; }
   const GFilterBlockInput* filterBlock() const { return f_.filterBlock.get(); }
 
-  bool operator==(const TakeFeedRequest& o) const;
-  std::size_t hash() const;
-  std::string toString() const;
+  auto fieldList() const {
+    return std::tuple(field("requestId", f_.requestId), field("statusTypes", f_.statusTypes),
+                      field("takeTypes", f_.takeTypes), field("ordering", f_.ordering),
+                      field("composableUid", f_.composableUid), field("workspaceId", f_.workspaceId),
+                      field("filterBlock", f_.filterBlock));
+  }
 
  private:
   Fields f_;
 };
+extern template class RequestModel<TakeFeedRequest>;
 
 // The request of one page of the feed: request id "<requestId>-<skip>-<limit>", the feed's
-// filter, the page's skip and limit, and the caller's fetch policy.
+// filter, the page's skip and limit, and the caller's fetch policy. Callers that read it
+// include gql/takes/get_take_feed_peek.h.
 std::shared_ptr<const GGetTakeFeedPeekReq> takeFeedPageReq(const TakeFeedRequest& request, int64_t skip,
                                                            int64_t limit, std::optional<FetchPolicy> fetchPolicy);
 
 }  // namespace vorlane::gql
-
-template <>
-struct std::hash<vorlane::gql::TakeFeedRequest> {
-  std::size_t operator()(const vorlane::gql::TakeFeedRequest& r) const { return r.hash(); }
-};

@@ -1,0 +1,132 @@
+// gqlgen's headers: one per operation or fragment and per schema type, each including the
+// headers of what it uses; an umbrella and forward declarations per area. Two names for one
+// header, or a build list of outputs that differs from the files written, stop the run.
+
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <set>
+#include <sstream>
+
+namespace vorlane::gql {
+namespace {
+
+namespace fs = std::filesystem;
+
+class GqlgenHeaders : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir_ = fs::temp_directory_path() / ("gqlgen-headers-" + std::to_string(::getpid()));
+    fs::create_directories(dir_ / "docs" / "one");
+    fs::create_directories(dir_ / "docs" / "two");
+    std::ofstream(dir_ / "schema.graphql") << "type Query { job(filter: JobFilterInput): Job }\n"
+                                              "type Job { a: A kind: JobKind }\ntype A { x: Int }\n"
+                                              "enum JobKind { Quick Slow }\ninput JobFilterInput { kind: JobKind }\n";
+    std::ofstream(dir_ / "docs" / "one" / "a.graphql") << "fragment APart on A { x }\n";
+    std::ofstream(dir_ / "docs" / "two" / "q.graphql")
+        << "query GetJobPart($filter: JobFilterInput) { job(filter: $filter) { a { ...APart } kind } }\n";
+  }
+  void TearDown() override { fs::remove_all(dir_); }
+
+  int generate(const std::string& extra = "") {
+    const std::string cmd = VORLANE_BINARY_DIR "/tools/gqlgen/gqlgen --schema " + (dir_ / "schema.graphql").string() +
+                            " --docs " + (dir_ / "docs").string() + " --out " + (dir_ / "out").string() + " " + extra +
+                            " 2>" + (dir_ / "err.txt").string();
+    return std::system(cmd.c_str());
+  }
+  std::string slurp(const fs::path& p) {
+    std::ifstream in(p);
+    std::ostringstream s;
+    s << in.rdbuf();
+    return s.str();
+  }
+  std::string out(const std::string& path) { return slurp(dir_ / "out" / path); }
+  std::set<std::string> written() {
+    std::set<std::string> files;
+    for (const auto& f : fs::recursive_directory_iterator(dir_ / "out"))
+      if (f.is_regular_file()) files.insert(fs::relative(f.path(), dir_ / "out").string());
+    return files;
+  }
+
+  fs::path dir_;
+};
+
+bool includes(const std::string& header, const std::string& path) {
+  return header.find("#include \"" + path + "\"") != std::string::npos;
+}
+
+TEST_F(GqlgenHeaders, EachDefinitionHasAHeaderThatIncludesOnlyWhatItUses) {
+  ASSERT_EQ(generate(), 0) << slurp(dir_ / "err.txt");
+  const std::set<std::string> expected = {
+      "gql/one.cpp",         "gql/one.h",          "gql/one_fwd.h",    "gql/one/a_part.h",
+      "gql/two.cpp",         "gql/two.h",          "gql/two_fwd.h",    "gql/two/get_job_part.h",
+      "gql/schema.cpp",      "gql/schema.h",       "gql/schema_fwd.h", "gql/schema/job_kind.h",
+      "gql/schema/job_filter_input.h", "gql/registry.cpp"};
+  EXPECT_EQ(written(), expected);
+
+  const std::string query = out("gql/two/get_job_part.h");
+  EXPECT_NE(query.find("class GGetJobPartReq final"), std::string::npos);
+  // The fragment it spreads and the schema types of its variables and fields, one by one.
+  for (const char* used : {"gql/one/a_part.h", "gql/schema/job_filter_input.h", "gql/schema/job_kind.h"})
+    EXPECT_TRUE(includes(query, used)) << used;
+  for (const char* umbrella : {"gql/one.h", "gql/two.h", "gql/schema.h"}) EXPECT_FALSE(includes(query, umbrella));
+  EXPECT_TRUE(includes(out("gql/schema/job_filter_input.h"), "gql/schema/job_kind.h"));
+
+  EXPECT_TRUE(includes(out("gql/two.h"), "gql/two/get_job_part.h"));
+  EXPECT_TRUE(includes(out("gql/schema.h"), "gql/schema/job_filter_input.h"));
+  const std::string fwd = out("gql/two_fwd.h");
+  EXPECT_NE(fwd.find("class GGetJobPartReq;\nclass GGetJobPartReqBuilder;"), std::string::npos) << fwd;
+  EXPECT_EQ(fwd.find("#include"), std::string::npos);
+}
+
+TEST_F(GqlgenHeaders, TwoNamesForOneHeaderFailBeforeAnythingIsWritten) {
+  // Both make gql/one/a_part.h.
+  std::ofstream(dir_ / "docs" / "one" / "b.graphql") << "fragment A_Part on A { x }\n";
+  EXPECT_NE(generate(), 0);
+  const std::string err = slurp(dir_ / "err.txt");
+  EXPECT_NE(err.find("both map to gql/one/a_part.h"), std::string::npos) << err;
+  EXPECT_FALSE(fs::exists(dir_ / "out"));
+}
+
+TEST_F(GqlgenHeaders, TheBuildListOfOutputsMustMatch) {
+  ASSERT_EQ(generate(), 0) << slurp(dir_ / "err.txt");
+  std::set<std::string> list = written();
+  const fs::path expect = dir_ / "expected.txt";
+  auto writeList = [&] {
+    std::ofstream o(expect);
+    for (const auto& f : list) o << f << "\n";
+  };
+  writeList();
+  EXPECT_EQ(generate("--expect " + expect.string()), 0) << slurp(dir_ / "err.txt");
+
+  list.erase("gql/two/get_job_part.h");
+  list.insert("gql/two/get_job.h");
+  writeList();
+  fs::remove_all(dir_ / "out");
+  EXPECT_NE(generate("--expect " + expect.string()), 0);
+  const std::string err = slurp(dir_ / "err.txt");
+  EXPECT_NE(err.find("not generated: gql/two/get_job.h;"), std::string::npos) << err;
+  EXPECT_NE(err.find("not listed: gql/two/get_job_part.h;"), std::string::npos) << err;
+  EXPECT_NE(err.find("re-run cmake"), std::string::npos) << err;
+  EXPECT_FALSE(fs::exists(dir_ / "out"));
+}
+
+TEST_F(GqlgenHeaders, TheHeaderOfARemovedFragmentGoes) {
+  std::ofstream(dir_ / "docs" / "one" / "b.graphql") << "fragment BPart on A { x }\n";
+  ASSERT_EQ(generate(), 0) << slurp(dir_ / "err.txt");
+  ASSERT_TRUE(fs::exists(dir_ / "out" / "gql" / "one" / "b_part.h"));
+  // Not written by gqlgen: kept.
+  std::ofstream(dir_ / "out" / "gql" / "one" / "notes.h") << "#pragma once\n";
+  fs::remove(dir_ / "docs" / "one" / "b.graphql");
+  ASSERT_EQ(generate(), 0) << slurp(dir_ / "err.txt");
+  EXPECT_FALSE(fs::exists(dir_ / "out" / "gql" / "one" / "b_part.h"));
+  EXPECT_TRUE(fs::exists(dir_ / "out" / "gql" / "one" / "a_part.h"));
+  EXPECT_TRUE(fs::exists(dir_ / "out" / "gql" / "one" / "notes.h"));
+}
+
+}  // namespace
+}  // namespace vorlane::gql
