@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "tests/app/state/common/feed_fixture.h"
+#include "tests/support/feed_fixture.h"
 #include "tests/support/run_task.h"
 
 using namespace vorlane;
