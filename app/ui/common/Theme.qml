@@ -57,6 +57,20 @@ QtObject {
     readonly property color dividerGlass30: Qt.rgba(1, 1, 1, 0.30)
     readonly property int borderRadius: 10
 
+    // Painted controls.
+    readonly property color progressAccent: "#316BFF"
+    readonly property color spinnerColor: "#FFFFFF"
+    readonly property color spinnerTrack: "#48484A"
+    readonly property color spinnerBorder: "#565658"
+    readonly property int spinnerSize: 24
+    readonly property int spinnerTurnMs: 1000
+    readonly property real spinnerStrokeWidth: 1.5
+    readonly property color sliderActive: "#3DFCA6"
+    readonly property color sliderThumb: "#FFFFFF"
+    // The dark system fill behind the slider's unfilled part.
+    readonly property color sliderTrack: "#5B787880"
+    readonly property int sliderAnimationMs: 500
+
     // What every Qt Quick control draws with, in the roles the Basic style reads. The root view
     // gives it to its window, so popups and dialogs parented there follow it as well.
     readonly property Palette controlsPalette: Palette {

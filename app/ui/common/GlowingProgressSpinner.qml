@@ -1,0 +1,42 @@
+import QtQuick
+import Vorlane
+
+// The jobs indicator's spinner: a glowing head going round once per turn for as long as it
+// exists, with a centre view (the number of running jobs) over it.
+Item {
+    id: spinner
+    default property alias centre: centreSlot.data
+    property int size: Theme.spinnerSize
+    property color color: Theme.spinnerColor
+    property color trackColor: Theme.spinnerTrack
+    property color borderColor: Theme.spinnerBorder
+    property int turnDuration: Theme.spinnerTurnMs
+    property real strokeWidth: Theme.spinnerStrokeWidth
+
+    implicitWidth: size
+    implicitHeight: size
+
+    // Only the paint follows the animation; the centre view is left alone.
+    SpinnerPainter {
+        id: painter
+        objectName: "spinnerPainter"
+        anchors.fill: parent
+        color: spinner.color
+        trackColor: spinner.trackColor
+        borderColor: spinner.borderColor
+        strokeWidth: spinner.strokeWidth
+        NumberAnimation on value {
+            from: 0
+            to: 1
+            duration: spinner.turnDuration
+            loops: Animation.Infinite
+            running: true
+        }
+    }
+    Item {
+        id: centreSlot
+        anchors.centerIn: parent
+        width: childrenRect.width
+        height: childrenRect.height
+    }
+}

@@ -1,0 +1,55 @@
+#include "app/ui/common/progress_ring_painter.h"
+
+#include <QPainter>
+
+#include <algorithm>
+
+namespace vorlane {
+
+ProgressRingPainter::ProgressRingPainter(QQuickItem* parent) : QQuickPaintedItem(parent) { setAntialiasing(true); }
+
+void ProgressRingPainter::setProgress(double v) {
+  if (v == progress_) return;
+  progress_ = v;
+  update();
+  emit progressChanged();
+}
+
+void ProgressRingPainter::setProgressColor(const QColor& v) {
+  if (v == progressColor_) return;
+  progressColor_ = v;
+  update();
+  emit progressColorChanged();
+}
+
+void ProgressRingPainter::setTrackColor(const QColor& v) {
+  if (v == trackColor_) return;
+  trackColor_ = v;
+  emit trackColorChanged();
+}
+
+void ProgressRingPainter::setStrokeWidth(double v) {
+  if (v == strokeWidth_) return;
+  strokeWidth_ = v;
+  update();
+  emit strokeWidthChanged();
+}
+
+void ProgressRingPainter::paint(QPainter* painter) {
+  const double w = width(), h = height();
+  // The stroke's outer edge touches the box.
+  const double side = std::min(w, h) - strokeWidth_;
+  if (side <= 0) return;
+  const QRectF square(w / 2 - side / 2, h / 2 - side / 2, side, side);
+  painter->setRenderHint(QPainter::Antialiasing);
+  painter->setBrush(Qt::NoBrush);
+  painter->setPen(QPen(trackColor_, strokeWidth_, Qt::SolidLine, Qt::FlatCap));
+  painter->drawEllipse(square);
+  // QPainter counts sixteenths of a degree, anticlockwise from 3 o'clock.
+  const int span = -qRound(std::clamp(progress_, 0.0, 1.0) * 360 * 16);
+  if (span == 0) return;
+  painter->setPen(QPen(progressColor_, strokeWidth_, Qt::SolidLine, Qt::FlatCap));
+  painter->drawArc(square, 90 * 16, span);
+}
+
+}  // namespace vorlane

@@ -1,0 +1,52 @@
+#pragma once
+
+// A view of one test scene from tests/data/controls, rendered offscreen, with screenshots written
+// to <build>/screenshots/.
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QQuickItem>
+#include <QQuickView>
+
+#include <memory>
+
+#include "app/main.h"
+#include "tests/support/fake_crash_reporter.h"
+
+namespace vorlane::controls_test {
+
+struct ControlsView {
+  std::unique_ptr<QQuickView> view = std::make_unique<QQuickView>();
+
+  bool load(const char* file) {
+    prepareEngine(*view->engine());
+    view->setSource(QUrl::fromLocalFile(QStringLiteral(VORLANE_TEST_DATA_DIR "/controls/") + file));
+    if (view->status() != QQuickView::Ready) {
+      ADD_FAILURE() << view->errors().value(0).toString().toStdString();
+      return false;
+    }
+    view->show();
+    settle();
+    return true;
+  }
+  void settle(int ms = 100) { fakes::processEventsUntil([] { return false; }, ms); }
+  QQuickItem* find(const char* name) const { return view->rootObject()->findChild<QQuickItem*>(name); }
+  // The window as drawn now, cut to item's box.
+  QImage grab(QQuickItem* item) {
+    settle(50);
+    const QImage all = view->grabWindow();
+    const QRectF box = item->mapRectToScene(QRectF(0, 0, item->width(), item->height()));
+    return all.copy(box.toAlignedRect());
+  }
+  void shoot(const QString& name) {
+    settle(200);
+    const QString folder = QStringLiteral(VORLANE_BINARY_DIR) + "/screenshots";
+    QDir().mkpath(folder);
+    const QImage shot = view->grabWindow();
+    ASSERT_FALSE(shot.isNull());
+    ASSERT_TRUE(shot.save(folder + "/controls_" + name + ".png"));
+  }
+};
+
+}  // namespace vorlane::controls_test
