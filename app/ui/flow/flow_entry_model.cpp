@@ -24,26 +24,38 @@ namespace vorlane {
 namespace {
 Logger& flowEntryLog() { return Logger::get("flow_entry"); }
 
-template <typename P>
-state::Subscription observe(state::Container& c, const P& provider) {
-  return c.listen(provider, [](const auto&, const auto&) {});
+// A holder kept alive for the whole run, with how to listen to it (listening keeps it built).
+struct Keep {
+  const state::ProviderBase* handle;
+  state::Subscription (*observe)(state::Container&);
+};
+template <const auto& P>
+Keep keep() {
+  return {&P, [](state::Container& c) { return c.listen(P, [](const auto&, const auto&) {}); }};
+}
+
+const std::vector<Keep>& keeps() {
+  static const std::vector<Keep> list{keep<localSettingsStateProvider>(),
+                                      keep<blenderExecutableControllerProvider>(),
+                                      keep<vorlaneLinkPluginControllerProvider>(),
+                                      keep<vorlaneAssetPrepPluginControllerProvider>(),
+                                      keep<sceneLocationControllerProvider>(),
+                                      keep<sseStateProvider>(),
+                                      keep<verificationSseStateProvider>(),
+                                      keep<fileCleanupControllerProvider>(),
+                                      keep<assetUnpackerProvider>(),
+                                      keep<storageRepositoryProvider>(),
+                                      keep<tmpDirectoryProvider>(),
+                                      keep<pluginControllerProvider>(),
+                                      keep<appLinksStateProvider>()};
+  return list;
 }
 }  // namespace
 
 std::vector<const state::ProviderBase*> FlowEntryModel::keepAliveHandles() {
-  return {&localSettingsStateProvider,
-          &blenderExecutableControllerProvider,
-          &vorlaneLinkPluginControllerProvider,
-          &vorlaneAssetPrepPluginControllerProvider,
-          &sceneLocationControllerProvider,
-          &sseStateProvider,
-          &verificationSseStateProvider,
-          &fileCleanupControllerProvider,
-          &assetUnpackerProvider,
-          &storageRepositoryProvider,
-          &tmpDirectoryProvider,
-          &pluginControllerProvider,
-          &appLinksStateProvider};
+  std::vector<const state::ProviderBase*> handles;
+  for (const Keep& k : keeps()) handles.push_back(k.handle);
+  return handles;
 }
 
 FlowEntryModel::FlowEntryModel(QObject* parent) : QObject(parent), container_(appContainer()) {
@@ -58,22 +70,8 @@ FlowEntryModel::FlowEntryModel(QObject* parent) : QObject(parent), container_(ap
 FlowEntryModel::~FlowEntryModel() = default;
 
 void FlowEntryModel::keepAlive() {
-  auto& c = *container_;
   // Each holder on its own: one failing to start must not keep the others from starting.
-  auto add = [&](auto makeSub) { guardedCall("keep-alive", [&] { subscriptions_.push_back(makeSub()); }); };
-  add([&] { return observe(c, localSettingsStateProvider); });
-  add([&] { return observe(c, blenderExecutableControllerProvider); });
-  add([&] { return observe(c, vorlaneLinkPluginControllerProvider); });
-  add([&] { return observe(c, vorlaneAssetPrepPluginControllerProvider); });
-  add([&] { return observe(c, sceneLocationControllerProvider); });
-  add([&] { return observe(c, sseStateProvider); });
-  add([&] { return observe(c, verificationSseStateProvider); });
-  add([&] { return observe(c, fileCleanupControllerProvider); });
-  add([&] { return observe(c, assetUnpackerProvider); });
-  add([&] { return observe(c, storageRepositoryProvider); });
-  add([&] { return observe(c, tmpDirectoryProvider); });
-  add([&] { return observe(c, pluginControllerProvider); });
-  add([&] { return observe(c, appLinksStateProvider); });
+  for (const Keep& k : keeps()) guardedCall("keep-alive", [&] { subscriptions_.push_back(k.observe(*container_)); });
 }
 
 void FlowEntryModel::installMenu() {
