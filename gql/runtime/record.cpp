@@ -9,8 +9,8 @@
 
 #include "app/utils/real_text.h"
 #include "gql/runtime/serializers.h"
-#include "tools/graphql/printer.h"
-#include "tools/graphql/transform.h"
+#include "lib/graphql/printer.h"
+#include "lib/graphql/transform.h"
 
 namespace vorlane::gql {
 

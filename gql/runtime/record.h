@@ -15,7 +15,7 @@
 #include <nlohmann/json.hpp>
 
 #include "gql/runtime/descriptor.h"
-#include "tools/graphql/ast.h"
+#include "lib/graphql/ast.h"
 
 namespace vorlane::gql {
 

@@ -11,8 +11,8 @@
 #include "gql/login_tokens.h"
 #include "gql/remote_config.h"
 #include "gql/upload_slots.h"
-#include "tools/graphql/parser.h"
-#include "tools/graphql/printer.h"
+#include "lib/graphql/parser.h"
+#include "lib/graphql/printer.h"
 #include "tests/support/gql_records.h"
 
 namespace vorlane::gql {

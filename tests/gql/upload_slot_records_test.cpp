@@ -12,9 +12,9 @@
 #include <functional>
 
 #include "gql/upload_slots.h"
+#include "lib/graphql/parser.h"
+#include "lib/graphql/printer.h"
 #include "tests/support/fake_crash_reporter.h"
-#include "tools/graphql/parser.h"
-#include "tools/graphql/printer.h"
 #include "tests/support/gql_records.h"
 
 namespace vorlane::gql {

@@ -6,8 +6,8 @@
 #include <functional>
 
 #include "gql/composables.h"
+#include "lib/graphql/parser.h"
 #include "tests/support/gql_records.h"
-#include "tools/graphql/parser.h"
 
 namespace vorlane::gql {
 namespace {

@@ -7,8 +7,8 @@
 #include <sstream>
 
 #include "gql/composables.h"
+#include "lib/graphql/printer.h"
 #include "tests/support/gql_records.h"
-#include "tools/graphql/printer.h"
 
 namespace vorlane::gql {
 namespace {

@@ -10,8 +10,8 @@
 #include <sstream>
 
 #include "gql/render_token_transactions.h"
+#include "lib/graphql/printer.h"
 #include "tests/support/gql_records.h"
-#include "tools/graphql/printer.h"
 
 namespace vorlane::gql {
 namespace {

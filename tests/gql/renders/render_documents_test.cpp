@@ -4,8 +4,8 @@
 
 #include "gql/jobs.h"
 #include "gql/renders.h"
-#include "tools/graphql/parser.h"
-#include "tools/graphql/printer.h"
+#include "lib/graphql/parser.h"
+#include "lib/graphql/printer.h"
 
 namespace vorlane::gql {
 namespace {

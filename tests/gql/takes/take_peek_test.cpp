@@ -2,8 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "lib/graphql/printer.h"
 #include "tests/gql/takes/take_json.h"
-#include "tools/graphql/printer.h"
 
 namespace vorlane::gql {
 namespace {

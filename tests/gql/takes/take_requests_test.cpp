@@ -6,8 +6,8 @@
 #include <unordered_set>
 
 #include "gql/takes/graphql/request_models/take_feed_request.h"
+#include "lib/graphql/printer.h"
 #include "tests/gql/takes/take_json.h"
-#include "tools/graphql/printer.h"
 
 namespace vorlane::gql {
 namespace {

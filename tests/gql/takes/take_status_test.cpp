@@ -4,8 +4,8 @@
 
 #include <functional>
 
+#include "lib/graphql/printer.h"
 #include "tests/gql/takes/take_json.h"
-#include "tools/graphql/printer.h"
 
 namespace vorlane::gql {
 namespace {

@@ -7,7 +7,7 @@
 #include "gql/login_tokens.h"
 #include "gql/remote_config.h"
 #include "gql/upload_slots.h"
-#include "tools/graphql/parser.h"
+#include "lib/graphql/parser.h"
 
 namespace vorlane::fake_cloud::testing {
 namespace {
