@@ -1,95 +1,27 @@
 #pragma once
 
-// Text forms of the application's records: the record's name, then each field in parentheses as
-// "name: value", separated by ", "; a variant without fields ends in "()".
+// Text forms of the application's records (lib/text), with the application's own value types:
+// instants, durations and JSON values.
 
-#include <charconv>
-#include <concepts>
-#include <cstdint>
-#include <map>
-#include <optional>
 #include <string>
-#include <string_view>
-#include <type_traits>
-#include <vector>
 
 #include "app/utils/instant.h"
 #include "app/utils/json.h"
+#include "lib/text/text_form.h"
 
 namespace vorlane::text {
 
-inline std::string of(const std::string& v) { return v; }
-inline std::string of(std::string_view v) { return std::string(v); }
-inline std::string of(const char* v) { return v; }
-inline std::string of(bool v) { return v ? "true" : "false"; }
-template <std::integral T>
-  requires(!std::same_as<T, bool>)
-std::string of(T v) {
-  return std::to_string(v);
-}
-// Reals always show a fraction (5.0), as the service's own texts do (realText).
-std::string of(double v);
-inline std::string of(const Instant& v) { return v.toText(); }
-inline std::string of(Duration v) { return durationText(v); }
-inline std::string of(const Json& v) { return v.dump(); }
-
-template <typename T>
-concept HasToString = requires(const T& t) {
-  { t.toString() } -> std::convertible_to<std::string>;
+template <>
+struct Printer<Instant> {
+  static std::string print(const Instant& v) { return v.toText(); }
 };
-template <HasToString T>
-std::string of(const T& v) {
-  return v.toString();
-}
-
-template <typename T>
-std::string of(const std::optional<T>& v) {
-  return v ? of(*v) : std::string("null");
-}
-
-template <typename T>
-std::string of(const std::vector<T>& v) {
-  std::string out = "[";
-  for (std::size_t i = 0; i < v.size(); ++i) {
-    if (i) out += ", ";
-    out += of(v[i]);
-  }
-  return out + "]";
-}
-
-template <typename K, typename V>
-std::string of(const std::map<K, V>& v) {
-  std::string out = "{";
-  bool first = true;
-  for (const auto& [k, val] : v) {
-    if (!first) out += ", ";
-    first = false;
-    out += of(k) + ": " + of(val);
-  }
-  return out + "}";
-}
-
-class TextForm {
- public:
-  explicit TextForm(std::string_view name) : out_(name) { out_ += '('; }
-
-  template <typename T>
-  TextForm& field(std::string_view name, const T& value) {
-    if (!first_) out_ += ", ";
-    first_ = false;
-    out_ += name;
-    out_ += ": ";
-    out_ += of(value);
-    return *this;
-  }
-  // A field whose value must not reach logs: only whether it is set is shown.
-  TextForm& secret(std::string_view name, bool isSet) { return field(name, std::string(isSet ? "<redacted>" : "null")); }
-
-  std::string str() const { return out_ + ')'; }
-
- private:
-  std::string out_;
-  bool first_ = true;
+template <>
+struct Printer<Duration> {
+  static std::string print(Duration v) { return durationText(v); }
+};
+template <>
+struct Printer<Json> {
+  static std::string print(const Json& v) { return v.dump(); }
 };
 
 }  // namespace vorlane::text

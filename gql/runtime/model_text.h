@@ -1,70 +1,55 @@
 #pragma once
 
 // Text forms and hashes of the values that the hand-written request models hold: their
-// text forms are log lines, their hashes key the paged feeds.
+// text forms are log lines, their hashes key the paged feeds. The forms are the shared ones of
+// lib/text, as the application's records print and hash.
 
 #include <cstdint>
 #include <optional>
 #include <string>
-#include <type_traits>
 #include <vector>
 
 #include "gql/runtime/record.h"
+#include "lib/text/text_form.h"
+#include "lib/text/value_hash.h"
 
 namespace vorlane::gql {
 
 template <class T>
-struct IsVector : std::false_type {};
-template <class E>
-struct IsVector<std::vector<E>> : std::true_type {};
-
-template <class T>
 std::string valueText(const T& v) {
-  if constexpr (std::is_same_v<T, std::string>) return v;
-  else if constexpr (std::is_same_v<T, bool>) return v ? "true" : "false";
-  else if constexpr (std::is_integral_v<T>) return std::to_string(v);
-  else return v.toString();
+  return text::of(v);
 }
 
 template <class T>
 uint32_t valueHashOf(const T& v) {
-  if constexpr (std::is_same_v<T, std::string>) return textHash(v);
-  else if constexpr (std::is_same_v<T, bool> || std::is_same_v<T, int64_t>) return valueHash(Value(v));
-  else return v.hash();
+  return hashOf(v);
 }
 
 // "[a, b]": the elements' texts in order.
 template <class E>
 std::string listText(const std::vector<E>& items) {
-  std::string out = "[";
-  for (std::size_t i = 0; i < items.size(); ++i) out += (i ? ", " : "") + valueText(items[i]);
-  return out + "]";
+  return text::of(items);
 }
 
 // Depends on the elements and their order.
 template <class E>
 uint32_t listHash(const std::vector<E>& items) {
-  uint32_t h = 0;
-  for (const auto& e : items) h = hashCombine(h, valueHashOf(e));
-  return hashFinish(h);
+  return hashOf(items);
 }
 
 // An absent value prints as "null".
 template <class T>
 std::string optText(const std::optional<T>& v) {
-  if (!v) return "null";
-  if constexpr (IsVector<T>::value) return listText(*v);
-  else return valueText(*v);
+  return text::of(v);
 }
 
 // A request id that was not given is empty and prints as "null".
 inline std::string idText(const std::string& id) { return id.empty() ? "null" : id; }
 
+// An absent value hashes as 0.
 template <class T>
 uint32_t optHash(const std::optional<T>& v) {
-  if (!v) return 0;
-  if constexpr (IsVector<T>::value) return listHash(*v);
-  else return valueHashOf(*v);
+  return hashOf(v);
 }
 
 }  // namespace vorlane::gql

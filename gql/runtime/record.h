@@ -15,7 +15,8 @@
 #include <nlohmann/json.hpp>
 
 #include "gql/runtime/descriptor.h"
-#include "tools/graphql/ast.h"
+#include "lib/graphql/ast.h"
+#include "lib/text/value_hash.h"
 
 namespace vorlane::gql {
 
@@ -153,9 +154,10 @@ struct RecordPtrEqual {
 
 bool valuesEqual(const Value& a, const Value& b);
 uint32_t valueHash(const Value& v);
-uint32_t textHash(const std::string& s);
-uint32_t hashCombine(uint32_t h, uint32_t v);
-uint32_t hashFinish(uint32_t h);
+// The shared value hashes, by their names in the records' namespace.
+using vorlane::hashCombine;
+using vorlane::hashFinish;
+using vorlane::textHash;
 
 // Text of one value inside a text form, at the given indentation.
 void appendValueText(std::string& out, const Value& v, int depth);

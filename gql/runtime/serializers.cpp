@@ -10,8 +10,8 @@
 
 #include "gql/runtime/builder.h"
 #include "gql/runtime/record_base.h"
-#include "tools/graphql/parser.h"
-#include "tools/graphql/printer.h"
+#include "lib/graphql/parser.h"
+#include "lib/graphql/printer.h"
 
 Q_LOGGING_CATEGORY(lcGqlRecords, "vorlane.gql")
 

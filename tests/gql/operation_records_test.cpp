@@ -14,8 +14,11 @@
 #include "gql/remote_config/get_remote_config_latest.h"
 #include "gql/upload_slots/create_upload_slot.h"
 #include "tests/support/gql_records.h"
-#include "tools/graphql/parser.h"
-#include "tools/graphql/printer.h"
+#include "lib/graphql/parser.h"
+#include "lib/graphql/printer.h"
+#include "gql/login_tokens.h"
+#include "gql/remote_config.h"
+#include "gql/upload_slots.h"
 
 namespace vorlane::gql {
 namespace {

@@ -10,7 +10,7 @@
 
 #include "gql/common.h"
 #include "gql/schema.h"
-#include "tools/graphql/printer.h"
+#include "lib/graphql/printer.h"
 
 namespace vorlane::gql {
 namespace {

@@ -14,8 +14,9 @@
 #include "gql/upload_slots/create_upload_slot.h"
 #include "tests/support/fake_crash_reporter.h"
 #include "tests/support/gql_records.h"
-#include "tools/graphql/parser.h"
-#include "tools/graphql/printer.h"
+#include "lib/graphql/parser.h"
+#include "lib/graphql/printer.h"
+#include "gql/upload_slots.h"
 
 namespace vorlane::gql {
 namespace {

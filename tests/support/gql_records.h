@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "gql/runtime/serializers.h"
-#include "tools/graphql/ast.h"
+#include "lib/graphql/ast.h"
 
 namespace vorlane::gql::testing_support {
 

@@ -4,7 +4,7 @@
 #include <deque>
 #include <functional>
 
-#include "tools/graphql/printer.h"
+#include "lib/graphql/printer.h"
 
 namespace vorlane::gqlgen {
 

@@ -20,9 +20,9 @@
 #include <set>
 #include <sstream>
 
+#include "lib/graphql/parser.h"
 #include "tools/gqlgen/analyzer.h"
 #include "tools/gqlgen/emitter.h"
-#include "tools/graphql/parser.h"
 
 namespace fs = std::filesystem;
 using namespace vorlane;

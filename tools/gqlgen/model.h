@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "tools/graphql/ast.h"
+#include "lib/graphql/ast.h"
 
 namespace vorlane::gqlgen {
 

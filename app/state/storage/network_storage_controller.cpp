@@ -5,7 +5,7 @@
 #include "app/state/await_async.h"
 #include "app/state/placeholders/storage_repository.h"
 #include "app/utils/async.h"
-#include "app/utils/real_text.h"
+#include "lib/text/real_text.h"
 
 namespace vorlane {
 

@@ -13,8 +13,9 @@
 #include "gql/composables/retry_composable_version.h"
 #include "gql/composables/update_composable.h"
 #include "gql/composables/update_composable_version.h"
+#include "gql/composables.h"
+#include "lib/graphql/parser.h"
 #include "tests/support/gql_records.h"
-#include "tools/graphql/parser.h"
 
 namespace vorlane::gql {
 namespace {

@@ -8,8 +8,9 @@
 
 #include "gql/composables/generate_splat.h"
 #include "gql/composables/regenerate_splat.h"
+#include "gql/composables.h"
+#include "lib/graphql/printer.h"
 #include "tests/support/gql_records.h"
-#include "tools/graphql/printer.h"
 
 namespace vorlane::gql {
 namespace {

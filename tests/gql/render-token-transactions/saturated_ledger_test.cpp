@@ -11,8 +11,9 @@
 
 #include "gql/render_token_transactions/get_render_token_transactions.h"
 #include "gql/render_token_transactions/render_token_transaction_base.h"
+#include "gql/render_token_transactions.h"
+#include "lib/graphql/printer.h"
 #include "tests/support/gql_records.h"
-#include "tools/graphql/printer.h"
 
 namespace vorlane::gql {
 namespace {

@@ -9,8 +9,10 @@
 #include "gql/renders/render_base.h"
 #include "gql/renders/render_base_saturated.h"
 #include "gql/renders/renderer_settings.h"
-#include "tools/graphql/parser.h"
-#include "tools/graphql/printer.h"
+#include "lib/graphql/parser.h"
+#include "lib/graphql/printer.h"
+#include "gql/jobs.h"
+#include "gql/renders.h"
 
 namespace vorlane::gql {
 namespace {

@@ -9,8 +9,8 @@
 #include "gql/takes/get_take_feed_peek.h"
 #include "gql/takes/graphql/request_models/take_feed_request.h"
 #include "gql/takes/retry_take.h"
+#include "lib/graphql/printer.h"
 #include "tests/gql/takes/take_json.h"
-#include "tools/graphql/printer.h"
 
 namespace vorlane::gql {
 namespace {

@@ -5,8 +5,8 @@
 #include <functional>
 
 #include "gql/takes/get_take_feed_peek.h"
+#include "lib/graphql/printer.h"
 #include "tests/gql/takes/take_json.h"
-#include "tools/graphql/printer.h"
 
 namespace vorlane::gql {
 namespace {

@@ -8,7 +8,10 @@
 
 #include <QCryptographicHash>
 
-#include "tools/graphql/parser.h"
+#include "lib/graphql/parser.h"
+#include "gql/login_tokens.h"
+#include "gql/remote_config.h"
+#include "gql/upload_slots.h"
 
 namespace vorlane::fake_cloud::testing {
 namespace {

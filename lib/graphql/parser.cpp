@@ -1,4 +1,4 @@
-#include "tools/graphql/parser.h"
+#include "lib/graphql/parser.h"
 
 #include <cstdint>
 #include <optional>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "tools/graphql/ast.h"
+#include "lib/graphql/ast.h"
 
 namespace vorlane::graphql {
 

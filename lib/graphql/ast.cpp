@@ -1,8 +1,8 @@
-#include "tools/graphql/ast.h"
+#include "lib/graphql/ast.h"
 
 #include <functional>
 
-#include "tools/graphql/printer.h"
+#include "lib/graphql/printer.h"
 
 namespace vorlane::graphql {
 

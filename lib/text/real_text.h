@@ -3,8 +3,7 @@
 // The text form of a real number shared by every record text form, the YAML writer and the query
 // cache estimate: the shortest digits that read back to the same value, laid out in decimals with
 // at least one digit after the point (5.0, 0.000001, 10000000000000000.0), and in exponent form
-// only from 1e21 up and below 1e-6 (1e+21, 1.5e-7). Header-only, so that libraries below the
-// application can print reals the same way.
+// only from 1e21 up and below 1e-6 (1e+21, 1.5e-7).
 
 #include <charconv>
 #include <cmath>

@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
-#include "tools/graphql/parser.h"
-#include "tools/graphql/printer.h"
-#include "tools/graphql/transform.h"
+#include "lib/graphql/parser.h"
+#include "lib/graphql/printer.h"
+#include "lib/graphql/transform.h"
 
 namespace vorlane::graphql {
 namespace {

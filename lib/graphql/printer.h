@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "tools/graphql/ast.h"
+#include "lib/graphql/ast.h"
 
 namespace vorlane::graphql {
 

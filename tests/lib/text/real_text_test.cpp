@@ -4,8 +4,8 @@
 #include <cmath>
 #include <limits>
 
-#include "app/utils/real_text.h"
-#include "app/utils/text_form.h"
+#include "lib/text/real_text.h"
+#include "lib/text/text_form.h"
 
 using namespace vorlane;
 

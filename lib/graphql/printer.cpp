@@ -1,4 +1,4 @@
-#include "tools/graphql/printer.h"
+#include "lib/graphql/printer.h"
 
 #include <cstdio>
 

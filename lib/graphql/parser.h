@@ -4,7 +4,7 @@
 #include <string>
 #include <string_view>
 
-#include "tools/graphql/ast.h"
+#include "lib/graphql/ast.h"
 
 namespace vorlane::graphql {
 

@@ -1,4 +1,4 @@
-#include "tools/graphql/transform.h"
+#include "lib/graphql/transform.h"
 
 namespace vorlane::graphql {
 

@@ -1,9 +1,0 @@
-#include "app/utils/text_form.h"
-
-#include "app/utils/real_text.h"
-
-namespace vorlane::text {
-
-std::string of(double v) { return realText(v); }
-
-}  // namespace vorlane::text
