@@ -27,16 +27,12 @@ bool modelValueEqual(const T& a, const T& b) {
 template <class T>
 uint32_t modelValueHash(const T& v) {
   if constexpr (IsSharedRecord<T>::value) return v ? v->hash() : 0;
-  else if constexpr (IsOptional<T>::value) return optHash(v);
-  else if constexpr (IsVector<T>::value) return listHash(v);
   else return valueHashOf(v);
 }
 
 template <class T>
 std::string modelFieldText(const ModelField<T>& f) {
   if constexpr (IsSharedRecord<T>::value) return f.value ? f.value->toString() : "null";
-  else if constexpr (IsOptional<T>::value) return optText(f.value);
-  else if constexpr (IsVector<T>::value) return listText(f.value);
   else if constexpr (std::is_same_v<T, std::string>) return f.emptyIsNull ? idText(f.value) : f.value;
   else return valueText(f.value);
 }
