@@ -8,6 +8,7 @@
 #include "app/platform/platform_directories.h"
 #include "app/state/container.h"
 #include "app/state/directories/directory_providers.h"
+#include "app/state/platform/platform_directories_provider.h"
 #include "app/utils/on_disk_layout.h"
 #include "app/utils/path_helpers.h"
 
