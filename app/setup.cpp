@@ -18,17 +18,12 @@
 namespace vorlane {
 
 namespace {
-state::Container* g_container = nullptr;
-
 void showStartupError(QQuickView& view, const QString& message) {
   view.setSource(QUrl(QStringLiteral("qrc:/qt/qml/Vorlane/ui/flow/StartupError.qml")));
   if (auto* root = view.rootObject()) root->setProperty("message", message);
   view.show();
 }
 }  // namespace
-
-state::Container* appContainer() { return g_container; }
-void setAppContainer(state::Container* container) { g_container = container; }
 
 QCoro::Task<> setup(std::shared_ptr<DeepLinkSource> links) {
   // The one supported locale, for every text and number the views format.

@@ -8,15 +8,11 @@
 #include <QCoro/QCoroTask>
 
 #include "app/platform/deep_link_source.h"
-#include "app/state/container.h"
+#include "app/state/app_container.h"
 
 class QQuickView;
 
 namespace vorlane {
-
-// The container of this run; null before start-up made it (tests set their own).
-state::Container* appContainer();
-void setAppContainer(state::Container* container);
 
 // Fixes the locale, buffers deep links and sets up logging; completes when the last step has
 // completed.

@@ -16,7 +16,7 @@
 #include <QCoro/QCoroTask>
 
 #include "app/constants/service_config.h"
-#include "app/utils/upload_file.h"
+#include "app/rest/upload_file.h"
 
 namespace {
 

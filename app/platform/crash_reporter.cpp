@@ -6,67 +6,12 @@
 #include <QUuid>
 
 #include <cstdio>
-#include <typeinfo>
 
 #include "app/constants/service_config.h"
 #include "app/utils/clock.h"
 #include "app/utils/log_redaction.h"
 
-#include <cxxabi.h>
-
 namespace vorlane {
-
-void BreadcrumbRing::push(Breadcrumb crumb) {
-  if (capacity_ == 0) return;
-  if (items_.size() == capacity_) items_.pop_front();
-  items_.push_back(std::move(crumb));
-}
-
-namespace {
-
-class KeepingReporter final : public CrashReporter {
- public:
-  void addBreadcrumb(Breadcrumb crumb) override { ring_.push(std::move(crumb)); }
-  void captureException(std::exception_ptr error, std::string_view where) override {
-    auto [type, message] = describeException(error);
-    std::fprintf(stderr, "uncaught %s in %.*s: %s\n", type.c_str(), static_cast<int>(where.size()), where.data(),
-                 redactForLog(message).c_str());
-  }
-
- private:
-  BreadcrumbRing ring_;
-};
-
-std::shared_ptr<CrashReporter>& installed() {
-  static std::shared_ptr<CrashReporter> reporter = std::make_shared<KeepingReporter>();
-  return reporter;
-}
-
-std::string demangle(const char* name) {
-  int status = 0;
-  std::unique_ptr<char, void (*)(void*)> out(abi::__cxa_demangle(name, nullptr, nullptr, &status), std::free);
-  return status == 0 && out ? std::string(out.get()) : std::string(name);
-}
-
-}  // namespace
-
-CrashReporter& CrashReporter::instance() { return *installed(); }
-
-void CrashReporter::install(std::shared_ptr<CrashReporter> reporter) {
-  installed() = reporter ? std::move(reporter) : std::make_shared<KeepingReporter>();
-}
-
-std::pair<std::string, std::string> describeException(std::exception_ptr error) {
-  if (!error) return {"unknown", "no exception"};
-  try {
-    std::rethrow_exception(error);
-  } catch (const std::exception& e) {
-    return {demangle(typeid(e).name()), e.what()};
-  } catch (...) {
-    const std::type_info* t = abi::__cxa_current_exception_type();
-    return {t ? demangle(t->name()) : std::string("unknown"), "non-standard exception"};
-  }
-}
 
 std::optional<Dsn> Dsn::parse(std::string_view text) {
   const QUrl url(QString::fromUtf8(text.data(), static_cast<int>(text.size())), QUrl::StrictMode);

@@ -13,8 +13,6 @@
 
 #include <QCoro/QCoroTask>
 
-#include "app/state/container.h"
-
 namespace vorlane {
 
 struct LinkHandlers {
@@ -78,8 +76,5 @@ class AppLinksStatic {
   // Bumped on reset so that a source from an earlier set-up cannot reach the buffer.
   std::shared_ptr<int> generation_ = std::make_shared<int>(0);
 };
-
-inline const state::Provider<AppLinksStatic*> appLinksStaticProvider(
-    "appLinksStaticProvider", [](state::Ref&) { return &AppLinksStatic::instance(); }, state::Lifetime::KeepAlive);
 
 }  // namespace vorlane

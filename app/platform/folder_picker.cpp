@@ -2,26 +2,16 @@
 
 #include <QQmlComponent>
 #include <QQmlEngine>
-#include <QQuickView>
 #include <QQuickWindow>
 #include <QUrl>
 
 #include <QCoro/QCoroSignal>
 
 #include "app/platform/signal_bridge.h"
-#include "app/platform/window_manager.h"
 
 #include <stdexcept>
 
 namespace vorlane {
-
-const state::Provider<std::shared_ptr<FolderPicker>> folderPickerProvider(
-    "folderPickerProvider",
-    [](state::Ref&) -> std::shared_ptr<FolderPicker> {
-      auto* view = qobject_cast<QQuickView*>(QtWindowManager::shared()->window());
-      return std::make_shared<QtFolderPicker>(view ? view->engine() : nullptr, view);
-    },
-    state::Lifetime::KeepAlive);
 
 QCoro::Task<std::optional<QString>> QtFolderPicker::pickFolder(QString title) {
   if (!engine_) throw std::runtime_error("folder picker has no engine");

@@ -10,8 +10,6 @@
 
 #include <QCoro/QCoroTask>
 
-#include "app/state/container.h"
-
 #include <QQmlEngine>
 #include <QQuickWindow>
 
@@ -34,8 +32,5 @@ class QtFolderPicker final : public FolderPicker {
   QPointer<QQmlEngine> engine_;
   QPointer<QQuickWindow> window_;
 };
-
-// Shown over the main window.
-extern const state::Provider<std::shared_ptr<FolderPicker>> folderPickerProvider;
 
 }  // namespace vorlane

@@ -9,8 +9,6 @@
 #include <memory>
 #include <vector>
 
-#include "app/state/container.h"
-
 namespace vorlane {
 
 struct MenuItem {
@@ -43,9 +41,5 @@ class QtNativeMenu final : public NativeMenu {
  private:
   std::vector<Menu> menus_;
 };
-
-inline const state::Provider<std::shared_ptr<NativeMenu>> nativeMenuProvider(
-    "nativeMenuProvider", [](state::Ref&) -> std::shared_ptr<NativeMenu> { return std::make_shared<QtNativeMenu>(); },
-    state::Lifetime::KeepAlive);
 
 }  // namespace vorlane

@@ -9,8 +9,6 @@
 
 #include <QCoro/QCoroTask>
 
-#include "app/state/container.h"
-
 namespace vorlane {
 
 class NativeUpdater {
@@ -32,9 +30,5 @@ class QtNativeUpdater final : public NativeUpdater {
  private:
   QUrl feed_;
 };
-
-inline const state::Provider<std::shared_ptr<NativeUpdater>> nativeUpdaterProvider(
-    "nativeUpdaterProvider", [](state::Ref&) -> std::shared_ptr<NativeUpdater> { return std::make_shared<QtNativeUpdater>(); },
-    state::Lifetime::KeepAlive);
 
 }  // namespace vorlane

@@ -6,8 +6,6 @@
 
 #include <memory>
 
-#include "app/state/container.h"
-
 namespace vorlane {
 
 class PlatformDirectories {
@@ -41,10 +39,5 @@ class RootedPlatformDirectories final : public PlatformDirectories {
  private:
   QString root_;
 };
-
-inline const state::Provider<std::shared_ptr<const PlatformDirectories>> platformDirectoriesProvider(
-    "platformDirectoriesProvider",
-    [](state::Ref&) -> std::shared_ptr<const PlatformDirectories> { return std::make_shared<QtPlatformDirectories>(); },
-    state::Lifetime::KeepAlive);
 
 }  // namespace vorlane

@@ -9,8 +9,6 @@
 #include <optional>
 #include <string>
 
-#include "app/state/container.h"
-
 class QSettings;
 
 namespace vorlane {
@@ -42,9 +40,5 @@ class QtPreferencesStore final : public PreferencesStore {
  private:
   std::unique_ptr<QSettings> settings_;
 };
-
-inline const state::Provider<std::shared_ptr<PreferencesStore>> preferencesProvider(
-    "preferencesProvider", [](state::Ref&) -> std::shared_ptr<PreferencesStore> { return std::make_shared<QtPreferencesStore>(); },
-    state::Lifetime::KeepAlive);
 
 }  // namespace vorlane

@@ -6,8 +6,6 @@
 
 #include <memory>
 
-#include "app/state/container.h"
-
 namespace vorlane {
 
 class UrlOpener {
@@ -20,9 +18,5 @@ class QtUrlOpener final : public UrlOpener {
  public:
   bool openUrl(const QUrl& url) override;
 };
-
-inline const state::Provider<std::shared_ptr<UrlOpener>> urlOpenerProvider(
-    "urlOpenerProvider", [](state::Ref&) -> std::shared_ptr<UrlOpener> { return std::make_shared<QtUrlOpener>(); },
-    state::Lifetime::KeepAlive);
 
 }  // namespace vorlane

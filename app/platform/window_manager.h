@@ -12,8 +12,6 @@
 
 #include <QCoro/QCoroTask>
 
-#include "app/state/container.h"
-
 #include <QWindow>
 
 namespace vorlane {
@@ -62,9 +60,5 @@ class QtWindowManager final : public WindowManager {
   QWindow& require() const;
   QPointer<QWindow> window_;
 };
-
-inline const state::Provider<std::shared_ptr<WindowManager>> windowManagerProvider(
-    "windowManagerProvider", [](state::Ref&) -> std::shared_ptr<WindowManager> { return QtWindowManager::shared(); },
-    state::Lifetime::KeepAlive);
 
 }  // namespace vorlane

@@ -1,11 +1,11 @@
 #include "app/utils/async.h"
 
-#include "app/platform/crash_reporter.h"
+#include "app/utils/report_sink.h"
 
 namespace vorlane {
 
 void reportUncaught(std::exception_ptr error, std::string_view where) {
-  CrashReporter::instance().captureException(error, where);
+  ReportSink::instance().captureException(error, where);
 }
 
 namespace {

@@ -1,7 +1,7 @@
 #pragma once
 
 // The one boundary for asynchronous work nobody awaits and for event handlers: whatever escapes is
-// handed to the crash reporter and the application keeps running.
+// handed to the report sink (the crash reporter, once installed) and the application keeps running.
 
 #include <QCoro/QCoroTask>
 
@@ -12,7 +12,7 @@
 
 namespace vorlane {
 
-// Sends an uncaught failure to the crash reporter.
+// Sends an uncaught failure to the report sink.
 void reportUncaught(std::exception_ptr error, std::string_view where);
 
 // Lets a started task run to its end; a failure it ends with is reported, not lost.

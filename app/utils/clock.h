@@ -8,7 +8,6 @@
 #include <memory>
 #include <vector>
 
-#include "app/state/container.h"
 #include "app/utils/instant.h"
 
 namespace vorlane {
@@ -67,13 +66,5 @@ class ManualTime final : public Clock, public Delay {
   std::uint64_t nextOrder_ = 0;
   std::vector<Wait> waits_;
 };
-
-inline const state::Provider<std::shared_ptr<Clock>> clockProvider(
-    "clockProvider", [](state::Ref&) -> std::shared_ptr<Clock> { return std::make_shared<SystemClock>(); },
-    state::Lifetime::KeepAlive);
-
-inline const state::Provider<std::shared_ptr<Delay>> delayProvider(
-    "delayProvider", [](state::Ref&) -> std::shared_ptr<Delay> { return std::make_shared<TimerDelay>(); },
-    state::Lifetime::KeepAlive);
 
 }  // namespace vorlane

@@ -2,9 +2,9 @@
 
 #include <unordered_map>
 
-#include "app/platform/crash_reporter.h"
 #include "app/utils/clock.h"
 #include "app/utils/log_redaction.h"
+#include "app/utils/report_sink.h"
 
 namespace vorlane {
 
@@ -91,7 +91,7 @@ void initRootLogger() {
     crumb.level = breadcrumbLevel(levelName(record.level));
     crumb.data = Json{{"logger_name", record.loggerName}};
     crumb.timestamp = SystemClock().now();
-    CrashReporter::instance().addBreadcrumb(std::move(crumb));
+    ReportSink::instance().addBreadcrumb(std::move(crumb));
   });
 }
 

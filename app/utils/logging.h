@@ -1,7 +1,8 @@
 #pragma once
 
-// Named loggers under one root. Records go to the crash reporter's breadcrumb trail once
-// initRootLogger() has run; nothing is written to a file or a console.
+// Named loggers under one root. Records go to the breadcrumb trail of the report sink (the crash
+// reporter, once installed) after initRootLogger() has run; nothing is written to a file or a
+// console.
 
 #include <cstdint>
 #include <functional>
@@ -87,7 +88,7 @@ class Logger {
   int nextId_ = 1;
 };
 
-// Sets the root level to FINER and turns every record into a breadcrumb of the crash reporter,
+// Sets the root level to FINER and turns every record into a breadcrumb of the report sink,
 // with secrets, signed queries and the home folder removed. Safe to call more than once.
 void initRootLogger();
 

@@ -101,8 +101,8 @@ QString validatedConnectionLogName(const QString& connectionId) {
 
 }  // namespace
 
-QString PathHelpers::localSupportPath(const PlatformDirectories& dirs) {
-  QString path = dirs.applicationSupport();
+QString PathHelpers::localSupportPath(const QString& applicationSupport) {
+  QString path = applicationSupport;
   if (!path.endsWith('/')) path += '/';
   return path;
 }

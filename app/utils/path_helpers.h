@@ -10,8 +10,6 @@
 
 #include <QCoro/QCoroTask>
 
-#include "app/platform/platform_directories.h"
-
 namespace vorlane {
 
 // A file or folder that could not be read, written or created.
@@ -24,8 +22,8 @@ class FileSystemError : public std::runtime_error {
 inline constexpr char kDependencyNameMarker[] = "[Vorlane]";
 
 namespace PathHelpers {
-// The application-support folder, ending in "/".
-QString localSupportPath(const PlatformDirectories& dirs);
+// The application-support folder (the platform's), ending in "/".
+QString localSupportPath(const QString& applicationSupport);
 }  // namespace PathHelpers
 
 // The 16-byte MD5 digest of a file, read as a stream. Raises FileSystemError.

@@ -4,12 +4,12 @@
 #include <string>
 #include <vector>
 
-#include "app/platform/crash_reporter.h"
+#include "app/utils/report_sink.h"
 
 namespace vorlane::fakes {
 
 // Records breadcrumbs and captured failures; installs itself for the test's lifetime.
-class FakeCrashReporter final : public CrashReporter {
+class FakeCrashReporter final : public ReportSink {
  public:
   struct Captured {
     std::string type;
@@ -26,7 +26,7 @@ class FakeCrashReporter final : public CrashReporter {
   // Installs a fresh fake as the process's reporter and returns it.
   static std::shared_ptr<FakeCrashReporter> install() {
     auto fake = std::make_shared<FakeCrashReporter>();
-    CrashReporter::install(fake);
+    ReportSink::install(fake);
     return fake;
   }
 

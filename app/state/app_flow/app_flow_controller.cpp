@@ -4,6 +4,8 @@
 #include <stdexcept>
 
 #include "app/state/placeholders/auth_state.h"
+#include "app/state/platform/clock_providers.h"
+#include "app/state/platform/window_manager_provider.h"
 #include "app/utils/clock.h"
 #include "app/utils/logging.h"
 

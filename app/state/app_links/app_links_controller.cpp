@@ -6,6 +6,8 @@
 #include <stdexcept>
 
 #include "app/platform/deep_link_source.h"
+#include "app/state/platform/clock_providers.h"
+#include "app/state/platform/deep_link_source_provider.h"
 #include "app/utils/async.h"
 #include "app/utils/clock.h"
 #include "app/utils/logging.h"

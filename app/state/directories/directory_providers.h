@@ -10,13 +10,18 @@
 
 #include "app/platform/platform_directories.h"
 #include "app/state/container.h"
-#include "app/utils/on_disk_layout.h"
+#include "app/state/platform/platform_directories_provider.h"
+#include "app/storage/on_disk_layout.h"
 
 namespace vorlane {
 
+inline LayoutRoots layoutRootsOf(const PlatformDirectories& dirs) {
+  return {dirs.applicationSupport(), dirs.caches(), dirs.documents()};
+}
+
 inline const state::Provider<std::shared_ptr<OnDiskLayout>> onDiskLayoutProvider(
     "onDiskLayoutProvider",
-    [](state::Ref& ref) { return std::make_shared<OnDiskLayout>(ref.watch(platformDirectoriesProvider)); },
+    [](state::Ref& ref) { return std::make_shared<OnDiskLayout>(layoutRootsOf(*ref.watch(platformDirectoriesProvider))); },
     state::Lifetime::KeepAlive);
 
 namespace detail {

@@ -2,6 +2,7 @@
 
 #include "app/platform/folder_picker.h"
 #include "app/state/directories/directory_providers.h"
+#include "app/state/platform/folder_picker_provider.h"
 #include "app/state/settings/local_settings_controller.h"
 #include "app/utils/async.h"
 #include "app/utils/logging.h"

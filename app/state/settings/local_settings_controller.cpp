@@ -6,6 +6,7 @@
 #include <stdexcept>
 
 #include "app/platform/preferences_store.h"
+#include "app/state/platform/preferences_store_provider.h"
 #include "app/utils/async.h"
 #include "app/utils/logging.h"
 

@@ -11,7 +11,7 @@
 #include <stdexcept>
 
 #include "app/platform/signal_bridge.h"
-#include "app/setup.h"
+#include "app/state/app_container.h"
 #include "app/state/scene_location/scene_location_controller.h"
 #include "app/utils/async.h"
 

@@ -251,7 +251,7 @@ TEST_F(ContainerTest, AFailingDisposerIsReportedAndTheRestStillRun) {
   EXPECT_EQ(ran, 1);
   ASSERT_EQ(reporter->captured.size(), 1u);
   EXPECT_EQ(reporter->captured[0].message, "dispose failed");
-  CrashReporter::install(nullptr);
+  ReportSink::install(nullptr);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -429,7 +429,7 @@ TEST_F(ContainerTest, AFailingListenerIsReportedAndTheOthersAreStillTold) {
   c.notifier(counterProvider).increment();
   EXPECT_EQ(told, 2);
   EXPECT_EQ(reporter->captured.size(), 2u);
-  CrashReporter::install(nullptr);
+  ReportSink::install(nullptr);
 }
 
 }  // namespace

@@ -18,7 +18,7 @@ class LoggingTest : public ::testing::Test {
     reporter = fakes::FakeCrashReporter::install();
     initRootLogger();
   }
-  void TearDown() override { CrashReporter::install(nullptr); }
+  void TearDown() override { ReportSink::install(nullptr); }
   std::shared_ptr<fakes::FakeCrashReporter> reporter;
 };
 

@@ -4,6 +4,8 @@
 
 #include "app/state/app_flow/app_flow_controller.h"
 #include "app/state/placeholders/auth_state.h"
+#include "app/state/platform/clock_providers.h"
+#include "app/state/platform/window_manager_provider.h"
 #include "app/utils/async.h"
 #include "app/utils/clock.h"
 #include "tests/support/fake_crash_reporter.h"

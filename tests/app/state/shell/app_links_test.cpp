@@ -4,6 +4,7 @@
 
 #include "app/platform/deep_link_source.h"
 #include "app/state/app_links/app_links_controller.h"
+#include "app/state/platform/clock_providers.h"
 #include "app/utils/async.h"
 #include "app/utils/clock.h"
 #include "tests/support/fake_crash_reporter.h"

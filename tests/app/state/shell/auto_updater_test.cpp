@@ -8,6 +8,8 @@
 
 #include "app/constants/service_config.h"
 #include "app/platform/native_updater.h"
+#include "app/state/platform/clock_providers.h"
+#include "app/state/platform/native_updater_provider.h"
 #include "app/state/updater/auto_updater_controller.h"
 #include "app/state/version/version_controller.h"
 #include "app/utils/clock.h"

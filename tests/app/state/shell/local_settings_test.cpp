@@ -4,6 +4,7 @@
 #include <QTemporaryDir>
 
 #include "app/platform/preferences_store.h"
+#include "app/state/platform/preferences_store_provider.h"
 #include "app/state/settings/local_settings_controller.h"
 #include "app/utils/async.h"
 #include "tests/support/fake_crash_reporter.h"

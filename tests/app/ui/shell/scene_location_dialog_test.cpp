@@ -11,6 +11,8 @@
 #include "app/platform/preferences_store.h"
 #include "app/setup.h"
 #include "app/state/directories/directory_providers.h"
+#include "app/state/platform/folder_picker_provider.h"
+#include "app/state/platform/preferences_store_provider.h"
 #include "app/state/scene_location/scene_location_controller.h"
 #include "app/state/settings/local_settings_controller.h"
 #include "app/ui/scene_location/scene_location_model.h"

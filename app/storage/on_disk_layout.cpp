@@ -1,4 +1,4 @@
-#include "app/utils/on_disk_layout.h"
+#include "app/storage/on_disk_layout.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -34,13 +34,13 @@ void removeTree(const QString& path) {
 
 }  // namespace
 
-OnDiskLayout::OnDiskLayout(std::shared_ptr<const PlatformDirectories> dirs) : dirs_(std::move(dirs)) {}
+OnDiskLayout::OnDiskLayout(LayoutRoots roots) : roots_(std::move(roots)) {}
 
 QString OnDiskLayout::applicationSupportPath() const {
-  return checkedRoot(dirs_->applicationSupport(), "application support");
+  return checkedRoot(roots_.applicationSupport, "application support");
 }
-QString OnDiskLayout::cachePath() const { return checkedRoot(dirs_->caches(), "caches"); }
-QString OnDiskLayout::documentsPath() const { return checkedRoot(dirs_->documents(), "documents"); }
+QString OnDiskLayout::cachePath() const { return checkedRoot(roots_.caches, "caches"); }
+QString OnDiskLayout::documentsPath() const { return checkedRoot(roots_.documents, "documents"); }
 // In the per-user caches folder: the temporary folder may be one folder for every user of the
 // machine (/tmp), where cached images would be readable, and replaceable, by all of them.
 QString OnDiskLayout::imageCachePath() const { return QDir(cachePath()).filePath("cacheimage"); }

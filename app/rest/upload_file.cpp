@@ -1,4 +1,4 @@
-#include "app/utils/upload_file.h"
+#include "app/rest/upload_file.h"
 
 #include <QFile>
 #include <QFileInfo>

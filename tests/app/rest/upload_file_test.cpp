@@ -13,7 +13,7 @@
 #include "app/constants/service_config.h"
 #include "app/utils/json.h"
 #include "app/utils/path_helpers.h"
-#include "app/utils/upload_file.h"
+#include "app/rest/upload_file.h"
 #include "tests/support/run_task.h"
 
 using namespace vorlane;

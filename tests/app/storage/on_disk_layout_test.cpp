@@ -6,9 +6,8 @@
 #include <gtest/gtest.h>
 
 #include "app/platform/platform_directories.h"
-#include "app/state/container.h"
 #include "app/state/directories/directory_providers.h"
-#include "app/utils/on_disk_layout.h"
+#include "app/storage/on_disk_layout.h"
 #include "app/utils/path_helpers.h"
 
 using namespace vorlane;
@@ -48,7 +47,7 @@ class EmptyDirectories final : public PlatformDirectories {
 TEST(OnDiskLayout, FoldersBelowThePlatformFolders) {
   QTemporaryDir root;
   auto dirs = std::make_shared<RootedPlatformDirectories>(root.path());
-  OnDiskLayout layout(dirs);
+  OnDiskLayout layout(layoutRootsOf(*dirs));
   const QString support = dirs->applicationSupport();
   const QString caches = dirs->caches();
   const QString docs = dirs->documents();
@@ -60,7 +59,7 @@ TEST(OnDiskLayout, FoldersBelowThePlatformFolders) {
       {layout.depsPath(), support + "/deps/"},
       {layout.blenderFilePath(), support + "/blend_files/"},
       {layout.persistedLogDirectory(), support + "/logs/"},
-      {layout.localDatabaseDirectory(), PathHelpers::localSupportPath(*dirs) + "local_database"},
+      {layout.localDatabaseDirectory(), PathHelpers::localSupportPath(dirs->applicationSupport()) + "local_database"},
       {layout.boxStorePath(), caches + "/box_store/"},
       {layout.tmpDirectory(), caches + "/tmp"},
       {layout.tmpDownloadDirectory(), caches + "/tmp/downloads"},
@@ -75,7 +74,7 @@ TEST(OnDiskLayout, FoldersBelowThePlatformFolders) {
   EXPECT_EQ(layout.applicationSupportPath(), support);
   EXPECT_EQ(layout.imageCachePath(), caches + "/cacheimage");
   EXPECT_FALSE(QFileInfo::exists(layout.imageCachePath()));
-  EXPECT_EQ(PathHelpers::localSupportPath(*dirs), support + "/");
+  EXPECT_EQ(PathHelpers::localSupportPath(dirs->applicationSupport()), support + "/");
 }
 
 TEST(OnDiskLayout, TmpIsEmptiedOnlyOnFirstUse) {
@@ -89,7 +88,7 @@ TEST(OnDiskLayout, TmpIsEmptiedOnlyOnFirstUse) {
   touch(outside);
   ASSERT_TRUE(QFile::link(root.filePath("outside"), tmp + "/link"));
 
-  OnDiskLayout layout(dirs);
+  OnDiskLayout layout(layoutRootsOf(*dirs));
   EXPECT_EQ(layout.tmpDirectory(), tmp);
   EXPECT_TRUE(QDir(tmp).isEmpty(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System));
   EXPECT_TRUE(QFileInfo::exists(outside));
@@ -101,29 +100,10 @@ TEST(OnDiskLayout, TmpIsEmptiedOnlyOnFirstUse) {
 }
 
 TEST(OnDiskLayout, UnknownPlatformFoldersAreRefused) {
-  OnDiskLayout layout(std::make_shared<EmptyDirectories>());
+  OnDiskLayout layout(layoutRootsOf(EmptyDirectories()));
   EXPECT_THROW(layout.depsPath(), FileSystemError);
   EXPECT_THROW(layout.tmpDirectory(), FileSystemError);
   EXPECT_THROW(layout.scenesFolder(), FileSystemError);
-}
-
-TEST(DirectoryProviders, ComputeOnceAndKeepForTheRun) {
-  QTemporaryDir root;
-  auto dirs = std::make_shared<RootedPlatformDirectories>(root.path());
-  const QString tmp = dirs->caches() + "/tmp";
-  touch(tmp + "/old.bin");
-  state::Container container({state::overrideWithValue(platformDirectoriesProvider, dirs)});
-
-  EXPECT_EQ(container.read(depsPathProvider), dirs->applicationSupport() + "/deps/");
-  EXPECT_EQ(container.read(tmpLogDirectoryProvider), tmp + "/logs");
-  EXPECT_FALSE(QFileInfo::exists(tmp + "/old.bin"));
-  touch(tmp + "/new.bin");
-  container.collectUnobserved();
-  EXPECT_EQ(container.read(tmpDirectoryProvider), tmp);
-  EXPECT_EQ(container.read(tmpDownloadDirectoryProvider), tmp + "/downloads");
-  EXPECT_TRUE(QFileInfo::exists(tmp + "/new.bin"));
-  EXPECT_EQ(container.read(scenesFolderProvider), dirs->documents() + "/Vorlane/Scenes");
-  EXPECT_EQ(container.read(imageCachePathProvider), dirs->caches() + "/cacheimage");
 }
 
 TEST(OnDiskLayout, ImageCacheBelongsToOneUser) {
@@ -140,7 +120,7 @@ TEST(OnDiskLayout, ImageCacheBelongsToOneUser) {
       {"/home/cy", "", "/home/cy/.cache/Vorlane Hub/cacheimage"},
   };
   for (const auto& c : cases) {
-    const OnDiskLayout layout(std::make_shared<UserDirectories>(c.home, c.temporary));
+    const OnDiskLayout layout(layoutRootsOf(UserDirectories(c.home, c.temporary)));
     EXPECT_EQ(layout.imageCachePath(), c.imageCache);
     EXPECT_EQ(getCachedImagePath(layout.imageCachePath(), "cdn.x.app_a_b.png_render_thumbnail"),
               c.imageCache + "/cdn.x.app_a_b.png_render_thumbnail");

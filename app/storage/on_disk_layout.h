@@ -1,24 +1,29 @@
 #pragma once
 
-// The application's folders below the four platform folders. Each folder is computed on first use
+// The application's folders below the platform folders. Each folder is computed on first use
 // and kept; folders marked "created" are made with their parents when missing. The tmp folder is
 // emptied on its first use, so once per run when one layout serves the run.
 
 #include <QString>
 
-#include <memory>
 #include <optional>
 
-#include "app/platform/platform_directories.h"
 
 namespace vorlane {
+
+// The platform folders the layout sits below (the state layer reads them from the platform).
+struct LayoutRoots {
+  QString applicationSupport;
+  QString caches;
+  QString documents;
+};
 
 class OnDiskLayout {
  public:
   static constexpr char kDatabaseFolderName[] = "local_database";
   static constexpr char kBoxStoreFolderName[] = "box_store";
 
-  explicit OnDiskLayout(std::shared_ptr<const PlatformDirectories> dirs);
+  explicit OnDiskLayout(LayoutRoots roots);
 
   // Failures to create a folder raise FileSystemError; platform folders that are empty or
   // relative are refused, so nothing is ever created or wiped relative to the working folder.
@@ -40,7 +45,7 @@ class OnDiskLayout {
  private:
   QString created(std::optional<QString>& slot, const QString& path, bool trailingSlash);
 
-  std::shared_ptr<const PlatformDirectories> dirs_;
+  LayoutRoots roots_;
   std::optional<QString> deps_, blendFiles_, logs_, database_, boxStore_, tmp_, tmpDownloads_, tmpLogs_, scenes_,
       backups_;
 };

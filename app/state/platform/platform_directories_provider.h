@@ -1,0 +1,17 @@
+#pragma once
+
+// The handle of the platform folders: the platform's own, unless a test roots them elsewhere.
+
+#include <memory>
+
+#include "app/platform/platform_directories.h"
+#include "app/state/container.h"
+
+namespace vorlane {
+
+inline const state::Provider<std::shared_ptr<const PlatformDirectories>> platformDirectoriesProvider(
+    "platformDirectoriesProvider",
+    [](state::Ref&) -> std::shared_ptr<const PlatformDirectories> { return std::make_shared<QtPlatformDirectories>(); },
+    state::Lifetime::KeepAlive);
+
+}  // namespace vorlane
