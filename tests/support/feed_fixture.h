@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "app/state/container.h"
+#include "app/state/platform/clock_providers.h"
 #include "app/utils/clock.h"
 #include "tests/support/scripted_feed_repository.h"
 

@@ -27,6 +27,7 @@
 #include "app/state/common/infinite_scroll_state.h"
 #include "app/state/common/repository_base.h"
 #include "app/state/container.h"
+#include "app/state/platform/clock_providers.h"
 #include "app/utils/clock.h"
 #include "app/utils/logging.h"
 
