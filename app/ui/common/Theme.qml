@@ -106,6 +106,27 @@ QtObject {
     readonly property int toastWidth: 400
     readonly property int toastAnimationMs: 500
 
+    // Dialogs and toasts.
+    readonly property color modalBarrier: Qt.rgba(0, 0, 0, 0.54)
+    readonly property color slideBarrier: Qt.rgba(0, 0, 0, 0.5)
+    readonly property color errorMessageBox: Qt.rgba(1, 1, 1, 0.05)
+    readonly property color errorTraceText: Qt.rgba(1, 1, 1, 0.7)
+    readonly property string monoFamily: "DejaVu Sans Mono"
+    readonly property int labelSmallSize: 11
+    readonly property int labelLargeSize: 14
+    readonly property int labelLargeWeight: Font.Medium
+    // Easing curves as cubic Bézier segments (Easing.BezierSpline).
+    readonly property var standardCurve: [0.2, 0, 0, 1, 1, 1]
+    readonly property var emphasizedCurve: [0.05, 0, 0.133333, 0.06, 0.166666, 0.4, 0.208333, 0.82, 0.25, 1, 1, 1]
+
+    // Small controls.
+    readonly property color chipBackground: Qt.rgba(0x13 / 255, 0x21 / 255, 0x40 / 255, 0.5)
+    readonly property color buildingTrackLight: Qt.rgba(1, 1, 1, 0.15)
+    readonly property color buildingIconLight: Qt.rgba(1, 1, 1, 0.25)
+    readonly property color buildingTrackDark: Qt.rgba(0, 0, 0, 0.25)
+    readonly property color buildingIconDark: Qt.rgba(0x3A / 255, 0x3A / 255, 0x3C / 255, 0.5)
+    readonly property color disabledText: Qt.rgba(1, 1, 1, 0.38)
+
     // "DESKTOP" from 1300, "TABLET" from 1152, none below.
     function breakpoint(width) {
         if (width >= 1300) return "DESKTOP"

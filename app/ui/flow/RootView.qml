@@ -1,17 +1,15 @@
 import QtQuick
 import Vorlane
 
-// The root view: the theme's background, the page flow, and the toast host over everything.
+// The root view: the theme's background and the page flow; toasts and dialogs open over it.
 Rectangle {
     id: root
     objectName: "rootView"
     color: Theme.background
     readonly property string breakpoint: Theme.breakpoint(width)
-    property alias toasts: toastHost
 
     // Controls take their colours from the window, popups and dialogs parented to it included.
     Window.onWindowChanged: if (Window.window) Window.window.palette = Theme.controlsPalette
 
     FlowEntry { anchors.fill: parent }
-    ToastHost { id: toastHost }
 }

@@ -24,11 +24,13 @@
 #include "app/state/platform/window_manager_provider.h"
 #include "app/state/updater/auto_updater_controller.h"
 #include "app/state/version/version_controller.h"
+#include "app/ui/common/toast_stack_model.h"
 #include "app/ui/flow/flow_entry_model.h"
 #include "app/utils/async.h"
 #include "app/utils/clock.h"
 #include "tests/support/fake_crash_reporter.h"
 #include "tests/support/fake_platform.h"
+#include "tests/support/window_items.h"
 
 using namespace vorlane;
 using namespace std::chrono_literals;
@@ -189,11 +191,9 @@ TEST_F(ShellScreens, BreakpointsAtTheirEdges) {
 
 TEST_F(ShellScreens, ToastAndSceneLocationDialog) {
   signIn();
-  QMetaObject::invokeMethod(view->rootObject()->property("toasts").value<QObject*>(), "show",
-                            Q_ARG(QVariant, QVariant("Scene saved")), Q_ARG(QVariant, QVariant(60000)));
-  settle();
+  ASSERT_NE(spawnGeneralToast(find("flatlandPage"), "Scene saved", 60s), 0);
   fakes::processEventsUntil([] { return false; }, 700);
-  QQuickItem* toast = find("toast");
+  QQuickItem* toast = fakes::findInWindow(view.get(), "generalToast");
   ASSERT_TRUE(toast);
   EXPECT_EQ(toast->width(), 400);
   const QPointF corner = toast->mapToScene(QPointF(toast->width(), toast->height()));

@@ -1,0 +1,36 @@
+import QtQuick
+import QtQuick.Controls
+import Vorlane
+
+// The accent button of dialog footers; buttonType is "primary" or "secondary". Without a callback
+// it is disabled and shows the primary colour at half strength, whatever its type.
+Button {
+    id: button
+    property var callback: null
+    property string label
+    property bool hideLabel: false
+    property string buttonType: "primary"
+
+    text: label
+    enabled: typeof callback === "function"
+    onClicked: if (typeof callback === "function") callback()
+    implicitHeight: 30
+    leftPadding: 21
+    rightPadding: 21
+    topPadding: 0
+    bottomPadding: 0
+    contentItem: Text {
+        text: button.text
+        textFormat: Text.PlainText
+        horizontalAlignment: Text.AlignHCenter
+        verticalAlignment: Text.AlignVCenter
+        color: button.hideLabel ? "transparent" : button.enabled ? Theme.colorOnBackground : Theme.disabledText
+        font.pixelSize: Theme.bodyMediumSize
+    }
+    background: Rectangle {
+        objectName: "accentBackground"
+        radius: 8
+        color: !button.enabled ? Qt.rgba(Theme.primary.r, Theme.primary.g, Theme.primary.b, 0.5)
+             : button.buttonType === "secondary" ? Theme.secondary : Theme.primary
+    }
+}

@@ -1,0 +1,12 @@
+import QtQuick
+import Vorlane
+
+ModalRoute {
+    id: route
+    objectName: "copyErrorDetailsDialog"
+    property string text
+    property string kind
+    DialogFrame {
+        initialPage: CopyErrorDetailsPage { route: route; details: route.text; kind: route.kind }
+    }
+}

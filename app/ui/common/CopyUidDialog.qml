@@ -1,0 +1,12 @@
+import QtQuick
+import Vorlane
+
+ModalRoute {
+    id: route
+    objectName: "copyUidDialog"
+    property string text
+    property string kind
+    DialogFrame {
+        initialPage: CopyUidPage { route: route; textToCopy: route.text; kind: route.kind }
+    }
+}

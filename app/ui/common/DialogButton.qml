@@ -1,0 +1,35 @@
+import QtQuick
+import QtQuick.Controls
+import Vorlane
+
+// A filled dialog button, at least 105 wide; without a callback it is disabled.
+Button {
+    id: button
+    property string label
+    property var callback: null
+    property color fill: Theme.primary
+    property int labelSize: Theme.bodyMediumSize
+    property int labelWeight: Font.Normal
+
+    text: label
+    enabled: typeof callback === "function"
+    onClicked: if (typeof callback === "function") callback()
+    implicitWidth: Math.max(105, implicitContentWidth + leftPadding + rightPadding)
+    implicitHeight: 36
+    leftPadding: 24
+    rightPadding: 24
+    contentItem: Text {
+        text: button.text
+        textFormat: Text.PlainText
+        horizontalAlignment: Text.AlignHCenter
+        verticalAlignment: Text.AlignVCenter
+        color: button.enabled ? Theme.colorOnBackground : Theme.disabledText
+        font.pixelSize: button.labelSize
+        font.weight: button.labelWeight
+    }
+    background: Rectangle {
+        radius: 8
+        color: !button.enabled ? Qt.rgba(1, 1, 1, 0.12) : button.down ? Qt.darker(button.fill, 1.2)
+             : button.hovered ? Qt.lighter(button.fill, 1.1) : button.fill
+    }
+}

@@ -1,0 +1,10 @@
+import QtQuick
+import Vorlane
+
+// The dialog button with the Cancel look: tertiary background, large label style.
+DialogButton {
+    label: "Cancel"
+    fill: Theme.tertiary
+    labelSize: Theme.labelLargeSize
+    labelWeight: Theme.labelLargeWeight
+}

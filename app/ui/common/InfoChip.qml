@@ -1,0 +1,16 @@
+import QtQuick
+import Vorlane
+
+// A short label in a chip, such as "V3" or a render resolution.
+InfoChipWidget {
+    id: chip
+    property string text
+    Text {
+        objectName: "chipText"
+        text: chip.text
+        textFormat: Text.PlainText
+        color: chip.textColor
+        font.pixelSize: chip.textSize
+        font.weight: chip.textWeight
+    }
+}

@@ -1,0 +1,43 @@
+import QtQuick
+import QtQuick.Controls
+import Vorlane
+
+// A view over a half-dark barrier that fades in while it slides up from 50 px below its place.
+Popup {
+    id: route
+    property Component view
+    property var viewProperties: ({})
+    property var result
+    property bool closing: false
+    signal finished(var result)
+    function pop(value) { return Dialogs.closeRoute(route, value) }
+
+    modal: true
+    dim: true
+    focus: true
+    closePolicy: Popup.CloseOnEscape
+    padding: 0
+    background: null
+    Overlay.modal: Rectangle { color: Theme.slideBarrier }
+    readonly property real restY: parent ? Math.round((parent.height - height) / 2) : 0
+    x: parent ? Math.round((parent.width - width) / 2) : 0
+    y: restY
+
+    contentItem: Loader {
+        sourceComponent: route.view
+        onLoaded: { for (const key in route.viewProperties) item[key] = route.viewProperties[key] }
+    }
+    enter: Transition {
+        ParallelAnimation {
+            NumberAnimation { property: "opacity"; from: 0; to: 1; duration: 200; easing.type: Easing.OutCubic }
+            NumberAnimation { property: "y"; from: route.restY + 50; to: route.restY; duration: 200; easing.type: Easing.OutCubic }
+        }
+    }
+    exit: Transition {
+        ParallelAnimation {
+            NumberAnimation { property: "opacity"; to: 0; duration: 200; easing.type: Easing.OutCubic }
+            NumberAnimation { property: "y"; to: route.restY + 50; duration: 200; easing.type: Easing.OutCubic }
+        }
+    }
+    onAboutToHide: closing = true
+}

@@ -1,0 +1,260 @@
+#include "app/ui/common/toast_stack_model.h"
+
+#include <QFileInfo>
+#include <QQmlComponent>
+#include <QQmlEngine>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QUrl>
+
+#include <algorithm>
+
+#include "app/state/app_container.h"
+#include "app/state/platform/clock_providers.h"
+#include "app/state/platform/url_opener_provider.h"
+#include "app/ui/common/view_kit.h"
+#include "app/utils/async.h"
+#include "app/utils/log_redaction.h"
+#include "app/utils/logging.h"
+
+namespace vorlane {
+
+namespace {
+
+Logger& toastStackLog() { return Logger::get("toast_stack_model"); }
+
+std::vector<QPointer<ToastStackModel>>& toastStacks() {
+  static std::vector<QPointer<ToastStackModel>> stacks;
+  std::erase_if(stacks, [](const QPointer<ToastStackModel>& s) { return s.isNull(); });
+  return stacks;
+}
+
+ToastHandle nextToastHandle() {
+  static ToastHandle next = 0;
+  return ++next;
+}
+
+}  // namespace
+
+ToastStackModel::ToastStackModel(QObject* parent) : QAbstractListModel(parent) {
+  if (state::Container* c = appContainer()) {
+    clock_ = c->read(clockProvider);
+    delay_ = c->read(delayProvider);
+  }
+  if (!clock_) clock_ = std::make_shared<SystemClock>();
+  if (!delay_) delay_ = std::make_shared<TimerDelay>();
+}
+
+ToastStackModel::~ToastStackModel() = default;
+
+void ToastStackModel::setTime(std::shared_ptr<Clock> clock, std::shared_ptr<Delay> delay) {
+  clock_ = std::move(clock);
+  delay_ = std::move(delay);
+}
+
+int ToastStackModel::rowCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : count(); }
+
+QVariant ToastStackModel::data(const QModelIndex& index, int role) const {
+  if (!index.isValid() || index.row() < 0 || index.row() >= count()) return {};
+  const Toast& t = toasts_[static_cast<std::size_t>(index.row())];
+  switch (role) {
+    case HandleRole: return t.handle;
+    case KindRole:
+      return t.kind == Kind::general ? QStringLiteral("general")
+           : t.kind == Kind::error   ? QStringLiteral("error")
+                                     : QStringLiteral("plugin");
+    case TitleRole: return t.title;
+    case MessageRole: return t.message;
+    case HasErrorFileRole: return !t.errorFile.isEmpty();
+    case HoveredRole: return t.hovered;
+    default: return {};
+  }
+}
+
+QHash<int, QByteArray> ToastStackModel::roleNames() const {
+  return {{HandleRole, "handle"},   {KindRole, "kind"},         {TitleRole, "title"},
+          {MessageRole, "message"}, {HasErrorFileRole, "hasErrorFile"}, {HoveredRole, "hovered"}};
+}
+
+ToastHandle ToastStackModel::spawn(Kind kind, const QString& message, const QString& title, const QString& errorFile,
+                                   std::optional<Duration> autoClose) {
+  Toast t;
+  t.handle = nextToastHandle();
+  t.kind = kind;
+  t.title = ViewKit::redact(title);
+  t.message = ViewKit::redact(message);
+  if (kind != Kind::general) t.message = ViewKit::cutText(t.message, kMaxErrorLength);
+  t.errorFile = errorFile;
+  if (kind == Kind::general && autoClose) t.left = std::max(*autoClose, Duration::zero());
+  beginInsertRows({}, count(), count());
+  toasts_.push_back(std::move(t));
+  endInsertRows();
+  emit countChanged();
+  Toast& added = toasts_.back();
+  if (added.left) startRunning(added);
+  return added.handle;
+}
+
+bool ToastStackModel::dismiss(int handle) {
+  const auto it = std::find_if(toasts_.begin(), toasts_.end(), [&](const Toast& t) { return t.handle == handle; });
+  if (it == toasts_.end()) return false;
+  const int row = static_cast<int>(it - toasts_.begin());
+  beginRemoveRows({}, row, row);
+  toasts_.erase(it);
+  endRemoveRows();
+  emit countChanged();
+  return true;
+}
+
+void ToastStackModel::setHovered(int handle, bool hovered) {
+  Toast* t = find(handle);
+  if (!t || t->hovered == hovered) return;
+  t->hovered = hovered;
+  if (t->left) {
+    if (hovered) {
+      *t->left -= std::max(clock_->now() - t->runningSince, Duration::zero());
+      if (*t->left < Duration::zero()) *t->left = Duration::zero();
+      ++t->generation;  // the wait under way no longer counts
+    } else {
+      startRunning(*t);
+    }
+  }
+  const QModelIndex at = index(static_cast<int>(t - toasts_.data()));
+  emit dataChanged(at, at, {HoveredRole});
+}
+
+bool ToastStackModel::openErrorFile(int handle) {
+  const Toast* t = find(handle);
+  if (!t || t->errorFile.isEmpty()) return false;
+  // Only an existing plain file: the path comes from the add-on.
+  const QFileInfo file(t->errorFile);
+  if (!file.isAbsolute() || !file.isFile()) {
+    toastStackLog().warning("no error file to open: " + redactForLog(t->errorFile.toStdString()));
+    return false;
+  }
+  state::Container* c = appContainer();
+  std::shared_ptr<UrlOpener> opener = c ? c->read(urlOpenerProvider) : std::make_shared<QtUrlOpener>();
+  return opener->openUrl(QUrl::fromLocalFile(file.absoluteFilePath()));
+}
+
+std::optional<Duration> ToastStackModel::timeLeft(ToastHandle handle) const {
+  const Toast* t = find(handle);
+  if (!t || !t->left) return std::nullopt;
+  if (t->hovered) return t->left;
+  return std::max(*t->left - (clock_->now() - t->runningSince), Duration::zero());
+}
+
+QString ToastStackModel::message(ToastHandle handle) const {
+  const Toast* t = find(handle);
+  return t ? t->message : QString();
+}
+
+ToastStackModel::Toast* ToastStackModel::find(ToastHandle handle) {
+  for (Toast& t : toasts_)
+    if (t.handle == handle) return &t;
+  return nullptr;
+}
+
+const ToastStackModel::Toast* ToastStackModel::find(ToastHandle handle) const {
+  return const_cast<ToastStackModel*>(this)->find(handle);
+}
+
+void ToastStackModel::startRunning(Toast& toast) {
+  toast.runningSince = clock_->now();
+  const std::uint64_t generation = ++toast.generation;
+  launch(runDown(this, delay_, toast.handle, generation, *toast.left), "toast timer");
+}
+
+QCoro::Task<> ToastStackModel::runDown(QPointer<ToastStackModel> self, std::shared_ptr<Delay> delay, ToastHandle handle,
+                                       std::uint64_t generation, Duration duration) {
+  co_await delay->wait(duration);
+  if (self) self->expire(handle, generation);
+}
+
+void ToastStackModel::expire(ToastHandle handle, std::uint64_t generation) {
+  const Toast* t = find(handle);
+  if (!t || t->generation != generation || t->hovered) return;
+  dismiss(handle);
+}
+
+ToastStackModel* ToastStackModel::forContext(QQuickItem* context) {
+  QQuickWindow* window = context ? context->window() : nullptr;
+  if (!window) return nullptr;
+  for (const auto& s : toastStacks())
+    if (s->window_ == window) return s.data();
+  QQmlEngine* engine = qmlEngine(context);
+  if (!engine) return nullptr;
+  auto* model = new ToastStackModel(window);
+  model->window_ = window;
+  toastStacks().push_back(model);
+  // The view of the stack lives over the window's content, in every page's corner.
+  QQmlComponent component(engine);
+  component.setData("import Vorlane\nToastStack {}\n", QUrl());
+  QObject* view = component.isReady()
+                      ? component.createWithInitialProperties({{"parent", QVariant::fromValue(window->contentItem())},
+                                                               {"stackModel", QVariant::fromValue(model)}},
+                                                              qmlContext(context))
+                      : nullptr;
+  if (!view) {
+    toastStackLog().severe("toast stack failed: " + component.errorString().toStdString());
+  } else {
+    // Goes with the window's content, and the toasts with their view.
+    view->setParent(window->contentItem());
+    model->setParent(view);
+  }
+  return model;
+}
+
+ToastStackModel* ToastStackModel::holding(ToastHandle handle) {
+  for (const auto& s : toastStacks())
+    if (s->contains(handle)) return s.data();
+  return nullptr;
+}
+
+ToastHandle spawnGeneralToast(QQuickItem* context, const QString& message, Duration autoCloseDuration) {
+  ToastStackModel* stack = ToastStackModel::forContext(context);
+  return stack ? stack->spawn(ToastStackModel::Kind::general, message, {}, {}, autoCloseDuration) : 0;
+}
+
+ToastHandle spawnErrorToast(QQuickItem* context, const QString& message, const QString& title) {
+  ToastStackModel* stack = ToastStackModel::forContext(context);
+  return stack ? stack->spawn(ToastStackModel::Kind::error, message, title, {}, std::nullopt) : 0;
+}
+
+ToastHandle showErrorMessageDialog(QQuickItem* context, const QString& message, const QString& title) {
+  return spawnErrorToast(context, message, title);
+}
+
+ToastHandle showProviderErrorMessageDialog(QQuickItem* context, const QString& message, const QString& errorFilePath) {
+  ToastStackModel* stack = ToastStackModel::forContext(context);
+  return stack ? stack->spawn(ToastStackModel::Kind::plugin, message, QStringLiteral("Plugin Error"), errorFilePath,
+                              std::nullopt)
+               : 0;
+}
+
+bool dismissToast(ToastHandle handle) {
+  ToastStackModel* stack = ToastStackModel::holding(handle);
+  return stack && stack->dismiss(handle);
+}
+
+int Toasts::spawnGeneralToast(QQuickItem* context, const QString& message, int autoCloseDuration) {
+  const Duration d = autoCloseDuration > 0 ? Duration(std::chrono::milliseconds(autoCloseDuration))
+                                           : Duration(std::chrono::seconds(3));
+  return vorlane::spawnGeneralToast(context, message, d);
+}
+
+int Toasts::spawnErrorToast(QQuickItem* context, const QString& message, const QString& title) {
+  return vorlane::spawnErrorToast(context, message, title);
+}
+
+int Toasts::showErrorMessageDialog(QQuickItem* context, const QString& message, const QString& title) {
+  return vorlane::showErrorMessageDialog(context, message, title);
+}
+
+int Toasts::showProviderErrorMessageDialog(QQuickItem* context, const QString& message, const QString& errorFilePath) {
+  return vorlane::showProviderErrorMessageDialog(context, message, errorFilePath);
+}
+
+bool Toasts::dismiss(int handle) { return dismissToast(handle); }
+
+}  // namespace vorlane
