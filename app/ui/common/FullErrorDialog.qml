@@ -21,29 +21,35 @@ ModalRoute {
         Dialogs.showCopyErrorDetailsDialog(host, details, "Error")
     }
 
+    readonly property string shownMessage: ViewKit.redact(message)
+    // At most 450 wide: as wide as the message or the trace needs, no narrower than the buttons.
+    readonly property real bodyWidth: Math.max(buttons.implicitWidth + 36 - 48,
+        Math.min(450, Math.max(naturalMessage.implicitWidth + 16, traceText.visible ? naturalTrace.implicitWidth : 0)))
+
+    Text { id: naturalMessage; visible: false; text: route.shownMessage; textFormat: Text.PlainText; font.pixelSize: Theme.titleMediumSize }
+    Text { id: naturalTrace; visible: false; text: route.shownTrace; textFormat: Text.PlainText; font.family: Theme.monoFamily; font.pixelSize: Theme.labelSmallSize }
+
     background: Rectangle { color: Theme.surface; radius: 8 }
-    contentItem: Column {
-        id: body
-        padding: 0
-        Text {
-            objectName: "dialogTitle"
-            x: 24
-            topPadding: 24
-            width: Math.min(450, Math.max(messageBox.width, 200))
-            text: route.title
-            textFormat: Text.PlainText
-            wrapMode: Text.Wrap
-            color: Theme.colorOnBackground
-            font.pixelSize: Theme.titleMediumSize
-            font.weight: 600
-        }
-        Item { width: 1; height: 16 }
+    contentItem: Item {
+        implicitWidth: route.bodyWidth + 48
+        implicitHeight: 24 + body.implicitHeight + 24 + buttons.implicitHeight + 18
         Column {
+            id: body
             x: 24
-            width: Math.min(450, Math.max(messageText.implicitWidth + 16, traceText.visible ? traceText.implicitWidth : 0))
-            spacing: 6
+            y: 24
+            width: route.bodyWidth
+            Text {
+                objectName: "dialogTitle"
+                width: parent.width
+                text: route.title
+                textFormat: Text.PlainText
+                wrapMode: Text.Wrap
+                color: Theme.colorOnBackground
+                font.pixelSize: Theme.titleMediumSize
+                font.weight: 600
+            }
+            Item { width: 1; height: 16 }
             Rectangle {
-                id: messageBox
                 width: parent.width
                 height: messageText.height + 16
                 radius: 8
@@ -54,13 +60,14 @@ ModalRoute {
                     x: 8
                     y: 8
                     width: parent.width - 16
-                    text: ViewKit.redact(route.message)
+                    text: route.shownMessage
                     textFormat: Text.PlainText
                     wrapMode: Text.Wrap
                     color: Theme.colorOnBackground
                     font.pixelSize: Theme.titleMediumSize
                 }
             }
+            Item { width: 1; height: 6 }
             TextEdit {
                 id: traceText
                 objectName: "dialogTrace"
@@ -77,11 +84,12 @@ ModalRoute {
                 font.pixelSize: Theme.labelSmallSize
             }
         }
-        Item { width: 1; height: 24 }
         Row {
-            x: 18
-            rightPadding: 18
-            bottomPadding: 18
+            id: buttons
+            anchors.right: parent.right
+            anchors.bottom: parent.bottom
+            anchors.rightMargin: 18
+            anchors.bottomMargin: 18
             spacing: 12
             DialogCancelButton { objectName: "cancelButton"; callback: () => route.pop() }
             DialogButton { objectName: "copyButton"; label: "Copy to Clipboard"; callback: () => route.copyDetails() }

@@ -7,7 +7,6 @@ Popup {
     id: stack
     objectName: "toastStack"
     property ToastStackModel stackModel
-    readonly property alias list: toastList
 
     modal: false
     focus: false
@@ -17,63 +16,61 @@ Popup {
     background: null
     z: 1000
     width: Theme.toastWidth
-    height: toastList.contentHeight
+    height: toastList.implicitHeight
     x: parent ? parent.width - width : 0
     y: parent ? parent.height - height : 0
     visible: stackModel && stackModel.count > 0
     enter: null
     exit: null
 
-    contentItem: ListView {
+    // Newest last, at the bottom; the others move up.
+    contentItem: Column {
         id: toastList
         objectName: "toastList"
-        interactive: false
-        model: stack.stackModel
-        implicitHeight: contentHeight
         add: Transition {
             ParallelAnimation {
                 NumberAnimation { property: "opacity"; from: 0; to: 1; duration: Theme.toastAnimationMs / 2 }
                 NumberAnimation { property: "x"; from: 60; to: 0; duration: Theme.toastAnimationMs / 2; easing.type: Easing.OutCubic }
             }
         }
-        remove: Transition {
-            NumberAnimation { property: "opacity"; to: 0; duration: 150 }
-        }
-        displaced: Transition {
+        move: Transition {
             NumberAnimation { property: "y"; duration: 200; easing.type: Easing.OutCubic }
         }
-        delegate: Loader {
-            id: slot
-            required property int handle
-            required property string kind
-            required property string title
-            required property string message
-            required property bool hasErrorFile
-            width: ListView.view.width
-            sourceComponent: kind === "general" ? generalToast : kind === "plugin" ? pluginToast : errorToast
-            Component {
-                id: generalToast
-                GeneralToast {
-                    message: slot.message
-                    onHoveringChanged: stack.stackModel.setHovered(slot.handle, hovering)
-                    onCloseClicked: stack.stackModel.dismiss(slot.handle)
+        Repeater {
+            model: stack.stackModel
+            delegate: Loader {
+                id: slot
+                required property int handle
+                required property string kind
+                required property string title
+                required property string message
+                required property bool hasErrorFile
+                width: stack.width
+                sourceComponent: kind === "general" ? generalToast : kind === "plugin" ? pluginToast : errorToast
+                Component {
+                    id: generalToast
+                    GeneralToast {
+                        message: slot.message
+                        onHoveringChanged: stack.stackModel.setHovered(slot.handle, hovering)
+                        onCloseClicked: stack.stackModel.dismiss(slot.handle)
+                    }
                 }
-            }
-            Component {
-                id: errorToast
-                ErrorToast {
-                    title: slot.title
-                    message: slot.message
-                    onCloseClicked: stack.stackModel.dismiss(slot.handle)
+                Component {
+                    id: errorToast
+                    ErrorToast {
+                        title: slot.title
+                        message: slot.message
+                        onCloseClicked: stack.stackModel.dismiss(slot.handle)
+                    }
                 }
-            }
-            Component {
-                id: pluginToast
-                PluginErrorToast {
-                    message: slot.message
-                    hasErrorFile: slot.hasErrorFile
-                    onCloseClicked: stack.stackModel.dismiss(slot.handle)
-                    onOpenErrorFileClicked: stack.stackModel.openErrorFile(slot.handle)
+                Component {
+                    id: pluginToast
+                    PluginErrorToast {
+                        message: slot.message
+                        hasErrorFile: slot.hasErrorFile
+                        onCloseClicked: stack.stackModel.dismiss(slot.handle)
+                        onOpenErrorFileClicked: stack.stackModel.openErrorFile(slot.handle)
+                    }
                 }
             }
         }

@@ -27,8 +27,9 @@ class ViewKit : public QObject {
   Q_INVOKABLE static QString cutText(const QString& text, int length);
   // An add-on stack trace as the error dialog shows it: sanitised and redacted; "" for none.
   Q_INVOKABLE static QString shownTrace(const QString& stackTrace);
-  // The four lines the error dialog copies: identifiers, title, message and the shown trace, or
-  // "< NO STACK TRACE >" without one; redacted.
+  // The four lines the error dialog copies: identifiers, title, message and the sanitised trace,
+  // or "< NO STACK TRACE >" without one. Not yet redacted: the copy dialog redacts what it copies
+  // (redacting twice would mark a redacted query again).
   Q_INVOKABLE static QString errorDetails(const QString& identifiers, const QString& title, const QString& message,
                                           const QString& stackTrace);
   // The consent text of the copy dialogs.

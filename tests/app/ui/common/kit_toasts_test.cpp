@@ -173,6 +173,8 @@ TEST_F(KitToasts, PluginErrorOffersItsErrorFileOnlyWhenGiven) {
   settleToasts();
   QQuickItem* open = item("openFullErrorButton");
   ASSERT_TRUE(open);
+  QQuickItem* card = item("pluginErrorToast");
+  EXPECT_EQ(card->mapToScene(QPointF(card->width(), card->height())), QPointF(900, 600)) << "cut by the corner";
   controls_test::kitShoot(*v.view, "toasts_plugin_error_with_file");
   click(open);
   ASSERT_EQ(opener->opened.size(), 1u);
