@@ -26,8 +26,9 @@ QObject* Dialogs::open(QQuickItem* context, QQmlComponent* component, const QVar
   }
   QVariantMap initial = properties;
   initial.insert(QStringLiteral("parent"), QVariant::fromValue(host));
-  QQmlContext* where = qmlContext(context);
-  QObject* route = component->createWithInitialProperties(initial, where ? where : component->creationContext());
+  // The engine's own context: a dialog outlives the view that opened it.
+  QQmlEngine* engine = qmlEngine(context);
+  QObject* route = component->createWithInitialProperties(initial, engine ? engine->rootContext() : nullptr);
   if (!route) {
     dialogsLog().severe("dialog failed: " + component->errorString().toStdString());
     return nullptr;

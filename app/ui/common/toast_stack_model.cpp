@@ -193,7 +193,7 @@ ToastStackModel* ToastStackModel::forContext(QQuickItem* context) {
   QObject* view = component.isReady()
                       ? component.createWithInitialProperties({{"parent", QVariant::fromValue(window->contentItem())},
                                                                {"stackModel", QVariant::fromValue(model)}},
-                                                              qmlContext(context))
+                                                              engine->rootContext())
                       : nullptr;
   if (!view) {
     toastStackLog().severe("toast stack failed: " + component.errorString().toStdString());

@@ -50,6 +50,15 @@ Rectangle {
         lastRoute.finished.connect(result => page.finishedWith = result)
         return lastRoute
     }
+    // A view that opens a dialog and goes away while the dialog is open, as a card may.
+    Loader {
+        id: opener
+        sourceComponent: Item {
+            function open() { return Dialogs.showConfirmationDialog(this, "Delete Take", "Delete this take?", route => {}) }
+        }
+    }
+    function openFromOpener() { lastRoute = opener.item.open(); return lastRoute }
+    function dropOpener() { opener.active = false; return true }
     function escapedName(template, name) { return ViewKit.withName(template, name) }
     function closeDialogOf(item, result) { return Dialogs.close(item, result) }
 

@@ -169,6 +169,14 @@ TEST_F(KitDialogs, ADialogClosesOnceWhoeverClosesIt) {
   EXPECT_EQ(routes->depth(), 0);
 }
 
+TEST_F(KitDialogs, ADialogOutlivesTheViewThatOpenedIt) {
+  ASSERT_TRUE(call("openFromOpener"));
+  call("dropOpener");
+  EXPECT_EQ(textOf("dialogTitle"), "Delete Take");
+  click(item("cancelButton"));
+  EXPECT_EQ(routes->depth(), 0);
+}
+
 // Copying asks first; "Confirm" closes, copies and confirms with a toast; "Cancel" copies nothing.
 TEST_F(KitDialogs, CopyDialogsCopyOnConsentOnly) {
   call("copyUid", {"c-5f1e2d", "scene"});
