@@ -152,10 +152,16 @@ struct RestIdentityService::Core : std::enable_shared_from_this<Core> {
   std::shared_ptr<SecretStore> secrets;
   std::shared_ptr<const Clock> clock;
   std::unique_ptr<QNetworkAccessManager> network = std::make_unique<QNetworkAccessManager>();
+  std::unique_ptr<QObject> deliveries = std::make_unique<QObject>();  // deliveries die with it
   std::shared_ptr<RestIdentityUser> current;
   bool restoredDone = false;
   std::shared_ptr<WaitGroup> restoreGroup = std::make_shared<WaitGroup>();
   std::vector<std::weak_ptr<Subscription>> subscriptions;
+
+  ~Core() {
+    // The last owner may be a call resumed by one of its replies: the manager goes once that is done.
+    network.release()->deleteLater();
+  }
 
   QUrl url(const QString& path) const {
     QUrl u = base;
@@ -171,7 +177,7 @@ struct RestIdentityService::Core : std::enable_shared_from_this<Core> {
   // Later, on the loop, as a stream delivers: the user as it is now.
   void deliver(const std::weak_ptr<Subscription>& subscription, IdentityUserPtr user) {
     QMetaObject::invokeMethod(
-        network.get(),
+        deliveries.get(),
         [subscription, user] {
           if (const auto s = subscription.lock()) guardedCall("identity user listener", [&] { s->listener(user); });
         },

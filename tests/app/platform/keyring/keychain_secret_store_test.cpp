@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include "app/constants/service_config.h"
+#include "app/state/platform/identity_service_provider.h"
 #include "tests/support/identity_fixture.h"
 
 using namespace vorlane;
@@ -69,6 +71,29 @@ TEST_F(WithKeyringTest, NewRunRestoresTheUserAndSignOutEndsIt) {
   runTask(second->signOut());
   second.reset();
   EXPECT_EQ(firstUser(*serviceOnKeyring()), nullptr);
+}
+
+TEST_F(WithKeyringTest, HandleSignsInAtTheConfiguredHostAndKeepsTheSignInInTheKeyring) {
+  const ServiceConfig saved = ServiceConfig::current();
+  ServiceConfig config = saved;
+  config.authUrl = cloud->baseUrl();
+  ServiceConfig::setCurrent(config);
+  qputenv("VORLANE_AUTH_API_KEY", "fake-api-key");
+  const auto overrides = [this] { return state::Container({state::overrideWithValue(clockProvider, std::shared_ptr<Clock>(time))}); };
+  QString uid;
+  {
+    state::Container c = overrides();
+    uid = runTask(c.read(identityServiceProvider)->signInAnonymously())->uid();
+  }
+  {
+    state::Container c = overrides();
+    const IdentityUserPtr restored = firstUser(*c.read(identityServiceProvider));
+    ASSERT_NE(restored, nullptr);
+    EXPECT_EQ(restored->uid(), uid);
+    EXPECT_TRUE(restored->isAnonymous());
+  }
+  ServiceConfig::setCurrent(saved);
+  qunsetenv("VORLANE_AUTH_API_KEY");
 }
 
 TEST_F(WithoutKeyringTest, SecretsStayInMemoryAndNoFileHoldsAToken) {
