@@ -12,6 +12,7 @@
 #include "app/platform/secret_store.h"
 #include "app/state/container.h"
 #include "app/state/platform/clock_providers.h"
+#include "app/utils/logging.h"
 
 namespace vorlane {
 
@@ -22,6 +23,7 @@ inline const state::Provider<std::shared_ptr<SecretStore>> secretStoreProvider(
 inline const state::Provider<std::shared_ptr<IdentityService>> identityServiceProvider(
     "identityServiceProvider",
     [](state::Ref& ref) -> std::shared_ptr<IdentityService> {
+      Logger::get("identity_service_provider").fine("building firebaseAuth instance");
       return std::make_shared<RestIdentityService>(ServiceConfig::current().authUrl, AuthOptions::fromEnvironment().apiKey,
                                                    ref.read(secretStoreProvider), ref.read(clockProvider));
     },
