@@ -7,6 +7,7 @@
 #include <QNetworkRequest>
 #include <QUrlQuery>
 
+#include <algorithm>
 #include <coroutine>
 #include <map>
 #include <vector>
@@ -67,7 +68,12 @@ std::string identityErrorCode(const std::string& serviceMessage) {
   };
   if (serviceMessage.rfind("API key not valid", 0) == 0) return "invalid-api-key";
   std::string word = serviceMessage.substr(0, serviceMessage.find_first_of(" :"));
-  if (word.empty()) return "internal-error";
+  // Only the service's upper-case names become codes: whatever else a reply says stays out of
+  // error texts and logs.
+  const bool name = !word.empty() && std::all_of(word.begin(), word.end(), [](char c) {
+    return (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_';
+  });
+  if (!name) return "internal-error";
   if (const auto it = known.find(word); it != known.end()) return it->second;
   for (char& c : word) c = c == '_' ? '-' : static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
   return word;

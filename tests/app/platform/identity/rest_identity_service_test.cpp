@@ -203,16 +203,23 @@ TEST_F(RestIdentityServiceTest, FailuresCarryTheServiceCode) {
   struct Case {
     const char* what;
     QString apiKey;
+    QByteArray refusal;  // an answer the cloud gives instead, when set
     std::function<QCoro::Task<IdentityUserPtr>(RestIdentityService&)> call;
     std::string code;
   };
+  const auto anonymousSignIn = [](RestIdentityService& s) { return s.signInAnonymously(); };
+  const QString key = QStringLiteral("fake-api-key");
   const Case cases[] = {
-      {"forged custom token", QStringLiteral("fake-api-key"),
+      {"forged custom token", key, {},
        [](RestIdentityService& s) { return s.signInWithCustomToken(QStringLiteral("a.b.c")); }, "invalid-custom-token"},
-      {"wrong API key", QStringLiteral("not-the-key"), [](RestIdentityService& s) { return s.signInAnonymously(); },
-       "invalid-api-key"},
+      {"wrong API key", QStringLiteral("not-the-key"), {}, anonymousSignIn, "invalid-api-key"},
+      {"a named refusal with details", key, R"({"error":{"code":400,"message":"TOO_MANY_ATTEMPTS_TRY_LATER : wait"}})",
+       anonymousSignIn, "too-many-requests"},
+      {"a refusal that is not a name", key, R"({"error":{"code":400,"message":"eyJhbGciOi.eyJzdWIi.c2ln was refused"}})",
+       anonymousSignIn, "internal-error"},
   };
   for (const Case& c : cases) {
+    if (!c.refusal.isEmpty()) cloud->failNext(QStringLiteral("/identitytoolkit.googleapis.com/"), 1, 400, c.refusal);
     auto s = service(secrets, c.apiKey);
     try {
       runTask(c.call(*s));
@@ -236,7 +243,11 @@ TEST_F(RestIdentityServiceTest, FailuresCarryTheServiceCode) {
 
 TEST_F(RestIdentityServiceTest, TokensReachNoLogErrorTextOrTextForm) {
   std::vector<std::string> seen;
-  const int subscription = Logger::root().subscribe([&](const LogRecord& r) { seen.push_back(r.message); });
+  bool serviceLogged = false;
+  const int subscription = Logger::root().subscribe([&](const LogRecord& r) {
+    seen.push_back(r.message);
+    serviceLogged = serviceLogged || r.loggerName == "identity_service";
+  });
   Logger::root().setLevel(LogLevel::Finest);
 
   auto s = readyService();
@@ -262,6 +273,7 @@ TEST_F(RestIdentityServiceTest, TokensReachNoLogErrorTextOrTextForm) {
   Logger::root().unsubscribe(subscription);
   Logger::root().setLevel(std::nullopt);
 
+  EXPECT_TRUE(serviceLogged) << "the run was logged";
   const std::vector<std::string> tokens = issuedTokens();
   ASSERT_GE(tokens.size(), 6u);
   for (const std::string& line : seen) {
