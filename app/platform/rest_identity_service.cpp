@@ -294,12 +294,14 @@ QCoro::Task<> RestIdentityUser::refresh(std::shared_ptr<Core> core) {
       co_await postToService(core, kTokenPath, form, QByteArray("application/x-www-form-urlencoded"));
   const std::string idToken = textField(reply.body, "id_token");
   const std::string userId = textField(reply.body, "user_id");
+  bool store = false;
+  bool ended = false;
   if (reply.status / 100 == 2 && !idToken.empty() && (userId.empty() || userId == uid_.toStdString())) {
     setTokens(QString::fromStdString(idToken), core->clock->now() + expiresIn(reply.body, "expires_in"));
     const std::string rotated = textField(reply.body, "refresh_token");
     if (!rotated.empty() && QString::fromStdString(rotated) != refreshToken_) {
       refreshToken_ = QString::fromStdString(rotated);
-      if (core->current == self) co_await persist(core, self);
+      store = core->current == self;
     }
     identityLog().fine("ID token refreshed");
   } else {
@@ -308,12 +310,15 @@ QCoro::Task<> RestIdentityUser::refresh(std::shared_ptr<Core> core) {
     if (endsSignIn(refreshFailure_->code()) && core->current == self) {
       // The service will not take this sign-in again: end it, as a sign-out would.
       identityLog().info("sign-in ended by the service");
-      co_await forget(core);
-      if (core->current == self) core->setCurrent(nullptr);
+      core->setCurrent(nullptr);
+      ended = true;
     }
   }
+  // The askers have their answer before the secret store is touched.
   pendingRefresh_.reset();
   group->finish();
+  if (store) co_await persist(core, self);
+  if (ended) co_await forget(core);
   if (refreshFailure_) throw IdentityError(*refreshFailure_);
 }
 
@@ -433,8 +438,9 @@ QCoro::Task<> RestIdentityService::signOut() {
   const auto core = core_;
   co_await restored();
   identityLog().fine("signing out");
-  co_await forget(core);
+  // Told first, forgotten next: a sign-in that follows at once stores after the removal.
   core->setCurrent(nullptr);
+  co_await forget(core);
 }
 
 }  // namespace vorlane

@@ -24,11 +24,18 @@ case "$mode" in
     dbus-run-session -- bash -c '
       printf %s "throwaway-test-password" | gnome-keyring-daemon --foreground --unlock --components=secrets >/dev/null 2>&1 &
       keyring=$!
+      up=no
       for _ in $(seq 1 100); do
-        dbus-send --session --print-reply --dest=org.freedesktop.DBus /org/freedesktop/DBus \
-          org.freedesktop.DBus.NameHasOwner string:org.freedesktop.secrets 2>/dev/null | grep -q "boolean true" && break
+        if dbus-send --session --print-reply --dest=org.freedesktop.DBus /org/freedesktop/DBus \
+          org.freedesktop.DBus.NameHasOwner string:org.freedesktop.secrets 2>/dev/null | grep -q "boolean true"; then
+          up=yes; break
+        fi
         sleep 0.1
       done
+      if [ "$up" != yes ]; then
+        echo "gnome-keyring did not take the Secret Service name on the private bus within 10 s"
+        kill "$keyring" 2>/dev/null; exit 1
+      fi
       "$@"; rc=$?
       kill "$keyring" 2>/dev/null; wait "$keyring" 2>/dev/null
       exit $rc' _ "$@"
