@@ -148,7 +148,7 @@ using namespace rest_identity;
 
 const QString RestIdentityService::kSecretKey = QStringLiteral("sign-in/current-user");
 
-struct RestIdentityService::Core : std::enable_shared_from_this<Core> {
+struct RestIdentityService::Core {
   struct Subscription {
     UserListener listener;
   };
@@ -209,7 +209,6 @@ class RestIdentityUser final : public IdentityUser, public std::enable_shared_fr
   bool isAnonymous() const override { return anonymous_; }
   QCoro::Task<QString> idToken(bool forceRefresh) override;
 
-  const QString& refreshToken() const { return refreshToken_; }
   void setTokens(QString idToken, Instant expiresAt) {
     idToken_ = std::move(idToken);
     expiresAt_ = expiresAt;
