@@ -4,6 +4,7 @@
 #include <QDir>
 #include <QGuiApplication>
 #include <QJSValue>
+#include <QQmlComponent>
 #include <QQmlEngine>
 #include <QTest>
 #include <QTextDocument>
@@ -175,6 +176,29 @@ TEST_F(KitDialogs, ADialogOutlivesTheViewThatOpenedIt) {
   EXPECT_EQ(textOf("dialogTitle"), "Delete Take");
   click(item("cancelButton"));
   EXPECT_EQ(routes->depth(), 0);
+}
+
+// A page pushed into a dialog's frame takes the frame to its size, and popping it brings the first
+// page back.
+TEST_F(KitDialogs, FrameTakesTheSizeOfItsTopPage) {
+  call("confirmation", {"Delete Scene", "Delete?"});
+  QQuickItem* frame = item("dialogFrame");
+  ASSERT_TRUE(frame);
+  EXPECT_EQ(frame->size(), QSizeF(400, 190));
+  QQmlComponent next(v.view->engine());
+  next.setData("import Vorlane\nRenameDialogPage { title: \"Rename Scene\" }\n", QUrl());
+  ASSERT_TRUE(next.isReady()) << next.errorString().toStdString();
+  QVariant pushed;
+  ASSERT_TRUE(QMetaObject::invokeMethod(frame, "push", Q_RETURN_ARG(QVariant, pushed),
+                                        Q_ARG(QVariant, QVariant::fromValue(&next)), Q_ARG(QVariant, QVariantMap{})));
+  QQuickItem* stack = frame->property("pages").value<QQuickItem*>();
+  EXPECT_EQ(stack->property("depth").toInt(), 2);
+  EXPECT_TRUE(fakes::processEventsUntil([&] { return frame->width() == 350; }, 3000)) << frame->width();
+  QVariant popped;
+  ASSERT_TRUE(QMetaObject::invokeMethod(frame, "pop", Q_RETURN_ARG(QVariant, popped)));
+  EXPECT_EQ(stack->property("depth").toInt(), 1);
+  EXPECT_TRUE(fakes::processEventsUntil([&] { return frame->size() == QSizeF(400, 190); }, 3000));
+  EXPECT_EQ(routes->depth(), 1) << "pages move inside the one dialog";
 }
 
 // Copying asks first; "Confirm" closes, copies and confirms with a toast; "Cancel" copies nothing.
