@@ -2,15 +2,13 @@ import QtQuick
 import QtQuick.Controls
 import Vorlane
 
-// "Manual" answers 1, "Auto" 0; closing it any other way answers -1 (no change).
-Popup {
+// "Manual" answers 1, "Auto" 0; closing it any other way answers -1 (no change). Shown like the
+// other alert dialogs, over the barrier.
+ModalRoute {
     id: dialog
     objectName: "sceneLocationDialog"
     signal answered(int answer)
     property bool hasAnswered: false
-    modal: true
-    focus: true
-    anchors.centerIn: Overlay.overlay
     padding: 24
     background: Rectangle { color: Theme.surface; radius: 8 }
     onClosed: if (!hasAnswered) answered(-1)
