@@ -96,6 +96,22 @@ TEST_F(KitToasts, GeneralToastTimeStopsWhileHoveredAndRunsOnAfter) {
   EXPECT_EQ(stack()->count(), 0);
 }
 
+// Each toast keeps its own time, whatever else is shown.
+TEST_F(KitToasts, ToastsRunDownIndependently) {
+  pointAt({5, 5});
+  const ToastHandle shortOne = spawnGeneralToast(page, "Render started");
+  time->advance(1s);
+  const ToastHandle longOne = spawnGeneralToast(page, "2 Take(s) Deleted", 5s);
+  const ToastHandle error = spawnErrorToast(page, "Could not cancel", "Cancel Error");
+  time->advance(2s);
+  EXPECT_FALSE(stack()->contains(shortOne));
+  EXPECT_TRUE(stack()->contains(longOne));
+  time->advance(3s);
+  EXPECT_FALSE(stack()->contains(longOne));
+  EXPECT_TRUE(stack()->contains(error));
+  EXPECT_EQ(time->pendingWaits(), 0u);
+}
+
 TEST_F(KitToasts, HoveringShowsTheCloseButtonWhichClosesAtOnce) {
   const ToastHandle h = spawnGeneralToast(page, "UID Copied to Clipboard", 60s);
   settleToasts();
