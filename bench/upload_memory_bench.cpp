@@ -15,8 +15,8 @@
 
 #include <QCoro/QCoroTask>
 
-#include "app/constants/service_config.h"
 #include "app/rest/upload_file.h"
+#include "tests/support/service_config_fixture.h"
 
 namespace {
 
@@ -73,7 +73,9 @@ class DiscardingSink : public QObject {
 
 QCoro::Task<> uploadAndRecord(QString url, QString path, bool& ok, std::string& error) {
   try {
-    co_await vorlane::uploadFile(url, R"({"key":"bench","n":1})", path);
+    vorlane::UploadOptions options;
+    options.services = vorlane::fakes::servicesAt(QUrl("http://127.0.0.1:9"));
+    co_await vorlane::uploadFile(url, R"({"key":"bench","n":1})", path, {}, options);
     ok = true;
   } catch (const std::exception& e) {
     error = e.what();
@@ -115,12 +117,6 @@ BENCHMARK(BM_UploadFlatMemory)->Iterations(1)->Unit(benchmark::kMillisecond)->Us
 
 int main(int argc, char** argv) {
   QCoreApplication app(argc, argv);
-  vorlane::ServiceConfig config = vorlane::ServiceConfig::current();
-  for (QUrl* u : {&config.graphqlUrl, &config.restUrl, &config.sseUrl, &config.authUrl, &config.updateUrl,
-                  &config.addonIndexUrl}) {
-    *u = QUrl("http://127.0.0.1:9");
-  }
-  vorlane::ServiceConfig::setCurrent(config);
   benchmark::Initialize(&argc, argv);
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
