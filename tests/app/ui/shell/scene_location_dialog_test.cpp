@@ -11,6 +11,7 @@
 #include "app/platform/preferences_store.h"
 #include "app/setup.h"
 #include "app/state/directories/directory_providers.h"
+#include "app/state/engine_container.h"
 #include "app/state/platform/folder_picker_provider.h"
 #include "app/state/platform/preferences_store_provider.h"
 #include "app/state/scene_location/scene_location_controller.h"
@@ -66,13 +67,13 @@ struct SceneLocationDialogFlow : ::testing::TestWithParam<Case> {
                             return autoFolder;
                           });
                         }}});
-    setAppContainer(c.get());
     c->read(localSettingsStateProvider);
     c->read(sceneLocationControllerProvider);
     ASSERT_TRUE(fakes::processEventsUntil([&] { return location().kind != SceneLocationState::Kind::uninitialized; }));
     launch(c->notifier(sceneLocationControllerProvider).setSceneDefaultLocation("/chosen"));
 
     view = std::make_unique<QQuickView>();
+    EngineContainer::attach(*view->engine(), *c);
     prepareEngine(*view->engine());
     view->setResizeMode(QQuickView::SizeRootObjectToView);
     view->resize(900, 600);
@@ -82,10 +83,7 @@ struct SceneLocationDialogFlow : ::testing::TestWithParam<Case> {
     view->requestActivate();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(view.get()));
   }
-  void TearDown() override {
-    view.reset();
-    setAppContainer(nullptr);
-  }
+  void TearDown() override { view.reset(); }
   const SceneLocationState& location() { return c->read(sceneLocationControllerProvider); }
   QQuickItem* dialogItem(const char* name) { return findItem(view->contentItem(), name); }
   void click(QPointF scenePoint) { QTest::mouseClick(view.get(), Qt::LeftButton, {}, scenePoint.toPoint()); }

@@ -16,6 +16,7 @@
 #include "app/setup.h"
 #include "app/state/app_flow/app_flow_controller.h"
 #include "app/state/directories/directory_providers.h"
+#include "app/state/engine_container.h"
 #include "app/state/placeholders/auth_state.h"
 #include "app/state/placeholders/remote_config_state.h"
 #include "app/state/platform/clock_providers.h"
@@ -82,9 +83,9 @@ struct ShellScreens : ::testing::Test {
         state::overrideWithValue(preferencesProvider, std::make_shared<QtPreferencesStore>(dir.filePath("p.ini"))),
         state::overrideWithValue(packagenInfoStateProvider, PackageInfo{"Vorlane Hub", "1.0.0", "5"}),
         folder(depsPathProvider, deps), folder(tmpDirectoryProvider, tmp), folder(scenesFolderProvider, scenes)});
-    setAppContainer(c.get());
     view = std::make_unique<QQuickView>();
     windows->attach(view.get());
+    EngineContainer::attach(*view->engine(), *c);
     prepareEngine(*view->engine());
     view->setResizeMode(QQuickView::SizeRootObjectToView);
     view->resize(900, 600);
@@ -93,10 +94,7 @@ struct ShellScreens : ::testing::Test {
     view->show();
     settle();
   }
-  void TearDown() override {
-    view.reset();
-    setAppContainer(nullptr);
-  }
+  void TearDown() override { view.reset(); }
   void settle() { fakes::processEventsUntil([] { return false; }, 400); }
   QQuickItem* find(const char* name) { return view->rootObject()->findChild<QQuickItem*>(name); }
   void shoot(const QString& name) {
