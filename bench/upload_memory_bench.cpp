@@ -2,7 +2,6 @@
 // VORLANE_UPLOAD_BENCH_MB sets the file size (default 1024). The file is sparse, so no 1 GB of
 // disk is needed.
 
-#include <QCoreApplication>
 #include <QFile>
 #include <QHostAddress>
 #include <QTcpServer>
@@ -114,11 +113,3 @@ void BM_UploadFlatMemory(benchmark::State& state) {
 BENCHMARK(BM_UploadFlatMemory)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
-
-int main(int argc, char** argv) {
-  QCoreApplication app(argc, argv);
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
-}
