@@ -316,12 +316,7 @@ class InfiniteScrollNotifier : public state::StateHolder<InfiniteScrollState<TRe
     next.records = placed(std::move(current), key, keptRows(rows, response));
     if (key == 0) next.recordsHash = hashOf(std::vector<TRecord>{});
     if (!next.hasPage(key)) next.previousPageKeys.push_back(key);
-    pageFull_[key] = static_cast<int>(rows.size()) >= limit;
-    next.nextPageKey = nextKey(next.previousPageKeys);
-    next.refreshing = false;
-    next.reloading = false;
-    next.pages = spansOf(next.records);
-    publish(std::move(next));
+    publishLanded(std::move(next), key, static_cast<int>(rows.size()) >= limit);
     return true;
   }
 
@@ -342,14 +337,19 @@ class InfiniteScrollNotifier : public state::StateHolder<InfiniteScrollState<TRe
                std::to_string(static_cast<long long>(start + rows.size()) - 1));
     next.records = placed(std::move(current), key, keptRows(rows, response));
     if (key == 0) next.recordsHash = hashOf(rows);
-    pageFull_[key] = static_cast<int>(rows.size()) >= limit;
     // A short cached page that the network fills (or the reverse) moves the end of the feed.
+    publishLanded(std::move(next), key, static_cast<int>(rows.size()) >= limit);
+    return true;
+  }
+
+  // Publishes the rows with page `key` landed: whether it came back full decides the next key.
+  void publishLanded(State next, int key, bool full) {
+    pageFull_[key] = full;
     next.nextPageKey = nextKey(next.previousPageKeys);
     next.refreshing = false;
     next.reloading = false;
     next.pages = spansOf(next.records);
     publish(std::move(next));
-    return true;
   }
 
   void fail(const Response& response, const state::WorkGuard& generation) {
