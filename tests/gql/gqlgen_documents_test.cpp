@@ -7,9 +7,7 @@
 namespace vorlane::gql {
 namespace {
 
-struct GqlgenDocuments : GqlgenScratch {
-  GqlgenDocuments() : GqlgenScratch("gqlgen-docs") {}
-};
+using GqlgenDocuments = GqlgenScratch;
 
 TEST_F(GqlgenDocuments, CarryWholeFragmentFilesInOrderOfUse) {
   put("schema.graphql", "type Query { a: Thing }\ntype Thing { b: Int c: Int d: Inner }\ntype Inner { e: Int }\n");

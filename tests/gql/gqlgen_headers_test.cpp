@@ -15,7 +15,6 @@ namespace fs = std::filesystem;
 
 class GqlgenHeaders : public GqlgenScratch {
  protected:
-  GqlgenHeaders() : GqlgenScratch("gqlgen-headers") {}
   void SetUp() override {
     put("schema.graphql",
         "type Query { job(filter: JobFilterInput): Job }\n"

@@ -12,7 +12,6 @@ namespace fs = std::filesystem;
 
 class GqlgenImports : public GqlgenScratch {
  protected:
-  GqlgenImports() : GqlgenScratch("gqlgen-imports") {}
   void SetUp() override {
     put("schema.graphql", "type Query { job: Job }\ntype Job { a: A b: B }\ntype A { x: Int }\ntype B { y: Int }\n");
     put("docs/one/fragments/a.graphql", "fragment APart on A { x }\n");

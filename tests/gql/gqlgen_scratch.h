@@ -1,7 +1,7 @@
 #pragma once
 
 // A scratch folder for runs of gqlgen: a schema, documents under docs/, the output under out/ and
-// gqlgen's errors in err.txt. Removed after each test.
+// gqlgen's errors in err.txt, named after the test suite. Removed after each test.
 
 #include <gtest/gtest.h>
 
@@ -17,8 +17,10 @@ namespace vorlane::gql {
 
 class GqlgenScratch : public ::testing::Test {
  protected:
-  explicit GqlgenScratch(const std::string& name)
-      : dir_(std::filesystem::temp_directory_path() / (name + "-" + std::to_string(::getpid()))) {}
+  GqlgenScratch()
+      : dir_(std::filesystem::temp_directory_path() /
+             (std::string(::testing::UnitTest::GetInstance()->current_test_info()->test_suite_name()) + "-" +
+              std::to_string(::getpid()))) {}
   void TearDown() override { std::filesystem::remove_all(dir_); }
 
   // Writes a file of the scratch folder, with the folders it needs.

@@ -31,9 +31,7 @@ std::string definitionsOf(const std::string& source, const std::string& name) {
   return out;
 }
 
-struct StoredDocuments : vorlane::gql::GqlgenScratch {
-  StoredDocuments() : GqlgenScratch("gqlgen-stored") {}
-};
+using StoredDocuments = vorlane::gql::GqlgenScratch;
 
 TEST_F(StoredDocuments, FollowFilesAndImports) {
   put("schema.graphql", "type Query { t: T }\ntype T { a: Int b: U c: U }\ntype U { x: Int y: Int }\n");
