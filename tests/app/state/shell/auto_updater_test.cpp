@@ -39,13 +39,15 @@ struct UpdaterFixture : ::testing::Test {
       return QHttpServerResponse("application/json", body, status);
     });
     port = server.listen(QHostAddress::LocalHost);
+    services = fakes::servicesAt(local());
   }
+  QUrl local() const { return QUrl(QStringLiteral("http://127.0.0.1:%1").arg(port)); }
+  ServiceConfig services;
 
   void run(std::string build) {
     c = std::make_unique<state::Container>(std::vector<state::Override>{
         state::overrideWithValue(delayProvider, time),
-        state::overrideWithValue(serviceConfigProvider,
-                                 fakes::servicesAt(QUrl(QStringLiteral("http://127.0.0.1:%1").arg(port)))),
+        state::overrideWithValue(serviceConfigProvider, services),
         state::overrideWithValue(nativeUpdaterProvider, updater),
         state::overrideWithValue(packagenInfoStateProvider, PackageInfo{"Vorlane Hub", "1.0.0", build}),
     });
@@ -81,6 +83,18 @@ TEST_F(UpdaterFixture, ErrorStatusEndsWithTheSpecifiedError) {
   EXPECT_TRUE(updater->calls.empty());
   ASSERT_EQ(crashes->captured.size(), 1u);
   EXPECT_EQ(crashes->captured[0].message, "reasonPhrase=Not Found body=gone statusCode=404");
+}
+
+// Plain http is for services that are all on loopback, as the fake cloud is.
+TEST_F(UpdaterFixture, PlainHttpUpdateHostOfServicesElsewhereIsRefused) {
+  body = R"({"build_version":"1.1.0","build_number":"10"})";
+  services = fakes::servicesAt(QUrl("https://services.example.com"));
+  services.updateUrl = local();
+  run("9");
+  EXPECT_EQ(requests, 0);
+  EXPECT_TRUE(updater->calls.empty());
+  ASSERT_EQ(crashes->captured.size(), 1u);
+  EXPECT_EQ(crashes->captured[0].message, "update host must use https: " + local().toString().toStdString());
 }
 
 TEST_F(UpdaterFixture, AppCastJson) {

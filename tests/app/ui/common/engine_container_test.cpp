@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <QDir>
 #include <QQmlComponent>
 #include <QQmlEngine>
 #include <QQuickItem>
@@ -16,6 +15,7 @@
 #include "app/state/scene_location/scene_location_controller.h"
 #include "app/utils/async.h"
 #include "tests/support/fake_crash_reporter.h"
+#include "tests/support/folder_overrides.h"
 
 using namespace vorlane;
 
@@ -29,8 +29,7 @@ struct EngineRun {
         container(std::vector<state::Override>{
             state::overrideWithValue(preferencesProvider,
                                      std::make_shared<QtPreferencesStore>(dir.filePath(name + "/p.ini"))),
-            state::overrideWithValue(scenesFolderProvider, scenes)}) {
-    QDir().mkpath(scenes);
+            fakes::folderAt(scenesFolderProvider, scenes)}) {
     prepareEngine(engine);
     EngineContainer::attach(engine, container);
   }

@@ -20,6 +20,7 @@
 #include "app/utils/async.h"
 #include "tests/support/fake_crash_reporter.h"
 #include "tests/support/fake_platform.h"
+#include "tests/support/folder_overrides.h"
 
 using namespace vorlane;
 
@@ -61,12 +62,7 @@ struct SceneLocationDialogFlow : ::testing::TestWithParam<Case> {
     c = std::make_unique<state::Container>(std::vector<state::Override>{
         state::overrideWithValue(preferencesProvider, std::make_shared<QtPreferencesStore>(dir.filePath("p.ini"))),
         state::overrideWithValue(folderPickerProvider, picker),
-        state::Override{&scenesFolderProvider, [this](const state::ArgBase*) -> std::unique_ptr<state::HolderBase> {
-                          return std::make_unique<state::ValueHolder<QString>>([this](state::Ref&) {
-                            QDir().mkpath(autoFolder);
-                            return autoFolder;
-                          });
-                        }}});
+        fakes::folderAt(scenesFolderProvider, autoFolder)});
     c->read(localSettingsStateProvider);
     c->read(sceneLocationControllerProvider);
     ASSERT_TRUE(fakes::processEventsUntil([&] { return location().kind != SceneLocationState::Kind::uninitialized; }));

@@ -30,6 +30,7 @@
 #include "app/utils/clock.h"
 #include "tests/support/fake_crash_reporter.h"
 #include "tests/support/fake_platform.h"
+#include "tests/support/folder_overrides.h"
 
 using namespace vorlane;
 using namespace std::chrono_literals;
@@ -68,21 +69,14 @@ struct ShellScreens : ::testing::Test {
 
   void SetUp() override {
     const QString deps = dir.filePath("deps/"), tmp = dir.filePath("tmp"), scenes = dir.filePath("Scenes");
-    auto folder = [](const state::Provider<QString>& p, QString value) {
-      return state::Override{&p, [value](const state::ArgBase*) -> std::unique_ptr<state::HolderBase> {
-                               return std::make_unique<state::ValueHolder<QString>>([value](state::Ref&) {
-                                 QDir().mkpath(value);
-                                 return value;
-                               });
-                             }};
-    };
     c = std::make_unique<state::Container>(std::vector<state::Override>{
         state::overrideWithValue(delayProvider, time),
         state::overrideWithValue(windowManagerProvider, windows),
         state::overrideWithValue(nativeMenuProvider, menu),
         state::overrideWithValue(preferencesProvider, std::make_shared<QtPreferencesStore>(dir.filePath("p.ini"))),
         state::overrideWithValue(packagenInfoStateProvider, PackageInfo{"Vorlane Hub", "1.0.0", "5"}),
-        folder(depsPathProvider, deps), folder(tmpDirectoryProvider, tmp), folder(scenesFolderProvider, scenes)});
+        fakes::folderAt(depsPathProvider, deps), fakes::folderAt(tmpDirectoryProvider, tmp),
+        fakes::folderAt(scenesFolderProvider, scenes)});
     view = std::make_unique<QQuickView>();
     windows->attach(view.get());
     EngineContainer::attach(*view->engine(), *c);
