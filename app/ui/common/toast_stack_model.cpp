@@ -9,7 +9,7 @@
 
 #include <algorithm>
 
-#include "app/state/app_container.h"
+#include "app/state/engine_container.h"
 #include "app/state/platform/clock_providers.h"
 #include "app/state/platform/url_opener_provider.h"
 #include "app/ui/common/view_kit.h"
@@ -36,10 +36,11 @@ ToastHandle nextToastHandle() {
 
 }  // namespace
 
-ToastStackModel::ToastStackModel(QObject* parent) : QAbstractListModel(parent) {
-  if (state::Container* c = appContainer()) {
-    clock_ = c->read(clockProvider);
-    delay_ = c->read(delayProvider);
+ToastStackModel::ToastStackModel(state::Container* container, QObject* parent)
+    : QAbstractListModel(parent), container_(container) {
+  if (container_) {
+    clock_ = container_->read(clockProvider);
+    delay_ = container_->read(delayProvider);
   }
   if (!clock_) clock_ = std::make_shared<SystemClock>();
   if (!delay_) delay_ = std::make_shared<TimerDelay>();
@@ -132,8 +133,8 @@ bool ToastStackModel::openErrorFile(int handle) {
     toastStackLog().warning("no error file to open: " + redactForLog(t->errorFile.toStdString()));
     return false;
   }
-  state::Container* c = appContainer();
-  std::shared_ptr<UrlOpener> opener = c ? c->read(urlOpenerProvider) : std::make_shared<QtUrlOpener>();
+  std::shared_ptr<UrlOpener> opener =
+      container_ ? container_->read(urlOpenerProvider) : std::make_shared<QtUrlOpener>();
   return opener->openUrl(QUrl::fromLocalFile(file.absoluteFilePath()));
 }
 
@@ -184,7 +185,7 @@ ToastStackModel* ToastStackModel::forContext(QQuickItem* context) {
     if (s->window_ == window) return s.data();
   QQmlEngine* engine = qmlEngine(context);
   if (!engine) return nullptr;
-  auto* model = new ToastStackModel(window);
+  auto* model = new ToastStackModel(EngineContainer::of(engine), window);
   model->window_ = window;
   toastStacks().push_back(model);
   // The view of the stack lives over the window's content, in every page's corner.

@@ -15,6 +15,7 @@
 #include <optional>
 #include <vector>
 
+#include "app/state/container.h"
 #include "app/utils/clock.h"
 
 class QQuickItem;
@@ -28,6 +29,7 @@ using ToastHandle = int;
 class ToastStackModel : public QAbstractListModel {
   Q_OBJECT
   QML_ELEMENT
+  QML_UNCREATABLE("made by the toast functions, one per window")
   Q_PROPERTY(int count READ count NOTIFY countChanged)
 
  public:
@@ -37,8 +39,9 @@ class ToastStackModel : public QAbstractListModel {
   // Error messages show this many characters at most.
   static constexpr qsizetype kMaxErrorLength = 300;
 
-  // Takes its clock and delay from the application's container (real time without one).
-  explicit ToastStackModel(QObject* parent = nullptr);
+  // Takes its clock, delay and URL opener from container (real time and the platform's opener
+  // without one).
+  explicit ToastStackModel(state::Container* container, QObject* parent = nullptr);
   ~ToastStackModel() override;
 
   void setTime(std::shared_ptr<Clock> clock, std::shared_ptr<Delay> delay);
@@ -87,6 +90,7 @@ class ToastStackModel : public QAbstractListModel {
   static QCoro::Task<> runDown(QPointer<ToastStackModel> self, std::shared_ptr<Delay> delay, ToastHandle handle,
                                std::uint64_t generation, Duration duration);
 
+  state::Container* container_ = nullptr;
   std::shared_ptr<Clock> clock_;
   std::shared_ptr<Delay> delay_;
   std::vector<Toast> toasts_;

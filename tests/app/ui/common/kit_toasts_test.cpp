@@ -8,7 +8,7 @@
 #include <memory>
 #include <vector>
 
-#include "app/state/app_container.h"
+#include "app/state/engine_container.h"
 #include "app/state/platform/clock_providers.h"
 #include "app/state/platform/url_opener_provider.h"
 #include "app/ui/common/toast_stack_model.h"
@@ -45,14 +45,11 @@ struct KitToasts : ::testing::Test {
         state::overrideWithValue(clockProvider, std::shared_ptr<Clock>(time)),
         state::overrideWithValue(delayProvider, std::shared_ptr<Delay>(time)),
         state::overrideWithValue(urlOpenerProvider, std::shared_ptr<UrlOpener>(opener))});
-    setAppContainer(c.get());
+    EngineContainer::attach(*v.view->engine(), *c);
     ASSERT_TRUE(v.load("kit_toasts.qml"));
     page = v.view->rootObject();
   }
-  void TearDown() override {
-    v.view.reset();
-    setAppContainer(nullptr);
-  }
+  void TearDown() override { v.view.reset(); }
   ToastStackModel* stack() { return ToastStackModel::forContext(page); }
   QQuickItem* item(const char* name) { return fakes::findInWindow(v.view.get(), name); }
   std::vector<QQuickItem*> items(const char* name) { return fakes::findAllInWindow(v.view.get(), name); }
