@@ -87,6 +87,7 @@ template <>
 struct Codec<std::int64_t, DefaultCodec> {
   static std::int64_t read(const Json& v) {
     const auto out = json::truncatedInt(v);
+    if (!out && v.is_number()) throw JsonReadError({}, {}, "integer beyond 64 bits: " + v.dump());
     if (!out) wrongType(v, "integer");
     return *out;
   }

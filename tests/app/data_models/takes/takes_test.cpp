@@ -122,7 +122,7 @@ TEST(TakePeek, ReadsTruncatesAndWritesEveryKey) {
       {"aspect_ratio_as_fraction", "1", "TakePeek aspect_ratio_as_fraction: expected number, got string"},
       {"created_at", "2024-03-01", "TakePeek created_at: Invalid date format 2024-03-01"},
       {"take_type_key", nullptr, "TakePeek take_type_key: required value is null"},
-      {"id", 9.3e18, "TakePeek id: expected integer, got real"},
+      {"id", 9.3e18, "TakePeek id: integer beyond 64 bits: 9.3e+18"},
   };
   for (const auto& c : cases) {
     Json j = peekJson(Json{{"status_type", "DefaultTakeStatus"}});
