@@ -23,9 +23,15 @@ Popup {
     x: parent ? Math.round((parent.width - width) / 2) : 0
     y: restY
 
-    contentItem: Loader {
-        sourceComponent: route.view
-        onLoaded: { for (const key in route.viewProperties) item[key] = route.viewProperties[key] }
+    // The view keeps the size it gives itself; the dialog takes it.
+    contentItem: Item {
+        implicitWidth: viewLoader.item ? Math.max(viewLoader.item.implicitWidth, viewLoader.item.width) : 0
+        implicitHeight: viewLoader.item ? Math.max(viewLoader.item.implicitHeight, viewLoader.item.height) : 0
+        Loader {
+            id: viewLoader
+            sourceComponent: route.view
+            onLoaded: { for (const key in route.viewProperties) item[key] = route.viewProperties[key] }
+        }
     }
     enter: Transition {
         ParallelAnimation {

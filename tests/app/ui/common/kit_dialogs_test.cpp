@@ -313,6 +313,8 @@ TEST_F(KitDialogs, SlideDialogFinishesWithItsResult) {
   call("slide");
   QQuickItem* view = item("slideView");
   ASSERT_TRUE(view);
+  EXPECT_EQ(view->size(), QSizeF(320, 180));
+  EXPECT_EQ(view->mapToScene(QPointF(160, 90)), QPointF(450, 300)) << "centred once slid in";
   shoot("slide");
   QVariant closed;
   ASSERT_TRUE(QMetaObject::invokeMethod(page, "closeDialogOf", Q_RETURN_ARG(QVariant, closed),
