@@ -1,0 +1,234 @@
+#include "app/rest/api_client.h"
+
+#include <QMetaObject>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+#include <QTimer>
+#include <QUrlQuery>
+
+#include <QCoro/QCoroNetworkReply>
+
+#include "app/utils/log_redaction.h"
+#include "app/utils/logging.h"
+
+namespace vorlane {
+
+namespace {
+
+Logger& apiClientLog() { return Logger::get("api_client"); }
+
+struct ApiReplyDeleter {
+  void operator()(QNetworkReply* reply) const {
+    if (reply) reply->deleteLater();
+  }
+};
+
+bool isJsonContentType(const QString& contentType) {
+  const QString mime = contentType.section(QLatin1Char(';'), 0, 0).trimmed().toLower();
+  return mime == QLatin1String("application/json") || mime.endsWith(QLatin1String("+json"));
+}
+
+bool sameOrigin(const QUrl& a, const QUrl& b) {
+  return a.scheme() == b.scheme() && a.host().compare(b.host(), Qt::CaseInsensitive) == 0 &&
+         a.port(a.scheme() == QLatin1String("https") ? 443 : 80) == b.port(b.scheme() == QLatin1String("https") ? 443 : 80);
+}
+
+TransportError transportErrorOf(const QNetworkReply& reply, bool requestSent) {
+  TransportError error;
+  error.requestSent = requestSent;
+  switch (reply.error()) {
+    case QNetworkReply::ConnectionRefusedError:
+    case QNetworkReply::RemoteHostClosedError:
+    case QNetworkReply::HostNotFoundError:
+    case QNetworkReply::TemporaryNetworkFailureError:
+    case QNetworkReply::NetworkSessionFailedError:
+    case QNetworkReply::UnknownNetworkError:
+    case QNetworkReply::ProxyConnectionRefusedError:
+    case QNetworkReply::ProxyConnectionClosedError:
+    case QNetworkReply::ProxyNotFoundError:
+    case QNetworkReply::ProxyTimeoutError:
+      error.kind = TransportError::Kind::Connection;
+      error.message = rest_texts::kNoConnection;
+      return error;
+    case QNetworkReply::TimeoutError:
+      error.kind = requestSent ? TransportError::Kind::ReceiveTimeout : TransportError::Kind::ConnectTimeout;
+      error.message = rest_texts::kTimeout;
+      return error;
+    case QNetworkReply::SslHandshakeFailedError:
+      error.kind = TransportError::Kind::BadCertificate;
+      break;
+    case QNetworkReply::OperationCanceledError:
+      error.kind = TransportError::Kind::Cancel;
+      break;
+    default:
+      error.kind = TransportError::Kind::Other;
+  }
+  error.message = redactForLog(reply.errorString().toStdString());
+  return error;
+}
+
+}  // namespace
+
+struct ApiClient::Attempt {
+  std::optional<RestReply> reply;  // set on success
+  AttemptFailure failure;
+  std::optional<Json> data;        // the body of a failed reply
+  QString reasonPhrase;
+};
+
+ApiClient::ApiClient(ApiClientOptions options)
+    : options_(std::move(options)), network_(std::make_unique<QNetworkAccessManager>()) {
+  if (!options_.delay) options_.delay = std::make_shared<TimerDelay>();
+}
+
+ApiClient::~ApiClient() = default;
+
+QUrl ApiClient::requestUrl(const QString& path) const {
+  QUrl url(options_.baseUrl.toString(QUrl::StripTrailingSlash) + path);
+  QUrlQuery query;
+  query.addQueryItem(QStringLiteral("correlation_id"), options_.correlationId);
+  url.setQuery(query);
+  return url;
+}
+
+QCoro::Task<RestReply> ApiClient::post(QString path, std::optional<Json> data, RequestKind kind) {
+  const QUrl url = requestUrl(path);
+  const QByteArray body = data ? QByteArray::fromStdString(data->dump()) : QByteArray();
+  for (int attempt = 0;; ++attempt) {
+    Attempt result = co_await sendOnce(url, body, data.has_value());
+    if (result.reply) co_return RestReply(*result.reply);
+    const int next = attempt + 1;
+    if (CustomRetryEvaluator::evaluate(result.failure, kind, next)) {
+      apiClientLog().info("retrying " + path.toStdString() + " (attempt " + std::to_string(next) + ")");
+      co_await options_.delay->wait(std::chrono::duration_cast<Duration>(CustomRetryEvaluator::delayBefore(next)));
+      continue;
+    }
+    const AttemptFailure& failure = result.failure;
+    if (failure.error && !failure.status) {
+      throw ApiException(failure.error->message, 0, std::nullopt, failure.error);
+    }
+    const int status = failure.status.value_or(0);
+    if (failure.error) throw ApiException(failure.error->message, status, std::move(result.data), std::nullopt);
+    const std::string reason = result.reasonPhrase.isEmpty() ? std::string("Unknown error") : result.reasonPhrase.toStdString();
+    throw ApiException(reason + " (" + std::to_string(status) + ")", status, std::move(result.data), std::nullopt);
+  }
+}
+
+QCoro::Task<ApiClient::Attempt> ApiClient::sendOnce(QUrl url, QByteArray body, bool hasBody) {
+  std::optional<QString> token;
+  if (options_.tokenSource) {
+    try {
+      token = co_await options_.tokenSource->idToken(false);
+    } catch (const std::exception& e) {
+      // Without a token the service refuses the call, which says more than this failure would.
+      apiClientLog().warning(redactForLog(std::string("no ID token: ") + e.what()));
+      token.reset();
+    }
+  }
+
+  QNetworkRequest request(url);
+  if (hasBody) request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArray("application/json"));
+  // The token is for the service's own host only.
+  if (token && !token->isEmpty() && sameOrigin(url, options_.baseUrl)) {
+    request.setRawHeader("Authorization", "Bearer " + token->toUtf8());
+  }
+  // A redirect would carry the token and the body to an address nobody checked.
+  request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
+
+  std::unique_ptr<QNetworkReply, ApiReplyDeleter> reply(network_->post(request, body));
+
+  // Receiver of the connections below: they end with this frame, never outliving what they use.
+  QObject context;
+  enum class Phase { Connecting, Sending, Receiving } phase = Phase::Connecting;
+  bool requestLeft = false;
+  std::optional<TransportError::Kind> timedOut;
+  QTimer timer;
+  timer.setSingleShot(true);
+  const auto arm = [&](Phase next, std::chrono::milliseconds span) {
+    phase = next;
+    timer.start(span);
+  };
+  QObject::connect(&timer, &QTimer::timeout, &context, [&] {
+    if (reply->isFinished()) return;
+    timedOut = phase == Phase::Connecting ? TransportError::Kind::ConnectTimeout
+               : phase == Phase::Sending  ? TransportError::Kind::SendTimeout
+                                          : TransportError::Kind::ReceiveTimeout;
+    // Not from inside the timer's own signal: the reply's end resumes this frame, which owns it.
+    QMetaObject::invokeMethod(reply.get(), &QNetworkReply::abort, Qt::QueuedConnection);
+  });
+  QObject::connect(reply.get(), &QNetworkReply::uploadProgress, &context, [&](qint64 sent, qint64) {
+    if (sent <= 0) return;
+    requestLeft = true;
+    if (phase == Phase::Connecting) arm(Phase::Sending, options_.timeouts.send);
+  });
+  QObject::connect(reply.get(), &QNetworkReply::requestSent, &context, [&] {
+    requestLeft = true;
+    arm(Phase::Receiving, options_.timeouts.receive);
+  });
+  const auto replyMoved = [&] {
+    if (phase == Phase::Receiving && timer.isActive()) timer.start(options_.timeouts.receive);
+  };
+  QObject::connect(reply.get(), &QNetworkReply::metaDataChanged, &context, replyMoved);
+  QObject::connect(reply.get(), &QNetworkReply::downloadProgress, &context, replyMoved);
+  arm(Phase::Connecting, options_.timeouts.connect);
+
+  co_await reply.get();
+  timer.stop();
+
+  Attempt out;
+  if (timedOut && reply->error() == QNetworkReply::OperationCanceledError) {
+    out.failure.error = TransportError{*timedOut, rest_texts::kTimeout, requestLeft};
+    co_return out;
+  }
+  const QVariant statusAttribute = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+  if (!statusAttribute.isValid()) {
+    out.failure.error = transportErrorOf(*reply, requestLeft);
+    co_return out;
+  }
+
+  const int status = statusAttribute.toInt();
+  const QByteArray bytes = reply->readAll();
+  const bool success = status >= 200 && status <= 299;
+  std::optional<Json> decoded;
+  if (!bytes.isEmpty()) {
+    if (isJsonContentType(reply->header(QNetworkRequest::ContentTypeHeader).toString())) {
+      Json parsed = Json::parse(bytes.constData(), bytes.constData() + bytes.size(), nullptr, /*allow_exceptions=*/false);
+      if (!parsed.is_discarded()) {
+        decoded = std::move(parsed);
+      } else if (success) {
+        // The transport worked; sending again would get the same bytes.
+        out.failure.status = status;
+        out.failure.error = TransportError{TransportError::Kind::DataFormat, "FormatException: reply is not valid JSON", true};
+        out.data = Json(bytes.toStdString());
+        co_return out;
+      } else {
+        decoded = Json(bytes.toStdString());
+      }
+    } else {
+      decoded = Json(bytes.toStdString());
+    }
+  }
+  if (success) {
+    out.reply = RestReply{status, std::move(decoded)};
+    co_return out;
+  }
+  out.failure.status = status;
+  out.data = std::move(decoded);
+  out.reasonPhrase = reply->attribute(QNetworkRequest::HttpReasonPhraseAttribute).toString();
+  co_return out;
+}
+
+QCoro::Task<Json> ApiClient::postForJsonObject(QString path, RequestKind kind) {
+  const RestReply reply = co_await post(std::move(path), std::nullopt, kind);
+  const Json body = reply.body ? *reply.body : Json();
+  json::requireObject(body, "JSON object");
+  co_return Json(body);
+}
+
+ApiException ApiClient::conversionFailure(const std::string& typeName, const RestReply& reply, const std::string& what) {
+  apiClientLog().severe(redactForLog("converting the reply to " + typeName + " failed: " + what));
+  return ApiException(rest_texts::kFailedToConvert + typeName, reply.status, reply.body, std::nullopt);
+}
+
+}  // namespace vorlane

@@ -1,0 +1,26 @@
+#pragma once
+
+// Where the REST clients get the signed-in user's ID token from; the sign-in service answers.
+
+#include <QString>
+
+#include <optional>
+
+#include <QCoro/QCoroTask>
+
+namespace vorlane {
+
+class IdTokenSource {
+ public:
+  virtual ~IdTokenSource() = default;
+  // The current user's ID token; none without a signed-in user or when it cannot be had.
+  virtual QCoro::Task<std::optional<QString>> idToken(bool forceRefresh) = 0;
+};
+
+// No user is ever signed in: requests go out without Authorization.
+class NoIdTokenSource final : public IdTokenSource {
+ public:
+  QCoro::Task<std::optional<QString>> idToken(bool) override { co_return std::nullopt; }
+};
+
+}  // namespace vorlane
