@@ -38,15 +38,18 @@ TransportError transportErrorOf(const QNetworkReply& reply, bool requestSent) {
   TransportError error;
   error.requestSent = requestSent;
   switch (reply.error()) {
+    // No connection was made: nothing can have reached the service.
     case QNetworkReply::ConnectionRefusedError:
-    case QNetworkReply::RemoteHostClosedError:
     case QNetworkReply::HostNotFoundError:
+    case QNetworkReply::ProxyConnectionRefusedError:
+    case QNetworkReply::ProxyNotFoundError:
+      error.requestSent = false;
+      [[fallthrough]];
+    case QNetworkReply::RemoteHostClosedError:
     case QNetworkReply::TemporaryNetworkFailureError:
     case QNetworkReply::NetworkSessionFailedError:
     case QNetworkReply::UnknownNetworkError:
-    case QNetworkReply::ProxyConnectionRefusedError:
     case QNetworkReply::ProxyConnectionClosedError:
-    case QNetworkReply::ProxyNotFoundError:
     case QNetworkReply::ProxyTimeoutError:
       error.kind = TransportError::Kind::Connection;
       error.message = rest_texts::kNoConnection;
@@ -96,7 +99,7 @@ QCoro::Task<RestReply> ApiClient::post(QString path, std::optional<Json> data, R
   const QUrl url = requestUrl(path);
   const QByteArray body = data ? QByteArray::fromStdString(data->dump()) : QByteArray();
   for (int attempt = 0;; ++attempt) {
-    Attempt result = co_await sendOnce(url, body, data.has_value());
+    Attempt result = co_await sendOnce(url, body);
     if (result.reply) co_return RestReply(*result.reply);
     const int next = attempt + 1;
     if (CustomRetryEvaluator::evaluate(result.failure, kind, next)) {
@@ -115,7 +118,7 @@ QCoro::Task<RestReply> ApiClient::post(QString path, std::optional<Json> data, R
   }
 }
 
-QCoro::Task<ApiClient::Attempt> ApiClient::sendOnce(QUrl url, QByteArray body, bool hasBody) {
+QCoro::Task<ApiClient::Attempt> ApiClient::sendOnce(QUrl url, QByteArray body) {
   std::optional<QString> token;
   if (options_.tokenSource) {
     try {
@@ -128,7 +131,7 @@ QCoro::Task<ApiClient::Attempt> ApiClient::sendOnce(QUrl url, QByteArray body, b
   }
 
   QNetworkRequest request(url);
-  if (hasBody) request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArray("application/json"));
+  request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArray("application/json"));
   // The token is for the service's own host only.
   if (token && !token->isEmpty() && sameOrigin(url, options_.baseUrl)) {
     request.setRawHeader("Authorization", "Bearer " + token->toUtf8());
@@ -140,8 +143,11 @@ QCoro::Task<ApiClient::Attempt> ApiClient::sendOnce(QUrl url, QByteArray body, b
 
   // Receiver of the connections below: they end with this frame, never outliving what they use.
   QObject context;
+  // The reply tells when a request has gone out only when it has a body; an empty one gives no
+  // sign, so its connection and reply waits run as one and its failures count as after sending.
+  const bool observable = !body.isEmpty();
   enum class Phase { Connecting, Sending, Receiving } phase = Phase::Connecting;
-  bool requestLeft = false;
+  bool requestLeft = !observable;
   std::optional<TransportError::Kind> timedOut;
   QTimer timer;
   timer.setSingleShot(true);
@@ -151,9 +157,13 @@ QCoro::Task<ApiClient::Attempt> ApiClient::sendOnce(QUrl url, QByteArray body, b
   };
   QObject::connect(&timer, &QTimer::timeout, &context, [&] {
     if (reply->isFinished()) return;
-    timedOut = phase == Phase::Connecting ? TransportError::Kind::ConnectTimeout
-               : phase == Phase::Sending  ? TransportError::Kind::SendTimeout
-                                          : TransportError::Kind::ReceiveTimeout;
+    if (!observable) {
+      timedOut = TransportError::Kind::ReceiveTimeout;
+    } else {
+      timedOut = phase == Phase::Connecting ? TransportError::Kind::ConnectTimeout
+                 : phase == Phase::Sending  ? TransportError::Kind::SendTimeout
+                                            : TransportError::Kind::ReceiveTimeout;
+    }
     // Not from inside the timer's own signal: the reply's end resumes this frame, which owns it.
     QMetaObject::invokeMethod(reply.get(), &QNetworkReply::abort, Qt::QueuedConnection);
   });
@@ -167,11 +177,11 @@ QCoro::Task<ApiClient::Attempt> ApiClient::sendOnce(QUrl url, QByteArray body, b
     arm(Phase::Receiving, options_.timeouts.receive);
   });
   const auto replyMoved = [&] {
-    if (phase == Phase::Receiving && timer.isActive()) timer.start(options_.timeouts.receive);
+    if (timer.isActive()) arm(Phase::Receiving, options_.timeouts.receive);
   };
   QObject::connect(reply.get(), &QNetworkReply::metaDataChanged, &context, replyMoved);
   QObject::connect(reply.get(), &QNetworkReply::downloadProgress, &context, replyMoved);
-  arm(Phase::Connecting, options_.timeouts.connect);
+  arm(Phase::Connecting, observable ? options_.timeouts.connect : options_.timeouts.connect + options_.timeouts.receive);
 
   co_await reply.get();
   timer.stop();
