@@ -137,6 +137,37 @@ std::optional<std::int64_t> Reader::optionalInt(std::string_view key) const {
   return out;
 }
 
+std::optional<std::int64_t> truncatedInt(const Json& v) {
+  if (v.is_number_integer()) return v.get<std::int64_t>();
+  if (v.is_number_unsigned()) {
+    const auto u = v.get<std::uint64_t>();
+    if (u > static_cast<std::uint64_t>(INT64_MAX)) return std::nullopt;
+    return static_cast<std::int64_t>(u);
+  }
+  if (v.is_number_float()) {
+    const double d = std::trunc(v.get<double>());
+    // -2^63 is representable, 2^63 is not: the cast of anything outside is undefined.
+    if (!std::isfinite(d) || d < -9223372036854775808.0 || d >= 9223372036854775808.0) return std::nullopt;
+    return static_cast<std::int64_t>(d);
+  }
+  return std::nullopt;
+}
+
+std::int64_t Reader::requireTruncatedInt(std::string_view key) const {
+  const Json& v = require(key);
+  const auto out = truncatedInt(v);
+  if (!out) wrongType(key, v, "integer");
+  return *out;
+}
+
+std::optional<std::int64_t> Reader::optionalTruncatedInt(std::string_view key) const {
+  const Json* v = find(key);
+  if (!v) return std::nullopt;
+  const auto out = truncatedInt(*v);
+  if (!out) wrongType(key, *v, "integer");
+  return out;
+}
+
 double Reader::requireDouble(std::string_view key) const {
   const Json& v = require(key);
   if (!v.is_number()) wrongType(key, v, "number");
