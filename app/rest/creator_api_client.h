@@ -2,6 +2,7 @@
 
 // The account service.
 
+#include "app/data_models/creators/creator_full.h"
 #include "app/rest/api_client.h"
 
 namespace vorlane {
@@ -10,8 +11,8 @@ class CreatorApiClient : public ApiClient {
  public:
   using ApiClient::ApiClient;
 
-  // The signed-in account's full record (a JSON object).
-  QCoro::Task<Json> getMeDetailV2();
+  // The signed-in account's full record.
+  QCoro::Task<CreatorFull> getMeDetailV2();
 };
 
 }  // namespace vorlane

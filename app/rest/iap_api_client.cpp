@@ -4,20 +4,27 @@
 
 namespace vorlane {
 
-QCoro::Task<std::vector<Json>> IapApiClient::getCreditsBundleOffers(bool livemode) {
+QCoro::Task<std::vector<CreditsBundleOffer>> IapApiClient::getCreditsBundleOffers(bool livemode) {
   // The offers are priced for one market, whatever the user's locale.
-  Json body{{"livemode", livemode}, {"country_code", "US"}};
-  return postFor<std::vector<Json>>(
-      QStringLiteral("/iap-api/v1/credits-bundle-offers"), std::move(body), RequestKind::Read,
-      [](const Json& reply) { return reply_shapes::objectList(reply, "CreditsBundleOffer"); },
+  StripeSaturationParams params;
+  params.livemode = livemode;
+  params.countryCode = "US";
+  return postFor<std::vector<CreditsBundleOffer>>(
+      QStringLiteral("/iap-api/v1/credits-bundle-offers"), params.toJson(), RequestKind::Read,
+      [](const Json& reply) {
+        std::vector<CreditsBundleOffer> offers;
+        for (const Json& offer : reply_shapes::objectList(reply, "CreditsBundleOffer")) {
+          offers.push_back(CreditsBundleOffer::fromJson(offer));
+        }
+        return offers;
+      },
       "List<CreditsBundleOffer>");
 }
 
-QCoro::Task<Json> IapApiClient::createStripeCheckoutSession(Json checkout) {
-  return postFor<Json>(QStringLiteral("/iap-api/v1/stripe/create-checkout-session"), std::move(checkout),
-                       RequestKind::Command,
-                       [](const Json& reply) { return reply_shapes::object(reply, "StripeCheckoutResponse"); },
-                       "StripeCheckoutResponse");
+QCoro::Task<StripeCheckoutResponse> IapApiClient::createStripeCheckoutSession(StripeCheckoutIn checkout) {
+  return postFor<StripeCheckoutResponse>(QStringLiteral("/iap-api/v1/stripe/create-checkout-session"), checkout.toJson(),
+                                         RequestKind::Command, &StripeCheckoutResponse::fromJson,
+                                         "StripeCheckoutResponse");
 }
 
 }  // namespace vorlane

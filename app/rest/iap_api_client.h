@@ -4,6 +4,8 @@
 
 #include <vector>
 
+#include "app/data_models/credits/credits_bundle_offer.h"
+#include "app/data_models/credits/stripe_checkout.h"
 #include "app/rest/api_client.h"
 
 namespace vorlane {
@@ -13,9 +15,9 @@ class IapApiClient : public ApiClient {
   using ApiClient::ApiClient;
 
   // The offers on sale, in the reply's order.
-  QCoro::Task<std::vector<Json>> getCreditsBundleOffers(bool livemode);
-  // `checkout`: the checkout request's JSON object. The reply holds the hosted page's address.
-  QCoro::Task<Json> createStripeCheckoutSession(Json checkout);
+  QCoro::Task<std::vector<CreditsBundleOffer>> getCreditsBundleOffers(bool livemode);
+  // The reply holds the hosted checkout page's address.
+  QCoro::Task<StripeCheckoutResponse> createStripeCheckoutSession(StripeCheckoutIn checkout);
 };
 
 }  // namespace vorlane

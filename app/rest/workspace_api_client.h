@@ -4,6 +4,7 @@
 
 #include <cstdint>
 
+#include "app/data_models/creators/workspace.h"
 #include "app/rest/api_client.h"
 
 namespace vorlane {
@@ -12,8 +13,8 @@ class WorkspaceApiClient : public ApiClient {
  public:
   using ApiClient::ApiClient;
 
-  // A workspace's full record (a JSON object), by its numeric id.
-  QCoro::Task<Json> getWorkspace(std::int64_t id);
+  // A workspace's full record, by its numeric id.
+  QCoro::Task<Workspace> getWorkspace(std::int64_t id);
 };
 
 }  // namespace vorlane

@@ -24,8 +24,8 @@ using ApiClientTest = RestFixture;
 TEST_F(ApiClientTest, ThreeBusyRepliesThenSuccessAreFourSendsAfterTheWaits) {
   cloud->scriptStatuses(kMeDetail, {503, 503, 503});
   auto client = makeClient<CreatorApiClient>();
-  const Json me = drive(client->getMeDetailV2());
-  EXPECT_TRUE(me.contains("username"));
+  const CreatorFull me = drive(client->getMeDetailV2());
+  EXPECT_FALSE(me.username.empty());
   EXPECT_EQ(sendTimes(kMeDetail), (std::vector<Duration>{0ms, 500ms, 2500ms, 6500ms}));
   // The token is asked for again before every send, never forcibly refreshed.
   EXPECT_EQ(tokens->asked, 4);
@@ -103,9 +103,10 @@ TEST_F(ApiClientTest, AReplyPastTheReceiveTimeOutIsResentForAReadNotForACommand)
 
   std::vector<std::optional<ApiException>> failures;
   failures.push_back(failureOf<ApiException>(render->getTakeV2(42)));
-  failures.push_back(failureOf<ApiException>(iap->createStripeCheckoutSession(
-      Json{{"new_email", nullptr}, {"offer_uid", "offer_100"}, {"source", "CheckoutSourceHubMacOS"},
-           {"has_apple_pay", false}, {"quantity", 1}, {"livemode", false}})));
+  StripeCheckoutIn checkoutIn;
+  checkoutIn.offerUid = "offer_100";
+  checkoutIn.quantity = 1;
+  failures.push_back(failureOf<ApiException>(iap->createStripeCheckoutSession(checkoutIn)));
   for (const auto& failure : failures) {
     ASSERT_TRUE(failure);
     EXPECT_EQ(failure->statusCode(), 0);

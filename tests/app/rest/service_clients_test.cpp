@@ -105,28 +105,32 @@ TEST_F(ServiceClientsTest, TheVersionToResetToIsSentAsANumber) {
 }
 
 TEST_F(ServiceClientsTest, AccountWorkspaceAndOffersComeFromTheService) {
-  const Json me = drive(creator->getMeDetailV2());
-  ASSERT_TRUE(me["member_workspaces"].is_array());
-  const std::int64_t id = me["member_workspaces"][0]["id"].get<std::int64_t>();
-  EXPECT_EQ(drive(workspace->getWorkspace(id))["id"], id);
+  const CreatorFull me = drive(creator->getMeDetailV2());
+  ASSERT_FALSE(me.memberWorkspaces.empty());
+  const std::int64_t id = me.memberWorkspaces[0].id;
+  const Workspace detail = drive(workspace->getWorkspace(id));
+  EXPECT_EQ(detail.id, id);
+  EXPECT_EQ(detail.name, me.memberWorkspaces[0].name);
   EXPECT_EQ(cloud->requests(QStringLiteral("/workspace-api/v1/workspaces/detail/")).at(0).path,
             QStringLiteral("/workspace-api/v1/workspaces/detail/%1").arg(id));
 
   // Whatever the user's locale, the offers are asked for the one market.
   for (const bool livemode : {false, true}) {
-    const std::vector<Json> offers = drive(iap->getCreditsBundleOffers(livemode));
+    const std::vector<CreditsBundleOffer> offers = drive(iap->getCreditsBundleOffers(livemode));
     ASSERT_FALSE(offers.empty());
-    EXPECT_EQ(offers[0]["uid"], "offer_100");
+    EXPECT_EQ(offers[0].uid, "offer_100");
+    EXPECT_EQ(offers[0].offerType.toJson()["offer_type_key"], "StripeCreditsBundleOfferType");
     const Json body = Json::parse(cloud->requests(QStringLiteral("/iap-api/v1/credits-bundle-offers")).last().body.toStdString());
     EXPECT_EQ(body.dump(), Json({{"livemode", livemode}, {"country_code", "US"}}).dump());
   }
 }
 
 TEST_F(ServiceClientsTest, ACheckoutSessionPointsToAPageTheServiceServes) {
-  const Json checkout{{"new_email", nullptr},     {"offer_uid", "offer_100"}, {"source", "CheckoutSourceHubMacOS"},
-                      {"has_apple_pay", false},   {"quantity", 2},            {"livemode", false}};
-  const Json session = drive(iap->createStripeCheckoutSession(checkout));
-  const QUrl page(QString::fromStdString(session.at("checkout_url").get<std::string>()));
+  StripeCheckoutIn checkout;
+  checkout.offerUid = "offer_100";
+  checkout.quantity = 2;
+  const StripeCheckoutResponse session = drive(iap->createStripeCheckoutSession(checkout));
+  const QUrl page(QString::fromStdString(session.checkoutUrl));
   EXPECT_EQ(page.host(), cloud->baseUrl().host());
   EXPECT_EQ(page.port(), cloud->baseUrl().port());
   QNetworkAccessManager network;
@@ -136,14 +140,17 @@ TEST_F(ServiceClientsTest, ACheckoutSessionPointsToAPageTheServiceServes) {
   EXPECT_EQ(reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(), 200);
   EXPECT_TRUE(reply->readAll().contains("offer_100"));
   ASSERT_EQ(cloud->checkoutSessions().size(), 1u);
-  EXPECT_EQ(cloud->checkoutSessions().begin()->second, checkout);
+  const Json sent = cloud->checkoutSessions().begin()->second;
+  EXPECT_EQ(sent.dump(), R"({"new_email":null,"offer_uid":"offer_100","source":"CheckoutSourceHubMacOS",)"
+                         R"("has_apple_pay":false,"quantity":2,"livemode":false})");
 
   // A request the service refuses is not sent again.
-  Json wrongSource = checkout;
-  wrongSource["source"] = "CheckoutSourceWeb";
-  const auto refused = failureOf<ApiException>(iap->createStripeCheckoutSession(wrongSource));
+  StripeCheckoutIn unknownOffer = checkout;
+  unknownOffer.offerUid = "offer_gone";
+  const auto refused = failureOf<ApiException>(iap->createStripeCheckoutSession(unknownOffer));
   ASSERT_TRUE(refused);
-  EXPECT_EQ(refused->statusCode(), 422);
+  EXPECT_EQ(refused->statusCode(), 404);
+  EXPECT_EQ(refused->toString(), "Offer not found (40404)");
   EXPECT_EQ(cloud->requests(QStringLiteral("/iap-api/v1/stripe/")).size(), 2);
 }
 
