@@ -1,5 +1,6 @@
 #include "app/rest/api_client.h"
 
+#include <QIODevice>
 #include <QMetaObject>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
@@ -8,6 +9,9 @@
 #include <QUrlQuery>
 
 #include <QCoro/QCoroNetworkReply>
+
+#include <algorithm>
+#include <cstring>
 
 #include "app/utils/log_redaction.h"
 #include "app/utils/logging.h"
@@ -46,6 +50,7 @@ TransportError transportErrorOf(const QNetworkReply& reply, bool requestSent) {
       error.requestSent = false;
       [[fallthrough]];
     case QNetworkReply::RemoteHostClosedError:
+    case QNetworkReply::ContentReSendError:
     case QNetworkReply::TemporaryNetworkFailureError:
     case QNetworkReply::NetworkSessionFailedError:
     case QNetworkReply::UnknownNetworkError:
@@ -70,6 +75,31 @@ TransportError transportErrorOf(const QNetworkReply& reply, bool requestSent) {
   error.message = redactForLog(reply.errorString().toStdString());
   return error;
 }
+
+// A request body that can be read once only. Qt sends a request again by itself when its
+// connection closes before the reply; a command must not go out twice unasked, so it fails then.
+class OneShotBody final : public QIODevice {
+ public:
+  explicit OneShotBody(QByteArray bytes) : bytes_(std::move(bytes)) { open(QIODevice::ReadOnly); }
+  bool isSequential() const override { return true; }
+  qint64 bytesAvailable() const override { return bytes_.size() - at_ + QIODevice::bytesAvailable(); }
+  bool atEnd() const override { return at_ >= bytes_.size() && QIODevice::bytesAvailable() == 0; }
+  bool reset() override { return false; }
+
+ protected:
+  qint64 readData(char* data, qint64 max) override {
+    const qint64 n = std::min<qint64>(max, bytes_.size() - at_);
+    if (n <= 0) return at_ >= bytes_.size() ? -1 : 0;
+    std::memcpy(data, bytes_.constData() + at_, static_cast<size_t>(n));
+    at_ += n;
+    return n;
+  }
+  qint64 writeData(const char*, qint64) override { return -1; }
+
+ private:
+  QByteArray bytes_;
+  qint64 at_ = 0;
+};
 
 }  // namespace
 
@@ -99,7 +129,7 @@ QCoro::Task<RestReply> ApiClient::post(QString path, std::optional<Json> data, R
   const QUrl url = requestUrl(path);
   const QByteArray body = data ? QByteArray::fromStdString(data->dump()) : QByteArray();
   for (int attempt = 0;; ++attempt) {
-    Attempt result = co_await sendOnce(url, body);
+    Attempt result = co_await sendOnce(url, body, kind);
     if (result.reply) co_return RestReply(*result.reply);
     const int next = attempt + 1;
     if (CustomRetryEvaluator::evaluate(result.failure, kind, next)) {
@@ -118,7 +148,7 @@ QCoro::Task<RestReply> ApiClient::post(QString path, std::optional<Json> data, R
   }
 }
 
-QCoro::Task<ApiClient::Attempt> ApiClient::sendOnce(QUrl url, QByteArray body) {
+QCoro::Task<ApiClient::Attempt> ApiClient::sendOnce(QUrl url, QByteArray body, RequestKind kind) {
   std::optional<QString> token;
   if (options_.tokenSource) {
     try {
@@ -139,7 +169,16 @@ QCoro::Task<ApiClient::Attempt> ApiClient::sendOnce(QUrl url, QByteArray body) {
   // A redirect would carry the token and the body to an address nobody checked.
   request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
 
-  std::unique_ptr<QNetworkReply, ApiReplyDeleter> reply(network_->post(request, body));
+  std::unique_ptr<QNetworkReply, ApiReplyDeleter> reply;
+  if (kind == RequestKind::Command) {
+    request.setHeader(QNetworkRequest::ContentLengthHeader, body.size());
+    request.setAttribute(QNetworkRequest::DoNotBufferUploadDataAttribute, true);
+    auto device = std::make_unique<OneShotBody>(body);
+    reply.reset(network_->post(request, device.get()));
+    device.release()->setParent(reply.get());
+  } else {
+    reply.reset(network_->post(request, body));
+  }
 
   // Receiver of the connections below: they end with this frame, never outliving what they use.
   QObject context;

@@ -81,7 +81,7 @@ class ApiClient {
 
  private:
   struct Attempt;
-  QCoro::Task<Attempt> sendOnce(QUrl url, QByteArray body);
+  QCoro::Task<Attempt> sendOnce(QUrl url, QByteArray body, RequestKind kind);
   static ApiException conversionFailure(const std::string& typeName, const RestReply& reply, const std::string& what);
 
   ApiClientOptions options_;

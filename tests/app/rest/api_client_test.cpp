@@ -160,6 +160,9 @@ TEST_F(ApiClientTest, ADroppedCommandIsNotSentAgainByTheClient) {
     EXPECT_EQ(failure->message(), "No internet connection. Please check your network.");
     EXPECT_EQ(tokens->asked, 1);
   }
+  // Nor does the HTTP stack below it.
+  EXPECT_EQ(sendTimes(kCreateStill).size(), 1u);
+  EXPECT_EQ(sendTimes(cancel).size(), 1u);
   // A read is tried again.
   cloud->dropNext(kRenderDetail, 10);
   tokens->asked = 0;
