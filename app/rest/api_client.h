@@ -26,7 +26,7 @@ namespace vorlane {
 
 struct RestTimeouts {
   std::chrono::milliseconds connect{15'000};  // until the request starts to go out
-  std::chrono::milliseconds send{15'000};     // until all of it has gone out
+  std::chrono::milliseconds send{15'000};     // until all of it is handed to the connection
   std::chrono::milliseconds receive{15'000};  // without a byte of the reply, once it has
 };
 

@@ -4,6 +4,7 @@
 #include <QHttpServer>
 #include <QHttpServerResponse>
 #include <QTcpServer>
+#include <QTcpSocket>
 
 #include "app/rest/composable_api_client.h"
 #include "app/rest/creator_api_client.h"
@@ -141,6 +142,34 @@ TEST_F(ApiClientTest, NoServiceListeningIsANoConnectionFailureRetriedEvenForComm
     // Nothing reached a service, so even a command is tried four times.
     EXPECT_EQ(tokens->asked, 4);
   }
+}
+
+TEST_F(ApiClientTest, ACommandThatStallsOnTheWayOutIsNotSentAgain) {
+  // A peer that takes the connection but never reads: the body stops going out.
+  QTcpServer stalling;
+  ASSERT_TRUE(stalling.listen(QHostAddress::LocalHost));
+  std::vector<std::unique_ptr<QTcpSocket>> accepted;
+  QObject::connect(&stalling, &QTcpServer::newConnection, [&] {
+    while (QTcpSocket* socket = stalling.nextPendingConnection()) {
+      socket->setReadBufferSize(1);
+      accepted.emplace_back(socket);
+    }
+  });
+  // The HTTP stack hands the body to its socket at once, so the stall shows as a reply that never
+  // comes: either way a time-out after part of the command went out.
+  RestTimeouts timeouts;
+  timeouts.send = 300ms;
+  timeouts.receive = 300ms;
+  auto client = makeClient<ComposableApiClient>(timeouts, QUrl(QStringLiteral("http://127.0.0.1:%1").arg(stalling.serverPort())));
+  const Json big{{"name", std::string(16 * 1024 * 1024, 'x')}};
+  const auto failure = failureOf<ApiException>(client->updateComposableV2(1, big));
+  ASSERT_TRUE(failure);
+  EXPECT_EQ(failure->statusCode(), 0);
+  EXPECT_EQ(failure->message(), "Connection timeout. Please check your internet connection.");
+  ASSERT_TRUE(failure->error());
+  EXPECT_TRUE(failure->error()->isTimeout());
+  EXPECT_TRUE(failure->error()->requestSent);
+  EXPECT_EQ(tokens->asked, 1);
 }
 
 TEST_F(ApiClientTest, ADroppedCommandIsNotSentAgainByTheClient) {
