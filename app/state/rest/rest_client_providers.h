@@ -17,14 +17,18 @@
 #include "app/rest/workspace_api_client.h"
 #include "app/state/container.h"
 #include "app/state/platform/clock_providers.h"
+#include "app/state/platform/identity_service_provider.h"
 #include "app/state/rest/correlation_id_provider.h"
+#include "app/state/rest/identity_id_token_source.h"
 
 namespace vorlane {
 
-// The signed-in user's ID token for the REST clients; until the sign-in service gives one,
-// requests go out without Authorization.
+// The signed-in user's ID token for the REST clients, from the sign-in service.
 inline const state::Provider<std::shared_ptr<IdTokenSource>> restIdTokenSourceProvider(
-    "restIdTokenSourceProvider", [](state::Ref&) -> std::shared_ptr<IdTokenSource> { return std::make_shared<NoIdTokenSource>(); },
+    "restIdTokenSourceProvider",
+    [](state::Ref& ref) -> std::shared_ptr<IdTokenSource> {
+      return std::make_shared<IdentityIdTokenSource>(ref.read(identityServiceProvider));
+    },
     state::Lifetime::KeepAlive);
 
 inline const state::Provider<RestTimeouts> restTimeoutsProvider(

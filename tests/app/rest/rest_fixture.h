@@ -65,7 +65,7 @@ class RestFixture : public ::testing::Test {
     QNetworkRequest request(QUrl(cloud->baseUrl().toString() +
                                  "/identitytoolkit.googleapis.com/v1/accounts:signInWithCustomToken?key=fake-api-key"));
     request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArray("application/json"));
-    const Json body{{"token", cloud->customToken(cloud->accountFirebaseUid())}, {"returnSecureToken", true}};
+    const Json body{{"token", cloud->customToken().toStdString()}, {"returnSecureToken", true}};
     std::unique_ptr<QNetworkReply> reply(network.post(request, QByteArray::fromStdString(body.dump())));
     QDeadlineTimer limit(10'000);
     while (!reply->isFinished() && !limit.hasExpired()) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);

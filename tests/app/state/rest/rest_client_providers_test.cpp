@@ -7,12 +7,18 @@
 
 #include <gtest/gtest.h>
 
+#include "app/platform/secret_store.h"
 #include "app/state/rest/rest_client_providers.h"
 #include "tests/support/run_task.h"
 #include "tools/fake_cloud/fake_cloud.h"
 
 namespace vorlane {
 namespace {
+
+std::shared_ptr<IdentityService> identityFor(const fake_cloud::FakeCloud& cloud) {
+  return std::make_shared<RestIdentityService>(cloud.baseUrl(), QStringLiteral("fake-api-key"),
+                                               std::make_shared<MemorySecretStore>(), std::make_shared<SystemClock>());
+}
 
 TEST(RestClientProvidersTest, EveryClientOfARunSendsTheRunsOneCorrelationId) {
   fake_cloud::FakeCloudOptions options;
@@ -25,6 +31,7 @@ TEST(RestClientProvidersTest, EveryClientOfARunSendsTheRunsOneCorrelationId) {
         state::overrideWithValue(creatorApiEndpointProvider, base),
         state::overrideWithValue(workspaceApiEndpointProvider, base),
         state::overrideWithValue(iapApiEndpointProvider, base),
+        state::overrideWithValue(identityServiceProvider, identityFor(cloud)),
     });
     // The same client on every read: made once, kept for the run.
     EXPECT_EQ(container.read(creatorApiClientProvider).get(), container.read(creatorApiClientProvider).get());
@@ -60,6 +67,29 @@ TEST(RestClientProvidersTest, EveryClientOfARunSendsTheRunsOneCorrelationId) {
     EXPECT_EQ(query.queryItemValue(QStringLiteral("correlation_id")), i < 3 ? first : second) << i;
     EXPECT_TRUE(sent[i].header("authorization").isEmpty());
   }
+}
+
+TEST(RestClientProvidersTest, CallsCarryTheSignedInUsersTokenTheServiceAccepts) {
+  fake_cloud::FakeCloudOptions options;
+  options.heartbeatIntervalMs = 0;
+  fake_cloud::FakeCloud cloud(options);
+  ASSERT_TRUE(cloud.start());
+  const std::shared_ptr<IdentityService> identity = identityFor(cloud);
+  state::Container container({
+      state::overrideWithValue(creatorApiEndpointProvider, cloud.baseUrl()),
+      state::overrideWithValue(identityServiceProvider, identity),
+  });
+  const IdentityUserPtr user = fakes::runTask(identity->signInWithCustomToken(cloud.customToken()));
+  ASSERT_TRUE(user);
+  const CreatorFull me = fakes::runTask(container.read(creatorApiClientProvider)->getMeDetailV2());
+  EXPECT_FALSE(me.username.empty());
+  const QString token = fakes::runTask(user->idToken(false));
+  EXPECT_EQ(cloud.requests(QStringLiteral("/creator-api/")).at(0).header("authorization"), "Bearer " + token.toUtf8());
+
+  // Signed out, the next call goes without a token and is refused.
+  fakes::runTask(identity->signOut());
+  EXPECT_THROW(fakes::runTask(container.read(creatorApiClientProvider)->getMeDetailV2()), ApiException);
+  EXPECT_TRUE(cloud.requests(QStringLiteral("/creator-api/")).at(1).header("authorization").isEmpty());
 }
 
 }  // namespace
