@@ -17,10 +17,4 @@ class IdTokenSource {
   virtual QCoro::Task<std::optional<QString>> idToken(bool forceRefresh) = 0;
 };
 
-// No user is ever signed in: requests go out without Authorization.
-class NoIdTokenSource final : public IdTokenSource {
- public:
-  QCoro::Task<std::optional<QString>> idToken(bool) override { co_return std::nullopt; }
-};
-
 }  // namespace vorlane

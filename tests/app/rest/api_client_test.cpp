@@ -179,7 +179,7 @@ TEST_F(ApiClientTest, ADroppedCommandIsNotSentAgainByTheClient) {
   cloud->dropNext(kCreateStill, 10);
   cloud->dropNext(cancel, 10);
   auto client = makeClient<RenderApiClient>();
-  for (const bool withBody : {true, false}) {
+  for (const bool withBody : {false, true}) {
     SCOPED_TRACE(withBody);
     tokens->asked = 0;
     const auto failure = withBody ? failureOf<ApiException>(client->createStillRenderV2(Json{{"take_id", 1}}))
