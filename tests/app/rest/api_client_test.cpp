@@ -242,16 +242,34 @@ TEST_F(ApiClientTest, RepliesThatDoNotFitTheirRecordAreNotSentAgain) {
   EXPECT_TRUE(failureOf<JsonReadError>(composable->getComposableWsV2(8)));
 }
 
+class FailingTokenSource final : public IdTokenSource {
+ public:
+  QCoro::Task<std::optional<QString>> idToken(bool) override {
+    throw std::runtime_error("token refresh failed");
+    co_return std::nullopt;
+  }
+};
+
 TEST_F(ApiClientTest, WithoutAUserTheRequestGoesOutBareAndTheRefusalIsNotRetried) {
-  tokens = std::make_shared<CountingTokenSource>(std::nullopt);
-  auto client = makeClient<CreatorApiClient>();
-  const auto failure = failureOf<ApiException>(client->getMeDetailV2());
-  ASSERT_TRUE(failure);
-  EXPECT_EQ(failure->statusCode(), 401);
-  EXPECT_EQ(failure->toString(), "Not authenticated (40100)");
-  const auto sent = cloud->requests(kMeDetail);
-  ASSERT_EQ(sent.size(), 1);
-  EXPECT_TRUE(sent[0].header("authorization").isEmpty());
+  // No user, or a token that cannot be had: the call is made without one and refused.
+  const std::vector<std::shared_ptr<IdTokenSource>> sources = {std::make_shared<CountingTokenSource>(std::nullopt),
+                                                               std::make_shared<FailingTokenSource>()};
+  for (size_t i = 0; i < sources.size(); ++i) {
+    SCOPED_TRACE(i);
+    ApiClientOptions options;
+    options.baseUrl = cloud->baseUrl();
+    options.correlationId = QStringLiteral("2f1c7a9e-4b3d-4e8f-9a6b-1c2d3e4f5a6b");
+    options.tokenSource = sources[i];
+    options.delay = time;
+    CreatorApiClient client(options);
+    const auto failure = failureOf<ApiException>(client.getMeDetailV2());
+    ASSERT_TRUE(failure);
+    EXPECT_EQ(failure->statusCode(), 401);
+    EXPECT_EQ(failure->toString(), "Not authenticated (40100)");
+    const auto sent = cloud->requests(kMeDetail);
+    ASSERT_EQ(sent.size(), static_cast<qsizetype>(i + 1));
+    EXPECT_TRUE(sent.last().header("authorization").isEmpty());
+  }
 }
 
 TEST_F(ApiClientTest, TheTokenGoesOnlyToTheServiceAndNeverAlongARedirect) {
