@@ -111,7 +111,9 @@ struct ApiClient::Attempt {
 };
 
 ApiClient::ApiClient(ApiClientOptions options)
-    : options_(std::move(options)), network_(std::make_unique<QNetworkAccessManager>()) {
+    : options_(std::move(options)),
+      network_(std::make_unique<QNetworkAccessManager>()),
+      commandNetwork_(std::make_unique<QNetworkAccessManager>()) {
   if (!options_.delay) options_.delay = std::make_shared<TimerDelay>();
 }
 
@@ -173,8 +175,11 @@ QCoro::Task<ApiClient::Attempt> ApiClient::sendOnce(QUrl url, QByteArray body, R
   if (kind == RequestKind::Command) {
     request.setHeader(QNetworkRequest::ContentLengthHeader, body.size());
     request.setAttribute(QNetworkRequest::DoNotBufferUploadDataAttribute, true);
+    // Commands never meet a kept-alive connection the service may have closed meanwhile: that
+    // would fail them, where Qt would have sent them again unasked.
+    request.setRawHeader("Connection", "close");
     auto device = std::make_unique<OneShotBody>(body);
-    reply.reset(network_->post(request, device.get()));
+    reply.reset(commandNetwork_->post(request, device.get()));
     device.release()->setParent(reply.get());
   } else {
     reply.reset(network_->post(request, body));

@@ -86,6 +86,8 @@ class ApiClient {
 
   ApiClientOptions options_;
   std::unique_ptr<QNetworkAccessManager> network_;
+  // Commands go on connections of their own, one per request.
+  std::unique_ptr<QNetworkAccessManager> commandNetwork_;
 };
 
 }  // namespace vorlane
