@@ -144,6 +144,35 @@ TEST_F(ApiClientTest, NoServiceListeningIsANoConnectionFailureRetriedEvenForComm
   }
 }
 
+TEST_F(ApiClientTest, ACommandWhoseConnectionIsNeverMadeIsTriedAgain) {
+  // A peer whose queue of connections is full: new ones are never set up.
+  QTcpServer full;
+  ASSERT_TRUE(full.listen(QHostAddress::LocalHost));
+  full.pauseAccepting();
+  std::vector<std::unique_ptr<QTcpSocket>> queued;
+  for (int i = 0; i < 200; ++i) {
+    queued.push_back(std::make_unique<QTcpSocket>());
+    queued.back()->connectToHost(QHostAddress::LocalHost, full.serverPort());
+  }
+  QDeadlineTimer settle(2000);
+  while (!settle.hasExpired()) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+  int pending = 0;
+  for (const auto& socket : queued) pending += socket->state() != QAbstractSocket::ConnectedState;
+  if (pending == 0) GTEST_SKIP() << "the system queues every connection";
+
+  RestTimeouts timeouts;
+  timeouts.connect = 300ms;
+  auto client = makeClient<RenderApiClient>(timeouts, QUrl(QStringLiteral("http://127.0.0.1:%1").arg(full.serverPort())));
+  const auto failure = failureOf<ApiException>(client->createStillRenderV2(Json{{"take_id", 1}}));
+  ASSERT_TRUE(failure);
+  EXPECT_EQ(failure->statusCode(), 0);
+  EXPECT_EQ(failure->message(), "Connection timeout. Please check your internet connection.");
+  ASSERT_TRUE(failure->error());
+  EXPECT_EQ(failure->error()->kind, TransportError::Kind::ConnectTimeout);
+  EXPECT_FALSE(failure->error()->requestSent);
+  EXPECT_EQ(tokens->asked, 4);
+}
+
 TEST_F(ApiClientTest, ACommandThatStallsOnTheWayOutIsNotSentAgain) {
   // A peer that takes the connection but never reads: the body stops going out.
   QTcpServer stalling;
