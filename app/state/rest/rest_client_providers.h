@@ -7,7 +7,6 @@
 
 #include <memory>
 
-#include "app/constants/service_config.h"
 #include "app/rest/api_client.h"
 #include "app/rest/composable_api_client.h"
 #include "app/rest/creator_api_client.h"
@@ -18,6 +17,7 @@
 #include "app/state/container.h"
 #include "app/state/platform/clock_providers.h"
 #include "app/state/platform/identity_service_provider.h"
+#include "app/state/platform/service_config_provider.h"
 #include "app/state/rest/correlation_id_provider.h"
 #include "app/state/rest/identity_id_token_source.h"
 
@@ -35,7 +35,7 @@ inline const state::Provider<RestTimeouts> restTimeoutsProvider(
     "restTimeoutsProvider", [](state::Ref&) { return RestTimeouts{}; }, state::Lifetime::KeepAlive);
 
 namespace rest_providers {
-inline QUrl restServiceBaseUrl(state::Ref&) { return ServiceConfig::current().restUrl; }
+inline QUrl restServiceBaseUrl(state::Ref& ref) { return ref.read(serviceConfigProvider).restUrl; }
 
 template <typename Client>
 std::shared_ptr<Client> makeRestClient(state::Ref& ref, const state::Provider<QUrl>& endpoint) {
