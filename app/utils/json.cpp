@@ -102,14 +102,15 @@ std::optional<bool> Reader::optionalBool(std::string_view key) const {
 
 namespace {
 bool asInteger(const Json& v, std::int64_t& out) {
-  if (v.is_number_integer()) {
-    out = v.get<std::int64_t>();
-    return true;
-  }
+  // Unsigned first: is_number_integer() holds for unsigned values too, which would wrap 2^63.
   if (v.is_number_unsigned()) {
     auto u = v.get<std::uint64_t>();
     if (u > static_cast<std::uint64_t>(INT64_MAX)) return false;
     out = static_cast<std::int64_t>(u);
+    return true;
+  }
+  if (v.is_number_integer()) {
+    out = v.get<std::int64_t>();
     return true;
   }
   if (v.is_number_float()) {
@@ -138,12 +139,13 @@ std::optional<std::int64_t> Reader::optionalInt(std::string_view key) const {
 }
 
 std::optional<std::int64_t> truncatedInt(const Json& v) {
-  if (v.is_number_integer()) return v.get<std::int64_t>();
+  // Unsigned first: is_number_integer() holds for unsigned values too.
   if (v.is_number_unsigned()) {
     const auto u = v.get<std::uint64_t>();
     if (u > static_cast<std::uint64_t>(INT64_MAX)) return std::nullopt;
     return static_cast<std::int64_t>(u);
   }
+  if (v.is_number_integer()) return v.get<std::int64_t>();
   if (v.is_number_float()) {
     const double d = std::trunc(v.get<double>());
     // -2^63 is representable, 2^63 is not: the cast of anything outside is undefined.

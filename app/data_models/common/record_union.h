@@ -62,6 +62,12 @@ class Dispatch {
     return std::get_if<A>(&value_);
   }
 
+  // For readers: the alternative at I, default-built in place, to read its fields into.
+  template <std::size_t I>
+  auto& emplace() {
+    return value_.template emplace<I>();
+  }
+
   template <class... Fs>
   decltype(auto) map(Fs&&... handlers) const {
     return std::visit(Overloaded{std::forward<Fs>(handlers)...}, value_);
@@ -112,6 +118,7 @@ class RecordUnion : public detail::Dispatch<Alts...> {
                       this->value_);
   }
   const std::optional<std::string>& keptText() const { return keptText_; }
+  void setKeptText(std::optional<std::string> text) { keptText_ = std::move(text); }
   // The same value carrying another discriminator text (an unknown kind named by its source).
   Self withText(std::string text) const {
     Self out(static_cast<const Self&>(*this));

@@ -87,6 +87,7 @@ template <>
 struct Codec<std::int64_t, DefaultCodec> {
   static std::int64_t read(const Json& v) {
     const auto out = json::truncatedInt(v);
+    if (!out && v.is_number()) throw JsonReadError({}, {}, "integer beyond 64 bits: " + v.dump());
     if (!out) wrongType(v, "integer");
     return *out;
   }
@@ -384,10 +385,10 @@ constexpr std::size_t fallbackIndex() {
 
 template <class U, std::size_t I>
 U readAlternative(const Json& json, std::optional<std::string> kept) {
-  using A = std::variant_alternative_t<I, typename U::Variant>;
-  A alt{};
-  readFields(alt, json, U::kName);
-  return U(typename U::Variant(std::in_place_index<I>, std::move(alt)), std::move(kept));
+  U out;
+  readFields(out.template emplace<I>(), json, U::kName);
+  out.setKeptText(std::move(kept));
+  return out;
 }
 
 template <class U, std::size_t... I>
@@ -420,10 +421,7 @@ U readUnion(const Json& json) {
   std::optional<std::string> kept;
   // Only the fallback can be chosen by a text other than its own.
   if (index == fallbackIndex<U>()) {
-    const std::string_view own = std::visit(
-        [](const auto& a) -> std::string_view { return std::remove_cvref_t<decltype(a)>::kText; },
-        typename U::Variant(std::in_place_index<fallbackIndex<U>()>));
-    if (own != text) kept = text;
+    if (std::variant_alternative_t<fallbackIndex<U>(), typename U::Variant>::kText != text) kept = text;
   }
   return readUnionAt<U>(index, json, std::move(kept), std::make_index_sequence<n>{});
 }

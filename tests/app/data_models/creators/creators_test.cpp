@@ -90,7 +90,7 @@ TEST(CreatorFull, FailuresNameTheKeyAtAnyDepth) {
       {"/uid", 5, "CreatorFull uid: expected string, got integer"},
       {"/is_supercreator", "yes", "CreatorFull is_supercreator: expected boolean, got string"},
       {"/scene_count", "11", "CreatorFull scene_count: expected integer, got string"},
-      {"/scene_count", 1e300, "CreatorFull scene_count: expected integer, got real"},
+      {"/scene_count", 1e300, "CreatorFull scene_count: integer beyond 64 bits: 1e+300"},
       {"/created_at", "yesterday", "CreatorFull created_at: Invalid date format yesterday"},
       {"/render_token_balance", Json::array(), "CreatorFull render_token_balance: expected object, got array"},
       {"/render_token_balance/token_balances/0/token_type", 3,
