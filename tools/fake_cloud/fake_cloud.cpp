@@ -9,6 +9,7 @@
 #include <set>
 
 #include "tools/fake_cloud/auth_service.h"
+#include "tools/fake_cloud/checkout_service.h"
 #include "tools/fake_cloud/cloud_state.h"
 #include "tools/fake_cloud/event_gateway.h"
 #include "tools/fake_cloud/graphql_service.h"
@@ -47,7 +48,7 @@ struct FakeCloud::Impl {
   struct Fault {
     QString pathPrefix;
     int remaining = 0;
-    enum class Kind { Status, Delay, Drop } kind = Kind::Status;
+    enum class Kind { Status, Delay, Drop, Pass } kind = Kind::Status;
     int status = 500;
     QByteArray body;
     int delayMs = 0;
@@ -58,12 +59,14 @@ struct FakeCloud::Impl {
   CloudCore core;
   AuthService auth{core};
   StorageService storage{core};
-  RestService rest{core, auth};
+  CheckoutService checkout{core};
+  RestService rest{core, auth, checkout};
   std::unique_ptr<GraphqlService> graphql;
   std::unique_ptr<EventGateway> gateway;
   std::unique_ptr<HttpServer> server;
   std::deque<Fault> faults;
   std::map<QString, int> requestCounts;  // by path
+  QList<RecordedRequest> recorded;
   QList<QByteArray> crashEnvelopes;
   std::set<std::string> approvalScheduled;  // login tokens the demo's phone is about to approve
 
@@ -103,6 +106,7 @@ struct FakeCloud::Impl {
     emit q->requestReceived(QString::fromLatin1(request.method), request.path);
     if (request.path.startsWith(QLatin1String(kControlPrefix))) return exchange->respond(control(request));
     ++requestCounts[request.path];
+    record(request);
 
     for (auto it = faults.begin(); it != faults.end(); ++it) {
       if (!request.path.startsWith(it->pathPrefix)) continue;
@@ -115,6 +119,7 @@ struct FakeCloud::Impl {
           return exchange->respond(response);
         }
         case Fault::Kind::Drop: return exchange->drop();
+        case Fault::Kind::Pass: return dispatch(exchange);
         case Fault::Kind::Delay: {
           QPointer<HttpExchange> guarded(exchange);
           QTimer::singleShot(fault.delayMs, q, [this, guarded] {
@@ -133,6 +138,7 @@ struct FakeCloud::Impl {
     if (path == QLatin1String("/graphql")) return exchange->respond(graphql->handle(request));
     if (path == QLatin1String(EventGateway::kPath)) return gateway->handle(exchange);
     if (RestService::handles(path)) return exchange->respond(rest.handle(request));
+    if (CheckoutService::servesPage(path)) return exchange->respond(checkout.page(request));
     if (AuthService::handles(path)) return exchange->respond(auth.handle(request));
     if (StorageService::handles(path)) return exchange->respond(storage.handle(request));
     const bool get = request.method == "GET" || request.method == "HEAD";
@@ -146,6 +152,18 @@ struct FakeCloud::Impl {
     }
     exchange->respond(HttpResponse::json(404, Json{{"detail", "Not Found"}}));
   }
+
+  void record(const HttpRequest& request) {
+    RecordedRequest r{request.method, request.path, request.rawQuery, request.headers, request.body, {}};
+    if (request.path == QLatin1String("/graphql")) {
+      const Json body = Json::parse(request.body.toStdString(), nullptr, false);
+      if (body.is_object() && body.contains("operationName") && body["operationName"].is_string()) {
+        r.operationName = body["operationName"].get<std::string>();
+      }
+    }
+    recorded.append(r);
+  }
+  Json requestsReport() const;
 
   HttpResponse control(const HttpRequest& request);
   HttpResponse crashReport(const HttpRequest& request);
@@ -188,6 +206,7 @@ HttpResponse FakeCloud::Impl::control(const HttpRequest& request) {
       for (const auto& [uid, entry] : core.state.loginTokens) tokens.push_back(loginTokenObject(entry));
       return ok({{"port", server ? server->port() : 0}, {"event_streams", gateway->streamCount()}, {"login_tokens", tokens}});
     }
+    if (request.method == "GET" && action == QLatin1String("requests")) return ok(requestsReport());
     if (request.method != "POST") return HttpResponse::json(405, Json{{"error", "control calls are POSTs"}});
     if (action == QLatin1String("events")) {
       return ok({{"reached", q->pushEvent(body.at("type").get<std::string>(), body.at("data"), body.value("match", Json()))}});
@@ -201,7 +220,9 @@ HttpResponse FakeCloud::Impl::control(const HttpRequest& request) {
     if (action == QLatin1String("faults")) {
       const QString path = QString::fromStdString(body.at("path").get<std::string>());
       const int count = body.value("count", 1);
-      if (body.contains("status")) {
+      if (body.contains("statuses")) {
+        q->scriptStatuses(path, body["statuses"].get<std::vector<int>>());
+      } else if (body.contains("status")) {
         q->failNext(path, count, body["status"].get<int>(), body.contains("body") ? QByteArray::fromStdString(body["body"].dump()) : QByteArray());
       } else if (body.contains("delay_ms")) {
         q->delayNext(path, count, body["delay_ms"].get<int>());
@@ -298,6 +319,61 @@ void FakeCloud::dropNext(const QString& pathPrefix, int count) {
   fault.remaining = count;
   fault.kind = Impl::Fault::Kind::Drop;
   d_->faults.push_back(fault);
+}
+
+void FakeCloud::scriptStatuses(const QString& pathPrefix, const std::vector<int>& statuses) {
+  for (const int status : statuses) {
+    Impl::Fault fault;
+    fault.pathPrefix = pathPrefix;
+    fault.remaining = 1;
+    fault.kind = status == 0 ? Impl::Fault::Kind::Pass : Impl::Fault::Kind::Status;
+    fault.status = status;
+    d_->faults.push_back(fault);
+  }
+}
+
+QList<RecordedRequest> FakeCloud::requests(const QString& pathPrefix) const {
+  QList<RecordedRequest> out;
+  for (const RecordedRequest& r : d_->recorded) {
+    if (r.path.startsWith(pathPrefix)) out.append(r);
+  }
+  return out;
+}
+
+QList<RecordedRequest> FakeCloud::graphqlRequests(const std::string& operationName) const {
+  QList<RecordedRequest> out;
+  for (const RecordedRequest& r : d_->recorded) {
+    if (!r.operationName.empty() && r.operationName == operationName) out.append(r);
+  }
+  return out;
+}
+
+std::map<std::string, Json> FakeCloud::checkoutSessions() const { return d_->checkout.sessions(); }
+
+QByteArray RecordedRequest::header(const QByteArray& lowerName) const {
+  for (const auto& [name, value] : headers) {
+    if (name == lowerName) return value;
+  }
+  return {};
+}
+
+// {"by_path": {path: {"count", "bodies"}}, "by_operation": {name: {"count", "bodies"}}}; bodies
+// that are JSON appear as JSON, others as text.
+Json FakeCloud::Impl::requestsReport() const {
+  Json byPath = Json::object();
+  Json byOperation = Json::object();
+  for (const RecordedRequest& r : recorded) {
+    const Json parsed = Json::parse(r.body.toStdString(), nullptr, false);
+    const Json body = r.body.isEmpty() ? Json() : parsed.is_discarded() ? Json(r.body.toStdString()) : parsed;
+    for (auto [table, key] : {std::pair{&byPath, r.path.toStdString()}, std::pair{&byOperation, r.operationName}}) {
+      if (key.empty()) continue;
+      Json& entry = (*table)[key];
+      if (entry.is_null()) entry = Json{{"count", 0}, {"bodies", Json::array()}};
+      entry["count"] = entry["count"].get<int>() + 1;
+      entry["bodies"].push_back(body);
+    }
+  }
+  return Json{{"by_path", byPath}, {"by_operation", byOperation}};
 }
 
 void FakeCloud::clearFaults() { d_->faults.clear(); }

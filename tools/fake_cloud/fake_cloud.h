@@ -7,15 +7,29 @@
 #include <QString>
 #include <QUrl>
 
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
 namespace vorlane::fake_cloud {
 
 using Json = nlohmann::ordered_json;
+
+// One request as the fake cloud received it (control calls are not kept).
+struct RecordedRequest {
+  QByteArray method;
+  QString path;
+  QByteArray rawQuery;
+  QList<QPair<QByteArray, QByteArray>> headers;  // names in lower case
+  QByteArray body;
+  std::string operationName;  // a GraphQL request's "operationName", else empty
+
+  QByteArray header(const QByteArray& lowerName) const;
+};
 
 struct FakeCloudOptions {
   quint16 port = 0;                // 0: a free port
@@ -33,6 +47,8 @@ struct FakeCloudOptions {
 //   events {type, data, match?}                 login-tokens/approve {uid | token, verified?}
 //   faults {path, count, status, body?}         faults {path, count, delay_ms}
 //   faults {path, count, drop: true}            faults/clear
+//   faults {path, statuses: [503, 0, ...]}      (0: answered as usual)
+//   GET requests: counts and bodies by path and by GraphQL operation
 //   event-streams/cut, event-streams/malformed, event-streams/heartbeat
 //   clock/advance {seconds}                     and GET state
 //   auth/refresh-tokens/revoke {uid?}           auth/custom-token {uid?}, and GET auth/tokens
@@ -61,6 +77,9 @@ class FakeCloud : public QObject {
   void failNext(const QString& pathPrefix, int count, int status, const QByteArray& body = {});
   void delayNext(const QString& pathPrefix, int count, int delayMs);
   void dropNext(const QString& pathPrefix, int count);
+  // The next requests under `pathPrefix` are answered with these statuses in turn (the service's
+  // error record as body); 0 lets one through to its usual answer.
+  void scriptStatuses(const QString& pathPrefix, const std::vector<int>& statuses);
   void clearFaults();
   void cutEventStreams();
   void sendMalformedEvent();
@@ -76,6 +95,12 @@ class FakeCloud : public QObject {
   int eventStreamCount() const;
   int subscriberCount(const std::string& eventType) const;
   int requestCount(const QString& pathPrefix) const;
+  // The requests received under `pathPrefix`, oldest first.
+  QList<RecordedRequest> requests(const QString& pathPrefix = {}) const;
+  // The requests of a GraphQL operation, oldest first.
+  QList<RecordedRequest> graphqlRequests(const std::string& operationName) const;
+  // Bodies of the checkout sessions created, by session id.
+  std::map<std::string, Json> checkoutSessions() const;
   std::optional<QByteArray> storedFile(const QString& key) const;
   // Storage key of the file uploaded through an upload slot, once it has been posted.
   std::optional<QString> uploadedKey(const QString& slotUid) const;

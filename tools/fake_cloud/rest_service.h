@@ -1,6 +1,7 @@
 #pragma once
 
 #include "tools/fake_cloud/auth_service.h"
+#include "tools/fake_cloud/checkout_service.h"
 #include "tools/fake_cloud/cloud_state.h"
 #include "tools/fake_cloud/http_server.h"
 
@@ -11,7 +12,7 @@ namespace vorlane::fake_cloud {
 // parameter correlation_id. Failures answer with the service's error record {"message", "code"}.
 class RestService {
  public:
-  RestService(CloudCore& core, AuthService& auth) : core_(core), auth_(auth) {}
+  RestService(CloudCore& core, AuthService& auth, CheckoutService& checkout) : core_(core), auth_(auth), checkout_(checkout) {}
 
   static bool handles(const QString& path);
   HttpResponse handle(const HttpRequest& request);
@@ -23,6 +24,7 @@ class RestService {
 
   CloudCore& core_;
   AuthService& auth_;
+  CheckoutService& checkout_;
 };
 
 HttpResponse backendErrorResponse(int status, const std::string& message, int code);

@@ -24,6 +24,39 @@ TEST_F(FaultsTest, NextRequestsFailWithTheGivenStatusThenRecover) {
   EXPECT_EQ(custom.body, R"({"errors":[]})");
 }
 
+TEST_F(FaultsTest, AStatusSequencePlaysInTurnWithUsualAnswersBetween) {
+  cloud->scriptStatuses(QStringLiteral("/macos/appcast.json"), {503, 0, 502});
+  std::vector<int> statuses;
+  for (int i = 0; i < 4; ++i) statuses.push_back(client->get(QStringLiteral("/macos/appcast.json")).status);
+  EXPECT_EQ(statuses, (std::vector<int>{503, 200, 502, 200}));
+
+  const Reply scripted = client->postJson(QStringLiteral("/_control/v1/faults"),
+                                          Json{{"path", "/index.json"}, {"statuses", {429, 0}}});
+  ASSERT_EQ(scripted.status, 200);
+  EXPECT_EQ(client->get(QStringLiteral("/index.json")).status, 429);
+  EXPECT_EQ(client->get(QStringLiteral("/index.json")).status, 200);
+}
+
+TEST_F(FaultsTest, RequestsAreKeptWithTheirBodiesByPathAndOperation) {
+  client->post(QStringLiteral("/render-api/v2/renders/create-still?correlation_id=x"), R"({"take_id":1})");
+  client->post(QStringLiteral("/render-api/v2/renders/create-still"), "not json");
+  client->postJson(QStringLiteral("/graphql"), Json{{"query", "query A { a }"}, {"operationName", "GetRemoteConfigLatest"}});
+  client->get(QStringLiteral("/_control/v1/state"));
+
+  const auto stills = cloud->requests(QStringLiteral("/render-api/"));
+  ASSERT_EQ(stills.size(), 2);
+  EXPECT_EQ(stills[0].body, R"({"take_id":1})");
+  EXPECT_EQ(stills[0].rawQuery, "correlation_id=x");
+  EXPECT_EQ(cloud->graphqlRequests("GetRemoteConfigLatest").size(), 1);
+  EXPECT_EQ(cloud->requests().size(), 3);  // control calls are not kept
+
+  const Json report = client->get(QStringLiteral("/_control/v1/requests")).json();
+  const Json& still = report["by_path"]["/render-api/v2/renders/create-still"];
+  EXPECT_EQ(still["count"], 2);
+  EXPECT_EQ(still["bodies"], Json::array({Json{{"take_id", 1}}, "not json"}));
+  EXPECT_EQ(report["by_operation"]["GetRemoteConfigLatest"]["count"], 1);
+}
+
 TEST_F(FaultsTest, DelayedRequestIsAnsweredAfterALaterOne) {
   cloud->delayNext(QStringLiteral("/macos/appcast.json"), 1, 150);
   QNetworkRequest slow(client->url(QStringLiteral("/macos/appcast.json")));

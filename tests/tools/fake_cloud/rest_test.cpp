@@ -1,6 +1,8 @@
 // The REST service: the account and workspace details and the framework's own refusals.
 #include "tests/tools/fake_cloud/cloud_client.h"
 
+#include <functional>
+
 namespace vorlane::fake_cloud::testing {
 namespace {
 
@@ -81,6 +83,44 @@ TEST_F(RestTest, CreditBundleOffersNeedTheirBody) {
 
   const Reply missing = client->rest(account, QStringLiteral("/iap-api/v1/credits-bundle-offers"), Json{{"livemode", false}});
   EXPECT_EQ(missing.status, 422);
+}
+
+TEST_F(RestTest, CheckoutSessionsNeedAWholeRequestForAKnownOffer) {
+  const QString path = QStringLiteral("/iap-api/v1/stripe/create-checkout-session");
+  const Json good{{"new_email", nullptr}, {"offer_uid", "offer_100"}, {"source", "CheckoutSourceHubMacOS"},
+                  {"has_apple_pay", false}, {"quantity", 3},          {"livemode", false}};
+  const Reply ok = client->rest(account, path, good);
+  ASSERT_EQ(ok.status, 200) << ok.body.toStdString();
+  EXPECT_EQ(keysOf(ok.json()), (Keys{"checkout_url"}));
+  const QString url = QString::fromStdString(ok.json()["checkout_url"].get<std::string>());
+  ASSERT_TRUE(url.startsWith(cloud->baseUrl().toString() + "/checkout/sessions/"));
+  const Reply page = client->get(url.mid(cloud->baseUrl().toString().size()));
+  EXPECT_EQ(page.status, 200);
+  EXPECT_TRUE(page.body.contains("quantity 3"));
+
+  struct Case {
+    const char* what;
+    std::function<void(Json&)> change;
+    int status;
+  };
+  const std::vector<Case> cases = {
+      {"no source", [](Json& b) { b.erase("source"); }, 422},
+      {"another source", [](Json& b) { b["source"] = "CheckoutSourceWeb"; }, 422},
+      {"quantity 0", [](Json& b) { b["quantity"] = 0; }, 422},
+      {"quantity as text", [](Json& b) { b["quantity"] = "1"; }, 422},
+      {"livemode as text", [](Json& b) { b["livemode"] = "false"; }, 422},
+      {"e-mail a number", [](Json& b) { b["new_email"] = 5; }, 422},
+      {"unknown offer", [](Json& b) { b["offer_uid"] = "offer_gone"; }, 404},
+  };
+  for (const Case& c : cases) {
+    Json body = good;
+    c.change(body);
+    EXPECT_EQ(client->rest(account, path, body).status, c.status) << c.what;
+  }
+  EXPECT_EQ(cloud->checkoutSessions().size(), 1u);
+  // An anonymous user has no account to buy for.
+  const QByteArray anonymous = QByteArray::fromStdString(client->signUpAnonymously()["idToken"].get<std::string>());
+  EXPECT_EQ(client->rest(anonymous, path, good).status, 404);
 }
 
 TEST_F(RestTest, StaticFeedsAreServed) {
