@@ -67,9 +67,11 @@ QCoro::Task<> executeGraphqlRequest(std::shared_ptr<Link> link, std::shared_ptr<
 
     GraphqlResponse response = responseOf(request, DataSource::Link);
     try {
-      LinkResult result = co_await link->send(LinkRequest{gql::execRequestOf(*request), {}});
+      const LinkRequest sent{gql::execRequestOf(*request), {}};
+      LinkResult result = co_await link->send(sent);
+      response.linkException = std::move(result.failure);
       response.graphqlErrors = std::move(result.errors);
-      if (result.data.is_object() && !result.data.empty()) {
+      if (!response.linkException && result.data.is_object() && !result.data.empty()) {
         try {
           response.data = NormalizedCache::parseData(*request, result.data);
         } catch (const std::exception& e) {

@@ -10,15 +10,19 @@
 
 namespace vorlane::api {
 
-QCoro::Task<LinkResult> AuthLink::send(LinkRequest request) {
+QCoro::Task<LinkResult> AuthLink::send(const LinkRequest& request) {
   std::optional<QString> token;
   try {
     token = co_await tokens_();
   } catch (const std::exception& e) {
-    throw LinkFailure(std::string("no ID token: ") + e.what());
+    LinkResult failed;
+    failed.failure = std::string("no ID token: ") + e.what();
+    co_return failed;
   }
-  if (token) request.headers[QByteArrayLiteral("Authorization")] = token->toUtf8();
-  co_return co_await next_->send(std::move(request));
+  LinkRequest authorized = request;
+  if (token) authorized.headers[QByteArrayLiteral("Authorization")] = token->toUtf8();
+  LinkResult result = co_await next_->send(authorized);
+  co_return result;
 }
 
 HttpLink::HttpLink(QUrl endpoint) : endpoint_(std::move(endpoint)), network_(std::make_unique<QNetworkAccessManager>()) {}
@@ -31,7 +35,7 @@ struct ReplyDeleter {
 };
 }  // namespace
 
-QCoro::Task<LinkResult> HttpLink::send(LinkRequest request) {
+QCoro::Task<LinkResult> HttpLink::send(const LinkRequest& request) {
   QNetworkRequest http(endpoint_);
   http.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
   http.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/json"));
@@ -41,11 +45,18 @@ QCoro::Task<LinkResult> HttpLink::send(LinkRequest request) {
   std::unique_ptr<QNetworkReply, ReplyDeleter> reply(network_->post(http, body));
   co_await reply.get();
   const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+  LinkResult result;
   if (!status.isValid()) {
     // Qt's error texts name the address, never the headers.
-    throw LinkFailure("GraphQL request failed: " + redactForLog(reply->errorString().toStdString()));
+    result.failure = "GraphQL request failed: " + redactForLog(reply->errorString().toStdString());
+    co_return result;
   }
-  co_return readReply(status.toInt(), reply->readAll());
+  try {
+    result = readReply(status.toInt(), reply->readAll());
+  } catch (const LinkFailure& e) {
+    result.failure = e.what();
+  }
+  co_return result;
 }
 
 LinkResult HttpLink::readReply(int status, const QByteArray& body) {

@@ -1,8 +1,9 @@
 #pragma once
 
 // The client's link chain: the authorization link, then the HTTP link to the endpoint. A link
-// failure (no token, no connection, a reply the endpoint should not give) is raised as a
-// LinkFailure; the client turns it into a response.
+// failure (no token, no connection, a reply the endpoint should not give) comes back as the
+// result's failure, never thrown across the chain's coroutines; the client turns it into a
+// response.
 
 #include <QByteArray>
 #include <QUrl>
@@ -33,16 +34,19 @@ struct LinkRequest {
   std::map<QByteArray, QByteArray> headers;
 };
 
-// A reply the endpoint accepted: "data" (null when absent) and the GraphQL errors, if any.
+// A reply the endpoint accepted: "data" (null when absent) and the GraphQL errors, if any; or
+// the failure.
 struct LinkResult {
   gql::Json data;
   std::optional<std::vector<GraphqlError>> errors;
+  std::optional<std::string> failure;
 };
 
 class Link {
  public:
   virtual ~Link() = default;
-  virtual QCoro::Task<LinkResult> send(LinkRequest request) = 0;
+  // The request stays the caller's, who awaits the result.
+  virtual QCoro::Task<LinkResult> send(const LinkRequest& request) = 0;
 };
 
 // The ID token of the request's moment, or none.
@@ -52,7 +56,7 @@ using TokenSource = std::function<QCoro::Task<std::optional<QString>>()>;
 class AuthLink final : public Link {
  public:
   AuthLink(TokenSource tokens, std::shared_ptr<Link> next) : tokens_(std::move(tokens)), next_(std::move(next)) {}
-  QCoro::Task<LinkResult> send(LinkRequest request) override;
+  QCoro::Task<LinkResult> send(const LinkRequest& request) override;
 
  private:
   TokenSource tokens_;
@@ -65,9 +69,10 @@ class HttpLink final : public Link {
  public:
   explicit HttpLink(QUrl endpoint);
   ~HttpLink() override;
-  QCoro::Task<LinkResult> send(LinkRequest request) override;
+  QCoro::Task<LinkResult> send(const LinkRequest& request) override;
 
   // The reply of the endpoint, checked: status below 300, a JSON object with "data" or "errors".
+  // Raises LinkFailure otherwise.
   static LinkResult readReply(int status, const QByteArray& body);
 
  private:

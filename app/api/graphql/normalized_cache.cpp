@@ -164,11 +164,14 @@ gql::RecordPtr NormalizedCache::readQuery(const gql::RecordData& request) const 
 }
 
 void NormalizedCache::writeQuery(const gql::RecordData& request, const gql::RecordData& data, Watcher* writer) {
-  const gql::Json vars = gql::execRequestOf(request).variables;
-  const bool rulesReplace = vars.contains("uid") || vars.empty();
+  writeData(rootKey(request), gql::execRequestOf(request).variables, data.toJson(), writer);
+}
+
+void NormalizedCache::writeData(const std::string& key, const gql::Json& vars, const gql::Json& data, Watcher* writer) {
+  const bool rulesReplace = !vars.is_object() || vars.contains("uid") || vars.empty();
   std::unordered_map<std::string, gql::Json> out;
-  gql::Json root = normalize(data.toJson(), rulesReplace, out);
-  out[rootKey(request)] = std::move(root);
+  gql::Json root = normalize(data, rulesReplace, out);
+  out[key] = std::move(root);
 
   std::set<std::string> changed;
   for (auto& [key, value] : out) {

@@ -59,6 +59,9 @@ class NormalizedCache {
   // Replaces the stored result of the request, then tells the watchers it changed. The
   // writer's own watcher (if any) is brought up to date without being told.
   void writeQuery(const gql::RecordData& request, const gql::RecordData& data, Watcher* writer = nullptr);
+  // The same for a result given as JSON under its data id, written by an operation with these
+  // variables.
+  void writeData(const std::string& rootKey, const gql::Json& variables, const gql::Json& data, Watcher* writer = nullptr);
 
   // Calls onChange with the request's new result whenever a write changes it.
   std::shared_ptr<Watcher> watch(gql::RecordPtr request, std::function<void(gql::RecordPtr)> onChange);

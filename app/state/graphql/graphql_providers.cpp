@@ -13,14 +13,16 @@ namespace {
 
 Logger& graphqlProvidersLog() { return Logger::get("graphql_providers"); }
 
+QCoro::Task<std::optional<QString>> idTokenOf(IdentityUserPtr user) {
+  if (!user) co_return std::nullopt;
+  QString token = co_await user->idToken(false);
+  co_return std::optional<QString>(token);
+}
+
 // The state captured now: the token goes out only in the states whose user authorizes requests.
 api::TokenSource tokenSourceOf(const AuthState& auth) {
   IdentityUserPtr user = auth.authorizingUser();
-  return [user]() -> QCoro::Task<std::optional<QString>> {
-    if (!user) co_return std::nullopt;
-    QString token = co_await user->idToken(false);
-    co_return std::optional<QString>(token);
-  };
+  return [user] { return idTokenOf(user); };
 }
 
 }  // namespace

@@ -6,10 +6,15 @@
 
 namespace vorlane {
 
+namespace {
+QCoro::Task<api::GraphqlClientPtr> currentGraphqlClient(state::Container* container) {
+  api::GraphqlClientPtr client = co_await state::awaitData(*container, clientProvider);
+  co_return client;
+}
+}  // namespace
+
 api::ClientSource clientSourceOf(state::Container& container) {
-  return [&container]() -> QCoro::Task<api::GraphqlClientPtr> {
-    co_return co_await state::awaitData(container, clientProvider);
-  };
+  return [&container] { return currentGraphqlClient(&container); };
 }
 
 namespace {
