@@ -54,17 +54,42 @@ class GraphqlSession {
 
   QUrl endpoint() const { return QUrl(cloud.baseUrl().toString() + QStringLiteral("/graphql")); }
 
+  // A POST of JSON to the fake, its answer's JSON.
+  nlohmann::ordered_json post(const QString& path, const nlohmann::ordered_json& body, const QString& idToken = {}) {
+    QNetworkAccessManager network;
+    QNetworkRequest request(QUrl(cloud.baseUrl().toString() + path));
+    request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/json"));
+    if (!idToken.isEmpty()) request.setRawHeader("Authorization", idToken.toUtf8());
+    std::unique_ptr<QNetworkReply> reply(network.post(request, QByteArray::fromStdString(body.dump())));
+    processEventsUntil([&] { return reply->isFinished(); }, 5000);
+    return nlohmann::ordered_json::parse(reply->readAll().toStdString(), nullptr, false);
+  }
+
   // A new anonymous user's ID token, as the fake's sign-in service issues it.
   QString anonymousIdToken() {
-    QNetworkAccessManager network;
-    QNetworkRequest request(QUrl(cloud.baseUrl().toString() +
-                                 QStringLiteral("/identitytoolkit.googleapis.com/v1/accounts:signUp?key=fake-api-key")));
-    request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/json"));
-    std::unique_ptr<QNetworkReply> reply(network.post(request, QByteArrayLiteral("{\"returnSecureToken\":true}")));
-    processEventsUntil([&] { return reply->isFinished(); }, 5000);
-    const auto json = nlohmann::ordered_json::parse(reply->readAll().toStdString(), nullptr, false);
+    const auto json = post(QStringLiteral("/identitytoolkit.googleapis.com/v1/accounts:signUp?key=fake-api-key"),
+                           {{"returnSecureToken", true}});
     EXPECT_TRUE(json.is_object() && json.contains("idToken")) << json.dump();
     return json.is_object() && json.contains("idToken") ? QString::fromStdString(json["idToken"].get<std::string>()) : QString();
+  }
+
+  // The ID token of the seeded account, signed in by the QR road (login token, approval, custom token).
+  QString accountIdToken() {
+    const QString anonymous = anonymousIdToken();
+    const auto created = post(QStringLiteral("/graphql"),
+                              {{"query", "mutation CreateLoginToken { createLoginToken { uid } }"}, {"operationName", "CreateLoginToken"}},
+                              anonymous);
+    const std::string uid = created["data"]["createLoginToken"]["uid"].get<std::string>();
+    EXPECT_TRUE(cloud.approveLoginToken(QString::fromStdString(uid)));
+    const auto generated = post(QStringLiteral("/graphql"),
+                                {{"query", "mutation GenerateAuthToken($generate_in: AuthTokenGenerateInput!) "
+                                           "{ generateAuthToken(generate_in: $generate_in) { custom_firebase_token } }"},
+                                 {"operationName", "GenerateAuthToken"},
+                                 {"variables", {{"generate_in", {{"uid", uid}}}}}},
+                                anonymous);
+    const auto signedIn = post(QStringLiteral("/identitytoolkit.googleapis.com/v1/accounts:signInWithCustomToken?key=fake-api-key"),
+                               {{"token", generated["data"]["generateAuthToken"]["custom_firebase_token"]}, {"returnSecureToken", true}});
+    return QString::fromStdString(signedIn.value("idToken", std::string()));
   }
 
   std::shared_ptr<BoxStorageRepository> openBox() { return std::make_shared<BoxStorageRepository>(boxFolder.path()); }
