@@ -48,10 +48,11 @@ BoxStore::~BoxStore() {
 
 void BoxStore::open() {
   db_ = std::make_unique<SQLite::Database>(path_.toStdString(), SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE);
-  db_->exec("PRAGMA journal_mode=WAL");
-  db_->exec("PRAGMA synchronous=NORMAL");
+  // Read before anything is changed, so that a file moved aside is as it was found.
   db_->exec(kBoxSchema);
   load();
+  db_->exec("PRAGMA journal_mode=WAL");
+  db_->exec("PRAGMA synchronous=NORMAL");
 }
 
 void BoxStore::load() {
