@@ -3,7 +3,6 @@
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
-#include <QTimer>
 
 #include <SQLiteCpp/SQLiteCpp.h>
 
@@ -20,6 +19,15 @@ constexpr const char* kBoxSchema = "CREATE TABLE IF NOT EXISTS box (key TEXT PRI
 }  // namespace
 
 BoxStore::BoxStore(const QString& folder, const std::string& name) {
+  flushTimer_.setSingleShot(true);
+  flushTimer_.setInterval(0);
+  QObject::connect(&flushTimer_, &QTimer::timeout, [this] {
+    try {
+      flush();
+    } catch (const std::exception& e) {
+      boxStoreLog().severe(std::string("box write failed: ") + e.what());
+    }
+  });
   const QString sub = QDir(folder).filePath(QString::fromStdString(name));
   QDir().mkpath(sub);
   path_ = QDir(sub).filePath(QString::fromStdString(name) + QStringLiteral(".box"));
@@ -97,19 +105,11 @@ void BoxStore::clear() {
 }
 
 void BoxStore::scheduleFlush() {
-  if (flushScheduled_) return;
-  flushScheduled_ = true;
-  QTimer::singleShot(0, &context_, [this] {
-    try {
-      flush();
-    } catch (const std::exception& e) {
-      boxStoreLog().severe(std::string("box write failed: ") + e.what());
-    }
-  });
+  if (!flushTimer_.isActive()) flushTimer_.start();
 }
 
 void BoxStore::flush() {
-  flushScheduled_ = false;
+  flushTimer_.stop();
   if (pending_.empty()) return;
   SQLite::Transaction tx(*db_);
   SQLite::Statement upsert(*db_,

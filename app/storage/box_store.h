@@ -5,8 +5,8 @@
 // the loop or at flush(). A file that cannot be opened as a box is moved aside and a new one
 // started: the box is a cache only.
 
-#include <QObject>
 #include <QString>
+#include <QTimer>
 
 #include <map>
 #include <memory>
@@ -55,8 +55,7 @@ class BoxStore {
   std::unique_ptr<SQLite::Database> db_;
   std::map<std::string, Json> entries_;
   std::set<std::string> pending_;
-  bool flushScheduled_ = false;
-  QObject context_;
+  QTimer flushTimer_;
 };
 
 }  // namespace vorlane
