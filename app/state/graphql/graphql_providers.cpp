@@ -25,6 +25,12 @@ api::TokenSource tokenSourceOf(const AuthState& auth) {
   return [user] { return idTokenOf(user); };
 }
 
+QCoro::Task<> clearGraphqlBoxOnSignOut(state::Container* container) {
+  graphqlProvidersLog().info("signed out: clearing the graphql cache");
+  auto storage = co_await state::awaitData(*container, storageRepositoryProvider);
+  co_await storage->clearAllBoxes();
+}
+
 }  // namespace
 
 void StorageCacheStore::clear() { launch(storage_->clearAllBoxes(), "graphql cache clear"); }
@@ -45,6 +51,11 @@ const state::AsyncProvider<std::shared_ptr<api::NormalizedCache>> cacheProvider(
     "cacheProvider",
     [](state::Ref& ref) -> QCoro::Task<std::shared_ptr<api::NormalizedCache>> {
       state::Container& container = ref.container();
+      // Signing out empties the cache, so that the next account is never shown the last one's pages.
+      ref.listen(authProvider, [&container](const AuthState& previous, const AuthState& next) {
+        if (!next.isLoggedOut() || previous.isLoggedOut() || previous.is<auth_state::Uninitialized>()) return;
+        launch(clearGraphqlBoxOnSignOut(&container), "graphql cache clear at sign-out");
+      });
       auto storage = co_await state::awaitData(container, storageRepositoryProvider);
       co_return std::make_shared<api::NormalizedCache>(std::make_shared<StorageCacheStore>(storage));
     },

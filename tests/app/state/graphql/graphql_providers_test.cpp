@@ -96,4 +96,17 @@ TEST_F(GraphqlProviders, TheBoxIsGraphqlUnderTheBoxStoreFolderAndACorruptOneIsRe
   EXPECT_FALSE(storage->graphqlKeys().empty());
 }
 
+TEST_F(GraphqlProviders, SigningOutEmptiesTheCacheSoTheNextAccountSeesNothingOld) {
+  container->notifier(authProvider).set(AuthState::loggedIn(test::fakeUser(QStringLiteral("a"), false, session.anonymousIdToken())));
+  ASSERT_TRUE(fakes::nextAnswer(client()->request(remoteConfig())));
+  auto storage = fakes::runTask(state::awaitData(*container, storageRepositoryProvider));
+  ASSERT_FALSE(storage->graphqlKeys().empty());
+
+  container->notifier(authProvider).set(AuthState::loggedOut());
+  ASSERT_TRUE(fakes::processEventsUntil([&] { return storage->graphqlKeys().empty(); }, 5000));
+  auto cached = gql::GGetRemoteConfigLatestReq::create(
+      [](gql::GGetRemoteConfigLatestReqBuilder& b) { b.set_fetchPolicy(gql::FetchPolicy::CacheOnly); });
+  EXPECT_EQ(client()->cache()->readQuery(*cached), nullptr);
+}
+
 }  // namespace
