@@ -44,7 +44,8 @@ class IdentityService {
 
   using UserListener = std::function<void(const IdentityUserPtr&)>;
   // Calls `listener` with the current user (null for none) once the last sign-in has been
-  // restored, then with each change. Dropping the returned handle stops the calls.
+  // restored, then with each change; always later on the loop, never from inside a call of this
+  // interface. Dropping the returned handle stops the calls.
   virtual std::shared_ptr<void> listenUsers(UserListener listener) = 0;
   // The current user, or null; null too while the last sign-in is still being restored.
   virtual IdentityUserPtr currentUser() const = 0;

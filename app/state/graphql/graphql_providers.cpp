@@ -1,9 +1,9 @@
 #include "app/state/graphql/graphql_providers.h"
 
-#include "app/constants/service_config.h"
 #include "app/state/await_async.h"
 #include "app/state/directories/directory_providers.h"
 #include "app/state/placeholders/auth_state.h"
+#include "app/state/platform/service_config_provider.h"
 #include "app/utils/async.h"
 #include "app/utils/logging.h"
 
@@ -36,7 +36,7 @@ QCoro::Task<> clearGraphqlBoxOnSignOut(state::Container* container) {
 void StorageCacheStore::clear() { launch(storage_->clearAllBoxes(), "graphql cache clear"); }
 
 const state::Provider<QUrl> graphqlEndpointProvider(
-    "graphqlEndpointProvider", [](state::Ref&) { return ServiceConfig::current().graphqlUrl; },
+    "graphqlEndpointProvider", [](state::Ref& ref) { return ref.watch(serviceConfigProvider).graphqlUrl; },
     state::Lifetime::KeepAlive);
 
 const state::AsyncProvider<std::shared_ptr<StorageRepository>> storageRepositoryProvider(
