@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <set>
 
+#include "tools/fake_cloud/feed_service.h"
 #include "tools/fake_cloud/storage_service.h"
 
 namespace vorlane::fake_cloud {
@@ -41,9 +42,16 @@ const std::map<std::string, std::vector<std::pair<std::string, std::string>>> kA
 
 std::string backendError(const std::string& message, int code) { return Json{{"message", message}, {"code", code}}.dump(); }
 
+// An input type of the fake's own or of the feeds; null when unknown.
+const std::vector<std::pair<std::string, std::string>>* inputTypeFields(const std::string& name) {
+  if (auto it = kInputTypes.find(name); it != kInputTypes.end()) return &it->second;
+  if (auto it = FeedService::inputTypes().find(name); it != FeedService::inputTypes().end()) return &it->second;
+  return nullptr;
+}
+
 bool knownType(const std::string& named) {
   static const std::set<std::string> scalars = {"String", "Int", "Float", "Boolean", "ID", "FileClass"};
-  return scalars.count(named) || kInputTypes.count(named);
+  return scalars.count(named) || inputTypeFields(named) || FeedService::enumTypes().count(named);
 }
 
 std::string namedType(std::string type) {
@@ -80,14 +88,20 @@ std::optional<std::string> coerce(const std::string& type, const Json& value, co
     }
     return std::nullopt;
   }
-  const auto input = kInputTypes.find(inner);
-  if (input == kInputTypes.end()) return "Unknown type " + inner;
+  if (auto e = FeedService::enumTypes().find(inner); e != FeedService::enumTypes().end()) {
+    if (!value.is_string() || !e->second.count(value.get<std::string>())) {
+      return "Invalid input for Enum '" + inner + "'. No value found for name '" + (value.is_string() ? value.get<std::string>() : value.dump()) + "'";
+    }
+    return std::nullopt;
+  }
+  const auto* fields = inputTypeFields(inner);
+  if (!fields) return "Unknown type " + inner;
   if (!value.is_object()) return "Expected type '" + inner + "' at '" + path + "'";
   for (const auto& [key, v] : value.items()) {
-    const bool known = std::any_of(input->second.begin(), input->second.end(), [&](const auto& f) { return f.first == key; });
+    const bool known = std::any_of(fields->begin(), fields->end(), [&](const auto& f) { return f.first == key; });
     if (!known) return "Unknown field '" + key + "' in input type '" + inner + "' at '" + path + "'";
   }
-  for (const auto& [field, fieldType] : input->second) {
+  for (const auto& [field, fieldType] : *fields) {
     if (!value.contains(field)) {
       if (fieldType.back() == '!') return "Missing required field '" + field + "' of '" + inner + "' at '" + path + "'";
       continue;
@@ -120,7 +134,10 @@ Json loginTokenObject(const LoginTokenEntry& entry) {
 GraphqlService::GraphqlService(CloudCore& core, AuthService& auth, StorageService& storage, Hooks hooks)
     : core_(core), auth_(auth), storage_(storage), hooks_(std::move(hooks)) {
   const GqlFieldType str{"String"};
-  schema_.addObject("Query", {{"getRemoteConfigLatest", {"RemoteConfig"}}});
+  schema_.addObject("Query", {{"getRemoteConfigLatest", {"RemoteConfig"}},
+                              {"getComposablesPeekFeed", {"ComposablePeek", true}},
+                              {"getTakePeekFeed", {"TakePeek", true}}});
+  feeds_.addSchema(schema_);
   schema_.addObject("Mutation", {{"createLoginToken", {"LoginToken"}},
                                  {"verifyLoginToken", {"LoginToken"}},
                                  {"generateAuthToken", {"AuthTokenResponse"}},
@@ -143,6 +160,8 @@ GraphqlService::GraphqlService(CloudCore& core, AuthService& auth, StorageServic
   resolvers_["Mutation.verifyLoginToken"] = [this](const Json& a, const AuthUser& user) { return verifyLoginTokenField(a, user); };
   resolvers_["Mutation.generateAuthToken"] = [this](const Json& a, const AuthUser&) { return generateAuthToken(a); };
   resolvers_["Query.getRemoteConfigLatest"] = [this](const Json&, const AuthUser&) { return getRemoteConfigLatest(); };
+  resolvers_["Query.getComposablesPeekFeed"] = [this](const Json& a, const AuthUser& user) { return Result(feeds_.composableFeed(a, user)); };
+  resolvers_["Query.getTakePeekFeed"] = [this](const Json& a, const AuthUser& user) { return Result(feeds_.takeFeed(a, user)); };
   resolvers_["Mutation.createUploadSlot"] = [this](const Json& a, const AuthUser& user) { return createUploadSlot(a, user); };
 }
 
@@ -237,7 +256,8 @@ std::optional<std::string> GraphqlService::checkVariables(const GqlOperation& op
 
 std::optional<std::string> GraphqlService::checkArguments(const GqlSelection& field, const std::string& rootType,
                                                           const Json& variables) const {
-  const auto& defs = kArguments.at(rootType + "." + field.name);
+  const std::string rootField = rootType + "." + field.name;
+  const auto& defs = kArguments.count(rootField) ? kArguments.at(rootField) : FeedService::arguments().at(rootField);
   for (const auto& [name, value] : field.arguments.items()) {
     const auto def = std::find_if(defs.begin(), defs.end(), [&](const auto& d) { return d.first == name; });
     if (def == defs.end()) return "Validation error of type UnknownArgument: Unknown field argument " + name + " @ '" + field.alias + "'";

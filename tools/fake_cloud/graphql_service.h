@@ -7,6 +7,7 @@
 #include <variant>
 
 #include "tools/fake_cloud/auth_service.h"
+#include "tools/fake_cloud/feed_service.h"
 #include "tools/fake_cloud/cloud_state.h"
 #include "tools/fake_cloud/graphql_document.h"
 #include "tools/fake_cloud/http_server.h"
@@ -55,6 +56,7 @@ class GraphqlService {
   StorageService& storage_;
   Hooks hooks_;
   GqlSchema schema_;
+  FeedService feeds_;
   std::map<std::string, Resolver> resolvers_;  // "Type.field"
 };
 

@@ -6,7 +6,7 @@
 #include "app/platform/preferences_store.h"
 #include "app/state/await_async.h"
 #include "app/state/placeholders/remote_config_state.h"
-#include "app/state/placeholders/storage_repository.h"
+#include "app/state/graphql/graphql_providers.h"
 #include "app/state/platform/preferences_store_provider.h"
 #include "app/utils/async.h"
 #include "app/utils/logging.h"

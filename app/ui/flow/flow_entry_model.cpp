@@ -9,7 +9,7 @@
 #include "app/state/placeholders/auth_state.h"
 #include "app/state/placeholders/later_holders.h"
 #include "app/state/placeholders/remote_config_state.h"
-#include "app/state/placeholders/storage_repository.h"
+#include "app/state/graphql/graphql_providers.h"
 #include "app/state/platform/native_menu_provider.h"
 #include "app/state/platform/native_updater_provider.h"
 #include "app/state/scene_location/scene_location_controller.h"

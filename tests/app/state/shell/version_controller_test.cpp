@@ -4,7 +4,8 @@
 
 #include "app/platform/preferences_store.h"
 #include "app/state/placeholders/remote_config_state.h"
-#include "app/state/placeholders/storage_repository.h"
+#include "app/state/graphql/graphql_providers.h"
+#include "tests/support/memory_storage_repository.h"
 #include "app/state/platform/preferences_store_provider.h"
 #include "app/state/version/version_controller.h"
 #include "tests/support/fake_crash_reporter.h"

@@ -11,7 +11,8 @@
 
 #include "app/state/directories/directory_providers.h"
 #include "app/state/placeholders/later_holders.h"
-#include "app/state/placeholders/storage_repository.h"
+#include "app/state/graphql/graphql_providers.h"
+#include "tests/support/memory_storage_repository.h"
 #include "app/state/storage/clear_local_cache_database.h"
 #include "app/state/storage/deps_folder_generation.h"
 #include "app/state/storage/deps_storage_controller.h"
@@ -37,6 +38,7 @@ class FlakyRepository final : public StorageRepository {
  public:
   std::vector<std::string> graphqlKeys() const override { return inner.graphqlKeys(); }
   Json graphqlRecord(const std::string& key) const override { return inner.graphqlRecord(key); }
+  const Json* findGraphqlRecord(const std::string& key) const override { return inner.findGraphqlRecord(key); }
   void putGraphqlRecord(const std::string& key, Json record) override { inner.putGraphqlRecord(key, std::move(record)); }
   QCoro::Task<> clearAllBoxes() override {
     if (failures > 0) {

@@ -1,0 +1,23 @@
+#pragma once
+
+#include "app/api/repositories/graphql_repository.h"
+#include "gql/renders/get_render_feed_peek.h"
+#include "gql/renders/graphql/request_models/render_feed_request.h"
+
+namespace vorlane::api {
+
+using RenderFeedRepository = RepositoryBase<gql::RenderFeedRequest, RecordValue<gql::GGetRenderFeedPeekData>,
+                                            RecordValue<gql::GGetRenderFeedPeekVars>>;
+
+class RenderRepository : public RenderFeedRepository {};
+
+class RenderRepositoryIml final : public RenderRepository, private GraphqlRepository {
+ public:
+  RenderRepositoryIml(ClientSource client, std::shared_ptr<Delay> delay);
+
+  // No request id; the request's single take uid and version uid are not sent.
+  std::shared_ptr<Stream> getFeed(const gql::RenderFeedRequest& request, int skip, int limit,
+                                  gql::FetchPolicy policy) override;
+};
+
+}  // namespace vorlane::api

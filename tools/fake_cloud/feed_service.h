@@ -1,0 +1,37 @@
+#pragma once
+
+// The two feed queries the fake serves, GetComposableFeedPeek and GetTakeFeedPeek, answered from
+// per-account seed pages: every account (anonymous ones too) sees its own scenes and takes,
+// made from its uid, so that two accounts never see each other's items.
+
+#include <map>
+#include <set>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "tools/fake_cloud/cloud_state.h"
+#include "tools/fake_cloud/graphql_document.h"
+
+namespace vorlane::fake_cloud {
+
+class FeedService {
+ public:
+  static constexpr int kComposablesPerAccount = 45;
+  static constexpr int kTakesPerComposable = 30;
+
+  void addSchema(GqlSchema& schema) const;
+  // Field lists of the feeds' input types and the values of the enumerations they use.
+  static const std::map<std::string, std::vector<std::pair<std::string, std::string>>>& inputTypes();
+  static const std::map<std::string, std::set<std::string>>& enumTypes();
+  static const std::map<std::string, std::vector<std::pair<std::string, std::string>>>& arguments();
+
+  Json composableFeed(const Json& args, const AuthUser& user) const;
+  Json takeFeed(const Json& args, const AuthUser& user) const;
+
+  // Seed items of an account, in feed order.
+  static Json composablesOf(const std::string& accountUid);
+  static Json takesOf(const std::string& composableUid);
+};
+
+}  // namespace vorlane::fake_cloud
