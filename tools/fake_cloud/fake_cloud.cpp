@@ -47,7 +47,7 @@ struct FakeCloud::Impl {
   struct Fault {
     QString pathPrefix;
     int remaining = 0;
-    enum class Kind { Status, Delay, Drop } kind = Kind::Status;
+    enum class Kind { Status, Delay, Drop, Cut } kind = Kind::Status;
     int status = 500;
     QByteArray body;
     int delayMs = 0;
@@ -115,6 +115,7 @@ struct FakeCloud::Impl {
           return exchange->respond(response);
         }
         case Fault::Kind::Drop: return exchange->drop();
+        case Fault::Kind::Cut: return cutShort(exchange);
         case Fault::Kind::Delay: {
           QPointer<HttpExchange> guarded(exchange);
           QTimer::singleShot(fault.delayMs, q, [this, guarded] {
@@ -125,6 +126,19 @@ struct FakeCloud::Impl {
       }
     }
     dispatch(exchange);
+  }
+
+  // The real answer's head with its full length, then half of its body, then the connection ends.
+  void cutShort(HttpExchange* exchange) {
+    if (!StorageService::handles(exchange->request().path)) return exchange->drop();
+    const HttpResponse full = storage.handle(exchange->request());
+    exchange->beginStream(full.status, {{"Content-Type", "application/octet-stream"},
+                                        {"Content-Length", QByteArray::number(full.body.size())}});
+    exchange->writeStream(full.body.left(full.body.size() / 2));
+    QPointer<HttpExchange> guarded(exchange);
+    QTimer::singleShot(20, q, [guarded] {
+      if (guarded) guarded->endStream();
+    });
   }
 
   void dispatch(HttpExchange* exchange) {
@@ -296,6 +310,18 @@ void FakeCloud::dropNext(const QString& pathPrefix, int count) {
   fault.remaining = count;
   fault.kind = Impl::Fault::Kind::Drop;
   d_->faults.push_back(fault);
+}
+
+void FakeCloud::cutNext(const QString& pathPrefix, int count) {
+  Impl::Fault fault;
+  fault.pathPrefix = pathPrefix;
+  fault.remaining = count;
+  fault.kind = Impl::Fault::Kind::Cut;
+  d_->faults.push_back(fault);
+}
+
+void FakeCloud::storeFile(const QString& key, const QByteArray& bytes, const QString& fileName) {
+  d_->core.state.files[key.toStdString()] = {bytes, fileName};
 }
 
 void FakeCloud::clearFaults() { d_->faults.clear(); }

@@ -60,10 +60,14 @@ class FakeCloud : public QObject {
   void failNext(const QString& pathPrefix, int count, int status, const QByteArray& body = {});
   void delayNext(const QString& pathPrefix, int count, int delayMs);
   void dropNext(const QString& pathPrefix, int count);
+  // The next `count` answers under the prefix announce their whole length but stop halfway.
+  void cutNext(const QString& pathPrefix, int count);
   void clearFaults();
   void cutEventStreams();
   void sendMalformedEvent();
   void sendHeartbeat();
+  // Puts a file on the download host, as an upload would.
+  void storeFile(const QString& key, const QByteArray& bytes, const QString& fileName = {});
   // Moves the service's clock, e.g. past the lifetime of ID tokens or signed URLs.
   void advanceClock(qint64 seconds);
 

@@ -30,6 +30,13 @@ QString PagedFeedModel::error() const {
   return status_.error ? QString::fromStdString(*status_.error) : QString();
 }
 
+PagedFeedModel::FeedStatus PagedFeedModel::status() const {
+  if (status_.error) return count_ > 0 ? FeedStatus::SubsequentPageError : FeedStatus::FirstPageError;
+  if (!status_.hasRecords) return FeedStatus::FirstPageLoading;
+  if (status_.nextPageKey) return FeedStatus::Ongoing;
+  return count_ > 0 ? FeedStatus::Completed : FeedStatus::NoItemsFound;
+}
+
 void PagedFeedModel::applyRows(int oldCount, int newCount, int prefix, int suffix, const std::function<void()>& swap) {
   const int oldMiddle = oldCount - prefix - suffix;
   const int newMiddle = newCount - prefix - suffix;
