@@ -65,7 +65,7 @@ Item {
                 imageUrl: picture.pictureUrl
                 backgroundColor: Theme.displayPictureBackground
                 placeholder: plainCircle
-                decodeWidth: Math.floor((picture.Window.window ? picture.Window.window.devicePixelRatio : 1) * picture.size)
+                decodeWidth: Math.floor(Screen.devicePixelRatio * picture.size)
                 decodeHeight: decodeWidth
                 cacheKeySuffix: "creator_dp_" + picture.size.toFixed(1)
                 expand: true

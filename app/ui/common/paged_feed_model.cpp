@@ -19,6 +19,10 @@ void PagedFeedModel::fetchMore(const QModelIndex& parent) {
 }
 
 void PagedFeedModel::rowBuilt(int row) {
+  if (changingRows_) {
+    builtWhileChanging_ = std::max(row, builtWhileChanging_.value_or(row));
+    return;
+  }
   if (row >= std::max(0, count_ - 3)) fetchMore(QModelIndex());
 }
 
@@ -41,6 +45,7 @@ void PagedFeedModel::applyRows(int oldCount, int newCount, int prefix, int suffi
   const int oldMiddle = oldCount - prefix - suffix;
   const int newMiddle = newCount - prefix - suffix;
   const int replaced = std::min(oldMiddle, newMiddle);
+  changingRows_ = true;
   if (newMiddle > oldMiddle) {
     beginInsertRows(QModelIndex(), prefix + oldMiddle, prefix + newMiddle - 1);
     swap();
@@ -56,6 +61,7 @@ void PagedFeedModel::applyRows(int oldCount, int newCount, int prefix, int suffi
     count_ = newCount;
   }
   if (replaced > 0) emit dataChanged(index(prefix), index(prefix + replaced - 1));
+  changingRows_ = false;
 }
 
 void PagedFeedModel::applyStatus(const Status& status) {
@@ -71,6 +77,11 @@ void PagedFeedModel::applyStatus(const Status& status) {
     firstPageAsked_ = false;
   }
   emit statusChanged();
+  if (builtWhileChanging_) {
+    const int row = *builtWhileChanging_;
+    builtWhileChanging_.reset();
+    rowBuilt(row);
+  }
 }
 
 void PagedFeedModel::ask(int key) {

@@ -72,6 +72,7 @@ class PagedFeedModel : public QAbstractListModel {
   // Moves the rows from oldCount to newCount, where the first `prefix` and the last `suffix`
   // are unchanged; `swap` puts the new rows in place, called once between the signals.
   void applyRows(int oldCount, int newCount, int prefix, int suffix, const std::function<void()>& swap);
+  // After applyRows: rows built while the rows changed are looked at again here.
   void applyStatus(const Status& status);
 
   virtual void requestPage(int key) = 0;
@@ -88,6 +89,10 @@ class PagedFeedModel : public QAbstractListModel {
   Status status_;
   std::optional<int> pending_;
   bool firstPageAsked_ = false;
+  // A view that builds rows as they are inserted (a Repeater) does so before the new status is
+  // in; the last such row waits for it.
+  bool changingRows_ = false;
+  std::optional<int> builtWhileChanging_;
 };
 
 }  // namespace vorlane

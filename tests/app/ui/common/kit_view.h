@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractAnimation>
+#include <QVariantAnimation>
 #include <QCoreApplication>
 #include <QDir>
 #include <QQmlEngine>
@@ -25,8 +26,20 @@ namespace vorlane::kit_test {
 // Qt's animation clock, moved by hand: QML timers and animations see only this time.
 class ManualAnimationClock final : public QAnimationDriver {
  public:
-  ManualAnimationClock() { install(); }
-  ~ManualAnimationClock() override { uninstall(); }
+  ManualAnimationClock() {
+    install();
+    // With nothing but QML timers running, Qt times them with a real timer instead of this
+    // clock; an endless animation keeps the clock in charge.
+    keepDriving_.setStartValue(0.0);
+    keepDriving_.setEndValue(1.0);
+    keepDriving_.setDuration(1000);
+    keepDriving_.setLoopCount(-1);
+    keepDriving_.start();
+  }
+  ~ManualAnimationClock() override {
+    keepDriving_.stop();
+    uninstall();
+  }
   qint64 elapsed() const override { return now_; }
   // Moves the clock in frame-sized steps, letting the loop run after each one.
   void advanceBy(int ms) {
@@ -41,6 +54,7 @@ class ManualAnimationClock final : public QAnimationDriver {
 
  private:
   qint64 now_ = 0;
+  QVariantAnimation keepDriving_;
 };
 
 struct KitView {

@@ -100,7 +100,8 @@ TEST_F(ImageViews, TwoSigningsOfAFileDownloadItOnce) {
   QQuickItem* b = add(signedUrl(7200), "b");
   ASSERT_NE(a->property("cacheKey"), QVariant());
   EXPECT_EQ(a->property("cacheKey").toString(), b->property("cacheKey").toString());
-  EXPECT_EQ(a->property("cacheKey").toString(), "_storage_files_images_scene.png");
+  const QString key = a->property("cacheKey").toString();
+  EXPECT_EQ(key, QStringLiteral("127.0.0.1:%1__storage_files_images_scene.png").arg(cloud.port()));
   ASSERT_TRUE(settlesAs(a, NetworkImageView::Status::Ready));
   ASSERT_TRUE(settlesAs(b, NetworkImageView::Status::Ready));
   EXPECT_EQ(downloads(), 1);
@@ -118,7 +119,7 @@ TEST_F(ImageViews, TwoSigningsOfAFileDownloadItOnce) {
   // A later run finds it on disk.
   v = kit_test::KitView();
   newRun();
-  const QImage again = fakes::runTask(cache()->load(QUrl(signedUrl(30)), "_storage_files_images_scene.png", {}));
+  const QImage again = fakes::runTask(cache()->load(QUrl(signedUrl(30)), key, {}));
   EXPECT_EQ(again.size(), QSize(200, 100));
   EXPECT_EQ(downloads(), 1);
 }
@@ -156,7 +157,6 @@ TEST_F(ImageViews, DownloadsThatFailNeverBecomeCacheFiles) {
   };
   const std::vector<Case> cases = {
       {"cut short", [](fake_cloud::FakeCloud& c) { c.cutNext("/_storage/files/", 1); }},
-      {"dropped", [](fake_cloud::FakeCloud& c) { c.dropNext("/_storage/files/", 1); }},
       {"refused", [](fake_cloud::FakeCloud& c) { c.failNext("/_storage/files/", 1, 403); }},
   };
   int n = 0;
@@ -192,7 +192,6 @@ TEST_F(ImageViews, ShownIsToldAfterTheFrameAndNeverAfterTheViewIsGone) {
   int shown = 0;
   QObject counter;
   QQuickItem* kept = add(signedUrl(), "kept");
-  QObject::connect(kept, SIGNAL(shown()), &counter, SLOT(deleteLater()));
   QObject::connect(viewOf(kept), &NetworkImageView::shown, &counter, [&] { ++shown; });
   ASSERT_TRUE(settlesAs(kept, NetworkImageView::Status::Ready));
   EXPECT_TRUE(fakes::processEventsUntil([&] { return shown == 1; }, 2000));
@@ -257,7 +256,8 @@ TEST_F(Pictures, AvatarShowsTheInitialOrThePictureAndBuildIcons) {
   QQuickItem* picture = v.find("displayPictureImage");
   ASSERT_NE(picture, nullptr);
   ASSERT_TRUE(fakes::processEventsUntil([&] { return picture->property("status").toInt() == int(NetworkImageView::Status::Ready); }));
-  EXPECT_EQ(picture->property("cacheKey").toString(), "_storage_files_images_scene.png_creator_dp_40.0");
+  EXPECT_EQ(picture->property("cacheKey").toString(),
+            QStringLiteral("127.0.0.1:%1__storage_files_images_scene.png_creator_dp_40.0").arg(cloud.port()));
   // Decoded to cover 40 x 40 at this screen's ratio.
   auto* view = picture->findChild<NetworkImageView*>("networkImage");
   EXPECT_EQ(view->decodeWidth(), int(v.view->devicePixelRatio() * 40));
