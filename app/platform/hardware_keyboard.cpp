@@ -1,7 +1,6 @@
 #include "app/platform/hardware_keyboard.h"
 
 #include <QCoreApplication>
-#include <QGuiApplication>
 #include <QKeyEvent>
 
 namespace vorlane {
@@ -54,7 +53,9 @@ bool QtHardwareKeyboard::eventFilter(QObject* watched, QEvent* event) {
     }
     case QEvent::ApplicationStateChange:
       // Keys released while another application had the keyboard never reach us.
-      if (QGuiApplication::applicationState() != Qt::ApplicationActive) leftShift_ = leftCommand_ = false;
+      if (static_cast<const QApplicationStateChangeEvent&>(*event).applicationState() != Qt::ApplicationActive) {
+        leftShift_ = leftCommand_ = false;
+      }
       break;
     default: break;
   }

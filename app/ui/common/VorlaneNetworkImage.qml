@@ -13,6 +13,9 @@ Item {
     property int decodeHeight: 0
     property string cacheKeySuffix
     property bool expand: false
+    // Pinch, wheel and drag zoom and pan the image, from its own size up to maxZoom times it.
+    property bool zoomable: false
+    property real maxZoom: 4
     // Corner radius of the image itself (the placeholder draws its own shape).
     property real radius: 0
 
@@ -29,10 +32,14 @@ Item {
 
     function reload() { view.reload() }
 
+    clip: zoomable
+
     NetworkImageView {
         id: view
         objectName: "networkImage"
-        anchors.fill: parent
+        width: root.width
+        height: root.height
+        transformOrigin: Item.Center
         source: root.imageUrl
         cacheKeySuffix: root.cacheKeySuffix
         decodeWidth: root.decodeWidth
@@ -70,6 +77,44 @@ Item {
         default:
             cover.opacity = 1
             cover.visible = true
+        }
+    }
+
+    // Zooming keeps the image covering its box: it never shrinks below it nor leaves a gap.
+    function clampPan() {
+        const spareX = (view.scale - 1) * root.width / 2
+        const spareY = (view.scale - 1) * root.height / 2
+        view.x = Math.max(-spareX, Math.min(spareX, view.x))
+        view.y = Math.max(-spareY, Math.min(spareY, view.y))
+    }
+    PinchHandler {
+        enabled: root.zoomable
+        target: null
+        property real startScale: 1
+        onActiveChanged: if (active) startScale = view.scale
+        onActiveScaleChanged: {
+            view.scale = Math.max(1, Math.min(root.maxZoom, startScale * activeScale))
+            root.clampPan()
+        }
+    }
+    WheelHandler {
+        enabled: root.zoomable
+        target: null
+        onWheel: event => {
+            const factor = Math.pow(1.2, event.angleDelta.y / 120)
+            view.scale = Math.max(1, Math.min(root.maxZoom, view.scale * factor))
+            root.clampPan()
+        }
+    }
+    DragHandler {
+        enabled: root.zoomable && view.scale > 1
+        target: null
+        property point start
+        onActiveChanged: if (active) start = Qt.point(view.x, view.y)
+        onTranslationChanged: {
+            view.x = start.x + translation.x
+            view.y = start.y + translation.y
+            root.clampPan()
         }
     }
 

@@ -147,6 +147,13 @@ TEST_F(BlockList, OnlyTheLeftKeysCount) {
   click(8);
   EXPECT_EQ(selected(), QStringList({"t8"}));
   key(QEvent::KeyRelease, Qt::Key_Shift, kShiftL, {});
+
+  // Keys held when the application lost the keyboard are let go.
+  key(QEvent::KeyPress, Qt::Key_Shift, kShiftL, Qt::ShiftModifier);
+  QApplicationStateChangeEvent away(Qt::ApplicationInactive);
+  QCoreApplication::sendEvent(QCoreApplication::instance(), &away);
+  click(4, Qt::ShiftModifier);
+  EXPECT_EQ(selected(), QStringList({"t4"}));
 }
 
 TEST_F(BlockList, SelectedRunDrawsAsOneBlock) {

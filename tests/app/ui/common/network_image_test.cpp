@@ -7,6 +7,7 @@
 #include <QPainter>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QWheelEvent>
 
 #include "app/constants/service_config.h"
 #include "app/platform/network_image_cache.h"
@@ -205,6 +206,37 @@ TEST_F(ImageViews, ShownIsToldAfterTheFrameAndNeverAfterTheViewIsGone) {
   delete gone;
   v.settle(200);
   EXPECT_EQ(late, 0);
+}
+
+TEST_F(ImageViews, ZoomsAndPansOnlyWhenAsked) {
+  QQuickItem* still = add(signedUrl(), "still");
+  QQuickItem* zoomed = add(signedUrl(), "zoomed", {{"zoomable", true}});
+  ASSERT_TRUE(settlesAs(still, NetworkImageView::Status::Ready));
+  ASSERT_TRUE(settlesAs(zoomed, NetworkImageView::Status::Ready));
+  const auto wheel = [&](QQuickItem* at, int dy) {
+    const QPointF p = at->mapToScene(QPointF(50, 50));
+    QWheelEvent e(p, v.view->mapToGlobal(p), QPoint(), QPoint(0, dy), Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+    QCoreApplication::sendEvent(v.view.get(), &e);
+    v.settle(5);
+  };
+  wheel(still, 120);
+  EXPECT_DOUBLE_EQ(viewOf(still)->scale(), 1);
+  for (int i = 0; i < 12; ++i) wheel(zoomed, 120);
+  EXPECT_DOUBLE_EQ(viewOf(zoomed)->scale(), 4);  // no further than four times
+  for (int i = 0; i < 20; ++i) wheel(zoomed, -120);
+  EXPECT_DOUBLE_EQ(viewOf(zoomed)->scale(), 1);  // nor smaller than its box
+
+  // At twice the size, a drag pans no further than the image reaches.
+  wheel(zoomed, 120 * 4);
+  const double scale = viewOf(zoomed)->scale();
+  ASSERT_GT(scale, 1.5);
+  const QPoint from = zoomed->mapToScene(QPointF(50, 50)).toPoint();
+  QTest::mousePress(v.view.get(), Qt::LeftButton, {}, from);
+  for (int dx = 10; dx <= 80; dx += 10) QTest::mouseMove(v.view.get(), from + QPoint(dx, 0));
+  QTest::mouseRelease(v.view.get(), Qt::LeftButton, {}, from + QPoint(80, 0));
+  v.settle(10);
+  EXPECT_DOUBLE_EQ(viewOf(zoomed)->x(), (scale - 1) * 100 / 2);
+  EXPECT_DOUBLE_EQ(viewOf(zoomed)->y(), 0);
 }
 
 TEST_F(CloudImages, DecodesToCoverTheAskedSizeWithoutEnlarging) {
