@@ -5,7 +5,6 @@
 // it replaces it.
 
 #include <memory>
-#include <vector>
 
 #include <QCoro/QCoroTask>
 
@@ -37,10 +36,5 @@ class LocalCacheDatabase {
 inline const state::Provider<std::shared_ptr<LocalCacheDatabase>> localCacheDatabaseProvider(
     "localCacheDatabaseProvider", [](state::Ref&) -> std::shared_ptr<LocalCacheDatabase> { return nullptr; },
     state::Lifetime::KeepAlive);
-
-// Families whose holders read the dependency folder (version downloads, versions, composables,
-// take downloads, takes, renders). Their subsystems register them; clearing the folder discards
-// every member so that it starts again from the folder's new contents.
-std::vector<const state::FamilyBase*>& depsDependentFamilies();
 
 }  // namespace vorlane

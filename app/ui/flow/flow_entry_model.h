@@ -3,7 +3,6 @@
 // The root flow view's model: starts and keeps the long-lived holders, carries the menu, and tells
 // the view which page and overlays to show.
 
-#include <QObject>
 #include <QString>
 #include <QtQml/qqmlregistration.h>
 
@@ -11,10 +10,11 @@
 #include <vector>
 
 #include "app/state/container.h"
+#include "app/ui/common/container_view_model.h"
 
 namespace vorlane {
 
-class FlowEntryModel : public QObject {
+class FlowEntryModel : public ContainerViewModel {
   Q_OBJECT
   QML_ELEMENT
   Q_PROPERTY(QString flow READ flow NOTIFY flowChanged)
@@ -41,13 +41,13 @@ class FlowEntryModel : public QObject {
   void wallChanged();
 
  private:
+  void attach(state::Container& container) override;
   void keepAlive();
   void installMenu();
   void followFlow();
   void followSignIn();
   void followWall();
 
-  state::Container* container_ = nullptr;
   std::vector<state::Subscription> subscriptions_;
   QString flow_ = QStringLiteral("landing");
   bool wallVisible_ = false;

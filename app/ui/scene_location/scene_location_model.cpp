@@ -11,7 +11,6 @@
 #include <stdexcept>
 
 #include "app/platform/signal_bridge.h"
-#include "app/state/app_container.h"
 #include "app/state/scene_location/scene_location_controller.h"
 #include "app/utils/async.h"
 
@@ -32,8 +31,9 @@ QCoro::Task<std::optional<bool>> showSceneLocationDialog(QPointer<QQuickItem> co
   co_return answer == 1;
 }
 
-SceneLocationModel::SceneLocationModel(QObject* parent) : QObject(parent), container_(appContainer()) {
-  if (!container_) return;
+SceneLocationModel::SceneLocationModel(QObject* parent) : ContainerViewModel(parent) {}
+
+void SceneLocationModel::attach(state::Container& container) {
   auto apply = [this](const SceneLocationState& s) {
     const QString path = QString::fromStdString(s.defaultSceneLocationPath);
     const bool user = s.kind == SceneLocationState::Kind::userSelected;
@@ -42,7 +42,7 @@ SceneLocationModel::SceneLocationModel(QObject* parent) : QObject(parent), conta
     userSelected_ = user;
     emit changed();
   };
-  subscription_ = container_->listen(
+  subscription_ = container.listen(
       sceneLocationControllerProvider, [apply](const auto&, const SceneLocationState& next) { apply(next); }, true);
 }
 

@@ -14,6 +14,7 @@
 #include <QCoro/QCoroTask>
 
 #include "app/state/container.h"
+#include "app/ui/common/container_view_model.h"
 
 namespace vorlane {
 
@@ -21,7 +22,7 @@ namespace vorlane {
 // false for "Auto", none when it was closed without an answer.
 QCoro::Task<std::optional<bool>> showSceneLocationDialog(QPointer<QQuickItem> context);
 
-class SceneLocationModel : public QObject {
+class SceneLocationModel : public ContainerViewModel {
   Q_OBJECT
   QML_ELEMENT
   Q_PROPERTY(QString path READ path NOTIFY changed)
@@ -41,7 +42,8 @@ class SceneLocationModel : public QObject {
   void changed();
 
  private:
-  state::Container* container_ = nullptr;
+  void attach(state::Container& container) override;
+
   state::Subscription subscription_;
   QString path_;
   bool userSelected_ = false;

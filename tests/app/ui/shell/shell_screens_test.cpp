@@ -16,6 +16,7 @@
 #include "app/setup.h"
 #include "app/state/app_flow/app_flow_controller.h"
 #include "app/state/directories/directory_providers.h"
+#include "app/state/engine_container.h"
 #include "app/state/placeholders/auth_state.h"
 #include "app/state/placeholders/remote_config_state.h"
 #include "app/state/platform/clock_providers.h"
@@ -30,6 +31,7 @@
 #include "tests/support/fake_identity_user.h"
 #include "tests/support/fake_crash_reporter.h"
 #include "tests/support/fake_platform.h"
+#include "tests/support/folder_overrides.h"
 
 using namespace vorlane;
 using namespace std::chrono_literals;
@@ -68,24 +70,17 @@ struct ShellScreens : ::testing::Test {
 
   void SetUp() override {
     const QString deps = dir.filePath("deps/"), tmp = dir.filePath("tmp"), scenes = dir.filePath("Scenes");
-    auto folder = [](const state::Provider<QString>& p, QString value) {
-      return state::Override{&p, [value](const state::ArgBase*) -> std::unique_ptr<state::HolderBase> {
-                               return std::make_unique<state::ValueHolder<QString>>([value](state::Ref&) {
-                                 QDir().mkpath(value);
-                                 return value;
-                               });
-                             }};
-    };
     c = std::make_unique<state::Container>(std::vector<state::Override>{
         state::overrideWithValue(delayProvider, time),
         state::overrideWithValue(windowManagerProvider, windows),
         state::overrideWithValue(nativeMenuProvider, menu),
         state::overrideWithValue(preferencesProvider, std::make_shared<QtPreferencesStore>(dir.filePath("p.ini"))),
         state::overrideWithValue(packagenInfoStateProvider, PackageInfo{"Vorlane Hub", "1.0.0", "5"}),
-        folder(depsPathProvider, deps), folder(tmpDirectoryProvider, tmp), folder(scenesFolderProvider, scenes)});
-    setAppContainer(c.get());
+        fakes::folderAt(depsPathProvider, deps), fakes::folderAt(tmpDirectoryProvider, tmp),
+        fakes::folderAt(scenesFolderProvider, scenes)});
     view = std::make_unique<QQuickView>();
     windows->attach(view.get());
+    EngineContainer::attach(*view->engine(), *c);
     prepareEngine(*view->engine());
     view->setResizeMode(QQuickView::SizeRootObjectToView);
     view->resize(900, 600);
@@ -94,10 +89,7 @@ struct ShellScreens : ::testing::Test {
     view->show();
     settle();
   }
-  void TearDown() override {
-    view.reset();
-    setAppContainer(nullptr);
-  }
+  void TearDown() override { view.reset(); }
   void settle() { fakes::processEventsUntil([] { return false; }, 400); }
   QQuickItem* find(const char* name) { return view->rootObject()->findChild<QQuickItem*>(name); }
   void shoot(const QString& name) {
