@@ -19,7 +19,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "app/constants/service_config.h"
+#include "app/utils/cache_keys.h"
 #include "app/utils/logging.h"
 
 namespace vorlane {
@@ -119,6 +119,13 @@ void NetworkImageCache::evict(const QString& key) {
   ++evictions_;
 }
 
+QString NetworkImageCache::cacheKeyOf(const QString& url, const QString& suffix) const {
+  const std::string address = url.toStdString();
+  const std::string tail = suffix.toStdString();
+  return QString::fromStdString(CacheKeys::getCacheUrl(
+      address, options_.services.cdnDomainMarker, suffix.isEmpty() ? std::nullopt : std::optional<std::string_view>(tail)));
+}
+
 QString NetworkImageCache::diskFileNameOf(const QString& key) {
   return QString::fromLatin1(QCryptographicHash::hash(key.toUtf8(), QCryptographicHash::Sha256).toHex()) +
          QLatin1String(kImageFileSuffix);
@@ -181,7 +188,7 @@ QCoro::Task<QByteArray> NetworkImageCache::download(std::shared_ptr<NetworkImage
     }
   }
   // The address is signed: only the key, which has no query, is ever logged.
-  if (!ServiceConfig::current().isAllowedServerUrl(url)) {
+  if (!self->options_.services.isAllowedServerUrl(url)) {
     imageCacheLog().warning("refused an image address that is not https: " + key.toStdString());
     co_return QByteArray();
   }

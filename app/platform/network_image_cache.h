@@ -20,6 +20,8 @@
 
 #include <QCoro/QCoroTask>
 
+#include "app/constants/service_config.h"
+
 class QNetworkAccessManager;
 
 namespace vorlane {
@@ -33,12 +35,16 @@ class NetworkImageCache final : public QObject, public std::enable_shared_from_t
     qint64 memoryCapBytes = 96ll << 20;
     qint64 maxDownloadBytes = 32ll << 20;  // a bigger answer fails the image
     int transferTimeoutMs = 30'000;
+    // Which image addresses may be contacted, and the marker that starts a cache key.
+    ServiceConfig services;
   };
 
   explicit NetworkImageCache(Options options);
   ~NetworkImageCache() override;
 
   const Options& options() const { return options_; }
+  // The cache key of an image address: the same for every signing of one file.
+  QString cacheKeyOf(const QString& url, const QString& suffix) const;
 
   // The decoded image when it is in memory already, at once.
   std::optional<QImage> inMemory(const QString& key, QSize decodeSize) const;

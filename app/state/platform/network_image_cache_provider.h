@@ -7,6 +7,7 @@
 #include "app/platform/network_image_cache.h"
 #include "app/state/container.h"
 #include "app/state/directories/directory_providers.h"
+#include "app/state/platform/service_config_provider.h"
 
 namespace vorlane {
 
@@ -15,6 +16,7 @@ inline const state::Provider<std::shared_ptr<NetworkImageCache>> networkImageCac
     [](state::Ref& ref) {
       NetworkImageCache::Options options;
       options.diskFolder = ref.watch(imageCachePathProvider);
+      options.services = ref.watch(serviceConfigProvider);
       return std::make_shared<NetworkImageCache>(options);
     },
     state::Lifetime::KeepAlive);

@@ -1,7 +1,6 @@
 #include "app/ui/common/block_selection_model.h"
 
 #include "app/platform/hardware_keyboard.h"
-#include "app/state/app_container.h"
 #include "app/state/platform/hardware_keyboard_provider.h"
 #include "app/utils/logging.h"
 
@@ -14,12 +13,12 @@ const BlockSelectionSet kNoBlockSelection;
 
 }  // namespace
 
-BlockSelectionModel::BlockSelectionModel(QObject* parent) : QObject(parent), container_(appContainer()) {
-  if (container_) keyboard_ = container_->read(hardwareKeyboardProvider);
-}
+BlockSelectionModel::BlockSelectionModel(QObject* parent) : ContainerViewModel(parent) {}
 
-BlockSelectionModel::BlockSelectionModel(state::Container& container, QObject* parent)
-    : QObject(parent), container_(&container), keyboard_(container.read(hardwareKeyboardProvider)) {}
+void BlockSelectionModel::attach(state::Container& container) {
+  keyboard_ = container.read(hardwareKeyboardProvider);
+  follow();
+}
 
 BlockSelectionModel::~BlockSelectionModel() = default;
 

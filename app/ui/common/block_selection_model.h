@@ -15,12 +15,13 @@
 
 #include "app/state/common/block_selection.h"
 #include "app/state/container.h"
+#include "app/ui/common/container_view_model.h"
 
 namespace vorlane {
 
 class HardwareKeyboard;
 
-class BlockSelectionModel : public QObject {
+class BlockSelectionModel : public ContainerViewModel {
   Q_OBJECT
   QML_ELEMENT
   // The list whose selection this is.
@@ -33,7 +34,6 @@ class BlockSelectionModel : public QObject {
 
  public:
   explicit BlockSelectionModel(QObject* parent = nullptr);
-  BlockSelectionModel(state::Container& container, QObject* parent = nullptr);
   ~BlockSelectionModel() override;
 
   QString key() const { return key_; }
@@ -57,11 +57,11 @@ class BlockSelectionModel : public QObject {
   void revisionChanged();
 
  private:
+  void attach(state::Container& container) override;
   void follow();
   void bump();
   const BlockSelectionSet& current() const;
 
-  state::Container* container_ = nullptr;
   std::shared_ptr<HardwareKeyboard> keyboard_;
   QString key_;
   std::vector<std::string> rowIds_;

@@ -9,10 +9,9 @@
 #include <algorithm>
 
 #include "app/platform/network_image_cache.h"
-#include "app/state/app_container.h"
+#include "app/state/engine_container.h"
 #include "app/state/platform/network_image_cache_provider.h"
 #include "app/utils/async.h"
-#include "app/utils/cache_keys.h"
 
 namespace vorlane {
 
@@ -57,15 +56,14 @@ void NetworkImageView::setRadius(qreal radius) {
 }
 
 QString NetworkImageView::cacheKey() const {
-  if (source_.isEmpty()) return {};
-  const std::string url = source_.toStdString();
-  const std::string suffix = suffix_.toStdString();
-  return QString::fromStdString(
-      CacheKeys::getCacheUrl(url, suffix_.isEmpty() ? std::nullopt : std::optional<std::string_view>(suffix)));
+  if (source_.isEmpty() || !cache_) return {};
+  return cache_->cacheKeyOf(source_, suffix_);
 }
 
 void NetworkImageView::componentComplete() {
   QQuickItem::componentComplete();
+  if (state::Container* container = EngineContainer::of(this)) cache_ = container->read(networkImageCacheProvider);
+  emit sourceChanged();  // the cache key is known now
   start();
 }
 
@@ -82,10 +80,6 @@ void NetworkImageView::start() {
     update();
     emit statusChanged();
     return;
-  }
-  if (!cache_) {
-    state::Container* container = appContainer();
-    if (container) cache_ = container->read(networkImageCacheProvider);
   }
   const QString key = cacheKey();
   const QSize size(std::max(0, decodeWidth_), std::max(0, decodeHeight_));

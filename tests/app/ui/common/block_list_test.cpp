@@ -78,12 +78,11 @@ TEST(BlockSelection, SelectedRunsHaveRoundedEndsOnly) {
 struct BlockList : ::testing::Test {
   std::shared_ptr<fakes::FakeCrashReporter> crashes = fakes::FakeCrashReporter::install();
   state::Container container;
-  kit_test::UseContainer use{container};
   kit_test::KitView v;
   BlockSelectionModel* selection = nullptr;
 
   void SetUp() override {
-    ASSERT_TRUE(v.load("block_list.qml"));
+    ASSERT_TRUE(v.load("block_list.qml", {}, &container));
     selection = v.root()->findChild<BlockSelectionModel*>("selection");
     ASSERT_NE(selection, nullptr);
   }

@@ -18,7 +18,7 @@
 #include <memory>
 
 #include "app/main.h"
-#include "app/state/app_container.h"
+#include "app/state/engine_container.h"
 #include "tests/support/fake_crash_reporter.h"
 
 namespace vorlane::kit_test {
@@ -60,8 +60,10 @@ class ManualAnimationClock final : public QAnimationDriver {
 struct KitView {
   std::unique_ptr<QQuickView> view = std::make_unique<QQuickView>();
 
-  bool load(const char* file, const QVariantMap& properties = {}) {
+  // Views that reach state find `container` through their engine.
+  bool load(const char* file, const QVariantMap& properties = {}, state::Container* container = nullptr) {
     prepareEngine(*view->engine());
+    if (container) EngineContainer::attach(*view->engine(), *container);
     view->setInitialProperties(properties);
     view->setSource(QUrl::fromLocalFile(QStringLiteral(VORLANE_TEST_DATA_DIR "/kit/") + file));
     if (view->status() != QQuickView::Ready) {
@@ -100,11 +102,5 @@ struct KitView {
   }
 };
 
-// Makes `container` the run's container for the test's lifetime.
-struct UseContainer {
-  explicit UseContainer(state::Container& c) : previous(appContainer()) { setAppContainer(&c); }
-  ~UseContainer() { setAppContainer(previous); }
-  state::Container* previous;
-};
 
 }  // namespace vorlane::kit_test

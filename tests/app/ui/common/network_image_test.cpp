@@ -9,14 +9,15 @@
 #include <QTest>
 #include <QWheelEvent>
 
-#include "app/constants/service_config.h"
 #include "app/platform/network_image_cache.h"
 #include "app/platform/platform_directories.h"
 #include "app/state/platform/network_image_cache_provider.h"
 #include "app/state/platform/platform_directories_provider.h"
+#include "app/state/platform/service_config_provider.h"
 #include "app/ui/common/network_image_view.h"
 #include "tests/app/ui/common/kit_view.h"
 #include "tests/support/run_task.h"
+#include "tests/support/service_config_fixture.h"
 #include "tools/fake_cloud/fake_cloud.h"
 
 using namespace vorlane;
@@ -38,35 +39,24 @@ QByteArray pngOf(QSize size) {
 struct CloudImages : ::testing::Test {
   std::shared_ptr<fakes::FakeCrashReporter> crashes = fakes::FakeCrashReporter::install();
   fake_cloud::FakeCloud cloud;
-  ServiceConfig saved = ServiceConfig::current();
+  ServiceConfig services;
   QTemporaryDir root;
   std::unique_ptr<state::Container> container;
-  std::unique_ptr<kit_test::UseContainer> use;
 
   void SetUp() override {
     ASSERT_TRUE(cloud.start());
-    ServiceConfig config = saved;
-    for (QUrl* u : {&config.graphqlUrl, &config.restUrl, &config.sseUrl, &config.authUrl, &config.updateUrl,
-                    &config.addonIndexUrl}) {
-      *u = cloud.baseUrl();
-    }
-    config.cdnDomainMarker = QStringLiteral("127.0.0.1:%1/").arg(cloud.port()).toStdString();
-    ServiceConfig::setCurrent(config);
+    services = fakes::servicesAt(cloud.baseUrl());
+    services.cdnDomainMarker = QStringLiteral("127.0.0.1:%1/").arg(cloud.port()).toStdString();
     newRun();
     cloud.storeFile("images/scene.png", pngOf({200, 100}));
   }
-  void TearDown() override {
-    use.reset();
-    container.reset();
-    ServiceConfig::setCurrent(saved);
-  }
+  void TearDown() override { container.reset(); }
   // A new run of the application: a fresh memory cache over the same folders.
   void newRun() {
-    use.reset();
-    container = std::make_unique<state::Container>(std::vector<state::Override>{state::overrideWithValue(
-        platformDirectoriesProvider,
-        std::shared_ptr<const PlatformDirectories>(std::make_shared<RootedPlatformDirectories>(root.path())))});
-    use = std::make_unique<kit_test::UseContainer>(*container);
+    container = std::make_unique<state::Container>(std::vector<state::Override>{
+        state::overrideWithValue(platformDirectoriesProvider, std::shared_ptr<const PlatformDirectories>(
+                                                                  std::make_shared<RootedPlatformDirectories>(root.path()))),
+        state::overrideWithValue(serviceConfigProvider, services)});
   }
   std::shared_ptr<NetworkImageCache> cache() { return container->read(networkImageCacheProvider); }
   QString cacheFolder() { return cache()->options().diskFolder; }
@@ -81,7 +71,7 @@ struct ImageViews : CloudImages {
   kit_test::KitView v;
   void SetUp() override {
     CloudImages::SetUp();
-    ASSERT_TRUE(v.load("network_images.qml"));
+    ASSERT_TRUE(v.load("network_images.qml", {}, container.get()));
   }
   QQuickItem* add(const QString& url, const char* name, const QVariantMap& properties = {}) {
     QVariant made;
@@ -259,6 +249,7 @@ TEST_F(CloudImages, DiskCacheKeepsToItsCap) {
   const QByteArray png = pngOf({200, 100});
   NetworkImageCache::Options options;
   options.diskFolder = root.filePath("capped");
+  options.services = services;
   options.diskCapBytes = png.size() * 2 + png.size() / 2;  // room for two
   auto capped = std::make_shared<NetworkImageCache>(options);
   // Something of ours the trim must leave alone.
@@ -283,7 +274,7 @@ struct Pictures : CloudImages {
 };
 
 TEST_F(Pictures, AvatarShowsTheInitialOrThePictureAndBuildIcons) {
-  ASSERT_TRUE(v.load("pictures.qml", {{"name", QString()}, {"pictureUrl", signedUrl()}}));
+  ASSERT_TRUE(v.load("pictures.qml", {{"name", QString()}, {"pictureUrl", signedUrl()}}, container.get()));
   EXPECT_EQ(v.find("initial")->property("text").toString(), "A");
   QQuickItem* picture = v.find("displayPictureImage");
   ASSERT_NE(picture, nullptr);
