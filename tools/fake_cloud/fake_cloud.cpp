@@ -48,7 +48,7 @@ struct FakeCloud::Impl {
   struct Fault {
     QString pathPrefix;
     int remaining = 0;
-    enum class Kind { Status, Delay, Drop, Pass } kind = Kind::Status;
+    enum class Kind { Status, Delay, Drop, Pass, Cut } kind = Kind::Status;
     int status = 500;
     QByteArray body;
     int delayMs = 0;
@@ -120,6 +120,7 @@ struct FakeCloud::Impl {
         }
         case Fault::Kind::Drop: return exchange->drop();
         case Fault::Kind::Pass: return dispatch(exchange);
+        case Fault::Kind::Cut: return cutShort(exchange);
         case Fault::Kind::Delay: {
           QPointer<HttpExchange> guarded(exchange);
           QTimer::singleShot(fault.delayMs, q, [this, guarded] {
@@ -130,6 +131,19 @@ struct FakeCloud::Impl {
       }
     }
     dispatch(exchange);
+  }
+
+  // The real answer's head with its full length, then half of its body, then the connection ends.
+  void cutShort(HttpExchange* exchange) {
+    if (!StorageService::handles(exchange->request().path)) return exchange->drop();
+    const HttpResponse full = storage.handle(exchange->request());
+    exchange->beginStream(full.status, {{"Content-Type", "application/octet-stream"},
+                                        {"Content-Length", QByteArray::number(full.body.size())}});
+    exchange->writeStream(full.body.left(full.body.size() / 2));
+    QPointer<HttpExchange> guarded(exchange);
+    QTimer::singleShot(20, q, [guarded] {
+      if (guarded) guarded->endStream();
+    });
   }
 
   void dispatch(HttpExchange* exchange) {
@@ -374,6 +388,18 @@ Json FakeCloud::Impl::requestsReport() const {
     }
   }
   return Json{{"by_path", byPath}, {"by_operation", byOperation}};
+}
+
+void FakeCloud::cutNext(const QString& pathPrefix, int count) {
+  Impl::Fault fault;
+  fault.pathPrefix = pathPrefix;
+  fault.remaining = count;
+  fault.kind = Impl::Fault::Kind::Cut;
+  d_->faults.push_back(fault);
+}
+
+void FakeCloud::storeFile(const QString& key, const QByteArray& bytes, const QString& fileName) {
+  d_->core.state.files[key.toStdString()] = {bytes, fileName};
 }
 
 void FakeCloud::clearFaults() { d_->faults.clear(); }

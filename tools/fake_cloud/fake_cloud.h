@@ -80,10 +80,14 @@ class FakeCloud : public QObject {
   // The next requests under `pathPrefix` are answered with these statuses in turn (the service's
   // error record as body); 0 lets one through to its usual answer.
   void scriptStatuses(const QString& pathPrefix, const std::vector<int>& statuses);
+  // The next `count` answers under the prefix announce their whole length but stop halfway.
+  void cutNext(const QString& pathPrefix, int count);
   void clearFaults();
   void cutEventStreams();
   void sendMalformedEvent();
   void sendHeartbeat();
+  // Puts a file on the download host, as an upload would.
+  void storeFile(const QString& key, const QByteArray& bytes, const QString& fileName = {});
   // Moves the service's clock, e.g. past the lifetime of ID tokens or signed URLs.
   void advanceClock(qint64 seconds);
   // Refresh tokens of the user `uid` (of everyone when empty) stop working; returns how many.

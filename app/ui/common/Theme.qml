@@ -103,6 +103,29 @@ QtObject {
         disabled.base: theme.surface
     }
 
+    // Feed views: panels of a paged feed.
+    readonly property color feedPanelText: Qt.rgba(1, 1, 1, 0.9)
+    readonly property int feedPanelTextSize: 16
+    readonly property int feedSpinnerDelayMs: 250
+    readonly property int feedSpinnerSize: 36
+    readonly property real feedSpinnerStroke: 4
+    readonly property int feedRetryScrollDelayMs: 10
+    readonly property int feedRetryScrollMs: 480
+
+    // Block list: header, rows and their selection.
+    readonly property int blockHeaderHeight: 38
+    readonly property color blockHeaderTitle: Qt.rgba(1, 1, 1, 0.2)
+    readonly property color blockRowSelected: Qt.rgba(0x31 / 255, 0x6B / 255, 1, 0.3)
+    readonly property color blockRowStripe: "#1A1B1E"
+    readonly property int blockRowRadius: 8
+    readonly property real blockCellTextOpacity: 0.6
+
+    // Network images, avatars and the corner icons of a build.
+    readonly property int imageFadeMs: 240
+    readonly property color displayPictureBackground: "#151517"
+    readonly property int displayPictureSize: 40
+    readonly property int displayPictureInitialSize: 30
+
     readonly property int toastWidth: 400
     readonly property int toastAnimationMs: 500
 

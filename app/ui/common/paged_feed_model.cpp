@@ -19,6 +19,10 @@ void PagedFeedModel::fetchMore(const QModelIndex& parent) {
 }
 
 void PagedFeedModel::rowBuilt(int row) {
+  if (changingRows_) {
+    builtWhileChanging_ = std::max(row, builtWhileChanging_.value_or(row));
+    return;
+  }
   if (row >= std::max(0, count_ - 3)) fetchMore(QModelIndex());
 }
 
@@ -30,10 +34,18 @@ QString PagedFeedModel::error() const {
   return status_.error ? QString::fromStdString(*status_.error) : QString();
 }
 
+PagedFeedModel::FeedStatus PagedFeedModel::status() const {
+  if (status_.error) return count_ > 0 ? FeedStatus::SubsequentPageError : FeedStatus::FirstPageError;
+  if (!status_.hasRecords) return FeedStatus::FirstPageLoading;
+  if (status_.nextPageKey) return FeedStatus::Ongoing;
+  return count_ > 0 ? FeedStatus::Completed : FeedStatus::NoItemsFound;
+}
+
 void PagedFeedModel::applyRows(int oldCount, int newCount, int prefix, int suffix, const std::function<void()>& swap) {
   const int oldMiddle = oldCount - prefix - suffix;
   const int newMiddle = newCount - prefix - suffix;
   const int replaced = std::min(oldMiddle, newMiddle);
+  changingRows_ = true;
   if (newMiddle > oldMiddle) {
     beginInsertRows(QModelIndex(), prefix + oldMiddle, prefix + newMiddle - 1);
     swap();
@@ -49,6 +61,7 @@ void PagedFeedModel::applyRows(int oldCount, int newCount, int prefix, int suffi
     count_ = newCount;
   }
   if (replaced > 0) emit dataChanged(index(prefix), index(prefix + replaced - 1));
+  changingRows_ = false;
 }
 
 void PagedFeedModel::applyStatus(const Status& status) {
@@ -64,6 +77,11 @@ void PagedFeedModel::applyStatus(const Status& status) {
     firstPageAsked_ = false;
   }
   emit statusChanged();
+  if (builtWhileChanging_) {
+    const int row = *builtWhileChanging_;
+    builtWhileChanging_.reset();
+    rowBuilt(row);
+  }
 }
 
 void PagedFeedModel::ask(int key) {

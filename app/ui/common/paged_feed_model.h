@@ -7,6 +7,7 @@
 
 #include <QAbstractListModel>
 #include <QString>
+#include <QtQml/qqmlregistration.h>
 
 #include <functional>
 #include <optional>
@@ -16,11 +17,25 @@ namespace vorlane {
 
 class PagedFeedModel : public QAbstractListModel {
   Q_OBJECT
+  QML_ELEMENT
+  QML_UNCREATABLE("a feed's model is made by its screen")
   Q_PROPERTY(bool loading READ loading NOTIFY statusChanged)
   Q_PROPERTY(bool atEnd READ atEnd NOTIFY statusChanged)
   Q_PROPERTY(QString error READ error NOTIFY statusChanged)
+  Q_PROPERTY(FeedStatus status READ status NOTIFY statusChanged)
 
  public:
+  // Which panel a feed view shows.
+  enum class FeedStatus {
+    FirstPageLoading,     // no rows yet, no error
+    Ongoing,              // rows, and a next page to ask
+    Completed,            // rows, all of them
+    NoItemsFound,         // the first page came back empty
+    FirstPageError,       // no rows, an error
+    SubsequentPageError,  // rows, and an error after them
+  };
+  Q_ENUM(FeedStatus)
+
   explicit PagedFeedModel(int pageSize, QObject* parent = nullptr);
 
   int rowCount(const QModelIndex& parent = QModelIndex()) const override;
@@ -36,6 +51,7 @@ class PagedFeedModel : public QAbstractListModel {
   bool loading() const;
   bool atEnd() const;
   QString error() const;
+  FeedStatus status() const;
   int pageSize() const { return pageSize_; }
   // The key of the page asked and not yet arrived.
   std::optional<int> pendingPage() const { return pending_; }
@@ -56,6 +72,7 @@ class PagedFeedModel : public QAbstractListModel {
   // Moves the rows from oldCount to newCount, where the first `prefix` and the last `suffix`
   // are unchanged; `swap` puts the new rows in place, called once between the signals.
   void applyRows(int oldCount, int newCount, int prefix, int suffix, const std::function<void()>& swap);
+  // After applyRows: rows built while the rows changed are looked at again here.
   void applyStatus(const Status& status);
 
   virtual void requestPage(int key) = 0;
@@ -72,6 +89,10 @@ class PagedFeedModel : public QAbstractListModel {
   Status status_;
   std::optional<int> pending_;
   bool firstPageAsked_ = false;
+  // A view that builds rows as they are inserted (a Repeater) does so before the new status is
+  // in; the last such row waits for it.
+  bool changingRows_ = false;
+  std::optional<int> builtWhileChanging_;
 };
 
 }  // namespace vorlane

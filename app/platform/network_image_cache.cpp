@@ -1,0 +1,242 @@
+#include "app/platform/network_image_cache.h"
+
+#include <QBuffer>
+#include <QCryptographicHash>
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QImageReader>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+#include <QSaveFile>
+#include <QtConcurrent>
+
+#include <QCoro/QCoroFuture>
+#include <QCoro/QCoroSignal>
+
+#include <algorithm>
+#include <cmath>
+
+#include "app/utils/cache_keys.h"
+#include "app/utils/logging.h"
+
+namespace vorlane {
+
+namespace {
+
+constexpr char kImageFileSuffix[] = ".img";
+
+Logger& imageCacheLog() { return Logger::get("network_image"); }
+
+bool isImageCacheFileName(const QString& name) {
+  if (name.size() != 64 + int(sizeof(kImageFileSuffix)) - 1 || !name.endsWith(QLatin1String(kImageFileSuffix))) return false;
+  for (int i = 0; i < 64; ++i) {
+    const QChar c = name[i];
+    if (!((c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'))) return false;
+  }
+  return true;
+}
+
+// The disk copy of a key, decoded; null when there is none or it no longer decodes (then it goes).
+QImage readImageFile(QString path, QSize size) {
+  const QFileInfo info(path);
+  if (!info.exists() || info.isSymLink() || !info.isFile()) return {};
+  QFile file(path);
+  if (!file.open(QIODevice::ReadOnly)) return {};
+  const QByteArray bytes = file.readAll();
+  QImage image = NetworkImageCache::decode(bytes, size);
+  if (image.isNull()) {
+    file.close();
+    QFile::remove(path);
+    return {};
+  }
+  // Used now: the trim keeps it over older files.
+  file.setFileTime(QDateTime::currentDateTimeUtc(), QFileDevice::FileModificationTime);
+  return image;
+}
+
+// Drops the least recently used cache files of the folder until it fits the cap; `keep` stays.
+void trimImageFolder(const QString& folder, qint64 cap, const QString& keep) {
+  QFileInfoList files = QDir(folder).entryInfoList(QDir::Files | QDir::NoSymLinks | QDir::Hidden, QDir::Time | QDir::Reversed);
+  qint64 total = 0;
+  for (const QFileInfo& f : files) {
+    if (isImageCacheFileName(f.fileName())) total += f.size();
+  }
+  for (const QFileInfo& f : files) {
+    if (total <= cap) break;
+    if (!isImageCacheFileName(f.fileName()) || f.absoluteFilePath() == QFileInfo(keep).absoluteFilePath()) continue;
+    if (QFile::remove(f.absoluteFilePath())) total -= f.size();
+  }
+}
+
+// Writes the whole download or nothing: a temporary file is renamed into place only once complete.
+bool writeImageFile(QString folder, QString path, QByteArray bytes, qint64 cap) {
+  if (bytes.size() > cap) return false;
+  if (!QDir().mkpath(folder)) return false;
+  QSaveFile file(path);
+  if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) return false;
+  trimImageFolder(folder, cap, path);
+  return true;
+}
+
+struct ReplyLater {
+  void operator()(QNetworkReply* r) const {
+    if (r) r->deleteLater();
+  }
+};
+
+}  // namespace
+
+NetworkImageCache::NetworkImageCache(Options options)
+    : options_(std::move(options)), network_(std::make_unique<QNetworkAccessManager>()) {
+  memory_.setMaxCost(static_cast<qsizetype>(std::max<qint64>(1, options_.memoryCapBytes / 1024)));
+}
+
+NetworkImageCache::~NetworkImageCache() = default;
+
+QByteArray NetworkImageCache::memoryKeyOf(const QString& key, QSize size) const {
+  return key.toUtf8() + '@' + QByteArray::number(size.width()) + 'x' + QByteArray::number(size.height());
+}
+
+std::optional<QImage> NetworkImageCache::inMemory(const QString& key, QSize decodeSize) const {
+  if (const QImage* image = memory_.object(memoryKeyOf(key, decodeSize))) return *image;
+  return std::nullopt;
+}
+
+void NetworkImageCache::remember(const QString& key, QSize size, const QImage& image) {
+  const auto cost = static_cast<qsizetype>(image.sizeInBytes() / 1024 + 1);
+  memory_.insert(memoryKeyOf(key, size), new QImage(image), cost);
+}
+
+void NetworkImageCache::evict(const QString& key) {
+  const QByteArray prefix = key.toUtf8() + '@';
+  for (const QByteArray& k : memory_.keys()) {
+    if (k.startsWith(prefix)) memory_.remove(k);
+  }
+  QFile::remove(diskFileOf(key));
+  ++evictions_;
+}
+
+QString NetworkImageCache::cacheKeyOf(const QString& url, const QString& suffix) const {
+  const std::string address = url.toStdString();
+  const std::string tail = suffix.toStdString();
+  return QString::fromStdString(CacheKeys::getCacheUrl(
+      address, options_.services.cdnDomainMarker, suffix.isEmpty() ? std::nullopt : std::optional<std::string_view>(tail)));
+}
+
+QString NetworkImageCache::diskFileNameOf(const QString& key) {
+  return QString::fromLatin1(QCryptographicHash::hash(key.toUtf8(), QCryptographicHash::Sha256).toHex()) +
+         QLatin1String(kImageFileSuffix);
+}
+
+QString NetworkImageCache::diskFileOf(const QString& key) const {
+  return QDir(options_.diskFolder).filePath(diskFileNameOf(key));
+}
+
+QImage NetworkImageCache::decode(const QByteArray& bytes, QSize decodeSize) {
+  QBuffer buffer;
+  buffer.setData(bytes);
+  buffer.open(QIODevice::ReadOnly);
+  QImageReader reader(&buffer);
+  reader.setAutoTransform(true);
+  const QSize stored = reader.size();
+  if (decodeSize.isValid() && !decodeSize.isEmpty() && stored.isValid() && !stored.isEmpty()) {
+    const bool turned = reader.transformation() & QImageIOHandler::TransformationRotate90;
+    const QSize shown = turned ? stored.transposed() : stored;
+    const double scale = std::max(double(decodeSize.width()) / shown.width(), double(decodeSize.height()) / shown.height());
+    if (scale < 1.0) {
+      reader.setScaledSize(QSize(std::max(1, int(std::ceil(stored.width() * scale))),
+                                 std::max(1, int(std::ceil(stored.height() * scale)))));
+    }
+  }
+  return reader.read();
+}
+
+QCoro::Task<QImage> NetworkImageCache::load(QUrl url, QString key, QSize decodeSize) {
+  return loadImage(shared_from_this(), std::move(url), std::move(key), decodeSize);
+}
+
+QCoro::Task<QImage> NetworkImageCache::loadImage(std::shared_ptr<NetworkImageCache> self, QUrl url, QString key, QSize size) {
+  if (auto hit = self->inMemory(key, size)) co_return QImage(*hit);
+  const quint64 evictionsAtStart = self->evictions_;
+  QFuture<QImage> fromDisk = QtConcurrent::run(readImageFile, self->diskFileOf(key), size);
+  QImage image = co_await fromDisk;
+  if (!image.isNull()) {
+    if (self->evictions_ == evictionsAtStart) self->remember(key, size, image);
+    co_return QImage(image);
+  }
+  const QByteArray bytes = co_await download(self, std::move(url), key);
+  if (bytes.isEmpty()) co_return QImage();
+  QFuture<QImage> decoding = QtConcurrent::run(&NetworkImageCache::decode, bytes, size);
+  image = co_await decoding;
+  if (image.isNull()) {
+    imageCacheLog().warning("not an image: " + key.toStdString());
+    co_return QImage();
+  }
+  if (self->evictions_ == evictionsAtStart) self->remember(key, size, image);
+  co_return QImage(image);
+}
+
+QCoro::Task<QByteArray> NetworkImageCache::download(std::shared_ptr<NetworkImageCache> self, QUrl url, QString key) {
+  if (self->inFlight_.contains(key)) {
+    // Another load fetches this file already: its answer serves both.
+    while (true) {
+      const auto [done, bytes] = co_await qCoro(self.get(), &NetworkImageCache::downloaded);
+      if (done == key) co_return QByteArray(bytes);
+    }
+  }
+  // The address is signed: only the key, which has no query, is ever logged.
+  if (!self->options_.services.isAllowedServerUrl(url)) {
+    imageCacheLog().warning("refused an image address that is not https: " + key.toStdString());
+    co_return QByteArray();
+  }
+  self->inFlight_.insert(key, 1);
+  const quint64 evictionsAtStart = self->evictions_;
+  QNetworkRequest request(url);
+  request.setTransferTimeout(self->options_.transferTimeoutMs);
+  std::unique_ptr<QNetworkReply, ReplyLater> reply(self->network_->get(request));
+  const qint64 cap = self->options_.maxDownloadBytes;
+  bool tooBig = false;
+  QObject::connect(reply.get(), &QNetworkReply::downloadProgress, reply.get(), [r = reply.get(), cap, &tooBig](qint64 got, qint64 total) {
+    if (got > cap || total > cap) {
+      tooBig = true;
+      r->abort();
+    }
+  });
+  if (!reply->isFinished()) co_await qCoro(reply.get(), &QNetworkReply::finished);
+
+  QByteArray bytes;
+  const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+  const QVariant length = reply->header(QNetworkRequest::ContentLengthHeader);
+  if (tooBig) {
+    imageCacheLog().warning("image larger than " + std::to_string(cap) + " bytes: " + key.toStdString());
+  } else if (reply->error() != QNetworkReply::NoError || status != 200) {
+    imageCacheLog().warning("image download failed (" + std::to_string(status) + "): " + key.toStdString());
+  } else {
+    bytes = reply->readAll();
+    if (length.isValid() && length.toLongLong() != bytes.size()) {
+      imageCacheLog().warning("image download cut short: " + key.toStdString());
+      bytes.clear();
+    }
+  }
+  if (!bytes.isEmpty()) {
+    QBuffer probe(&bytes);
+    probe.open(QIODevice::ReadOnly);
+    if (!QImageReader(&probe).canRead()) {
+      imageCacheLog().warning("not an image: " + key.toStdString());
+      bytes.clear();
+    }
+  }
+  if (!bytes.isEmpty() && self->evictions_ == evictionsAtStart) {
+    QFuture<bool> writing = QtConcurrent::run(writeImageFile, self->options_.diskFolder, self->diskFileOf(key), bytes,
+                                              self->options_.diskCapBytes);
+    if (!co_await writing) imageCacheLog().warning("image not kept on disk: " + key.toStdString());
+  }
+  self->inFlight_.remove(key);
+  emit self->downloaded(key, bytes);
+  co_return QByteArray(bytes);
+}
+
+}  // namespace vorlane

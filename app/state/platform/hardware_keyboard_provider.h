@@ -1,0 +1,17 @@
+#pragma once
+
+// The handle of the keyboard state: the application's own key events, unless a test gives one.
+
+#include <memory>
+
+#include "app/platform/hardware_keyboard.h"
+#include "app/state/container.h"
+
+namespace vorlane {
+
+inline const state::Provider<std::shared_ptr<HardwareKeyboard>> hardwareKeyboardProvider(
+    "hardwareKeyboardProvider",
+    [](state::Ref&) -> std::shared_ptr<HardwareKeyboard> { return std::make_shared<QtHardwareKeyboard>(); },
+    state::Lifetime::KeepAlive);
+
+}  // namespace vorlane

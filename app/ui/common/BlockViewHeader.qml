@@ -1,0 +1,51 @@
+import QtQuick
+import Vorlane
+
+// The titles of a block list's columns, lined up over its cells.
+Rectangle {
+    id: header
+    property list<BlockViewSection> sections
+
+    implicitHeight: Theme.blockHeaderHeight
+    color: Theme.background
+
+    readonly property real othersWidth: {
+        let w = 0
+        for (let i = 1; i < sections.length; ++i) w += sections[i].width
+        return w
+    }
+
+    Row {
+        y: 4
+        height: parent.height - 8
+        Repeater {
+            model: header.sections.length
+            Item {
+                id: box
+                required property int index
+                readonly property BlockViewSection section: header.sections[index]
+                width: index === 0 ? Math.max(0, header.width - header.othersWidth) : section.width
+                height: parent.height
+                Rectangle {
+                    visible: box.index > 0
+                    x: 0
+                    y: 5
+                    width: 1
+                    height: parent.height - 10
+                    color: Theme.tertiary
+                }
+                Text {
+                    objectName: "blockTitle" + box.index
+                    x: box.index === 0 ? 16 : 13
+                    width: parent.width - x
+                    anchors.verticalCenter: parent.verticalCenter
+                    text: box.section.title.toUpperCase()
+                    textFormat: Text.PlainText
+                    elide: Text.ElideRight
+                    font.pixelSize: 12
+                    color: Theme.blockHeaderTitle
+                }
+            }
+        }
+    }
+}

@@ -1,0 +1,17 @@
+import QtQuick
+
+// The stand-in of a row whose data is loading: a bar in every cell.
+Item {
+    property list<BlockViewSection> sections
+    property bool stripe: false
+
+    implicitHeight: card.implicitHeight
+    BlockViewCard {
+        id: card
+        x: 12
+        width: parent.width - 24
+        height: parent.height
+        sections: parent.sections
+        shimmer: true
+    }
+}

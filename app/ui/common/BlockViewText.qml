@@ -1,0 +1,13 @@
+import QtQuick
+import Vorlane
+
+// Text inside a block list cell.
+Text {
+    textFormat: Text.PlainText
+    elide: Text.ElideRight
+    horizontalAlignment: Text.AlignLeft
+    verticalAlignment: Text.AlignVCenter
+    font.pixelSize: Theme.bodySmallSize
+    color: Theme.bodySmallColor
+    opacity: Theme.blockCellTextOpacity
+}

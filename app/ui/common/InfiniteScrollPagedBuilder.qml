@@ -1,0 +1,169 @@
+import QtQuick
+import QtQuick.Controls
+import Vorlane
+
+// One paged feed drawn as a list, a grid or a static list, with its loading, error and empty
+// panels. Rows come from `delegate`, whose item is given `row` (the model's roles) and
+// `rowIndex`. List and grid scroll themselves; a static list builds every row at once and is
+// scrolled by the Flickable given as `scrollView`.
+Item {
+    id: builder
+
+    property PagedFeedModel feed
+    property contentDisplayType displayType: ContentDisplayTypes.list()
+    property Component delegate
+    property string itemsLabel
+    property Component emptyView
+    property Component header
+    property real topPadding: 0
+    property real leftPadding: 0
+    property real rightPadding: 0
+    property real bottomPadding: 0
+    property Flickable scrollView
+
+    readonly property int status: feed ? feed.status : PagedFeedModel.FirstPageLoading
+    readonly property Flickable flickable: displayType.kind === "staticList" ? scrollView : layout.item
+    readonly property bool spinnerShown: spinnerDelay.due && status === PagedFeedModel.FirstPageLoading
+
+    implicitHeight: displayType.kind === "staticList" && layout.item ? layout.item.implicitHeight : 0
+
+    // The first page's spinner waits, so a quick answer never flashes it.
+    Timer {
+        id: spinnerDelay
+        property bool due: false
+        interval: Theme.feedSpinnerDelayMs
+        running: builder.status === PagedFeedModel.FirstPageLoading && !due
+        onTriggered: due = true
+    }
+    onStatusChanged: if (status !== PagedFeedModel.FirstPageLoading) spinnerDelay.due = false
+
+    // A later page that fails again on retry: bring its panel into view.
+    Connections {
+        target: builder.feed
+        function onRetryFinished(succeeded) {
+            if (!succeeded) revealDelay.restart()
+        }
+    }
+    Timer {
+        id: revealDelay
+        interval: Theme.feedRetryScrollDelayMs
+        onTriggered: {
+            const f = builder.flickable
+            if (!f) return
+            reveal.target = f
+            reveal.to = Math.max(f.originY - f.topMargin, f.originY + f.contentHeight + f.bottomMargin - f.height)
+            reveal.restart()
+        }
+    }
+    NumberAnimation {
+        id: reveal
+        property: "contentY"
+        duration: Theme.feedRetryScrollMs
+        easing.type: Easing.Bezier
+        easing.bezierCurve: [0.4, 0.0, 0.2, 1.0, 1.0, 1.0]
+    }
+
+    Loader {
+        id: layout
+        anchors.fill: builder.displayType.kind === "staticList" ? undefined : parent
+        width: builder.width
+        sourceComponent: builder.displayType.kind === "grid" ? gridLayout
+                       : builder.displayType.kind === "staticList" ? staticLayout : listLayout
+    }
+
+    // One row: the caller's view, told its row, and the trigger for the next page.
+    component RowSlot: Loader {
+        id: slot
+        required property int index
+        required property var model
+        sourceComponent: builder.delegate
+        onLoaded: {
+            item.row = Qt.binding(() => slot.model)
+            item.rowIndex = Qt.binding(() => slot.index)
+        }
+        Component.onCompleted: if (builder.feed) builder.feed.rowBuilt(index)
+    }
+
+    Component {
+        id: panel
+        FeedPanel {
+            width: builder.width - builder.leftPadding - builder.rightPadding
+            feed: builder.feed
+            status: builder.status
+            spinnerShown: builder.spinnerShown
+            itemsLabel: builder.itemsLabel
+            emptyView: builder.emptyView
+        }
+    }
+
+    Component {
+        id: listLayout
+        ListView {
+            objectName: "feedList"
+            model: builder.feed
+            clip: true
+            boundsBehavior: Flickable.StopAtBounds
+            topMargin: builder.topPadding
+            bottomMargin: builder.bottomPadding
+            leftMargin: builder.leftPadding
+            rightMargin: builder.rightPadding
+            header: builder.header
+            footer: panel
+            delegate: RowSlot {
+                width: ListView.view.width - builder.leftPadding - builder.rightPadding
+            }
+            ScrollBar.vertical: ScrollBar {}
+        }
+    }
+
+    Component {
+        id: gridLayout
+        GridView {
+            id: grid
+            objectName: "feedGrid"
+            readonly property var type: builder.displayType
+            readonly property real available: width - builder.leftPadding - builder.rightPadding
+            model: builder.feed
+            clip: true
+            boundsBehavior: Flickable.StopAtBounds
+            topMargin: builder.topPadding
+            bottomMargin: builder.bottomPadding
+            leftMargin: builder.leftPadding
+            rightMargin: builder.rightPadding
+            cellWidth: (available + type.crossAxisSpacing) / Math.max(1, type.crossAxisCount)
+            cellHeight: type.mainAxisExtent + type.mainAxisSpacing
+            header: builder.header
+            footer: panel
+            delegate: Item {
+                id: cell
+                required property int index
+                required property var model
+                width: grid.cellWidth
+                height: grid.cellHeight
+                RowSlot {
+                    index: cell.index
+                    model: cell.model
+                    width: grid.cellWidth - grid.type.crossAxisSpacing
+                    height: grid.type.mainAxisExtent
+                }
+            }
+            ScrollBar.vertical: ScrollBar {}
+        }
+    }
+
+    Component {
+        id: staticLayout
+        PagedStaticList {
+            feed: builder.feed
+            topPadding: builder.topPadding
+            leftPadding: builder.leftPadding
+            rightPadding: builder.rightPadding
+            bottomPadding: builder.bottomPadding
+            header: builder.header
+            footer: panel
+            delegate: RowSlot {
+                width: builder.width - builder.leftPadding - builder.rightPadding
+            }
+        }
+    }
+}

@@ -1,0 +1,147 @@
+import QtQuick
+import Vorlane
+
+// A cached network image with a placeholder: shown while loading, on failure (a tap there loads
+// again) and fading out over the image once it arrives, unless the image was in memory already.
+Item {
+    id: root
+    required property string imageUrl
+    property Component placeholder
+    property color backgroundColor: "transparent"
+    property bool skipFadeWhenCached: false
+    property int decodeWidth: 0
+    property int decodeHeight: 0
+    property string cacheKeySuffix
+    property bool expand: false
+    // Pinch, wheel and drag zoom and pan the image, from its own size up to maxZoom times it.
+    property bool zoomable: false
+    property real maxZoom: 4
+    // Corner radius of the image itself (the placeholder draws its own shape).
+    property real radius: 0
+
+    readonly property int status: view.status
+    readonly property alias cacheKey: view.cacheKey
+    // The placeholder's opacity over the image: 1 while loading or failed, 0 once faded out.
+    readonly property real placeholderOpacity: cover.visible ? cover.opacity : 0
+    // The image has been shown: sent after the frame that showed it, never once the view is gone.
+    signal shown()
+
+    property bool shownLoading: false
+
+    anchors.fill: expand ? parent : undefined
+
+    function reload() { view.reload() }
+
+    clip: zoomable
+
+    NetworkImageView {
+        id: view
+        objectName: "networkImage"
+        width: root.width
+        height: root.height
+        transformOrigin: Item.Center
+        source: root.imageUrl
+        cacheKeySuffix: root.cacheKeySuffix
+        decodeWidth: root.decodeWidth
+        decodeHeight: root.decodeHeight
+        radius: root.radius
+        visible: status === NetworkImageView.Ready
+        onStatusChanged: root.follow()
+        onShown: root.shown()
+        Component.onCompleted: root.follow()
+    }
+
+    function follow() {
+        switch (view.status) {
+        case NetworkImageView.Loading:
+            shownLoading = true
+            fade.stop()
+            cover.opacity = 1
+            cover.visible = true
+            break
+        case NetworkImageView.Failed:
+            fade.stop()
+            cover.opacity = 1
+            cover.visible = true
+            break
+        case NetworkImageView.Ready:
+            if (view.fromMemory || (!shownLoading && skipFadeWhenCached)) {
+                fade.stop()
+                cover.visible = false
+            } else {
+                cover.opacity = 1
+                cover.visible = true
+                fade.restart()
+            }
+            break
+        default:
+            cover.opacity = 1
+            cover.visible = true
+        }
+    }
+
+    // Zooming keeps the image covering its box: it never shrinks below it nor leaves a gap.
+    function clampPan() {
+        const spareX = (view.scale - 1) * root.width / 2
+        const spareY = (view.scale - 1) * root.height / 2
+        view.x = Math.max(-spareX, Math.min(spareX, view.x))
+        view.y = Math.max(-spareY, Math.min(spareY, view.y))
+    }
+    PinchHandler {
+        enabled: root.zoomable
+        target: null
+        property real startScale: 1
+        onActiveChanged: if (active) startScale = view.scale
+        onActiveScaleChanged: {
+            view.scale = Math.max(1, Math.min(root.maxZoom, startScale * activeScale))
+            root.clampPan()
+        }
+    }
+    WheelHandler {
+        enabled: root.zoomable
+        target: null
+        onWheel: event => {
+            const factor = Math.pow(1.2, event.angleDelta.y / 120)
+            view.scale = Math.max(1, Math.min(root.maxZoom, view.scale * factor))
+            root.clampPan()
+        }
+    }
+    DragHandler {
+        enabled: root.zoomable && view.scale > 1
+        target: null
+        property point start
+        onActiveChanged: if (active) start = Qt.point(view.x, view.y)
+        onTranslationChanged: {
+            view.x = start.x + translation.x
+            view.y = start.y + translation.y
+            root.clampPan()
+        }
+    }
+
+    Item {
+        id: cover
+        objectName: "imagePlaceholder"
+        anchors.fill: parent
+        Loader {
+            anchors.fill: parent
+            sourceComponent: root.placeholder ? root.placeholder : defaultPlaceholder
+        }
+        TapHandler {
+            enabled: view.status === NetworkImageView.Failed
+            onTapped: view.reload()
+        }
+    }
+    NumberAnimation {
+        id: fade
+        target: cover
+        property: "opacity"
+        from: 1
+        to: 0
+        duration: Theme.imageFadeMs
+        onFinished: cover.visible = false
+    }
+    Component {
+        id: defaultPlaceholder
+        DefaultPlaceholder { color: root.backgroundColor }
+    }
+}

@@ -1,0 +1,188 @@
+#include "app/ui/common/network_image_view.h"
+
+#include <QPainter>
+#include <QPainterPath>
+#include <QQuickWindow>
+#include <QSGImageNode>
+#include <QSGTexture>
+
+#include <algorithm>
+
+#include "app/platform/network_image_cache.h"
+#include "app/state/engine_container.h"
+#include "app/state/platform/network_image_cache_provider.h"
+#include "app/utils/async.h"
+
+namespace vorlane {
+
+NetworkImageView::NetworkImageView(QQuickItem* parent) : QQuickItem(parent) { setFlag(ItemHasContents, true); }
+
+NetworkImageView::~NetworkImageView() = default;
+
+void NetworkImageView::setSource(const QString& source) {
+  if (source == source_) return;
+  source_ = source;
+  emit sourceChanged();
+  start();
+}
+
+void NetworkImageView::setCacheKeySuffix(const QString& suffix) {
+  if (suffix == suffix_) return;
+  suffix_ = suffix;
+  emit sourceChanged();
+  start();
+}
+
+void NetworkImageView::setDecodeWidth(int width) {
+  if (width == decodeWidth_) return;
+  decodeWidth_ = width;
+  emit sourceChanged();
+  start();
+}
+
+void NetworkImageView::setDecodeHeight(int height) {
+  if (height == decodeHeight_) return;
+  decodeHeight_ = height;
+  emit sourceChanged();
+  start();
+}
+
+void NetworkImageView::setRadius(qreal radius) {
+  if (radius == radius_) return;
+  radius_ = radius;
+  imageChanged_ = true;
+  update();
+  emit radiusChanged();
+}
+
+QString NetworkImageView::cacheKey() const {
+  if (source_.isEmpty() || !cache_) return {};
+  return cache_->cacheKeyOf(source_, suffix_);
+}
+
+void NetworkImageView::componentComplete() {
+  QQuickItem::componentComplete();
+  if (state::Container* container = EngineContainer::of(this)) cache_ = container->read(networkImageCacheProvider);
+  emit sourceChanged();  // the cache key is known now
+  start();
+}
+
+void NetworkImageView::reload() { start(); }
+
+void NetworkImageView::start() {
+  if (!isComponentComplete()) return;
+  const quint64 generation = ++generation_;
+  fromMemory_ = false;
+  if (source_.isEmpty()) {
+    image_ = {};
+    imageChanged_ = true;
+    status_ = Status::Null;
+    update();
+    emit statusChanged();
+    return;
+  }
+  const QString key = cacheKey();
+  const QSize size(std::max(0, decodeWidth_), std::max(0, decodeHeight_));
+  if (cache_) {
+    if (auto hit = cache_->inMemory(key, size)) {
+      finish(*hit, true);
+      return;
+    }
+  }
+  status_ = Status::Loading;
+  emit statusChanged();
+  if (!cache_) {
+    finish({}, false);
+    return;
+  }
+  launch(fetch(QPointer<NetworkImageView>(this), cache_, source_, key, size, generation), "network image");
+}
+
+QCoro::Task<> NetworkImageView::fetch(QPointer<NetworkImageView> view, std::shared_ptr<NetworkImageCache> cache,
+                                      QString url, QString key, QSize size, quint64 generation) {
+  QImage image = co_await cache->load(QUrl(url), key, size);
+  if (!view || view->generation_ != generation) co_return;
+  // A failed image leaves nothing behind: the next try downloads it again.
+  if (image.isNull()) cache->evict(key);
+  view->finish(image, false);
+}
+
+void NetworkImageView::finish(const QImage& image, bool fromMemory) {
+  image_ = image;
+  imageChanged_ = true;
+  fromMemory_ = fromMemory;
+  status_ = image.isNull() ? Status::Failed : Status::Ready;
+  update();
+  emit statusChanged();
+  if (status_ != Status::Ready) return;
+  // Sent after the frame that shows it; the connection ends with this view.
+  const quint64 generation = generation_;
+  auto tell = [this, generation] {
+    if (generation == generation_ && status_ == Status::Ready) emit shown();
+  };
+  if (QQuickWindow* w = window()) {
+    connect(w, &QQuickWindow::frameSwapped, this, tell, static_cast<Qt::ConnectionType>(Qt::QueuedConnection | Qt::SingleShotConnection));
+  } else {
+    QMetaObject::invokeMethod(this, tell, Qt::QueuedConnection);
+  }
+}
+
+void NetworkImageView::geometryChange(const QRectF& next, const QRectF& previous) {
+  QQuickItem::geometryChange(next, previous);
+  if (next.size() != previous.size()) update();
+}
+
+QSGNode* NetworkImageView::updatePaintNode(QSGNode* old, UpdatePaintNodeData*) {
+  auto* node = static_cast<QSGImageNode*>(old);
+  if (image_.isNull() || width() <= 0 || height() <= 0) {
+    delete node;
+    return nullptr;
+  }
+  if (!node) {
+    node = window()->createImageNode();
+    node->setOwnsTexture(true);
+    imageChanged_ = true;
+  }
+  const QSizeF box(width(), height());
+  const QSizeF full = image_.size();
+  // Cover: the part of the image with the box's shape, centred.
+  const double scale = std::max(box.width() / full.width(), box.height() / full.height());
+  const QSizeF shown(box.width() / scale, box.height() / scale);
+  const QRectF crop(QPointF((full.width() - shown.width()) / 2, (full.height() - shown.height()) / 2), shown);
+  if (radius_ > 0) {
+    // Rounded: cut on the CPU at the box's pixel size, once per image and box.
+    const qreal dpr = window()->effectiveDevicePixelRatio();
+    const QSize pixels = (box * dpr).toSize().expandedTo(QSize(1, 1));
+    if (imageChanged_ || textureBox_ != pixels) {
+      QImage cut(pixels, QImage::Format_ARGB32_Premultiplied);
+      cut.fill(Qt::transparent);
+      QPainter p(&cut);
+      p.setRenderHint(QPainter::Antialiasing);
+      p.setRenderHint(QPainter::SmoothPixmapTransform);
+      QPainterPath round;
+      const qreal r = std::min<qreal>(radius_ * dpr, std::min(pixels.width(), pixels.height()) / 2.0);
+      round.addRoundedRect(QRectF(QPointF(0, 0), QSizeF(pixels)), r, r);
+      p.setClipPath(round);
+      p.drawImage(QRectF(QPointF(0, 0), QSizeF(pixels)), image_, crop);
+      p.end();
+      node->setTexture(window()->createTextureFromImage(cut));
+      textureBox_ = pixels;
+      imageChanged_ = false;
+    }
+    node->setFiltering(QSGTexture::Linear);
+    node->setSourceRect(QRectF(QPointF(0, 0), QSizeF(textureBox_)));
+    node->setRect(QRectF(QPointF(0, 0), box));
+    return node;
+  }
+  if (imageChanged_ || textureBox_.isValid()) {
+    node->setTexture(window()->createTextureFromImage(image_));
+    imageChanged_ = false;
+    textureBox_ = QSize();
+  }
+  node->setFiltering(QSGTexture::Linear);
+  node->setSourceRect(crop);
+  node->setRect(QRectF(QPointF(0, 0), box));
+  return node;
+}
+
+}  // namespace vorlane

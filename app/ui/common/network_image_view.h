@@ -1,0 +1,93 @@
+#pragma once
+
+// An image from the content-delivery network, drawn to cover its box and centred, through the
+// application's image cache. It says how its load stands; a failed image is evicted, so that
+// reload() downloads it again.
+
+#include <QImage>
+#include <QPointer>
+#include <QQuickItem>
+#include <QString>
+#include <QtQml/qqmlregistration.h>
+
+#include <memory>
+
+#include <QCoro/QCoroTask>
+
+namespace vorlane {
+
+class NetworkImageCache;
+
+class NetworkImageView : public QQuickItem {
+  Q_OBJECT
+  QML_ELEMENT
+  Q_PROPERTY(QString source READ source WRITE setSource NOTIFY sourceChanged)
+  Q_PROPERTY(QString cacheKeySuffix READ cacheKeySuffix WRITE setCacheKeySuffix NOTIFY sourceChanged)
+  Q_PROPERTY(int decodeWidth READ decodeWidth WRITE setDecodeWidth NOTIFY sourceChanged)
+  Q_PROPERTY(int decodeHeight READ decodeHeight WRITE setDecodeHeight NOTIFY sourceChanged)
+  // Rounds the image's corners (a radius of half the side or more makes a circle).
+  Q_PROPERTY(qreal radius READ radius WRITE setRadius NOTIFY radiusChanged)
+  Q_PROPERTY(QString cacheKey READ cacheKey NOTIFY sourceChanged)
+  Q_PROPERTY(Status status READ status NOTIFY statusChanged)
+  // The image was in memory when asked for: it was shown without a loading state.
+  Q_PROPERTY(bool fromMemory READ fromMemory NOTIFY statusChanged)
+  Q_PROPERTY(QSize imageSize READ imageSize NOTIFY statusChanged)
+
+ public:
+  enum class Status { Null, Loading, Ready, Failed };
+  Q_ENUM(Status)
+
+  explicit NetworkImageView(QQuickItem* parent = nullptr);
+  ~NetworkImageView() override;
+
+  QString source() const { return source_; }
+  void setSource(const QString& source);
+  QString cacheKeySuffix() const { return suffix_; }
+  void setCacheKeySuffix(const QString& suffix);
+  int decodeWidth() const { return decodeWidth_; }
+  void setDecodeWidth(int width);
+  int decodeHeight() const { return decodeHeight_; }
+  void setDecodeHeight(int height);
+  QString cacheKey() const;
+  qreal radius() const { return radius_; }
+  void setRadius(qreal radius);
+  Status status() const { return status_; }
+  bool fromMemory() const { return fromMemory_; }
+  QSize imageSize() const { return image_.size(); }
+
+  // Loads the image again (after a failure: from the network).
+  Q_INVOKABLE void reload();
+
+ signals:
+  void sourceChanged();
+  void radiusChanged();
+  void statusChanged();
+  // The image has been on screen for a frame; never sent once the view is gone.
+  void shown();
+
+ protected:
+  void componentComplete() override;
+  QSGNode* updatePaintNode(QSGNode* old, UpdatePaintNodeData*) override;
+  void geometryChange(const QRectF& next, const QRectF& previous) override;
+
+ private:
+  void start();
+  void finish(const QImage& image, bool fromMemory);
+  static QCoro::Task<> fetch(QPointer<NetworkImageView> view, std::shared_ptr<NetworkImageCache> cache, QString url,
+                             QString key, QSize size, quint64 generation);
+
+  QString source_;
+  QString suffix_;
+  int decodeWidth_ = 0;
+  int decodeHeight_ = 0;
+  qreal radius_ = 0;
+  QSize textureBox_;  // the box the rounded texture was cut for
+  Status status_ = Status::Null;
+  bool fromMemory_ = false;
+  QImage image_;
+  bool imageChanged_ = false;
+  quint64 generation_ = 0;
+  std::shared_ptr<NetworkImageCache> cache_;
+};
+
+}  // namespace vorlane
