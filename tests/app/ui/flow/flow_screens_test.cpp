@@ -14,8 +14,8 @@
 #include "app/platform/native_menu.h"
 #include "app/platform/preferences_store.h"
 #include "app/setup.h"
-#include "app/state/app_flow/app_flow_controller.h"
 #include "app/state/directories/directory_providers.h"
+#include "app/state/flow/app_flow_controller.h"
 #include "app/state/placeholders/auth_state.h"
 #include "app/state/placeholders/remote_config_state.h"
 #include "app/state/platform/clock_providers.h"
@@ -55,8 +55,8 @@ double shareStandingOut(const QImage& image, const QRect& box, const QColor& bac
   return double(count) / (r.width() * r.height());
 }
 
-// Screens of the shell, rendered offscreen; PNGs go to <build>/screenshots/.
-struct ShellScreens : ::testing::Test {
+// The page flow's screens, rendered offscreen; PNGs go to <build>/screenshots/.
+struct FlowScreens : ::testing::Test {
   QTemporaryDir dir;
   std::shared_ptr<fakes::FakeCrashReporter> crashes = fakes::FakeCrashReporter::install();
   std::shared_ptr<ManualTime> time = std::make_shared<ManualTime>();
@@ -121,7 +121,7 @@ struct ShellScreens : ::testing::Test {
   }
 };
 
-TEST_F(ShellScreens, LandingStartsEveryKeptHolderAndTheMenu) {
+TEST_F(FlowScreens, LandingStartsEveryKeptHolderAndTheMenu) {
   for (const auto* handle : FlowEntryModel::keepAliveHandles()) EXPECT_TRUE(c->exists(*handle)) << handle->name();
   ASSERT_EQ(menu->menus().size(), 1u);
   EXPECT_EQ(menu->menus()[0].label, "Platform Menu");
@@ -131,7 +131,7 @@ TEST_F(ShellScreens, LandingStartsEveryKeptHolderAndTheMenu) {
 
 // The theme reaches the controls: the busy indicator stands out from the dark page it sits on
 // (the platform's default style drew it black).
-TEST_F(ShellScreens, LandingBusyIndicatorStandsOut) {
+TEST_F(FlowScreens, LandingBusyIndicatorStandsOut) {
   QQuickItem* page = find("landingPage");
   QQuickItem* busy = find("landingBusy");
   ASSERT_TRUE(page && busy);
@@ -146,7 +146,7 @@ TEST_F(ShellScreens, LandingBusyIndicatorStandsOut) {
       << "indicator at " << box.x() << "," << box.y() << ", " << box.width() << "x" << box.height();
 }
 
-TEST_F(ShellScreens, SignInWindow) {
+TEST_F(FlowScreens, SignInWindow) {
   c->notifier(authStateProvider).set(AuthState::loggedOut());
   settle();
   EXPECT_TRUE(find("qrCodeLoginPage"));
@@ -157,7 +157,7 @@ TEST_F(ShellScreens, SignInWindow) {
   shoot("sign_in_478x296");
 }
 
-TEST_F(ShellScreens, MainWindowAndWalls) {
+TEST_F(FlowScreens, MainWindowAndWalls) {
   signIn();
   EXPECT_EQ(view->size(), QSize(1152, 720));
   EXPECT_EQ(view->minimumSize(), QSize(1152, 720));
@@ -177,7 +177,7 @@ TEST_F(ShellScreens, MainWindowAndWalls) {
 }
 
 // Every page sees the breakpoint of the window's width; the edges belong to the wider one.
-TEST_F(ShellScreens, BreakpointsAtTheirEdges) {
+TEST_F(FlowScreens, BreakpointsAtTheirEdges) {
   const std::pair<int, const char*> cases[] = {{800, ""},         {1151, ""},         {1152, "TABLET"},
                                                {1299, "TABLET"},  {1300, "DESKTOP"}, {2560, "DESKTOP"}};
   for (const auto& [width, expected] : cases) {
@@ -187,7 +187,7 @@ TEST_F(ShellScreens, BreakpointsAtTheirEdges) {
   }
 }
 
-TEST_F(ShellScreens, ToastAndSceneLocationDialog) {
+TEST_F(FlowScreens, ToastAndSceneLocationDialog) {
   signIn();
   QMetaObject::invokeMethod(view->rootObject()->property("toasts").value<QObject*>(), "show",
                             Q_ARG(QVariant, QVariant("Scene saved")), Q_ARG(QVariant, QVariant(60000)));

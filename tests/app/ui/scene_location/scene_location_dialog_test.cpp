@@ -76,7 +76,7 @@ struct SceneLocationDialogFlow : ::testing::TestWithParam<Case> {
     prepareEngine(*view->engine());
     view->setResizeMode(QQuickView::SizeRootObjectToView);
     view->resize(900, 600);
-    view->setSource(QUrl::fromLocalFile(QStringLiteral(VORLANE_TEST_DATA_DIR "/shell/scene_location_entry.qml")));
+    view->setSource(QUrl::fromLocalFile(QStringLiteral(VORLANE_TEST_DATA_DIR "/scene_location/scene_location_entry.qml")));
     ASSERT_EQ(view->status(), QQuickView::Ready) << view->errors().value(0).toString().toStdString();
     view->show();
     view->requestActivate();
@@ -159,7 +159,7 @@ TEST(QtFolderPickerInAView, CancelGivesNoFolder) {
   auto crashes = fakes::FakeCrashReporter::install();
   QQuickView view;
   prepareEngine(*view.engine());
-  view.setSource(QUrl::fromLocalFile(QStringLiteral(VORLANE_TEST_DATA_DIR "/shell/scene_location_entry.qml")));
+  view.setSource(QUrl::fromLocalFile(QStringLiteral(VORLANE_TEST_DATA_DIR "/scene_location/scene_location_entry.qml")));
   view.resize(900, 600);
   view.show();
   view.requestActivate();
