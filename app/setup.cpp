@@ -30,7 +30,7 @@ QCoro::Task<> setup(std::shared_ptr<DeepLinkSource> links) {
   QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
   co_await AppLinksStatic::instance().setup(std::move(links));
   initRootLogger();
-  // The sign-in service and the media player are initialised by their own subsystems.
+  // The sign-in service and the media player have no set-up step here.
 }
 
 std::unique_ptr<state::Container> startApplication(QQuickView& view, std::shared_ptr<DeepLinkSource> links) {

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "app/state/directories/directory_providers.h"
-#include "app/state/placeholders/later_holders.h"
+#include "app/state/placeholders/deps_dependent_families.h"
 
 namespace vorlane {
 

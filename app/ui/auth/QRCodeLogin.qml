@@ -1,7 +1,7 @@
 import QtQuick
 import Vorlane
 
-// Stand-in for the QR-code sign-in page of the account subsystem.
+// The sign-in page: its title on black. The page flow leaves it once the user is signed in.
 Rectangle {
     objectName: "qrCodeLoginPage"
     color: "black"

@@ -1,7 +1,8 @@
 import QtQuick
 import Vorlane
 
-// Stand-in for the main window of the scenes subsystem. The root flow view starts the update check when it first builds.
+// The main window: the product name on the theme's background. The root flow view starts the
+// update check when it first builds.
 Rectangle {
     objectName: "flatlandPage"
     color: Theme.background

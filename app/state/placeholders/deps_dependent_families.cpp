@@ -1,4 +1,4 @@
-#include "app/state/placeholders/later_holders.h"
+#include "app/state/placeholders/deps_dependent_families.h"
 
 namespace vorlane {
 
