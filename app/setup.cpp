@@ -13,14 +13,14 @@
 #include "app/platform/package_info.h"
 #include "app/platform/window_manager.h"
 #include "app/utils/async.h"
+#include "app/ui/common/qml_module_types.h"
 #include "app/utils/logging.h"
 
 namespace vorlane {
 
 namespace {
 void showStartupError(QQuickView& view, const QString& message) {
-  view.setSource(QUrl(QStringLiteral("qrc:/qt/qml/Vorlane/ui/flow/StartupError.qml")));
-  if (auto* root = view.rootObject()) root->setProperty("message", message);
+  setViewRoot(view, QStringLiteral("Vorlane.Flow"), QStringLiteral("StartupError"), {{QStringLiteral("message"), message}});
   view.show();
 }
 }  // namespace
@@ -44,7 +44,7 @@ std::unique_ptr<state::Container> startApplication(QQuickView& view, std::shared
         std::make_shared<HttpCrashReporter>(ServiceConfig::current().crashDsn, info.version + "+" + info.buildNumber));
     QtWindowManager::shared()->attach(&view);
     prepareEngine(*view.engine());
-    view.setSource(rootViewUrl());
+    setRootView(view);
     if (view.status() == QQuickView::Error) {
       QStringList errors;
       for (const auto& e : view.errors()) errors << e.toString();

@@ -1,6 +1,6 @@
 import QtQuick
 import QtQuick.Controls
-import Vorlane
+import Vorlane.Common
 
 // Every toast of the application: bottom-right, 400 wide, no outer margin.
 Item {
@@ -34,14 +34,13 @@ Item {
         Behavior on y { NumberAnimation { duration: Theme.toastAnimationMs; easing.type: Easing.OutCubic } }
         Behavior on opacity { NumberAnimation { duration: Theme.toastAnimationMs } }
 
-        Text {
+        PlainText {
             id: toastText
             anchors.fill: parent
             anchors.margins: 16
             color: Theme.colorOnBackground
             font.pixelSize: Theme.bodyMediumSize
             wrapMode: Text.Wrap
-            textFormat: Text.PlainText
         }
     }
 }

@@ -1,5 +1,9 @@
 import QtQuick
-import Vorlane
+import Vorlane.Auth
+import Vorlane.Flow
+import Vorlane.Main
+import Vorlane.Sse
+import Vorlane.Version
 
 // The page of the current flow, with the event-stream overlay and the minimum-version wall above.
 Item {
@@ -13,9 +17,7 @@ Item {
         objectName: "flowPage"
         anchors.fill: parent
         property string flow: model.flow
-        source: flow === "auth" ? "../auth/QRCodeLogin.qml"
-              : flow === "flatland" ? "../main/Flatland.qml"
-              : "Landing.qml"
+        sourceComponent: flow === "auth" ? signInPage : flow === "flatland" ? mainWindowPage : landingPage
         onLoaded: {
             if (item.objectName === "flatlandPage") model.mainWindowBuilt()
             item.scale = 0.9; item.opacity = 0; zoomIn.restart()
@@ -27,11 +29,15 @@ Item {
         }
     }
 
+    Component { id: landingPage; Landing {} }
+    Component { id: signInPage; QRCodeLogin {} }
+    Component { id: mainWindowPage; Flatland {} }
+
     SSEUI { }
 
     MinVersionWall {
         anchors.fill: parent
-        shown: model.wallVisible
-        message: model.updateMessage
+        shown: model.wall.visible
+        message: model.wall.message
     }
 }

@@ -1,5 +1,5 @@
 import QtQuick
-import Vorlane
+import Vorlane.Common
 
 // The root view: the theme's background, the page flow, and the toast host over everything.
 Rectangle {

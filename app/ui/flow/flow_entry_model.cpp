@@ -132,9 +132,9 @@ void FlowEntryModel::followWall() {
     guardedCall("update message", [&] {
       message = QString::fromStdString(container_->notifier(remoteConfigStateProvider).getString("update_message"));
     });
-    if (visible == wallVisible_ && message == updateMessage_) return;
-    wallVisible_ = visible;
-    updateMessage_ = message;
+    MinVersionWallView next{visible, message};
+    if (next == wall_) return;
+    wall_ = std::move(next);
     emit wallChanged();
   };
   subscriptions_.push_back(container_->listen(

@@ -24,6 +24,7 @@
 #include "app/state/platform/window_manager_provider.h"
 #include "app/state/updater/auto_updater_controller.h"
 #include "app/state/version/version_controller.h"
+#include "app/ui/common/qml_module_types.h"
 #include "app/ui/flow/flow_entry_model.h"
 #include "app/utils/async.h"
 #include "app/utils/clock.h"
@@ -88,7 +89,7 @@ struct FlowScreens : ::testing::Test {
     prepareEngine(*view->engine());
     view->setResizeMode(QQuickView::SizeRootObjectToView);
     view->resize(900, 600);
-    view->setSource(rootViewUrl());
+    setRootView(*view);
     ASSERT_EQ(view->status(), QQuickView::Ready);
     view->show();
     settle();
@@ -200,7 +201,8 @@ TEST_F(FlowScreens, ToastAndSceneLocationDialog) {
   EXPECT_EQ(corner, QPointF(view->width(), view->height()));
   shoot("toast_bottom_right");
 
-  QQmlComponent component(view->engine(), QUrl("qrc:/qt/qml/Vorlane/ui/scene_location/SceneLocationDialog.qml"));
+  QQmlComponent component(view->engine());
+  loadFromModule(component, "Vorlane.SceneLocation", "SceneLocationDialog");
   std::unique_ptr<QObject> dialog(component.createWithInitialProperties(
       {{"parent", QVariant::fromValue(view->contentItem())}}));
   ASSERT_TRUE(dialog) << component.errorString().toStdString();

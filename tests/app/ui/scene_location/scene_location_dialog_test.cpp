@@ -101,8 +101,8 @@ TEST_P(SceneLocationDialogFlow, AnswerReachesTheHolder) {
   picker->answer = t.picked;
   auto* model = view->rootObject()->findChild<SceneLocationModel*>("sceneLocation");
   ASSERT_TRUE(model);
-  EXPECT_EQ(model->path(), "/chosen");
-  EXPECT_TRUE(model->userSelected());
+  EXPECT_EQ(model->state().path, "/chosen");
+  EXPECT_TRUE(model->state().userSelected);
 
   QMetaObject::invokeMethod(view->rootObject(), "chooseLocation");
   ASSERT_TRUE(fakes::processEventsUntil([&] {
@@ -125,7 +125,7 @@ TEST_P(SceneLocationDialogFlow, AnswerReachesTheHolder) {
                                : t.kind == SceneLocationState::Kind::auto_ ? autoFolder.toStdString()
                                                                            : std::string("/chosen");
   EXPECT_EQ(location().defaultSceneLocationPath, expected);
-  EXPECT_EQ(model->path().toStdString(), expected);
+  EXPECT_EQ(model->state().path.toStdString(), expected);
   EXPECT_EQ(picker->calls, t.pickerCalls);
   EXPECT_TRUE(crashes->captured.empty());
 }
