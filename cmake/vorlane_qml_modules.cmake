@@ -163,6 +163,8 @@ function(vorlane_qml_modules root)
       VERSION 1.0
       RESOURCE_PREFIX /qt/qml
       NO_PLUGIN
+      # The C++ types derive from Qt Quick's; QML tooling finds those through this.
+      DEPENDENCIES QtQuick
       QML_FILES ${qml_of_${area}}
       RESOURCES ${resources})
 

@@ -79,7 +79,7 @@ Item {
                 required property var modelData
                 x: -modelData.spread
                 y: modelData.dy - modelData.spread
-                width: thumb.width + 2 * modelData.spread
+                width: parent.width + 2 * modelData.spread
                 height: width
                 radius: width / 2
                 color: Theme.shadowOf(modelData.alpha)
