@@ -137,9 +137,12 @@ const AuthUser* AuthService::verifyIdToken(const QByteArray& token) const {
 std::string AuthService::makeCustomToken(const std::string& uid) const {
   const qint64 now = core_.nowSeconds();
   const std::string account = "fake-cloud@" + core_.projectId.toStdString() + ".iam.gserviceaccount.com";
-  return core_.signer
-      .makeJwt(Json{{"iss", account}, {"sub", account}, {"aud", kCustomTokenAudience}, {"iat", now}, {"exp", now + 3600}, {"uid", uid}})
-      .toStdString();
+  const std::string token =
+      core_.signer
+          .makeJwt(Json{{"iss", account}, {"sub", account}, {"aud", kCustomTokenAudience}, {"iat", now}, {"exp", now + 3600}, {"uid", uid}})
+          .toStdString();
+  issued_.push_back({"custom", token, uid});
+  return token;
 }
 
 std::string AuthService::issueIdToken(const AuthUser& user, const char* provider) const {
@@ -153,13 +156,41 @@ std::string AuthService::issueIdToken(const AuthUser& user, const char* provider
                  {"exp", now + kIdTokenLifetimeSeconds},
                  {"firebase", {{"identities", Json::object()}, {"sign_in_provider", provider}}}};
   if (user.anonymous) claims["provider_id"] = "anonymous";
-  return core_.signer.makeJwt(claims).toStdString();
+  const std::string token = core_.signer.makeJwt(claims).toStdString();
+  issued_.push_back({"id", token, user.localId});
+  return token;
 }
 
 std::string AuthService::issueRefreshToken(const AuthUser& user) {
   const std::string token = randomToken(48);
   core_.state.refreshTokens[token] = user.localId;
+  issued_.push_back({"refresh", token, user.localId});
   return token;
+}
+
+Json AuthService::issuedTokens() const {
+  Json list = Json::array();
+  for (const Issued& i : issued_) list.push_back(Json{{"kind", i.kind}, {"token", i.token}, {"uid", i.uid}});
+  return list;
+}
+
+int AuthService::revokeRefreshTokens(const std::string& uid) {
+  return static_cast<int>(std::erase_if(core_.state.refreshTokens, [&](const auto& entry) { return uid.empty() || entry.second == uid; }));
+}
+
+std::optional<HttpResponse> AuthService::control(const HttpRequest& request, const QString& action, const Json& body) {
+  if (request.method == "GET" && action == QLatin1String("auth/tokens")) {
+    return HttpResponse::json(200, Json{{"ok", true}, {"tokens", issuedTokens()}});
+  }
+  if (request.method != "POST") return std::nullopt;
+  if (action == QLatin1String("auth/refresh-tokens/revoke")) {
+    return HttpResponse::json(200, Json{{"ok", true}, {"revoked", revokeRefreshTokens(body.value("uid", std::string()))}});
+  }
+  if (action == QLatin1String("auth/custom-token")) {
+    const std::string uid = body.value("uid", core_.state.accountFirebaseUid);
+    return HttpResponse::json(200, Json{{"ok", true}, {"token", makeCustomToken(uid)}});
+  }
+  return std::nullopt;
 }
 
 }  // namespace vorlane::fake_cloud

@@ -2,6 +2,7 @@
 
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "tools/fake_cloud/cloud_state.h"
 #include "tools/fake_cloud/http_server.h"
@@ -26,6 +27,14 @@ class AuthService {
 
   static constexpr qint64 kIdTokenLifetimeSeconds = 3600;
 
+  // Every ID, refresh and custom token issued so far, oldest first: {kind, token, uid}.
+  Json issuedTokens() const;
+  // Refresh tokens of `uid` (of every user when empty) stop working; returns how many did.
+  int revokeRefreshTokens(const std::string& uid);
+  // The control calls under "auth/": GET tokens, POST refresh-tokens/revoke {uid?},
+  // POST custom-token {uid?} (the seeded account by default); nothing for other actions.
+  std::optional<HttpResponse> control(const HttpRequest& request, const QString& action, const Json& body);
+
  private:
   HttpResponse signUp(const Json& body);
   HttpResponse signInWithCustomToken(const Json& body);
@@ -35,7 +44,14 @@ class AuthService {
   std::string issueIdToken(const AuthUser& user, const char* provider) const;
   std::string issueRefreshToken(const AuthUser& user);
 
+  struct Issued {
+    std::string kind;  // "id", "refresh" or "custom"
+    std::string token;
+    std::string uid;
+  };
+
   CloudCore& core_;
+  mutable std::vector<Issued> issued_;
 };
 
 // The error body of the sign-in service: {"error": {"code", "message", "errors", "status"}}.

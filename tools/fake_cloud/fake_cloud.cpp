@@ -182,6 +182,7 @@ HttpResponse FakeCloud::Impl::control(const HttpRequest& request) {
     return HttpResponse::json(200, answer);
   };
   try {
+    if (auto answer = auth.control(request, action, body)) return *answer;
     if (request.method == "GET" && action == QLatin1String("state")) {
       Json tokens = Json::array();
       for (const auto& [uid, entry] : core.state.loginTokens) tokens.push_back(loginTokenObject(entry));
@@ -259,6 +260,7 @@ QMap<QString, QString> FakeCloud::serviceEnvironment() const {
           {QStringLiteral("VORLANE_REST_URL"), base},
           {QStringLiteral("VORLANE_SSE_URL"), base},
           {QStringLiteral("VORLANE_AUTH_URL"), base},
+          {QStringLiteral("VORLANE_AUTH_API_KEY"), d_->options.apiKey},
           {QStringLiteral("VORLANE_UPDATE_URL"), base},
           {QStringLiteral("VORLANE_ADDON_INDEX_URL"), base},
           {QStringLiteral("VORLANE_CDN_DOMAIN_MARKER"), QStringLiteral("127.0.0.1:%1/").arg(port())},
@@ -337,6 +339,12 @@ Json FakeCloud::loginToken(const QString& uidOrToken) const {
 }
 
 QList<QByteArray> FakeCloud::crashEnvelopes() const { return d_->crashEnvelopes; }
+
+Json FakeCloud::issuedTokens() const { return d_->auth.issuedTokens(); }
+int FakeCloud::revokeRefreshTokens(const QString& uid) { return d_->auth.revokeRefreshTokens(uid.toStdString()); }
+QString FakeCloud::customToken(const QString& uid) const {
+  return QString::fromStdString(d_->auth.makeCustomToken(uid.isEmpty() ? d_->core.state.accountFirebaseUid : uid.toStdString()));
+}
 
 QString FakeCloud::accountFirebaseUid() const { return QString::fromStdString(d_->core.state.accountFirebaseUid); }
 

@@ -35,6 +35,7 @@ struct FakeCloudOptions {
 //   faults {path, count, drop: true}            faults/clear
 //   event-streams/cut, event-streams/malformed, event-streams/heartbeat
 //   clock/advance {seconds}                     and GET state
+//   auth/refresh-tokens/revoke {uid?}           auth/custom-token {uid?}, and GET auth/tokens
 // Request bodies are read by Content-Length only; chunked uploads are refused with 411.
 class FakeCloud : public QObject {
   Q_OBJECT
@@ -66,6 +67,10 @@ class FakeCloud : public QObject {
   void sendHeartbeat();
   // Moves the service's clock, e.g. past the lifetime of ID tokens or signed URLs.
   void advanceClock(qint64 seconds);
+  // Refresh tokens of the user `uid` (of everyone when empty) stop working; returns how many.
+  int revokeRefreshTokens(const QString& uid = {});
+  // A custom token for `uid`, the seeded account when empty, as the backend hands out.
+  QString customToken(const QString& uid = {}) const;
 
   // --- inspection ---
   int eventStreamCount() const;
@@ -76,6 +81,8 @@ class FakeCloud : public QObject {
   std::optional<QString> uploadedKey(const QString& slotUid) const;
   QString signedDownloadUrl(const QString& key, qint64 validSeconds = 3600) const;
   Json loginToken(const QString& uidOrToken) const;  // null when unknown
+  // Every ID, refresh and custom token the sign-in service issued, oldest first: {kind, token, uid}.
+  Json issuedTokens() const;
   QString accountFirebaseUid() const;
   // Crash reports (events and envelopes) posted to the DSN of serviceEnvironment(), as sent.
   QList<QByteArray> crashEnvelopes() const;

@@ -88,7 +88,7 @@ QCoro::Task<> AppFlowController::enterFlatland() {
   if (alive.expired() || superseded(ticket)) co_return;
 
   // The account may have signed out during the wait: the main window must not show then.
-  if (!ref().read(authStateProvider).isLoggedIn()) {
+  if (!ref().read(authProvider).isLoggedIn()) {
     appFlowLog().info("signed out while entering the main window; back to sign-in");
     co_await enterAuthFlow();
     co_return;

@@ -1,35 +1,21 @@
 #pragma once
 
-// Stand-in for the sign-in state of the account subsystem, which replaces it: the page flow reacts
-// to these four variants.
+// The handle of the sign-in state. Its holder only takes the states it is given until the sign-in
+// state machine publishes through it.
 
-#include <string>
-
+#include "app/state/auth/auth_state.h"
 #include "app/state/container.h"
 
 namespace vorlane {
 
-struct AuthState {
-  enum class Kind { uninitialized, loggedInAnonymous, loggedIn, loggedOut };
-  Kind kind = Kind::uninitialized;
-
-  static AuthState uninitialized() { return {Kind::uninitialized}; }
-  static AuthState loggedInAnonymous() { return {Kind::loggedInAnonymous}; }
-  static AuthState loggedIn() { return {Kind::loggedIn}; }
-  static AuthState loggedOut() { return {Kind::loggedOut}; }
-  bool isLoggedIn() const { return kind == Kind::loggedIn; }
-  bool operator==(const AuthState&) const = default;
-  std::string toString() const;
-};
-
 class AuthController final : public state::StateHolder<AuthState> {
  public:
-  void set(AuthState next) { setState(next); }
+  void set(AuthState next) { setState(std::move(next)); }
 
  protected:
   AuthState build() override { return AuthState::uninitialized(); }
 };
 
-inline const state::NotifierProvider<AuthController> authStateProvider("authStateProvider", state::Lifetime::KeepAlive);
+inline const state::NotifierProvider<AuthController> authProvider("authProvider", state::Lifetime::KeepAlive);
 
 }  // namespace vorlane

@@ -109,7 +109,7 @@ void FlowEntryModel::followFlow() {
 
 // What the landing, sign-in and main window pages do on a change of the sign-in state.
 void FlowEntryModel::followSignIn() {
-  subscriptions_.push_back(container_->listen(authStateProvider, [this](const AuthState&, const AuthState& next) {
+  subscriptions_.push_back(container_->listen(authProvider, [this](const AuthState&, const AuthState& next) {
     auto& flow = container_->notifier(appFlowProvider);
     switch (container_->read(appFlowProvider).kind) {
       case AppFlow::Kind::landing:
@@ -119,7 +119,7 @@ void FlowEntryModel::followSignIn() {
         if (next.isLoggedIn()) launch(flow.enterFlatland(), "sign-in page");
         break;
       case AppFlow::Kind::flatland:
-        if (next.kind == AuthState::Kind::loggedOut) launch(flow.enterAuthFlow(), "main window");
+        if (next.isLoggedOut()) launch(flow.enterAuthFlow(), "main window");
         break;
     }
   }));

@@ -133,5 +133,36 @@ TEST_F(SignInTest, LookupDescribesTheSignedInUser) {
   EXPECT_EQ(reply.json()["users"][0]["localId"], answer["localId"]);
 }
 
+TEST_F(SignInTest, ControlPathListsIssuedTokensAndRevokesRefreshTokens) {
+  const Json anonymous = client->signUpAnonymously();
+  const Json custom = client->postJson(QStringLiteral("/_control/v1/auth/custom-token"), Json::object()).json();
+  ASSERT_TRUE(custom["token"].is_string());
+  const Json account = client->signInWithCustomToken(custom["token"].get<std::string>());
+  ASSERT_TRUE(account["refreshToken"].is_string()) << account.dump();
+
+  const Json listed = client->get(QStringLiteral("/_control/v1/auth/tokens")).json()["tokens"];
+  std::vector<std::pair<std::string, std::string>> kinds;  // kind, uid
+  for (const Json& t : listed) kinds.emplace_back(t["kind"].get<std::string>(), t["uid"].get<std::string>());
+  const std::string anon = anonymous["localId"].get<std::string>();
+  const std::string uid = cloud->accountFirebaseUid().toStdString();
+  EXPECT_EQ(kinds, (std::vector<std::pair<std::string, std::string>>{
+                       {"id", anon}, {"refresh", anon}, {"custom", uid}, {"id", uid}, {"refresh", uid}}));
+  EXPECT_EQ(listed[4]["token"], account["refreshToken"]);
+
+  // Revoking the account's refresh tokens leaves the anonymous user's working.
+  const Reply revoked = client->postJson(QStringLiteral("/_control/v1/auth/refresh-tokens/revoke"), Json{{"uid", uid}});
+  EXPECT_EQ(revoked.json()["revoked"], 1);
+  const auto refresh = [&](const Json& answer) {
+    const QByteArray form = "grant_type=refresh_token&refresh_token=" + QByteArray::fromStdString(answer["refreshToken"].get<std::string>());
+    return client->post(kRefreshPath, form, {{"Content-Type", "application/x-www-form-urlencoded"}});
+  };
+  const Reply refused = refresh(account);
+  EXPECT_EQ(refused.status, 400);
+  EXPECT_EQ(refused.json()["error"]["message"], "INVALID_REFRESH_TOKEN");
+  EXPECT_EQ(refresh(anonymous).status, 200);
+  EXPECT_EQ(client->postJson(QStringLiteral("/_control/v1/auth/refresh-tokens/revoke"), Json::object()).json()["revoked"], 1);
+  EXPECT_EQ(refresh(anonymous).status, 400);
+}
+
 }  // namespace
 }  // namespace vorlane::fake_cloud::testing

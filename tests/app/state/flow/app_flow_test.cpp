@@ -8,6 +8,7 @@
 #include "app/state/platform/window_manager_provider.h"
 #include "app/utils/async.h"
 #include "app/utils/clock.h"
+#include "tests/support/fake_identity_user.h"
 #include "tests/support/fake_crash_reporter.h"
 #include "tests/support/fake_platform.h"
 
@@ -26,7 +27,7 @@ struct FlowFixture : ::testing::Test {
   }};
   AppFlowController& flow() { return c.notifier(appFlowProvider); }
   AppFlow::Kind kind() { return c.read(appFlowProvider).kind; }
-  void signIn(AuthState s) { c.notifier(authStateProvider).set(s); }
+  void signIn(AuthState s) { c.notifier(authProvider).set(s); }
 };
 
 TEST_F(FlowFixture, StartsAtLandingAndTextForms) {
@@ -55,7 +56,7 @@ TEST_F(FlowFixture, EnterAuthFlowSwitchesFirstThenShrinksTheWindow) {
 }
 
 TEST_F(FlowFixture, EnterFlatlandGrowsTheWindowFirstThenSwitches) {
-  signIn(AuthState::loggedIn());
+  signIn(AuthState::loggedIn(test::fakeUser()));
   launch(flow().enterFlatland());
   EXPECT_EQ(windows->size, QSize(1152, 720));
   EXPECT_FALSE(windows->options->alwaysOnTop);
@@ -69,7 +70,7 @@ TEST_F(FlowFixture, EnterFlatlandGrowsTheWindowFirstThenSwitches) {
 }
 
 TEST_F(FlowFixture, EnterFlatlandTwiceFailsUnhandledAndKeepsTheFlow) {
-  signIn(AuthState::loggedIn());
+  signIn(AuthState::loggedIn(test::fakeUser()));
   launch(flow().enterFlatland());
   time->advance(500ms);
   launch(flow().enterFlatland(), "second");
@@ -80,7 +81,7 @@ TEST_F(FlowFixture, EnterFlatlandTwiceFailsUnhandledAndKeepsTheFlow) {
 }
 
 TEST_F(FlowFixture, SignOutDuringTheWaitEndsInSignInNotInTheMainWindow) {
-  signIn(AuthState::loggedIn());
+  signIn(AuthState::loggedIn(test::fakeUser()));
   launch(flow().enterAuthFlow());
   time->advance(500ms);
   launch(flow().enterFlatland());
@@ -94,7 +95,7 @@ TEST_F(FlowFixture, SignOutDuringTheWaitEndsInSignInNotInTheMainWindow) {
 }
 
 TEST_F(FlowFixture, TheLatestSwitchWins) {
-  signIn(AuthState::loggedIn());
+  signIn(AuthState::loggedIn(test::fakeUser()));
   launch(flow().enterFlatland());
   time->advance(100ms);
   launch(flow().enterAuthFlow());  // sign-out while the main window was coming

@@ -28,6 +28,7 @@
 #include "app/ui/flow/flow_entry_model.h"
 #include "app/utils/async.h"
 #include "app/utils/clock.h"
+#include "tests/support/fake_identity_user.h"
 #include "tests/support/fake_crash_reporter.h"
 #include "tests/support/fake_platform.h"
 
@@ -110,7 +111,7 @@ struct FlowScreens : ::testing::Test {
   }
   QImage shot;  // the last one shoot() took
   void signIn() {
-    c->notifier(authStateProvider).set(AuthState::loggedIn());
+    c->notifier(authProvider).set(AuthState::loggedIn(test::fakeUser()));
     time->advance(500ms);
     settle();
   }
@@ -148,7 +149,7 @@ TEST_F(FlowScreens, LandingBusyIndicatorStandsOut) {
 }
 
 TEST_F(FlowScreens, SignInWindow) {
-  c->notifier(authStateProvider).set(AuthState::loggedOut());
+  c->notifier(authProvider).set(AuthState::loggedOut());
   settle();
   EXPECT_TRUE(find("qrCodeLoginPage"));
   time->advance(500ms);

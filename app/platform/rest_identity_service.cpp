@@ -1,0 +1,445 @@
+#include "app/platform/rest_identity_service.h"
+
+#include <QCoro/QCoroNetworkReply>
+#include <QMetaObject>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+#include <QUrlQuery>
+
+#include <algorithm>
+#include <coroutine>
+#include <map>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "app/utils/async.h"
+#include "app/utils/logging.h"
+
+namespace vorlane {
+
+namespace rest_identity {
+
+using Json = nlohmann::ordered_json;
+
+Logger& identityLog() { return Logger::get("identity_service"); }
+
+constexpr int kTransferTimeoutMs = 15'000;
+const QString kToolkitPath = QStringLiteral("/identitytoolkit.googleapis.com/v1/accounts:");
+const QString kTokenPath = QStringLiteral("/securetoken.googleapis.com/v1/token");
+
+// Coroutines waiting for one piece of work that another coroutine is doing.
+class WaitGroup {
+ public:
+  struct Awaiter {
+    WaitGroup& group;
+    bool await_ready() const noexcept { return group.done_; }
+    void await_suspend(std::coroutine_handle<> h) { group.waiters_.push_back(h); }
+    void await_resume() const noexcept {}
+  };
+  Awaiter operator co_await() { return Awaiter{*this}; }
+  void finish() {
+    done_ = true;
+    auto waiters = std::move(waiters_);
+    for (auto h : waiters) h.resume();
+  }
+
+ private:
+  bool done_ = false;
+  std::vector<std::coroutine_handle<>> waiters_;
+};
+
+// The service's error messages ("INVALID_CUSTOM_TOKEN", "TOKEN_EXPIRED : ...") as the error codes
+// the application shows after "Auth error: ".
+std::string identityErrorCode(const std::string& serviceMessage) {
+  static const std::map<std::string, std::string> known = {
+      {"INVALID_CUSTOM_TOKEN", "invalid-custom-token"},
+      {"CREDENTIAL_MISMATCH", "custom-token-mismatch"},
+      {"TOKEN_EXPIRED", "user-token-expired"},
+      {"INVALID_REFRESH_TOKEN", "invalid-user-token"},
+      {"INVALID_ID_TOKEN", "invalid-user-token"},
+      {"USER_DISABLED", "user-disabled"},
+      {"USER_NOT_FOUND", "user-not-found"},
+      {"OPERATION_NOT_ALLOWED", "operation-not-allowed"},
+      {"ADMIN_ONLY_OPERATION", "admin-restricted-operation"},
+      {"TOO_MANY_ATTEMPTS_TRY_LATER", "too-many-requests"},
+      {"QUOTA_EXCEEDED", "quota-exceeded"},
+  };
+  if (serviceMessage.rfind("API key not valid", 0) == 0) return "invalid-api-key";
+  std::string word = serviceMessage.substr(0, serviceMessage.find_first_of(" :"));
+  // Only the service's upper-case names become codes: whatever else a reply says stays out of
+  // error texts and logs.
+  const bool name = !word.empty() && std::all_of(word.begin(), word.end(), [](char c) {
+    return (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_';
+  });
+  if (!name) return "internal-error";
+  if (const auto it = known.find(word); it != known.end()) return it->second;
+  for (char& c : word) c = c == '_' ? '-' : static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return word;
+}
+
+// Refusals that end a sign-in: its refresh token will never work again.
+bool endsSignIn(const std::string& code) {
+  return code == "user-token-expired" || code == "invalid-user-token" || code == "user-disabled" ||
+         code == "user-not-found";
+}
+
+IdentityError networkFailure() {
+  return IdentityError("network-request-failed", "The sign-in service cannot be reached");
+}
+
+IdentityError refusal(const std::string& code) {
+  return IdentityError(code, "The sign-in service refused the request (" + code + ")");
+}
+
+struct ServiceReply {
+  int status = 0;  // 0: no answer (no connection, time-out)
+  Json body;
+};
+
+// The failure a reply stands for: the service's own code, or a network failure where it did not
+// answer or answered from an overloaded or failing server.
+IdentityError failureOf(const ServiceReply& reply) {
+  if (reply.status == 0) return networkFailure();
+  const Json* message = nullptr;
+  if (reply.body.is_object() && reply.body.contains("error") && reply.body["error"].is_object()) {
+    const Json& error = reply.body["error"];
+    if (error.contains("message") && error["message"].is_string()) message = &error["message"];
+  }
+  if (message) return refusal(identityErrorCode(message->get<std::string>()));
+  if (reply.status >= 500) return networkFailure();
+  return refusal("internal-error");
+}
+
+std::string textField(const Json& body, const char* key) {
+  if (!body.is_object() || !body.contains(key) || !body[key].is_string()) return {};
+  return body[key].get<std::string>();
+}
+
+// "3600" (the service writes seconds as text) or 3600.
+std::chrono::seconds expiresIn(const Json& body, const char* key) {
+  if (!body.is_object() || !body.contains(key)) return std::chrono::seconds(0);
+  const Json& v = body[key];
+  if (v.is_number_integer()) return std::chrono::seconds(v.get<qint64>());
+  if (v.is_string()) return std::chrono::seconds(QString::fromStdString(v.get<std::string>()).toLongLong());
+  return std::chrono::seconds(0);
+}
+
+IdentityError serviceGone() { return IdentityError("app-deleted", "The sign-in service is gone"); }
+
+// Request bodies are made outside the coroutines: g++ 12 fails on braced JSON in a coroutine frame.
+Json signUpBody() { return Json{{"returnSecureToken", true}}; }
+Json customTokenBody(const QString& token) { return Json{{"token", token.toStdString()}, {"returnSecureToken", true}}; }
+Json lookupBody(const std::string& idToken) { return Json{{"idToken", idToken}}; }
+QByteArray refreshForm(const QString& refreshToken) {
+  return "grant_type=refresh_token&refresh_token=" + QUrl::toPercentEncoding(refreshToken);
+}
+
+IdentityError unreadableAnswer() {
+  return IdentityError("internal-error", "The sign-in service sent an answer that cannot be read");
+}
+
+class RestIdentityUser;
+
+}  // namespace rest_identity
+
+using namespace rest_identity;
+
+const QString RestIdentityService::kSecretKey = QStringLiteral("sign-in/current-user");
+
+struct RestIdentityService::Core {
+  struct Subscription {
+    UserListener listener;
+  };
+
+  QUrl base;
+  QString apiKey;
+  std::shared_ptr<SecretStore> secrets;
+  std::shared_ptr<const Clock> clock;
+  std::unique_ptr<QNetworkAccessManager> network = std::make_unique<QNetworkAccessManager>();
+  std::unique_ptr<QObject> deliveries = std::make_unique<QObject>();  // deliveries die with it
+  std::shared_ptr<RestIdentityUser> current;
+  bool restoredDone = false;
+  std::shared_ptr<WaitGroup> restoreGroup = std::make_shared<WaitGroup>();
+  std::vector<std::weak_ptr<Subscription>> subscriptions;
+
+  ~Core() {
+    // The last owner may be a call resumed by one of its replies: the manager goes once that is done.
+    network.release()->deleteLater();
+  }
+
+  QUrl url(const QString& path) const {
+    QUrl u = base;
+    QString basePath = u.path();
+    while (basePath.endsWith('/')) basePath.chop(1);
+    u.setPath(basePath + path);
+    QUrlQuery query;
+    query.addQueryItem(QStringLiteral("key"), apiKey);
+    u.setQuery(query);
+    return u;
+  }
+
+  // Later, on the loop, as a stream delivers: the user as it is now.
+  void deliver(const std::weak_ptr<Subscription>& subscription, IdentityUserPtr user) {
+    QMetaObject::invokeMethod(
+        deliveries.get(),
+        [subscription, user] {
+          if (const auto s = subscription.lock()) guardedCall("identity user listener", [&] { s->listener(user); });
+        },
+        Qt::QueuedConnection);
+  }
+  void publish();
+  void setCurrent(std::shared_ptr<RestIdentityUser> user) {
+    current = std::move(user);
+    if (restoredDone) publish();
+  }
+};
+
+namespace rest_identity {
+
+class RestIdentityUser final : public IdentityUser, public std::enable_shared_from_this<RestIdentityUser> {
+ public:
+  using Core = RestIdentityService::Core;
+
+  RestIdentityUser(std::weak_ptr<Core> core, QString uid, bool anonymous, QString refreshToken)
+      : core_(std::move(core)), uid_(std::move(uid)), anonymous_(anonymous), refreshToken_(std::move(refreshToken)) {}
+
+  QString uid() const override { return uid_; }
+  bool isAnonymous() const override { return anonymous_; }
+  QCoro::Task<QString> idToken(bool forceRefresh) override;
+
+  void setTokens(QString idToken, Instant expiresAt) {
+    idToken_ = std::move(idToken);
+    expiresAt_ = expiresAt;
+  }
+  // Asks the service for a new ID token; throws IdentityError. A refused refresh signs this user
+  // out when it is the current one.
+  QCoro::Task<> refresh(std::shared_ptr<Core> core);
+
+  std::string persisted() const {
+    return Json{{"uid", uid_.toStdString()}, {"anonymous", anonymous_}, {"refresh_token", refreshToken_.toStdString()}}.dump();
+  }
+
+ private:
+  std::weak_ptr<Core> core_;
+  QString uid_;
+  bool anonymous_;
+  QString refreshToken_;
+  QString idToken_;
+  Instant expiresAt_;
+  std::shared_ptr<WaitGroup> pendingRefresh_;
+  std::optional<IdentityError> refreshFailure_;
+};
+
+QCoro::Task<ServiceReply> postToService(std::shared_ptr<RestIdentityService::Core> core, QString path, QByteArray body,
+                                        QByteArray contentType) {
+  QNetworkRequest request(core->url(path));
+  request.setHeader(QNetworkRequest::ContentTypeHeader, contentType);
+  request.setTransferTimeout(kTransferTimeoutMs);
+  // Tokens travel in the bodies: never resent to wherever a redirect points.
+  request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
+  std::unique_ptr<QNetworkReply, void (*)(QNetworkReply*)> reply(core->network->post(request, body),
+                                                                 [](QNetworkReply* r) { r->deleteLater(); });
+  co_await reply.get();
+  ServiceReply answer;
+  answer.status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+  answer.body = Json::parse(reply->readAll().toStdString(), nullptr, false);
+  if (answer.status == 0) {
+    identityLog().warning("sign-in service call " + path.toStdString() + " failed: network error " +
+                          std::to_string(static_cast<int>(reply->error())));
+  }
+  co_return answer;
+}
+
+QCoro::Task<ServiceReply> postJson(std::shared_ptr<RestIdentityService::Core> core, QString method, Json body) {
+  co_return co_await postToService(std::move(core), kToolkitPath + method, QByteArray::fromStdString(body.dump()),
+                                   QByteArray("application/json"));
+}
+
+QCoro::Task<> persist(std::shared_ptr<RestIdentityService::Core> core, std::shared_ptr<RestIdentityUser> user) {
+  co_await core->secrets->write(RestIdentityService::kSecretKey, QString::fromStdString(user->persisted()));
+}
+
+QCoro::Task<> forget(std::shared_ptr<RestIdentityService::Core> core) {
+  co_await core->secrets->remove(RestIdentityService::kSecretKey);
+}
+
+QCoro::Task<QString> RestIdentityUser::idToken(bool forceRefresh) {
+  const auto self = shared_from_this();
+  auto core = core_.lock();
+  if (!core) throw serviceGone();
+  if (!forceRefresh && !idToken_.isEmpty() && core->clock->now() + RestIdentityService::kRefreshMargin < expiresAt_) {
+    co_return QString(idToken_);
+  }
+  co_await refresh(std::move(core));
+  co_return QString(idToken_);
+}
+
+QCoro::Task<> RestIdentityUser::refresh(std::shared_ptr<Core> core) {
+  const auto self = shared_from_this();
+  if (pendingRefresh_) {
+    // One refresh at a time: later askers take the answer of the one in flight.
+    const auto group = pendingRefresh_;
+    co_await *group;
+    if (refreshFailure_) throw IdentityError(*refreshFailure_);
+    co_return;
+  }
+  const auto group = std::make_shared<WaitGroup>();
+  pendingRefresh_ = group;
+  refreshFailure_.reset();
+  const QByteArray form = refreshForm(refreshToken_);
+  const ServiceReply reply =
+      co_await postToService(core, kTokenPath, form, QByteArray("application/x-www-form-urlencoded"));
+  const std::string idToken = textField(reply.body, "id_token");
+  const std::string userId = textField(reply.body, "user_id");
+  bool store = false;
+  bool ended = false;
+  if (reply.status / 100 == 2 && !idToken.empty() && (userId.empty() || userId == uid_.toStdString())) {
+    setTokens(QString::fromStdString(idToken), core->clock->now() + expiresIn(reply.body, "expires_in"));
+    const std::string rotated = textField(reply.body, "refresh_token");
+    if (!rotated.empty() && QString::fromStdString(rotated) != refreshToken_) {
+      refreshToken_ = QString::fromStdString(rotated);
+      store = core->current == self;
+    }
+    identityLog().fine("ID token refreshed");
+  } else {
+    refreshFailure_ = reply.status / 100 == 2 ? unreadableAnswer() : failureOf(reply);
+    identityLog().warning("ID token refresh failed: " + refreshFailure_->code());
+    if (endsSignIn(refreshFailure_->code()) && core->current == self) {
+      // The service will not take this sign-in again: end it, as a sign-out would.
+      identityLog().info("sign-in ended by the service");
+      core->setCurrent(nullptr);
+      ended = true;
+    }
+  }
+  // The askers have their answer before the secret store is touched.
+  pendingRefresh_.reset();
+  group->finish();
+  if (store) co_await persist(core, self);
+  if (ended) co_await forget(core);
+  if (refreshFailure_) throw IdentityError(*refreshFailure_);
+}
+
+// A user from a sign-in answer (idToken, refreshToken, expiresIn).
+std::shared_ptr<RestIdentityUser> userFromAnswer(const std::shared_ptr<RestIdentityService::Core>& core, const Json& body,
+                                                 const QString& uid, bool anonymous) {
+  const std::string idToken = textField(body, "idToken");
+  const std::string refreshToken = textField(body, "refreshToken");
+  if (idToken.empty() || refreshToken.empty() || uid.isEmpty()) throw unreadableAnswer();
+  auto user = std::make_shared<RestIdentityUser>(core, uid, anonymous, QString::fromStdString(refreshToken));
+  user->setTokens(QString::fromStdString(idToken), core->clock->now() + expiresIn(body, "expiresIn"));
+  return user;
+}
+
+QCoro::Task<> restore(std::shared_ptr<RestIdentityService::Core> core) {
+  const std::optional<QString> stored = co_await core->secrets->read(RestIdentityService::kSecretKey);
+  if (stored) {
+    const Json record = Json::parse(stored->toStdString(), nullptr, false);
+    const std::string uid = textField(record, "uid");
+    const std::string refreshToken = textField(record, "refresh_token");
+    if (uid.empty() || refreshToken.empty() || !record.contains("anonymous") || !record["anonymous"].is_boolean()) {
+      identityLog().warning("the stored sign-in cannot be read; starting signed out");
+      co_await forget(core);
+    } else {
+      auto user = std::make_shared<RestIdentityUser>(core, QString::fromStdString(uid), record["anonymous"].get<bool>(),
+                                                     QString::fromStdString(refreshToken));
+      core->current = user;
+      try {
+        co_await user->refresh(core);
+        identityLog().info("sign-in restored");
+      } catch (const IdentityError& e) {
+        // Refused: refresh() has already ended the sign-in. Offline: the user stays, and the token
+        // is asked for again when it is needed.
+        if (!endsSignIn(e.code())) identityLog().info("sign-in restored without a token: " + e.code());
+      }
+    }
+  }
+  core->restoredDone = true;
+  core->publish();
+  core->restoreGroup->finish();
+}
+
+}  // namespace
+
+void RestIdentityService::Core::publish() {
+  std::erase_if(subscriptions, [](const auto& s) { return s.expired(); });
+  for (const auto& s : subscriptions) deliver(s, current);
+}
+
+RestIdentityService::RestIdentityService(QUrl baseUrl, QString apiKey, std::shared_ptr<SecretStore> secrets,
+                                         std::shared_ptr<const Clock> clock)
+    : core_(std::make_shared<Core>()) {
+  core_->base = std::move(baseUrl);
+  core_->apiKey = std::move(apiKey);
+  core_->secrets = std::move(secrets);
+  core_->clock = std::move(clock);
+  launch(restore(core_), "restoring the sign-in");
+}
+
+RestIdentityService::~RestIdentityService() = default;
+
+std::shared_ptr<void> RestIdentityService::listenUsers(UserListener listener) {
+  auto subscription = std::make_shared<Core::Subscription>(Core::Subscription{std::move(listener)});
+  core_->subscriptions.push_back(subscription);
+  if (core_->restoredDone) core_->deliver(subscription, core_->current);
+  return subscription;
+}
+
+IdentityUserPtr RestIdentityService::currentUser() const {
+  return core_->restoredDone ? IdentityUserPtr(core_->current) : IdentityUserPtr();
+}
+
+QCoro::Task<> RestIdentityService::restored() {
+  const auto group = core_->restoreGroup;
+  co_await *group;
+}
+
+namespace rest_identity {
+
+QCoro::Task<IdentityUserPtr> finishSignIn(std::shared_ptr<RestIdentityService::Core> core, std::shared_ptr<RestIdentityUser> user) {
+  co_await persist(core, user);
+  core->setCurrent(user);
+  co_return IdentityUserPtr(user);
+}
+
+}  // namespace
+
+QCoro::Task<IdentityUserPtr> RestIdentityService::signInAnonymously() {
+  const auto core = core_;
+  co_await restored();
+  identityLog().fine("signing up anonymously");
+  const ServiceReply reply = co_await postJson(core, QString::fromLatin1("signUp"), signUpBody());
+  if (reply.status / 100 != 2) throw failureOf(reply);
+  auto user = userFromAnswer(core, reply.body, QString::fromStdString(textField(reply.body, "localId")), true);
+  co_return co_await finishSignIn(core, std::move(user));
+}
+
+QCoro::Task<IdentityUserPtr> RestIdentityService::signInWithCustomToken(QString customToken) {
+  const auto core = core_;
+  co_await restored();
+  identityLog().fine("signing in with a custom token");
+  const ServiceReply reply = co_await postJson(
+      core, QString::fromLatin1("signInWithCustomToken"), customTokenBody(customToken));
+  if (reply.status / 100 != 2) throw failureOf(reply);
+  // The answer does not name the user: the account lookup does.
+  const ServiceReply lookup = co_await postJson(core, QString::fromLatin1("lookup"), lookupBody(textField(reply.body, "idToken")));
+  if (lookup.status / 100 != 2) throw failureOf(lookup);
+  std::string uid;
+  if (lookup.body.contains("users") && lookup.body["users"].is_array() && !lookup.body["users"].empty()) {
+    uid = textField(lookup.body["users"][0], "localId");
+  }
+  auto user = userFromAnswer(core, reply.body, QString::fromStdString(uid), false);
+  co_return co_await finishSignIn(core, std::move(user));
+}
+
+QCoro::Task<> RestIdentityService::signOut() {
+  const auto core = core_;
+  co_await restored();
+  identityLog().fine("signing out");
+  // Told first, forgotten next: a sign-in that follows at once stores after the removal.
+  core->setCurrent(nullptr);
+  co_await forget(core);
+}
+
+}  // namespace vorlane

@@ -1,0 +1,32 @@
+#pragma once
+
+// The handles of the secret store and of the sign-in service: the keyring and the service over
+// REST at the configured host, unless a test gives others.
+
+#include <memory>
+
+#include "app/constants/auth_options.h"
+#include "app/constants/service_config.h"
+#include "app/platform/identity_service.h"
+#include "app/platform/rest_identity_service.h"
+#include "app/platform/secret_store.h"
+#include "app/state/container.h"
+#include "app/state/platform/clock_providers.h"
+#include "app/utils/logging.h"
+
+namespace vorlane {
+
+inline const state::Provider<std::shared_ptr<SecretStore>> secretStoreProvider(
+    "secretStoreProvider", [](state::Ref&) -> std::shared_ptr<SecretStore> { return std::make_shared<KeychainSecretStore>(); },
+    state::Lifetime::KeepAlive);
+
+inline const state::Provider<std::shared_ptr<IdentityService>> identityServiceProvider(
+    "identityServiceProvider",
+    [](state::Ref& ref) -> std::shared_ptr<IdentityService> {
+      Logger::get("identity_service_provider").fine("building firebaseAuth instance");
+      return std::make_shared<RestIdentityService>(ServiceConfig::current().authUrl, AuthOptions::fromEnvironment().apiKey,
+                                                   ref.read(secretStoreProvider), ref.read(clockProvider));
+    },
+    state::Lifetime::KeepAlive);
+
+}  // namespace vorlane

@@ -1,0 +1,117 @@
+// The refresh token in the desktop keyring, or in memory where none answers. These run only
+// through run_with_keyring.sh, with a home and a session bus of their own.
+#include <QDir>
+
+#include <gtest/gtest.h>
+
+#include "app/constants/service_config.h"
+#include "app/state/platform/identity_service_provider.h"
+#include "tests/support/identity_fixture.h"
+
+using namespace vorlane;
+using fakes::runTask;
+
+namespace {
+
+// "keyring" or "none", as the wrapper sets it; empty outside the wrapper.
+std::string keyringSandbox() { return qEnvironmentVariable("VORLANE_KEYRING_SANDBOX").toStdString(); }
+
+class KeyringSandboxTest : public ::testing::Test, public test::IdentityFixture {
+ protected:
+  void SetUp() override {
+    if (keyringSandbox() != expectedSandbox()) GTEST_SKIP() << "runs in the " << expectedSandbox() << " sandbox only";
+    ASSERT_TRUE(started);
+  }
+  virtual std::string expectedSandbox() const = 0;
+
+  std::unique_ptr<RestIdentityService> serviceOnKeyring() { return service(std::make_shared<KeychainSecretStore>()); }
+  static IdentityUserPtr firstUser(IdentityService& s) {
+    test::UserRecorder stream(s);
+    EXPECT_TRUE(stream.waitFor(1));
+    return stream.users.empty() ? nullptr : stream.users[0];
+  }
+};
+
+class WithKeyringTest : public KeyringSandboxTest {
+  std::string expectedSandbox() const override { return "keyring"; }
+};
+
+class WithoutKeyringTest : public KeyringSandboxTest {
+  std::string expectedSandbox() const override { return "none"; }
+};
+
+TEST_F(WithKeyringTest, SecretsLiveInTheKeyring) {
+  KeychainSecretStore store(QStringLiteral("Vorlane Hub tests"));
+  EXPECT_EQ(runTask(store.read(QStringLiteral("k"))), std::nullopt);
+  runTask(store.write(QStringLiteral("k"), QStringLiteral("s3cret-value")));
+  EXPECT_TRUE(store.keyringAnswered());
+  // Another store object reads what the keyring holds, not what the first one remembers.
+  KeychainSecretStore other(QStringLiteral("Vorlane Hub tests"));
+  EXPECT_EQ(runTask(other.read(QStringLiteral("k"))), std::optional<QString>(QStringLiteral("s3cret-value")));
+  runTask(other.remove(QStringLiteral("k")));
+  EXPECT_EQ(runTask(store.read(QStringLiteral("k"))), std::nullopt);
+  EXPECT_TRUE(filesHolding(QDir::homePath(), {"s3cret-value"}).empty());
+}
+
+TEST_F(WithKeyringTest, NewRunRestoresTheUserAndSignOutEndsIt) {
+  QString uid;
+  {
+    auto first = serviceOnKeyring();
+    uid = runTask(first->signInWithCustomToken(cloud->customToken()))->uid();
+  }
+  auto second = serviceOnKeyring();
+  const IdentityUserPtr restored = firstUser(*second);
+  ASSERT_NE(restored, nullptr);
+  EXPECT_EQ(restored->uid(), uid);
+  EXPECT_FALSE(restored->isAnonymous());
+  EXPECT_EQ(restStatus(runTask(restored->idToken())), 200);
+  EXPECT_EQ(filesHolding(QDir::homePath(), issuedTokens()), std::vector<std::string>())
+      << "the keyring keeps its secrets encrypted";
+
+  runTask(second->signOut());
+  second.reset();
+  EXPECT_EQ(firstUser(*serviceOnKeyring()), nullptr);
+}
+
+TEST_F(WithKeyringTest, HandleSignsInAtTheConfiguredHostAndKeepsTheSignInInTheKeyring) {
+  const ServiceConfig saved = ServiceConfig::current();
+  ServiceConfig config = saved;
+  config.authUrl = cloud->baseUrl();
+  ServiceConfig::setCurrent(config);
+  qputenv("VORLANE_AUTH_API_KEY", "fake-api-key");
+  const auto overrides = [this] { return state::Container({state::overrideWithValue(clockProvider, std::shared_ptr<Clock>(time))}); };
+  QString uid;
+  {
+    state::Container c = overrides();
+    uid = runTask(c.read(identityServiceProvider)->signInAnonymously())->uid();
+  }
+  {
+    state::Container c = overrides();
+    const IdentityUserPtr restored = firstUser(*c.read(identityServiceProvider));
+    ASSERT_NE(restored, nullptr);
+    EXPECT_EQ(restored->uid(), uid);
+    EXPECT_TRUE(restored->isAnonymous());
+  }
+  ServiceConfig::setCurrent(saved);
+  qunsetenv("VORLANE_AUTH_API_KEY");
+}
+
+TEST_F(WithoutKeyringTest, SecretsStayInMemoryAndNoFileHoldsAToken) {
+  KeychainSecretStore store;
+  runTask(store.write(QStringLiteral("k"), QStringLiteral("s3cret-value")));
+  EXPECT_FALSE(store.keyringAnswered());
+  EXPECT_EQ(runTask(store.read(QStringLiteral("k"))), std::optional<QString>(QStringLiteral("s3cret-value")));
+
+  {
+    auto s = serviceOnKeyring();
+    const IdentityUserPtr account = runTask(s->signInWithCustomToken(cloud->customToken()));
+    advance(std::chrono::hours(1));
+    EXPECT_EQ(restStatus(runTask(account->idToken())), 200) << "the refresh token in memory still serves this run";
+  }
+  EXPECT_EQ(firstUser(*serviceOnKeyring()), nullptr) << "nothing outlives the run";
+  std::vector<std::string> secrets = issuedTokens();
+  secrets.push_back("s3cret-value");
+  EXPECT_EQ(filesHolding(QDir::homePath(), secrets), std::vector<std::string>());
+}
+
+}  // namespace

@@ -1,0 +1,30 @@
+#pragma once
+
+// A user of the sign-in service for tests that need a signed-in state but no service.
+
+#include <memory>
+#include <utility>
+
+#include "app/platform/identity_service.h"
+
+namespace vorlane::test {
+
+class FakeIdentityUser final : public IdentityUser {
+ public:
+  FakeIdentityUser(QString uid, bool anonymous, QString token) : uid_(std::move(uid)), anonymous_(anonymous), token_(std::move(token)) {}
+  QString uid() const override { return uid_; }
+  bool isAnonymous() const override { return anonymous_; }
+  QCoro::Task<QString> idToken(bool) override { co_return QString(token_); }
+
+ private:
+  QString uid_;
+  bool anonymous_;
+  QString token_;
+};
+
+inline IdentityUserPtr fakeUser(QString uid = QStringLiteral("user-1"), bool anonymous = false,
+                                QString token = QStringLiteral("id-token-1")) {
+  return std::make_shared<FakeIdentityUser>(std::move(uid), anonymous, std::move(token));
+}
+
+}  // namespace vorlane::test
