@@ -178,6 +178,29 @@ TEST_F(FlowScreens, MainWindowAndWalls) {
   shoot("min_version_wall_logo_only");
 }
 
+// Texts shown on the page that are not plain, by object name (or class): markup in a text from the
+// service must not be interpreted.
+std::vector<std::string> richTexts(QQuickItem* item) {
+  std::vector<std::string> found;
+  if (item->inherits("QQuickText") && item->property("textFormat").toInt() != 0 /* Text.PlainText */)
+    found.push_back(item->objectName().isEmpty() ? item->metaObject()->className() : item->objectName().toStdString());
+  for (QQuickItem* child : item->childItems())
+    for (auto& name : richTexts(child)) found.push_back(std::move(name));
+  return found;
+}
+
+TEST_F(FlowScreens, EveryTextOnThePagesIsPlain) {
+  EXPECT_EQ(richTexts(view->contentItem()), std::vector<std::string>{}) << "landing";
+  c->notifier(authProvider).set(AuthState::loggedOut());
+  time->advance(500ms);
+  settle();
+  EXPECT_EQ(richTexts(view->contentItem()), std::vector<std::string>{}) << "sign-in";
+  signIn();
+  unsupported("Please update <i>now</i>");
+  ASSERT_TRUE(find("wallMessage")->isVisible());
+  EXPECT_EQ(richTexts(view->contentItem()), std::vector<std::string>{}) << "main window and wall";
+}
+
 // Every page sees the breakpoint of the window's width; the edges belong to the wider one.
 TEST_F(FlowScreens, BreakpointsAtTheirEdges) {
   const std::pair<int, const char*> cases[] = {{800, ""},         {1151, ""},         {1152, "TABLET"},
