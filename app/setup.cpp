@@ -7,11 +7,13 @@
 
 #include <exception>
 
-#include "app/constants/service_config.h"
 #include "app/main.h"
 #include "app/platform/crash_reporter.h"
 #include "app/platform/package_info.h"
-#include "app/platform/window_manager.h"
+#include "app/state/engine_container.h"
+#include "app/state/platform/deep_link_source_provider.h"
+#include "app/state/platform/service_config_provider.h"
+#include "app/state/platform/window_manager_provider.h"
 #include "app/utils/async.h"
 #include "app/ui/common/qml_module_types.h"
 #include "app/utils/logging.h"
@@ -25,24 +27,24 @@ void showStartupError(QQuickView& view, const QString& message) {
 }
 }  // namespace
 
-QCoro::Task<> setup(std::shared_ptr<DeepLinkSource> links) {
+QCoro::Task<> setup(state::Container& container, std::shared_ptr<DeepLinkSource> links) {
   // The one supported locale, for every text and number the views format.
   QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
-  co_await AppLinksStatic::instance().setup(std::move(links));
+  co_await container.read(appLinksStaticProvider)->setup(std::move(links));
   initRootLogger();
   // The sign-in service and the media player have no set-up step here.
 }
 
 std::unique_ptr<state::Container> startApplication(QQuickView& view, std::shared_ptr<DeepLinkSource> links) {
-  auto container = std::make_unique<state::Container>();
-  setAppContainer(container.get());
+  auto container = std::make_unique<state::Container>(
+      std::vector<state::Override>{state::overrideWithValue(mainWindowProvider, QPointer<QWindow>(&view))});
+  EngineContainer::attach(*view.engine(), *container);
   try {
     // Every step of set-up completes without waiting on the loop.
-    launch(setup(std::move(links)), "setup");
+    launch(setup(*container, std::move(links)), "setup");
     const PackageInfo info = PackageInfo::current();
-    CrashReporter::install(
-        std::make_shared<HttpCrashReporter>(ServiceConfig::current().crashDsn, info.version + "+" + info.buildNumber));
-    QtWindowManager::shared()->attach(&view);
+    CrashReporter::install(std::make_shared<HttpCrashReporter>(container->read(serviceConfigProvider),
+                                                               info.version + "+" + info.buildNumber));
     prepareEngine(*view.engine());
     setRootView(view);
     if (view.status() == QQuickView::Error) {

@@ -8,19 +8,20 @@
 #include <QCoro/QCoroTask>
 
 #include "app/platform/deep_link_source.h"
-#include "app/state/app_container.h"
+#include "app/state/container.h"
 
 class QQuickView;
 
 namespace vorlane {
 
-// Fixes the locale, buffers deep links and sets up logging; completes when the last step has
-// completed.
-QCoro::Task<> setup(std::shared_ptr<DeepLinkSource> links);
+// Fixes the locale, buffers the container's deep links and sets up logging; completes when the
+// last step has completed.
+QCoro::Task<> setup(state::Container& container, std::shared_ptr<DeepLinkSource> links);
 
-// Runs the whole start-up inside the host's view: set-up, crash reporter, the root container and
-// the root view. A failure shows the user an error page instead of an empty window. The returned
-// container must outlive the view and go before the application object.
+// Runs the whole start-up inside the host's view: the root container (managing the view's window,
+// tied to its engine), set-up, crash reporter and the root view. A failure shows the user an error
+// page instead of an empty window. The returned container must outlive the view and go before the
+// application object.
 std::unique_ptr<state::Container> startApplication(QQuickView& view, std::shared_ptr<DeepLinkSource> links);
 
 }  // namespace vorlane

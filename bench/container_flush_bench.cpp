@@ -2,7 +2,6 @@
 // graph (every holder watches the root) and a deep one (a chain), and the cost of a change that
 // stops at the first holder (the rest is marked and settled, not rebuilt).
 
-#include <QCoreApplication>
 
 #include <benchmark/benchmark.h>
 
@@ -67,11 +66,3 @@ void BM_FlushDeepStoppedAtTheTop(benchmark::State& state) { flushChain(state, ab
 BENCHMARK(BM_FlushDeepStoppedAtTheTop)->Arg(10000)->Unit(benchmark::kMillisecond);
 
 }  // namespace
-
-int main(int argc, char** argv) {
-  QCoreApplication app(argc, argv);
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
-}

@@ -73,11 +73,3 @@ void BM_PlainVectorAppend(benchmark::State& state) {
 BENCHMARK(BM_PlainVectorAppend)->Unit(benchmark::kMillisecond);
 
 }  // namespace
-
-int main(int argc, char** argv) {
-  QCoreApplication app(argc, argv);
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
-}

@@ -2,7 +2,6 @@
 // VORLANE_UPLOAD_BENCH_MB sets the file size (default 1024). The file is sparse, so no 1 GB of
 // disk is needed.
 
-#include <QCoreApplication>
 #include <QFile>
 #include <QHostAddress>
 #include <QTcpServer>
@@ -15,8 +14,8 @@
 
 #include <QCoro/QCoroTask>
 
-#include "app/constants/service_config.h"
 #include "app/rest/upload_file.h"
+#include "tests/support/service_config_fixture.h"
 
 namespace {
 
@@ -73,7 +72,9 @@ class DiscardingSink : public QObject {
 
 QCoro::Task<> uploadAndRecord(QString url, QString path, bool& ok, std::string& error) {
   try {
-    co_await vorlane::uploadFile(url, R"({"key":"bench","n":1})", path);
+    vorlane::UploadOptions options;
+    options.services = vorlane::fakes::servicesAt(QUrl("http://127.0.0.1:9"));
+    co_await vorlane::uploadFile(url, R"({"key":"bench","n":1})", path, {}, options);
     ok = true;
   } catch (const std::exception& e) {
     error = e.what();
@@ -112,17 +113,3 @@ void BM_UploadFlatMemory(benchmark::State& state) {
 BENCHMARK(BM_UploadFlatMemory)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
-
-int main(int argc, char** argv) {
-  QCoreApplication app(argc, argv);
-  vorlane::ServiceConfig config = vorlane::ServiceConfig::current();
-  for (QUrl* u : {&config.graphqlUrl, &config.restUrl, &config.sseUrl, &config.authUrl, &config.updateUrl,
-                  &config.addonIndexUrl}) {
-    *u = QUrl("http://127.0.0.1:9");
-  }
-  vorlane::ServiceConfig::setCurrent(config);
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
-}

@@ -108,6 +108,10 @@ function(vorlane_qml_modules root)
         endif()
       endforeach()
     endforeach()
+    # Every module builds on the shared one: its view models derive from Common's bases.
+    if(NOT area STREQUAL "common" AND "common" IN_LIST areas)
+      list(APPEND imports common)
+    endif()
     list(REMOVE_DUPLICATES imports)
     set(imports_of_${area} ${imports})
   endforeach()
@@ -158,13 +162,18 @@ function(vorlane_qml_modules root)
       file(GLOB_RECURSE resources RELATIVE ${CMAKE_CURRENT_SOURCE_DIR} CONFIGURE_DEPENDS
         ${CMAKE_CURRENT_SOURCE_DIR}/assets/*)
     endif()
+    set(depends QtQuick)
+    foreach(other IN LISTS imports_of_${area})
+      vorlane_qml_area_uri(other_uri ${other})
+      list(APPEND depends ${other_uri})
+    endforeach()
     qt_add_qml_module(${target}
       URI ${uri}
       VERSION 1.0
       RESOURCE_PREFIX /qt/qml
       NO_PLUGIN
-      # The C++ types derive from Qt Quick's; QML tooling finds those through this.
-      DEPENDENCIES QtQuick
+      # The C++ types derive from Qt Quick's and Common's; QML tooling finds those through this.
+      DEPENDENCIES ${depends}
       QML_FILES ${qml_of_${area}}
       RESOURCES ${resources})
 

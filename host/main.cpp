@@ -60,7 +60,5 @@ int main(int argc, char* argv[]) {
   const auto given = vorlane::linksFromArguments(QCoreApplication::arguments());
   for (const auto& error : given.errors) std::fprintf(stderr, "vorlane-hub: %s\n", error.c_str());
   for (const QUrl& url : given.links) links->deliver(url);
-  const int rc = QGuiApplication::exec();
-  vorlane::setAppContainer(nullptr);
-  return rc;
+  return QGuiApplication::exec();
 }

@@ -2,8 +2,6 @@
 
 #include <QHostAddress>
 
-#include <optional>
-
 namespace vorlane {
 
 namespace {
@@ -11,11 +9,6 @@ namespace {
 QUrl fromEnv(const char* name, const char* fallback) {
   const QByteArray value = qgetenv(name);
   return QUrl(value.isEmpty() ? QString::fromUtf8(fallback) : QString::fromUtf8(value));
-}
-
-std::optional<ServiceConfig>& override_() {
-  static std::optional<ServiceConfig> config;
-  return config;
 }
 
 }  // namespace
@@ -41,13 +34,6 @@ ServiceConfig ServiceConfig::fromEnvironment() {
   c.cdnDomainMarker = marker.isEmpty() ? std::string("cdn.vorlane.app/") : marker.toStdString();
   return c;
 }
-
-const ServiceConfig& ServiceConfig::current() {
-  if (!override_()) override_() = fromEnvironment();
-  return *override_();
-}
-
-void ServiceConfig::setCurrent(const ServiceConfig& config) { override_() = config; }
 
 bool ServiceConfig::servicesOnLoopback() const {
   for (const QUrl* url : {&graphqlUrl, &restUrl, &sseUrl, &authUrl, &updateUrl, &addonIndexUrl}) {

@@ -1,7 +1,8 @@
 #pragma once
 
 // Addresses of the outside services. Each is a setting: the built-in value can be replaced by an
-// environment variable (the demo and the tests point them all at the local fake cloud).
+// environment variable (the demo and the tests point them all at the local fake cloud). The run's
+// configuration is held by serviceConfigProvider; lower layers are handed what they need of it.
 
 #include <QUrl>
 
@@ -22,9 +23,8 @@ struct ServiceConfig {
 
   // The built-in values with the environment's replacements applied.
   static ServiceConfig fromEnvironment();
-  // The configuration of this run (fromEnvironment() unless a test replaced it).
-  static const ServiceConfig& current();
-  static void setCurrent(const ServiceConfig& config);
+
+  bool operator==(const ServiceConfig&) const = default;
 
   // True when every service host is a loopback address: the local fake cloud. Only then may
   // server-given addresses use plain http on loopback.

@@ -7,7 +7,6 @@
 
 #include <cstdio>
 
-#include "app/constants/service_config.h"
 #include "app/utils/clock.h"
 #include "app/utils/log_redaction.h"
 
@@ -30,8 +29,12 @@ std::optional<Dsn> Dsn::parse(std::string_view text) {
   return dsn;
 }
 
-HttpCrashReporter::HttpCrashReporter(std::string dsn, std::string release, QObject* parent)
-    : QObject(parent), dsn_(Dsn::parse(dsn)), release_(std::move(release)), network_(new QNetworkAccessManager(this)) {}
+HttpCrashReporter::HttpCrashReporter(ServiceConfig services, std::string release, QObject* parent)
+    : QObject(parent),
+      services_(std::move(services)),
+      dsn_(Dsn::parse(services_.crashDsn)),
+      release_(std::move(release)),
+      network_(new QNetworkAccessManager(this)) {}
 
 HttpCrashReporter::~HttpCrashReporter() = default;
 
@@ -58,7 +61,7 @@ void HttpCrashReporter::captureException(std::exception_ptr error, std::string_v
   auto [type, message] = describeException(error);
   std::fprintf(stderr, "uncaught %s in %.*s: %s\n", type.c_str(), static_cast<int>(where.size()), where.data(),
                redactForLog(message).c_str());
-  if (!dsn_ || !ServiceConfig::current().isAllowedServerUrl(dsn_->storeUrl)) return;
+  if (!dsn_ || !services_.isAllowedServerUrl(dsn_->storeUrl)) return;
   QNetworkRequest request(dsn_->storeUrl);
   request.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("application/json"));
   request.setRawHeader("X-Crash-Auth",

@@ -11,6 +11,7 @@
 #include <string>
 #include <string_view>
 
+#include "app/constants/service_config.h"
 #include "app/utils/json.h"
 #include "app/utils/report_sink.h"
 
@@ -29,11 +30,12 @@ struct Dsn {
   static std::optional<Dsn> parse(std::string_view text);
 };
 
-// Sends each captured failure as one JSON event over HTTP.
+// Sends each captured failure as one JSON event over HTTP, to the DSN of the given services and
+// only where they allow it.
 class HttpCrashReporter final : public QObject, public CrashReporter {
   Q_OBJECT
  public:
-  HttpCrashReporter(std::string dsn, std::string release, QObject* parent = nullptr);
+  HttpCrashReporter(ServiceConfig services, std::string release, QObject* parent = nullptr);
   ~HttpCrashReporter() override;
 
   void addBreadcrumb(Breadcrumb crumb) override;
@@ -44,6 +46,7 @@ class HttpCrashReporter final : public QObject, public CrashReporter {
   Json buildEvent(const std::string& type, const std::string& value, std::string_view where) const;
 
  private:
+  ServiceConfig services_;
   std::optional<Dsn> dsn_;
   std::string release_;
   BreadcrumbRing ring_;

@@ -33,11 +33,6 @@ bool QtDeepLinkSource::eventFilter(QObject* watched, QEvent* event) {
   return QObject::eventFilter(watched, event);
 }
 
-AppLinksStatic& AppLinksStatic::instance() {
-  static AppLinksStatic links;
-  return links;
-}
-
 QCoro::Task<> AppLinksStatic::setup(std::shared_ptr<DeepLinkSource> source) {
   try {
     std::weak_ptr<int> gen = generation_;
@@ -107,16 +102,6 @@ void AppLinksStatic::listen(LinkHandlers handlers) {
 void AppLinksStatic::cancel() {
   listening_ = false;
   listener_ = {};
-}
-
-void AppLinksStatic::reset() {
-  generation_ = std::make_shared<int>(0);
-  source_.reset();
-  setUp_ = false;
-  buffer_.clear();
-  bufferedErrors_.clear();
-  bufferedDone_ = false;
-  cancel();
 }
 
 }  // namespace vorlane

@@ -1,7 +1,7 @@
 #pragma once
 
-// Incoming deep links: the platform's stream of link URIs, and the process-wide buffer that holds
-// every link from the first moment of start-up until the deep-link holder takes the stream over.
+// Incoming deep links: the platform's stream of link URIs, and the buffer that holds every link
+// from the first moment of start-up until the deep-link holder takes the stream over.
 
 #include <QObject>
 #include <QUrl>
@@ -43,10 +43,9 @@ class QtDeepLinkSource final : public QObject, public DeepLinkSource {
   LinkHandlers handlers_;
 };
 
+// One a run, held by the container (appLinksStaticProvider).
 class AppLinksStatic {
  public:
-  static AppLinksStatic& instance();
-
   // Subscribes to the source at once and buffers what arrives; a failure is logged and leaves
   // the buffer unset.
   QCoro::Task<> setup(std::shared_ptr<DeepLinkSource> source);
@@ -57,9 +56,6 @@ class AppLinksStatic {
   void listen(LinkHandlers handlers);
   void cancel();
   std::size_t buffered() const { return buffer_.size(); }
-
-  // Forgets the source, the buffer and the listener (tests).
-  void reset();
 
  private:
   void onLink(const QUrl& url);
@@ -73,7 +69,7 @@ class AppLinksStatic {
   bool bufferedDone_ = false;
   LinkHandlers listener_;
   bool listening_ = false;
-  // Bumped on reset so that a source from an earlier set-up cannot reach the buffer.
+  // Gone with the buffer, so that a source outliving it cannot reach it.
   std::shared_ptr<int> generation_ = std::make_shared<int>(0);
 };
 

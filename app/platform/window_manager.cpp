@@ -9,11 +9,6 @@
 
 namespace vorlane {
 
-std::shared_ptr<QtWindowManager> QtWindowManager::shared() {
-  static auto manager = std::make_shared<QtWindowManager>();
-  return manager;
-}
-
 QWindow& QtWindowManager::require() const {
   if (!window_) throw std::runtime_error("window manager has no window");
   return *window_;

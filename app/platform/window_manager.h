@@ -53,9 +53,6 @@ class QtWindowManager final : public WindowManager {
   QCoro::Task<> setSize(QSize size) override;
   QCoro::Task<> center() override;
 
-  // The manager of the process's main window; the host attaches its window to it.
-  static std::shared_ptr<QtWindowManager> shared();
-
  private:
   QWindow& require() const;
   QPointer<QWindow> window_;

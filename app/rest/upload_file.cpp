@@ -61,7 +61,7 @@ QCoro::Task<UploadResponse> uploadFile(QString url, std::string fieldsJson, QStr
   json::requireObject(fields, "UploadParams");
 
   const QUrl target(url);
-  if (!ServiceConfig::current().isAllowedServerUrl(target)) {
+  if (!options.services.isAllowedServerUrl(target)) {
     throw UploadError("Upload address not allowed: " + UrlHelpers::redactQuery(url.toStdString()));
   }
 

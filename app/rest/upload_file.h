@@ -14,6 +14,8 @@
 
 #include <QCoro/QCoroTask>
 
+#include "app/constants/service_config.h"
+
 class QNetworkAccessManager;
 
 namespace vorlane {
@@ -36,6 +38,8 @@ struct UploadOptions {
   std::chrono::milliseconds transferTimeout{60'000};
   // The network access to use; a private one when null.
   QNetworkAccessManager* network = nullptr;
+  // Decides which addresses the service may send us to; the default allows https only.
+  ServiceConfig services{};
 };
 
 // Sends the form fields (`fieldsJson`: a JSON object; its values as text, numbers in decimal) in

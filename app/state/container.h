@@ -28,6 +28,7 @@
 #include <QCoro/QCoroTask>
 
 #include "app/state/async_value.h"
+#include "app/state/work_guard.h"
 
 namespace vorlane::state {
 
@@ -90,6 +91,10 @@ class HolderBase {
   bool mounted() const { return element_ != nullptr; }
   // Expires when the holder is discarded; asynchronous work checks it before touching the holder.
   std::weak_ptr<void> aliveToken() const { return alive_; }
+  // What asynchronous work of this holder checks after each suspension: the holder's lifetime,
+  // and with turns, whether a later turn of the same work has begun (which it then begins).
+  WorkGuard guard() const { return WorkGuard(alive_); }
+  WorkGuard beginTurn(WorkTurns& turns) const { return turns.begin(guard()); }
 
  protected:
   Ref& ref();
@@ -172,23 +177,20 @@ class AsyncNotifier : public StateHolder<AsyncValue<T>> {
     start();
   }
 
-  void start() {
-    ++generation_;
-    run(this, this->aliveToken(), generation_);
-  }
+  void start() { run(this, this->beginTurn(builds_)); }
 
-  static QCoro::Task<> run(AsyncNotifier* self, std::weak_ptr<void> alive, std::uint64_t generation) {
+  static QCoro::Task<> run(AsyncNotifier* self, WorkGuard guard) {
     AsyncValue<T> outcome;
     try {
       outcome = AsyncValue<T>::data(co_await self->buildAsync());
     } catch (...) {
       outcome = AsyncValue<T>::error(AsyncError::fromCurrentException());
     }
-    if (alive.expired() || self->generation_ != generation) co_return;
+    if (guard.stale()) co_return;
     self->setState(std::move(outcome));
   }
 
-  std::uint64_t generation_ = 0;
+  WorkTurns builds_;
 };
 
 // A holder computed by a function of the container (a plain value, kept until it is rebuilt).

@@ -2,13 +2,7 @@
 
 #include <algorithm>
 
-#include "app/constants/service_config.h"
-
 namespace vorlane::CacheKeys {
-
-std::string getCacheUrl(std::string_view url, std::optional<std::string_view> suffix) {
-  return getCacheUrl(url, ServiceConfig::current().cdnDomainMarker, suffix);
-}
 
 std::string getCacheUrl(std::string_view url, std::string_view marker, std::optional<std::string_view> suffix) {
   const std::size_t query = std::min(url.find('?'), url.size());

@@ -9,11 +9,10 @@
 
 namespace vorlane::CacheKeys {
 
-// From the content-delivery marker up to the query, with "/" as "_", then "_" and the suffix when
-// one is given. An address without the marker (or with "?" before it) gives the whole address up
-// to its query, with "/" as "_".
-std::string getCacheUrl(std::string_view url, std::optional<std::string_view> suffix = std::nullopt);
-// The same with an explicit marker.
-std::string getCacheUrl(std::string_view url, std::string_view marker, std::optional<std::string_view> suffix);
+// From the content-delivery marker (the service configuration's `cdnDomainMarker`) up to the
+// query, with "/" as "_", then "_" and the suffix when one is given. An address without the marker
+// (or with "?" before it) gives the whole address up to its query, with "/" as "_".
+std::string getCacheUrl(std::string_view url, std::string_view marker,
+                        std::optional<std::string_view> suffix = std::nullopt);
 
 }  // namespace vorlane::CacheKeys

@@ -32,4 +32,12 @@ std::optional<Instant> parseNullable(std::optional<std::string_view> text) {
   return parse(*text);
 }
 
+std::string toIsoMillis(Instant instant) {
+  // Floor to the millisecond so that times before 1970 cut the same way as later ones.
+  const Instant millis = Instant::fromMillis(instant.millis());
+  std::string text = millis.toIso();  // "...SS.ffffffZ"
+  text.erase(text.size() - 4, 3);
+  return text;
+}
+
 }  // namespace vorlane::DateTimeHelpers

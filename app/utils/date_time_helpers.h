@@ -3,6 +3,7 @@
 // Reads the service's timestamp texts.
 
 #include <optional>
+#include <string>
 #include <string_view>
 
 #include "app/utils/instant.h"
@@ -15,5 +16,9 @@ namespace vorlane::DateTimeHelpers {
 // off with the extra digits. Any other text raises FormatError.
 Instant parse(std::string_view text);
 std::optional<Instant> parseNullable(std::optional<std::string_view> text);
+
+// "2024-05-01T10:20:30.123Z": the form records write their server timestamps in (the
+// microseconds below the millisecond are cut).
+std::string toIsoMillis(Instant instant);
 
 }  // namespace vorlane::DateTimeHelpers

@@ -102,14 +102,15 @@ std::optional<bool> Reader::optionalBool(std::string_view key) const {
 
 namespace {
 bool asInteger(const Json& v, std::int64_t& out) {
-  if (v.is_number_integer()) {
-    out = v.get<std::int64_t>();
-    return true;
-  }
+  // Unsigned first: is_number_integer() holds for unsigned values too, which would wrap 2^63.
   if (v.is_number_unsigned()) {
     auto u = v.get<std::uint64_t>();
     if (u > static_cast<std::uint64_t>(INT64_MAX)) return false;
     out = static_cast<std::int64_t>(u);
+    return true;
+  }
+  if (v.is_number_integer()) {
+    out = v.get<std::int64_t>();
     return true;
   }
   if (v.is_number_float()) {
@@ -134,6 +135,38 @@ std::optional<std::int64_t> Reader::optionalInt(std::string_view key) const {
   if (!v) return std::nullopt;
   std::int64_t out = 0;
   if (!asInteger(*v, out)) wrongType(key, *v, "integer");
+  return out;
+}
+
+std::optional<std::int64_t> truncatedInt(const Json& v) {
+  // Unsigned first: is_number_integer() holds for unsigned values too.
+  if (v.is_number_unsigned()) {
+    const auto u = v.get<std::uint64_t>();
+    if (u > static_cast<std::uint64_t>(INT64_MAX)) return std::nullopt;
+    return static_cast<std::int64_t>(u);
+  }
+  if (v.is_number_integer()) return v.get<std::int64_t>();
+  if (v.is_number_float()) {
+    const double d = std::trunc(v.get<double>());
+    // -2^63 is representable, 2^63 is not: the cast of anything outside is undefined.
+    if (!std::isfinite(d) || d < -9223372036854775808.0 || d >= 9223372036854775808.0) return std::nullopt;
+    return static_cast<std::int64_t>(d);
+  }
+  return std::nullopt;
+}
+
+std::int64_t Reader::requireTruncatedInt(std::string_view key) const {
+  const Json& v = require(key);
+  const auto out = truncatedInt(v);
+  if (!out) wrongType(key, v, "integer");
+  return *out;
+}
+
+std::optional<std::int64_t> Reader::optionalTruncatedInt(std::string_view key) const {
+  const Json* v = find(key);
+  if (!v) return std::nullopt;
+  const auto out = truncatedInt(*v);
+  if (!out) wrongType(key, *v, "integer");
   return out;
 }
 

@@ -58,6 +58,9 @@ class Reader {
   // Integers reject reals with a fraction; a real without fraction (3.0) is accepted.
   std::int64_t requireInt(std::string_view key) const;
   std::optional<std::int64_t> optionalInt(std::string_view key) const;
+  // Any number, a fraction cut toward zero (12.9 reads as 12); beyond 64 bits fails.
+  std::int64_t requireTruncatedInt(std::string_view key) const;
+  std::optional<std::int64_t> optionalTruncatedInt(std::string_view key) const;
   double requireDouble(std::string_view key) const;
   std::optional<double> optionalDouble(std::string_view key) const;
   const Json& requireObject(std::string_view key) const;
@@ -76,6 +79,10 @@ class Reader {
   const Json& object_;
   std::string typeName_;
 };
+
+// Any JSON number as a 64-bit integer, a fraction cut toward zero; none for a value that is not a
+// number, not finite or beyond 64 bits (ids never pass through a double when they are integers).
+std::optional<std::int64_t> truncatedInt(const Json& value);
 
 // Requires `value` to be a JSON object, else raises a JsonReadError naming `typeName`.
 const Json& requireObject(const Json& value, std::string_view typeName);

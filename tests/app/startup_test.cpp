@@ -3,6 +3,7 @@
 #include <QLocale>
 
 #include "app/setup.h"
+#include "app/state/platform/deep_link_source_provider.h"
 #include "app/utils/async.h"
 #include "tests/support/fake_crash_reporter.h"
 #include "tests/support/fake_platform.h"
@@ -13,16 +14,16 @@ namespace {
 
 TEST(Startup, SetupFixesTheLocaleAndBuffersLinksFromItsFirstStep) {
   auto crashes = fakes::FakeCrashReporter::install();
-  AppLinksStatic::instance().reset();
+  state::Container container;
   QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
   auto source = std::make_shared<fakes::FakeDeepLinkSource>();
-  launch(setup(source));
+  launch(setup(container, source));
   EXPECT_EQ(QLocale().name(), "en_US");
   EXPECT_EQ(QLocale().toString(1234567), "1,234,567");
-  ASSERT_TRUE(AppLinksStatic::instance().isSetUp());
+  const auto links = container.read(appLinksStaticProvider);
+  ASSERT_TRUE(links->isSetUp());
   source->send("vorlane://checkout?success=true");
-  EXPECT_EQ(AppLinksStatic::instance().buffered(), 1u);
-  AppLinksStatic::instance().reset();
+  EXPECT_EQ(links->buffered(), 1u);
 }
 
 }  // namespace

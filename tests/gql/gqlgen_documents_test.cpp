@@ -1,40 +1,23 @@
 // Stored documents are made of whole fragment files: a fragment's file, then the files it imports.
 
-#include <gtest/gtest.h>
+#include <string>
 
-#include <unistd.h>
-
-#include <cstdlib>
-#include <filesystem>
-#include <fstream>
-#include <sstream>
+#include "tests/gql/gqlgen_scratch.h"
 
 namespace vorlane::gql {
 namespace {
 
-namespace fs = std::filesystem;
+using GqlgenDocuments = GqlgenScratch;
 
-std::string slurp(const fs::path& p) {
-  std::ifstream in(p);
-  std::ostringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
-TEST(GqlgenDocuments, CarryWholeFragmentFilesInOrderOfUse) {
-  fs::path dir = fs::temp_directory_path() / ("gqlgen-docs-" + std::to_string(::getpid()));
-  fs::create_directories(dir / "docs" / "area" / "fragments");
-  std::ofstream(dir / "schema.graphql") << "type Query { a: Thing }\ntype Thing { b: Int c: Int d: Inner }\n"
-                                           "type Inner { e: Int }\n";
+TEST_F(GqlgenDocuments, CarryWholeFragmentFilesInOrderOfUse) {
+  put("schema.graphql", "type Query { a: Thing }\ntype Thing { b: Int c: Int d: Inner }\ntype Inner { e: Int }\n");
   // Two fragments in one file; the query spreads only the second, which imports a third file.
-  std::ofstream(dir / "docs" / "area" / "fragments" / "pair.graphql")
-      << "fragment First on Thing { b }\nfragment Second on Thing { c d { ...InnerBits } }\n";
-  std::ofstream(dir / "docs" / "area" / "fragments" / "inner.graphql") << "fragment InnerBits on Inner { e }\n";
-  std::ofstream(dir / "docs" / "area" / "q.graphql") << "query Q { a { ...Second } }\n";
-  const std::string cmd = VORLANE_BINARY_DIR "/tools/gqlgen/gqlgen --schema " + (dir / "schema.graphql").string() +
-                          " --docs " + (dir / "docs").string() + " --out " + (dir / "out").string();
-  ASSERT_EQ(std::system(cmd.c_str()), 0);
-  const std::string src = slurp(dir / "out" / "gql" / "area.cpp");
+  put("docs/area/fragments/pair.graphql",
+      "fragment First on Thing { b }\nfragment Second on Thing { c d { ...InnerBits } }\n");
+  put("docs/area/fragments/inner.graphql", "fragment InnerBits on Inner { e }\n");
+  put("docs/area/q.graphql", "query Q { a { ...Second } }\n");
+  ASSERT_EQ(generate(), 0) << errors();
+  const std::string src = out("gql/area.cpp");
   const std::string pair =
       "fragment First on Thing {\n  b\n}\n\nfragment Second on Thing {\n  c\n  d {\n    ...InnerBits\n  }\n}\n\n"
       "fragment InnerBits on Inner {\n  e\n}";
@@ -49,7 +32,6 @@ TEST(GqlgenDocuments, CarryWholeFragmentFilesInOrderOfUse) {
   ASSERT_NE(once, std::string::npos) << src;
   EXPECT_NE(src.find(preset, once + 1), std::string::npos) << src;
   EXPECT_NE(src.find("kDocumentInnerBits = R\"gql(fragment InnerBits on Inner {\n  e\n})gql\""), std::string::npos);
-  fs::remove_all(dir);
 }
 
 }  // namespace

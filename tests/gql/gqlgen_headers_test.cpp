@@ -2,57 +2,34 @@
 // headers of what it uses; an umbrella and forward declarations per area. Two names for one
 // header, or a build list of outputs that differs from the files written, stop the run.
 
-#include <gtest/gtest.h>
-
-#include <unistd.h>
-
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <set>
-#include <sstream>
+
+#include "tests/gql/gqlgen_scratch.h"
 
 namespace vorlane::gql {
 namespace {
 
 namespace fs = std::filesystem;
 
-class GqlgenHeaders : public ::testing::Test {
+class GqlgenHeaders : public GqlgenScratch {
  protected:
   void SetUp() override {
-    dir_ = fs::temp_directory_path() / ("gqlgen-headers-" + std::to_string(::getpid()));
-    fs::create_directories(dir_ / "docs" / "one");
-    fs::create_directories(dir_ / "docs" / "two");
-    std::ofstream(dir_ / "schema.graphql") << "type Query { job(filter: JobFilterInput): Job }\n"
-                                              "type Job { a: A kind: JobKind }\ntype A { x: Int }\n"
-                                              "enum JobKind { Quick Slow }\ninput JobFilterInput { kind: JobKind }\n";
-    std::ofstream(dir_ / "docs" / "one" / "a.graphql") << "fragment APart on A { x }\n";
-    std::ofstream(dir_ / "docs" / "two" / "q.graphql")
-        << "query GetJobPart($filter: JobFilterInput) { job(filter: $filter) { a { ...APart } kind } }\n";
+    put("schema.graphql",
+        "type Query { job(filter: JobFilterInput): Job }\n"
+        "type Job { a: A kind: JobKind }\ntype A { x: Int }\n"
+        "enum JobKind { Quick Slow }\ninput JobFilterInput { kind: JobKind }\n");
+    put("docs/one/a.graphql", "fragment APart on A { x }\n");
+    put("docs/two/q.graphql",
+        "query GetJobPart($filter: JobFilterInput) { job(filter: $filter) { a { ...APart } kind } }\n");
   }
-  void TearDown() override { fs::remove_all(dir_); }
-
-  int generate(const std::string& extra = "") {
-    const std::string cmd = VORLANE_BINARY_DIR "/tools/gqlgen/gqlgen --schema " + (dir_ / "schema.graphql").string() +
-                            " --docs " + (dir_ / "docs").string() + " --out " + (dir_ / "out").string() + " " + extra +
-                            " 2>" + (dir_ / "err.txt").string();
-    return std::system(cmd.c_str());
-  }
-  std::string slurp(const fs::path& p) {
-    std::ifstream in(p);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-  }
-  std::string out(const std::string& path) { return slurp(dir_ / "out" / path); }
   std::set<std::string> written() {
     std::set<std::string> files;
     for (const auto& f : fs::recursive_directory_iterator(dir_ / "out"))
       if (f.is_regular_file()) files.insert(fs::relative(f.path(), dir_ / "out").string());
     return files;
   }
-
-  fs::path dir_;
 };
 
 bool includes(const std::string& header, const std::string& path) {
@@ -60,7 +37,7 @@ bool includes(const std::string& header, const std::string& path) {
 }
 
 TEST_F(GqlgenHeaders, EachDefinitionHasAHeaderThatIncludesOnlyWhatItUses) {
-  ASSERT_EQ(generate(), 0) << slurp(dir_ / "err.txt");
+  ASSERT_EQ(generate(), 0) << errors();
   const std::set<std::string> expected = {
       "gql/one.cpp",         "gql/one.h",          "gql/one_fwd.h",    "gql/one/a_part.h",
       "gql/two.cpp",         "gql/two.h",          "gql/two_fwd.h",    "gql/two/get_job_part.h",
@@ -87,7 +64,7 @@ TEST_F(GqlgenHeaders, TwoNamesForOneHeaderFailBeforeAnythingIsWritten) {
   // Both make gql/one/a_part.h.
   std::ofstream(dir_ / "docs" / "one" / "b.graphql") << "fragment A_Part on A { x }\n";
   EXPECT_NE(generate(), 0);
-  const std::string err = slurp(dir_ / "err.txt");
+  const std::string err = errors();
   EXPECT_NE(err.find("both map to gql/one/a_part.h"), std::string::npos) << err;
   EXPECT_FALSE(fs::exists(dir_ / "out"));
 }
@@ -107,7 +84,7 @@ TEST_F(GqlgenHeaders, AnAreaFolderThatIsNoAreaNameFailsBeforeAnythingIsWritten) 
 }
 
 TEST_F(GqlgenHeaders, TheBuildListOfOutputsMustMatch) {
-  ASSERT_EQ(generate(), 0) << slurp(dir_ / "err.txt");
+  ASSERT_EQ(generate(), 0) << errors();
   std::set<std::string> list = written();
   const fs::path expect = dir_ / "expected.txt";
   auto writeList = [&] {
@@ -115,14 +92,14 @@ TEST_F(GqlgenHeaders, TheBuildListOfOutputsMustMatch) {
     for (const auto& f : list) o << f << "\n";
   };
   writeList();
-  EXPECT_EQ(generate("--expect " + expect.string()), 0) << slurp(dir_ / "err.txt");
+  EXPECT_EQ(generate("--expect " + expect.string()), 0) << errors();
 
   list.erase("gql/two/get_job_part.h");
   list.insert("gql/two/get_job.h");
   writeList();
   fs::remove_all(dir_ / "out");
   EXPECT_NE(generate("--expect " + expect.string()), 0);
-  const std::string err = slurp(dir_ / "err.txt");
+  const std::string err = errors();
   EXPECT_NE(err.find("not generated: gql/two/get_job.h;"), std::string::npos) << err;
   EXPECT_NE(err.find("not listed: gql/two/get_job_part.h;"), std::string::npos) << err;
   EXPECT_NE(err.find("re-run cmake"), std::string::npos) << err;
@@ -131,12 +108,12 @@ TEST_F(GqlgenHeaders, TheBuildListOfOutputsMustMatch) {
 
 TEST_F(GqlgenHeaders, TheHeaderOfARemovedFragmentGoes) {
   std::ofstream(dir_ / "docs" / "one" / "b.graphql") << "fragment BPart on A { x }\n";
-  ASSERT_EQ(generate(), 0) << slurp(dir_ / "err.txt");
+  ASSERT_EQ(generate(), 0) << errors();
   ASSERT_TRUE(fs::exists(dir_ / "out" / "gql" / "one" / "b_part.h"));
   // Not written by gqlgen: kept.
   std::ofstream(dir_ / "out" / "gql" / "one" / "notes.h") << "#pragma once\n";
   fs::remove(dir_ / "docs" / "one" / "b.graphql");
-  ASSERT_EQ(generate(), 0) << slurp(dir_ / "err.txt");
+  ASSERT_EQ(generate(), 0) << errors();
   EXPECT_FALSE(fs::exists(dir_ / "out" / "gql" / "one" / "b_part.h"));
   EXPECT_TRUE(fs::exists(dir_ / "out" / "gql" / "one" / "a_part.h"));
   EXPECT_TRUE(fs::exists(dir_ / "out" / "gql" / "one" / "notes.h"));

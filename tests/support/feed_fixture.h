@@ -12,6 +12,7 @@
 #include "app/state/container.h"
 #include "app/state/platform/clock_providers.h"
 #include "app/utils/clock.h"
+#include "tests/support/run_task.h"
 #include "tests/support/scripted_feed_repository.h"
 
 namespace vorlane::fakes {
@@ -50,6 +51,12 @@ struct FeedFixture {
     return task;
   }
   void advance(std::chrono::milliseconds by) { time->advance(by); }
+  // Lets the answers due within `by` arrive, then gives the task's outcome.
+  template <typename T>
+  T finish(QCoro::Task<T> task, std::chrono::milliseconds by) {
+    time->advance(by);
+    return runTask(std::move(task));
+  }
 
   std::shared_ptr<ManualTime> time;
   std::shared_ptr<ScriptedFeedRepository> repo;

@@ -37,6 +37,25 @@ using graphql::TypeDefinition;
 using graphql::TypeRef;
 using TK = TypeDefinition::Kind;
 
+// The interfaces of the fragments a selection spreads, each once, after those given.
+void addSpreadInterfaces(std::vector<std::string>& interfaces, const std::vector<std::string>& spreads) {
+  for (const auto& s : spreads) {
+    const std::string iface = "G" + s;
+    if (std::find(interfaces.begin(), interfaces.end(), iface) == interfaces.end()) interfaces.push_back(iface);
+  }
+}
+
+// A field's type: the value's own, or a list of such values when the field is a list.
+ValueType fieldTypeOf(ValueType value, bool isList, const TypeRef& element) {
+  if (!isList) return value;
+  ValueType list;
+  list.kind = FieldKind::List;
+  list.elementKind = value.kind;
+  list.elementRef = std::move(value.ref);
+  list.elementNullable = !element.isNonNull();
+  return list;
+}
+
 bool isSecret(const std::vector<graphql::Directive>& directives) {
   return std::any_of(directives.begin(), directives.end(), [](const graphql::Directive& d) { return d.name == "secret"; });
 }
@@ -313,10 +332,7 @@ class Analyzer {
     k.family = family;
     k.unionParent = unionParent;
     k.interfaces = inherited;
-    for (const auto& s : spreads) {
-      std::string iface = "G" + s;
-      if (std::find(k.interfaces.begin(), k.interfaces.end(), iface) == k.interfaces.end()) k.interfaces.push_back(iface);
-    }
+    addSpreadInterfaces(k.interfaces, spreads);
     k.fields.push_back(FieldModel{"__typename", {}, true, "gql::Value(" + quoted(preset) + ")"});
     for (const auto& mf : fields) {
       if (mf.name == "__typename") continue;
@@ -351,14 +367,7 @@ class Analyzer {
         }
         vt.ref = childName;
       }
-      if (isList) {
-        fm.type.kind = FieldKind::List;
-        fm.type.elementKind = vt.kind;
-        fm.type.elementRef = vt.ref;
-        fm.type.elementNullable = !e.isNonNull();
-      } else {
-        fm.type = vt;
-      }
+      fm.type = fieldTypeOf(std::move(vt), isList, e);
       k.fields.push_back(std::move(fm));
     }
     area.kinds.push_back(std::move(k));
@@ -402,8 +411,7 @@ class Analyzer {
     InterfaceModel im;
     im.name = name;
     // A selection that spreads a fragment is also that fragment's interface.
-    for (const auto& s : spreads)
-      if (std::find(im.bases.begin(), im.bases.end(), "G" + s) == im.bases.end()) im.bases.push_back("G" + s);
+    addSpreadInterfaces(im.bases, spreads);
     im.isUnion = !others.empty();
     im.fields.push_back(FieldModel{"__typename", {}, true, ""});
     if (im.isUnion) fields.clear();
@@ -424,16 +432,10 @@ class Analyzer {
         interfaceOf(area, child, base, mf.selections);
         for (auto& i : area.interfaces)
           if (i.name == child) i.parent = name, i.key = mf.key;
-        const FieldKind kind = interfaces_[child] ? FieldKind::Union : FieldKind::Record;
-        if (isList) {
-          fm.type.kind = FieldKind::List;
-          fm.type.elementKind = kind;
-          fm.type.elementRef = child;
-          fm.type.elementNullable = !e.isNonNull();
-        } else {
-          fm.type.kind = kind;
-          fm.type.ref = child;
-        }
+        ValueType value;
+        value.kind = interfaces_[child] ? FieldKind::Union : FieldKind::Record;
+        value.ref = child;
+        fm.type = fieldTypeOf(std::move(value), isList, e);
       }
       im.fields.push_back(std::move(fm));
     }

@@ -188,6 +188,15 @@ void builderAccessors(const Members& m, const KindModel& k, const FieldModel& f,
   const std::string setter = "set_" + (f.name == "__typename" ? std::string("G__typename") : f.name);
   const std::string idx = std::to_string(i);
   const ValueType& t = f.type;
+  // A getter giving `none` for an unset field, else `some` of its value `v`; a setter storing
+  // `stored` of its argument `v`, or clearing the field for an empty one.
+  const auto nullable = [&](const std::string& type, const std::string& none, const std::string& some,
+                            const std::string& param, const std::string& stored) {
+    m.add(type, n + "()", " const",
+          "const auto& v = b_->get(" + idx + "); return v.isNull() ? " + none + " : " + some + ";");
+    m.add(b + "&", setter + "(" + param + " v)", "",
+          "b_->set(" + idx + ", v ? gql::Value(" + stored + ") : gql::Value()); return *this;");
+  };
   switch (t.kind) {
     case FieldKind::Text:
     case FieldKind::Int:
@@ -218,17 +227,13 @@ void builderAccessors(const Members& m, const KindModel& k, const FieldModel& f,
       break;
     }
     case FieldKind::JsonObject:
-      m.add("std::optional<gql::Json>", n + "()", " const",
-            "const auto& v = b_->get(" + idx + "); return v.isNull() ? std::nullopt : std::optional<gql::Json>(std::get<gql::Json>(v.v));");
-      m.add(b + "&", setter + "(std::optional<gql::Json> v)", "",
-            "b_->set(" + idx + ", v ? gql::Value(std::move(*v)) : gql::Value()); return *this;");
+      nullable("std::optional<gql::Json>", "std::nullopt", "std::optional<gql::Json>(std::get<gql::Json>(v.v))",
+               "std::optional<gql::Json>", "std::move(*v)");
       break;
     case FieldKind::Document:
     case FieldKind::Operation:
-      m.add("const gql::OperationDoc*", n + "()", " const",
-            "const auto& v = b_->get(" + idx + "); return v.isNull() ? nullptr : std::get<gql::OperationPtr>(v.v).get();");
-      m.add(b + "&", setter + "(gql::OperationPtr v)", "",
-            "b_->set(" + idx + ", v ? gql::Value(std::move(v)) : gql::Value()); return *this;");
+      nullable("const gql::OperationDoc*", "nullptr", "std::get<gql::OperationPtr>(v.v).get()", "gql::OperationPtr",
+               "std::move(v)");
       break;
     case FieldKind::Callback:
       m.add("const gql::UpdateResult*", n + "()", " const",

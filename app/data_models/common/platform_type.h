@@ -1,41 +1,35 @@
 #pragma once
 
-// The platform from which a scene version was last changed.
+// The platform from which a scene version was last changed, carried as one JSON text.
 
-#include <cstddef>
-#include <functional>
 #include <string>
 #include <string_view>
 
-#include "app/utils/tagged_union.h"
+#include "app/data_models/common/record_union.h"
 
 namespace vorlane {
 
 struct PlatformTypeMobileApp {
-  static constexpr std::string_view name = "mobileApp";
-  bool operator==(const PlatformTypeMobileApp&) const = default;
+  static constexpr std::string_view kName = "mobileApp", kText = "MobileAppPlatformType";
 };
 struct PlatformTypeDesktopApp {
-  static constexpr std::string_view name = "desktopApp";
-  bool operator==(const PlatformTypeDesktopApp&) const = default;
+  static constexpr std::string_view kName = "desktopApp", kText = "DesktopAppPlatformType";
 };
 struct PlatformTypeBackend {
-  static constexpr std::string_view name = "backend";
-  bool operator==(const PlatformTypeBackend&) const = default;
+  static constexpr std::string_view kName = "backend", kText = "BackendPlatformType";
 };
 struct PlatformTypeBlender {
-  static constexpr std::string_view name = "blender";
-  bool operator==(const PlatformTypeBlender&) const = default;
+  static constexpr std::string_view kName = "blender", kText = "BlenderPlatformType";
 };
 struct PlatformTypeUnknown {
-  static constexpr std::string_view name = "unknown";
-  bool operator==(const PlatformTypeUnknown&) const = default;
+  static constexpr std::string_view kName = "unknown", kText = "UnknownPlatformType";
 };
 
-class PlatformType : public TaggedUnion<PlatformTypeMobileApp, PlatformTypeDesktopApp, PlatformTypeBackend,
-                                        PlatformTypeBlender, PlatformTypeUnknown> {
+class PlatformType : public record::TextUnion<PlatformType, PlatformTypeMobileApp, PlatformTypeDesktopApp,
+                                              PlatformTypeBackend, PlatformTypeBlender, PlatformTypeUnknown> {
  public:
-  using TaggedUnion::TaggedUnion;
+  using TextUnion::TextUnion;
+  static constexpr std::string_view kName = "PlatformType";
 
   static PlatformType mobileApp() { return PlatformTypeMobileApp{}; }
   static PlatformType desktopApp() { return PlatformTypeDesktopApp{}; }
@@ -43,18 +37,10 @@ class PlatformType : public TaggedUnion<PlatformTypeMobileApp, PlatformTypeDeskt
   static PlatformType blender() { return PlatformTypeBlender{}; }
   static PlatformType unknown() { return PlatformTypeUnknown{}; }
 
-  // "BlenderPlatformType" and the like.
-  std::string toJson() const;
+  // "BlenderPlatformType" and the like; the unknown one writes "UnknownPlatformType".
+  std::string toJson() const { return std::string(toJsonString()); }
   // Exact texts only; anything else (other letter case too) is unknown.
-  static PlatformType fromJson(std::string_view text);
-
-  // "PlatformType.blender()"
-  std::string toString() const;
+  static PlatformType fromJson(std::string_view text) { return fromJsonString(text); }
 };
 
 }  // namespace vorlane
-
-template <>
-struct std::hash<vorlane::PlatformType> {
-  std::size_t operator()(const vorlane::PlatformType& t) const noexcept { return t.index(); }
-};

@@ -76,18 +76,17 @@ std::string AppLinksState::toString() const {
 }
 
 AppLinksState AppLinksController::build() {
-  auto alive = aliveToken();
-  QTimer::singleShot(0, [this, alive] {
-    if (!alive.expired()) guardedCall("app links start", [this] { start(); });
+  QTimer::singleShot(0, [this, guard = guard()] {
+    if (!guard.expired()) guardedCall("app links start", [this] { start(); });
   });
-  ref().onDispose([links = ref().read(appLinksStaticProvider), alive] { links->cancel(); });
+  ref().onDispose([links = ref().read(appLinksStaticProvider)] { links->cancel(); });
   return AppLinksState();
 }
 
 void AppLinksController::start() {
   appLinksControllerLog().info("initialize");
   setState(AppLinksStateLoading{});
-  AppLinksStatic* links = ref().read(appLinksStaticProvider);
+  const std::shared_ptr<AppLinksStatic> links = ref().read(appLinksStaticProvider);
   if (!links->isSetUp()) {
     appLinksControllerLog().severe("In App uris failed to setup");
     setState(AppLinksStateFailed{"In App uris failed to setup"});
@@ -95,10 +94,9 @@ void AppLinksController::start() {
   }
   // Loaded before the buffered links are handed over, so that they find the holder ready.
   setState(AppLinksStateLoaded{});
-  auto alive = aliveToken();
   links->listen(LinkHandlers{
-      [this, alive](const QUrl& url) {
-        if (!alive.expired()) guardedCall("app link", [&] { handleLink(url); });
+      [this, guard = guard()](const QUrl& url) {
+        if (!guard.expired()) guardedCall("app link", [&] { handleLink(url); });
       },
       [](const std::string& e) { appLinksControllerLog().severe("uri stream error: " + e); },
       [] { appLinksControllerLog().warning("uri stream done"); }});

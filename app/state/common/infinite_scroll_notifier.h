@@ -86,15 +86,15 @@ class InfiniteScrollNotifier : public state::StateHolder<InfiniteScrollState<TRe
   // overtaken by a refresh or reload. Failures other than a failed response or a time-out are
   // raised after the state took them.
   QCoro::Task<std::optional<Rows>> load(int pageKey, int limit, bool doSecondaryFetch = true) {
-    return loadPage(this, this->aliveToken(), pageKey, limit, doSecondaryFetch);
+    return loadPage(this, this->guard(), pageKey, limit, doSecondaryFetch);
   }
 
   // Loads the last page again, then the one after it; true when that worked. With no page
   // recorded (after a failed refresh) it loads the first page again over the rows shown.
-  QCoro::Task<bool> retry(int limit) { return retryPages(this, this->aliveToken(), limit); }
+  QCoro::Task<bool> retry(int limit) { return retryPages(this, this->guard(), limit); }
 
   // Loads the first page again over the rows shown; page 0's rows then replace them all.
-  QCoro::Task<> refresh(int limit) { return refreshPages(this, this->aliveToken(), limit); }
+  QCoro::Task<> refresh(int limit) { return refreshPages(this, this->guard(), limit); }
 
   // Drops every row and page; the view asks for page 0 again.
   void reload(int /*limit*/) {
@@ -166,7 +166,7 @@ class InfiniteScrollNotifier : public state::StateHolder<InfiniteScrollState<TRe
     }
   }
 
-  static QCoro::Task<std::optional<Rows>> loadPage(InfiniteScrollNotifier* self, std::weak_ptr<void> alive,
+  static QCoro::Task<std::optional<Rows>> loadPage(InfiniteScrollNotifier* self, state::WorkGuard lifetime,
                                                    int key, int limit, bool doSecondaryFetch) {
     Logger& log = *self->log_;
     const std::string tag = "[" + std::to_string(key) + "] ";
@@ -174,7 +174,7 @@ class InfiniteScrollNotifier : public state::StateHolder<InfiniteScrollState<TRe
       log.finest(tag + "skipping loading state.previousPageKeys=" + keysText(self->state().previousPageKeys));
       std::shared_ptr<Delay> delay = self->ref().read(delayProvider);
       co_await delay->wait(Duration::zero());
-      if (alive.expired()) co_return std::nullopt;
+      if (lifetime.expired()) co_return std::nullopt;
       self->publish(State(self->state()));
       co_return std::optional<Rows>(self->state().records.value_or(Rows{}));
     }
@@ -184,59 +184,66 @@ class InfiniteScrollNotifier : public state::StateHolder<InfiniteScrollState<TRe
     const bool cacheFirst = self->options_.useCachedFirstPage && key == 0 && !now.reloading && !now.refreshing;
     const gql::FetchPolicy policy = cacheFirst ? gql::FetchPolicy::CacheAndNetwork : gql::FetchPolicy::NetworkOnly;
     log.info(tag + "fetching (" + policy.toString() + ") skip=" + std::to_string(skip) + " limit=" + std::to_string(limit));
-    const std::uint64_t generation = self->generation_;
+    const state::WorkGuard guard = self->generations_.current(lifetime);
     std::shared_ptr<Repository> repository = self->ref().read(*self->repository_);
     const TRequest request = self->request_;
 
     try {
-      Response first = co_await firstAnswer(repository->getFeed(request, skip, limit, policy));
-      if (alive.expired()) co_return std::nullopt;
-      log.finer(tag + "incomming data(" + std::string(toString(first.dataSource)) + ")");
-      if (first.hasErrors() || !first.data) {
-        self->fail(first, generation);
-        co_return std::nullopt;
-      }
-      std::vector<TRecord> rows = self->extractor_(&*first.data);
-      log.fine(tag + "received " + std::to_string(rows.size()) + " records");
-      if (!self->landPage(key, limit, rows, first, generation)) co_return std::nullopt;
+      std::optional<Fetched> first = co_await fetch(self, guard, repository, request, skip, limit, policy, tag);
+      if (!first || !self->landPage(key, limit, first->rows, first->response, guard)) co_return std::nullopt;
       log.finer(tag + "fetch complete");
 
-      if (!doSecondaryFetch || first.dataSource != DataSource::Cache) {
-        co_return std::optional<Rows>(wrap(rows, first));
+      if (!doSecondaryFetch || first->response.dataSource != DataSource::Cache) {
+        co_return std::optional<Rows>(wrap(first->rows, first->response));
       }
       log.info(tag + "fetching (secondary) " + gql::FetchPolicy::NetworkOnly.toString() + " skip=" + std::to_string(skip) +
                " limit=" + std::to_string(limit));
-      Response second =
-          co_await firstAnswer(repository->getFeed(request, skip, limit, gql::FetchPolicy::NetworkOnly));
-      if (alive.expired()) co_return std::nullopt;
-      log.finer(tag + "(secondary) incomming data(" + std::string(toString(second.dataSource)) + ")");
-      if (second.hasErrors() || !second.data) {
-        self->fail(second, generation);
-        co_return std::nullopt;
-      }
-      std::vector<TRecord> network = self->extractor_(&*second.data);
-      log.fine(tag + "(secondary) received " + std::to_string(network.size()) + " records");
-      if (!self->replacePage(key, limit, network, second, generation)) co_return std::nullopt;
-      co_return std::optional<Rows>(wrap(network, second));
+      std::optional<Fetched> second =
+          co_await fetch(self, guard, repository, request, skip, limit, gql::FetchPolicy::NetworkOnly, tag + "(secondary) ");
+      if (!second || !self->replacePage(key, limit, second->rows, second->response, guard)) co_return std::nullopt;
+      co_return std::optional<Rows>(wrap(second->rows, second->response));
     } catch (const FeedTimeoutError&) {
-      if (alive.expired()) co_return std::nullopt;
+      if (guard.expired()) co_return std::nullopt;
       log.severe(tag + "timeout");
-      self->failWith(feed_texts::kTimeout, generation);
+      self->failWith(feed_texts::kTimeout, guard);
       co_return std::nullopt;
     } catch (const std::exception& e) {
-      if (!alive.expired()) {
+      if (!guard.expired()) {
         log.severe(std::string("load error: ") + e.what());
-        self->failWith(feed_texts::kLoadError, generation);
+        self->failWith(feed_texts::kLoadError, guard);
       }
       throw;
     }
   }
 
-  static QCoro::Task<bool> retryPages(InfiniteScrollNotifier* self, std::weak_ptr<void> alive, int limit) {
+  struct Fetched {
+    Response response;
+    std::vector<TRecord> rows;
+  };
+
+  // One answer for a page and its rows; none when the holder went meanwhile, or when the answer
+  // failed (the failure is then the state's error).
+  static QCoro::Task<std::optional<Fetched>> fetch(InfiniteScrollNotifier* self, state::WorkGuard guard,
+                                                   std::shared_ptr<Repository> repository, TRequest request, int skip,
+                                                   int limit, gql::FetchPolicy policy, std::string tag) {
+    Response response = co_await firstAnswer(repository->getFeed(request, skip, limit, policy));
+    if (guard.expired()) co_return std::nullopt;
+    Logger& log = *self->log_;
+    log.finer(tag + "incomming data(" + std::string(toString(response.dataSource)) + ")");
+    if (response.hasErrors() || !response.data) {
+      self->fail(response, guard);
+      co_return std::nullopt;
+    }
+    std::vector<TRecord> rows = self->extractor_(&*response.data);
+    log.fine(tag + "received " + std::to_string(rows.size()) + " records");
+    co_return std::optional<Fetched>(Fetched{std::move(response), std::move(rows)});
+  }
+
+  static QCoro::Task<bool> retryPages(InfiniteScrollNotifier* self, state::WorkGuard lifetime, int limit) {
     self->log_->info("retry");
     if (self->state().previousPageKeys.empty()) {
-      std::optional<Rows> first = co_await restart(self, alive, limit);
-      if (alive.expired()) co_return false;
+      std::optional<Rows> first = co_await restart(self, lifetime, limit);
+      if (lifetime.expired()) co_return false;
       if (!first) self->log_->finer("an error occired during retry");
       co_return first.has_value();
     }
@@ -255,7 +262,7 @@ class InfiniteScrollNotifier : public state::StateHolder<InfiniteScrollState<TRe
       self->publish(std::move(next));
     }
     std::optional<Rows> again = co_await self->load(last, limit);
-    if (alive.expired()) co_return false;
+    if (lifetime.expired()) co_return false;
     if (!again) {
       self->log_->finer("an error occired during retry");
       co_return false;
@@ -271,14 +278,14 @@ class InfiniteScrollNotifier : public state::StateHolder<InfiniteScrollState<TRe
     co_return true;
   }
 
-  static QCoro::Task<> refreshPages(InfiniteScrollNotifier* self, std::weak_ptr<void> alive, int limit) {
-    if (alive.expired() || !self->mounted() || self->state().refreshing) co_return;
+  static QCoro::Task<> refreshPages(InfiniteScrollNotifier* self, state::WorkGuard lifetime, int limit) {
+    if (lifetime.expired() || !self->mounted() || self->state().refreshing) co_return;
     self->log_->info("refreshing...");
-    co_await restart(self, alive, limit);
+    co_await restart(self, lifetime, limit);
   }
 
   // Page 0 again, network-only, over the rows shown.
-  static QCoro::Task<std::optional<Rows>> restart(InfiniteScrollNotifier* self, std::weak_ptr<void> alive, int limit) {
+  static QCoro::Task<std::optional<Rows>> restart(InfiniteScrollNotifier* self, state::WorkGuard lifetime, int limit) {
     self->startGeneration();
     State next = self->state();
     next.previousPageKeys.clear();
@@ -287,16 +294,17 @@ class InfiniteScrollNotifier : public state::StateHolder<InfiniteScrollState<TRe
     next.deleteCount = 0;
     self->publish(std::move(next));
     std::optional<Rows> rows = co_await self->load(0, limit);
-    if (alive.expired()) co_return std::nullopt;
+    if (lifetime.expired()) co_return std::nullopt;
     co_return std::optional<Rows>(rows);
   }
 
   // --- landing -------------------------------------------------------------------------------
 
   // Puts a page's first answer in place; false when the answer is of an older generation.
-  bool landPage(int key, int limit, const std::vector<TRecord>& rows, const Response& response, std::uint64_t generation) {
+  bool landPage(int key, int limit, const std::vector<TRecord>& rows, const Response& response,
+                const state::WorkGuard& generation) {
     const std::string tag = "[" + std::to_string(key) + "] ";
-    if (generation != generation_) {
+    if (generation.superseded()) {
       log_->fine(tag + "dropped: the feed was refreshed or reloaded meanwhile");
       return false;
     }
@@ -308,19 +316,15 @@ class InfiniteScrollNotifier : public state::StateHolder<InfiniteScrollState<TRe
     next.records = placed(std::move(current), key, keptRows(rows, response));
     if (key == 0) next.recordsHash = hashOf(std::vector<TRecord>{});
     if (!next.hasPage(key)) next.previousPageKeys.push_back(key);
-    pageFull_[key] = static_cast<int>(rows.size()) >= limit;
-    next.nextPageKey = nextKey(next.previousPageKeys);
-    next.refreshing = false;
-    next.reloading = false;
-    next.pages = spansOf(next.records);
-    publish(std::move(next));
+    publishLanded(std::move(next), key, static_cast<int>(rows.size()) >= limit);
     return true;
   }
 
   // Puts a page's network rows over its cached ones, in place.
-  bool replacePage(int key, int limit, const std::vector<TRecord>& rows, const Response& response, std::uint64_t generation) {
+  bool replacePage(int key, int limit, const std::vector<TRecord>& rows, const Response& response,
+                   const state::WorkGuard& generation) {
     const std::string tag = "[" + std::to_string(key) + "] ";
-    if (generation != generation_ || !this->state().hasPage(key)) {
+    if (generation.superseded() || !this->state().hasPage(key)) {
       log_->fine(tag + "(secondary) dropped: the page was refreshed, reloaded or retried meanwhile");
       return false;
     }
@@ -333,24 +337,29 @@ class InfiniteScrollNotifier : public state::StateHolder<InfiniteScrollState<TRe
                std::to_string(static_cast<long long>(start + rows.size()) - 1));
     next.records = placed(std::move(current), key, keptRows(rows, response));
     if (key == 0) next.recordsHash = hashOf(rows);
-    pageFull_[key] = static_cast<int>(rows.size()) >= limit;
     // A short cached page that the network fills (or the reverse) moves the end of the feed.
+    publishLanded(std::move(next), key, static_cast<int>(rows.size()) >= limit);
+    return true;
+  }
+
+  // Publishes the rows with page `key` landed: whether it came back full decides the next key.
+  void publishLanded(State next, int key, bool full) {
+    pageFull_[key] = full;
     next.nextPageKey = nextKey(next.previousPageKeys);
     next.refreshing = false;
     next.reloading = false;
     next.pages = spansOf(next.records);
     publish(std::move(next));
-    return true;
   }
 
-  void fail(const Response& response, std::uint64_t generation) {
+  void fail(const Response& response, const state::WorkGuard& generation) {
     log_->severe("graphqlErrors=" + (response.graphqlErrors ? keysTextOf(*response.graphqlErrors) : std::string("null")));
     log_->severe("linkException=" + response.linkException.value_or("null"));
     failWith(feedErrorMessage(response), generation);
   }
 
-  void failWith(const std::string& text, std::uint64_t generation) {
-    if (generation != generation_) return;  // an older load's failure is no longer the feed's
+  void failWith(const std::string& text, const state::WorkGuard& generation) {
+    if (generation.superseded()) return;  // an older load's failure is no longer the feed's
     State next = this->state();
     next.error = text;
     next.reloading = false;
@@ -363,7 +372,7 @@ class InfiniteScrollNotifier : public state::StateHolder<InfiniteScrollState<TRe
   void publish(State next) { this->setState(std::move(next)); }
 
   void startGeneration() {
-    ++generation_;
+    generations_.supersede();
     pageFull_.clear();
   }
 
@@ -465,7 +474,7 @@ class InfiniteScrollNotifier : public state::StateHolder<InfiniteScrollState<TRe
   Extractor extractor_;
   Logger* log_;
   Options options_;
-  std::uint64_t generation_ = 0;
+  state::WorkTurns generations_;  // refresh and reload begin a new one
   std::map<int, bool> pageFull_;  // per loaded page of this generation: whether it came back full
   std::vector<std::string> deletedIds_;
   std::vector<TRecord> deletedRecords_;

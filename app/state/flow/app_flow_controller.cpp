@@ -55,37 +55,35 @@ AppFlow AppFlowController::build() {
 }
 
 QCoro::Task<> AppFlowController::enterAuthFlow() {
-  const std::uint64_t ticket = ++latest_;
-  auto alive = aliveToken();
+  const state::WorkGuard guard = beginTurn(switches_);
   auto& r = ref();
   auto delay = r.read(delayProvider);
   auto windows = r.read(windowManagerProvider);
 
   setState(AppFlow::auth());
   co_await delay->wait(std::chrono::milliseconds(kSwitchDelayMs));
-  if (alive.expired() || superseded(ticket)) co_return;
+  if (guard.stale()) co_return;
 
   co_await windows->ensureInitialized();
   co_await windows->waitUntilReadyToShow(authWindowOptions());
-  if (alive.expired() || superseded(ticket)) co_return;
+  if (guard.stale()) co_return;
   co_await windows->setSize(kAuthSize);
   co_await windows->center();
 }
 
 QCoro::Task<> AppFlowController::enterFlatland() {
-  const std::uint64_t ticket = ++latest_;
-  auto alive = aliveToken();
+  const state::WorkGuard guard = beginTurn(switches_);
   auto& r = ref();
   auto delay = r.read(delayProvider);
   auto windows = r.read(windowManagerProvider);
 
   co_await windows->ensureInitialized();
   co_await windows->waitUntilReadyToShow(flatlandWindowOptions());
-  if (alive.expired() || superseded(ticket)) co_return;
+  if (guard.stale()) co_return;
   co_await windows->setSize(kFlatlandSize);
   co_await windows->center();
   co_await delay->wait(std::chrono::milliseconds(kSwitchDelayMs));
-  if (alive.expired() || superseded(ticket)) co_return;
+  if (guard.stale()) co_return;
 
   // The account may have signed out during the wait: the main window must not show then.
   if (!ref().read(authProvider).isLoggedIn()) {

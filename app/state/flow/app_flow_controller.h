@@ -42,10 +42,9 @@ class AppFlowController final : public state::StateHolder<AppFlow> {
   AppFlow build() override;
 
  private:
-  // Switches are serialised: each takes a ticket and stops at its next step once a later switch
-  // has begun, so the latest request decides the flow and the window.
-  bool superseded(std::uint64_t ticket) const { return ticket != latest_; }
-  std::uint64_t latest_ = 0;
+  // Each switch is a turn and stops at its next step once a later switch has begun, so the latest
+  // request decides the flow and the window.
+  state::WorkTurns switches_;
 };
 
 inline const state::NotifierProvider<AppFlowController> appFlowProvider("appFlowProvider", state::Lifetime::KeepAlive);

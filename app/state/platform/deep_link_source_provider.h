@@ -1,6 +1,7 @@
 #pragma once
 
-// The handle of the process-wide deep-link buffer.
+// The handle of the run's deep-link buffer: start-up sets it up in its first steps, the deep-link
+// holder takes its stream over.
 
 #include <memory>
 
@@ -9,7 +10,7 @@
 
 namespace vorlane {
 
-inline const state::Provider<AppLinksStatic*> appLinksStaticProvider(
-    "appLinksStaticProvider", [](state::Ref&) { return &AppLinksStatic::instance(); }, state::Lifetime::KeepAlive);
+inline const state::Provider<std::shared_ptr<AppLinksStatic>> appLinksStaticProvider(
+    "appLinksStaticProvider", [](state::Ref&) { return std::make_shared<AppLinksStatic>(); }, state::Lifetime::KeepAlive);
 
 }  // namespace vorlane

@@ -2,14 +2,14 @@
 
 #include <QQuickView>
 
-#include "app/platform/window_manager.h"
+#include "app/state/platform/window_manager_provider.h"
 
 namespace vorlane {
 
 const state::Provider<std::shared_ptr<FolderPicker>> folderPickerProvider(
     "folderPickerProvider",
-    [](state::Ref&) -> std::shared_ptr<FolderPicker> {
-      auto* view = qobject_cast<QQuickView*>(QtWindowManager::shared()->window());
+    [](state::Ref& ref) -> std::shared_ptr<FolderPicker> {
+      auto* view = qobject_cast<QQuickView*>(ref.watch(mainWindowProvider).data());
       return std::make_shared<QtFolderPicker>(view ? view->engine() : nullptr, view);
     },
     state::Lifetime::KeepAlive);

@@ -6,12 +6,12 @@
 #include <memory>
 
 #include "app/constants/auth_options.h"
-#include "app/constants/service_config.h"
 #include "app/platform/identity_service.h"
 #include "app/platform/rest_identity_service.h"
 #include "app/platform/secret_store.h"
 #include "app/state/container.h"
 #include "app/state/platform/clock_providers.h"
+#include "app/state/platform/service_config_provider.h"
 #include "app/utils/logging.h"
 
 namespace vorlane {
@@ -24,7 +24,7 @@ inline const state::Provider<std::shared_ptr<IdentityService>> identityServicePr
     "identityServiceProvider",
     [](state::Ref& ref) -> std::shared_ptr<IdentityService> {
       Logger::get("identity_service_provider").fine("building firebaseAuth instance");
-      return std::make_shared<RestIdentityService>(ServiceConfig::current().authUrl, AuthOptions::fromEnvironment().apiKey,
+      return std::make_shared<RestIdentityService>(ref.watch(serviceConfigProvider).authUrl, AuthOptions::fromEnvironment().apiKey,
                                                    ref.read(secretStoreProvider), ref.read(clockProvider));
     },
     state::Lifetime::KeepAlive);

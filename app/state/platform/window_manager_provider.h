@@ -1,6 +1,10 @@
 #pragma once
 
-// The handle of the window manager: the one of the process's main window.
+// The handles of the main window and of its window manager. Start-up gives the host's window; a
+// container without one manages no window (its manager fails to initialise).
+
+#include <QPointer>
+#include <QWindow>
 
 #include <memory>
 
@@ -9,8 +13,14 @@
 
 namespace vorlane {
 
+inline const state::Provider<QPointer<QWindow>> mainWindowProvider(
+    "mainWindowProvider", [](state::Ref&) { return QPointer<QWindow>(); }, state::Lifetime::KeepAlive);
+
 inline const state::Provider<std::shared_ptr<WindowManager>> windowManagerProvider(
-    "windowManagerProvider", [](state::Ref&) -> std::shared_ptr<WindowManager> { return QtWindowManager::shared(); },
+    "windowManagerProvider",
+    [](state::Ref& ref) -> std::shared_ptr<WindowManager> {
+      return std::make_shared<QtWindowManager>(ref.watch(mainWindowProvider));
+    },
     state::Lifetime::KeepAlive);
 
 }  // namespace vorlane

@@ -44,9 +44,9 @@ SceneLocationState SceneLocationStateController::build() {
 }
 
 QCoro::Task<> SceneLocationStateController::selectSceneDefaultLocation(SceneLocationDialog askDialog) {
-  auto alive = aliveToken();
+  const state::WorkGuard guard = this->guard();
   const std::optional<bool> manual = co_await askDialog();
-  if (alive.expired()) co_return;
+  if (guard.expired()) co_return;
   // A dismissed dialog keeps the current choice.
   if (!manual) co_return;
   if (!*manual) {
@@ -56,7 +56,7 @@ QCoro::Task<> SceneLocationStateController::selectSceneDefaultLocation(SceneLoca
   auto picker = ref().read(folderPickerProvider);
   if (!picker) throw std::runtime_error("no folder picker");
   const std::optional<QString> folder = co_await picker->pickFolder(QStringLiteral("Set Default Scene Location"));
-  if (alive.expired() || !folder) co_return;
+  if (guard.expired() || !folder) co_return;
   launch(setSceneDefaultLocation(folder->toStdString()), "set scene location");
 }
 

@@ -19,9 +19,8 @@ Logger& localSettingsControllerLog() { return Logger::get("local_settings_contro
 LocalSettingsState LocalSettingsController::build() {
   // Loading completes on the loop, after the holders created in the same frame (the scene
   // location follows changes only) have subscribed.
-  auto alive = aliveToken();
-  QTimer::singleShot(0, [this, alive] {
-    if (!alive.expired()) guardedCall("local settings load", [this] { load(); });
+  QTimer::singleShot(0, [this, guard = guard()] {
+    if (!guard.expired()) guardedCall("local settings load", [this] { load(); });
   });
   return LocalSettingsState();
 }

@@ -13,15 +13,14 @@ Logger& storageLog() { return Logger::get("storage"); }
 
 StorageState BaseStorageController::build() {
   // Measuring publishes states, which must wait until the holder itself is published.
-  QTimer::singleShot(0, [this, alive = aliveToken()] {
-    if (!alive.expired()) launch(measure(), "storage measure");
+  QTimer::singleShot(0, [this, guard = guard()] {
+    if (!guard.expired()) launch(measure(), "storage measure");
   });
   return StorageStateUninitialized{};
 }
 
 QCoro::Task<> BaseStorageController::measure() {
-  const auto alive = aliveToken();
-  const std::uint64_t epoch = ++epoch_;
+  const state::WorkGuard guard = beginTurn(measures_);
   setState(StorageStateLoading{});
   StorageState next = StorageStateError{};
   try {
@@ -32,12 +31,12 @@ QCoro::Task<> BaseStorageController::measure() {
   } catch (...) {
     storageLog().warning("measuring storage failed");
   }
-  if (alive.expired() || epoch != epoch_) co_return;
+  if (guard.stale()) co_return;
   setState(std::move(next));
 }
 
 void BaseStorageController::beginClear() {
-  ++epoch_;
+  measures_.supersede();
   setState(StorageStateClearing{});
 }
 

@@ -4,8 +4,6 @@
 
 #include <QCoro/QCoroTask>
 
-#include <cstdint>
-
 #include "app/state/container.h"
 #include "app/state/storage/storage_state.h"
 
@@ -34,7 +32,7 @@ class BaseStorageController : public state::StateHolder<StorageState> {
   QCoro::Task<> failClear(std::exception_ptr error, const char* where);
 
  private:
-  std::uint64_t epoch_ = 0;
+  state::WorkTurns measures_;
 };
 
 }  // namespace vorlane

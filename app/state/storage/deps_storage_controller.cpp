@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "app/state/directories/directory_providers.h"
-#include "app/state/placeholders/deps_dependent_families.h"
+#include "app/state/storage/deps_folder_generation.h"
 
 namespace vorlane {
 
@@ -65,7 +65,7 @@ QCoro::Task<double> DepsStorageController::computeSize() {
 }
 
 QCoro::Task<> DepsStorageController::clearStorage() {
-  const auto alive = aliveToken();
+  const state::WorkGuard guard = this->guard();
   state::Container& container = ref().container();
   beginClear();
   QString deps;
@@ -81,11 +81,9 @@ QCoro::Task<> DepsStorageController::clearStorage() {
   }
   QFuture<DepsClearResult> work = QtConcurrent::run([deps] { return clearDepsFolder(deps); });
   const DepsClearResult result = co_await work;
-  // Even a partial clear removed files these holders may rely on: they start again.
-  if (result.error.empty() || result.removed > 0) {
-    for (const state::FamilyBase* family : depsDependentFamilies()) container.invalidateFamily(*family);
-  }
-  if (alive.expired()) co_return;
+  // Even a partial clear removed files that holders may rely on: they start again.
+  if (result.error.empty() || result.removed > 0) container.notifier(depsFolderGenerationProvider).bump();
+  if (guard.expired()) co_return;
   if (!result.error.empty()) {
     co_await failClear(std::make_exception_ptr(std::runtime_error(result.error)), "clear deps storage");
     co_return;

@@ -39,7 +39,7 @@ QCoro::Task<double> NetworkStorageController::computeSize() {
 }
 
 QCoro::Task<> NetworkStorageController::clearStorage() {
-  const auto alive = aliveToken();
+  const state::WorkGuard guard = this->guard();
   state::Container& container = ref().container();
   beginClear();
   std::exception_ptr failure;
@@ -49,7 +49,7 @@ QCoro::Task<> NetworkStorageController::clearStorage() {
   } catch (...) {
     failure = std::current_exception();
   }
-  if (alive.expired()) co_return;
+  if (guard.expired()) co_return;
   if (failure) {
     co_await failClear(failure, "clear network storage");
     co_return;

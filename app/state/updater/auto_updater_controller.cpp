@@ -9,7 +9,6 @@
 #include <chrono>
 #include <stdexcept>
 
-#include "app/constants/service_config.h"
 #include "app/platform/native_updater.h"
 #include "app/state/platform/clock_providers.h"
 #include "app/state/platform/native_updater_provider.h"
@@ -66,9 +65,8 @@ QCoro::Task<> runUpdateCheck(state::Container& container) {
   co_await delay->wait(std::chrono::seconds(2));
   const PackageInfo info = container.read(packagenInfoStateProvider);
   autoUpdaterControllerLog().finer("packageVersion=" + info.version + " packageBuildNumber=" + info.buildNumber);
-  QUrl host = container.read(updateHostProvider);
-  if (host.isEmpty()) host = ServiceConfig::current().updateUrl;
-  if (!ServiceConfig::current().isAllowedServerUrl(host)) {
+  const QUrl host = container.read(updateHostProvider);
+  if (!container.read(serviceConfigProvider).isAllowedServerUrl(host)) {
     throw std::runtime_error("update host must use https: " + host.toString().toStdString());
   }
 

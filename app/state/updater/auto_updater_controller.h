@@ -10,6 +10,7 @@
 #include <QCoro/QCoroTask>
 
 #include "app/state/container.h"
+#include "app/state/platform/service_config_provider.h"
 #include "app/utils/json.h"
 
 namespace vorlane {
@@ -24,8 +25,9 @@ struct AppCast {
 };
 
 // The update host (a setting).
-inline const state::Provider<QUrl> updateHostProvider("updateHostProvider", [](state::Ref&) { return QUrl(); },
-                                                      state::Lifetime::KeepAlive);
+inline const state::Provider<QUrl> updateHostProvider(
+    "updateHostProvider", [](state::Ref& ref) { return ref.watch(serviceConfigProvider).updateUrl; },
+    state::Lifetime::KeepAlive);
 
 class AutoUpdaterController final : public state::StateHolder<bool> {
  protected:

@@ -4,35 +4,26 @@
 
 #include <algorithm>
 
+#include "app/ui/common/property_setter.h"
+
 namespace vorlane {
 
 ProgressRingPainter::ProgressRingPainter(QQuickItem* parent) : QQuickPaintedItem(parent) { setAntialiasing(true); }
 
 void ProgressRingPainter::setProgress(double v) {
-  if (v == progress_) return;
-  progress_ = v;
-  update();
-  emit progressChanged();
+  assignPaintedProperty(*this, progress_, v, &ProgressRingPainter::progressChanged);
 }
 
 void ProgressRingPainter::setProgressColor(const QColor& v) {
-  if (v == progressColor_) return;
-  progressColor_ = v;
-  update();
-  emit progressColorChanged();
+  assignPaintedProperty(*this, progressColor_, v, &ProgressRingPainter::progressColorChanged);
 }
 
 void ProgressRingPainter::setTrackColor(const QColor& v) {
-  if (v == trackColor_) return;
-  trackColor_ = v;
-  emit trackColorChanged();
+  assignProperty(*this, trackColor_, v, &ProgressRingPainter::trackColorChanged);
 }
 
 void ProgressRingPainter::setStrokeWidth(double v) {
-  if (v == strokeWidth_) return;
-  strokeWidth_ = v;
-  update();
-  emit strokeWidthChanged();
+  assignPaintedProperty(*this, strokeWidth_, v, &ProgressRingPainter::strokeWidthChanged);
 }
 
 void ProgressRingPainter::paint(QPainter* painter) {

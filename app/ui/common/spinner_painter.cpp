@@ -7,6 +7,8 @@
 #include <cmath>
 #include <vector>
 
+#include "app/ui/common/property_setter.h"
+
 namespace vorlane {
 namespace {
 
@@ -47,39 +49,22 @@ void spinnerBlur(QImage& image, double sigma) {
 
 SpinnerPainter::SpinnerPainter(QQuickItem* parent) : QQuickPaintedItem(parent) { setAntialiasing(true); }
 
-void SpinnerPainter::setValue(double v) {
-  if (v == value_) return;
-  value_ = v;
-  update();
-  emit valueChanged();
-}
+void SpinnerPainter::setValue(double v) { assignPaintedProperty(*this, value_, v, &SpinnerPainter::valueChanged); }
 
 void SpinnerPainter::setColor(const QColor& v) {
-  if (v == color_) return;
-  color_ = v;
-  update();
-  emit colorsChanged();
+  assignPaintedProperty(*this, color_, v, &SpinnerPainter::colorsChanged);
 }
 
 void SpinnerPainter::setTrackColor(const QColor& v) {
-  if (v == trackColor_) return;
-  trackColor_ = v;
-  update();
-  emit colorsChanged();
+  assignPaintedProperty(*this, trackColor_, v, &SpinnerPainter::colorsChanged);
 }
 
 void SpinnerPainter::setBorderColor(const QColor& v) {
-  if (v == borderColor_) return;
-  borderColor_ = v;
-  update();
-  emit colorsChanged();
+  assignPaintedProperty(*this, borderColor_, v, &SpinnerPainter::colorsChanged);
 }
 
 void SpinnerPainter::setStrokeWidth(double v) {
-  if (v == strokeWidth_) return;
-  strokeWidth_ = v;
-  update();
-  emit strokeWidthChanged();
+  assignPaintedProperty(*this, strokeWidth_, v, &SpinnerPainter::strokeWidthChanged);
 }
 
 void SpinnerPainter::paint(QPainter* painter) {

@@ -3,38 +3,21 @@
 #include <algorithm>
 #include <cmath>
 
+#include "app/ui/common/property_setter.h"
+
 namespace vorlane {
 
-void SteppedSlider::setMin(double v) {
-  if (v == min_) return;
-  min_ = v;
-  emit geometryChanged();
-}
+void SteppedSlider::setMin(double v) { assignProperty(*this, min_, v, &SteppedSlider::geometryChanged); }
 
-void SteppedSlider::setMax(double v) {
-  if (v == max_) return;
-  max_ = v;
-  emit geometryChanged();
-}
+void SteppedSlider::setMax(double v) { assignProperty(*this, max_, v, &SteppedSlider::geometryChanged); }
 
-void SteppedSlider::setValue(double v) {
-  if (v == value_) return;
-  value_ = v;
-  emit geometryChanged();
-}
+void SteppedSlider::setValue(double v) { assignProperty(*this, value_, v, &SteppedSlider::geometryChanged); }
 
 void SteppedSlider::setDivisions(int v) {
-  v = std::max(1, v);
-  if (v == divisions_) return;
-  divisions_ = v;
-  emit geometryChanged();
+  assignProperty(*this, divisions_, std::max(1, v), &SteppedSlider::geometryChanged);
 }
 
-void SteppedSlider::setWidth(double v) {
-  if (v == width_) return;
-  width_ = v;
-  emit geometryChanged();
-}
+void SteppedSlider::setWidth(double v) { assignProperty(*this, width_, v, &SteppedSlider::geometryChanged); }
 
 double SteppedSlider::fraction() const {
   // The caller keeps max above min; a collapsed range sits at the start instead of dividing by 0.

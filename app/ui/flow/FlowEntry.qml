@@ -10,16 +10,18 @@ Item {
     id: entry
     objectName: "flowEntry"
 
-    FlowEntryModel { id: model }
+    // A property, not a child: QML tooling of Qt 6.4 takes no view model of a base from another
+    // module as an Item's child.
+    readonly property FlowEntryModel flowModel: FlowEntryModel {}
 
     Loader {
         id: page
         objectName: "flowPage"
         anchors.fill: parent
-        property string flow: model.flow
+        property string flow: entry.flowModel.flow
         sourceComponent: flow === "auth" ? signInPage : flow === "flatland" ? mainWindowPage : landingPage
         onLoaded: {
-            if (item.objectName === "flatlandPage") model.mainWindowBuilt()
+            if (item.objectName === "flatlandPage") entry.flowModel.mainWindowBuilt()
             item.scale = 0.9; item.opacity = 0; zoomIn.restart()
         }
         ParallelAnimation {
@@ -37,7 +39,7 @@ Item {
 
     MinVersionWall {
         anchors.fill: parent
-        shown: model.wall.visible
-        message: model.wall.message
+        shown: entry.flowModel.wall.visible
+        message: entry.flowModel.wall.message
     }
 }

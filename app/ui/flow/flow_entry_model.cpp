@@ -3,7 +3,6 @@
 #include "app/platform/deep_link_source.h"
 #include "app/platform/native_menu.h"
 #include "app/platform/native_updater.h"
-#include "app/state/app_container.h"
 #include "app/state/app_links/app_links_controller.h"
 #include "app/state/directories/directory_providers.h"
 #include "app/state/flow/app_flow_controller.h"
@@ -61,8 +60,9 @@ std::vector<const state::ProviderBase*> FlowEntryModel::keepAliveHandles() {
   return handles;
 }
 
-FlowEntryModel::FlowEntryModel(QObject* parent) : QObject(parent), container_(appContainer()) {
-  if (!container_) return;
+FlowEntryModel::FlowEntryModel(QObject* parent) : ContainerViewModel(parent) {}
+
+void FlowEntryModel::attach(state::Container&) {
   keepAlive();
   installMenu();
   followFlow();

@@ -3,7 +3,6 @@
 // The root flow view's model: starts and keeps the long-lived holders, carries the menu, and tells
 // the view which page and overlays to show.
 
-#include <QObject>
 #include <QString>
 #include <QtQml/qqmlregistration.h>
 
@@ -11,6 +10,7 @@
 #include <vector>
 
 #include "app/state/container.h"
+#include "app/ui/common/container_view_model.h"
 
 namespace vorlane {
 
@@ -28,7 +28,7 @@ struct MinVersionWallView {
   bool operator==(const MinVersionWallView&) const = default;
 };
 
-class FlowEntryModel : public QObject {
+class FlowEntryModel : public ContainerViewModel {
   Q_OBJECT
   QML_ELEMENT
   Q_PROPERTY(QString flow READ flow NOTIFY flowChanged)
@@ -53,13 +53,13 @@ class FlowEntryModel : public QObject {
   void wallChanged();
 
  private:
+  void attach(state::Container& container) override;
   void keepAlive();
   void installMenu();
   void followFlow();
   void followSignIn();
   void followWall();
 
-  state::Container* container_ = nullptr;
   std::vector<state::Subscription> subscriptions_;
   QString flow_ = QStringLiteral("landing");
   MinVersionWallView wall_;

@@ -11,7 +11,6 @@
 #include <stdexcept>
 
 #include "app/platform/signal_bridge.h"
-#include "app/state/app_container.h"
 #include "app/state/scene_location/scene_location_controller.h"
 #include "app/ui/common/qml_module_types.h"
 #include "app/ui/common/view_snapshot.h"
@@ -35,10 +34,11 @@ QCoro::Task<std::optional<bool>> showSceneLocationDialog(QPointer<QQuickItem> co
   co_return answer == 1;
 }
 
-SceneLocationModel::SceneLocationModel(QObject* parent) : QObject(parent), container_(appContainer()) {
-  if (!container_) return;
+SceneLocationModel::SceneLocationModel(QObject* parent) : ContainerViewModel(parent) {}
+
+void SceneLocationModel::attach(state::Container& container) {
   subscription_ = followSnapshot(
-      *container_, sceneLocationControllerProvider, state_,
+      container, sceneLocationControllerProvider, state_,
       [](const SceneLocationState& s) {
         return SceneLocationView{QString::fromStdString(s.defaultSceneLocationPath),
                                  s.kind == SceneLocationState::Kind::userSelected};

@@ -14,6 +14,7 @@
 #include <QCoro/QCoroTask>
 
 #include "app/state/container.h"
+#include "app/ui/common/container_view_model.h"
 
 namespace vorlane {
 
@@ -34,7 +35,7 @@ struct SceneLocationView {
   bool operator==(const SceneLocationView&) const = default;
 };
 
-class SceneLocationModel : public QObject {
+class SceneLocationModel : public ContainerViewModel {
   Q_OBJECT
   QML_ELEMENT
   Q_PROPERTY(vorlane::SceneLocationView state READ state NOTIFY stateChanged)
@@ -52,7 +53,8 @@ class SceneLocationModel : public QObject {
   void stateChanged();
 
  private:
-  state::Container* container_ = nullptr;
+  void attach(state::Container& container) override;
+
   state::Subscription subscription_;
   SceneLocationView state_;
 };

@@ -42,8 +42,7 @@ TEST(CommandLineLinks, OptionsInOrderAndBadValuesNamed) {
 
 // What the host does with them: each link reaches the early buffer once, as given.
 TEST(CommandLineLinks, ReachTheEarlyBufferOnce) {
-  AppLinksStatic& links = AppLinksStatic::instance();
-  links.reset();
+  AppLinksStatic links;
   auto source = std::make_shared<QtDeepLinkSource>();
   launch(links.setup(source));
   ASSERT_TRUE(links.isSetUp());
@@ -53,7 +52,6 @@ TEST(CommandLineLinks, ReachTheEarlyBufferOnce) {
   std::vector<QString> got;
   links.listen(LinkHandlers{[&](const QUrl& u) { got.push_back(u.toString(QUrl::FullyEncoded)); }, {}, {}});
   EXPECT_EQ(got, (std::vector<QString>{"vorlane://checkout?success=true"}));
-  links.reset();
 }
 
 }  // namespace

@@ -4,10 +4,10 @@
 
 #include <gtest/gtest.h>
 
-#include "app/constants/service_config.h"
 #include "app/platform/crash_reporter.h"
 #include "app/utils/async.h"
 #include "tests/support/fake_crash_reporter.h"
+#include "tests/support/service_config_fixture.h"
 
 using namespace vorlane;
 
@@ -36,15 +36,10 @@ TEST(HttpCrashReporter, SendsCapturedFailuresToTheDsn) {
   const quint16 port = server.listen(QHostAddress::LocalHost);
   ASSERT_NE(port, 0);
   const QString base = QStringLiteral("http://127.0.0.1:%1").arg(port);
-  ServiceConfig config = ServiceConfig::fromEnvironment();
-  for (QUrl* u : {&config.graphqlUrl, &config.restUrl, &config.sseUrl, &config.authUrl, &config.updateUrl,
-                  &config.addonIndexUrl}) {
-    *u = QUrl(base);
-  }
-  ServiceConfig::setCurrent(config);
+  ServiceConfig services = fakes::servicesAt(QUrl(base));
+  services.crashDsn = QStringLiteral("http://abcdefabcdefabcdefabcdefabcdefab@127.0.0.1:%1/7").arg(port).toStdString();
 
-  auto reporter = std::make_shared<HttpCrashReporter>(
-      QStringLiteral("http://abcdefabcdefabcdefabcdefabcdefab@127.0.0.1:%1/7").arg(port).toStdString(), "vorlane-hub@1.0.0+1");
+  auto reporter = std::make_shared<HttpCrashReporter>(services, "vorlane-hub@1.0.0+1");
   reporter->addBreadcrumb(Breadcrumb{"opened https://x.example/f?token=1", "info", Json{{"logger_name", "a"}}, {}});
   CrashReporter::install(reporter);
   launch([]() -> QCoro::Task<> {
@@ -53,7 +48,6 @@ TEST(HttpCrashReporter, SendsCapturedFailuresToTheDsn) {
   }(), "test task");
   ASSERT_TRUE(fakes::processEventsUntil([&] { return hits == 1; }));
   CrashReporter::install(nullptr);
-  ServiceConfig::setCurrent(ServiceConfig::fromEnvironment());
 
   EXPECT_TRUE(auth.startsWith("key=abcdefabcdefabcdefabcdefabcdefab"));
   const Json event = Json::parse(body.toStdString());
@@ -66,8 +60,10 @@ TEST(HttpCrashReporter, SendsCapturedFailuresToTheDsn) {
 }
 
 TEST(HttpCrashReporter, SendsNothingToAPlainHttpServiceOffLoopback) {
-  HttpCrashReporter reporter("http://abcdefabcdefabcdefabcdefabcdefab@crash.example.com/7", "r");
-  // Default services are not on loopback, so plain http is refused: nothing is queued, no crash.
+  ServiceConfig services;
+  services.crashDsn = "http://abcdefabcdefabcdefabcdefabcdefab@crash.example.com/7";
+  HttpCrashReporter reporter(services, "r");
+  // These services are not on loopback, so plain http is refused: nothing is queued, no crash.
   reporter.captureException(std::make_exception_ptr(std::runtime_error("x")), "here");
   SUCCEED();
 }

@@ -10,11 +10,11 @@
 
 #include <gtest/gtest.h>
 
-#include "app/constants/service_config.h"
 #include "app/utils/json.h"
 #include "app/utils/path_helpers.h"
 #include "app/rest/upload_file.h"
 #include "tests/support/run_task.h"
+#include "tests/support/service_config_fixture.h"
 
 using namespace vorlane;
 using namespace std::chrono_literals;
@@ -56,13 +56,6 @@ std::vector<Part> parseMultipart(const QByteArray& contentType, const QByteArray
 class UploadFileTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    saved_ = ServiceConfig::current();
-    ServiceConfig loopback = saved_;
-    for (QUrl* u : {&loopback.graphqlUrl, &loopback.restUrl, &loopback.sseUrl, &loopback.authUrl, &loopback.updateUrl,
-                    &loopback.addonIndexUrl}) {
-      *u = QUrl("http://127.0.0.1:9");
-    }
-    ServiceConfig::setCurrent(loopback);
     server_.route("/upload", [this](const QHttpServerRequest& request) {
       ++requests_;
       contentType_ = request.value("content-type");
@@ -73,8 +66,13 @@ class UploadFileTest : public ::testing::Test {
     port_ = server_.listen(QHostAddress::LocalHost);
     ASSERT_NE(port_, 0);
   }
-  void TearDown() override { ServiceConfig::setCurrent(saved_); }
 
+  // An upload as the services on loopback may make it.
+  QCoro::Task<UploadResponse> upload(QString to, std::string fields, QString path,
+                                     std::function<void(double)> onProgress = {}, UploadOptions options = {}) {
+    options.services = loopback_;
+    return uploadFile(std::move(to), std::move(fields), std::move(path), std::move(onProgress), options);
+  }
   QString url() const { return QStringLiteral("http://127.0.0.1:%1/upload").arg(port_); }
   QString writeFile(const QString& name, const QByteArray& content) {
     const QString path = dir_.filePath(name);
@@ -93,7 +91,7 @@ class UploadFileTest : public ::testing::Test {
     return "no failure";
   }
 
-  ServiceConfig saved_;
+  const ServiceConfig loopback_ = fakes::servicesAt(QUrl("http://127.0.0.1:9"));
   QTemporaryDir dir_;
   QHttpServer server_;
   quint16 port_ = 0;
@@ -109,7 +107,7 @@ TEST_F(UploadFileTest, SendsFieldsInOrderThenTheFile) {
   for (qsizetype i = 0; i < content.size(); ++i) content[i] = static_cast<char>(i * 7);
   const QString path = writeFile("delta.tar_delta", content);
   std::vector<double> progress;
-  const auto response = fakes::runTask(uploadFile(
+  const auto response = fakes::runTask(upload(
       url(), R"({"key":"uploads/a b","policy":"cG9s","x-amz-date":"20240501T000000Z","n":42,"r":1.5,"t":true})", path,
       [&](double p) { progress.push_back(p); }));
   EXPECT_EQ(response.statusCode, 204);
@@ -139,16 +137,16 @@ TEST_F(UploadFileTest, OnlyNoContentSucceeds) {
   const QString path = writeFile("f.bin", "abc");
   for (const int status : {200, 201, 302, 403, 500}) {
     status_ = status;
-    EXPECT_EQ(failure<UploadError>(uploadFile(url(), "{}", path)),
+    EXPECT_EQ(failure<UploadError>(upload(url(), "{}", path)),
               "Upload failed with status code: " + std::to_string(status));
   }
   status_ = 204;
-  EXPECT_EQ(fakes::runTask(uploadFile(url(), "{}", path)).statusCode, 204);
+  EXPECT_EQ(fakes::runTask(upload(url(), "{}", path)).statusCode, 204);
 }
 
 TEST_F(UploadFileTest, QuotesTheFileNameAsMultipartRequires) {
   const QString path = writeFile("we\"ird\r\nname.bin", "abc");
-  fakes::runTask(uploadFile(url(), "{}", path));
+  fakes::runTask(upload(url(), "{}", path));
   const auto parts = parseMultipart(contentType_, body_);
   ASSERT_EQ(parts.size(), 1u);
   EXPECT_EQ(parts[0].disposition, "form-data; name=\"file\"; filename=\"we%22ird%0D%0Aname.bin\"");
@@ -158,9 +156,9 @@ TEST_F(UploadFileTest, QuotesTheFileNameAsMultipartRequires) {
 TEST_F(UploadFileTest, BadFieldsFailBeforeConnecting) {
   const QString path = writeFile("f.bin", "abc");
   for (const char* bad : {"[]", "\"fields\"", "12", "not json", ""}) {
-    EXPECT_NE(failure<JsonReadError>(uploadFile(url(), bad, path)), "no failure") << bad;
+    EXPECT_NE(failure<JsonReadError>(upload(url(), bad, path)), "no failure") << bad;
   }
-  EXPECT_NE(failure<FileSystemError>(uploadFile(url(), "{}", dir_.filePath("missing.bin"))), "no failure");
+  EXPECT_NE(failure<FileSystemError>(upload(url(), "{}", dir_.filePath("missing.bin"))), "no failure");
   EXPECT_EQ(requests_, 0);
 }
 
@@ -168,14 +166,15 @@ TEST_F(UploadFileTest, RefusesAddressesOutsideTheService) {
   const QString path = writeFile("f.bin", "abc");
   for (const QString bad : {"http://example.com/upload?X-Amz-Signature=s", "ftp://127.0.0.1/x", "file:///etc/passwd",
                             "not a url"}) {
-    const std::string message = failure<UploadError>(uploadFile(bad, "{}", path));
+    const std::string message = failure<UploadError>(upload(bad, "{}", path));
     EXPECT_EQ(message.rfind("Upload address not allowed: ", 0), 0u) << message;
     EXPECT_EQ(message.find("X-Amz-Signature"), std::string::npos);
   }
   // Plain http on loopback is only for services that are themselves on loopback.
-  ServiceConfig::setCurrent(saved_);
-  if (!ServiceConfig::current().servicesOnLoopback()) {
-    EXPECT_EQ(failure<UploadError>(uploadFile(url(), "{}", path)).rfind("Upload address not allowed", 0), 0u);
+  for (const ServiceConfig& services : {ServiceConfig{}, fakes::servicesAt(QUrl("https://rest.example.com"))}) {
+    EXPECT_EQ(failure<UploadError>(uploadFile(url(), "{}", path, {}, {.services = services}))
+                  .rfind("Upload address not allowed", 0),
+              0u);
   }
   EXPECT_EQ(requests_, 0);
 }
@@ -190,7 +189,7 @@ TEST_F(UploadFileTest, AStalledTransferTimesOut) {
   const QString path = writeFile("f.bin", "abc");
   const QString stalled = QStringLiteral("http://127.0.0.1:%1/upload").arg(silent.serverPort());
   const std::string message =
-      failure<UploadError>(uploadFile(stalled, "{}", path, {}, {.connectTimeout = 10s, .transferTimeout = 300ms}));
+      failure<UploadError>(upload(stalled, "{}", path, {}, {.connectTimeout = 10s, .transferTimeout = 300ms}));
   EXPECT_EQ(message, "Upload stalled: no data moved for 300 ms");
   EXPECT_FALSE(held.empty());
 }

@@ -236,6 +236,39 @@ TEST_F(ContainerTest, AsyncWorkOfADiscardedHolderIsLeftUnseen) {
   EXPECT_EQ(Loader::time->pendingWaits(), 0u);
 }
 
+// Each build answers with its number, the first one after the later ones.
+class Reloader : public AsyncNotifier<int> {
+ public:
+  static inline std::shared_ptr<ManualTime> time;
+  void again() { reload(); }
+
+ protected:
+  QCoro::Task<int> buildAsync() override {
+    const int run = ++runs_;
+    co_await time->wait(std::chrono::seconds(run == 1 ? 2 : 1));
+    co_return run;
+  }
+
+ private:
+  int runs_ = 0;
+};
+const NotifierProvider<Reloader> reloaderProvider("reloaderProvider");
+
+TEST_F(ContainerTest, AReloadOvertakesTheBuildBeforeIt) {
+  Reloader::time = std::make_shared<ManualTime>();
+  Container c;
+  std::vector<int> seen;
+  auto sub = c.listen(reloaderProvider, [&](const AsyncValue<int>&, const AsyncValue<int>& next) {
+    if (const int* v = next.valueOrNull()) seen.push_back(*v);
+  });
+  c.read(reloaderProvider);
+  c.notifier(reloaderProvider).again();
+  Reloader::time->advance(std::chrono::seconds(1));
+  Reloader::time->advance(std::chrono::seconds(1));  // the first build ends now, overtaken
+  EXPECT_EQ(seen, std::vector<int>{2});
+  EXPECT_EQ(*c.read(reloaderProvider).valueOrNull(), 2);
+}
+
 TEST_F(ContainerTest, AFailingDisposerIsReportedAndTheRestStillRun) {
   auto reporter = fakes::FakeCrashReporter::install();
   int ran = 0;

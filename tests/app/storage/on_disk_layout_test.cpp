@@ -9,17 +9,13 @@
 #include "app/state/directories/directory_providers.h"
 #include "app/storage/on_disk_layout.h"
 #include "app/utils/path_helpers.h"
+#include "tests/support/test_files.h"
 
 using namespace vorlane;
 
 namespace {
 
-void touch(const QString& path) {
-  QDir().mkpath(QFileInfo(path).path());
-  QFile f(path);
-  ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-  f.write("x");
-}
+using fakes::touchFile;
 
 // Two users of one machine: their own folders, one temporary folder.
 class UserDirectories final : public PlatformDirectories {
@@ -81,11 +77,11 @@ TEST(OnDiskLayout, TmpIsEmptiedOnlyOnFirstUse) {
   QTemporaryDir root;
   auto dirs = std::make_shared<RootedPlatformDirectories>(root.path());
   const QString tmp = dirs->caches() + "/tmp";
-  touch(tmp + "/left/over.bin");
-  touch(tmp + "/stale.txt");
+  touchFile(tmp + "/left/over.bin");
+  touchFile(tmp + "/stale.txt");
   // A link inside tmp is removed, not followed.
   const QString outside = root.filePath("outside/keep.txt");
-  touch(outside);
+  touchFile(outside);
   ASSERT_TRUE(QFile::link(root.filePath("outside"), tmp + "/link"));
 
   OnDiskLayout layout(layoutRootsOf(*dirs));
@@ -93,7 +89,7 @@ TEST(OnDiskLayout, TmpIsEmptiedOnlyOnFirstUse) {
   EXPECT_TRUE(QDir(tmp).isEmpty(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System));
   EXPECT_TRUE(QFileInfo::exists(outside));
 
-  touch(tmp + "/this_run.bin");
+  touchFile(tmp + "/this_run.bin");
   EXPECT_EQ(layout.tmpDirectory(), tmp);
   EXPECT_EQ(layout.tmpDownloadDirectory(), tmp + "/downloads");
   EXPECT_TRUE(QFileInfo::exists(tmp + "/this_run.bin"));

@@ -87,3 +87,20 @@ TEST(TimeHelpers, RelativeWithinADayThenADate) {
   EXPECT_EQ(TimeHelpers::getDateTextFromDatetimeWithThreshold(now - 48h, now, QTimeZone("Asia/Tokyo")).toStdString(),
             "Mar 5, 1:07 AM");
 }
+
+TEST(DateTimeHelpers, WritesMillisecondsAndReadsThemBack) {
+  struct Case {
+    vorlane::Instant instant;
+    const char* text;
+  };
+  const Case cases[] = {
+      {vorlane::Instant::fromCivil(2024, 5, 1, 10, 20, 30, 123456), "2024-05-01T10:20:30.123Z"},
+      {vorlane::Instant::fromCivil(2024, 5, 1), "2024-05-01T00:00:00.000Z"},
+      // Before 1970 the cut still goes to the earlier millisecond.
+      {vorlane::Instant::fromMicros(-1), "1969-12-31T23:59:59.999Z"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(vorlane::DateTimeHelpers::toIsoMillis(c.instant), c.text);
+    EXPECT_EQ(vorlane::DateTimeHelpers::parse(c.text), vorlane::Instant::fromMillis(c.instant.millis()));
+  }
+}

@@ -97,3 +97,38 @@ TEST(TextForm, RecordsAndValues) {
   EXPECT_EQ(vorlane::text::of(std::vector<std::string>{"a", "b"}), "[a, b]");
   EXPECT_EQ(TextForm("T").secret("token", true).secret("other", false).str(), "T(token: <redacted>, other: null)");
 }
+
+TEST(JsonReader, TruncatedIntegersCutTowardZeroAndRejectWhatNoInt64Holds) {
+  struct Case {
+    const char* text;
+    std::optional<std::int64_t> value;
+  };
+  const Case cases[] = {
+      {"12", 12},
+      {"12.9", 12},
+      {"-12.9", -12},
+      {"-0.5", 0},
+      {"1e3", 1000},
+      {"9223372036854775807", INT64_MAX},
+      {"-9223372036854775808", INT64_MIN},
+      {"-9223372036854775808.0", INT64_MIN},
+      {"9223372036854775808", std::nullopt},  // an unsigned beyond int64
+      {"9223372036854775808.0", std::nullopt},
+      {"1e300", std::nullopt},
+      {"\"12\"", std::nullopt},
+      {"true", std::nullopt},
+      {"null", std::nullopt},
+  };
+  for (const auto& c : cases) EXPECT_EQ(vorlane::json::truncatedInt(Json::parse(c.text)), c.value) << c.text;
+  const Json obj = Json::parse(R"({"a":3.7,"b":"x","c":null})");
+  EXPECT_EQ(Reader(obj, "T").requireTruncatedInt("a"), 3);
+  EXPECT_EQ(Reader(obj, "T").optionalTruncatedInt("c"), std::nullopt);
+  EXPECT_EQ(readError([&] { Reader(obj, "T").requireTruncatedInt("b"); }).message(), "expected integer, got string");
+  EXPECT_EQ(readError([&] { Reader(obj, "T").requireTruncatedInt("c"); }).message(), "missing required value");
+}
+
+TEST(JsonReader, IntegersBeyondInt64DoNotWrap) {
+  const Json obj = Json::parse(R"({"big":9223372036854775808,"max":9223372036854775807})");
+  EXPECT_THROW(Reader(obj, "T").requireInt("big"), JsonReadError);
+  EXPECT_EQ(Reader(obj, "T").requireInt("max"), INT64_MAX);
+}

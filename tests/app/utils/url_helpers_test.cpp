@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 
-#include "app/constants/service_config.h"
 #include "app/utils/cache_keys.h"
 #include "app/utils/url_helpers.h"
 
@@ -44,12 +43,4 @@ TEST(CacheKeys, KeysIgnoreSignatureAndHostLabel) {
   EXPECT_EQ(key("https://other.host/a/b.png?sig=1"), "https:__other.host_a_b.png");
   EXPECT_EQ(key("https://other.host/a?next=cdn.example.net/x", "render_square"), "https:__other.host_a_render_square");
   EXPECT_EQ(key(""), "");
-
-  ServiceConfig config = ServiceConfig::current();
-  const ServiceConfig saved = config;
-  config.cdnDomainMarker = marker;
-  ServiceConfig::setCurrent(config);
-  EXPECT_EQ(CacheKeys::getCacheUrl("https://d1.cdn.example.net/a.png?s=1", "render_square"),
-            "cdn.example.net_a.png_render_square");
-  ServiceConfig::setCurrent(saved);
 }

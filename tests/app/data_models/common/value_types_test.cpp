@@ -69,6 +69,9 @@ TEST(PlatformType, JsonTextsAndUnknownFallback) {
     EXPECT_EQ(PlatformType::fromJson(other), PlatformType::unknown()) << other;
     EXPECT_EQ(PlatformType::fromJson(other).toJson(), "UnknownPlatformType");
   }
+  EXPECT_EQ(std::hash<PlatformType>()(PlatformType::fromJson("BlenderPlatformType")),
+            std::hash<PlatformType>()(PlatformType::blender()));
+  EXPECT_NE(PlatformType::blender().hash(), PlatformType::backend().hash());
 }
 
 TEST(Vector2Int, JsonFormTruncatesReals) {

@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include "app/constants/service_config.h"
+#include "app/state/platform/service_config_provider.h"
 #include "app/state/platform/identity_service_provider.h"
 #include "tests/support/identity_fixture.h"
 
@@ -74,12 +74,13 @@ TEST_F(WithKeyringTest, NewRunRestoresTheUserAndSignOutEndsIt) {
 }
 
 TEST_F(WithKeyringTest, HandleSignsInAtTheConfiguredHostAndKeepsTheSignInInTheKeyring) {
-  const ServiceConfig saved = ServiceConfig::current();
-  ServiceConfig config = saved;
+  ServiceConfig config = ServiceConfig::fromEnvironment();
   config.authUrl = cloud->baseUrl();
-  ServiceConfig::setCurrent(config);
   qputenv("VORLANE_AUTH_API_KEY", "fake-api-key");
-  const auto overrides = [this] { return state::Container({state::overrideWithValue(clockProvider, std::shared_ptr<Clock>(time))}); };
+  const auto overrides = [this, config] {
+    return state::Container({state::overrideWithValue(clockProvider, std::shared_ptr<Clock>(time)),
+                             state::overrideWithValue(serviceConfigProvider, config)});
+  };
   QString uid;
   {
     state::Container c = overrides();
@@ -92,7 +93,6 @@ TEST_F(WithKeyringTest, HandleSignsInAtTheConfiguredHostAndKeepsTheSignInInTheKe
     EXPECT_EQ(restored->uid(), uid);
     EXPECT_TRUE(restored->isAnonymous());
   }
-  ServiceConfig::setCurrent(saved);
   qunsetenv("VORLANE_AUTH_API_KEY");
 }
 

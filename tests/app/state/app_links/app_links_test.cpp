@@ -5,6 +5,7 @@
 #include "app/platform/deep_link_source.h"
 #include "app/state/app_links/app_links_controller.h"
 #include "app/state/platform/clock_providers.h"
+#include "app/state/platform/deep_link_source_provider.h"
 #include "app/utils/async.h"
 #include "app/utils/clock.h"
 #include "tests/support/fake_crash_reporter.h"
@@ -15,19 +16,18 @@ using namespace vorlane;
 namespace {
 
 struct LinksFixture : ::testing::Test {
-  LinksFixture() { AppLinksStatic::instance().reset(); }
-  ~LinksFixture() override { AppLinksStatic::instance().reset(); }
-
   std::shared_ptr<fakes::FakeCrashReporter> crashes = fakes::FakeCrashReporter::install();
   std::shared_ptr<fakes::FakeDeepLinkSource> source = std::make_shared<fakes::FakeDeepLinkSource>();
+  std::shared_ptr<AppLinksStatic> links = std::make_shared<AppLinksStatic>();
   std::shared_ptr<ManualTime> time = std::make_shared<ManualTime>();
   std::unique_ptr<state::Container> c;
   std::vector<AppLinksState> seen;
   std::optional<state::Subscription> sub;
 
-  void setUpLinks() { launch(AppLinksStatic::instance().setup(source)); }
+  void setUpLinks() { launch(links->setup(source)); }
   void startHolder() {
-    c = std::make_unique<state::Container>(std::vector<state::Override>{state::overrideWithValue(clockProvider, time)});
+    c = std::make_unique<state::Container>(std::vector<state::Override>{
+        state::overrideWithValue(clockProvider, time), state::overrideWithValue(appLinksStaticProvider, links)});
     sub.emplace(c->listen(appLinksStateProvider, [this](auto&, const AppLinksState& s) { seen.push_back(s); }));
     fakes::processEventsUntil([&] { return !c->read(appLinksStateProvider).is<AppLinksStateUninitialized>() &&
                                            !c->read(appLinksStateProvider).is<AppLinksStateLoading>(); });
@@ -41,7 +41,7 @@ struct LinksFixture : ::testing::Test {
 TEST_F(LinksFixture, LinkArrivingBeforeTheHolderIsDelivered) {
   setUpLinks();
   source->send("vorlane://checkout?success=true&offer_uid=o1");
-  EXPECT_EQ(AppLinksStatic::instance().buffered(), 1u);
+  EXPECT_EQ(links->buffered(), 1u);
   startHolder();
   ASSERT_TRUE(result());
   EXPECT_TRUE(result()->success);
@@ -152,7 +152,7 @@ TEST(CheckoutResultText, TimestampInLocalTime) {
 TEST_F(LinksFixture, SetupFailureGivesFailedState) {
   source->failSubscribe = true;
   setUpLinks();
-  EXPECT_FALSE(AppLinksStatic::instance().isSetUp());
+  EXPECT_FALSE(links->isSetUp());
   startHolder();
   EXPECT_EQ(c->read(appLinksStateProvider).toString(), "AppLinksState.failed(errorMessage: In App uris failed to setup)");
 }

@@ -280,9 +280,7 @@ TEST(InfiniteScrollNotifier, RetryCutsExactlyTheLastPage) {
   f.load(2);
   ASSERT_EQ(f.state().error, "Failed to connect to Vorlane.");
   f.feed().deleteRow(f.state().records->at(70));
-  auto retry = f.feed().retry(64);
-  f.advance(5s);
-  EXPECT_TRUE(runTask(std::move(retry)));
+  EXPECT_TRUE(f.finish(f.feed().retry(64), 5s));
   std::vector<std::string> expected = idsOf(feedItems(0, 192));
   expected.erase(expected.begin() + 70);
   EXPECT_EQ(f.ids(), expected);
@@ -296,9 +294,7 @@ TEST(InfiniteScrollNotifier, RetryThatFailsAgainAnswersFalse) {
   f.repo->server = feedItems(0, 300);
   f.load(0);
   f.repo->script(0, FetchPolicy::CacheAndNetwork, {FeedAnswer::linkError()});
-  auto retry = f.feed().retry(64);
-  f.advance(5s);
-  EXPECT_FALSE(runTask(std::move(retry)));
+  EXPECT_FALSE(f.finish(f.feed().retry(64), 5s));
   EXPECT_EQ(f.state().error, "Failed to connect to Vorlane.");
 }
 
@@ -311,9 +307,7 @@ TEST(InfiniteScrollNotifier, RetryAfterFailedRefreshLoadsPageZeroAgain) {
   f.advance(1s);
   ASSERT_TRUE(f.state().previousPageKeys.empty());
   EXPECT_EQ(f.ids().size(), 64u);  // still shown
-  auto retry = f.feed().retry(64);
-  f.advance(1s);
-  EXPECT_TRUE(runTask(std::move(retry)));
+  EXPECT_TRUE(f.finish(f.feed().retry(64), 1s));
   EXPECT_EQ(f.state().previousPageKeys, (std::vector<int>{0}));
   EXPECT_EQ(f.ids(), idsOf(feedItems(0, 64)));
   EXPECT_FALSE(f.state().error);

@@ -9,19 +9,11 @@
 #include "app/state/container.h"
 #include "app/state/directories/directory_providers.h"
 #include "app/state/platform/platform_directories_provider.h"
+#include "tests/support/test_files.h"
 
 using namespace vorlane;
 
-namespace {
-
-void touchFile(const QString& path) {
-  QDir().mkpath(QFileInfo(path).path());
-  QFile f(path);
-  ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-  f.write("x");
-}
-
-}  // namespace
+using fakes::touchFile;
 
 TEST(DirectoryProviders, ComputeOnceAndKeepForTheRun) {
   QTemporaryDir root;

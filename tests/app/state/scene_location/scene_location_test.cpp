@@ -13,6 +13,7 @@
 #include "app/utils/async.h"
 #include "tests/support/fake_crash_reporter.h"
 #include "tests/support/fake_platform.h"
+#include "tests/support/folder_overrides.h"
 
 using namespace vorlane;
 
@@ -30,12 +31,7 @@ struct SceneFixture : ::testing::Test {
     c = std::make_unique<state::Container>(std::vector<state::Override>{
         state::overrideWithValue(preferencesProvider, prefs),
         state::overrideWithValue(folderPickerProvider, picker),
-        state::Override{&scenesFolderProvider, [this](const state::ArgBase*) -> std::unique_ptr<state::HolderBase> {
-                          return std::make_unique<state::ValueHolder<QString>>([this](state::Ref&) {
-                            QDir().mkpath(autoFolder);
-                            return autoFolder;
-                          });
-                        }},
+        fakes::folderAt(scenesFolderProvider, autoFolder),
     });
     // The same frame as the keep-alive watcher: settings first, then the location.
     c->read(localSettingsStateProvider);

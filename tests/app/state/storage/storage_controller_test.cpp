@@ -10,10 +10,10 @@
 #include <stdexcept>
 
 #include "app/state/directories/directory_providers.h"
-#include "app/state/placeholders/deps_dependent_families.h"
 #include "app/state/placeholders/local_cache_database.h"
 #include "app/state/placeholders/storage_repository.h"
 #include "app/state/storage/clear_local_cache_database.h"
+#include "app/state/storage/deps_folder_generation.h"
 #include "app/state/storage/deps_storage_controller.h"
 #include "app/state/storage/network_storage_controller.h"
 #include "app/utils/async.h"
@@ -49,10 +49,14 @@ class FlakyRepository final : public StorageRepository {
   int failures = 0;
 };
 
+// A holder that relies on the dependency folder's contents.
 int builds = 0;
 struct CountingHolder final : state::StateHolder<int> {
   explicit CountingHolder(const int&) {}
-  int build() override { return ++builds; }
+  int build() override {
+    watchDepsFolder(ref());
+    return ++builds;
+  }
 };
 const state::NotifierFamily<CountingHolder, int> versionHoldersFamily("versionHoldersFamily");
 
@@ -135,7 +139,6 @@ TEST_F(Storage, ClearingDepsRemovesLinksNotTargetsAndRestartsDependentHolders) {
   fs::create_directory_symlink(outside.toStdString(), (deps + "/link").toStdString());
   fs::create_symlink((outside + "/keep.blend").toStdString(), (deps + "/unpacked/filelink").toStdString());
 
-  depsDependentFamilies().push_back(&versionHoldersFamily);
   auto member = c->listen(versionHoldersFamily(7), [](const int&, const int&) {});
   const int before = c->read(versionHoldersFamily(7));
 
@@ -143,9 +146,6 @@ TEST_F(Storage, ClearingDepsRemovesLinksNotTargetsAndRestartsDependentHolders) {
   waitLoaded(depsStorageControllerProvider);
   seen.clear();
   fakes::runTask(c->notifier(depsStorageControllerProvider).clearStorage());
-  depsDependentFamilies().erase(
-      std::remove(depsDependentFamilies().begin(), depsDependentFamilies().end(), &versionHoldersFamily),
-      depsDependentFamilies().end());
 
   EXPECT_EQ(seen, (std::vector<std::string>{"StorageState.clearing()", "StorageState.loading()",
                                             "StorageState.loaded(size: 0.0)"}));
@@ -153,6 +153,7 @@ TEST_F(Storage, ClearingDepsRemovesLinksNotTargetsAndRestartsDependentHolders) {
   EXPECT_TRUE(QDir(deps).isEmpty(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System));
   EXPECT_TRUE(QFile::exists(outside + "/keep.blend"));
   EXPECT_GT(c->read(versionHoldersFamily(7)), before);
+  EXPECT_EQ(c->read(depsFolderGenerationProvider), 1u);
   EXPECT_TRUE(crashes->captured.empty());
 }
 

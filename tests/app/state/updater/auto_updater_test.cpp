@@ -6,15 +6,16 @@
 
 #include <chrono>
 
-#include "app/constants/service_config.h"
 #include "app/platform/native_updater.h"
 #include "app/state/platform/clock_providers.h"
 #include "app/state/platform/native_updater_provider.h"
+#include "app/state/platform/service_config_provider.h"
 #include "app/state/updater/auto_updater_controller.h"
 #include "app/state/version/version_controller.h"
 #include "app/utils/clock.h"
 #include "tests/support/fake_crash_reporter.h"
 #include "tests/support/fake_platform.h"
+#include "tests/support/service_config_fixture.h"
 
 using namespace vorlane;
 using namespace std::chrono_literals;
@@ -30,7 +31,6 @@ struct UpdaterFixture : ::testing::Test {
   std::shared_ptr<fakes::FakeCrashReporter> crashes = fakes::FakeCrashReporter::install();
   std::shared_ptr<fakes::FakeNativeUpdater> updater = std::make_shared<fakes::FakeNativeUpdater>();
   std::shared_ptr<ManualTime> time = std::make_shared<ManualTime>();
-  ServiceConfig saved = ServiceConfig::current();
   std::unique_ptr<state::Container> c;
 
   UpdaterFixture() {
@@ -39,16 +39,15 @@ struct UpdaterFixture : ::testing::Test {
       return QHttpServerResponse("application/json", body, status);
     });
     port = server.listen(QHostAddress::LocalHost);
-    ServiceConfig loop = saved;
-    const QUrl local(QStringLiteral("http://127.0.0.1:%1").arg(port));
-    loop.graphqlUrl = loop.restUrl = loop.sseUrl = loop.authUrl = loop.updateUrl = loop.addonIndexUrl = local;
-    ServiceConfig::setCurrent(loop);
+    services = fakes::servicesAt(local());
   }
-  ~UpdaterFixture() override { ServiceConfig::setCurrent(saved); }
+  QUrl local() const { return QUrl(QStringLiteral("http://127.0.0.1:%1").arg(port)); }
+  ServiceConfig services;
 
   void run(std::string build) {
     c = std::make_unique<state::Container>(std::vector<state::Override>{
         state::overrideWithValue(delayProvider, time),
+        state::overrideWithValue(serviceConfigProvider, services),
         state::overrideWithValue(nativeUpdaterProvider, updater),
         state::overrideWithValue(packagenInfoStateProvider, PackageInfo{"Vorlane Hub", "1.0.0", build}),
     });
@@ -84,6 +83,18 @@ TEST_F(UpdaterFixture, ErrorStatusEndsWithTheSpecifiedError) {
   EXPECT_TRUE(updater->calls.empty());
   ASSERT_EQ(crashes->captured.size(), 1u);
   EXPECT_EQ(crashes->captured[0].message, "reasonPhrase=Not Found body=gone statusCode=404");
+}
+
+// Plain http is for services that are all on loopback, as the fake cloud is.
+TEST_F(UpdaterFixture, PlainHttpUpdateHostOfServicesElsewhereIsRefused) {
+  body = R"({"build_version":"1.1.0","build_number":"10"})";
+  services = fakes::servicesAt(QUrl("https://services.example.com"));
+  services.updateUrl = local();
+  run("9");
+  EXPECT_EQ(requests, 0);
+  EXPECT_TRUE(updater->calls.empty());
+  ASSERT_EQ(crashes->captured.size(), 1u);
+  EXPECT_EQ(crashes->captured[0].message, "update host must use https: " + local().toString().toStdString());
 }
 
 TEST_F(UpdaterFixture, AppCastJson) {

@@ -15,6 +15,7 @@
 #include "app/platform/preferences_store.h"
 #include "app/setup.h"
 #include "app/state/directories/directory_providers.h"
+#include "app/state/engine_container.h"
 #include "app/state/flow/app_flow_controller.h"
 #include "app/state/placeholders/auth_state.h"
 #include "app/state/placeholders/remote_config_state.h"
@@ -31,6 +32,7 @@
 #include "tests/support/fake_identity_user.h"
 #include "tests/support/fake_crash_reporter.h"
 #include "tests/support/fake_platform.h"
+#include "tests/support/folder_overrides.h"
 
 using namespace vorlane;
 using namespace std::chrono_literals;
@@ -69,24 +71,17 @@ struct FlowScreens : ::testing::Test {
 
   void SetUp() override {
     const QString deps = dir.filePath("deps/"), tmp = dir.filePath("tmp"), scenes = dir.filePath("Scenes");
-    auto folder = [](const state::Provider<QString>& p, QString value) {
-      return state::Override{&p, [value](const state::ArgBase*) -> std::unique_ptr<state::HolderBase> {
-                               return std::make_unique<state::ValueHolder<QString>>([value](state::Ref&) {
-                                 QDir().mkpath(value);
-                                 return value;
-                               });
-                             }};
-    };
     c = std::make_unique<state::Container>(std::vector<state::Override>{
         state::overrideWithValue(delayProvider, time),
         state::overrideWithValue(windowManagerProvider, windows),
         state::overrideWithValue(nativeMenuProvider, menu),
         state::overrideWithValue(preferencesProvider, std::make_shared<QtPreferencesStore>(dir.filePath("p.ini"))),
         state::overrideWithValue(packagenInfoStateProvider, PackageInfo{"Vorlane Hub", "1.0.0", "5"}),
-        folder(depsPathProvider, deps), folder(tmpDirectoryProvider, tmp), folder(scenesFolderProvider, scenes)});
-    setAppContainer(c.get());
+        fakes::folderAt(depsPathProvider, deps), fakes::folderAt(tmpDirectoryProvider, tmp),
+        fakes::folderAt(scenesFolderProvider, scenes)});
     view = std::make_unique<QQuickView>();
     windows->attach(view.get());
+    EngineContainer::attach(*view->engine(), *c);
     prepareEngine(*view->engine());
     view->setResizeMode(QQuickView::SizeRootObjectToView);
     view->resize(900, 600);
@@ -95,10 +90,7 @@ struct FlowScreens : ::testing::Test {
     view->show();
     settle();
   }
-  void TearDown() override {
-    view.reset();
-    setAppContainer(nullptr);
-  }
+  void TearDown() override { view.reset(); }
   void settle() { fakes::processEventsUntil([] { return false; }, 400); }
   QQuickItem* find(const char* name) { return view->rootObject()->findChild<QQuickItem*>(name); }
   void shoot(const QString& name) {

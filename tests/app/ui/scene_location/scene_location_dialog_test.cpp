@@ -11,6 +11,7 @@
 #include "app/platform/preferences_store.h"
 #include "app/setup.h"
 #include "app/state/directories/directory_providers.h"
+#include "app/state/engine_container.h"
 #include "app/state/platform/folder_picker_provider.h"
 #include "app/state/platform/preferences_store_provider.h"
 #include "app/state/scene_location/scene_location_controller.h"
@@ -19,6 +20,7 @@
 #include "app/utils/async.h"
 #include "tests/support/fake_crash_reporter.h"
 #include "tests/support/fake_platform.h"
+#include "tests/support/folder_overrides.h"
 
 using namespace vorlane;
 
@@ -60,19 +62,14 @@ struct SceneLocationDialogFlow : ::testing::TestWithParam<Case> {
     c = std::make_unique<state::Container>(std::vector<state::Override>{
         state::overrideWithValue(preferencesProvider, std::make_shared<QtPreferencesStore>(dir.filePath("p.ini"))),
         state::overrideWithValue(folderPickerProvider, picker),
-        state::Override{&scenesFolderProvider, [this](const state::ArgBase*) -> std::unique_ptr<state::HolderBase> {
-                          return std::make_unique<state::ValueHolder<QString>>([this](state::Ref&) {
-                            QDir().mkpath(autoFolder);
-                            return autoFolder;
-                          });
-                        }}});
-    setAppContainer(c.get());
+        fakes::folderAt(scenesFolderProvider, autoFolder)});
     c->read(localSettingsStateProvider);
     c->read(sceneLocationControllerProvider);
     ASSERT_TRUE(fakes::processEventsUntil([&] { return location().kind != SceneLocationState::Kind::uninitialized; }));
     launch(c->notifier(sceneLocationControllerProvider).setSceneDefaultLocation("/chosen"));
 
     view = std::make_unique<QQuickView>();
+    EngineContainer::attach(*view->engine(), *c);
     prepareEngine(*view->engine());
     view->setResizeMode(QQuickView::SizeRootObjectToView);
     view->resize(900, 600);
@@ -82,10 +79,7 @@ struct SceneLocationDialogFlow : ::testing::TestWithParam<Case> {
     view->requestActivate();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(view.get()));
   }
-  void TearDown() override {
-    view.reset();
-    setAppContainer(nullptr);
-  }
+  void TearDown() override { view.reset(); }
   const SceneLocationState& location() { return c->read(sceneLocationControllerProvider); }
   QQuickItem* dialogItem(const char* name) { return findItem(view->contentItem(), name); }
   void click(QPointF scenePoint) { QTest::mouseClick(view.get(), Qt::LeftButton, {}, scenePoint.toPoint()); }

@@ -1,0 +1,91 @@
+#pragma once
+
+// Value records from one declared field list. A record lists its fields once:
+//
+//   struct CreatorSuspension {
+//     std::string description;
+//     static constexpr std::string_view kName = "CreatorSuspension";
+//     static constexpr auto fields() { return std::tuple{record::field("description", &CreatorSuspension::description)}; }
+//     VORLANE_VALUE_RECORD(CreatorSuspension)
+//   };
+//
+// and its source file says VORLANE_DEFINE_VALUE_RECORD(CreatorSuspension) (value_record_impl.h).
+// That gives fromJson, toJson, ==, hash (and std::hash) and the text form, all from the list.
+// See README "Value records" for the JSON rules.
+
+#include <cstdint>
+#include <cstddef>
+#include <functional>
+#include <string>
+#include <string_view>
+
+#include "app/utils/json.h"
+
+namespace vorlane::record {
+
+// Codec tags: how a member is read and written when its type's usual JSON form is not the one.
+struct DefaultCodec {};
+// An Instant read by the general ISO-8601 reader (any offset, sub-millisecond digits kept) and
+// written back as UTC with as many digits as it holds.
+struct IsoInstant {};
+
+enum FieldFlag : unsigned {
+  kRequired = 0,
+  // Absent or null keeps the member's default (a fresh tag without "weight").
+  kDefaulted = 1u << 0,
+  // A signed address: the text form shows it without its query.
+  kSignedUrl = 1u << 1,
+};
+
+template <class T, class M, class C>
+struct Field {
+  using Record = T;
+  using Member = M;
+  using Codec = C;
+
+  std::string_view key;
+  M T::*member;
+  // The name in the text form; empty: the key in lower camel case ("created_at" is "createdAt").
+  std::string_view name;
+  unsigned flags = kRequired;
+
+  constexpr Field orDefault() const {
+    Field f = *this;
+    f.flags |= kDefaulted;
+    return f;
+  }
+  constexpr Field signedUrl() const {
+    Field f = *this;
+    f.flags |= kSignedUrl;
+    return f;
+  }
+};
+
+template <class C = DefaultCodec, class T, class M>
+constexpr Field<T, M, C> field(std::string_view key, M T::*member, std::string_view name = {}) {
+  return {key, member, name, kRequired};
+}
+
+// Records that the macro below made (unions too): std::hash knows them.
+template <class T>
+concept Hashed = requires(const T& t) {
+  { T::kHashedRecord };
+  { t.hash() } -> std::convertible_to<std::uint32_t>;
+};
+
+}  // namespace vorlane::record
+
+template <class T>
+  requires vorlane::record::Hashed<T>
+struct std::hash<T> {
+  std::size_t operator()(const T& v) const noexcept { return v.hash(); }
+};
+
+// Declares what the field list gives; VORLANE_DEFINE_VALUE_RECORD defines it in the source file.
+#define VORLANE_VALUE_RECORD(Type)                                   \
+  static constexpr bool kHashedRecord = true;                       \
+  static Type fromJson(const ::vorlane::Json& json);                \
+  ::vorlane::Json toJson() const;                                   \
+  std::string toString() const;                                     \
+  std::uint32_t hash() const;                                       \
+  friend bool operator==(const Type& a, const Type& b);

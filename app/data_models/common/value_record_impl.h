@@ -1,0 +1,484 @@
+#pragma once
+
+// What the field lists give, for the source files of records and unions only: the readers and
+// writers of each member type, equality, hash and text form, and the macros that define the
+// members VORLANE_VALUE_RECORD and VORLANE_RECORD_UNION declare.
+
+#include <array>
+#include <cmath>
+#include <optional>
+#include <string>
+#include <tuple>
+#include <type_traits>
+#include <utility>
+#include <variant>
+#include <vector>
+
+#include "app/data_models/common/record_union.h"
+#include "app/data_models/common/value_record.h"
+#include "app/utils/date_time_helpers.h"
+#include "app/utils/instant.h"
+#include "app/utils/json.h"
+#include "app/utils/text_form.h"
+#include "app/utils/url_helpers.h"
+#include "lib/text/value_hash.h"
+
+namespace vorlane::record::detail {
+
+template <class T>
+struct IsOptional : std::false_type {};
+template <class T>
+struct IsOptional<std::optional<T>> : std::true_type {
+  using Inner = T;
+};
+template <class T>
+struct IsVector : std::false_type {};
+template <class T>
+struct IsVector<std::vector<T>> : std::true_type {
+  using Inner = T;
+};
+
+template <class T>
+concept ObjectValue = requires(const T& t, const Json& j) {
+  { T::fromJson(j) } -> std::same_as<T>;
+  { t.toJson() } -> std::same_as<Json>;
+};
+template <class T>
+concept TextValue = requires(const T& t, std::string_view s) {
+  { T::fromJsonString(s) } -> std::same_as<T>;
+  { t.toJsonString() } -> std::convertible_to<std::string_view>;
+};
+
+[[noreturn]] inline void wrongType(const Json& v, std::string_view expected) {
+  throw JsonReadError({}, {}, "expected " + std::string(expected) + ", got " + json::typeNameOf(v));
+}
+
+// The error of a nested value, named from the outer record: its key path grows outward.
+[[noreturn]] inline void rethrowNested(const JsonReadError& e, std::string_view key, std::string_view typeName) {
+  std::string path(key);
+  if (!e.key().empty()) {
+    if (e.key().front() != '[') path += '.';
+    path += e.key();
+  }
+  throw JsonReadError(std::move(path), std::string(typeName), e.message());
+}
+
+// Reading and writing one (non-null) value of a member type.
+template <class T, class C>
+struct Codec;
+
+template <>
+struct Codec<std::string, DefaultCodec> {
+  static std::string read(const Json& v) {
+    if (!v.is_string()) wrongType(v, "string");
+    return v.get_ref<const std::string&>();
+  }
+  static Json write(const std::string& v) { return v; }
+};
+template <>
+struct Codec<bool, DefaultCodec> {
+  static bool read(const Json& v) {
+    if (!v.is_boolean()) wrongType(v, "boolean");
+    return v.get<bool>();
+  }
+  static Json write(bool v) { return v; }
+};
+template <>
+struct Codec<std::int64_t, DefaultCodec> {
+  static std::int64_t read(const Json& v) {
+    const auto out = json::truncatedInt(v);
+    if (!out && v.is_number()) throw JsonReadError({}, {}, "integer beyond 64 bits: " + v.dump());
+    if (!out) wrongType(v, "integer");
+    return *out;
+  }
+  static Json write(std::int64_t v) { return v; }
+};
+template <>
+struct Codec<double, DefaultCodec> {
+  static double read(const Json& v) {
+    if (!v.is_number()) wrongType(v, "number");
+    return v.get<double>();
+  }
+  // A real stays a real on the wire (1.0, not 1).
+  static Json write(double v) { return v; }
+};
+template <>
+struct Codec<Instant, DefaultCodec> {
+  static Instant read(const Json& v) {
+    if (!v.is_string()) wrongType(v, "string");
+    try {
+      return DateTimeHelpers::parse(v.get_ref<const std::string&>());
+    } catch (const FormatError& e) {
+      throw JsonReadError({}, {}, e.what());
+    }
+  }
+  static Json write(Instant v) { return DateTimeHelpers::toIsoMillis(v); }
+};
+template <>
+struct Codec<Instant, IsoInstant> {
+  static Instant read(const Json& v) {
+    if (!v.is_string()) wrongType(v, "string");
+    try {
+      return Instant::parseIso(v.get_ref<const std::string&>());
+    } catch (const FormatError& e) {
+      throw JsonReadError({}, {}, e.what());
+    }
+  }
+  // Microseconds only where there are any, so that the time reads back the same.
+  static Json write(Instant v) { return v.micros() % 1000 == 0 ? DateTimeHelpers::toIsoMillis(v) : v.toIso(); }
+};
+// A JSON object kept as it came.
+template <>
+struct Codec<Json, DefaultCodec> {
+  static Json read(const Json& v) {
+    if (!v.is_object()) wrongType(v, "object");
+    return v;
+  }
+  static Json write(const Json& v) { return v; }
+};
+template <ObjectValue T>
+struct Codec<T, DefaultCodec> {
+  static T read(const Json& v) {
+    if (!v.is_object()) wrongType(v, "object");
+    return T::fromJson(v);
+  }
+  static Json write(const T& v) { return v.toJson(); }
+};
+template <TextValue T>
+struct Codec<T, DefaultCodec> {
+  static T read(const Json& v) {
+    if (!v.is_string()) wrongType(v, "string");
+    return T::fromJsonString(v.get_ref<const std::string&>());
+  }
+  static Json write(const T& v) { return std::string(v.toJsonString()); }
+};
+// Lists by position; an element that fails names its index.
+template <class T, class C>
+struct Codec<std::vector<T>, C> {
+  static std::vector<T> read(const Json& v) {
+    if (!v.is_array()) wrongType(v, "list");
+    std::vector<T> out;
+    out.reserve(v.size());
+    for (std::size_t i = 0; i < v.size(); ++i) {
+      if (v[i].is_null()) throw JsonReadError("[" + std::to_string(i) + "]", {}, "list element is null");
+      try {
+        out.push_back(Codec<T, C>::read(v[i]));
+      } catch (const JsonReadError& e) {
+        rethrowNested(e, "[" + std::to_string(i) + "]", {});
+      }
+    }
+    return out;
+  }
+  static Json write(const std::vector<T>& v) {
+    Json out = Json::array();
+    auto& items = out.get_ref<Json::array_t&>();
+    items.reserve(v.size());
+    for (const auto& e : v) items.push_back(Codec<T, C>::write(e));
+    return out;
+  }
+};
+
+// Finds keys in declaration order first: what the service and our writers send.
+class Cursor {
+ public:
+  explicit Cursor(const Json& object)
+      : items_(static_cast<const Json::object_t::Container&>(object.get_ref<const Json::object_t&>())) {}
+  const Json* find(std::string_view key) {
+    const std::size_t n = items_.size();
+    if (next_ < n && items_[next_].first == key) return &items_[next_++].second;
+    for (std::size_t i = 0; i < n; ++i) {
+      if (items_[i].first == key) {
+        next_ = i + 1;
+        return &items_[i].second;
+      }
+    }
+    return nullptr;
+  }
+
+ private:
+  const Json::object_t::Container& items_;
+  std::size_t next_ = 0;
+};
+
+template <class T>
+constexpr auto fieldsOf() {
+  if constexpr (requires { T::fields(); }) return T::fields();
+  else return std::tuple<>{};
+}
+
+template <class T, class F>
+void readField(T& out, Cursor& cursor, const F& f, std::string_view typeName) {
+  using M = typename F::Member;
+  using C = typename F::Codec;
+  const Json* v = cursor.find(f.key);
+  if (!v || v->is_null()) {
+    if constexpr (IsOptional<M>::value) {
+      out.*f.member = std::nullopt;
+      return;
+    } else {
+      if (f.flags & kDefaulted) return;
+      throw JsonReadError(std::string(f.key), std::string(typeName),
+                          v ? "required value is null" : "missing required value");
+    }
+  }
+  try {
+    if constexpr (IsOptional<M>::value) out.*f.member = Codec<typename IsOptional<M>::Inner, C>::read(*v);
+    else out.*f.member = Codec<M, C>::read(*v);
+  } catch (const JsonReadError& e) {
+    rethrowNested(e, f.key, typeName);
+  }
+}
+
+// Reads the fields of `T` from `object` (already known to be an object) into `out`.
+template <class T>
+void readFields(T& out, const Json& object, std::string_view typeName) {
+  Cursor cursor(object);
+  std::apply([&](const auto&... f) { (readField(out, cursor, f, typeName), ...); }, fieldsOf<T>());
+}
+
+inline void requireObject(const Json& json, std::string_view typeName) {
+  if (!json.is_object()) throw JsonReadError({}, std::string(typeName), "expected an object, got " + json::typeNameOf(json));
+}
+
+template <class T>
+T readRecord(const Json& json) {
+  requireObject(json, T::kName);
+  T out{};
+  readFields(out, json, T::kName);
+  return out;
+}
+
+// Appends without the key search of operator[]: the keys of a field list are distinct.
+inline void append(Json::object_t& items, std::string_view key, Json value) {
+  static_cast<Json::object_t::Container&>(items).emplace_back(std::string(key), std::move(value));
+}
+
+template <class T>
+void writeFields(const T& v, Json::object_t& items) {
+  std::apply(
+      [&](const auto&... f) {
+        (
+            [&] {
+              using F = std::remove_cvref_t<decltype(f)>;
+              using M = typename F::Member;
+              using C = typename F::Codec;
+              const M& m = v.*f.member;
+              if constexpr (IsOptional<M>::value) {
+                append(items, f.key, m ? Codec<typename IsOptional<M>::Inner, C>::write(*m) : Json(nullptr));
+              } else {
+                append(items, f.key, Codec<M, C>::write(m));
+              }
+            }(),
+            ...);
+      },
+      fieldsOf<T>());
+}
+
+template <class T>
+Json writeRecord(const T& v) {
+  Json out = Json::object();
+  auto& items = out.get_ref<Json::object_t&>();
+  items.reserve(std::tuple_size_v<decltype(fieldsOf<T>())>);
+  writeFields(v, items);
+  return out;
+}
+
+// Equality: JSON objects ignore key order and compare numbers by value.
+template <class M>
+bool equalValue(const M& a, const M& b) {
+  if constexpr (std::is_same_v<M, Json>) return json::equalIgnoringOrder(a, b);
+  else if constexpr (IsOptional<M>::value) return a.has_value() == b.has_value() && (!a || equalValue(*a, *b));
+  else return a == b;
+}
+
+template <class T>
+bool equalFields(const T& a, const T& b) {
+  return std::apply([&](const auto&... f) { return (equalValue(a.*f.member, b.*f.member) && ...); }, fieldsOf<T>());
+}
+
+std::uint32_t jsonHash(const Json& v);
+
+template <class M>
+std::uint32_t hashValue(const M& v) {
+  if constexpr (std::is_same_v<M, Json>) return jsonHash(v);
+  else if constexpr (std::is_same_v<M, Instant>) return intHash(v.micros());
+  else if constexpr (IsOptional<M>::value) return v ? hashValue(*v) : 0;
+  else if constexpr (IsVector<M>::value) {
+    std::uint32_t h = 0;
+    for (const auto& e : v) h = hashCombine(h, hashValue(e));
+    return hashFinish(h);
+  } else return hashOf(v);
+}
+
+template <class T>
+std::uint32_t hashFields(const T& v, std::uint32_t seed) {
+  std::uint32_t h = seed;
+  std::apply([&](const auto&... f) { ((h = hashCombine(h, hashValue(v.*f.member))), ...); }, fieldsOf<T>());
+  return hashFinish(h);
+}
+
+// "profile_picture_download_url" -> "profilePictureDownloadUrl"
+inline void appendCamel(std::string& out, std::string_view key) {
+  bool upper = false;
+  for (char c : key) {
+    if (c == '_') {
+      upper = true;
+      continue;
+    }
+    out += upper && c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
+    upper = false;
+  }
+}
+
+template <class M>
+std::string textValue(const M& v, unsigned flags) {
+  if constexpr (std::is_same_v<M, std::string>) {
+    return (flags & kSignedUrl) ? UrlHelpers::redactQuery(v) : v;
+  } else if constexpr (IsOptional<M>::value) {
+    return v ? textValue(*v, flags) : std::string("null");
+  } else if constexpr (IsVector<M>::value) {
+    std::string out = "[";
+    for (std::size_t i = 0; i < v.size(); ++i) {
+      if (i) out += ", ";
+      out += textValue(v[i], flags);
+    }
+    return out + "]";
+  } else {
+    return text::of(v);
+  }
+}
+
+template <class T>
+void textFields(const T& v, std::string& out) {
+  bool first = true;
+  std::apply(
+      [&](const auto&... f) {
+        (
+            [&] {
+              if (!first) out += ", ";
+              first = false;
+              if (f.name.empty()) appendCamel(out, f.key);
+              else out += f.name;
+              out += ": ";
+              out += textValue(v.*f.member, f.flags);
+            }(),
+            ...);
+      },
+      fieldsOf<T>());
+}
+
+template <class T>
+std::string recordText(const T& v) {
+  std::string out(T::kName);
+  out += '(';
+  textFields(v, out);
+  return out + ')';
+}
+
+// Unions.
+
+template <class U>
+constexpr std::size_t fallbackIndex() {
+  if constexpr (requires { U::kFallback; }) return U::kFallback;
+  else return std::variant_size_v<typename U::Variant> - 1;
+}
+
+template <class U, std::size_t I>
+U readAlternative(const Json& json, std::optional<std::string> kept) {
+  U out;
+  readFields(out.template emplace<I>(), json, U::kName);
+  out.setKeptText(std::move(kept));
+  return out;
+}
+
+template <class U, std::size_t... I>
+U readUnionAt(std::size_t index, const Json& json, std::optional<std::string> kept, std::index_sequence<I...>) {
+  using Reader = U (*)(const Json&, std::optional<std::string>);
+  static constexpr std::array<Reader, sizeof...(I)> readers{&readAlternative<U, I>...};
+  return readers[index](json, std::move(kept));
+}
+
+template <class U, std::size_t... I>
+std::size_t indexOfText(std::string_view text, std::index_sequence<I...>) {
+  std::size_t found = fallbackIndex<U>();
+  (void)((std::variant_alternative_t<I, typename U::Variant>::kText == text ? (found = I, true) : false) || ...);
+  return found;
+}
+
+// The discriminator is compared exactly, in declaration order; absent or null gives the fallback
+// with its own text, an unrecognised text the fallback keeping that text, anything else fails.
+template <class U>
+U readUnion(const Json& json) {
+  requireObject(json, U::kName);
+  constexpr auto n = std::variant_size_v<typename U::Variant>;
+  const auto it = json.find(U::kKey);
+  if (it == json.end() || it->is_null()) return readUnionAt<U>(fallbackIndex<U>(), json, std::nullopt, std::make_index_sequence<n>{});
+  if (!it->is_string()) {
+    throw JsonReadError(std::string(U::kKey), std::string(U::kName), "expected string, got " + json::typeNameOf(*it));
+  }
+  const std::string& text = it->template get_ref<const std::string&>();
+  const std::size_t index = indexOfText<U>(text, std::make_index_sequence<n>{});
+  std::optional<std::string> kept;
+  // Only the fallback can be chosen by a text other than its own.
+  if (index == fallbackIndex<U>()) {
+    if (std::variant_alternative_t<fallbackIndex<U>(), typename U::Variant>::kText != text) kept = text;
+  }
+  return readUnionAt<U>(index, json, std::move(kept), std::make_index_sequence<n>{});
+}
+
+template <class U>
+Json writeUnion(const U& u) {
+  Json out = Json::object();
+  auto& items = out.get_ref<Json::object_t&>();
+  std::visit([&items](const auto& alt) { writeFields(alt, items); }, u.variant());
+  append(items, U::kKey, std::string(u.text()));
+  return out;
+}
+
+template <class U>
+bool equalUnions(const U& a, const U& b) {
+  if (a.index() != b.index()) return false;
+  return std::visit(
+      [&b](const auto& x) {
+        using A = std::remove_cvref_t<decltype(x)>;
+        return equalFields(x, *std::get_if<A>(&b.variant()));
+      },
+      a.variant());
+}
+
+template <class U>
+std::uint32_t hashUnion(const U& u) {
+  return std::visit([&u](const auto& alt) { return hashFields(alt, intHash(static_cast<std::int64_t>(u.index()))); },
+                    u.variant());
+}
+
+template <class U>
+std::string unionText(const U& u) {
+  std::string out(U::kName);
+  out += '.';
+  std::visit(
+      [&out](const auto& alt) {
+        out += std::remove_cvref_t<decltype(alt)>::kName;
+        out += '(';
+        textFields(alt, out);
+        out += ')';
+      },
+      u.variant());
+  return out;
+}
+
+}  // namespace vorlane::record::detail
+
+#define VORLANE_DEFINE_VALUE_RECORD(Type)                                                             \
+  Type Type::fromJson(const ::vorlane::Json& json) { return ::vorlane::record::detail::readRecord<Type>(json); } \
+  ::vorlane::Json Type::toJson() const { return ::vorlane::record::detail::writeRecord(*this); }        \
+  std::string Type::toString() const { return ::vorlane::record::detail::recordText(*this); }           \
+  std::uint32_t Type::hash() const { return ::vorlane::record::detail::hashFields(*this, 0); }          \
+  bool operator==(const Type& a, const Type& b) { return ::vorlane::record::detail::equalFields(a, b); }
+
+#define VORLANE_DEFINE_RECORD_UNION(Type)                                                             \
+  Type Type::fromJson(const ::vorlane::Json& json) { return ::vorlane::record::detail::readUnion<Type>(json); } \
+  ::vorlane::Json Type::toJson() const { return ::vorlane::record::detail::writeUnion(*this); }         \
+  std::string Type::toString() const { return ::vorlane::record::detail::unionText(*this); }            \
+  std::uint32_t Type::hash() const { return ::vorlane::record::detail::hashUnion(*this); }              \
+  bool operator==(const Type& a, const Type& b) { return ::vorlane::record::detail::equalUnions(a, b); }

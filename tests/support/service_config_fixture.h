@@ -1,0 +1,21 @@
+#pragma once
+
+// Service configurations for tests and benchmarks: every service host at one address, so that
+// plain http on loopback is allowed as it is against the local fake cloud.
+
+#include <QUrl>
+
+#include "app/constants/service_config.h"
+
+namespace vorlane::fakes {
+
+inline ServiceConfig servicesAt(const QUrl& base) {
+  ServiceConfig config = ServiceConfig::fromEnvironment();
+  for (QUrl* u : {&config.graphqlUrl, &config.restUrl, &config.sseUrl, &config.authUrl, &config.updateUrl,
+                  &config.addonIndexUrl}) {
+    *u = base;
+  }
+  return config;
+}
+
+}  // namespace vorlane::fakes
