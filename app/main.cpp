@@ -3,9 +3,11 @@
 #include <QQmlEngine>
 #include <QQuickStyle>
 
+#include "app/ui/common/qml_module_types.h"
+
 namespace vorlane {
 
-QUrl rootViewUrl() { return QUrl(QStringLiteral("qrc:/qt/qml/Vorlane/ui/flow/RootView.qml")); }
+void setRootView(QQuickView& view) { setViewRoot(view, QStringLiteral("Vorlane.Flow"), QStringLiteral("RootView")); }
 
 void prepareEngine(QQmlEngine& engine) {
   // One Controls style for every view, set before the first one loads: Basic draws with nothing

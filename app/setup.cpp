@@ -15,14 +15,14 @@
 #include "app/state/platform/service_config_provider.h"
 #include "app/state/platform/window_manager_provider.h"
 #include "app/utils/async.h"
+#include "app/ui/common/qml_module_types.h"
 #include "app/utils/logging.h"
 
 namespace vorlane {
 
 namespace {
 void showStartupError(QQuickView& view, const QString& message) {
-  view.setSource(QUrl(QStringLiteral("qrc:/qt/qml/Vorlane/ui/flow/StartupError.qml")));
-  if (auto* root = view.rootObject()) root->setProperty("message", message);
+  setViewRoot(view, QStringLiteral("Vorlane.Flow"), QStringLiteral("StartupError"), {{QStringLiteral("message"), message}});
   view.show();
 }
 }  // namespace
@@ -32,7 +32,7 @@ QCoro::Task<> setup(state::Container& container, std::shared_ptr<DeepLinkSource>
   QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
   co_await container.read(appLinksStaticProvider)->setup(std::move(links));
   initRootLogger();
-  // The sign-in service and the media player are initialised by their own subsystems.
+  // The sign-in service and the media player have no set-up step here.
 }
 
 std::unique_ptr<state::Container> startApplication(QQuickView& view, std::shared_ptr<DeepLinkSource> links) {
@@ -46,7 +46,7 @@ std::unique_ptr<state::Container> startApplication(QQuickView& view, std::shared
     CrashReporter::install(std::make_shared<HttpCrashReporter>(container->read(serviceConfigProvider),
                                                                info.version + "+" + info.buildNumber));
     prepareEngine(*view.engine());
-    view.setSource(rootViewUrl());
+    setRootView(view);
     if (view.status() == QQuickView::Error) {
       QStringList errors;
       for (const auto& e : view.errors()) errors << e.toString();

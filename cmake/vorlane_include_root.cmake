@@ -1,4 +1,4 @@
-# vorlane_include_root(<target> [PUBLIC|PRIVATE] <path>...): gives <target> an include root of its
+# vorlane_include_root(<target> [PUBLIC|PRIVATE|INTERFACE] <path>...): gives <target> an include root of its
 # own in the build tree, holding links to the named folders or files of the source tree (paths
 # from the source root, as includes name them), as an include directory of the given scope
 # (PUBLIC unless told). The root's path is in the target's property VORLANE_INCLUDE_ROOT.
@@ -10,7 +10,7 @@ function(vorlane_include_root target)
   set(paths ${ARGN})
   set(scope PUBLIC)
   list(GET paths 0 first)
-  if(first MATCHES "^(PUBLIC|PRIVATE)$")
+  if(first MATCHES "^(PUBLIC|PRIVATE|INTERFACE)$")
     set(scope ${first})
     list(REMOVE_AT paths 0)
   endif()

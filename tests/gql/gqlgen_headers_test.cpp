@@ -69,6 +69,20 @@ TEST_F(GqlgenHeaders, TwoNamesForOneHeaderFailBeforeAnythingIsWritten) {
   EXPECT_FALSE(fs::exists(dir_ / "out"));
 }
 
+// The folder name is used as it stands in file names and C++ names: anything else stops the run.
+TEST_F(GqlgenHeaders, AnAreaFolderThatIsNoAreaNameFailsBeforeAnythingIsWritten) {
+  for (const char* folder : {"fcm-tokens", "Jobs", "remote config"}) {
+    fs::create_directories(dir_ / "docs" / folder);
+    std::ofstream(dir_ / "docs" / folder / "c.graphql") << "fragment CPart on A { x }\n";
+    EXPECT_NE(generate(), 0) << folder;
+    const std::string err = slurp(dir_ / "err.txt");
+    EXPECT_NE(err.find(std::string("area folder \"") + folder + "\" is not an area name"), std::string::npos) << err;
+    EXPECT_FALSE(fs::exists(dir_ / "out")) << folder;
+    fs::remove_all(dir_ / "docs" / folder);
+  }
+  EXPECT_EQ(generate(), 0) << slurp(dir_ / "err.txt");
+}
+
 TEST_F(GqlgenHeaders, TheBuildListOfOutputsMustMatch) {
   ASSERT_EQ(generate(), 0) << errors();
   std::set<std::string> list = written();

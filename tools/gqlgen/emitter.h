@@ -7,9 +7,6 @@
 
 namespace vorlane::gqlgen {
 
-// File stem and identifier of an area ("fcm-tokens" -> "fcm_tokens").
-std::string areaIdentifier(const std::string& area);
-
 struct EmitOptions {
   std::string includePrefix = "gql/";  // folder of the generated files below the include root
   bool selfRegister = false;           // each area adds itself to the registry

@@ -51,6 +51,14 @@ void writeIfChanged(const fs::path& p, const std::string& content) {
   fs::rename(tmp, p);
 }
 
+// An area's folder name is the stem of its files and part of C++ names, so it must be one as is.
+void checkAreaName(const std::string& area) {
+  static const std::regex identifier("[a-z][a-z0-9_]*");
+  if (!std::regex_match(area, identifier))
+    throw gqlgen::GenError("area folder \"" + area +
+                           "\" is not an area name: use lower-case letters, digits and underscores");
+}
+
 graphql::Document parseFile(const fs::path& p) {
   try {
     return graphql::parse(readFile(p));
@@ -162,6 +170,7 @@ int main(int argc, char** argv) {
     }
     for (const auto& f : files) {
       std::string area = fs::relative(f, docsDir).begin()->string();
+      checkAreaName(area);
       docs.push_back(gqlgen::SourceFile{area, fs::weakly_canonical(f).string(), parseFile(f), importsOf(f)});
     }
     auto areas = gqlgen::analyze(schema, docs);

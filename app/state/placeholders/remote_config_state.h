@@ -1,6 +1,7 @@
 #pragma once
 
-// Stand-in for the remote configuration of the account subsystem, which replaces it.
+// The remote configuration's entries as the version check and the minimum-version wall read them.
+// Nothing loads them from the service: the holder keeps what it is given (set).
 
 #include <cstdint>
 #include <map>

@@ -1,6 +1,6 @@
 #include "app/state/storage/clear_local_cache_database.h"
 
-#include "app/state/placeholders/later_holders.h"
+#include "app/state/placeholders/local_cache_database.h"
 
 namespace vorlane {
 

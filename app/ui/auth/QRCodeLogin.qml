@@ -1,15 +1,14 @@
 import QtQuick
-import Vorlane
+import Vorlane.Common
 
-// Stand-in for the QR-code sign-in page of the account subsystem.
+// The sign-in page: its title on black. The page flow leaves it once the user is signed in.
 Rectangle {
     objectName: "qrCodeLoginPage"
-    color: "black"
-    Text {
+    color: Theme.signInBackground
+    PlainText {
         anchors.centerIn: parent
         text: "Sign in"
         color: Theme.colorOnBackground
         font.pixelSize: Theme.titleLargeSize
-        textFormat: Text.PlainText
     }
 }

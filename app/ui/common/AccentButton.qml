@@ -1,6 +1,6 @@
 import QtQuick
 import QtQuick.Controls
-import Vorlane
+import Vorlane.Common
 
 // The accent button of dialog footers; buttonType is "primary" or "secondary". Without a callback
 // it is disabled and shows the primary colour at half strength, whatever its type.
@@ -30,7 +30,7 @@ Button {
     background: Rectangle {
         objectName: "accentBackground"
         radius: 8
-        color: !button.enabled ? Qt.rgba(Theme.primary.r, Theme.primary.g, Theme.primary.b, 0.5)
+        color: !button.enabled ? Theme.withAlpha(Theme.primary, 0.5)
              : button.buttonType === "secondary" ? Theme.secondary : Theme.primary
     }
 }

@@ -1,5 +1,5 @@
 import QtQuick
-import Vorlane
+import Vorlane.Common
 
 // A track of the full width with the bar over it from the left; the bar follows a new value over
 // 90 ms.

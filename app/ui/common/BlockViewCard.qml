@@ -1,5 +1,5 @@
 import QtQuick
-import Vorlane
+import Vorlane.Common
 
 // The cells of one block list row: the first one takes the width the others leave. The card is
 // as tall as its tallest cell wants.

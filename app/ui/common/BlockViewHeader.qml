@@ -1,5 +1,5 @@
 import QtQuick
-import Vorlane
+import Vorlane.Common
 
 // The titles of a block list's columns, lined up over its cells.
 Rectangle {

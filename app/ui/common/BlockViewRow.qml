@@ -1,6 +1,6 @@
 import QtQuick
 import QtQuick.Controls
-import Vorlane
+import Vorlane.Common
 
 // One row of a block list. Selected rows are blue and join their selected neighbours into one
 // block with rounded ends; others are striped when asked. A left click changes the selection

@@ -1,5 +1,5 @@
 import QtQuick
-import Vorlane
+import Vorlane.Common
 
 // The ring cards show in their bottom-right corner while a version builds; light is for cards
 // without a thumbnail.

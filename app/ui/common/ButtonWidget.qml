@@ -1,6 +1,6 @@
 import QtQuick
 import QtQuick.Controls
-import Vorlane
+import Vorlane.Common
 
 // The "New Asset" button of the assets tab header.
 Button {
@@ -25,7 +25,7 @@ Button {
     }
     background: Rectangle {
         radius: 8
-        color: button.down ? Qt.darker(Theme.primary, 1.2) : Theme.primary
+        color: button.down ? Theme.pressedShade(Theme.primary) : Theme.primary
         opacity: button.enabled ? 1 : 0.5
     }
 }

@@ -1,5 +1,5 @@
 import QtQuick
-import Vorlane
+import Vorlane.Common
 
 // The corner mark of a build that was cancelled.
 BuildCornerIcon {

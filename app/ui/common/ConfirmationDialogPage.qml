@@ -1,5 +1,5 @@
 import QtQuick
-import Vorlane
+import Vorlane.Common
 
 // "Confirm" runs the action, with this page's dialog, and leaves closing to it: the action closes
 // the dialog when its work is done. The message is rich text: callers escape names put into it

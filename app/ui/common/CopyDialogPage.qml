@@ -1,5 +1,5 @@
 import QtQuick
-import Vorlane
+import Vorlane.Common
 
 // Asks before copying: "Confirm" closes the dialog, copies the text and confirms with a toast.
 DialogPage {

@@ -1,5 +1,5 @@
 import QtQuick
-import Vorlane
+import Vorlane.Common
 
 // What it copies is redacted: error details travel further than the screen.
 CopyDialogPage {

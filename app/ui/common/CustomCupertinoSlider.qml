@@ -1,5 +1,5 @@
 import QtQuick
-import Vorlane
+import Vorlane.Common
 
 // A slider that picks one of a fixed number of steps. It reports each new step through changed()
 // and never moves by itself: the owner sets value to commit the step.
@@ -79,10 +79,10 @@ Item {
                 required property var modelData
                 x: -modelData.spread
                 y: modelData.dy - modelData.spread
-                width: thumb.width + 2 * modelData.spread
+                width: parent.width + 2 * modelData.spread
                 height: width
                 radius: width / 2
-                color: Qt.rgba(0, 0, 0, modelData.alpha)
+                color: Theme.shadowOf(modelData.alpha)
             }
         }
         Rectangle {

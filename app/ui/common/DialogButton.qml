@@ -1,6 +1,6 @@
 import QtQuick
 import QtQuick.Controls
-import Vorlane
+import Vorlane.Common
 
 // A filled dialog button, at least 105 wide; without a callback it is disabled.
 Button {
@@ -29,7 +29,7 @@ Button {
     }
     background: Rectangle {
         radius: 8
-        color: !button.enabled ? Qt.rgba(1, 1, 1, 0.12) : button.down ? Qt.darker(button.fill, 1.2)
-             : button.hovered ? Qt.lighter(button.fill, 1.1) : button.fill
+        color: !button.enabled ? Theme.disabledFill : button.down ? Theme.pressedShade(button.fill)
+             : button.hovered ? Theme.hoveredShade(button.fill) : button.fill
     }
 }

@@ -1,5 +1,5 @@
 import QtQuick
-import Vorlane
+import Vorlane.Common
 
 // The dialog button with the Cancel look: tertiary background, large label style.
 DialogButton {

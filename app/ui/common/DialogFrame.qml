@@ -1,6 +1,6 @@
 import QtQuick
 import QtQuick.Controls
-import Vorlane
+import Vorlane.Common
 
 // The frame of every page-style dialog: a stack of pages in one surface box with 8 px corners.
 // It takes the size of its page over 300 ms; a pushed or popped page fades and scales in over

@@ -1,5 +1,5 @@
 import QtQuick
-import Vorlane
+import Vorlane.Common
 
 // The layout the confirmation, copy and network-error pages share: a 400 wide box with the title
 // and message 18 px in, and the buttons 18 px from the right and bottom, 12 px apart.

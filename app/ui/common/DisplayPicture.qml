@@ -1,6 +1,6 @@
 import QtQuick
 import QtQuick.Window
-import Vorlane
+import Vorlane.Common
 
 // A round profile picture, 40 px, with the first letter of the name as its placeholder ("A" for
 // no name); while the picture loads or when it fails, the placeholder shows without the letter.

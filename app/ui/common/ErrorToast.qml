@@ -1,5 +1,5 @@
 import QtQuick
-import Vorlane
+import Vorlane.Common
 
 // A failure with its title; stays until its close button is pressed.
 ToastCard {

@@ -1,6 +1,6 @@
 import QtQuick
 import QtQuick.Controls
-import Vorlane
+import Vorlane.Common
 
 // What a feed shows besides its rows: the first page's spinner, an error with "retry", or the
 // empty panel; nothing while rows are shown and paging goes well.

@@ -1,6 +1,6 @@
 import QtQuick
 import QtQuick.Controls
-import Vorlane
+import Vorlane.Common
 
 // An error with its add-on stack trace, sanitised and redacted; "Copy to Clipboard" hands the
 // details to the copy dialog.

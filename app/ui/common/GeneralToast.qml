@@ -1,5 +1,5 @@
 import QtQuick
-import Vorlane
+import Vorlane.Common
 
 // A notice that closes by itself; its close button shows while the pointer rests on it.
 ToastCard {

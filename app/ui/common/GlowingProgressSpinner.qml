@@ -1,5 +1,5 @@
 import QtQuick
-import Vorlane
+import Vorlane.Common
 
 // The jobs indicator's spinner: a glowing head going round once per turn for as long as it
 // exists, with a centre view (the number of running jobs) over it.

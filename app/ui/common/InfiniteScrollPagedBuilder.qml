@@ -1,6 +1,6 @@
 import QtQuick
 import QtQuick.Controls
-import Vorlane
+import Vorlane.Common
 
 // One paged feed drawn as a list, a grid or a static list, with its loading, error and empty
 // panels. Rows come from `delegate`, whose item is given `row` (the model's roles) and

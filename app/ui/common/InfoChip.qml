@@ -1,5 +1,5 @@
 import QtQuick
-import Vorlane
+import Vorlane.Common
 
 // A short label in a chip, such as "V3" or a render resolution.
 InfoChipWidget {

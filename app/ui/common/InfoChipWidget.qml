@@ -1,5 +1,5 @@
 import QtQuick
-import Vorlane
+import Vorlane.Common
 
 // A chip around any row of views; texts inside take the chip's text style from textSize,
 // textWeight and textColor.

@@ -1,6 +1,6 @@
 import QtQuick
 import QtQuick.Controls
-import Vorlane
+import Vorlane.Common
 
 // A dialog over a black barrier at 54 %: it fades and scales in over 150 ms and fades out over
 // 75 ms; a click on the barrier or Escape closes it. Open it with Dialogs.open and close it with

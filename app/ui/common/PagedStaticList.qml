@@ -1,5 +1,5 @@
 import QtQuick
-import Vorlane
+import Vorlane.Common
 
 // Every loaded row of a feed at once, in a column as tall as its rows: it never scrolls by
 // itself, so rows that must all exist (for a range selection) do.

@@ -1,6 +1,6 @@
 import QtQuick
 import QtQuick.Controls
-import Vorlane
+import Vorlane.Common
 
 // An add-on failure; "OPEN FULL ERROR" shows only when the add-on wrote its error to a file.
 ToastCard {

@@ -1,5 +1,5 @@
 import QtQuick
-import Vorlane
+import Vorlane.Common
 
 // The rename action gets the new name and this dialog; the dialog closes once, whoever closes it.
 ModalRoute {

@@ -1,6 +1,6 @@
 import QtQuick
 import QtQuick.Controls
-import Vorlane
+import Vorlane.Common
 
 // The field starts empty with the current name as its hint; "Rename" (or Enter) needs some text,
 // hands it to the action and closes the dialog.
@@ -64,7 +64,7 @@ Item {
                 anchors.fill: parent
                 focus: true
                 placeholderText: page.hint
-                placeholderTextColor: Qt.rgba(1, 1, 1, 0.5)
+                placeholderTextColor: Theme.inputPlaceholder
                 color: Theme.colorOnBackground
                 font.pixelSize: Theme.bodyLargeSize
                 font.weight: Theme.bodyLargeWeight

@@ -1,5 +1,5 @@
 import QtQuick
-import Vorlane
+import Vorlane.Common
 
 DialogPage {
     id: page

@@ -1,6 +1,6 @@
 import QtQuick
 import QtQuick.Controls
-import Vorlane
+import Vorlane.Common
 
 // A view over a half-dark barrier that fades in while it slides up from 50 px below its place.
 Popup {

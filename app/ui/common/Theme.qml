@@ -38,6 +38,7 @@ QtObject {
     // Text styles: size and weight.
     readonly property int titleLargeSize: 22
     readonly property int titleMediumSize: 16
+    readonly property int titleMediumWeight: Font.DemiBold
     readonly property int titleSmallSize: 14
     readonly property int bodyLargeSize: 14
     readonly property int bodyLargeWeight: Font.Light
@@ -56,6 +57,9 @@ QtObject {
     readonly property color dividerGlass15: Qt.rgba(1, 1, 1, 0.15)
     readonly property color dividerGlass30: Qt.rgba(1, 1, 1, 0.30)
     readonly property int borderRadius: 10
+    readonly property int dialogRadius: 8
+    // Soft shadows: black at the given opacity.
+    function shadowOf(alpha) { return Qt.rgba(0, 0, 0, alpha) }
 
     // Painted controls.
     readonly property color progressAccent: "#316BFF"
@@ -70,6 +74,16 @@ QtObject {
     // The dark system fill behind the slider's unfilled part.
     readonly property color sliderTrack: "#5B787880"
     readonly property int sliderAnimationMs: 500
+    readonly property real ringStrokeWidth: 3
+
+    // Pages of the flow.
+    readonly property color signInBackground: "#000000"
+    readonly property color minVersionWallBackground: "#0D0D0D"
+    readonly property int minVersionWallLogoWidth: 110
+    readonly property int minVersionWallMessageSize: 15
+
+    // Images shipped with the screens.
+    readonly property url vorlaneLogo: Qt.resolvedUrl("assets/vectors/logo/vorlane_logo.svg")
 
     // What every Qt Quick control draws with, in the roles the Basic style reads. The root view
     // gives it to its window, so popups and dialogs parented there follow it as well.
@@ -156,4 +170,12 @@ QtObject {
         if (width >= 1152) return "TABLET"
         return ""
     }
+
+    // Shades of a theme colour, so that views never write a colour of their own.
+    readonly property color iconTint: "white"
+    readonly property color inputPlaceholder: Qt.rgba(1, 1, 1, 0.5)
+    readonly property color disabledFill: Qt.rgba(1, 1, 1, 0.12)
+    function withAlpha(c, a) { return Qt.rgba(c.r, c.g, c.b, a) }
+    function pressedShade(c) { return Qt.darker(c, 1.2) }
+    function hoveredShade(c) { return Qt.lighter(c, 1.1) }
 }

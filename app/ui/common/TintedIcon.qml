@@ -5,7 +5,7 @@ import QtQuick.Shapes
 Item {
     id: icon
     property string path
-    property color color: "white"
+    property color color: Theme.iconTint
     property real size: 24
     implicitWidth: size
     implicitHeight: size

@@ -1,5 +1,5 @@
 import QtQuick
-import Vorlane
+import Vorlane.Common
 
 // The card every toast sits on: at least 64 high, 16 px inside, 8 px of margin, 6 px corners.
 // hovering tells whether the pointer is over the card, its buttons included.

@@ -1,6 +1,6 @@
 import QtQuick
 import QtQuick.Controls
-import Vorlane
+import Vorlane.Common
 
 // The cross that closes a toast: 18 px in a box with 4 px of padding and 6 px corners.
 AbstractButton {

@@ -1,6 +1,6 @@
 import QtQuick
 import QtQuick.Controls
-import Vorlane
+import Vorlane.Common
 
 // The toasts of a window, stacked in its bottom-right corner over every page and dialog.
 Popup {

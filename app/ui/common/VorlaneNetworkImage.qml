@@ -1,5 +1,5 @@
 import QtQuick
-import Vorlane
+import Vorlane.Common
 
 // A cached network image with a placeholder: shown while loading, on failure (a tap there loads
 // again) and fading out over the image once it arrives, unless the image was in memory already.

@@ -1,5 +1,5 @@
 import QtQuick
-import Vorlane
+import Vorlane.Common
 
 // An icon with a progress ring over it; the ring covers the whole box it is given.
 Item {
@@ -8,7 +8,7 @@ Item {
     property real progress: 0
     property color progressColor: Theme.progressAccent
     property color trackColor: Theme.tertiary
-    property real strokeWidth: 3
+    property real strokeWidth: Theme.ringStrokeWidth
 
     Item {
         id: iconSlot

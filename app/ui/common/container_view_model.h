@@ -5,6 +5,7 @@
 
 #include <QObject>
 #include <QQmlParserStatus>
+#include <QtQml/qqmlregistration.h>
 
 #include "app/state/container.h"
 
@@ -12,6 +13,8 @@ namespace vorlane {
 
 class ContainerViewModel : public QObject, public QQmlParserStatus {
   Q_OBJECT
+  // Known to QML tooling as the base of the screens' view models.
+  QML_ANONYMOUS
   Q_INTERFACES(QQmlParserStatus)
 
  public:

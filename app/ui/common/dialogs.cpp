@@ -1,5 +1,7 @@
 #include "app/ui/common/dialogs.h"
 
+#include "app/ui/common/qml_module_types.h"
+
 #include <QQmlContext>
 #include <QQmlEngine>
 #include <QQuickWindow>
@@ -85,7 +87,7 @@ QObject* Dialogs::show(QQuickItem* context, const char* type, const QVariantMap&
   QPointer<QQmlComponent>& component = components_[QString::fromLatin1(type)];
   if (!component) {
     component = new QQmlComponent(engine, this);
-    component->setData(QByteArray("import Vorlane\n") + type + " {}\n", QUrl());
+    loadFromModule(*component, QStringLiteral("Vorlane.Common"), QString::fromLatin1(type));
   }
   return open(context, component, properties);
 }

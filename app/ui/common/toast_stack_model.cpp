@@ -1,5 +1,7 @@
 #include "app/ui/common/toast_stack_model.h"
 
+#include "app/ui/common/qml_module_types.h"
+
 #include <QFileInfo>
 #include <QQmlComponent>
 #include <QQmlEngine>
@@ -190,7 +192,7 @@ ToastStackModel* ToastStackModel::forContext(QQuickItem* context) {
   toastStacks().push_back(model);
   // The view of the stack lives over the window's content, in every page's corner.
   QQmlComponent component(engine);
-  component.setData("import Vorlane\nToastStack {}\n", QUrl());
+  loadFromModule(component, QStringLiteral("Vorlane.Common"), QStringLiteral("ToastStack"));
   QObject* view = component.isReady()
                       ? component.createWithInitialProperties({{"parent", QVariant::fromValue(window->contentItem())},
                                                                {"stackModel", QVariant::fromValue(model)}},

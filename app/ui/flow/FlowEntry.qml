@@ -1,23 +1,27 @@
 import QtQuick
-import Vorlane
+import Vorlane.Auth
+import Vorlane.Flow
+import Vorlane.Main
+import Vorlane.Sse
+import Vorlane.Version
 
 // The page of the current flow, with the event-stream overlay and the minimum-version wall above.
 Item {
     id: entry
     objectName: "flowEntry"
 
-    FlowEntryModel { id: model }
+    // A property, not a child: QML tooling of Qt 6.4 takes no view model of a base from another
+    // module as an Item's child.
+    readonly property FlowEntryModel flowModel: FlowEntryModel {}
 
     Loader {
         id: page
         objectName: "flowPage"
         anchors.fill: parent
-        property string flow: model.flow
-        source: flow === "auth" ? "../auth/QRCodeLogin.qml"
-              : flow === "flatland" ? "../main/Flatland.qml"
-              : "Landing.qml"
+        property string flow: entry.flowModel.flow
+        sourceComponent: flow === "auth" ? signInPage : flow === "flatland" ? mainWindowPage : landingPage
         onLoaded: {
-            if (item.objectName === "flatlandPage") model.mainWindowBuilt()
+            if (item.objectName === "flatlandPage") entry.flowModel.mainWindowBuilt()
             item.scale = 0.9; item.opacity = 0; zoomIn.restart()
         }
         ParallelAnimation {
@@ -27,11 +31,15 @@ Item {
         }
     }
 
+    Component { id: landingPage; Landing {} }
+    Component { id: signInPage; QRCodeLogin {} }
+    Component { id: mainWindowPage; Flatland {} }
+
     SSEUI { }
 
     MinVersionWall {
         anchors.fill: parent
-        shown: model.wallVisible
-        message: model.updateMessage
+        shown: entry.flowModel.wall.visible
+        message: entry.flowModel.wall.message
     }
 }

@@ -1,6 +1,6 @@
 import QtQuick
 import QtQuick.Controls
-import Vorlane
+import Vorlane.Common
 
 // While the sign-in state settles: a centred loading indicator.
 Rectangle {

@@ -1,5 +1,5 @@
 import QtQuick
-import Vorlane
+import Vorlane.Common
 
 // The root view: the theme's background and the page flow; toasts and dialogs open over it.
 Rectangle {

@@ -3,11 +3,12 @@
 #include "app/platform/deep_link_source.h"
 #include "app/platform/native_menu.h"
 #include "app/platform/native_updater.h"
-#include "app/state/app_flow/app_flow_controller.h"
 #include "app/state/app_links/app_links_controller.h"
 #include "app/state/directories/directory_providers.h"
+#include "app/state/flow/app_flow_controller.h"
 #include "app/state/placeholders/auth_state.h"
-#include "app/state/placeholders/later_holders.h"
+#include "app/state/placeholders/blender_bridge_holders.h"
+#include "app/state/placeholders/event_stream_holders.h"
 #include "app/state/placeholders/remote_config_state.h"
 #include "app/state/graphql/graphql_providers.h"
 #include "app/state/platform/native_menu_provider.h"
@@ -131,9 +132,9 @@ void FlowEntryModel::followWall() {
     guardedCall("update message", [&] {
       message = QString::fromStdString(container_->notifier(remoteConfigStateProvider).getString("update_message"));
     });
-    if (visible == wallVisible_ && message == updateMessage_) return;
-    wallVisible_ = visible;
-    updateMessage_ = message;
+    MinVersionWallView next{visible, message};
+    if (next == wall_) return;
+    wall_ = std::move(next);
     emit wallChanged();
   };
   subscriptions_.push_back(container_->listen(

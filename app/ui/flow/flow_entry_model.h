@@ -14,20 +14,32 @@
 
 namespace vorlane {
 
+// The minimum-version wall: shown while the installed build is unsupported, with the remote
+// configuration's update message.
+struct MinVersionWallView {
+  Q_GADGET
+  QML_VALUE_TYPE(minVersionWallView)
+  Q_PROPERTY(bool visible MEMBER visible)
+  Q_PROPERTY(QString message MEMBER message)
+
+ public:
+  bool visible = false;
+  QString message;
+  bool operator==(const MinVersionWallView&) const = default;
+};
+
 class FlowEntryModel : public ContainerViewModel {
   Q_OBJECT
   QML_ELEMENT
   Q_PROPERTY(QString flow READ flow NOTIFY flowChanged)
-  Q_PROPERTY(bool wallVisible READ wallVisible NOTIFY wallChanged)
-  Q_PROPERTY(QString updateMessage READ updateMessage NOTIFY wallChanged)
+  Q_PROPERTY(vorlane::MinVersionWallView wall READ wall NOTIFY wallChanged)
 
  public:
   explicit FlowEntryModel(QObject* parent = nullptr);
   ~FlowEntryModel() override;
 
   QString flow() const { return flow_; }
-  bool wallVisible() const { return wallVisible_; }
-  QString updateMessage() const { return updateMessage_; }
+  const MinVersionWallView& wall() const { return wall_; }
 
   // The main window page has built: its update check starts (once per run).
   Q_INVOKABLE void mainWindowBuilt();
@@ -50,8 +62,7 @@ class FlowEntryModel : public ContainerViewModel {
 
   std::vector<state::Subscription> subscriptions_;
   QString flow_ = QStringLiteral("landing");
-  bool wallVisible_ = false;
-  QString updateMessage_;
+  MinVersionWallView wall_;
 };
 
 }  // namespace vorlane

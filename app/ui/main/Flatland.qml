@@ -1,15 +1,15 @@
 import QtQuick
-import Vorlane
+import Vorlane.Common
 
-// Stand-in for the main window of the scenes subsystem. The root flow view starts the update check when it first builds.
+// The main window: the product name on the theme's background. The root flow view starts the
+// update check when it first builds.
 Rectangle {
     objectName: "flatlandPage"
     color: Theme.background
-    Text {
+    PlainText {
         anchors.centerIn: parent
         text: "Vorlane Hub"
         color: Theme.colorOnSurface
         font.pixelSize: Theme.titleLargeSize
-        textFormat: Text.PlainText
     }
 }

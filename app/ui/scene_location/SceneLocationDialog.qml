@@ -1,6 +1,6 @@
 import QtQuick
 import QtQuick.Controls
-import Vorlane
+import Vorlane.Common
 
 // "Manual" answers 1, "Auto" 0; closing it any other way answers -1 (no change). Shown like the
 // other alert dialogs, over the barrier.
@@ -10,19 +10,18 @@ ModalRoute {
     signal answered(int answer)
     property bool hasAnswered: false
     padding: 24
-    background: Rectangle { color: Theme.surface; radius: 8 }
+    background: Rectangle { color: Theme.surface; radius: Theme.dialogRadius }
     onClosed: if (!hasAnswered) answered(-1)
 
     function answer(a) { hasAnswered = true; answered(a); close() }
 
     contentItem: Column {
         spacing: 24
-        Text {
+        PlainText {
             text: "Set Default Scene Location"
             color: Theme.colorOnSurface
             font.pixelSize: Theme.titleMediumSize
-            font.weight: 600
-            textFormat: Text.PlainText
+            font.weight: Theme.titleMediumWeight
         }
         // Flat buttons write their text in "windowText", and in "buttonText" while pressed.
         Row {

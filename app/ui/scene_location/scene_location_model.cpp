@@ -12,6 +12,8 @@
 
 #include "app/platform/signal_bridge.h"
 #include "app/state/scene_location/scene_location_controller.h"
+#include "app/ui/common/qml_module_types.h"
+#include "app/ui/common/view_snapshot.h"
 #include "app/utils/async.h"
 
 namespace vorlane {
@@ -19,7 +21,8 @@ namespace vorlane {
 QCoro::Task<std::optional<bool>> showSceneLocationDialog(QPointer<QQuickItem> context) {
   QQmlEngine* engine = context ? qmlEngine(context) : nullptr;
   if (!engine || !context->window()) throw std::runtime_error("no view to show the scene location dialog in");
-  QQmlComponent component(engine, QUrl(QStringLiteral("qrc:/qt/qml/Vorlane/ui/scene_location/SceneLocationDialog.qml")));
+  QQmlComponent component(engine);
+  loadFromModule(component, QStringLiteral("Vorlane.SceneLocation"), QStringLiteral("SceneLocationDialog"));
   std::unique_ptr<QObject> dialog(
       component.createWithInitialProperties({{"parent", QVariant::fromValue(context->window()->contentItem())}}));
   if (!dialog) throw std::runtime_error("scene location dialog failed: " + component.errorString().toStdString());
@@ -34,16 +37,13 @@ QCoro::Task<std::optional<bool>> showSceneLocationDialog(QPointer<QQuickItem> co
 SceneLocationModel::SceneLocationModel(QObject* parent) : ContainerViewModel(parent) {}
 
 void SceneLocationModel::attach(state::Container& container) {
-  auto apply = [this](const SceneLocationState& s) {
-    const QString path = QString::fromStdString(s.defaultSceneLocationPath);
-    const bool user = s.kind == SceneLocationState::Kind::userSelected;
-    if (path == path_ && user == userSelected_) return;
-    path_ = path;
-    userSelected_ = user;
-    emit changed();
-  };
-  subscription_ = container.listen(
-      sceneLocationControllerProvider, [apply](const auto&, const SceneLocationState& next) { apply(next); }, true);
+  subscription_ = followSnapshot(
+      container, sceneLocationControllerProvider, state_,
+      [](const SceneLocationState& s) {
+        return SceneLocationView{QString::fromStdString(s.defaultSceneLocationPath),
+                                 s.kind == SceneLocationState::Kind::userSelected};
+      },
+      [this] { emit stateChanged(); });
 }
 
 SceneLocationModel::~SceneLocationModel() = default;

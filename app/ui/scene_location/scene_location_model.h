@@ -22,31 +22,41 @@ namespace vorlane {
 // false for "Auto", none when it was closed without an answer.
 QCoro::Task<std::optional<bool>> showSceneLocationDialog(QPointer<QQuickItem> context);
 
+// What the entry shows of the scene location state.
+struct SceneLocationView {
+  Q_GADGET
+  QML_VALUE_TYPE(sceneLocationView)
+  Q_PROPERTY(QString path MEMBER path)
+  Q_PROPERTY(bool userSelected MEMBER userSelected)
+
+ public:
+  QString path;
+  bool userSelected = false;
+  bool operator==(const SceneLocationView&) const = default;
+};
+
 class SceneLocationModel : public ContainerViewModel {
   Q_OBJECT
   QML_ELEMENT
-  Q_PROPERTY(QString path READ path NOTIFY changed)
-  Q_PROPERTY(bool userSelected READ userSelected NOTIFY changed)
+  Q_PROPERTY(vorlane::SceneLocationView state READ state NOTIFY stateChanged)
 
  public:
   explicit SceneLocationModel(QObject* parent = nullptr);
   ~SceneLocationModel() override;
 
-  QString path() const { return path_; }
-  bool userSelected() const { return userSelected_; }
+  const SceneLocationView& state() const { return state_; }
 
   // Lets the user choose between a folder of their own and the automatic one.
   Q_INVOKABLE void choose(QQuickItem* context);
 
  signals:
-  void changed();
+  void stateChanged();
 
  private:
   void attach(state::Container& container) override;
 
   state::Subscription subscription_;
-  QString path_;
-  bool userSelected_ = false;
+  SceneLocationView state_;
 };
 
 }  // namespace vorlane

@@ -1,6 +1,6 @@
 import QtQuick
 
-// Stand-in for the event-stream reconnect overlay: zero size.
+// The event-stream overlay over every page: empty, of zero size.
 Item {
     objectName: "sseUi"
     width: 0

@@ -1,5 +1,5 @@
 import QtQuick
-import Vorlane
+import Vorlane.Common
 
 // Covers the whole window when the installed build is no longer supported. Nothing on it can be
 // clicked and nothing below can be reached.
@@ -9,7 +9,7 @@ Rectangle {
     property bool shown: false
     property string message
     visible: shown
-    color: "#0D0D0D"
+    color: Theme.minVersionWallBackground
 
     MouseArea { anchors.fill: parent; hoverEnabled: true; acceptedButtons: Qt.AllButtons; onWheel: (w) => w.accepted = true }
 
@@ -19,22 +19,21 @@ Rectangle {
         Image {
             objectName: "wallLogo"
             anchors.horizontalCenter: parent.horizontalCenter
-            source: "qrc:/qt/qml/Vorlane/assets/vectors/logo/vorlane_logo.svg"
-            width: 110
+            source: Theme.vorlaneLogo
+            width: Theme.minVersionWallLogoWidth
             fillMode: Image.PreserveAspectFit
-            sourceSize.width: 110
+            sourceSize.width: Theme.minVersionWallLogoWidth
         }
-        Text {
+        PlainText {
             objectName: "wallMessage"
             visible: wall.message.length > 0
             anchors.horizontalCenter: parent.horizontalCenter
             width: Math.min(implicitWidth, wall.width - 64)
             text: wall.message
-            color: "white"
-            font.pixelSize: 15
+            color: Theme.colorOnBackground
+            font.pixelSize: Theme.minVersionWallMessageSize
             horizontalAlignment: Text.AlignHCenter
             wrapMode: Text.Wrap
-            textFormat: Text.PlainText
         }
     }
 }

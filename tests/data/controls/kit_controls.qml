@@ -1,5 +1,5 @@
 import QtQuick
-import Vorlane
+import Vorlane.Common
 
 // The small shared controls, each kind side by side with its disabled or other look.
 Rectangle {

@@ -1,5 +1,5 @@
 import QtQuick
-import Vorlane
+import Vorlane.Common
 
 // A page to open the shared dialogs from; what the dialogs hand back is kept in properties.
 Rectangle {

@@ -1,5 +1,5 @@
 import QtQuick
-import Vorlane
+import Vorlane.Common
 
 // The painted controls at the sizes their users give them, over the window background.
 Rectangle {

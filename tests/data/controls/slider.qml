@@ -1,6 +1,6 @@
 import QtQuick
 import QtQuick.Layouts
-import Vorlane
+import Vorlane.Common
 
 // A stepped slider stretched to 350 wide; the test commits reported values itself.
 Rectangle {

@@ -1,5 +1,5 @@
 import QtQuick
-import Vorlane
+import Vorlane.Common
 
 // Ten rows of a block list under its header, striped on even rows.
 Rectangle {

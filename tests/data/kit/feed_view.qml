@@ -1,5 +1,5 @@
 import QtQuick
-import Vorlane
+import Vorlane.Common
 
 // A paged feed of plain rows, 40 px each, in a 300 x 400 window.
 Rectangle {

@@ -1,5 +1,5 @@
 import QtQuick
-import Vorlane
+import Vorlane.Common
 
 // Network images made by the test: addImage(url, name, properties) puts one in the row.
 Rectangle {

@@ -1,5 +1,5 @@
 import QtQuick
-import Vorlane
+import Vorlane.Common
 
 // Profile pictures and the corner icons of a build, as cards show them.
 Rectangle {

@@ -10,8 +10,8 @@
 #include <stdexcept>
 
 #include "app/state/directories/directory_providers.h"
-#include "app/state/placeholders/later_holders.h"
 #include "app/state/graphql/graphql_providers.h"
+#include "app/state/placeholders/local_cache_database.h"
 #include "tests/support/memory_storage_repository.h"
 #include "app/state/storage/clear_local_cache_database.h"
 #include "app/state/storage/deps_folder_generation.h"

@@ -13,6 +13,8 @@
 #include "app/state/engine_container.h"
 #include "app/state/platform/preferences_store_provider.h"
 #include "app/state/scene_location/scene_location_controller.h"
+#include "app/ui/common/qml_module_types.h"
+#include "app/ui/scene_location/scene_location_model.h"
 #include "app/utils/async.h"
 #include "tests/support/fake_crash_reporter.h"
 #include "tests/support/folder_overrides.h"
@@ -37,7 +39,7 @@ struct EngineRun {
   // A view model made by this engine, as a screen makes it.
   std::unique_ptr<QObject> create(const char* type) {
     QQmlComponent component(&engine);
-    component.setData(QByteArray("import Vorlane\n") + type + " {}", QUrl());
+    loadFromModule(component, "Vorlane.SceneLocation", type);
     std::unique_ptr<QObject> object(component.create());
     EXPECT_TRUE(object) << component.errorString().toStdString();
     return object;
@@ -48,7 +50,9 @@ struct EngineRun {
   QQmlEngine engine;
 };
 
-QString pathOf(const std::unique_ptr<QObject>& model) { return model ? model->property("path").toString() : QString(); }
+QString pathOf(const std::unique_ptr<QObject>& model) {
+  return model ? model->property("state").value<SceneLocationView>().path : QString();
+}
 
 TEST(EngineContainer, EachEngineReachesItsOwnContainer) {
   QTemporaryDir dir;
@@ -82,11 +86,11 @@ TEST(EngineContainer, AnEngineWithoutContainerGivesInertModels) {
   prepareEngine(engine);
   EXPECT_EQ(EngineContainer::of(&engine), nullptr);
   QQmlComponent component(&engine);
-  component.setData("import Vorlane\nSceneLocationModel {}", QUrl());
+  loadFromModule(component, "Vorlane.SceneLocation", "SceneLocationModel");
   std::unique_ptr<QObject> model(component.create());
   ASSERT_TRUE(model) << component.errorString().toStdString();
   EXPECT_EQ(EngineContainer::of(model.get()), nullptr);
-  EXPECT_EQ(model->property("path").toString(), QString());
+  EXPECT_EQ(pathOf(model), QString());
   QMetaObject::invokeMethod(model.get(), "choose", Q_ARG(QQuickItem*, nullptr));
 }
 

@@ -31,7 +31,7 @@ struct KitDialogs : ::testing::Test {
   void SetUp() override {
     ASSERT_TRUE(v.load("kit_dialogs.qml"));
     page = v.view->rootObject();
-    routes = v.view->engine()->singletonInstance<Dialogs*>(qmlTypeId("Vorlane", 1, 0, "Dialogs"));
+    routes = v.view->engine()->singletonInstance<Dialogs*>(qmlTypeId("Vorlane.Common", 1, 0, "Dialogs"));
     ASSERT_TRUE(routes);
     v.view->requestActivate();
     QGuiApplication::clipboard()->setText("before");
@@ -186,7 +186,7 @@ TEST_F(KitDialogs, FrameTakesTheSizeOfItsTopPage) {
   ASSERT_TRUE(frame);
   EXPECT_EQ(frame->size(), QSizeF(400, 190));
   QQmlComponent next(v.view->engine());
-  next.setData("import Vorlane\nRenameDialogPage { title: \"Rename Scene\" }\n", QUrl());
+  next.setData("import Vorlane.Common\nRenameDialogPage { title: \"Rename Scene\" }\n", QUrl());
   ASSERT_TRUE(next.isReady()) << next.errorString().toStdString();
   QVariant pushed;
   ASSERT_TRUE(QMetaObject::invokeMethod(frame, "push", Q_RETURN_ARG(QVariant, pushed),

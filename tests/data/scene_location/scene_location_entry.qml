@@ -1,5 +1,5 @@
 import QtQuick
-import Vorlane
+import Vorlane.SceneLocation
 
 // The settings tab's "Default Scene Location" entry on its own.
 Item {

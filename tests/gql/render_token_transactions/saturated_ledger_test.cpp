@@ -262,7 +262,7 @@ TEST(SaturatedLedger, FragmentRequestNeedsOnlyItsIdFields) {
 }
 
 std::string golden(const std::string& name) {
-  std::ifstream in(std::string(VORLANE_TEST_DATA_DIR) + "/gql/render-token-transactions/" + name);
+  std::ifstream in(std::string(VORLANE_TEST_DATA_DIR) + "/gql/render_token_transactions/" + name);
   std::stringstream s;
   s << in.rdbuf();
   return s.str();

@@ -73,7 +73,7 @@ struct SceneLocationDialogFlow : ::testing::TestWithParam<Case> {
     prepareEngine(*view->engine());
     view->setResizeMode(QQuickView::SizeRootObjectToView);
     view->resize(900, 600);
-    view->setSource(QUrl::fromLocalFile(QStringLiteral(VORLANE_TEST_DATA_DIR "/shell/scene_location_entry.qml")));
+    view->setSource(QUrl::fromLocalFile(QStringLiteral(VORLANE_TEST_DATA_DIR "/scene_location/scene_location_entry.qml")));
     ASSERT_EQ(view->status(), QQuickView::Ready) << view->errors().value(0).toString().toStdString();
     view->show();
     view->requestActivate();
@@ -95,8 +95,8 @@ TEST_P(SceneLocationDialogFlow, AnswerReachesTheHolder) {
   picker->answer = t.picked;
   auto* model = view->rootObject()->findChild<SceneLocationModel*>("sceneLocation");
   ASSERT_TRUE(model);
-  EXPECT_EQ(model->path(), "/chosen");
-  EXPECT_TRUE(model->userSelected());
+  EXPECT_EQ(model->state().path, "/chosen");
+  EXPECT_TRUE(model->state().userSelected);
 
   QMetaObject::invokeMethod(view->rootObject(), "chooseLocation");
   ASSERT_TRUE(fakes::processEventsUntil([&] {
@@ -119,7 +119,7 @@ TEST_P(SceneLocationDialogFlow, AnswerReachesTheHolder) {
                                : t.kind == SceneLocationState::Kind::auto_ ? autoFolder.toStdString()
                                                                            : std::string("/chosen");
   EXPECT_EQ(location().defaultSceneLocationPath, expected);
-  EXPECT_EQ(model->path().toStdString(), expected);
+  EXPECT_EQ(model->state().path.toStdString(), expected);
   EXPECT_EQ(picker->calls, t.pickerCalls);
   EXPECT_TRUE(crashes->captured.empty());
 }
@@ -153,7 +153,7 @@ TEST(QtFolderPickerInAView, CancelGivesNoFolder) {
   auto crashes = fakes::FakeCrashReporter::install();
   QQuickView view;
   prepareEngine(*view.engine());
-  view.setSource(QUrl::fromLocalFile(QStringLiteral(VORLANE_TEST_DATA_DIR "/shell/scene_location_entry.qml")));
+  view.setSource(QUrl::fromLocalFile(QStringLiteral(VORLANE_TEST_DATA_DIR "/scene_location/scene_location_entry.qml")));
   view.resize(900, 600);
   view.show();
   view.requestActivate();

@@ -14,9 +14,9 @@
 #include "app/platform/native_menu.h"
 #include "app/platform/preferences_store.h"
 #include "app/setup.h"
-#include "app/state/app_flow/app_flow_controller.h"
 #include "app/state/directories/directory_providers.h"
 #include "app/state/engine_container.h"
+#include "app/state/flow/app_flow_controller.h"
 #include "app/state/placeholders/auth_state.h"
 #include "app/state/placeholders/remote_config_state.h"
 #include "app/state/platform/clock_providers.h"
@@ -25,6 +25,7 @@
 #include "app/state/platform/window_manager_provider.h"
 #include "app/state/updater/auto_updater_controller.h"
 #include "app/state/version/version_controller.h"
+#include "app/ui/common/qml_module_types.h"
 #include "app/ui/common/toast_stack_model.h"
 #include "app/ui/flow/flow_entry_model.h"
 #include "app/utils/async.h"
@@ -60,8 +61,8 @@ double shareStandingOut(const QImage& image, const QRect& box, const QColor& bac
   return double(count) / (r.width() * r.height());
 }
 
-// Screens of the shell, rendered offscreen; PNGs go to <build>/screenshots/.
-struct ShellScreens : ::testing::Test {
+// The page flow's screens, rendered offscreen; PNGs go to <build>/screenshots/.
+struct FlowScreens : ::testing::Test {
   QTemporaryDir dir;
   std::shared_ptr<fakes::FakeCrashReporter> crashes = fakes::FakeCrashReporter::install();
   std::shared_ptr<ManualTime> time = std::make_shared<ManualTime>();
@@ -86,7 +87,7 @@ struct ShellScreens : ::testing::Test {
     prepareEngine(*view->engine());
     view->setResizeMode(QQuickView::SizeRootObjectToView);
     view->resize(900, 600);
-    view->setSource(rootViewUrl());
+    setRootView(*view);
     ASSERT_EQ(view->status(), QQuickView::Ready);
     view->show();
     settle();
@@ -116,7 +117,7 @@ struct ShellScreens : ::testing::Test {
   }
 };
 
-TEST_F(ShellScreens, LandingStartsEveryKeptHolderAndTheMenu) {
+TEST_F(FlowScreens, LandingStartsEveryKeptHolderAndTheMenu) {
   for (const auto* handle : FlowEntryModel::keepAliveHandles()) EXPECT_TRUE(c->exists(*handle)) << handle->name();
   ASSERT_EQ(menu->menus().size(), 1u);
   EXPECT_EQ(menu->menus()[0].label, "Platform Menu");
@@ -126,7 +127,7 @@ TEST_F(ShellScreens, LandingStartsEveryKeptHolderAndTheMenu) {
 
 // The theme reaches the controls: the busy indicator stands out from the dark page it sits on
 // (the platform's default style drew it black).
-TEST_F(ShellScreens, LandingBusyIndicatorStandsOut) {
+TEST_F(FlowScreens, LandingBusyIndicatorStandsOut) {
   QQuickItem* page = find("landingPage");
   QQuickItem* busy = find("landingBusy");
   ASSERT_TRUE(page && busy);
@@ -141,7 +142,7 @@ TEST_F(ShellScreens, LandingBusyIndicatorStandsOut) {
       << "indicator at " << box.x() << "," << box.y() << ", " << box.width() << "x" << box.height();
 }
 
-TEST_F(ShellScreens, SignInWindow) {
+TEST_F(FlowScreens, SignInWindow) {
   c->notifier(authProvider).set(AuthState::loggedOut());
   settle();
   EXPECT_TRUE(find("qrCodeLoginPage"));
@@ -152,7 +153,7 @@ TEST_F(ShellScreens, SignInWindow) {
   shoot("sign_in_478x296");
 }
 
-TEST_F(ShellScreens, MainWindowAndWalls) {
+TEST_F(FlowScreens, MainWindowAndWalls) {
   signIn();
   EXPECT_EQ(view->size(), QSize(1152, 720));
   EXPECT_EQ(view->minimumSize(), QSize(1152, 720));
@@ -171,8 +172,31 @@ TEST_F(ShellScreens, MainWindowAndWalls) {
   shoot("min_version_wall_logo_only");
 }
 
+// Texts shown on the page that are not plain, by object name (or class): markup in a text from the
+// service must not be interpreted.
+std::vector<std::string> richTexts(QQuickItem* item) {
+  std::vector<std::string> found;
+  if (item->inherits("QQuickText") && item->property("textFormat").toInt() != 0 /* Text.PlainText */)
+    found.push_back(item->objectName().isEmpty() ? item->metaObject()->className() : item->objectName().toStdString());
+  for (QQuickItem* child : item->childItems())
+    for (auto& name : richTexts(child)) found.push_back(std::move(name));
+  return found;
+}
+
+TEST_F(FlowScreens, EveryTextOnThePagesIsPlain) {
+  EXPECT_EQ(richTexts(view->contentItem()), std::vector<std::string>{}) << "landing";
+  c->notifier(authProvider).set(AuthState::loggedOut());
+  time->advance(500ms);
+  settle();
+  EXPECT_EQ(richTexts(view->contentItem()), std::vector<std::string>{}) << "sign-in";
+  signIn();
+  unsupported("Please update <i>now</i>");
+  ASSERT_TRUE(find("wallMessage")->isVisible());
+  EXPECT_EQ(richTexts(view->contentItem()), std::vector<std::string>{}) << "main window and wall";
+}
+
 // Every page sees the breakpoint of the window's width; the edges belong to the wider one.
-TEST_F(ShellScreens, BreakpointsAtTheirEdges) {
+TEST_F(FlowScreens, BreakpointsAtTheirEdges) {
   const std::pair<int, const char*> cases[] = {{800, ""},         {1151, ""},         {1152, "TABLET"},
                                                {1299, "TABLET"},  {1300, "DESKTOP"}, {2560, "DESKTOP"}};
   for (const auto& [width, expected] : cases) {
@@ -182,7 +206,7 @@ TEST_F(ShellScreens, BreakpointsAtTheirEdges) {
   }
 }
 
-TEST_F(ShellScreens, ToastAndSceneLocationDialog) {
+TEST_F(FlowScreens, ToastAndSceneLocationDialog) {
   signIn();
   ASSERT_NE(spawnGeneralToast(find("flatlandPage"), "Scene saved", 60s), 0);
   fakes::processEventsUntil([] { return false; }, 700);
@@ -193,7 +217,8 @@ TEST_F(ShellScreens, ToastAndSceneLocationDialog) {
   EXPECT_EQ(corner, QPointF(view->width(), view->height()));
   shoot("toast_bottom_right");
 
-  QQmlComponent component(view->engine(), QUrl("qrc:/qt/qml/Vorlane/ui/scene_location/SceneLocationDialog.qml"));
+  QQmlComponent component(view->engine());
+  loadFromModule(component, "Vorlane.SceneLocation", "SceneLocationDialog");
   std::unique_ptr<QObject> dialog(component.createWithInitialProperties(
       {{"parent", QVariant::fromValue(view->contentItem())}}));
   ASSERT_TRUE(dialog) << component.errorString().toStdString();

@@ -1,4 +1,4 @@
-#include "app/state/app_flow/app_flow_controller.h"
+#include "app/state/flow/app_flow_controller.h"
 
 #include <chrono>
 #include <stdexcept>

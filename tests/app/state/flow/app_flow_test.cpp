@@ -2,7 +2,7 @@
 
 #include <chrono>
 
-#include "app/state/app_flow/app_flow_controller.h"
+#include "app/state/flow/app_flow_controller.h"
 #include "app/state/placeholders/auth_state.h"
 #include "app/state/platform/clock_providers.h"
 #include "app/state/platform/window_manager_provider.h"

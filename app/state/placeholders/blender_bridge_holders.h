@@ -1,0 +1,17 @@
+#pragma once
+
+// The Blender bridge's long-lived holders: the Blender executable, the two add-ons, the unpacker
+// of the shipped compositing blend file and the local add-on endpoint. Each holds no state;
+// the root flow view starts and keeps them for the whole run.
+
+#include "app/state/placeholders/placeholder_holder.h"
+
+namespace vorlane {
+
+VORLANE_PLACEHOLDER_HOLDER(blenderExecutableControllerProvider);
+VORLANE_PLACEHOLDER_HOLDER(vorlaneLinkPluginControllerProvider);
+VORLANE_PLACEHOLDER_HOLDER(vorlaneAssetPrepPluginControllerProvider);
+VORLANE_PLACEHOLDER_HOLDER(assetUnpackerProvider);
+VORLANE_PLACEHOLDER_HOLDER(pluginControllerProvider);
+
+}  // namespace vorlane

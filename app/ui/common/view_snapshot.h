@@ -1,0 +1,28 @@
+#pragma once
+
+// The view-model pattern of simple views: one Q_GADGET snapshot of a holder's state, published as
+// one property (`Q_PROPERTY(Snapshot state READ state NOTIFY stateChanged)`), made from each state
+// the holder publishes instead of copied field by field. A snapshot compares with ==.
+
+#include <functional>
+#include <utility>
+
+#include "app/state/container.h"
+
+namespace vorlane {
+
+// Follows the holder of `handle` from its current state on: `out` becomes `make(state)`, and
+// `changed` runs whenever that differs from what `out` held.
+template <typename Handle, typename Snapshot, typename Make>
+state::Subscription followSnapshot(state::Container& container, const Handle& handle, Snapshot& out, Make make,
+                                   std::function<void()> changed) {
+  auto apply = [&out, make = std::move(make), changed = std::move(changed)](const auto& s) {
+    Snapshot next = make(s);
+    if (next == out) return;
+    out = std::move(next);
+    changed();
+  };
+  return container.listen(handle, [apply](const auto&, const auto& next) { apply(next); }, true);
+}
+
+}  // namespace vorlane

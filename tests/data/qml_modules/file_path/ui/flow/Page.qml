@@ -1,0 +1,2 @@
+import QtQuick
+Loader { source: "../auth/Login.qml" }

@@ -1,0 +1,2 @@
+import QtQuick
+Rectangle { color: "#0D0D0D" }

@@ -1,0 +1,7 @@
+#pragma once
+#include <QObject>
+#include <QtQml/qqmlregistration.h>
+class B : public QObject {
+  Q_OBJECT
+  QML_ELEMENT
+};
