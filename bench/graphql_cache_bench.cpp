@@ -4,7 +4,6 @@
 // printed and bound to one prepared statement, in one transaction).
 // The goals: the cache within 4x of parse and dump, the box within 2x of the bare insert.
 
-#include <QCoreApplication>
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
@@ -154,11 +153,3 @@ void BM_BareSqliteUpsert(benchmark::State& state) {
 BENCHMARK(BM_BareSqliteUpsert)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
-
-int main(int argc, char** argv) {
-  QCoreApplication app(argc, argv);
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
-}
