@@ -8,6 +8,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <type_traits>
 #include <string_view>
 #include <vector>
 
@@ -54,16 +55,32 @@ std::string getErrorMessage(const std::optional<std::vector<std::string>>& graph
 // The record of the first GraphQL error whose message is one, wherever it stands in the list.
 std::optional<BackendErrorMessage> getBackendError(const std::optional<std::vector<std::string>>& graphqlErrors);
 
-// The same for any response that lists its GraphQL error messages as `graphqlErrors`.
+// The messages of a response's GraphQL errors, whether it lists them as texts or as error
+// records with a `message`.
+template <typename Errors>
+std::optional<std::vector<std::string>> graphqlErrorMessages(const std::optional<Errors>& errors) {
+  if (!errors) return std::nullopt;
+  std::vector<std::string> out;
+  for (const auto& e : *errors) {
+    if constexpr (std::is_convertible_v<decltype(e), std::string>) {
+      out.push_back(e);
+    } else {
+      out.push_back(e.message);
+    }
+  }
+  return out;
+}
+
+// The same for any response that lists its GraphQL errors as `graphqlErrors`.
 template <typename Response>
   requires requires(const Response& r) { r.graphqlErrors; }
 std::string getErrorMessage(const Response& response, std::string_view unknownError = error_texts::kUnknownError) {
-  return getErrorMessage(response.graphqlErrors, unknownError);
+  return getErrorMessage(graphqlErrorMessages(response.graphqlErrors), unknownError);
 }
 template <typename Response>
   requires requires(const Response& r) { r.graphqlErrors; }
 std::optional<BackendErrorMessage> getBackendError(const Response& response) {
-  return getBackendError(response.graphqlErrors);
+  return getBackendError(graphqlErrorMessages(response.graphqlErrors));
 }
 
 }  // namespace vorlane

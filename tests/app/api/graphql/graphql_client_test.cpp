@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include "app/data_models/common/backend_error_message.h"
 #include "app/api/graphql/links.h"
 #include "gql/composables/get_composable_feed_peek.h"
 #include "gql/composables/graphql/request_models/composable_feed_request.h"
@@ -74,7 +75,8 @@ TEST_F(GraphqlClient, A401WithErrorsIsALinkFailureWithoutAGraphqlErrorList) {
   ASSERT_TRUE(answer);
   EXPECT_EQ(answer->dataSource, DataSource::Link);
   EXPECT_TRUE(answer->linkException.has_value());
-  EXPECT_FALSE(answer->graphqlErrors.has_value());  // what reads as "Failed to connect to Vorlane."
+  EXPECT_FALSE(answer->graphqlErrors.has_value());
+  EXPECT_EQ(getErrorMessage(*answer), "Failed to connect to Vorlane.");
   EXPECT_EQ(answer->data, nullptr);
   EXPECT_TRUE(answer->hasErrors());
 }
