@@ -12,6 +12,9 @@
 // - TextUnion: field-less alternatives carried as one JSON text. The last alternative is the
 //   unknown one; an unrecognised text gives it, and it is written back as its own fixed text.
 //   A union that says `kClosed` has no unknown one: an unrecognised text fails "unhandled <text>".
+//   A union that says `kKeepsUnknownText` keeps an unrecognised text and writes it back in place of
+//   the fixed one (still unknown, the text outside ==, hash and text form), so a cached copy keeps
+//   the service's code.
 //
 // Both dispatch by alternative type: `map` needs a handler for every alternative, `maybeMap`
 // takes some and an `orElse` called without arguments, `mapOrNull` gives an empty optional where
@@ -150,11 +153,13 @@ class TextUnion : public detail::Dispatch<Alts...> {
       // A union without an unknown alternative names what it cannot hold.
       if constexpr (requires { Self::kClosed; }) throw JsonReadError({}, std::string(Self::kName), "unhandled " + std::string(text));
       out.value_ = std::variant_alternative_t<sizeof...(Alts) - 1, Variant>{};
+      if constexpr (requires { Self::kKeepsUnknownText; }) out.keptText_ = std::string(text);
       if constexpr (requires { Self::onUnknownText(text); }) Self::onUnknownText(text);
     }
     return out;
   }
   std::string_view toJsonString() const {
+    if (keptText_) return *keptText_;
     return std::visit([](const auto& a) -> std::string_view { return std::remove_cvref_t<decltype(a)>::kText; },
                       this->value_);
   }
@@ -189,7 +194,12 @@ class TextUnion : public detail::Dispatch<Alts...> {
   std::uint32_t hash() const { return intHash(static_cast<std::int64_t>(this->index())); }
   friend bool operator==(const Self& a, const Self& b) { return a.index() == b.index(); }
 
+  // The unrecognised text read, where the union keeps it.
+  const std::optional<std::string>& keptText() const { return keptText_; }
+
  private:
+  std::optional<std::string> keptText_;
+
   template <std::size_t I>
   static bool findText(std::string_view text, Self& out) {
     if constexpr (I == sizeof...(Alts)) {

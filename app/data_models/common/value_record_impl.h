@@ -288,7 +288,14 @@ template <class M>
 bool equalValue(const M& a, const M& b) {
   if constexpr (std::is_same_v<M, Json>) return json::equalIgnoringOrder(a, b);
   else if constexpr (IsOptional<M>::value) return a.has_value() == b.has_value() && (!a || equalValue(*a, *b));
-  else return a == b;
+  else if constexpr (IsVector<M>::value) {
+    // By position, each element by the same rule (kept JSON objects ignore key order).
+    if (a.size() != b.size()) return false;
+    for (std::size_t i = 0; i < a.size(); ++i) {
+      if (!equalValue(a[i], b[i])) return false;
+    }
+    return true;
+  } else return a == b;
 }
 
 template <class T>
