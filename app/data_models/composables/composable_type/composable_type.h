@@ -1,0 +1,203 @@
+#pragma once
+
+// What a composable version is: a scene (standard or Blender) or an asset (by source format),
+// each with the files and processing statuses of its kind.
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <tuple>
+#include <utility>
+#include <vector>
+
+#include "app/data_models/common/record_union.h"
+#include "app/data_models/common/value_record.h"
+#include "app/data_models/composables/blend_scene_status.h"
+#include "app/utils/instant.h"
+#include "app/utils/json.h"
+
+namespace vorlane {
+
+// The scene graph records, held as the JSON objects they came as until their own records join
+// these unions; they compare ignoring key order.
+using ResolutionJson = Json;
+using ComposableValueOverridesJson = Json;
+using ComposableOverrideJson = Json;
+
+struct StandardSceneType {
+  static constexpr std::string_view kName = "standard", kText = "StandardComposableSceneType";
+  std::optional<ComposableValueOverridesJson> valueOverrides;
+  std::optional<ComposableEnvironmentScan> environmentScan;
+  ResolutionJson resolution = Json::object();
+  std::vector<ComposableOverrideJson> overrides;
+
+  static constexpr auto fields() {
+    return std::tuple{record::field("value_overrides", &StandardSceneType::valueOverrides),
+                      record::field("environment_scan", &StandardSceneType::environmentScan),
+                      record::field("resolution", &StandardSceneType::resolution),
+                      record::field("overrides", &StandardSceneType::overrides)};
+  }
+};
+struct BlenderSceneType {
+  static constexpr std::string_view kName = "blender", kText = "BlenderComposableSceneType";
+  std::optional<ComposableValueOverridesJson> valueOverrides;
+  // The scan whose mesh the scene's environment capture uses.
+  std::optional<ComposableEnvironmentScan> environmentScan;
+  BlendSceneStatus blendSceneStatus;
+  ProxyStatus proxyStatus;
+  // The version this one was made from: kept and written back, read by nothing.
+  std::optional<std::int64_t> fromComposableVersionId;
+  std::optional<std::string> fromComposableVersionUid;
+  std::optional<std::int64_t> fromComposableVersionContentVersion;
+
+  static constexpr auto fields() {
+    using B = BlenderSceneType;
+    return std::tuple{record::field("value_overrides", &B::valueOverrides),
+                      record::field("environment_scan", &B::environmentScan),
+                      record::field("blend_scene_status", &B::blendSceneStatus),
+                      record::field("proxy_status", &B::proxyStatus),
+                      record::field("from_composable_version_id", &B::fromComposableVersionId),
+                      record::field("from_composable_version_uid", &B::fromComposableVersionUid),
+                      record::field("from_composable_version_content_version", &B::fromComposableVersionContentVersion)};
+  }
+};
+struct UnknownSceneType {
+  static constexpr std::string_view kName = "unknown", kText = "unknown";
+};
+
+class SceneType : public record::RecordUnion<SceneType, StandardSceneType, BlenderSceneType, UnknownSceneType> {
+ public:
+  static constexpr std::string_view kName = "SceneType";
+  static constexpr std::string_view kKey = "scene_type_key";
+  VORLANE_RECORD_UNION(SceneType)
+
+  static SceneType unknown() { return UnknownSceneType{}; }
+};
+
+// What every known asset kind carries besides its source file.
+struct AssetTypeCommon {
+  std::optional<std::string> description;
+  // Kept as received; the views decide which colour texts they accept.
+  std::optional<std::string> backgroundHex;
+  // Absent differs from an empty list.
+  std::optional<std::vector<AssetAnimationLabel>> animationLabels;
+  std::optional<std::string> thumbnailDownloadUrl;
+  std::optional<Instant> thumbnailDownloadExpire;
+  std::optional<std::string> bannerDownloadUrl;
+  std::optional<Instant> bannerDownloadExpire;
+  BlendGenStatus blendGenStatus;
+  ProxyStatus proxyStatus;
+
+  // The fields in wire order around the kind's three source keys; source expiries take any
+  // ISO-8601 offset and keep microseconds.
+  template <class T>
+  static constexpr auto assetFields(std::string_view checksumKey, std::string T::*checksum, std::string_view urlKey,
+                                    std::string T::*url, std::string_view expireKey, Instant T::*expire) {
+    using C = AssetTypeCommon;
+    return std::tuple{record::field("description", &C::description),
+                      record::field("background_hex", &C::backgroundHex),
+                      record::field("animation_labels", &C::animationLabels),
+                      record::field("thumbnail_download_url", &C::thumbnailDownloadUrl).signedUrl(),
+                      record::field("thumbnail_download_expire", &C::thumbnailDownloadExpire),
+                      record::field("banner_download_url", &C::bannerDownloadUrl).signedUrl(),
+                      record::field("banner_download_expire", &C::bannerDownloadExpire),
+                      record::field(checksumKey, checksum),
+                      record::field(urlKey, url).signedUrl(),
+                      record::field<record::IsoInstant>(expireKey, expire),
+                      record::field("blend_gen_status", &C::blendGenStatus),
+                      record::field("proxy_status", &C::proxyStatus)};
+  }
+};
+
+struct GltfAssetType : AssetTypeCommon {
+  static constexpr std::string_view kName = "gltf", kText = "GltfComposableAssetType";
+  std::string gltfSrcChecksum;
+  std::string gltfSrcDownloadUrl;
+  Instant gltfSrcDownloadExpire{};
+
+  static constexpr auto fields() {
+    using A = GltfAssetType;
+    return assetFields<A>("gltf_src_checksum", &A::gltfSrcChecksum, "gltf_src_download_url", &A::gltfSrcDownloadUrl,
+                          "gltf_src_download_expire", &A::gltfSrcDownloadExpire);
+  }
+};
+struct BlenderAssetType : AssetTypeCommon {
+  static constexpr std::string_view kName = "blender", kText = "BlenderComposableAssetType";
+  std::string blendSrcChecksum;
+  std::string blendSrcDownloadUrl;
+  Instant blendSrcDownloadExpire{};
+
+  static constexpr auto fields() {
+    using A = BlenderAssetType;
+    return assetFields<A>("blend_src_checksum", &A::blendSrcChecksum, "blend_src_download_url", &A::blendSrcDownloadUrl,
+                          "blend_src_download_expire", &A::blendSrcDownloadExpire);
+  }
+};
+struct BlendZipAssetType : AssetTypeCommon {
+  static constexpr std::string_view kName = "blendZip", kText = "BlendZipComposableAssetType";
+  std::string blendZipChecksum;
+  std::string blendZipDownloadUrl;
+  Instant blendZipDownloadExpire{};
+
+  static constexpr auto fields() {
+    using A = BlendZipAssetType;
+    return assetFields<A>("blend_zip_checksum", &A::blendZipChecksum, "blend_zip_download_url", &A::blendZipDownloadUrl,
+                          "blend_zip_download_expire", &A::blendZipDownloadExpire);
+  }
+};
+struct UsdzAssetType : AssetTypeCommon {
+  static constexpr std::string_view kName = "usdz", kText = "UsdzComposableAssetType";
+  std::string usdzSrcChecksum;
+  std::string usdzSrcDownloadUrl;
+  Instant usdzSrcDownloadExpire{};
+
+  static constexpr auto fields() {
+    using A = UsdzAssetType;
+    return assetFields<A>("usdz_src_checksum", &A::usdzSrcChecksum, "usdz_src_download_url", &A::usdzSrcDownloadUrl,
+                          "usdz_src_download_expire", &A::usdzSrcDownloadExpire);
+  }
+};
+struct UnknownAssetType {
+  static constexpr std::string_view kName = "unknown", kText = "unknown";
+};
+
+class AssetType : public record::RecordUnion<AssetType, GltfAssetType, BlenderAssetType, BlendZipAssetType,
+                                             UsdzAssetType, UnknownAssetType> {
+ public:
+  static constexpr std::string_view kName = "AssetType";
+  static constexpr std::string_view kKey = "asset_type_key";
+  VORLANE_RECORD_UNION(AssetType)
+
+  static AssetType unknown() { return UnknownAssetType{}; }
+};
+
+struct SceneComposableType {
+  static constexpr std::string_view kName = "scene", kText = "SceneComposableType";
+  SceneType sceneType;
+
+  static constexpr auto fields() { return std::tuple{record::field("scene_type", &SceneComposableType::sceneType)}; }
+};
+struct AssetComposableType {
+  static constexpr std::string_view kName = "asset", kText = "AssetComposableType";
+  AssetType assetType;
+
+  static constexpr auto fields() { return std::tuple{record::field("asset_type", &AssetComposableType::assetType)}; }
+};
+struct UnknownComposableType {
+  static constexpr std::string_view kName = "unknown", kText = "unknown";
+};
+
+class ComposableType : public record::RecordUnion<ComposableType, SceneComposableType, AssetComposableType,
+                                                  UnknownComposableType> {
+ public:
+  static constexpr std::string_view kName = "ComposableType";
+  static constexpr std::string_view kKey = "composable_type_key";
+  VORLANE_RECORD_UNION(ComposableType)
+
+  static ComposableType scene(SceneType sceneType) { return SceneComposableType{std::move(sceneType)}; }
+  static ComposableType asset(AssetType assetType) { return AssetComposableType{std::move(assetType)}; }
+  static ComposableType unknown() { return UnknownComposableType{}; }
+};
+
+}  // namespace vorlane

@@ -1,0 +1,258 @@
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "app/data_models/composables/composable_type/composable_type.h"
+#include "tests/app/data_models/record_checks.h"
+
+using namespace vorlane;
+using testing_records::expectRoundTrip;
+using testing_records::readFailure;
+using testing_records::rewrite;
+
+namespace {
+
+// An asset of `assetKey` whose source keys start with `prefix` ("gltf_src", "blend_zip").
+Json assetTypeJson(const char* assetKey, const std::string& prefix) {
+  return Json{{"asset_type_key", assetKey},
+              {prefix + "_checksum", "1B2M2Y8AsgTpgAmY7PhCfg=="},
+              {prefix + "_download_url", "https://cdn.example/src?Signature=s"},
+              {prefix + "_download_expire", "2024-05-01T12:00:00.000Z"},
+              {"blend_gen_status", {{"status_type", "GeneratingBlendGenStatus"}}},
+              {"proxy_status", {{"status_type", "GeneratingVariantsProxyStatus"}}}};
+}
+
+const char* const kGeneratingBlenderScene =
+    R"({"composable_type_key":"SceneComposableType","scene_type":{"scene_type_key":"BlenderComposableSceneType",)"
+    R"("blend_scene_status":{"status_type":"GeneratingBlendSceneStatus"},)"
+    R"("proxy_status":{"status_type":"GeneratingVariantsProxyStatus"}}})";
+
+}  // namespace
+
+TEST(ComposableType, DiscriminatorsOfTheThreeUnions) {
+  struct Case {
+    const char* json;
+    const char* written;
+  };
+  const Case cases[] = {
+      {kGeneratingBlenderScene,
+       R"({"scene_type":{"value_overrides":null,"environment_scan":null,"blend_scene_status":{"status_type":"GeneratingBlendSceneStatus"},"proxy_status":{"status_type":"GeneratingVariantsProxyStatus"},"from_composable_version_id":null,"from_composable_version_uid":null,"from_composable_version_content_version":null,"scene_type_key":"BlenderComposableSceneType"},"composable_type_key":"SceneComposableType"})"},
+      // Other letter case: unknown, keeping the text and nothing else.
+      {R"({"composable_type_key":"sceneComposableType","scene_type":{"scene_type_key":"BlenderComposableSceneType"}})",
+       R"({"composable_type_key":"sceneComposableType"})"},
+      {R"({"composable_type_key":"PluginComposableType","asset_type":{}})", R"({"composable_type_key":"PluginComposableType"})"},
+      {R"({"scene_type":{}})", R"({"composable_type_key":"unknown"})"},
+      {R"({"composable_type_key":null})", R"({"composable_type_key":"unknown"})"},
+      {R"({"composable_type_key":"SceneComposableType","scene_type":{"scene_type_key":"blenderComposableSceneType"}})",
+       R"({"scene_type":{"scene_type_key":"blenderComposableSceneType"},"composable_type_key":"SceneComposableType"})"},
+      {R"({"composable_type_key":"SceneComposableType","scene_type":{}})",
+       R"({"scene_type":{"scene_type_key":"unknown"},"composable_type_key":"SceneComposableType"})"},
+      {R"({"composable_type_key":"AssetComposableType","asset_type":{"asset_type_key":"FbxComposableAssetType","gltf_src_checksum":"x"}})",
+       R"({"asset_type":{"asset_type_key":"FbxComposableAssetType"},"composable_type_key":"AssetComposableType"})"},
+      // The discriminator matched, the payload is missing or mistyped.
+      {R"({"composable_type_key":"SceneComposableType"})", "error scene_type: missing required value"},
+      {R"({"composable_type_key":"AssetComposableType"})", "error asset_type: missing required value"},
+      {R"({"composable_type_key":"AssetComposableType","asset_type":null})", "error asset_type: required value is null"},
+      {R"({"composable_type_key":"AssetComposableType","asset_type":"gltf"})", "error asset_type: expected object, got string"},
+      // Discriminators of another JSON type fail at every level.
+      {R"({"composable_type_key":1})", "error composable_type_key: expected string, got integer"},
+      {R"({"composable_type_key":"SceneComposableType","scene_type":{"scene_type_key":true}})",
+       "error scene_type.scene_type_key: expected string, got boolean"},
+      {R"({"composable_type_key":"AssetComposableType","asset_type":{"asset_type_key":{}}})",
+       "error asset_type.asset_type_key: expected string, got object"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(rewrite<ComposableType>(c.json), c.written) << c.json;
+
+  const auto a = ComposableType::fromJson(Json::parse(R"({"composable_type_key":"A"})"));
+  const auto b = ComposableType::fromJson(Json::parse(R"({})"));
+  EXPECT_EQ(a, b);
+  EXPECT_EQ(a.hash(), b.hash());
+  EXPECT_EQ(a.toString(), "ComposableType.unknown()");
+  EXPECT_EQ(ComposableType::scene(SceneType::unknown()).toString(), "ComposableType.scene(sceneType: SceneType.unknown())");
+  EXPECT_NE(ComposableType::scene(SceneType::unknown()), ComposableType::asset(AssetType::unknown()));
+}
+
+TEST(ComposableType, SceneKindsAndTheirRequiredPayloads) {
+  const Json standard = Json::parse(R"({"scene_type_key":"StandardComposableSceneType",
+      "resolution":{"type":"virtualRoot","children":[]},"overrides":[]})");
+  const auto scene = SceneType::fromJson(standard);
+  ASSERT_TRUE(scene.is<StandardSceneType>());
+  EXPECT_TRUE(scene.as<StandardSceneType>()->overrides.empty());
+  EXPECT_EQ(scene.toJson().dump(),
+            R"({"value_overrides":null,"environment_scan":null,"resolution":{"type":"virtualRoot","children":[]},"overrides":[],"scene_type_key":"StandardComposableSceneType"})");
+  expectRoundTrip(scene);
+
+  // Kept graph objects compare ignoring key order, lists by position.
+  const auto reordered = SceneType::fromJson(Json::parse(R"({"overrides":[{"b":1,"a":2}],
+      "resolution":{"children":[],"type":"virtualRoot"},"scene_type_key":"StandardComposableSceneType"})"));
+  const auto withOverride = SceneType::fromJson(Json::parse(R"({"overrides":[{"a":2,"b":1}],
+      "resolution":{"type":"virtualRoot","children":[]},"scene_type_key":"StandardComposableSceneType"})"));
+  EXPECT_EQ(reordered, withOverride);
+  EXPECT_EQ(reordered.hash(), withOverride.hash());
+  EXPECT_NE(reordered, scene);
+
+  struct Case {
+    const char* json;
+    const char* failure;
+  };
+  const Case failures[] = {
+      {R"({"scene_type_key":"StandardComposableSceneType","resolution":{}})", "SceneType overrides: missing required value"},
+      {R"({"scene_type_key":"StandardComposableSceneType","overrides":[]})", "SceneType resolution: missing required value"},
+      {R"({"scene_type_key":"StandardComposableSceneType","resolution":[],"overrides":[]})",
+       "SceneType resolution: expected object, got array"},
+      {R"({"scene_type_key":"StandardComposableSceneType","resolution":{},"overrides":[1]})",
+       "SceneType overrides[0]: expected object, got integer"},
+      {R"({"scene_type_key":"StandardComposableSceneType","resolution":{},"overrides":[],"value_overrides":"x"})",
+       "SceneType value_overrides: expected object, got string"},
+      {R"({"scene_type_key":"BlenderComposableSceneType","proxy_status":{}})", "SceneType blend_scene_status: missing required value"},
+      {R"({"scene_type_key":"BlenderComposableSceneType","blend_scene_status":{}})", "SceneType proxy_status: missing required value"},
+      {R"({"scene_type_key":"BlenderComposableSceneType","blend_scene_status":{},"proxy_status":{},"from_composable_version_id":"7"})",
+       "SceneType from_composable_version_id: expected integer, got string"},
+      {R"({"scene_type_key":"BlenderComposableSceneType","blend_scene_status":{},"proxy_status":{},"environment_scan":{"uid":"s"}})",
+       "SceneType environment_scan.created_at: missing required value"},
+  };
+  for (const auto& c : failures) EXPECT_EQ(readFailure<SceneType>(Json::parse(c.json)), c.failure) << c.json;
+
+  const auto blender = SceneType::fromJson(Json::parse(R"({"scene_type_key":"BlenderComposableSceneType",
+      "blend_scene_status":{},"proxy_status":{"status_type":"GeneratingVariantsProxyStatus"},
+      "from_composable_version_id":12.9,"from_composable_version_uid":"v-12","from_composable_version_content_version":3})"));
+  ASSERT_TRUE(blender.is<BlenderSceneType>());
+  EXPECT_EQ(blender.as<BlenderSceneType>()->fromComposableVersionId, 12);
+  EXPECT_TRUE(blender.as<BlenderSceneType>()->blendSceneStatus.is<UnknownBlendSceneStatus>());
+  expectRoundTrip(blender);
+}
+
+TEST(ComposableType, AssetKindsReadTheirOwnSourceKeys) {
+  struct Kind {
+    const char* key;
+    const char* prefix;
+    const char* name;
+  };
+  const Kind kinds[] = {{"GltfComposableAssetType", "gltf_src", "gltf"},
+                        {"BlenderComposableAssetType", "blend_src", "blender"},
+                        {"BlendZipComposableAssetType", "blend_zip", "blendZip"},
+                        {"UsdzComposableAssetType", "usdz_src", "usdz"}};
+  for (const auto& k : kinds) {
+    const Json json = assetTypeJson(k.key, k.prefix);
+    const auto asset = AssetType::fromJson(json);
+    const std::string text = asset.toString();
+    EXPECT_EQ(text.rfind(std::string("AssetType.") + k.name + "(description: null, backgroundHex: null, "
+                             "animationLabels: null, thumbnailDownloadUrl: null",
+                         0),
+              0u)
+        << text;
+    EXPECT_EQ(text.find("Signature"), std::string::npos) << text;
+    // Written in wire order: the common keys, the source keys, the two statuses, the discriminator.
+    const Json written = asset.toJson();
+    std::string keys;
+    for (const auto& [key, value] : written.items()) keys += key + " ";
+    EXPECT_EQ(keys, std::string("description background_hex animation_labels thumbnail_download_url "
+                                "thumbnail_download_expire banner_download_url banner_download_expire ") +
+                        k.prefix + "_checksum " + k.prefix + "_download_url " + k.prefix +
+                        "_download_expire blend_gen_status proxy_status asset_type_key ");
+    expectRoundTrip(asset);
+    for (const char* suffix : {"_checksum", "_download_url", "_download_expire"}) {
+      Json missing = json;
+      missing.erase(std::string(k.prefix) + suffix);
+      EXPECT_EQ(readFailure<AssetType>(missing), std::string("AssetType ") + k.prefix + suffix + ": missing required value");
+    }
+    for (const char* status : {"blend_gen_status", "proxy_status"}) {
+      Json missing = json;
+      missing.erase(status);
+      EXPECT_EQ(readFailure<AssetType>(missing), std::string("AssetType ") + status + ": missing required value");
+    }
+  }
+  // A zipped Blender project does not read the keys of a Blender file.
+  Json zipWithBlendKeys = assetTypeJson("BlendZipComposableAssetType", "blend_src");
+  EXPECT_EQ(readFailure<AssetType>(zipWithBlendKeys), "AssetType blend_zip_checksum: missing required value");
+  const auto zip = AssetType::fromJson(assetTypeJson("BlendZipComposableAssetType", "blend_zip"));
+  ASSERT_TRUE(zip.is<BlendZipAssetType>());
+  EXPECT_EQ(zip.as<BlendZipAssetType>()->blendZipChecksum, "1B2M2Y8AsgTpgAmY7PhCfg==");
+}
+
+TEST(ComposableType, AssetOptionalFieldsAndExpiries) {
+  Json base = assetTypeJson("GltfComposableAssetType", "gltf_src");
+  const auto none = AssetType::fromJson(base);
+  EXPECT_TRUE(none.toJson()["animation_labels"].is_null());
+  Json empty = base;
+  empty["animation_labels"] = Json::array();
+  const auto emptyLabels = AssetType::fromJson(empty);
+  EXPECT_TRUE(emptyLabels.toJson()["animation_labels"].is_array());
+  // Absent and empty lists differ.
+  EXPECT_NE(none, emptyLabels);
+  expectRoundTrip(emptyLabels);
+  Json labelled = base;
+  labelled["animation_labels"] = Json::parse(R"([{"key":"walk","label":"Walk"},{"key":"run"}])");
+  labelled["description"] = "A chair";
+  labelled["background_hex"] = "not a colour";
+  labelled["thumbnail_download_url"] = "https://cdn.example/t.png";
+  labelled["thumbnail_download_expire"] = "2024-05-01T12:00:00.123456+00:00";
+  const auto full = AssetType::fromJson(labelled);
+  const auto& gltf = *full.as<GltfAssetType>();
+  ASSERT_TRUE(gltf.animationLabels);
+  EXPECT_EQ(gltf.animationLabels->size(), 2u);
+  EXPECT_EQ(gltf.backgroundHex, "not a colour");
+  // Server times read to the millisecond.
+  EXPECT_EQ(full.toJson()["thumbnail_download_expire"], "2024-05-01T12:00:00.123Z");
+  expectRoundTrip(full);
+  Json reversed = labelled;
+  reversed["animation_labels"] = Json::parse(R"([{"key":"run"},{"key":"walk","label":"Walk"}])");
+  EXPECT_NE(AssetType::fromJson(reversed), full);
+
+  struct Case {
+    const char* expiry;
+    const char* written;  // or the failure
+  };
+  // Source expiries take any ISO-8601 offset, a zoneless time as UTC, and keep microseconds.
+  const Case expiries[] = {
+      {"2024-05-01T12:00:00Z", "2024-05-01T12:00:00.000Z"},
+      {"2024-05-01T14:30:00+02:30", "2024-05-01T12:00:00.000Z"},
+      {"2024-05-01T12:00:00", "2024-05-01T12:00:00.000Z"},
+      {"2024-05-01T12:00:00.123456Z", "2024-05-01T12:00:00.123456Z"},
+      {"2024-05-01T12:00:00.5-01:00", "2024-05-01T13:00:00.500Z"},
+      {"May 1st", "AssetType gltf_src_download_expire: Invalid date format May 1st"},
+  };
+  for (const auto& c : expiries) {
+    Json json = base;
+    json["gltf_src_download_expire"] = c.expiry;
+    const std::string failure = readFailure<AssetType>(json);
+    if (failure != "no failure") {
+      EXPECT_EQ(failure, c.written) << c.expiry;
+      continue;
+    }
+    const auto asset = AssetType::fromJson(json);
+    EXPECT_EQ(asset.toJson()["gltf_src_download_expire"], c.written) << c.expiry;
+    expectRoundTrip(asset);
+  }
+
+  const Case failures[] = {
+      {R"({"animation_labels":{}})", "AssetType animation_labels: expected list, got object"},
+      {R"({"animation_labels":[{"label":"x"}]})", "AssetType animation_labels[0].key: missing required value"},
+      {R"({"animation_labels":["walk"]})", "AssetType animation_labels[0]: expected object, got string"},
+      {R"({"background_hex":16777215})", "AssetType background_hex: expected string, got integer"},
+      {R"({"thumbnail_download_expire":"2024-05-01"})", nullptr},
+      {R"({"blend_gen_status":{"status_type":5}})", "AssetType blend_gen_status.status_type: expected string, got integer"},
+  };
+  for (const auto& c : failures) {
+    Json json = base;
+    json.update(Json::parse(c.expiry));
+    const std::string failure = readFailure<AssetType>(json);
+    if (c.written) EXPECT_EQ(failure, c.written) << c.expiry;
+    else EXPECT_EQ(failure.rfind("AssetType thumbnail_download_expire: ", 0), 0u) << failure;
+  }
+}
+
+TEST(ComposableType, DispatchesByVariant) {
+  const auto type = ComposableType::fromJson(Json::parse(kGeneratingBlenderScene));
+  const std::string seen = type.map(
+      [](const SceneComposableType& s) {
+        return s.sceneType.map([](const StandardSceneType&) { return std::string("standard"); },
+                               [](const BlenderSceneType& b) { return b.blendSceneStatus.toString(); },
+                               [](const UnknownSceneType&) { return std::string("unknown scene"); });
+      },
+      [](const AssetComposableType&) { return std::string("asset"); },
+      [](const UnknownComposableType&) { return std::string("unknown"); });
+  EXPECT_EQ(seen, "BlendSceneStatus.generating()");
+  EXPECT_EQ(type.mapOrNull([](const AssetComposableType&) { return 1; }), std::nullopt);
+  EXPECT_EQ(type.maybeMap([] { return 0; }, [](const SceneComposableType&) { return 2; }), 2);
+}
