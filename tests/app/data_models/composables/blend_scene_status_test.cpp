@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <variant>
+#include <vector>
 
 #include "app/data_models/composables/blend_scene_status.h"
 #include "tests/app/data_models/record_checks.h"
@@ -197,4 +199,43 @@ TEST(AssetAnimation, KeysFrameCountsAndLabels) {
   };
   for (const auto& c : labels) EXPECT_EQ(rewrite<AssetAnimationLabel>(c.json), c.written) << c.json;
   EXPECT_EQ((AssetAnimationLabel{"walk", std::nullopt}).toString(), "AssetAnimationLabel(key: walk, label: null)");
+}
+
+namespace {
+
+// Each known text chooses its alternative; other letter case, absence and null give unknown; a
+// discriminator of another type fails.
+template <class U>
+void expectStatusDiscriminators(const std::vector<std::string>& knownTexts) {
+  for (std::size_t i = 0; i < knownTexts.size(); ++i) {
+    Json json = Json::object();
+    json["status_type"] = knownTexts[i];
+    try {
+      EXPECT_EQ(U::fromJson(json).index(), i) << knownTexts[i];
+    } catch (const JsonReadError&) {
+      // Alternatives with a payload need it: the text chose them.
+      EXPECT_NE(testing_records::readFailure<U>(json).find("missing required value"), std::string::npos);
+    }
+    std::string lower = knownTexts[i];
+    lower[0] = static_cast<char>(lower[0] - 'A' + 'a');
+    json["status_type"] = lower;
+    EXPECT_EQ(U::fromJson(json).toJson().dump(), "{\"status_type\":\"" + lower + "\"}");
+  }
+  const std::size_t unknown = std::variant_size_v<typename U::Variant> - 1;
+  EXPECT_EQ(U::fromJson(Json::object()).index(), unknown);
+  EXPECT_EQ(U::fromJson(Json::parse(R"({"status_type":null})")).toJson().dump(), R"({"status_type":"unknown"})");
+  for (const char* other : {R"({"status_type":1})", R"({"status_type":false})", R"({"status_type":{}})"}) {
+    EXPECT_EQ(testing_records::readFailure<U>(Json::parse(other)).find(std::string(U::kName) + " status_type: expected string"),
+              0u)
+        << other;
+  }
+}
+
+}  // namespace
+
+TEST(BlendGenAndProxyStatus, DiscriminatorTables) {
+  expectStatusDiscriminators<BlendSceneStatus>(
+      {"GeneratingBlendSceneStatus", "TestingBlendSceneStatus", "ReadyBlendSceneStatus"});
+  expectStatusDiscriminators<BlendGenStatus>({"GeneratingBlendGenStatus", "ReadyBlendGenStatus"});
+  expectStatusDiscriminators<ProxyStatus>({"GeneratingVariantsProxyStatus", "ReadyProxyStatus"});
 }
