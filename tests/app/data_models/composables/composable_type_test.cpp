@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 
 #include "app/data_models/composables/composable_type/composable_type.h"
@@ -255,4 +256,66 @@ TEST(ComposableType, DispatchesByVariant) {
   EXPECT_EQ(seen, "BlendSceneStatus.generating()");
   EXPECT_EQ(type.mapOrNull([](const AssetComposableType&) { return 1; }), std::nullopt);
   EXPECT_EQ(type.maybeMap([] { return 0; }, [](const SceneComposableType&) { return 2; }), 2);
+}
+
+TEST(ComposableType, FullKindsReadWriteAndReadAgainEqual) {
+  // As the service sends them: only set keys, any order; written back with every key.
+  const char* const served[] = {
+      R"({"composable_type_key":"SceneComposableType","scene_type":{"scene_type_key":"BlenderComposableSceneType",
+          "environment_scan":{"uid":"scan-1","created_at":"2024-05-01T12:00:00Z","mesh_checksum":"1B2M2Y8AsgTpgAmY7PhCfg==",
+            "mesh_download_url":"https://cdn.example/m","mesh_download_expire":"2024-05-02T12:00:00.000Z","ar_world_map_y_offset":0.25},
+          "value_overrides":{"sun_enabled":true},
+          "blend_scene_status":{"status_type":"ReadyBlendSceneStatus","blend_src_checksum":"c3Jj","blend_src_download_url":"https://cdn.example/s",
+            "blend_src_download_expire":"2024-05-01T12:00:00.000Z","blend_final_checksum":"Zmlu",
+            "blend_deltas":[{"delta_checksum":"ZDE=","delta_download_url":"https://cdn.example/d1","delta_download_expire":"2024-05-01T12:00:00.000Z"}],
+            "scene_performance_stats":{"ram_usage_MiB":100000,"vram_usage_MiB":0.5,"total_render_time_s":12}},
+          "proxy_status":{"status_type":"ReadyProxyStatus","gltf_proxy_checksum":"cA==","gltf_proxy_download_url":"https://cdn.example/p",
+            "gltf_proxy_download_expire":"2024-05-01T12:00:00.000Z","animations":[{"key":"idle","frame_count":24}]},
+          "from_composable_version_id":9007199254740993,"from_composable_version_uid":"v-1"}})",
+      R"({"composable_type_key":"AssetComposableType","asset_type":{"asset_type_key":"UsdzComposableAssetType",
+          "description":"Lamp","background_hex":"#FFAA00","animation_labels":[{"key":"idle","label":"Idle"}],
+          "banner_download_url":"https://cdn.example/b","banner_download_expire":"2024-05-01T12:00:00.000Z",
+          "usdz_src_checksum":"dQ==","usdz_src_download_url":"https://cdn.example/u","usdz_src_download_expire":"2024-05-01T12:00:00.000001+00:00",
+          "blend_gen_status":{"status_type":"ReadyBlendGenStatus","audio_exists":true,
+            "blend_gen_stats":{"vertices":8,"faces":6,"triangles":12,"objects":1,"memory_in_MiB":0.75},
+            "asset_performance_stats":{"ram_usage_MiB":1,"vram_usage_MiB":2,"total_render_time_s":3}},
+          "proxy_status":{"status_type":"ArchivedProxyStatus"}}})",
+  };
+  for (const char* text : served) {
+    const Json json = Json::parse(text);
+    const auto type = ComposableType::fromJson(json);
+    expectRoundTrip(type);
+    // What was served is written back, beside the nulls of absent keys.
+    const Json written = type.toJson();
+    const Json back = ComposableType::fromJson(written).toJson();
+    EXPECT_EQ(back, written);
+    const std::function<void(const Json&, const Json&, const std::string&)> contains =
+        [&contains](const Json& in, const Json& out, const std::string& path) {
+          if (!in.is_object()) {
+            if (in.is_array()) {
+              ASSERT_EQ(in.size(), out.size()) << path;
+              for (std::size_t i = 0; i < in.size(); ++i) contains(in[i], out[i], path + "[" + std::to_string(i) + "]");
+              return;
+            }
+            // Times are written in our own layout; their instants are checked by the round trip.
+            const bool isTime = path.find("expire") != std::string::npos || path.find("created_at") != std::string::npos;
+            if (in.is_number()) {
+              EXPECT_EQ(in.get<double>(), out.get<double>()) << path;
+            } else if (!isTime) {
+              EXPECT_EQ(in, out) << path;
+            }
+            return;
+          }
+          for (const auto& [key, value] : in.items()) {
+            ASSERT_TRUE(out.contains(key)) << path << "." << key;
+            contains(value, out[key], path + "." + key);
+          }
+        };
+    contains(json, written, "");
+  }
+  // Ids stay exact: no pass through a double.
+  const auto scene = ComposableType::fromJson(Json::parse(served[0]));
+  EXPECT_EQ(scene.as<SceneComposableType>()->sceneType.as<BlenderSceneType>()->fromComposableVersionId, 9007199254740993);
+  const auto asset = ComposableType::fromJson(Json::parse(served[1]));
+  EXPECT_EQ(asset.toJson()["asset_type"]["usdz_src_download_expire"], "2024-05-01T12:00:00.000001Z");
 }
