@@ -153,6 +153,8 @@ TEST(Resolution, ReadsIntegersCutAndSumsAssetRenderTimes) {
 
   EXPECT_EQ(rewrite<Resolution>(R"({"scene":[0]})"), "error nodes: missing required value");
   EXPECT_EQ(rewrite<Resolution>(R"({"scene":{},"nodes":[]})"), "error scene: expected list, got object");
+  EXPECT_EQ(rewrite<Resolution>(R"({"scene":[1e30],"nodes":[]})"), "error scene[0]: integer beyond 64 bits: 1e+30");
+  EXPECT_EQ(rewrite<Resolution>(R"({"scene":[-1.9],"nodes":[]})"), R"({"scene":[-1],"nodes":[]})");
   EXPECT_EQ(rewrite<Resolution>(R"({"scene":[0],"nodes":[{"node_type":"ComposableResolutionNode"}]})"),
             "error nodes[0].uid: missing required value");
   // A node in a list starts a new text-form group; the node's own variant prints.
