@@ -13,7 +13,10 @@ Button {
 
     text: label
     enabled: typeof callback === "function"
-    onClicked: if (typeof callback === "function") callback()
+    onClicked: {
+        const run = callback
+        if (typeof run === "function") run()
+    }
     implicitHeight: 30
     leftPadding: 21
     rightPadding: 21

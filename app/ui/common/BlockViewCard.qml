@@ -28,6 +28,8 @@ Item {
 
     Row {
         height: card.height
+        // Loader in Qt 6.4 cannot build components of a Bound file, so these components reach outer ids unbound.
+        // qmllint disable unqualified
         Repeater {
             id: cells
             model: card.sections.length
@@ -49,6 +51,7 @@ Item {
                 }
             }
         }
+        // qmllint enable unqualified
     }
 
     Component {

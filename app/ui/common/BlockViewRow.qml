@@ -1,5 +1,4 @@
 import QtQuick
-import QtQuick.Controls
 import Vorlane.Common
 
 // One row of a block list. Selected rows are blue and join their selected neighbours into one
@@ -42,7 +41,8 @@ Item {
         id: card
         width: parent.width
         height: parent.height
-        sections: row.sections
+        // The same list type on both sides; the 6.4 linter misreads list-to-list bindings.
+        sections: row.sections // qmllint disable type
         item: row.item
     }
 

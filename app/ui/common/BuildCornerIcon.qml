@@ -1,6 +1,5 @@
 import QtQuick
 import QtQuick.Shapes
-import Vorlane.Common
 
 // A 24 px round glyph 8 px in from the bottom-right corner of its parent, where a building card
 // shows its ring: a circle outline with a mark inside (an exclamation mark or a cross).

@@ -8,7 +8,10 @@ Button {
     property var callback: null
     text: "New Asset"
     enabled: typeof callback === "function"
-    onClicked: if (typeof callback === "function") callback()
+    onClicked: {
+        const run = callback
+        if (typeof run === "function") run()
+    }
     implicitHeight: 30
     leftPadding: 21
     rightPadding: 21

@@ -13,7 +13,10 @@ Button {
 
     text: label
     enabled: typeof callback === "function"
-    onClicked: if (typeof callback === "function") callback()
+    onClicked: {
+        const run = callback
+        if (typeof run === "function") run()
+    }
     implicitWidth: Math.max(105, implicitContentWidth + leftPadding + rightPadding)
     implicitHeight: 36
     leftPadding: 24

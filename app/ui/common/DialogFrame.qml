@@ -22,7 +22,8 @@ Rectangle {
     Behavior on implicitHeight { enabled: frame.ready; NumberAnimation { duration: 300; easing.type: Easing.BezierSpline; easing.bezierCurve: Theme.standardCurve } }
     Behavior on color { ColorAnimation { duration: 300; easing.type: Easing.BezierSpline; easing.bezierCurve: Theme.emphasizedCurve } }
     Behavior on radius { NumberAnimation { duration: 300; easing.type: Easing.BezierSpline; easing.bezierCurve: Theme.emphasizedCurve } }
-    Component.onCompleted: Qt.callLater(() => frame.ready = true)
+    // The 6.4 linter takes Qt.callLater for a property; a Timer would not run on the same turn.
+    Component.onCompleted: Qt.callLater(() => frame.ready = true) // qmllint disable type
 
     function push(page, properties) { return stack.push(page, properties || {}) }
     function pop() { return stack.depth > 1 ? stack.pop() : null }

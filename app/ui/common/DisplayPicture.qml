@@ -57,6 +57,8 @@ Item {
         id: round
         visible: picture.pictureUrl.length > 0
         anchors.fill: parent
+        // Loader in Qt 6.4 cannot build components of a Bound file, so these components reach outer ids unbound.
+        // qmllint disable unqualified
         Loader {
             anchors.fill: parent
             active: round.visible
@@ -72,5 +74,6 @@ Item {
                 radius: picture.size
             }
         }
+        // qmllint enable unqualified
     }
 }

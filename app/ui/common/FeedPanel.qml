@@ -1,5 +1,4 @@
 import QtQuick
-import QtQuick.Controls
 import Vorlane.Common
 
 // What a feed shows besides its rows: the first page's spinner, an error with "retry", or the
@@ -12,7 +11,7 @@ Item {
     property string itemsLabel
     property Component emptyView
 
-    implicitHeight: content.item ? content.item.implicitHeight : 0
+    implicitHeight: content.item ? (content.item as Item).implicitHeight : 0
     height: implicitHeight
 
     Loader {
@@ -50,6 +49,8 @@ Item {
             }
         }
     }
+    // Loader in Qt 6.4 cannot build components of a Bound file, so these components reach outer ids unbound.
+    // qmllint disable unqualified
     Component {
         id: firstError
         FeedErrorHandler {
@@ -81,4 +82,5 @@ Item {
             }
         }
     }
+    // qmllint enable unqualified
 }

@@ -1,5 +1,4 @@
 import QtQuick
-import QtQuick.Controls
 import Vorlane.Common
 
 // An error with its add-on stack trace, sanitised and redacted; "Copy to Clipboard" hands the
@@ -30,7 +29,8 @@ ModalRoute {
     Text { id: naturalTrace; visible: false; text: route.shownTrace; textFormat: Text.PlainText; font.family: Theme.monoFamily; font.pixelSize: Theme.labelSmallSize }
 
     background: Rectangle { color: Theme.surface; radius: 8 }
-    contentItem: Item {
+    // The ids inside are needed; the item has always been built immediately.
+    contentItem: Item { // qmllint disable deferred-property-id
         implicitWidth: route.bodyWidth + 48
         implicitHeight: 24 + body.implicitHeight + 24 + buttons.implicitHeight + 18
         Column {

@@ -22,10 +22,10 @@ Item {
     property Flickable scrollView
 
     readonly property int status: feed ? feed.status : PagedFeedModel.FirstPageLoading
-    readonly property Flickable flickable: displayType.kind === "staticList" ? scrollView : layout.item
+    readonly property Flickable flickable: displayType.kind === "staticList" ? scrollView : layout.item as Flickable
     readonly property bool spinnerShown: spinnerDelay.due && status === PagedFeedModel.FirstPageLoading
 
-    implicitHeight: displayType.kind === "staticList" && layout.item ? layout.item.implicitHeight : 0
+    implicitHeight: displayType.kind === "staticList" && layout.item ? (layout.item as Item).implicitHeight : 0
 
     // The first page's spinner waits, so a quick answer never flashes it.
     Timer {
@@ -39,7 +39,8 @@ Item {
 
     // A later page that fails again on retry: bring its panel into view.
     Connections {
-        target: builder.feed
+        // The 6.4 linter cannot follow the model's base type into QtQuick.Templates.
+        target: builder.feed // qmllint disable type
         function onRetryFinished(succeeded) {
             if (!succeeded) revealDelay.restart()
         }
@@ -71,6 +72,8 @@ Item {
                        : builder.displayType.kind === "staticList" ? staticLayout : listLayout
     }
 
+    // Loader in Qt 6.4 cannot build components of a Bound file, so these components reach outer ids unbound.
+    // qmllint disable unqualified
     // One row: the caller's view, told its row, and the trigger for the next page.
     component RowSlot: Loader {
         id: slot
@@ -166,4 +169,5 @@ Item {
             }
         }
     }
+    // qmllint enable unqualified
 }

@@ -19,7 +19,8 @@ Item {
     function rename() {
         if (page.typed.length === 0) return
         const text = page.typed
-        if (typeof page.renameAction === "function") page.renameAction(text, page.route)
+        const run = page.renameAction
+        if (typeof run === "function") run(text, page.route)
         page.route.pop(text)
     }
 

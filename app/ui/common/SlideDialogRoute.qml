@@ -24,9 +24,10 @@ Popup {
     y: restY
 
     // The view keeps the size it gives itself; the dialog takes it.
-    contentItem: Item {
-        implicitWidth: viewLoader.item ? Math.max(viewLoader.item.implicitWidth, viewLoader.item.width) : 0
-        implicitHeight: viewLoader.item ? Math.max(viewLoader.item.implicitHeight, viewLoader.item.height) : 0
+    // The ids inside are needed; the item has always been built immediately.
+    contentItem: Item { // qmllint disable deferred-property-id
+        implicitWidth: viewLoader.item ? Math.max((viewLoader.item as Item).implicitWidth, (viewLoader.item as Item).width) : 0
+        implicitHeight: viewLoader.item ? Math.max((viewLoader.item as Item).implicitHeight, (viewLoader.item as Item).height) : 0
         Loader {
             id: viewLoader
             sourceComponent: route.view

@@ -24,7 +24,8 @@ Popup {
     exit: null
 
     // Newest last, at the bottom; the others move up.
-    contentItem: Column {
+    // The ids inside are needed; the column has always been built immediately.
+    contentItem: Column { // qmllint disable deferred-property-id
         id: toastList
         objectName: "toastList"
         add: Transition {
@@ -36,6 +37,8 @@ Popup {
         move: Transition {
             NumberAnimation { property: "y"; duration: 200; easing.type: Easing.OutCubic }
         }
+        // Loader in Qt 6.4 cannot build components of a Bound file, so these components reach outer ids unbound.
+        // qmllint disable unqualified
         Repeater {
             model: stack.stackModel
             delegate: Loader {
@@ -74,5 +77,6 @@ Popup {
                 }
             }
         }
+        // qmllint enable unqualified
     }
 }

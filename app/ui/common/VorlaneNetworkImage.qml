@@ -124,7 +124,11 @@ Item {
         anchors.fill: parent
         Loader {
             anchors.fill: parent
-            sourceComponent: root.placeholder ? root.placeholder : defaultPlaceholder
+            sourceComponent: root.placeholder
+        }
+        DefaultPlaceholder {
+            visible: !root.placeholder
+            color: root.backgroundColor
         }
         TapHandler {
             enabled: view.status === NetworkImageView.Failed
@@ -139,9 +143,5 @@ Item {
         to: 0
         duration: Theme.imageFadeMs
         onFinished: cover.visible = false
-    }
-    Component {
-        id: defaultPlaceholder
-        DefaultPlaceholder { color: root.backgroundColor }
     }
 }
