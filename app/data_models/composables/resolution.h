@@ -1,0 +1,209 @@
+#pragma once
+
+// The assembled graph of a standard scene, its node overrides and the sky-lighting value overrides.
+// They are carried as received: nothing here resolves a reference or applies an override.
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <tuple>
+#include <utility>
+#include <vector>
+
+#include "app/data_models/common/record_union.h"
+#include "app/data_models/common/value_record.h"
+#include "app/data_models/composables/resolution_stats.h"
+#include "app/utils/instant.h"
+
+namespace vorlane {
+
+// Where a node puts the composable it places (glTF layout: translation, rotation quaternion, scale).
+template <class Self>
+struct ResolutionPlacement {
+  std::string uid;
+  std::string treeIdentifier;
+  std::int64_t contentVersion = 0;
+  std::string name;
+  std::optional<std::vector<double>> translation;
+  std::optional<std::vector<double>> rotation;
+  std::optional<std::vector<double>> scale;
+
+  static constexpr auto placementFields() {
+    return std::tuple{record::field("uid", &Self::uid),
+                      record::field("tree_identifier", &Self::treeIdentifier),
+                      record::field("content_version", &Self::contentVersion),
+                      record::field("name", &Self::name),
+                      record::field("translation", &Self::translation),
+                      record::field("rotation", &Self::rotation),
+                      record::field("scale", &Self::scale)};
+  }
+};
+
+// The placement of one asset, with its files and what it costs to render.
+template <class Self>
+struct ResolutionAssetNode : ResolutionPlacement<Self> {
+  std::string srcChecksum;
+  std::string srcDownloadUrl;
+  Instant srcDownloadExpire{};
+  std::string proxyChecksum;
+  std::string proxyDownloadUrl;
+  Instant proxyDownloadExpire{};
+  std::vector<AssetAnimation> animations;
+  std::optional<std::vector<AssetAnimationLabel>> animationLabels;
+  std::optional<std::string> selectedAnimationKey;
+  ComposableAssetPerformanceStats assetPerformanceStats;
+
+  static constexpr auto fields() {
+    return std::tuple_cat(ResolutionPlacement<Self>::placementFields(),
+                          std::tuple{record::field("src_checksum", &Self::srcChecksum),
+                                     record::field("src_download_url", &Self::srcDownloadUrl).signedUrl(),
+                                     record::field("src_download_expire", &Self::srcDownloadExpire),
+                                     record::field("proxy_checksum", &Self::proxyChecksum),
+                                     record::field("proxy_download_url", &Self::proxyDownloadUrl).signedUrl(),
+                                     record::field("proxy_download_expire", &Self::proxyDownloadExpire),
+                                     record::field("animations", &Self::animations),
+                                     record::field("animation_labels", &Self::animationLabels),
+                                     record::field("selected_animation_key", &Self::selectedAnimationKey),
+                                     record::field("asset_performance_stats", &Self::assetPerformanceStats)});
+  }
+};
+
+struct GltfResolutionNode : ResolutionAssetNode<GltfResolutionNode> {
+  static constexpr std::string_view kName = "gltf", kText = "GltfResolutionNode";
+};
+struct UsdzResolutionNode : ResolutionAssetNode<UsdzResolutionNode> {
+  static constexpr std::string_view kName = "usdz", kText = "UsdzResolutionNode";
+};
+struct BlenderResolutionNode : ResolutionAssetNode<BlenderResolutionNode> {
+  static constexpr std::string_view kName = "blender", kText = "BlenderResolutionNode";
+};
+struct ComposableResolutionNode : ResolutionPlacement<ComposableResolutionNode> {
+  static constexpr std::string_view kName = "composable", kText = "ComposableResolutionNode";
+  std::vector<std::int64_t> children;
+
+  static constexpr auto fields() {
+    return std::tuple_cat(placementFields(), std::tuple{record::field("children", &ComposableResolutionNode::children)});
+  }
+};
+struct VirtualRootResolutionNode {
+  static constexpr std::string_view kName = "virtualRoot", kText = "virtualRoot";
+};
+struct VirtualBlenderSceneResolutionNode {
+  static constexpr std::string_view kName = "virtualBlenderScene", kText = "virtualBlenderScene";
+  std::string name;
+  std::string proxyChecksum;
+  std::string proxyDownloadUrl;
+  Instant proxyDownloadExpire{};
+  std::vector<AssetAnimation> animations;
+  ComposableAssetPerformanceStats scenePerformanceStats;
+
+  static constexpr auto fields() {
+    using N = VirtualBlenderSceneResolutionNode;
+    return std::tuple{record::field("name", &N::name),
+                      record::field("proxy_checksum", &N::proxyChecksum),
+                      record::field("proxy_download_url", &N::proxyDownloadUrl).signedUrl(),
+                      record::field("proxy_download_expire", &N::proxyDownloadExpire),
+                      record::field("animations", &N::animations),
+                      record::field("scene_performance_stats", &N::scenePerformanceStats)};
+  }
+};
+struct UnknownResolutionNode {
+  static constexpr std::string_view kName = "unknown", kText = "unknown";
+};
+
+class ResolutionNode
+    : public record::RecordUnion<ResolutionNode, GltfResolutionNode, UsdzResolutionNode, BlenderResolutionNode,
+                                 ComposableResolutionNode, VirtualRootResolutionNode,
+                                 VirtualBlenderSceneResolutionNode, UnknownResolutionNode> {
+ public:
+  static constexpr std::string_view kName = "ResolutionNode";
+  static constexpr std::string_view kKey = "node_type";
+  VORLANE_RECORD_UNION(ResolutionNode)
+
+  static ResolutionNode virtualRoot() { return VirtualRootResolutionNode{}; }
+  static ResolutionNode unknown() { return UnknownResolutionNode{}; }
+};
+
+struct Resolution {
+  std::vector<std::int64_t> scene;
+  std::vector<ResolutionNode> nodes;
+
+  static constexpr std::string_view kName = "Resolution";
+  static constexpr auto fields() {
+    return std::tuple{record::field("scene", &Resolution::scene), record::field("nodes", &Resolution::nodes)};
+  }
+  VORLANE_VALUE_RECORD(Resolution)
+
+  // Seconds to render every asset node of the list once; references are not followed.
+  double renderTimeS() const;
+};
+
+template <class Self>
+struct PathValueOverride {
+  std::string path;
+  std::vector<double> value;
+  static constexpr auto fields() {
+    return std::tuple{record::field("path", &Self::path), record::field("value", &Self::value)};
+  }
+};
+struct TranslationComposableOverride : PathValueOverride<TranslationComposableOverride> {
+  static constexpr std::string_view kName = "translation", kText = "TranslationComposableOverride";
+};
+struct RotationComposableOverride : PathValueOverride<RotationComposableOverride> {
+  static constexpr std::string_view kName = "rotation", kText = "RotationComposableOverride";
+};
+struct ScaleComposableOverride : PathValueOverride<ScaleComposableOverride> {
+  static constexpr std::string_view kName = "scale", kText = "ScaleComposableOverride";
+};
+struct RemoveComposableOverride {
+  static constexpr std::string_view kName = "remove", kText = "RemoveComposableOverride";
+  std::string path;
+  static constexpr auto fields() { return std::tuple{record::field("path", &RemoveComposableOverride::path)}; }
+};
+struct AnimationSelectionComposableOverride {
+  static constexpr std::string_view kName = "animationSelection", kText = "AnimationSelectionComposableOverride";
+  std::string path;
+  std::string animationKey;
+  static constexpr auto fields() {
+    return std::tuple{record::field("path", &AnimationSelectionComposableOverride::path),
+                      record::field("animation_key", &AnimationSelectionComposableOverride::animationKey)};
+  }
+};
+struct UnknownComposableOverride {
+  static constexpr std::string_view kName = "unknown", kText = "unknown";
+};
+
+// A change to one node of the graph, addressed by a path kept as received.
+class ComposableOverride
+    : public record::RecordUnion<ComposableOverride, TranslationComposableOverride, RotationComposableOverride,
+                                 ScaleComposableOverride, RemoveComposableOverride,
+                                 AnimationSelectionComposableOverride, UnknownComposableOverride> {
+ public:
+  static constexpr std::string_view kName = "ComposableOverride";
+  static constexpr std::string_view kKey = "override_type";
+  VORLANE_RECORD_UNION(ComposableOverride)
+
+  static ComposableOverride translation(std::string path, std::vector<double> value) {
+    TranslationComposableOverride o;
+    o.path = std::move(path);
+    o.value = std::move(value);
+    return o;
+  }
+  static ComposableOverride remove(std::string path) { return RemoveComposableOverride{std::move(path)}; }
+  static ComposableOverride unknown() { return UnknownComposableOverride{}; }
+};
+
+struct ComposableValueOverrides {
+  std::optional<double> hdriIntensity;
+  bool sunEnabled = false;
+
+  static constexpr std::string_view kName = "ComposableValueOverrides";
+  static constexpr auto fields() {
+    return std::tuple{record::field("hdri_intensity", &ComposableValueOverrides::hdriIntensity),
+                      record::field("sun_enabled", &ComposableValueOverrides::sunEnabled).orDefault()};
+  }
+  VORLANE_VALUE_RECORD(ComposableValueOverrides)
+};
+
+}  // namespace vorlane

@@ -1,0 +1,209 @@
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+
+#include "app/data_models/composables/ar_sky/ar_sky.h"
+#include "tests/app/data_models/record_checks.h"
+
+using namespace vorlane;
+using testing_records::expectRoundTrip;
+using testing_records::readFailure;
+using testing_records::rewrite;
+
+namespace {
+
+Json arSkyArtifactJson(const char* type, const char* checksum = "1B2M2Y8AsgTpgAmY7PhCfg==") {
+  return Json{{"artifact_type", type},
+              {"created_at", "2024-03-01T10:00:00Z"},
+              {"download_url", "https://cdn.example/sky.hdr?Signature=x"},
+              {"download_expire", "2024-03-02T10:00:00Z"},
+              {"checksum", checksum}};
+}
+
+Json arSkyConfigJson() {
+  return Json{{"device_exposure_config", {{"duration", 1}, {"iso", 100}}},
+              {"initial_forward_vector", {0, 0, -1}},
+              {"initial_position_vector", {0, 1.5, 0}}};
+}
+
+Json arSkyJson(Json artifacts) {
+  return Json{{"uid", "sky-1"},
+              {"status", {{"__typename", "defaultStatus"}}},
+              {"artifacts", std::move(artifacts)},
+              {"ar_sky_capture_config", arSkyConfigJson()}};
+}
+
+}  // namespace
+
+TEST(ARSkyArtifactType, TextsChooseTheirKindAndUnknownWritesUnknown) {
+  struct Case {
+    const char* text;
+    ARSkyArtifactType type;
+    const char* written;
+    const char* handler;
+  };
+  const Case cases[] = {
+      {"hdr_asset", ARSkyArtifactType::hdrAsset(), "hdr_asset", "hdr"},
+      {"mask_asset", ARSkyArtifactType::maskAsset(), "mask_asset", "mask"},
+      {"diffuse_irradiance_cubemap", ARSkyArtifactType::diffuseIrradianceCubemap(), "diffuse_irradiance_cubemap", "diffuse"},
+      {"specular_irradiance_cubemap", ARSkyArtifactType::specularIrradianceCubemap(), "specular_irradiance_cubemap", "specular"},
+      {"ldr_asset", ARSkyArtifactType::unknown(), "unknown", "unknown"},
+      {"ldr_refined_asset", ARSkyArtifactType::unknown(), "unknown", "unknown"},
+      {"HDR_ASSET", ARSkyArtifactType::unknown(), "unknown", "unknown"},
+      {"hdrAsset", ARSkyArtifactType::unknown(), "unknown", "unknown"},
+      {"", ARSkyArtifactType::unknown(), "unknown", "unknown"},
+  };
+  for (const auto& c : cases) {
+    const auto t = ARSkyArtifactType::fromJsonString(c.text);
+    EXPECT_EQ(t, c.type) << c.text;
+    EXPECT_EQ(t.toJsonString(), c.written) << c.text;
+    const std::string chosen = t.when([] { return "hdr"; }, [] { return "mask"; }, [] { return "diffuse"; },
+                                      [] { return "specular"; }, [] { return "unknown"; });
+    EXPECT_EQ(chosen, c.handler) << c.text;
+    const Json artifact = arSkyArtifactJson(c.text);
+    EXPECT_EQ(ARSkyArtifact::fromJson(artifact).toJson()["artifact_type"], c.written) << c.text;
+  }
+  EXPECT_EQ(ARSkyArtifactType::hdrAsset().toString(), "ARSkyArtifactType.hdrAsset()");
+}
+
+TEST(ARSkyStatus, DiscriminatorsChooseTheirVariant) {
+  struct Case {
+    const char* json;
+    ARSkyStatus status;
+    const char* written;
+  };
+  const Case cases[] = {
+      {R"({"__typename":"defaultStatus"})", ARSkyStatus::defaultStatus(), R"({"__typename":"defaultStatus"})"},
+      {R"({"__typename":"queuedStatus","processing_stage":"x"})", ARSkyStatus::queuedStatus(), R"({"__typename":"queuedStatus"})"},
+      {R"({"__typename":"processingStatus","processing_stage":"GeneratingHdriARSkyProcessingStage"})",
+       ARSkyStatus::processingStatus("GeneratingHdriARSkyProcessingStage"),
+       R"({"processing_stage":"GeneratingHdriARSkyProcessingStage","__typename":"processingStatus"})"},
+      {R"({"__typename":"failedStatus","message":"x"})", ARSkyStatus::failedStatus(), R"({"__typename":"failedStatus"})"},
+      // The API's own type names are not these discriminators.
+      {R"({"__typename":"FailedARSkyStatus","message":"x"})", ARSkyStatus::unknown(), R"({"__typename":"FailedARSkyStatus"})"},
+      {R"({"__typename":"ProcessingARSkyStatus","processing_stage":"s"})", ARSkyStatus::unknown(), R"({"__typename":"ProcessingARSkyStatus"})"},
+      {R"({"__typename":"DefaultStatus"})", ARSkyStatus::unknown(), R"({"__typename":"DefaultStatus"})"},
+      {R"({"status_type":"defaultStatus"})", ARSkyStatus::unknown(), R"({"__typename":"unknown"})"},
+      {R"({"__typename":null})", ARSkyStatus::unknown(), R"({"__typename":"unknown"})"},
+  };
+  for (const auto& c : cases) {
+    const auto s = ARSkyStatus::fromJson(Json::parse(c.json));
+    EXPECT_EQ(s, c.status) << c.json;
+    EXPECT_EQ(s.toJson().dump(), c.written) << c.json;
+    expectRoundTrip(s);
+  }
+  EXPECT_NE(ARSkyStatus::processingStatus("a"), ARSkyStatus::processingStatus("b"));
+  EXPECT_EQ(ARSkyStatus::processingStatus("s").toString(), "ARSkyStatus.processingStatus(processingStage: s)");
+  EXPECT_EQ(readFailure<ARSkyStatus>(Json::parse(R"({"__typename":"processingStatus"})")),
+            "ARSkyStatus processing_stage: missing required value");
+  EXPECT_EQ(readFailure<ARSkyStatus>(Json::parse(R"({"__typename":{}})")),
+            "ARSkyStatus __typename: expected string, got object");
+}
+
+TEST(ARSkyCaptureConfig, OptionalsComeBackNullAndRealsStayReal) {
+  const auto config = ARSkyCaptureConfig::fromJson(arSkyConfigJson());
+  EXPECT_EQ(config.deviceExposureConfig.duration, 1.0);
+  EXPECT_FALSE(config.sunDirectionForwardVector);
+  EXPECT_FALSE(config.tint);
+  EXPECT_EQ(config.toJson().dump(),
+            R"({"device_exposure_config":{"duration":1.0,"iso":100.0},"initial_forward_vector":[0.0,0.0,-1.0],)"
+            R"("initial_position_vector":[0.0,1.5,0.0],"sun_direction_forward_vector":null,"chromaticity_x":null,)"
+            R"("chromaticity_y":null,"temperature":null,"tint":null})");
+  expectRoundTrip(config);
+  Json full = arSkyConfigJson();
+  full.update(Json{{"sun_direction_forward_vector", {0.5, 0.5, 0}},
+                   {"chromaticity_x", 0.31},
+                   {"chromaticity_y", 0.33},
+                   {"temperature", 5600},
+                   {"tint", -0.0}});
+  const auto fullConfig = ARSkyCaptureConfig::fromJson(full);
+  expectRoundTrip(fullConfig);
+  full["tint"] = 0.0;
+  EXPECT_EQ(ARSkyCaptureConfig::fromJson(full), fullConfig);
+  EXPECT_EQ(ARSkyCaptureConfig::fromJson(full).hash(), fullConfig.hash());
+
+  struct Case {
+    const char* key;
+    Json value;
+    const char* failure;
+  };
+  const Case cases[] = {
+      {"initial_position_vector", nullptr, "ARSkyCaptureConfig initial_position_vector: required value is null"},
+      {"device_exposure_config", Json{{"duration", 1}}, "ARSkyCaptureConfig device_exposure_config.iso: missing required value"},
+      {"device_exposure_config", Json{{"duration", "1"}, {"iso", 1}}, "ARSkyCaptureConfig device_exposure_config.duration: expected number, got string"},
+      {"initial_forward_vector", 1, "ARSkyCaptureConfig initial_forward_vector: expected list, got integer"},
+      {"temperature", "warm", "ARSkyCaptureConfig temperature: expected number, got string"},
+  };
+  for (const auto& c : cases) {
+    Json j = arSkyConfigJson();
+    j[c.key] = c.value;
+    EXPECT_EQ(readFailure<ARSkyCaptureConfig>(j), c.failure) << c.key;
+  }
+  Json noPosition = arSkyConfigJson();
+  noPosition.erase("initial_position_vector");
+  EXPECT_EQ(readFailure<ARSkyCaptureConfig>(noPosition), "ARSkyCaptureConfig initial_position_vector: missing required value");
+}
+
+TEST(ARSky, ReadsWritesAndFindsTheFirstHdrArtifact) {
+  const ARSky noHdr = ARSky::fromJson(arSkyJson(
+      Json::array({arSkyArtifactJson("mask_asset"), arSkyArtifactJson("diffuse_irradiance_cubemap")})));
+  EXPECT_EQ(noHdr.hdrArtifact(), nullptr);
+  expectRoundTrip(noHdr);
+
+  const ARSky two = ARSky::fromJson(arSkyJson(Json::array({arSkyArtifactJson("ldr_asset"),
+                                                           arSkyArtifactJson("hdr_asset", "AAAAAAAAAAAAAAAAAAAAAA=="),
+                                                           arSkyArtifactJson("hdr_asset")})));
+  ASSERT_NE(two.hdrArtifact(), nullptr);
+  EXPECT_EQ(two.hdrArtifact()->checksum, "AAAAAAAAAAAAAAAAAAAAAA==");
+  EXPECT_EQ(two.toJson()["artifacts"][0]["artifact_type"], "unknown");
+  EXPECT_EQ(two.toJson()["artifacts"][0].dump(),
+            R"({"artifact_type":"unknown","created_at":"2024-03-01T10:00:00.000Z",)"
+            R"("download_url":"https://cdn.example/sky.hdr?Signature=x","download_expire":"2024-03-02T10:00:00.000Z",)"
+            R"("checksum":"1B2M2Y8AsgTpgAmY7PhCfg=="})");
+  expectRoundTrip(two);
+  EXPECT_NE(two, noHdr);
+  const ARSky empty = ARSky::fromJson(arSkyJson(Json::array()));
+  EXPECT_EQ(empty.hdrArtifact(), nullptr);
+  expectRoundTrip(empty);
+  EXPECT_EQ(empty.toString().rfind("ARSky(uid: sky-1, status: ARSkyStatus.defaultStatus(), artifacts: [], ", 0), 0u)
+      << empty.toString();
+
+  struct Case {
+    const char* key;
+    bool erase;
+    Json value;
+    const char* failure;
+  };
+  const Case cases[] = {
+      {"artifacts", true, nullptr, "ARSky artifacts: missing required value"},
+      {"ar_sky_capture_config", true, nullptr, "ARSky ar_sky_capture_config: missing required value"},
+      {"status", false, nullptr, "ARSky status: required value is null"},
+      {"status", false, "defaultStatus", "ARSky status: expected object, got string"},
+      {"artifacts", false, Json::array({Json{{"artifact_type", Json{{"type_key", "hdr_asset"}}}}}),
+       "ARSky artifacts[0].artifact_type: expected string, got object"},
+  };
+  for (const auto& c : cases) {
+    Json j = arSkyJson(Json::array());
+    if (c.erase) j.erase(c.key);
+    else j[c.key] = c.value;
+    EXPECT_EQ(readFailure<ARSky>(j), c.failure) << c.key;
+  }
+  Json noChecksum = arSkyArtifactJson("hdr_asset");
+  noChecksum.erase("checksum");
+  EXPECT_EQ(readFailure<ARSkyArtifact>(noChecksum), "ARSkyArtifact checksum: missing required value");
+}
+
+TEST(ARSkyArtifact, BlendScenePathIsFormedInLightCapturesWithoutTouchingDisk) {
+  QTemporaryDir dir;
+  ASSERT_TRUE(dir.isValid());
+  const QString sceneFolder = dir.filePath("scene");
+  for (const char* kind : {"hdr_asset", "mask_asset"}) {
+    const auto artifact = ARSkyArtifact::fromJson(arSkyArtifactJson(kind, "1B2M2Y8AsgTpgAmY7PhCfg=="));
+    const QString path = QCoro::waitFor(artifact.blendScenePath(sceneFolder));
+    EXPECT_EQ(path, QDir(sceneFolder).filePath("light_captures/d41d8cd98f00b204e9800998ecf8427e[Vorlane].hdr")) << kind;
+    EXPECT_TRUE(QRegularExpression("/[0-9a-f]{32}\\[Vorlane\\]\\.hdr$").match(path).hasMatch()) << path.toStdString();
+  }
+  EXPECT_FALSE(QDir(sceneFolder).exists());
+}
