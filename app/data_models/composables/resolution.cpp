@@ -2,13 +2,10 @@
 
 #include "app/data_models/common/value_record_impl.h"
 #include "app/data_models/composables/resolution.h"
-#include "app/data_models/composables/resolution_stats.h"
+#include "app/data_models/composables/blend_scene_status.h"
 
 namespace vorlane {
 
-VORLANE_DEFINE_VALUE_RECORD(AssetAnimation)
-VORLANE_DEFINE_VALUE_RECORD(AssetAnimationLabel)
-VORLANE_DEFINE_VALUE_RECORD(ComposableAssetPerformanceStats)
 VORLANE_DEFINE_RECORD_UNION(ResolutionNode)
 VORLANE_DEFINE_VALUE_RECORD(Resolution)
 VORLANE_DEFINE_RECORD_UNION(ComposableOverride)

@@ -13,7 +13,7 @@
 
 #include "app/data_models/common/record_union.h"
 #include "app/data_models/common/value_record.h"
-#include "app/data_models/composables/resolution_stats.h"
+#include "app/data_models/composables/blend_scene_status.h"
 #include "app/utils/instant.h"
 
 namespace vorlane {
