@@ -39,6 +39,7 @@ HttpResponse CheckoutService::createSession(const HttpRequest& request) {
 
   const std::string id = "cs_test_" + randomToken(12);
   sessions_[id] = body;
+  newest_ = id;
   return HttpResponse::json(200, Json{{"checkout_url", core_.baseUrl.toStdString() + kPagePrefix + id}});
 }
 

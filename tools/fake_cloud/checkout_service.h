@@ -1,6 +1,7 @@
 #pragma once
 
 #include <map>
+#include <set>
 #include <string>
 
 #include "tools/fake_cloud/cloud_state.h"
@@ -23,10 +24,15 @@ class CheckoutService {
 
   // The requests of the sessions created so far, by session id.
   const std::map<std::string, Json>& sessions() const { return sessions_; }
+  // The newest session's id, empty when none; an id once its session has ended (paid or not).
+  const std::string& newestSession() const { return newest_; }
+  bool markEnded(const std::string& id) { return sessions_.count(id) && ended_.insert(id).second; }
 
  private:
   CloudCore& core_;
   std::map<std::string, Json> sessions_;
+  std::set<std::string> ended_;
+  std::string newest_;
 };
 
 }  // namespace vorlane::fake_cloud

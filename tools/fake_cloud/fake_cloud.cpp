@@ -9,6 +9,7 @@
 #include <set>
 
 #include "tools/fake_cloud/auth_service.h"
+#include "tools/fake_cloud/checkout_completion.h"
 #include "tools/fake_cloud/checkout_service.h"
 #include "tools/fake_cloud/cloud_state.h"
 #include "tools/fake_cloud/event_gateway.h"
@@ -247,6 +248,10 @@ HttpResponse FakeCloud::Impl::control(const HttpRequest& request) {
       }
       return ok();
     }
+    if (action == QLatin1String("checkout/complete")) {
+      const QString session = QString::fromStdString(body.value("session", std::string()));
+      return q->completeCheckout(session, body.value("paid", true)) ? ok() : HttpResponse::json(404, Json{{"error", "no open checkout session"}});
+    }
     if (action == QLatin1String("faults/clear")) return q->clearFaults(), ok();
     if (action == QLatin1String("event-streams/cut")) return q->cutEventStreams(), ok();
     if (action == QLatin1String("event-streams/malformed")) return q->sendMalformedEvent(), ok();
@@ -363,6 +368,14 @@ QList<RecordedRequest> FakeCloud::graphqlRequests(const std::string& operationNa
 }
 
 std::map<std::string, Json> FakeCloud::checkoutSessions() const { return d_->checkout.sessions(); }
+
+bool FakeCloud::completeCheckout(const QString& sessionId, bool paid) {
+  const std::string id = sessionId.isEmpty() ? d_->checkout.newestSession() : sessionId.toStdString();
+  const Json update = completeCheckoutSession(d_->core, d_->checkout, id, paid);
+  if (update.is_null()) return false;
+  if (paid) d_->gateway->push("render-token-balance-update", update, Json{{"correlation_id", update["correlation_id"]}});
+  return true;
+}
 
 QByteArray RecordedRequest::header(const QByteArray& lowerName) const {
   for (const auto& [name, value] : headers) {

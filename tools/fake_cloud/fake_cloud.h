@@ -51,6 +51,7 @@ struct FakeCloudOptions {
 //   GET requests: counts and bodies by path and by GraphQL operation
 //   event-streams/cut, event-streams/malformed, event-streams/heartbeat
 //   clock/advance {seconds}                     and GET state
+//   checkout/complete {session?, paid?}         (the newest session, paid, by default)
 //   auth/refresh-tokens/revoke {uid?}           auth/custom-token {uid?}, and GET auth/tokens
 // Request bodies are read by Content-Length only; chunked uploads are refused with 411.
 class FakeCloud : public QObject {
@@ -105,6 +106,9 @@ class FakeCloud : public QObject {
   QList<RecordedRequest> graphqlRequests(const std::string& operationName) const;
   // Bodies of the checkout sessions created, by session id.
   std::map<std::string, Json> checkoutSessions() const;
+  // Ends a checkout session (the newest when empty) as its payment page would: paid, the wallet
+  // gains its credits and a "render-token-balance-update" goes out. False for no open session.
+  bool completeCheckout(const QString& sessionId = {}, bool paid = true);
   std::optional<QByteArray> storedFile(const QString& key) const;
   // Storage key of the file uploaded through an upload slot, once it has been posted.
   std::optional<QString> uploadedKey(const QString& slotUid) const;

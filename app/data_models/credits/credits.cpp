@@ -2,6 +2,7 @@
 
 #include "app/data_models/common/value_record_impl.h"
 #include "app/data_models/credits/credits_bundle_offer.h"
+#include "app/data_models/credits/render_token_balance_update.h"
 #include "app/data_models/credits/stripe_checkout.h"
 
 namespace vorlane {
@@ -14,5 +15,6 @@ VORLANE_DEFINE_VALUE_RECORD(CreditsBundleOffer)
 VORLANE_DEFINE_VALUE_RECORD(StripeSaturationParams)
 VORLANE_DEFINE_VALUE_RECORD(StripeCheckoutIn)
 VORLANE_DEFINE_VALUE_RECORD(StripeCheckoutResponse)
+VORLANE_DEFINE_VALUE_RECORD(RenderTokenBalanceUpdate)
 
 }  // namespace vorlane

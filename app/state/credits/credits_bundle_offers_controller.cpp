@@ -1,0 +1,91 @@
+#include "app/state/credits/credits_bundle_offers_controller.h"
+
+#include <QTimer>
+
+#include <stdexcept>
+
+#include "app/state/placeholders/remote_config_state.h"
+#include "app/state/rest/rest_client_providers.h"
+#include "app/state/settings/local_settings_controller.h"
+#include "app/utils/async.h"
+#include "app/utils/logging.h"
+
+namespace vorlane {
+
+namespace {
+Logger& offersLog() { return Logger::get("credits_bundle_offers_controller"); }
+
+QCoro::Task<> offersInitialize(CreditsBundleOffersController* self, std::shared_ptr<IapApiClient> client, bool livemode,
+                               state::WorkGuard guard, std::function<void(CreditBundleOffersState)> publish) {
+  CreditBundleOffersState outcome;
+  try {
+    const std::vector<CreditsBundleOffer> offers = co_await client->getCreditsBundleOffers(livemode);
+    offersLog().finer("fetched " + std::to_string(offers.size()) + " credits bundle offers");
+    const CreditsBundleOffer* chosen = nullptr;
+    for (const CreditsBundleOffer& offer : offers) {
+      if (offer.offerType.template as<CreditsBundleOfferTypeStripe>()) {
+        chosen = &offer;
+        break;
+      }
+    }
+    if (!chosen) {
+      outcome = CreditBundleOffersFailedToLoad{"No offers found"};
+    } else {
+      const auto& stripe = *chosen->offerType.template as<CreditsBundleOfferTypeStripe>();
+      if (!stripe.saturatedParams) throw std::runtime_error("offer " + chosen->uid + " has no saturated_params");
+      outcome = CreditBundleOffersLoaded{
+          SaturatedCreditsBundleOffer{chosen->uid, chosen->uid, chosen->inclusions.renderTokens, *stripe.saturatedParams}};
+    }
+  } catch (...) {
+    outcome = CreditBundleOffersFailedToLoad{AsyncError::fromCurrentException().message};
+  }
+  (void)self;
+  if (guard.expired()) co_return;
+  publish(std::move(outcome));
+}
+}  // namespace
+
+bool stripeLiveModeOf(state::Ref& ref) {
+  const auto* loaded = ref.watch(localSettingsStateProvider).loaded();
+  return loaded && loaded->forceStripeLivemode;
+}
+
+std::string SaturatedCreditsBundleOffer::toString() const {
+  return "SaturatedCreditsBundleOffer.stripe(offerId: " + offerId + ", offerUid: " + offerUid +
+         ", tokenValue: " + std::to_string(tokenValue) + ", productDetails: " + productDetails.toString() + ")";
+}
+
+std::string CreditBundleOffersState::toString() const {
+  return match([](const CreditBundleOffersLoading&) { return std::string("CreditBundleOffersState.loading()"); },
+               [](const CreditBundleOffersLoaded& l) {
+                 return "CreditBundleOffersState.loaded(defaultOffer: " + l.defaultOffer.toString() + ")";
+               },
+               [](const CreditBundleOffersFailedToLoad& f) {
+                 return "CreditBundleOffersState.failedToLoad(errorMessage: " + f.errorMessage + ")";
+               });
+}
+
+CreditBundleOffersState CreditsBundleOffersController::build() {
+  const RemoteConfigState& config = ref().watch(remoteConfigStateProvider);
+  if (config.kind == RemoteConfigState::Kind::loaded) {
+    // After this holder is in place, so that what it fetches is published through it.
+    QTimer::singleShot(0, [alive = aliveToken(), this] {
+      if (!alive.expired()) launch(initialize_(), "credits bundle offers");
+    });
+  }
+  return CreditBundleOffersLoading{};
+}
+
+QCoro::Task<> CreditsBundleOffersController::initialize_() {
+  offersLog().finer("initializing credits bundle offers");
+  const bool livemode = ref().read(stripeLiveModeProvider);
+  return offersInitialize(this, ref().read(iapApiClientProvider), livemode, guard(),
+                          [this](CreditBundleOffersState next) { setState(std::move(next)); });
+}
+
+void CreditsBundleOffersController::refresh() {
+  offersLog().info("fetching credits bundle offers...");
+  launch(initialize_(), "credits bundle offers");
+}
+
+}  // namespace vorlane

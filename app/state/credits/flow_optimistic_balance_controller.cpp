@@ -1,0 +1,61 @@
+#include "app/state/credits/flow_optimistic_balance_controller.h"
+
+#include "app/state/flow/app_flow_controller.h"
+#include "app/state/placeholders/me_state.h"
+#include "app/utils/logging.h"
+
+namespace vorlane {
+
+namespace {
+Logger& balanceLog() { return Logger::get("flow_optimistic_balance_controller"); }
+}  // namespace
+
+std::optional<RenderTokenWalletBalance> FlowOptimisticBalanceState::unclearedBalance() const {
+  const auto* synced = as<FlowOptimisticBalanceSynced>();
+  if (!synced) return std::nullopt;
+  return RenderTokenWalletBalance{synced->latestBalance.balance, synced->latestBalance.tokenBalances};
+}
+
+std::int64_t FlowOptimisticBalanceState::unclearedBalanceTotal() const {
+  const auto* synced = as<FlowOptimisticBalanceSynced>();
+  return synced ? synced->latestBalance.balance : 0;
+}
+
+std::string FlowOptimisticBalanceState::toString() const {
+  const auto* synced = as<FlowOptimisticBalanceSynced>();
+  if (!synced) return "FlowOptimisticBalanceState.unitialized()";
+  return "FlowOptimisticBalanceState.synced(latestBalance: " + synced->latestBalance.toString() + ")";
+}
+
+FlowOptimisticBalanceState FlowOptimisticBalanceController::build() {
+  state_ = FlowOptimisticBalanceState::unitialized();
+  // The account's current state arrives at once and may already sync the wallet.
+  initializePersistedListener();
+  return state_;
+}
+
+void FlowOptimisticBalanceController::initializePersistedListener() {
+  persistedListenerSub_ = ref().container().listen(
+      meProvider,
+      [this](const MeState&, const MeState& next) {
+        if (const auto* authenticated = next.as<MeStateAuthenticated>()) {
+          if (!state().isSynced()) balanceLog().finer("initializing latest balance");
+          setState(FlowOptimisticBalanceState::synced(authenticated->backendData.renderTokenBalance));
+        } else if (next.is<MeStateLoggedOut>() && state().isSynced()) {
+          ref().invalidateSelf();
+        }
+      },
+      true);
+}
+
+QCoro::Task<> FlowOptimisticBalanceController::updateFromSSE(RenderTokenBalanceUpdate update) {
+  balanceLog().fine("loading sseData renderTokenBalanceUpdate");
+  if (!state().isSynced()) {
+    balanceLog().finest("flow balance not synced");
+    co_return;
+  }
+  if (ref().read(appFlowProvider).kind != AppFlow::Kind::flatland) co_return;
+  setState(FlowOptimisticBalanceState::synced(std::move(update.balance)));
+}
+
+}  // namespace vorlane

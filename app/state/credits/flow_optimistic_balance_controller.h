@@ -1,0 +1,60 @@
+#pragma once
+
+// The credit balance the screens show while someone is signed in: the wallet that reached this
+// machine last, from the account record or a live balance event. Nothing is deducted locally.
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#include <QCoro/QCoroTask>
+
+#include "app/data_models/creators/render_token_wallet_balance.h"
+#include "app/data_models/credits/render_token_balance_update.h"
+#include "app/state/container.h"
+#include "app/utils/tagged_union.h"
+
+namespace vorlane {
+
+struct FlowOptimisticBalanceUnitialized {
+  bool operator==(const FlowOptimisticBalanceUnitialized&) const = default;
+};
+struct FlowOptimisticBalanceSynced {
+  RenderTokenWalletBalance latestBalance;
+  bool operator==(const FlowOptimisticBalanceSynced&) const = default;
+};
+
+class FlowOptimisticBalanceState : public TaggedUnion<FlowOptimisticBalanceUnitialized, FlowOptimisticBalanceSynced> {
+ public:
+  using TaggedUnion::TaggedUnion;
+  FlowOptimisticBalanceState() : TaggedUnion(FlowOptimisticBalanceUnitialized{}) {}
+  static FlowOptimisticBalanceState unitialized() { return FlowOptimisticBalanceUnitialized{}; }
+  static FlowOptimisticBalanceState synced(RenderTokenWalletBalance wallet) {
+    return FlowOptimisticBalanceSynced{std::move(wallet)};
+  }
+
+  bool isSynced() const { return is<FlowOptimisticBalanceSynced>(); }
+  // A fresh copy of the latest wallet; none before the first one.
+  std::optional<RenderTokenWalletBalance> unclearedBalance() const;
+  std::int64_t unclearedBalanceTotal() const;
+  std::string toString() const;
+};
+
+class FlowOptimisticBalanceController final : public state::StateHolder<FlowOptimisticBalanceState> {
+ public:
+  // The event stream's receiver of "render-token-balance-update": applied only while the wallet is
+  // known and the main window is shown, else dropped. Never fails.
+  QCoro::Task<> updateFromSSE(RenderTokenBalanceUpdate update);
+
+ protected:
+  FlowOptimisticBalanceState build() override;
+
+ private:
+  void initializePersistedListener();
+  state::Subscription persistedListenerSub_;
+};
+
+inline const state::NotifierProvider<FlowOptimisticBalanceController> flowOptimisticBalanceProvider(
+    "flowOptimisticBalanceProvider");
+
+}  // namespace vorlane

@@ -1,0 +1,104 @@
+import QtQuick
+import QtQuick.Controls
+import Vorlane.Common
+import Vorlane.Credits
+
+// The buy-credits page: how many bundles, what they give and cost, and the checkout.
+Rectangle {
+    id: page
+    objectName: "buyCreditsPage"
+    signal done()
+    readonly property BuyCreditsModel model: BuyCreditsModel { context: page }
+    implicitWidth: 400
+    implicitHeight: column.implicitHeight + 32
+    color: Theme.surface
+    radius: 10
+    MouseArea { anchors.fill: parent }
+
+    Connections {
+        target: page.model
+        function onCloseRequested() { page.done() }
+        function onEmailNeeded() {
+            Dialogs.open(page, emailPrompt, { model: page.model }).finished.connect(result => page.model.proceed(result))
+        }
+    }
+    Component { id: emailPrompt; EmailPrompt {} }
+
+    Column {
+        id: column
+        x: 16; y: 16
+        width: parent.width - 32
+        spacing: 14
+        PlainText {
+            text: "BUY CREDITS"
+            color: Theme.colorOnSurfaceVariant
+            font.pixelSize: Theme.bodySmallSize
+        }
+        PlainText {
+            objectName: "buyCreditsAmount"
+            width: parent.width
+            text: page.model.creditsText
+            color: Theme.colorOnBackground
+            font.pixelSize: 42
+            font.bold: true
+            horizontalAlignment: Text.AlignHCenter
+        }
+        Rectangle {
+            anchors.horizontalCenter: parent.horizontalCenter
+            width: price.implicitWidth + 24
+            height: 28
+            radius: 14
+            color: Theme.primaryContainer
+            PlainText {
+                id: price
+                objectName: "buyCreditsPrice"
+                anchors.centerIn: parent
+                text: page.model.priceText
+                color: Theme.colorOnPrimaryContainer
+                font.pixelSize: Theme.bodyMediumSize
+            }
+        }
+        CustomCupertinoSlider {
+            objectName: "buyCreditsSlider"
+            visible: page.model.showSlider
+            width: parent.width
+            min: 0
+            max: Math.max(1, page.model.count - 1)
+            divisions: Math.max(1, page.model.count - 1)
+            value: page.model.slider
+            onChanged: next => page.model.setSlider(next)
+        }
+        Button {
+            id: buy
+            objectName: "buyCreditsButton"
+            width: parent.width
+            height: 50
+            background: Rectangle { color: Theme.primary; radius: 10 }
+            onClicked: page.model.press()
+            contentItem: Item {
+                PlainText {
+                    anchors.centerIn: parent
+                    visible: !page.model.isPurchaseComplete && !page.model.isPurchasing
+                    text: "Buy Credits"
+                    color: Theme.colorOnBackground
+                    font.pixelSize: Theme.bodyLargeSize
+                }
+                BusyIndicator {
+                    objectName: "buyCreditsSpinner"
+                    anchors.centerIn: parent
+                    width: 28; height: 28
+                    visible: page.model.isPurchasing && !page.model.isPurchaseComplete
+                    running: visible
+                }
+                PlainText {
+                    objectName: "buyCreditsCheck"
+                    anchors.centerIn: parent
+                    visible: page.model.isPurchaseComplete
+                    text: "\u2713"
+                    color: Theme.colorOnBackground
+                    font.pixelSize: 24
+                }
+            }
+        }
+    }
+}

@@ -1,0 +1,93 @@
+#include "app/ui/credits/buy_credits_model.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "app/state/credits/credits_readers.h"
+#include "app/state/placeholders/me_state.h"
+#include "app/state/placeholders/remote_config_state.h"
+#include "app/ui/common/toast_stack_model.h"
+#include "app/utils/async.h"
+#include "app/utils/string_extension.h"
+
+namespace vorlane {
+
+BuyCreditsModel::BuyCreditsModel(QObject* parent) : ContainerViewModel(parent) {}
+BuyCreditsModel::~BuyCreditsModel() = default;
+
+void BuyCreditsModel::setContext(QQuickItem* context) {
+  if (context_ == context) return;
+  context_ = context;
+  emit changed();
+}
+
+void BuyCreditsModel::attach(state::Container& container) {
+  const auto* loaded = container.read(creditsBundleOffersStateProvider).as<CreditBundleOffersLoaded>();
+  if (loaded) {
+    offer_ = loaded->defaultOffer;
+    CreditsPurchase::Hooks hooks;
+    hooks.changed = [this] { emit changed(); };
+    hooks.toast = [this](const QString& message, Duration autoClose) {
+      if (context_) spawnGeneralToast(context_, message, autoClose);
+    };
+    hooks.error = [this](const QString& message, const QString& title) {
+      if (context_) showErrorMessageDialog(context_, message, title);
+    };
+    hooks.close = [this] { emit closeRequested(); };
+    purchase_ = std::make_unique<CreditsPurchase>(container, *offer_, std::move(hooks));
+  }
+  subscriptions_.push_back(container.listen(remoteConfigStateProvider,
+                                            [this](const RemoteConfigState&, const RemoteConfigState&) { readConfig(); }));
+  readConfig();
+  container.notifier(meProvider).refreshCreator();
+}
+
+void BuyCreditsModel::readConfig() {
+  const RemoteConfigState& config = container_->read(remoteConfigStateProvider);
+  count_ = creditsBundleCount(config);
+  multiplier_ = creditsBundleQuantityMultiplier(config);
+  slider_ = std::clamp<std::int64_t>(slider_, 0, count_ - 1);
+  emit changed();
+}
+
+std::int64_t BuyCreditsModel::quantity() const { return creditsQuantity(slider_, multiplier_); }
+
+QString BuyCreditsModel::creditsText() const { return offer_ ? CreditsExtension::toCreditsString(quantity() * offer_->tokenValue) : QString(); }
+
+QString BuyCreditsModel::priceText() const {
+  return offer_ ? QStringLiteral("Costs ") + formatPrice(quantity() * offer_->productDetails.unitAmount) : QString();
+}
+
+void BuyCreditsModel::setSlider(double value) {
+  if (!std::isfinite(value)) return;
+  const auto next = std::clamp<std::int64_t>(std::llround(value), 0, count_ - 1);
+  if (next == slider_) return;
+  slider_ = next;
+  emit changed();
+}
+
+bool BuyCreditsModel::press() {
+  if (!purchase_ || !purchase_->claim()) return false;
+  if (purchase_->needsEmail()) {
+    emit emailNeeded();
+  } else {
+    launch(purchase_->checkout(std::nullopt, quantity()), "checkout");
+  }
+  return true;
+}
+
+void BuyCreditsModel::proceed(const QVariant& email) {
+  if (!purchase_) return;
+  std::optional<std::string> newEmail;
+  if (email.isValid() && !email.isNull() && email.typeId() == QMetaType::QString) newEmail = email.toString().toStdString();
+  launch(purchase_->checkout(std::move(newEmail), quantity()), "checkout");
+}
+
+QString BuyCreditsModel::emailError(const QString& text) {
+  const QString trimmed = text.trimmed();
+  if (trimmed.isEmpty()) return QStringLiteral("Please enter an email address.");
+  if (!isValidEmail(trimmed)) return QStringLiteral("Please enter a valid email address.");
+  return {};
+}
+
+}  // namespace vorlane

@@ -1,0 +1,75 @@
+#include "app/ui/credits/credits_dialog_model.h"
+
+#include <QVariantMap>
+
+#include <algorithm>
+
+#include "app/state/credits/credits_bundle_offers_controller.h"
+#include "app/state/placeholders/me_state.h"
+#include "app/utils/string_extension.h"
+
+namespace vorlane {
+
+namespace {
+struct CreditKindRow {
+  int sortKey;
+  const char* label;
+};
+// Which kind a balance is, as the dialog orders and names it; none for system credits.
+std::optional<CreditKindRow> creditKindRow(const TokenType& type) {
+  if (type.is<TokenTypeSystemCredit>()) return std::nullopt;
+  if (type.is<TokenTypeRefundedCredit>()) return CreditKindRow{0, "REFUNDED"};
+  if (type.is<TokenTypeFreeCredit>()) return CreditKindRow{1, "FREE"};
+  if (type.is<TokenTypeComplimentaryCredit>()) return CreditKindRow{3, "COMPLIMENTARY"};
+  if (type.is<TokenTypeExtraCredit>()) return CreditKindRow{4, "EXTRA"};
+  if (type.is<TokenTypePurchasedCredit>()) return CreditKindRow{6, "PURCHASED"};
+  return CreditKindRow{5, "OTHER"};
+}
+}  // namespace
+
+std::vector<CreditBalanceRow> creditBalanceRows(const FlowOptimisticBalanceState& state) {
+  const auto wallet = state.unclearedBalance();
+  std::vector<std::pair<int, CreditBalanceRow>> keyed;
+  if (wallet) {
+    for (const TokenTypeBalance& entry : wallet->tokenBalances) {
+      const auto kind = creditKindRow(entry.tokenType);
+      if (kind) keyed.push_back({kind->sortKey, CreditBalanceRow{QString::fromLatin1(kind->label), entry.balance}});
+    }
+  }
+  std::stable_sort(keyed.begin(), keyed.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+  std::vector<CreditBalanceRow> rows;
+  for (auto& [key, row] : keyed) rows.push_back(std::move(row));
+  return rows;
+}
+
+CreditsDialogModel::CreditsDialogModel(QObject* parent) : ContainerViewModel(parent) {}
+CreditsDialogModel::~CreditsDialogModel() = default;
+
+void CreditsDialogModel::attach(state::Container& container) {
+  subscriptions_.push_back(container.listen(
+      flowOptimisticBalanceProvider, [this](const FlowOptimisticBalanceState&, const FlowOptimisticBalanceState&) { update(); }));
+  subscriptions_.push_back(container.listen(
+      creditsBundleOffersStateProvider, [this](const CreditBundleOffersState&, const CreditBundleOffersState&) { update(); }));
+  update();
+}
+
+void CreditsDialogModel::update() {
+  if (!container_) return;
+  const FlowOptimisticBalanceState& balance = container_->read(flowOptimisticBalanceProvider);
+  offersLoaded_ = container_->read(creditsBundleOffersStateProvider).is<CreditBundleOffersLoaded>();
+  hasBalance_ = balance.unclearedBalance().has_value();
+  rows_.clear();
+  for (const CreditBalanceRow& row : creditBalanceRows(balance)) {
+    rows_.append(QVariantMap{{QStringLiteral("label"), row.label}, {QStringLiteral("amount"), CreditsExtension::toCreditsString(row.amount)}});
+  }
+  totalText_ = CreditsExtension::toCreditsString(balance.unclearedBalanceTotal());
+  emit changed();
+}
+
+void CreditsDialogModel::refresh() {
+  if (!container_) return;
+  container_->notifier(meProvider).refreshCreator();
+  container_->notifier(creditsBundleOffersStateProvider).refresh();
+}
+
+}  // namespace vorlane
