@@ -4,9 +4,9 @@
 
 #include <stdexcept>
 
-#include "app/state/placeholders/remote_config_state.h"
+#include "app/state/remote_config/remote_config_controller.h"
 #include "app/state/rest/rest_client_providers.h"
-#include "app/state/settings/local_settings_controller.h"
+#include "app/state/settings/stripe_live_mode_provider.h"
 #include "app/utils/async.h"
 #include "app/utils/logging.h"
 
@@ -45,11 +45,6 @@ QCoro::Task<> offersInitialize(CreditsBundleOffersController* self, std::shared_
 }
 }  // namespace
 
-bool stripeLiveModeOf(state::Ref& ref) {
-  const auto* loaded = ref.watch(localSettingsStateProvider).loaded();
-  return loaded && loaded->forceStripeLivemode;
-}
-
 std::string SaturatedCreditsBundleOffer::toString() const {
   return "SaturatedCreditsBundleOffer.stripe(offerId: " + offerId + ", offerUid: " + offerUid +
          ", tokenValue: " + std::to_string(tokenValue) + ", productDetails: " + productDetails.toString() + ")";
@@ -67,7 +62,7 @@ std::string CreditBundleOffersState::toString() const {
 
 CreditBundleOffersState CreditsBundleOffersController::build() {
   const RemoteConfigState& config = ref().watch(remoteConfigStateProvider);
-  if (config.kind == RemoteConfigState::Kind::loaded) {
+  if (config.loadedOrNull()) {
     // After this holder is in place, so that what it fetches is published through it.
     QTimer::singleShot(0, [alive = aliveToken(), this] {
       if (!alive.expired()) launch(initialize_(), "credits bundle offers");

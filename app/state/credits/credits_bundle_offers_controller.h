@@ -55,10 +55,6 @@ class CreditsBundleOffersController final : public state::StateHolder<CreditBund
   CreditBundleOffersState build() override;
 };
 
-// True only when the local settings force live payments.
-bool stripeLiveModeOf(state::Ref& ref);
-inline const state::Provider<bool> stripeLiveModeProvider("stripeLiveModeProvider", stripeLiveModeOf);
-
 inline const state::NotifierProvider<CreditsBundleOffersController> creditsBundleOffersStateProvider(
     "creditsBundleOffersStateProvider", state::Lifetime::KeepAlive);
 

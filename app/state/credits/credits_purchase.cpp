@@ -6,11 +6,12 @@
 #include <stdexcept>
 
 #include "app/state/credits/flow_optimistic_balance_controller.h"
-#include "app/state/placeholders/me_state.h"
+#include "app/state/me/me_controller.h"
 #include "app/state/platform/clock_providers.h"
 #include "app/state/platform/service_config_provider.h"
 #include "app/state/platform/url_opener_provider.h"
 #include "app/state/rest/rest_client_providers.h"
+#include "app/state/settings/stripe_live_mode_provider.h"
 #include "app/state/async_value.h"
 #include "app/utils/async.h"
 #include "app/utils/logging.h"
@@ -39,7 +40,7 @@ bool CreditsPurchase::claim() {
 }
 
 bool CreditsPurchase::needsEmail() const {
-  const auto* me = container_.read(meProvider).as<MeStateAuthenticated>();
+  const auto* me = container_.read(meProvider).authenticatedOrNull();
   return me && !me->backendData.email;
 }
 
@@ -51,9 +52,10 @@ void CreditsPurchase::setPurchasing(bool purchasing) {
 
 std::int64_t CreditsPurchase::knownTotal() {
   std::int64_t total = container_.read(flowOptimisticBalanceProvider).unclearedBalanceTotal();
-  if (const auto* me = container_.read(meProvider).as<MeStateAuthenticated>()) {
+  if (const auto* me = container_.read(meProvider).authenticatedOrNull()) {
     total = std::max(total, me->backendData.renderTokenBalance.balance);
   }
+  if (fetchedTotal_) total = std::max(total, *fetchedTotal_);
   return total;
 }
 
@@ -99,6 +101,17 @@ QCoro::Task<> CreditsPurchase::runCheckout(CreditsPurchase* self, std::weak_ptr<
   self->setPurchasing(false);
 }
 
+QCoro::Task<> CreditsPurchase::fetchWallet(std::weak_ptr<int> alive) {
+  auto client = container_.read(creatorApiClientProvider);
+  try {
+    const CreatorFull creator = co_await client->getMeDetailV2();
+    if (alive.expired()) co_return;
+    fetchedTotal_ = creator.renderTokenBalance.balance;
+  } catch (const std::exception& e) {
+    purchaseLog().warning(std::string("fetching the wallet failed: ") + e.what());
+  }
+}
+
 void CreditsPurchase::onLinks(const AppLinksState& next) {
   const auto* loaded = next.as<AppLinksStateLoaded>();
   if (!loaded || !loaded->checkoutResult) return;
@@ -128,7 +141,7 @@ QCoro::Task<> CreditsPurchase::handleReturn(CreditsPurchase* self, std::weak_ptr
       }
       confirmed = self->knownTotal() > self->totalBefore_;
       if (confirmed) break;
-      co_await self->container_.notifier(meProvider).refetch();
+      co_await self->fetchWallet(alive);
       if (alive.expired()) co_return;
       confirmed = self->knownTotal() > self->totalBefore_;
     }

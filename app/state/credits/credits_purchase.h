@@ -60,8 +60,10 @@ class CreditsPurchase {
   static QCoro::Task<> handleReturn(CreditsPurchase* self, std::weak_ptr<int> alive, CheckoutResult result);
   static QCoro::Task<> runCheckout(CreditsPurchase* self, std::weak_ptr<int> alive, std::optional<std::string> newEmail,
                                    std::int64_t quantity);
-  // The credits the service is known to hold now: the account's wallet or a later balance event.
+  // The credits the service is known to hold now: the account's wallet, a later balance event or
+  // a wallet fetched since.
   std::int64_t knownTotal();
+  QCoro::Task<> fetchWallet(std::weak_ptr<int> alive);
   void setPurchasing(bool purchasing);
 
   state::Container& container_;
@@ -72,6 +74,7 @@ class CreditsPurchase {
   bool busy_ = false;
   std::optional<std::string> pendingOfferUid_;
   std::int64_t totalBefore_ = 0;
+  std::optional<std::int64_t> fetchedTotal_;
   state::Subscription links_;
   state::Subscription balance_;
   std::shared_ptr<int> alive_ = std::make_shared<int>(0);

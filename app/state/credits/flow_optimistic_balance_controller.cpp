@@ -1,7 +1,7 @@
 #include "app/state/credits/flow_optimistic_balance_controller.h"
 
 #include "app/state/flow/app_flow_controller.h"
-#include "app/state/placeholders/me_state.h"
+#include "app/state/me/me_controller.h"
 #include "app/utils/logging.h"
 
 namespace vorlane {
@@ -38,10 +38,10 @@ void FlowOptimisticBalanceController::initializePersistedListener() {
   persistedListenerSub_ = ref().container().listen(
       meProvider,
       [this](const MeState&, const MeState& next) {
-        if (const auto* authenticated = next.as<MeStateAuthenticated>()) {
+        if (const auto* authenticated = next.authenticatedOrNull()) {
           if (!state().isSynced()) balanceLog().finer("initializing latest balance");
           setState(FlowOptimisticBalanceState::synced(authenticated->backendData.renderTokenBalance));
-        } else if (next.is<MeStateLoggedOut>() && state().isSynced()) {
+        } else if (next.isLoggedOut() && state().isSynced()) {
           ref().invalidateSelf();
         }
       },

@@ -4,8 +4,7 @@
 #include <cmath>
 
 #include "app/state/credits/credits_readers.h"
-#include "app/state/placeholders/me_state.h"
-#include "app/state/placeholders/remote_config_state.h"
+#include "app/state/remote_config/remote_config_controller.h"
 #include "app/ui/common/toast_stack_model.h"
 #include "app/utils/async.h"
 #include "app/utils/string_extension.h"
@@ -39,13 +38,12 @@ void BuyCreditsModel::attach(state::Container& container) {
   subscriptions_.push_back(container.listen(remoteConfigStateProvider,
                                             [this](const RemoteConfigState&, const RemoteConfigState&) { readConfig(); }));
   readConfig();
-  container.notifier(meProvider).refreshCreator();
 }
 
 void BuyCreditsModel::readConfig() {
   const RemoteConfigState& config = container_->read(remoteConfigStateProvider);
-  count_ = creditsBundleCount(config);
-  multiplier_ = creditsBundleQuantityMultiplier(config);
+  count_ = config.creditsBundleOffersCount();
+  multiplier_ = config.creditsBundleOffersQuantityMultiplier();
   slider_ = std::clamp<std::int64_t>(slider_, 0, count_ - 1);
   emit changed();
 }

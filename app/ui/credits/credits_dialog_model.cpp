@@ -5,7 +5,6 @@
 #include <algorithm>
 
 #include "app/state/credits/credits_bundle_offers_controller.h"
-#include "app/state/placeholders/me_state.h"
 #include "app/utils/string_extension.h"
 
 namespace vorlane {
@@ -68,7 +67,6 @@ void CreditsDialogModel::update() {
 
 void CreditsDialogModel::refresh() {
   if (!container_) return;
-  container_->notifier(meProvider).refreshCreator();
   container_->notifier(creditsBundleOffersStateProvider).refresh();
 }
 
