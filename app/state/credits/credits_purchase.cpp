@@ -76,6 +76,9 @@ QCoro::Task<> CreditsPurchase::runCheckout(CreditsPurchase* self, std::weak_ptr<
     body.quantity = quantity;
     body.livemode = self->container_.read(stripeLiveModeProvider);
     auto client = self->container_.read(iapApiClientProvider);
+    // What the service holds before this checkout: what its return must exceed.
+    co_await self->fetchWallet(alive);
+    if (alive.expired()) co_return;
     self->totalBefore_ = self->knownTotal();
     const StripeCheckoutResponse response = co_await client->createStripeCheckoutSession(body);
     if (alive.expired()) co_return;

@@ -42,6 +42,8 @@ void FlowOptimisticBalanceController::initializePersistedListener() {
           if (!state().isSynced()) balanceLog().finer("initializing latest balance");
           setState(FlowOptimisticBalanceState::synced(authenticated->backendData.renderTokenBalance));
         } else if (next.isLoggedOut() && state().isSynced()) {
+          // The discard lands on the next turn; nobody sees the last account's wallet meanwhile.
+          setState(FlowOptimisticBalanceState::unitialized());
           ref().invalidateSelf();
         }
       },
