@@ -28,7 +28,7 @@ Item {
                 visible: page.model.offersLoaded
                 width: parent.width
                 height: 44
-                background: Rectangle { color: Theme.cardBackground2; radius: 10 }
+                background: Rectangle { color: Theme.tertiary; radius: 10 }
                 contentItem: PlainText {
                     text: "Buy Credits"
                     color: Theme.primary

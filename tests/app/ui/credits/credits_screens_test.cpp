@@ -1,0 +1,185 @@
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QQuickItem>
+#include <QQuickView>
+#include <QSignalSpy>
+
+#include "app/main.h"
+#include "app/state/app_links/app_links_controller.h"
+#include "app/state/engine_container.h"
+#include "app/ui/common/qml_module_types.h"
+#include "app/ui/common/toast_stack_model.h"
+#include "app/ui/credits/buy_credits_model.h"
+#include "app/ui/credits/credits_dialog_model.h"
+#include "tests/support/credits_cloud.h"
+#include "tests/support/window_items.h"
+
+using namespace vorlane;
+using namespace std::chrono_literals;
+
+namespace {
+
+RenderTokenWalletBalance edgeWallet() {
+  RenderTokenWalletBalance w;
+  w.balance = 135;
+  for (auto [amount, type] : std::vector<std::pair<std::int64_t, TokenType>>{{5, TokenType::refundedCredit()},
+                                                                            {100, TokenType::purchasedCredit()},
+                                                                            {7, TokenType::systemCredit()},
+                                                                            {20, TokenType::freeCredit()},
+                                                                            {3, TokenType::unknown()}}) {
+    w.tokenBalances.push_back(TokenTypeBalance{amount, type});
+  }
+  return w;
+}
+
+struct CreditsScreens : ::testing::Test {
+  fakes::CreditsCloud env;
+  std::unique_ptr<QQuickView> view = std::make_unique<QQuickView>();
+
+  void SetUp() override {
+    env.c->read(appLinksStateProvider);
+    fakes::processEventsUntil([&] { return env.c->read(appLinksStateProvider).is<AppLinksStateLoaded>(); });
+    EngineContainer::attach(*view->engine(), *env.c);
+    prepareEngine(*view->engine());
+    view->setResizeMode(QQuickView::SizeViewToRootObject);
+    view->setColor(QColor(0x12, 0x13, 0x16));
+  }
+  void show(const char* type) {
+    setViewRoot(*view, "Vorlane.Credits", type);
+    ASSERT_EQ(view->status(), QQuickView::Ready) << view->errors().value(0).toString().toStdString();
+    view->resize(480, 640);
+    view->show();
+    settle();
+  }
+  void settle(int ms = 300) { fakes::processEventsUntil([] { return false; }, ms); }
+  void loadOffers() {
+    env.loadConfig();
+    fakes::processEventsUntil([&] { return env.c->read(creditsBundleOffersStateProvider).is<CreditBundleOffersLoaded>(); });
+  }
+  void authenticateWith(RenderTokenWalletBalance w, bool email = true) {
+    CreatorFull a = env.fetchAccount();
+    a.renderTokenBalance = std::move(w);
+    if (!email) a.email.reset();
+    env.authenticate(a);
+  }
+  QString text(const char* name) {
+    QQuickItem* item = fakes::findInWindow(view.get(), name);
+    return item ? item->property("text").toString() : QString();
+  }
+  std::vector<QString> rowLabels() {
+    std::vector<QString> labels;
+    for (QQuickItem* row : fakes::findAllInWindow(view.get(), "tokenItem")) {
+      labels.push_back(row->property("modelData").toMap().value("label").toString() + " " +
+                       row->property("modelData").toMap().value("amount").toString());
+    }
+    return labels;
+  }
+  void shoot(const QString& name) {
+    settle();
+    const QString folder = QStringLiteral(VORLANE_BINARY_DIR) + "/screenshots";
+    QDir().mkpath(folder);
+    const QImage shot = view->grabWindow();
+    ASSERT_FALSE(shot.isNull());
+    ASSERT_TRUE(shot.save(folder + "/" + name + ".png"));
+  }
+  BuyCreditsModel* buyModel() {
+    QQuickItem* page = fakes::findInWindow(view.get(), "buyCreditsPage");
+    return page ? qobject_cast<BuyCreditsModel*>(page->property("model").value<QObject*>()) : nullptr;
+  }
+};
+
+TEST_F(CreditsScreens, CreditsDialogRowsByKindWithoutSystemCredits) {
+  loadOffers();
+  authenticateWith(edgeWallet());
+  show("CreditsDialogPage");
+  EXPECT_EQ(rowLabels(), (std::vector<QString>{"REFUNDED 5", "FREE 20", "OTHER 3", "PURCHASED 100"}));
+  EXPECT_EQ(text("creditsTotal"), "135");
+  EXPECT_TRUE(fakes::findInWindow(view.get(), "buyCreditsRow"));
+  shoot("credits_dialog_edge_wallet");
+}
+
+TEST_F(CreditsScreens, CreditsDialogEmptyAndNotSynced) {
+  show("CreditsDialogPage");
+  EXPECT_FALSE(fakes::findInWindow(view.get(), "creditsRows"));
+  EXPECT_TRUE(fakes::findInWindow(view.get(), "buyCreditsRow")) << "opening the page fetches the offers, loaded configuration or not";
+  EXPECT_EQ(text("creditsTotal"), "0");
+  shoot("credits_dialog_not_synced");
+
+  RenderTokenWalletBalance empty;
+  empty.balance = 1234567;
+  authenticateWith(empty);
+  settle();
+  EXPECT_TRUE(fakes::findInWindow(view.get(), "creditsRows"));
+  EXPECT_TRUE(rowLabels().empty());
+  EXPECT_EQ(text("creditsTotal"), "1,234,567");
+  shoot("credits_dialog_empty_wallet");
+}
+
+TEST_F(CreditsScreens, BuyCreditsAtTheLastStopThroughCompletion) {
+  loadOffers();
+  authenticateWith(edgeWallet());
+  show("ExternalCreditsDialogPage");
+  BuyCreditsModel* model = buyModel();
+  ASSERT_TRUE(model);
+  EXPECT_EQ(text("buyCreditsAmount"), "200");
+  model->setSlider(38.6);
+  settle();
+  EXPECT_EQ(model->slider(), 39);
+  EXPECT_EQ(text("buyCreditsAmount"), "8,000");
+  EXPECT_EQ(text("buyCreditsPrice"), "Costs $399.20");
+  shoot("buy_credits_last_stop");
+
+  env.cloud->delayNext("/iap-api/v1/stripe/create-checkout-session", 1, 1500);
+  ASSERT_TRUE(model->press());
+  EXPECT_FALSE(model->press());
+  settle(200);
+  EXPECT_TRUE(model->isPurchasing());
+  EXPECT_TRUE(fakes::findInWindow(view.get(), "buyCreditsSpinner"));
+  shoot("buy_credits_purchasing");
+  fakes::processEventsUntil([&] { return !model->isPurchasing(); });
+  ASSERT_EQ(env.opener->opened.size(), 1u);
+  EXPECT_EQ(env.cloud->checkoutSessions().size(), 1u);
+
+  ASSERT_TRUE(env.cloud->completeCheckout());
+  env.c->notifier(appLinksStateProvider).handleLink(QUrl("vorlane://checkout?success=true&offer_uid=offer_100"));
+  env.advance(1s);
+  fakes::processEventsUntil([&] { return model->isPurchaseComplete(); });
+  EXPECT_TRUE(fakes::findInWindow(view.get(), "buyCreditsCheck"));
+  shoot("buy_credits_completed");
+  QSignalSpy closes(model, &BuyCreditsModel::closeRequested);
+  env.advance(2s);
+  EXPECT_EQ(closes.count(), 1);
+}
+
+TEST_F(CreditsScreens, EmailPromptChecksTheAddress) {
+  const std::vector<std::pair<const char*, const char*>> cases = {
+      {"", "Please enter an email address."},          {"   ", "Please enter an email address."},
+      {"ada@example", "Please enter a valid email address."}, {"ada@example.c", "Please enter a valid email address."},
+      {"  ada@example.com  ", ""}};
+  for (const auto& [input, error] : cases) EXPECT_EQ(BuyCreditsModel::emailError(input).toStdString(), error) << input;
+
+  loadOffers();
+  authenticateWith(edgeWallet(), false);
+  show("ExternalCreditsDialogPage");
+  view->resize(480, 640);
+  BuyCreditsModel* model = buyModel();
+  ASSERT_TRUE(model);
+  ASSERT_TRUE(model->press());
+  settle();
+  QQuickItem* field = fakes::findInWindow(view.get(), "emailField");
+  ASSERT_TRUE(field) << "the prompt shows";
+  shoot("email_prompt_empty");
+  field->setProperty("text", "ada@example");
+  QMetaObject::invokeMethod(fakes::findInWindow(view.get(), "emailConfirm"), "clicked");
+  settle();
+  EXPECT_TRUE(fakes::findInWindow(view.get(), "emailField")) << "stays open";
+  shoot("email_prompt_invalid_toast");
+  field->setProperty("text", "  ada@example.com ");
+  QMetaObject::invokeMethod(fakes::findInWindow(view.get(), "emailConfirm"), "clicked");
+  fakes::processEventsUntil([&] { return env.cloud->checkoutSessions().size() == 1; });
+  ASSERT_EQ(env.cloud->checkoutSessions().size(), 1u);
+  EXPECT_EQ(env.cloud->checkoutSessions().begin()->second["new_email"], "ada@example.com");
+}
+
+}  // namespace
