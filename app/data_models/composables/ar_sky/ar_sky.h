@@ -34,7 +34,8 @@ struct UnknownARSkyArtifactType {
   static constexpr std::string_view kName = "unknown", kText = "unknown";
 };
 
-// Carried as one text in an artifact ("hdr_asset"); kinds the app does not know write "unknown".
+// Carried as one text in an artifact ("hdr_asset"). A kind the app does not know is kept and
+// written back, so a cached version keeps the service's code.
 class ARSkyArtifactType
     : public record::TextUnion<ARSkyArtifactType, HdrAssetArtifactType, MaskAssetArtifactType,
                                DiffuseIrradianceCubemapArtifactType, SpecularIrradianceCubemapArtifactType,
@@ -42,6 +43,7 @@ class ARSkyArtifactType
  public:
   using TextUnion::TextUnion;
   static constexpr std::string_view kName = "ARSkyArtifactType";
+  static constexpr bool kKeepsUnknownText = true;
 
   static ARSkyArtifactType hdrAsset() { return HdrAssetArtifactType{}; }
   static ARSkyArtifactType maskAsset() { return MaskAssetArtifactType{}; }

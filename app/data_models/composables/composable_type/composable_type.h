@@ -17,6 +17,8 @@
 #include "app/utils/instant.h"
 #include "app/utils/json.h"
 
+class QColor;
+
 namespace vorlane {
 
 // The scene graph records, held as the JSON objects they came as until their own records join
@@ -170,6 +172,15 @@ class AssetType : public record::RecordUnion<AssetType, GltfAssetType, BlenderAs
   VORLANE_RECORD_UNION(AssetType)
 
   static AssetType unknown() { return UnknownAssetType{}; }
+
+  // What an asset card shows; an unknown kind has none of it. Worked out on every call.
+  std::optional<std::string> thumbnailDownloadUrl() const;
+  // None when "background_hex" is absent or malformed (logged once).
+  std::optional<QColor> backgroundColor() const;
+  bool hasAudio() const;
+  // The animations of a ready proxy, as the status holds them; none before it is ready.
+  const std::vector<AssetAnimation>* animations() const;
+  bool hasAnimations() const;
 };
 
 struct SceneComposableType {
@@ -198,6 +209,12 @@ class ComposableType : public record::RecordUnion<ComposableType, SceneComposabl
   static ComposableType scene(SceneType sceneType) { return SceneComposableType{std::move(sceneType)}; }
   static ComposableType asset(AssetType assetType) { return AssetComposableType{std::move(assetType)}; }
   static ComposableType unknown() { return UnknownComposableType{}; }
+
+  // Those of an asset's kind; scenes and unknown kinds have none.
+  std::optional<std::string> thumbnailDownloadUrl() const;
+  std::optional<QColor> backgroundColor() const;
+  bool hasAudio() const;
+  bool hasAnimations() const;
 };
 
 }  // namespace vorlane

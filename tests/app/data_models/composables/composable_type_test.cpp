@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <optional>
+
+#include <QColor>
 #include <string>
 
 #include "app/data_models/composables/composable_type/composable_type.h"
@@ -318,4 +321,128 @@ TEST(ComposableType, FullKindsReadWriteAndReadAgainEqual) {
   EXPECT_EQ(scene.as<SceneComposableType>()->sceneType.as<BlenderSceneType>()->fromComposableVersionId, 9007199254740993);
   const auto asset = ComposableType::fromJson(Json::parse(served[1]));
   EXPECT_EQ(asset.toJson()["asset_type"]["usdz_src_download_expire"], "2024-05-01T12:00:00.000001Z");
+}
+
+TEST(ComposableType, WhatTheAssetViewsShow) {
+  const auto asset = [](const char* key, const std::string& prefix, void (*change)(Json&)) {
+    Json assetType = assetTypeJson(key, prefix);
+    change(assetType);
+    return ComposableType::fromJson(Json{{"composable_type_key", "AssetComposableType"}, {"asset_type", assetType}});
+  };
+  const Json readyProxy{{"status_type", "ReadyProxyStatus"},
+                        {"gltf_proxy_checksum", "cA=="},
+                        {"gltf_proxy_download_url", "https://cdn.example/p"},
+                        {"gltf_proxy_download_expire", "2024-05-01T12:00:00Z"},
+                        {"animations", Json::array({Json{{"key", "walk"}, {"frame_count", 120}}})}};
+  struct Case {
+    const char* what;
+    ComposableType type;
+    std::optional<std::string> thumbnail;
+    std::optional<QColor> colour;
+    bool audio;
+    bool animations;
+  };
+  const Case cases[] = {
+      {"a Blender scene", ComposableType::fromJson(Json::parse(kGeneratingBlenderScene)), std::nullopt, std::nullopt, false, false},
+      {"an unknown kind", ComposableType::fromJson(Json{{"composable_type_key", "PluginComposableType"}}), std::nullopt,
+       std::nullopt, false, false},
+      {"an asset of an unknown kind",
+       ComposableType::fromJson(Json{{"composable_type_key", "AssetComposableType"}, {"asset_type", {{"asset_type_key", "Fbx"}}}}),
+       std::nullopt, std::nullopt, false, false},
+      {"a bare gltf asset", asset("GltfComposableAssetType", "gltf_src", [](Json&) {}), std::nullopt, std::nullopt, false, false},
+      // An expired thumbnail address is still handed out; the caller decides.
+      {"a usdz asset with thumbnail and colour",
+       asset("UsdzComposableAssetType", "usdz_src",
+             [](Json& j) {
+               j["thumbnail_download_url"] = "https://cdn.example/t.png?X-Amz-Expires=1";
+               j["thumbnail_download_expire"] = "2000-01-01T00:00:00Z";
+               j["background_hex"] = "#3366CC";
+             }),
+       "https://cdn.example/t.png?X-Amz-Expires=1", QColor(0x33, 0x66, 0xCC), false, false},
+      // A colour text the views cannot read gives no colour rather than an error.
+      {"a malformed colour", asset("BlenderComposableAssetType", "blend_src", [](Json& j) { j["background_hex"] = "#GG0000"; }),
+       std::nullopt, std::nullopt, false, false},
+      {"an empty colour", asset("BlendZipComposableAssetType", "blend_zip", [](Json& j) { j["background_hex"] = ""; }),
+       std::nullopt, std::nullopt, false, false},
+      {"a ready blend generation with audio",
+       asset("GltfComposableAssetType", "gltf_src",
+             [](Json& j) {
+               j["blend_gen_status"] = Json::parse(R"({"status_type":"ReadyBlendGenStatus","audio_exists":true,
+                   "blend_gen_stats":{"vertices":1,"faces":1,"triangles":1,"objects":1,"memory_in_MiB":1},
+                   "asset_performance_stats":{"ram_usage_MiB":1,"vram_usage_MiB":1,"total_render_time_s":1}})");
+             }),
+       std::nullopt, std::nullopt, true, false},
+      {"a ready proxy with an animation", asset("GltfComposableAssetType", "gltf_src", [](Json& j) {
+         j["proxy_status"] = Json{{"status_type", "ReadyProxyStatus"}, {"gltf_proxy_checksum", "cA=="},
+                                  {"gltf_proxy_download_url", "u"}, {"gltf_proxy_download_expire", "2024-05-01T12:00:00Z"},
+                                  {"animations", Json::array({Json{{"key", "walk"}, {"frame_count", 120}}})}};
+       }),
+       std::nullopt, std::nullopt, false, true},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(c.type.thumbnailDownloadUrl(), c.thumbnail) << c.what;
+    EXPECT_EQ(c.type.backgroundColor(), c.colour) << c.what;
+    EXPECT_EQ(c.type.hasAudio(), c.audio) << c.what;
+    EXPECT_EQ(c.type.hasAnimations(), c.animations) << c.what;
+  }
+  const auto opaque = cases[4].type.backgroundColor();
+  ASSERT_TRUE(opaque);
+  EXPECT_EQ(opaque->alpha(), 255);
+
+  // The animation list is the ready proxy's own, not a copy; none before the proxy is ready.
+  Json emptyReady = readyProxy;
+  emptyReady["animations"] = Json::array();
+  Json ready = assetTypeJson("GltfComposableAssetType", "gltf_src");
+  ready["proxy_status"] = emptyReady;
+  const auto readyAsset = AssetType::fromJson(ready);
+  ASSERT_NE(readyAsset.animations(), nullptr);
+  EXPECT_TRUE(readyAsset.animations()->empty());
+  EXPECT_FALSE(readyAsset.hasAnimations());
+  EXPECT_EQ(readyAsset.animations(), &readyAsset.as<GltfAssetType>()->proxyStatus.as<ReadyProxyStatus>()->animations);
+  EXPECT_EQ(AssetType::fromJson(assetTypeJson("GltfComposableAssetType", "gltf_src")).animations(), nullptr);
+  EXPECT_EQ(AssetType::unknown().animations(), nullptr);
+}
+
+TEST(ComposableType, ValueOperationsOfTheKinds) {
+  const auto gltf = AssetType::fromJson(assetTypeJson("GltfComposableAssetType", "gltf_src"));
+  Json sameFieldsBlender = assetTypeJson("GltfComposableAssetType", "blend_src");
+  sameFieldsBlender["asset_type_key"] = "BlenderComposableAssetType";
+  const auto blender = AssetType::fromJson(sameFieldsBlender);
+  const auto sceneA = SceneType::fromJson(Json{{"scene_type_key", "PointCloudSceneType"}});
+  const auto sceneB = SceneType::fromJson(Json{{"scene_type_key", "MeshSceneType"}, {"resolution", Json::object()}});
+  struct Case {
+    const char* what;
+    bool equal;
+    bool expected;
+  };
+  const Case cases[] = {
+      {"gltf and blender assets with the same fields", gltf == blender, false},
+      {"unknown scene kinds of different texts", sceneA == sceneB, true},
+      {"an unknown scene kind and a Blender one",
+       sceneA == ComposableType::fromJson(Json::parse(kGeneratingBlenderScene)).as<SceneComposableType>()->sceneType, false},
+      {"an asset read twice", gltf == AssetType::fromJson(assetTypeJson("GltfComposableAssetType", "gltf_src")), true},
+  };
+  for (const auto& c : cases) EXPECT_EQ(c.equal, c.expected) << c.what;
+  EXPECT_EQ(sceneA.hash(), sceneB.hash());
+  EXPECT_EQ(sceneA.toString(), "SceneType.unknown()");
+  EXPECT_EQ(sceneB.toString(), "SceneType.unknown()");
+  EXPECT_EQ(sceneB.toJson().dump(), R"({"scene_type_key":"MeshSceneType"})");
+  EXPECT_EQ(ComposableType::scene(SceneType::unknown()).toString(), "ComposableType.scene(sceneType: SceneType.unknown())");
+  EXPECT_EQ(BlendGenStatus::generatingBlendGen().toString(), "BlendGenStatus.generatingBlendGen()");
+  EXPECT_EQ(BlendSceneStatus::generating().toString(), "BlendSceneStatus.generating()");
+  EXPECT_EQ(ProxyStatus::generatingVariants().toString(), "ProxyStatus.generatingVariants()");
+  EXPECT_EQ(AssetAnimation({"walk", 120}).toString(), "AssetAnimation(key: walk, frameCount: 120)");
+  EXPECT_EQ(gltf.toString().rfind("AssetType.gltf(description: null, backgroundHex: null, animationLabels: null, ", 0), 0u)
+      << gltf.toString();
+  // The text form shows signed addresses without their query.
+  EXPECT_EQ(gltf.toString().find("Signature"), std::string::npos);
+
+  // Unknown scene kinds dispatch to no handler, or to the fallback.
+  EXPECT_EQ(sceneA.mapOrNull([](const StandardSceneType&) { return 1; }, [](const BlenderSceneType&) { return 2; }), std::nullopt);
+  EXPECT_EQ(sceneA.maybeMap([] { return 0; }, [](const StandardSceneType&) { return 1; }, [](const BlenderSceneType&) { return 2; }), 0);
+  // An asset's JSON hand-over is its writer's object, the kind text last.
+  EXPECT_EQ(blender.toJson().items().begin().key(), "description");
+  EXPECT_EQ((--blender.toJson().end()).key(), "asset_type_key");
+  EXPECT_EQ(AssetType::fromJson(Json{{"asset_type_key", "FbxComposableAssetType"}}).toJson().dump(),
+            R"({"asset_type_key":"FbxComposableAssetType"})");
 }
