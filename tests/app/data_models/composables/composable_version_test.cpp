@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -69,6 +70,11 @@ TEST(ComposableVersion, RequiredOptionalAndMistypedKeys) {
       {"id", "1", "ComposableVersion id: expected integer, got string"},
       {"id", 1e30, "ComposableVersion id: integer beyond 64 bits: 1e+30"},
       {"id", -7.9, "ok"},
+      // Beyond 64 bits or not finite: a type error, never an undefined cast.
+      {"id", Json(18446744073709551615ULL), "ComposableVersion id: integer beyond 64 bits: 18446744073709551615"},
+      {"composable_id", 9.3e18, "ComposableVersion composable_id: integer beyond 64 bits: 9.3e+18"},
+      {"test_render_id", Json(std::numeric_limits<double>::quiet_NaN()), "ComposableVersion test_render_id: integer beyond 64 bits"},
+      {"content_version", Json(-std::numeric_limits<double>::infinity()), "ComposableVersion content_version: integer beyond 64 bits"},
       {"uid", 3, "ComposableVersion uid: expected string, got integer"},
       {"name", absent, "ComposableVersion name: missing required value"},
       {"content_version", true, "ComposableVersion content_version: expected integer, got boolean"},
@@ -151,7 +157,9 @@ TEST(ComposableVersion, EqualityAndHashFollowEveryFieldButKeptTexts) {
       {"another unknown status text", [](Json& j) { j["status"] = Json{{"status_type", "PausedComposableVersionStatus"}}; },
        false},
       {"another unknown platform text", [](Json& j) { j["updated_from"] = "WatchPlatformType"; }, false},
-      {"the same instant in another offset", [](Json& j) { j["created_at"] = "2024-05-01T12:00:00+00:00"; }, true},
+      {"the same instant in another offset", [](Json& j) { j["created_at"] = "2024-05-01T14:00:00+02:00"; }, true},
+      {"the same millisecond, with microseconds", [](Json& j) { j["created_at"] = "2024-05-01T12:00:00.000999Z"; }, true},
+      {"two hours off", [](Json& j) { j["created_at"] = "2024-05-01T12:00:00+02:00"; }, false},
       {"ar_sky null", [](Json& j) { j["ar_sky"] = nullptr; }, true},
       {"test_render_id present", [](Json& j) { j["test_render_id"] = 3; }, false},
       {"another uid", [](Json& j) { j["uid"] = "cv-2"; }, false},
