@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <limits>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -221,5 +223,49 @@ TEST(ComposableVersion, TextForms) {
     EXPECT_EQ(ComposableVersion::fromJson(servedVersion((std::string(name) + ".json").c_str())).toString(),
               version_fixtures::golden((std::string(name) + ".txt").c_str()))
         << name;
+  }
+}
+
+// Every key of a full version, dropped, nulled or mistyped: the read either holds (optional
+// keys, discriminators, what unknown kinds ignore) or fails naming the record and that very key.
+TEST(ComposableVersion, EveryBrokenKeyIsNamedByItsPath) {
+  const Json served = servedVersion("standard_scene.json");
+  std::vector<std::pair<Json::json_pointer, std::string>> keys;
+  const std::function<void(const Json&, const Json::json_pointer&, const std::string&)> walk =
+      [&](const Json& j, const Json::json_pointer& at, const std::string& path) {
+        if (j.is_object()) {
+          for (const auto& [key, value] : j.items()) {
+            const std::string keyPath = path.empty() ? key : path + "." + key;
+            keys.emplace_back(at / key, keyPath);
+            walk(value, at / key, keyPath);
+          }
+        } else if (j.is_array()) {
+          for (std::size_t i = 0; i < j.size(); ++i) walk(j[i], at / i, path + "[" + std::to_string(i) + "]");
+        }
+      };
+  walk(served, Json::json_pointer(), "");
+
+  std::set<std::string> failedWhenDropped;
+  for (const auto& [pointer, path] : keys) {
+    for (const char* breakage : {"drop", "null", "boolean"}) {
+      Json broken = served;
+      if (std::string(breakage) == "drop") broken[pointer.parent_pointer()].erase(pointer.back());
+      else if (std::string(breakage) == "null") broken[pointer] = nullptr;
+      else broken[pointer] = true;
+      const std::string failure = readFailure<ComposableVersion>(broken);
+      if (failure == "no failure") continue;
+      EXPECT_EQ(failure.rfind("ComposableVersion " + path + ": ", 0), 0u) << breakage << " " << path << ": " << failure;
+      if (std::string(breakage) == "drop") failedWhenDropped.insert(path);
+    }
+  }
+  for (const char* required : {"id", "status.stage", "ar_sky.artifacts[1].checksum", "splat.status.scene_extras.camera_start",
+                               "composable_type.scene_type.resolution.nodes[2].uid",
+                               "composable_type.scene_type.overrides[4].animation_key", "owner.username", "updated_from"}) {
+    EXPECT_TRUE(failedWhenDropped.count(required)) << required;
+  }
+  for (const char* optional : {"test_render_id", "ar_sky", "composable_type.scene_type.resolution.nodes[2].node_type",
+                               "composable_type.scene_type.resolution.nodes[6].uid", "status.status_type",
+                               "composable_type.scene_type.value_overrides.hdri_intensity"}) {
+    EXPECT_FALSE(failedWhenDropped.count(optional)) << optional;
   }
 }
