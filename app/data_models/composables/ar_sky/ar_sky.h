@@ -82,6 +82,10 @@ struct ARSkyArtifact {
 
   // The file in the scene folder's "light_captures"; only forms the path (always ".hdr").
   QCoro::Task<QString> blendScenePath(QString sceneFolder) const;
+  QString blendSceneFilePath(const QString& sceneFolder) const;
+  // The file in the dependencies folder (given with its trailing separator), ".hdr" whatever the
+  // kind: callers ask it of the HDR artifact. Invalid Base64 raises FormatError.
+  QString depsPath(const QString& depsFolder) const;
 };
 
 struct DeviceExposureConfig {

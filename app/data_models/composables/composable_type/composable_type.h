@@ -14,6 +14,7 @@
 #include "app/data_models/common/record_union.h"
 #include "app/data_models/common/value_record.h"
 #include "app/data_models/composables/blend_scene_status.h"
+#include "app/data_models/composables/resolution.h"
 #include "app/utils/instant.h"
 #include "app/utils/json.h"
 
@@ -21,18 +22,12 @@ class QColor;
 
 namespace vorlane {
 
-// The scene graph records, held as the JSON objects they came as until their own records join
-// these unions; they compare ignoring key order.
-using ResolutionJson = Json;
-using ComposableValueOverridesJson = Json;
-using ComposableOverrideJson = Json;
-
 struct StandardSceneType {
   static constexpr std::string_view kName = "standard", kText = "StandardComposableSceneType";
-  std::optional<ComposableValueOverridesJson> valueOverrides;
+  std::optional<ComposableValueOverrides> valueOverrides;
   std::optional<ComposableEnvironmentScan> environmentScan;
-  ResolutionJson resolution = Json::object();
-  std::vector<ComposableOverrideJson> overrides;
+  Resolution resolution;
+  std::vector<ComposableOverride> overrides;
 
   static constexpr auto fields() {
     return std::tuple{record::field("value_overrides", &StandardSceneType::valueOverrides),
@@ -43,7 +38,7 @@ struct StandardSceneType {
 };
 struct BlenderSceneType {
   static constexpr std::string_view kName = "blender", kText = "BlenderComposableSceneType";
-  std::optional<ComposableValueOverridesJson> valueOverrides;
+  std::optional<ComposableValueOverrides> valueOverrides;
   // The scan whose mesh the scene's environment capture uses.
   std::optional<ComposableEnvironmentScan> environmentScan;
   BlendSceneStatus blendSceneStatus;
@@ -205,6 +200,10 @@ class ComposableType : public record::RecordUnion<ComposableType, SceneComposabl
   static constexpr std::string_view kName = "ComposableType";
   static constexpr std::string_view kKey = "composable_type_key";
   VORLANE_RECORD_UNION(ComposableType)
+
+  // What rendering a ready asset or Blender scene was measured to cost; all zero where nothing is
+  // known (standard scenes: see Resolution::renderTimeS).
+  ComposableAssetPerformanceStats performanceStats() const;
 
   static ComposableType scene(SceneType sceneType) { return SceneComposableType{std::move(sceneType)}; }
   static ComposableType asset(AssetType assetType) { return AssetComposableType{std::move(assetType)}; }

@@ -5,6 +5,7 @@
 
 #include <QColor>
 #include <string>
+#include <vector>
 
 #include "app/data_models/composables/composable_type/composable_type.h"
 #include "tests/app/data_models/record_checks.h"
@@ -78,36 +79,63 @@ TEST(ComposableType, DiscriminatorsOfTheThreeUnions) {
 
 TEST(ComposableType, SceneKindsAndTheirRequiredPayloads) {
   const Json standard = Json::parse(R"({"scene_type_key":"StandardComposableSceneType",
-      "resolution":{"type":"virtualRoot","children":[]},"overrides":[]})");
+      "resolution":{"scene":[0],"nodes":[{"node_type":"virtualRoot"}]},"overrides":[]})");
   const auto scene = SceneType::fromJson(standard);
   ASSERT_TRUE(scene.is<StandardSceneType>());
   EXPECT_TRUE(scene.as<StandardSceneType>()->overrides.empty());
+  EXPECT_EQ(scene.as<StandardSceneType>()->resolution.nodes, std::vector{ResolutionNode::virtualRoot()});
   EXPECT_EQ(scene.toJson().dump(),
-            R"({"value_overrides":null,"environment_scan":null,"resolution":{"type":"virtualRoot","children":[]},"overrides":[],"scene_type_key":"StandardComposableSceneType"})");
+            R"({"value_overrides":null,"environment_scan":null,"resolution":{"scene":[0],"nodes":[{"node_type":"virtualRoot"}]},"overrides":[],"scene_type_key":"StandardComposableSceneType"})");
   expectRoundTrip(scene);
 
-  // Kept graph objects compare ignoring key order, lists by position.
-  const auto reordered = SceneType::fromJson(Json::parse(R"({"overrides":[{"b":1,"a":2}],
-      "resolution":{"children":[],"type":"virtualRoot"},"scene_type_key":"StandardComposableSceneType"})"));
-  const auto withOverride = SceneType::fromJson(Json::parse(R"({"overrides":[{"a":2,"b":1}],
-      "resolution":{"type":"virtualRoot","children":[]},"scene_type_key":"StandardComposableSceneType"})"));
-  EXPECT_EQ(reordered, withOverride);
-  EXPECT_EQ(reordered.hash(), withOverride.hash());
-  EXPECT_NE(reordered, scene);
+  // The graph and its overrides are records: key order is the wire's business, list order is not.
+  const auto withOverrides = [](const char* overrides, const char* valueOverrides) {
+    return SceneType::fromJson(Json::parse(std::string(R"({"scene_type_key":"StandardComposableSceneType",)") +
+                                           R"("resolution":{"nodes":[],"scene":[]},"overrides":)" + overrides +
+                                           R"(,"value_overrides":)" + valueOverrides + "}"));
+  };
+  const auto removeThenMove = withOverrides(
+      R"([{"override_type":"RemoveComposableOverride","path":"a"},{"value":[1],"path":"b","override_type":"TranslationComposableOverride"}])",
+      R"({"sun_enabled":true,"hdri_intensity":0.5})");
+  const auto sameReordered = withOverrides(
+      R"([{"path":"a","override_type":"RemoveComposableOverride"},{"override_type":"TranslationComposableOverride","path":"b","value":[1.0]}])",
+      R"({"hdri_intensity":0.5,"sun_enabled":true})");
+  EXPECT_EQ(removeThenMove, sameReordered);
+  EXPECT_EQ(removeThenMove.hash(), sameReordered.hash());
+  EXPECT_NE(removeThenMove,
+            withOverrides(R"([{"override_type":"TranslationComposableOverride","path":"b","value":[1]},{"override_type":"RemoveComposableOverride","path":"a"}])",
+                          R"({"sun_enabled":true,"hdri_intensity":0.5})"));
+  EXPECT_NE(removeThenMove, withOverrides(R"([{"override_type":"RemoveComposableOverride","path":"a"},{"value":[1],"path":"b","override_type":"TranslationComposableOverride"}])",
+                                          R"({"hdri_intensity":0.5})"));
+  EXPECT_EQ(removeThenMove.toString(),
+            "SceneType.standard(valueOverrides: ComposableValueOverrides(hdriIntensity: 0.5, sunEnabled: true), "
+            "environmentScan: null, resolution: Resolution(scene: [], nodes: []), overrides: "
+            "[ComposableOverride.remove(path: a), ComposableOverride.translation(path: b, value: [1.0])])");
+  expectRoundTrip(removeThenMove);
+  EXPECT_NE(removeThenMove, scene);
 
   struct Case {
     const char* json;
     const char* failure;
   };
   const Case failures[] = {
-      {R"({"scene_type_key":"StandardComposableSceneType","resolution":{}})", "SceneType overrides: missing required value"},
+      {R"({"scene_type_key":"StandardComposableSceneType","resolution":{"scene":[],"nodes":[]}})",
+       "SceneType overrides: missing required value"},
       {R"({"scene_type_key":"StandardComposableSceneType","overrides":[]})", "SceneType resolution: missing required value"},
       {R"({"scene_type_key":"StandardComposableSceneType","resolution":[],"overrides":[]})",
        "SceneType resolution: expected object, got array"},
-      {R"({"scene_type_key":"StandardComposableSceneType","resolution":{},"overrides":[1]})",
+      {R"({"scene_type_key":"StandardComposableSceneType","resolution":{"scene":[]},"overrides":[]})",
+       "SceneType resolution.nodes: missing required value"},
+      {R"({"scene_type_key":"StandardComposableSceneType","resolution":{"scene":[],"nodes":[{"node_type":"GltfResolutionNode"}]},"overrides":[]})",
+       "SceneType resolution.nodes[0].uid: missing required value"},
+      {R"({"scene_type_key":"StandardComposableSceneType","resolution":{"scene":[],"nodes":[]},"overrides":[1]})",
        "SceneType overrides[0]: expected object, got integer"},
-      {R"({"scene_type_key":"StandardComposableSceneType","resolution":{},"overrides":[],"value_overrides":"x"})",
+      {R"({"scene_type_key":"StandardComposableSceneType","resolution":{"scene":[],"nodes":[]},"overrides":[{"override_type":"RemoveComposableOverride"}]})",
+       "SceneType overrides[0].path: missing required value"},
+      {R"({"scene_type_key":"StandardComposableSceneType","resolution":{"scene":[],"nodes":[]},"overrides":[],"value_overrides":"x"})",
        "SceneType value_overrides: expected object, got string"},
+      {R"({"scene_type_key":"StandardComposableSceneType","resolution":{"scene":[],"nodes":[]},"overrides":[],"value_overrides":{"sun_enabled":1}})",
+       "SceneType value_overrides.sun_enabled: expected boolean, got integer"},
       {R"({"scene_type_key":"BlenderComposableSceneType","proxy_status":{}})", "SceneType blend_scene_status: missing required value"},
       {R"({"scene_type_key":"BlenderComposableSceneType","blend_scene_status":{}})", "SceneType proxy_status: missing required value"},
       {R"({"scene_type_key":"BlenderComposableSceneType","blend_scene_status":{},"proxy_status":{},"from_composable_version_id":"7"})",
