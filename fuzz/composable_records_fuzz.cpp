@@ -12,7 +12,9 @@
 #include <string>
 #include <string_view>
 
+#include "app/data_models/composables/composable.h"
 #include "app/data_models/composables/composable_type/composable_type.h"
+#include "app/data_models/composables/composable_version.h"
 #include "app/utils/json.h"
 
 namespace {
@@ -58,6 +60,9 @@ void composableFuzzRead(std::string_view text) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string_view text(reinterpret_cast<const char*>(data), size);
+  composableFuzzRead<vorlane::ComposableVersion>(text);
+  composableFuzzRead<vorlane::Composable>(text);
+  // The kind alone as well: mutations reach its unions without keeping a whole version valid.
   composableFuzzRead<vorlane::ComposableType>(text);
   return 0;
 }

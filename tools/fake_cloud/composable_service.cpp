@@ -159,7 +159,9 @@ std::optional<HttpResponse> ComposableService::control(const QString& action, co
 }
 
 Json seededFeedItems(const CloudState& state, const Json& filter) {
-  const Json* kinds = filter.is_object() && filter.contains("composable_types") && filter["composable_types"].is_array()
+  // An empty list, as the application sends when it asks for every kind, filters nothing.
+  const Json* kinds = filter.is_object() && filter.contains("composable_types") && filter["composable_types"].is_array() &&
+                              !filter["composable_types"].empty()
                           ? &filter["composable_types"]
                           : nullptr;
   Json items = Json::array();

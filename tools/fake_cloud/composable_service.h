@@ -40,7 +40,8 @@ class ComposableService {
   Push push_;
 };
 
-// The seeded account's feed items that pass the filter's "composable_types" (all when absent).
+// The seeded account's feed items that pass the filter's "composable_types" (all when absent or
+// empty).
 Json seededFeedItems(const CloudState& state, const Json& filter);
 
 }  // namespace vorlane::fake_cloud
