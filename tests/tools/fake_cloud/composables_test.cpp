@@ -113,6 +113,7 @@ TEST_F(ComposablesTest, TheAccountsFeedStartsWithItsSeededItemsOfTheKindsAsked) 
   };
   const Json all = page(Json::object());
   ASSERT_EQ(all.size(), seed.feed.size() + 45) << all.dump();
+  EXPECT_EQ(page({{"composable_types", Json::array()}}), all);  // what the application sends for every kind
   for (std::size_t i = 0; i < seed.feed.size(); ++i) {
     for (const char* key : {"id", "uid", "name", "current_composable_version_id", "license_type", "asset_tags"}) {
       EXPECT_EQ(all[i][key], seed.feed[i][key]) << i << " " << key;
