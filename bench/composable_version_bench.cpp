@@ -136,12 +136,13 @@ void VersionRenderEstimate(benchmark::State& state) {
 }
 BENCHMARK(VersionRenderEstimate);
 
-// Keeps each run's time per iteration for the ratios printed after the table.
+// Keeps each run's CPU time per iteration (steadier than wall time on a shared core) for the
+// ratios printed after the table.
 class VersionRatioReporter : public benchmark::ConsoleReporter {
  public:
   void ReportRuns(const std::vector<Run>& runs) override {
     for (const Run& run : runs) {
-      if (run.run_type == Run::RT_Iteration && run.iterations > 0) seconds[run.benchmark_name()] = run.GetAdjustedRealTime();
+      if (run.run_type == Run::RT_Iteration && run.iterations > 0) seconds[run.benchmark_name()] = run.GetAdjustedCPUTime();
     }
     ConsoleReporter::ReportRuns(runs);
   }
