@@ -2,11 +2,15 @@
 
 #include <gtest/gtest.h>
 
+#include "app/state/graphql/graphql_providers.h"
 #include "app/state/me/me_controller.h"
+#include "app/state/remote_config/remote_config_controller.h"
 #include "app/state/settings/stripe_live_mode_provider.h"
 #include "app/storage/cache_database/local_cache_database.h"
 #include "app/utils/logging.h"
 #include "tests/support/account_fixture.h"
+#include "tests/support/graphql_session.h"
+#include "tests/support/memory_storage_repository.h"
 
 using namespace vorlane;
 using namespace std::chrono_literals;
@@ -294,6 +298,39 @@ TEST_F(Me, RefreshAsksTheServiceAgain) {
   ASSERT_TRUE(f.pumpUntil([&] { return f.requests(fakes::AccountFixture::kMeDetail) == before + 1; }));
   f.pump();
   EXPECT_FALSE(state().authenticatedOrNull()->isCache);
+}
+
+}  // namespace
+
+namespace {
+
+// The holders that follow the account: the remote configuration starts on the first
+// authenticated state and starts afresh after sign-out.
+TEST_F(Me, TheRemoteConfigurationFollowsTheAccount) {
+  auto box = std::make_shared<MemoryStorageRepository>();
+  auto cache = std::make_shared<api::NormalizedCache>(std::make_shared<fakes::RepositoryCacheStore>(box));
+  auto link = std::make_shared<api::AuthLink>(
+      [this] { return fakes::givenToken(f.tokens->token); },
+      std::make_shared<api::HttpLink>(QUrl(f.cloud->baseUrl().toString() + QStringLiteral("/graphql"))));
+  auto client = std::make_shared<api::GraphqlClient>(std::move(link), std::move(cache));
+  start({state::Override{&clientProvider, [client](const state::ArgBase*) -> std::unique_ptr<state::HolderBase> {
+                           return std::make_unique<state::AsyncValueHolder<api::GraphqlClientPtr>>(
+                               [client](state::Ref&) -> QCoro::Task<api::GraphqlClientPtr> { co_return client; });
+                         }}});
+  auto configSub = c->listen(remoteConfigStateProvider, [](auto&, auto&) {});
+  f.pump();
+  EXPECT_TRUE(c->read(remoteConfigStateProvider).isUninitialized());
+  signInAda();
+  ASSERT_TRUE(f.pumpUntil([&] { return c->read(remoteConfigStateProvider).loadedFromNetwork(); }));
+  EXPECT_EQ(c->notifier(remoteConfigStateProvider).getInt("mac_minimum_app_version"), 0);
+  EXPECT_EQ(c->notifier(remoteConfigStateProvider).getDouble("render_time_per_token"), 30.0);
+  me().logout();
+  ASSERT_TRUE(f.pumpUntil([&] { return c->read(remoteConfigStateProvider).isUninitialized(); }));
+  const auto fetched = f.cloud->graphqlRequests("GetRemoteConfigLatest").size();
+  f.signIn(fakes::kBoFirebaseUid);
+  me().login();
+  ASSERT_TRUE(f.pumpUntil([&] { return c->read(remoteConfigStateProvider).loadedFromNetwork(); }));
+  EXPECT_GT(f.cloud->graphqlRequests("GetRemoteConfigLatest").size(), fetched);
 }
 
 }  // namespace
