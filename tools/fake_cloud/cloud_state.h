@@ -63,6 +63,10 @@ struct CloudState {
   Json remoteConfigEntries = Json::object();
   Json appcast;                    // {"build_version", "build_number"}
   Json addonIndex;
+  // The seeded account's scenes and assets (composable_service.h).
+  std::vector<Json> composables;
+  std::vector<Json> composableVersions;
+  Json composableFeed = Json::array();
 
   // Live data.
   std::map<std::string, AuthUser> users;          // by local id

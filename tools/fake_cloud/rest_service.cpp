@@ -58,6 +58,7 @@ HttpResponse RestService::handle(const HttpRequest& request) {
   if (path == QLatin1String("/creator-api/v2/creators/me-detail")) return meDetail(*user);
   const QString workspacePrefix = QStringLiteral("/workspace-api/v1/workspaces/detail/");
   if (path.startsWith(workspacePrefix)) return workspaceDetail(path.mid(workspacePrefix.size()), *user);
+  if (ComposableService::handles(path)) return composables_.handle(request, *user);
   if (path == QLatin1String("/iap-api/v1/credits-bundle-offers")) return creditsBundleOffers(request, *user);
   if (path == QLatin1String(CheckoutService::kSessionPath)) {
     if (user->localId != core_.state.accountFirebaseUid) return backendErrorResponse(404, "Creator not found", kCodeCreatorNotFound);
