@@ -51,21 +51,34 @@ inline ScriptedMe& scriptedMeOf(state::Container& c) { return static_cast<Script
 // The sign-in state, whatever holder publishes it in the application: tests only set states.
 class ScriptedAuth final : public state::StateHolder<AuthState> {
  public:
+  explicit ScriptedAuth(AuthState initial) : initial_(std::move(initial)) {}
   void set(AuthState next) { setState(std::move(next)); }
 
  protected:
-  AuthState build() override { return AuthState::uninitialized(); }
+  AuthState build() override { return initial_; }
+
+ private:
+  AuthState initial_;
 };
 
-// The scripted sign-in holder of the container that `cell` was handed to (the latest instance).
+// The scripted sign-in holder of the container `cell` was handed to; a state set before the
+// holder exists becomes its first.
 struct ScriptedAuthCell {
   ScriptedAuth* holder = nullptr;
-  void set(AuthState next) { holder->set(std::move(next)); }
+  AuthState initial = AuthState::uninitialized();
+  void set(AuthState next) {
+    if (holder) {
+      holder->set(std::move(next));
+    } else {
+      initial = std::move(next);
+    }
+  }
 };
 
 inline state::Override scriptedAuth(const std::shared_ptr<ScriptedAuthCell>& cell) {
+  cell->holder = nullptr;
   return state::Override{&authProvider, [cell](const state::ArgBase*) -> std::unique_ptr<state::HolderBase> {
-                           auto holder = std::make_unique<ScriptedAuth>();
+                           auto holder = std::make_unique<ScriptedAuth>(cell->initial);
                            cell->holder = holder.get();
                            return holder;
                          }};

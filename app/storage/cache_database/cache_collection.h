@@ -19,6 +19,8 @@
 #include <algorithm>
 #include <cstdint>
 #include <limits>
+#include <map>
+#include <memory>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -132,9 +134,9 @@ class CacheCollection final : public CollectionBase {
   }
 
   std::optional<W> get(std::int64_t id) const {
-    SQLite::Statement q(db_, selectSql() + " WHERE id = ?");
-    q.bind(1, id);
-    return readOne(q);
+    Reset q(statement("get", [] { return selectSql() + " WHERE id = ?"; }));
+    q->bind(1, id);
+    return readOne(*q);
   }
 
   // The record whose field equals `value` exactly; for fields with a unique index.
@@ -147,36 +149,38 @@ class CacheCollection final : public CollectionBase {
       }
     });
     if (field.empty()) throw std::logic_error("not a column of " + std::string(W::kCollection));
-    SQLite::Statement q(db_, selectSql() + " WHERE \"" + field + "\" = ? LIMIT 1");
-    ColumnType<M>::bind(q, 1, value);
-    return readOne(q);
+    Reset q(statement("getBy " + field, [&] { return selectSql() + " WHERE \"" + field + "\" = ? LIMIT 1"; }));
+    ColumnType<M>::bind(*q, 1, value);
+    return readOne(*q);
   }
 
   // Inserts the record or replaces the one of its id as a whole; inside a write transaction only.
   // A unique field held by another record fails and changes nothing.
   void put(const W& record) {
     requireWrite("put");
-    std::string names = "id", marks = "?", updates;
-    forEachColumn([&](const auto& c) {
-      const std::string n = "\"" + std::string(c.name) + "\"";
-      names += ", " + n;
-      marks += ", ?";
-      updates += (updates.empty() ? "" : ", ") + n + " = excluded." + n;
-    });
-    SQLite::Statement q(db_, "INSERT INTO \"" + std::string(W::kCollection) + "\" (" + names + ") VALUES (" + marks +
-                                 ") ON CONFLICT(id) DO UPDATE SET " + updates);
-    q.bind(1, record.id);
+    Reset q(statement("put", [] {
+      std::string names = "id", marks = "?", updates;
+      forEachColumn([&](const auto& c) {
+        const std::string n = "\"" + std::string(c.name) + "\"";
+        names += ", " + n;
+        marks += ", ?";
+        updates += (updates.empty() ? "" : ", ") + n + " = excluded." + n;
+      });
+      return "INSERT INTO \"" + std::string(W::kCollection) + "\" (" + names + ") VALUES (" + marks +
+             ") ON CONFLICT(id) DO UPDATE SET " + updates;
+    }));
+    q->bind(1, record.id);
     int i = 2;
-    forEachColumn([&](const auto& c) { bindColumn(q, i++, c, record); });
-    q.exec();
+    forEachColumn([&](const auto& c) { bindColumn(*q, i++, c, record); });
+    q->exec();
   }
 
   // Whether a record was removed; inside a write transaction only.
   bool deleteById(std::int64_t id) {
     requireWrite("delete");
-    SQLite::Statement q(db_, "DELETE FROM \"" + std::string(W::kCollection) + "\" WHERE id = ?");
-    q.bind(1, id);
-    return q.exec() > 0;
+    Reset q(statement("delete", [] { return "DELETE FROM \"" + std::string(W::kCollection) + "\" WHERE id = ?"; }));
+    q->bind(1, id);
+    return q->exec() > 0;
   }
 
   std::int64_t count() const {
@@ -223,6 +227,31 @@ class CacheCollection final : public CollectionBase {
     return record;
   }
 
+  // A prepared statement kept for the collection's life; reset after each use so that it holds
+  // no read transaction open.
+  template <typename MakeSql>
+  SQLite::Statement& statement(const std::string& key, MakeSql&& makeSql) const {
+    auto it = statements_.find(key);
+    if (it == statements_.end()) it = statements_.emplace(key, std::make_unique<SQLite::Statement>(db_, makeSql())).first;
+    return *it->second;
+  }
+  class Reset {
+   public:
+    explicit Reset(SQLite::Statement& s) : s_(s) {}
+    ~Reset() {
+      try {
+        s_.reset();
+        s_.clearBindings();
+      } catch (...) {
+      }
+    }
+    SQLite::Statement* operator->() const { return &s_; }
+    SQLite::Statement& operator*() const { return s_; }
+
+   private:
+    SQLite::Statement& s_;
+  };
+
   void requireWrite(const char* what) const {
     if (!gate_.inWriteTransaction()) {
       throw std::logic_error(std::string(what) + " on " + std::string(W::kCollection) + " outside a write transaction");
@@ -231,6 +260,7 @@ class CacheCollection final : public CollectionBase {
 
   SQLite::Database& db_;
   const WriteGate& gate_;
+  mutable std::map<std::string, std::unique_ptr<SQLite::Statement>> statements_;
 };
 
 }  // namespace vorlane::cache
