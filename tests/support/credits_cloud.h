@@ -124,7 +124,8 @@ struct CreditsCloud {
   void authenticate(std::optional<CreatorFull> account = std::nullopt) {
     CreatorFull creator = account ? *account : fetchAccount();
     std::string uid = creator.uid;
-    scriptedMeOf(*c).set(MeState::authenticated(std::move(uid), nullptr, std::move(creator), false, false));
+    scriptedMeOf(*c).set(MeState::authenticated(std::move(uid), test::fakeUser(cloud->accountFirebaseUid()), std::move(creator),
+                                                false, false));
   }
   void loadConfig(const std::map<std::string, std::string>& entries = {}) {
     scriptedRemoteConfigOf(*c).set(loadedConfig(entries));

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "app/state/credits/credits_readers.h"
+#include "app/state/me/me_controller.h"
 #include "app/state/remote_config/remote_config_controller.h"
 #include "app/ui/common/toast_stack_model.h"
 #include "app/utils/async.h"
@@ -38,6 +39,7 @@ void BuyCreditsModel::attach(state::Container& container) {
   subscriptions_.push_back(container.listen(remoteConfigStateProvider,
                                             [this](const RemoteConfigState&, const RemoteConfigState&) { readConfig(); }));
   readConfig();
+  container.notifier(meProvider).refreshCreator();
 }
 
 void BuyCreditsModel::readConfig() {

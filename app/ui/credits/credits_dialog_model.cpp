@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "app/state/credits/credits_bundle_offers_controller.h"
+#include "app/state/me/me_controller.h"
 #include "app/utils/string_extension.h"
 
 namespace vorlane {
@@ -67,6 +68,7 @@ void CreditsDialogModel::update() {
 
 void CreditsDialogModel::refresh() {
   if (!container_) return;
+  container_->notifier(meProvider).refreshCreator();
   container_->notifier(creditsBundleOffersStateProvider).refresh();
 }
 

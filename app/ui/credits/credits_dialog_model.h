@@ -43,7 +43,7 @@ class CreditsDialogModel : public ContainerViewModel {
   QVariantList rows() const { return rows_; }
   QString totalText() const { return totalText_; }
 
-  // Refetches the offers; the page shows what the holder publishes.
+  // Refetches the account and the offers; the page shows what the holders publish.
   Q_INVOKABLE void refresh();
 
  signals:

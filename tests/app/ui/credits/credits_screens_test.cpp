@@ -91,8 +91,11 @@ struct CreditsScreens : ::testing::Test {
 
 TEST_F(CreditsScreens, CreditsDialogRowsByKindWithoutSystemCredits) {
   loadOffers();
-  authenticateWith(edgeWallet());
+  env.authenticate();
   show("CreditsDialogPage");
+  // After the page's own refetch of the account, which serves another wallet.
+  authenticateWith(edgeWallet());
+  settle();
   EXPECT_EQ(rowLabels(), (std::vector<QString>{"REFUNDED 5", "FREE 20", "OTHER 3", "PURCHASED 100"}));
   EXPECT_EQ(text("creditsTotal"), "135");
   EXPECT_TRUE(fakes::findInWindow(view.get(), "buyCreditsRow"));
@@ -160,9 +163,11 @@ TEST_F(CreditsScreens, EmailPromptChecksTheAddress) {
   for (const auto& [input, error] : cases) EXPECT_EQ(BuyCreditsModel::emailError(input).toStdString(), error) << input;
 
   loadOffers();
-  authenticateWith(edgeWallet(), false);
+  env.authenticate();
   show("ExternalCreditsDialogPage");
   view->resize(480, 640);
+  // An account without an e-mail, after the page's own refetch of the account.
+  authenticateWith(edgeWallet(), false);
   BuyCreditsModel* model = buyModel();
   ASSERT_TRUE(model);
   ASSERT_TRUE(model->press());
