@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Controls
 import Vorlane.Common
+import Vorlane.Credits
 
 // The credits dialog: a stack of pages at the top right of the window; a tap beside it closes it.
 Item {
@@ -23,13 +24,21 @@ Item {
         height: currentItem ? currentItem.implicitHeight : 0
         Behavior on height { NumberAnimation { duration: 200; easing.type: Easing.OutCubic } }
         initialItem: rootPage
+        pushEnter: Transition { NumberAnimation { property: "opacity"; from: 0; to: 1; duration: 200 } }
+        pushExit: Transition { NumberAnimation { property: "opacity"; from: 1; to: 0; duration: 200 } }
+        popEnter: Transition { NumberAnimation { property: "opacity"; from: 0; to: 1; duration: 200 } }
+        popExit: Transition { NumberAnimation { property: "opacity"; from: 1; to: 0; duration: 200 } }
     }
-    Component {
+    CreditsDialogPage {
         id: rootPage
-        CreditsDialogPage { onBuy: pages.push(buyPage) }
+        visible: false
+        onBuy: {
+            const page = pages.push(buyPage) as ExternalCreditsDialogPage
+            if (page) page.done.connect(() => pages.pop())
+        }
     }
     Component {
         id: buyPage
-        ExternalCreditsDialogPage { onDone: pages.pop() }
+        ExternalCreditsDialogPage {}
     }
 }

@@ -13,7 +13,8 @@ Item {
     implicitHeight: Math.min(column.implicitHeight, 560)
     // Absorbs taps, so that only taps beside the page close the dialog.
     MouseArea { anchors.fill: parent }
-    Component.onCompleted: Qt.callLater(page.model.refresh)
+    // Once, after the first build.
+    Timer { interval: 0; running: true; onTriggered: page.model.refresh() }
 
     Flickable {
         anchors.fill: parent

@@ -30,7 +30,8 @@ Popup {
     padding: 20
     onAboutToHide: closing = true
     background: Rectangle { color: Theme.surface; radius: Theme.dialogRadius }
-    contentItem: Column {
+    // The ids inside are needed; the item has always been built immediately.
+    contentItem: Column { // qmllint disable deferred-property-id
         spacing: 14
         PlainText {
             text: "Enter Email Address"

@@ -8,20 +8,20 @@ Rectangle {
     id: page
     objectName: "buyCreditsPage"
     signal done()
-    readonly property BuyCreditsModel model: BuyCreditsModel { context: page }
+    readonly property BuyCreditsModel model: BuyCreditsModel {
+        context: page
+        onCloseRequested: page.done()
+        onEmailNeeded: {
+            const prompt = Dialogs.open(page, emailPrompt, { model: page.model }) as EmailPrompt
+            if (prompt) prompt.finished.connect(result => page.model.proceed(result))
+        }
+    }
     implicitWidth: 400
     implicitHeight: column.implicitHeight + 32
     color: Theme.surface
     radius: 10
     MouseArea { anchors.fill: parent }
 
-    Connections {
-        target: page.model
-        function onCloseRequested() { page.done() }
-        function onEmailNeeded() {
-            Dialogs.open(page, emailPrompt, { model: page.model }).finished.connect(result => page.model.proceed(result))
-        }
-    }
     Component { id: emailPrompt; EmailPrompt {} }
 
     Column {

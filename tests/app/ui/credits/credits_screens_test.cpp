@@ -187,4 +187,27 @@ TEST_F(CreditsScreens, EmailPromptChecksTheAddress) {
   EXPECT_EQ(env.cloud->checkoutSessions().begin()->second["new_email"], "ada@example.com");
 }
 
+// The indicator opens the dialog; its buy row pushes the buy-credits page, which pops itself.
+TEST_F(CreditsScreens, IndicatorOpensTheDialogAndItsBuyPage) {
+  loadOffers();
+  env.authenticate();
+  show("CreditsIndicator");
+  view->setResizeMode(QQuickView::SizeRootObjectToView);
+  view->resize(900, 600);
+  settle();
+  EXPECT_EQ(text("creditsIndicatorTotal"), "128 credits");
+  QMetaObject::invokeMethod(fakes::findInWindow(view.get(), "creditsIndicator"), "clicked");
+  fakes::processEventsUntil([&] { return fakes::findInWindow(view.get(), "buyCreditsRow") != nullptr; }, 2000);
+  ASSERT_TRUE(fakes::findInWindow(view.get(), "creditsDialogPage"));
+  QMetaObject::invokeMethod(fakes::findInWindow(view.get(), "buyCreditsRow"), "clicked");
+  fakes::processEventsUntil([&] { return buyModel() != nullptr; }, 2000);
+  ASSERT_TRUE(buyModel());
+  settle(500);
+  shoot("credits_dialog_buy_page_open");
+  emit buyModel()->closeRequested();
+  fakes::processEventsUntil([&] { return fakes::findInWindow(view.get(), "buyCreditsPage") == nullptr; }, 2000);
+  EXPECT_FALSE(fakes::findInWindow(view.get(), "buyCreditsPage"));
+  EXPECT_TRUE(fakes::findInWindow(view.get(), "creditsDialogPage"));
+}
+
 }  // namespace
