@@ -55,6 +55,7 @@ struct CloudState {
   // Seed.
   std::string accountFirebaseUid;
   Json creator;                    // the account's full record as me-detail answers it
+  std::map<std::string, Json> otherCreators;  // further accounts' records, by sign-in user id
   std::vector<Json> workspaces;    // full workspace records
   Json creditsBundleOffers;        // list
   qint64 remoteConfigVersion = 0;

@@ -2,6 +2,8 @@
 
 #include <QRegularExpression>
 
+#include "tools/fake_cloud/account_directory.h"
+
 namespace vorlane::fake_cloud {
 
 namespace {
@@ -67,8 +69,9 @@ HttpResponse RestService::handle(const HttpRequest& request) {
 
 HttpResponse RestService::meDetail(const AuthUser& user) {
   // An anonymous user has no account record.
-  if (user.localId != core_.state.accountFirebaseUid) return backendErrorResponse(404, "Creator not found", kCodeCreatorNotFound);
-  return HttpResponse::json(200, core_.state.creator);
+  const Json* creator = creatorOf(core_.state, user.localId);
+  if (!creator) return backendErrorResponse(404, "Creator not found", kCodeCreatorNotFound);
+  return HttpResponse::json(200, *creator);
 }
 
 HttpResponse RestService::workspaceDetail(const QString& id, const AuthUser& user) {
@@ -80,8 +83,8 @@ HttpResponse RestService::workspaceDetail(const QString& id, const AuthUser& use
   const Json* workspace = core_.state.workspace(workspaceId);
   // Only members see a workspace; to anybody else it does not exist.
   bool member = false;
-  if (workspace && user.localId == core_.state.accountFirebaseUid) {
-    const Json creatorId = core_.state.creator["id"];
+  if (const Json* creator = creatorOf(core_.state, user.localId); workspace && creator) {
+    const Json creatorId = (*creator)["id"];
     member = (*workspace)["owner_id"] == creatorId;
     for (const Json& m : (*workspace)["members"]) member = member || m["id"] == creatorId;
   }
