@@ -27,13 +27,13 @@ TEST_F(SeededComposablesTest, EachComposableAndVersionReadsToItsSeededRecord) {
   for (const Json& served : seed.composables) {
     const Composable expected = Composable::fromJson(served);
     SCOPED_TRACE(expected.id);
-    const Composable read = Composable::fromJson(drive(client->getComposable(expected.id)));
+    const Composable read = drive(client->getComposable(expected.id));
     EXPECT_EQ(read, expected) << read.toString() << "\n" << expected.toString();
   }
   for (const Json& served : seed.versions) {
     const ComposableVersion expected = ComposableVersion::fromJson(served);
     SCOPED_TRACE(expected.id);
-    const ComposableVersion read = ComposableVersion::fromJson(drive(client->getComposableVersionV2(expected.id)));
+    const ComposableVersion read = drive(client->getComposableVersionV2(expected.id));
     EXPECT_EQ(read, expected) << read.toString() << "\n" << expected.toString();
   }
 }
@@ -43,11 +43,11 @@ TEST_F(SeededComposablesTest, VersionListsSumUpTheComposablesVersions) {
   for (const Json& served : seed.composables) {
     const std::int64_t id = served["id"].get<std::int64_t>();
     SCOPED_TRACE(id);
-    const std::vector<Json> listed = drive(client->listVersions(id));
+    const std::vector<ComposableVersionPeekV2> listed = drive(client->listVersions(id));
     const std::vector<Json> versions = seed.versionsOf(id);
     ASSERT_EQ(listed.size(), versions.size());
     for (std::size_t i = 0; i < listed.size(); ++i) {
-      const ComposableVersionPeekV2 peek = ComposableVersionPeekV2::fromJson(listed[i]);
+      const ComposableVersionPeekV2& peek = listed[i];
       const ComposableVersion version = ComposableVersion::fromJson(versions[i]);
       EXPECT_EQ(peek.id, version.id);
       EXPECT_EQ(peek.uid, version.uid);
