@@ -1,5 +1,4 @@
 import QtQuick
-import QtQuick.Controls
 import Vorlane.Common
 import Vorlane.Credits
 import Vorlane.Main
