@@ -6,7 +6,7 @@
 #include "app/state/app_links/app_links_controller.h"
 #include "app/state/directories/directory_providers.h"
 #include "app/state/flow/app_flow_controller.h"
-#include "app/state/placeholders/auth_state.h"
+#include "app/state/auth/auth_controller.h"
 #include "app/state/placeholders/blender_bridge_holders.h"
 #include "app/state/placeholders/event_stream_holders.h"
 #include "app/state/placeholders/remote_config_state.h"
