@@ -1,10 +1,14 @@
 // A standard scene's version with a graph of 500 nodes, an AR sky and a splat: text to record
 // against a raw parse of the same text, record to text against a dump of the parsed JSON, and ==
-// and hash.
+// and hash. After the table it prints the raw-to-record ratios (reading aims at 0.4x of the raw
+// parse or better).
 
 #include <benchmark/benchmark.h>
 
+#include <cstdio>
+#include <map>
 #include <string>
+#include <vector>
 
 #include "app/data_models/composables/composable_version.h"
 #include "app/utils/json.h"
@@ -132,4 +136,32 @@ void VersionRenderEstimate(benchmark::State& state) {
 }
 BENCHMARK(VersionRenderEstimate);
 
+// Keeps each run's CPU time per iteration (steadier than wall time on a shared core) for the
+// ratios printed after the table.
+class VersionRatioReporter : public benchmark::ConsoleReporter {
+ public:
+  void ReportRuns(const std::vector<Run>& runs) override {
+    for (const Run& run : runs) {
+      if (run.run_type == Run::RT_Iteration && run.iterations > 0) seconds[run.benchmark_name()] = run.GetAdjustedCPUTime();
+    }
+    ConsoleReporter::ReportRuns(runs);
+  }
+  std::map<std::string, double> seconds;
+};
+
 }  // namespace
+
+int main(int argc, char** argv) {
+  benchmark::Initialize(&argc, argv);
+  VersionRatioReporter reporter;
+  benchmark::RunSpecifiedBenchmarks(&reporter);
+  benchmark::Shutdown();
+  const auto ratio = [&](const char* raw, const char* record, const char* what) {
+    if (reporter.seconds.count(raw) && reporter.seconds.count(record)) {
+      std::printf("%s %.2fx the speed of the raw JSON\n", what, reporter.seconds[raw] / reporter.seconds[record]);
+    }
+  };
+  ratio("VersionRawParse", "VersionTextToRecord", "text to record, against a raw parse:");
+  ratio("VersionRawDump", "VersionRecordToText", "record to text, against a raw dump: ");
+  return 0;
+}

@@ -41,7 +41,8 @@ std::string typeNameOf(const Json& value) {
 Json parse(std::string_view text, std::string_view typeName) {
   try {
     return Json::parse(text.begin(), text.end());
-  } catch (const Json::parse_error& e) {
+  } catch (const Json::exception& e) {
+    // Not only syntax: a number too large for a double ("1e400") is the parser's out_of_range.
     throw JsonReadError({}, std::string(typeName), e.what());
   }
 }

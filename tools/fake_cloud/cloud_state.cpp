@@ -1,6 +1,6 @@
 #include "tools/fake_cloud/cloud_state.h"
 
-#include "tools/fake_cloud/accounts.h"
+#include "tools/fake_cloud/account_directory.h"
 
 #include <QDir>
 #include <QFile>
@@ -68,12 +68,12 @@ bool CloudState::loadSeed(const QString& dir, QString* error) {
     if (error) *error = QStringLiteral("seed data in %1 is malformed").arg(dir);
     return false;
   }
+  if (!loadOtherAccounts(*this, dir, error)) return false;
   // The seeded account can always sign in with a custom token.
   AuthUser user;
   user.localId = accountFirebaseUid;
   user.anonymous = false;
   users[user.localId] = user;
-  seedSecondAccount(*this);
   return true;
 }
 

@@ -56,7 +56,7 @@ struct CloudState {
   // Seed.
   std::string accountFirebaseUid;
   Json creator;                    // the account's full record as me-detail answers it
-  std::map<std::string, Json> otherCreators;  // further accounts' records, by sign-in uid
+  std::map<std::string, Json> otherCreators;  // further accounts' records, by sign-in user id
   std::vector<Json> workspaces;    // full workspace records
   Json creditsBundleOffers;        // list
   qint64 remoteConfigVersion = 0;
@@ -64,6 +64,10 @@ struct CloudState {
   Json remoteConfigEntries = Json::object();
   Json appcast;                    // {"build_version", "build_number"}
   Json addonIndex;
+  // The seeded account's scenes and assets (composable_service.h).
+  std::vector<Json> composables;
+  std::vector<Json> composableVersions;
+  Json composableFeed = Json::array();
 
   // Live data.
   std::map<std::string, AuthUser> users;          // by local id

@@ -13,6 +13,7 @@
 #include "tools/fake_cloud/auth_service.h"
 #include "tools/fake_cloud/checkout_service.h"
 #include "tools/fake_cloud/cloud_state.h"
+#include "tools/fake_cloud/composable_service.h"
 #include "tools/fake_cloud/event_gateway.h"
 #include "tools/fake_cloud/graphql_service.h"
 #include "tools/fake_cloud/http_server.h"
@@ -62,7 +63,8 @@ struct FakeCloud::Impl {
   AuthService auth{core};
   StorageService storage{core};
   CheckoutService checkout{core};
-  RestService rest{core, auth, checkout};
+  ComposableService composables{core};
+  RestService rest{core, auth, checkout, composables};
   std::unique_ptr<GraphqlService> graphql;
   std::unique_ptr<EventGateway> gateway;
   std::unique_ptr<HttpServer> server;
@@ -98,6 +100,7 @@ struct FakeCloud::Impl {
       gateway->push("login-token-update", Json{{"correlation_id", entry.uid}, {"uid", entry.uid}, {"verified", entry.verified}},
                     Json{{"correlation_id", entry.uid}, {"login_token", entry.token}});
     };
+    composables.setPush([this](const std::string& type, const Json& data) { return gateway->push(type, data); });
     graphql = std::make_unique<GraphqlService>(core, auth, storage, hooks);
     QObject::connect(gateway.get(), &EventGateway::streamOpened, q, &FakeCloud::eventStreamOpened);
     QObject::connect(gateway.get(), &EventGateway::streamClosed, q, &FakeCloud::eventStreamClosed);
@@ -217,6 +220,9 @@ HttpResponse FakeCloud::Impl::control(const HttpRequest& request) {
   };
   try {
     if (auto answer = auth.control(request, action, body)) return *answer;
+    if (request.method == "POST") {
+      if (auto answer = composables.control(action, body)) return *answer;
+    }
     if (request.method == "GET" && action == QLatin1String("state")) {
       Json tokens = Json::array();
       for (const auto& [uid, entry] : core.state.loginTokens) tokens.push_back(loginTokenObject(entry));
@@ -265,10 +271,12 @@ FakeCloud::FakeCloud(FakeCloudOptions options, QObject* parent)
 
 FakeCloud::~FakeCloud() { stop(); }
 
+QString FakeCloud::defaultDataDir() { return QStringLiteral(VORLANE_FAKE_CLOUD_DATA_DIR); }
+
 bool FakeCloud::start(QString* error) {
   if (d_->server) return true;
-  const QString dir = d_->options.dataDir.isEmpty() ? QStringLiteral(VORLANE_FAKE_CLOUD_DATA_DIR) : d_->options.dataDir;
-  if (!d_->core.state.loadSeed(dir, error)) return false;
+  const QString dir = d_->options.dataDir.isEmpty() ? defaultDataDir() : d_->options.dataDir;
+  if (!d_->core.state.loadSeed(dir, error) || !d_->composables.loadSeed(dir, error)) return false;
   d_->server = std::make_unique<HttpServer>([this](HttpExchange* exchange) { d_->handle(exchange); });
   if (!d_->server->listen(d_->options.port)) {
     if (error) *error = QStringLiteral("cannot listen on 127.0.0.1:%1").arg(d_->options.port);
@@ -302,6 +310,14 @@ QMap<QString, QString> FakeCloud::serviceEnvironment() const {
           {QStringLiteral("VORLANE_ADDON_INDEX_URL"), base},
           {QStringLiteral("VORLANE_CDN_DOMAIN_MARKER"), QStringLiteral("127.0.0.1:%1/").arg(port())},
           {QStringLiteral("VORLANE_CRASH_DSN"), QStringLiteral("http://%1@127.0.0.1:%2/1").arg(QLatin1String(kCrashDsnKey)).arg(port())}};
+}
+
+int FakeCloud::pushSeededComposable(qint64 id, const std::string& correlationId) {
+  return d_->composables.pushComposable(id, correlationId);
+}
+
+int FakeCloud::pushSeededComposableVersion(qint64 id, const std::string& correlationId) {
+  return d_->composables.pushComposableVersion(id, correlationId);
 }
 
 int FakeCloud::pushEvent(const std::string& type, const Json& data, const Json& match) { return d_->gateway->push(type, data, match); }

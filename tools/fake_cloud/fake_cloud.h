@@ -52,12 +52,16 @@ struct FakeCloudOptions {
 //   event-streams/cut, event-streams/malformed, event-streams/heartbeat
 //   clock/advance {seconds}                     and GET state
 //   auth/refresh-tokens/revoke {uid?}           auth/custom-token {uid?}, and GET auth/tokens
+//   composables/push {composable_id | composable_version_id, correlation_id?}
 // Request bodies are read by Content-Length only; chunked uploads are refused with 411.
 class FakeCloud : public QObject {
   Q_OBJECT
  public:
   explicit FakeCloud(FakeCloudOptions options = {}, QObject* parent = nullptr);
   ~FakeCloud() override;
+
+  // The seed files in the source tree, where an empty FakeCloudOptions::dataDir points.
+  static QString defaultDataDir();
 
   bool start(QString* error = nullptr);
   void stop();
@@ -71,6 +75,10 @@ class FakeCloud : public QObject {
   // Sends an event on every event stream whose subscriptions match; `match` replaces the payload
   // as what the filters compare with. Returns the number of streams reached.
   int pushEvent(const std::string& type, const Json& data, const Json& match = Json());
+  // The full update of a seeded composable or version (data/composables.json,
+  // composable_versions.json) with this correlation id; the number of streams reached.
+  int pushSeededComposable(qint64 id, const std::string& correlationId);
+  int pushSeededComposableVersion(qint64 id, const std::string& correlationId);
   // Confirms (or, with false, rejects) a login token as the phone app does; by uid or token text.
   // `account` names who signs in with it ("ada", "bo" or a sign-in uid; empty: the seeded account).
   bool approveLoginToken(const QString& uidOrToken, bool verified = true, const QString& account = {});

@@ -184,8 +184,10 @@ Json FeedService::takesOf(const std::string& composableUid) {
   return items;
 }
 
-Json FeedService::composableFeed(const Json& args, const AuthUser& user) const {
-  return feedPage(composablesOf(user.localId), args);
+Json FeedService::composableFeed(const Json& args, const AuthUser& user, const Json& seeded) const {
+  Json items = seeded;
+  for (Json& item : composablesOf(user.localId)) items.push_back(std::move(item));
+  return feedPage(items, args);
 }
 
 Json FeedService::takeFeed(const Json& args, const AuthUser& user) const {

@@ -26,7 +26,8 @@ class FeedService {
   static const std::map<std::string, std::set<std::string>>& enumTypes();
   static const std::map<std::string, std::vector<std::pair<std::string, std::string>>>& arguments();
 
-  Json composableFeed(const Json& args, const AuthUser& user) const;
+  // `seeded`: items listed before the account's generated ones.
+  Json composableFeed(const Json& args, const AuthUser& user, const Json& seeded = Json::array()) const;
   Json takeFeed(const Json& args, const AuthUser& user) const;
 
   // Seed items of an account, in feed order.

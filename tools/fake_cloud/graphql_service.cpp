@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <set>
 
+#include "tools/fake_cloud/composable_service.h"
 #include "tools/fake_cloud/feed_service.h"
 #include "tools/fake_cloud/storage_service.h"
 
@@ -160,7 +161,13 @@ GraphqlService::GraphqlService(CloudCore& core, AuthService& auth, StorageServic
   resolvers_["Mutation.verifyLoginToken"] = [this](const Json& a, const AuthUser& user) { return verifyLoginTokenField(a, user); };
   resolvers_["Mutation.generateAuthToken"] = [this](const Json& a, const AuthUser&) { return generateAuthToken(a); };
   resolvers_["Query.getRemoteConfigLatest"] = [this](const Json&, const AuthUser&) { return getRemoteConfigLatest(); };
-  resolvers_["Query.getComposablesPeekFeed"] = [this](const Json& a, const AuthUser& user) { return Result(feeds_.composableFeed(a, user)); };
+  resolvers_["Query.getComposablesPeekFeed"] = [this](const Json& a, const AuthUser& user) {
+    // The seeded account's own scenes and assets come first.
+    const Json own = user.localId == core_.state.accountFirebaseUid
+                         ? seededFeedItems(core_.state, a.value("feed_filter_in", Json::object()))
+                         : Json::array();
+    return Result(feeds_.composableFeed(a, user, own));
+  };
   resolvers_["Query.getTakePeekFeed"] = [this](const Json& a, const AuthUser& user) { return Result(feeds_.takeFeed(a, user)); };
   resolvers_["Mutation.createUploadSlot"] = [this](const Json& a, const AuthUser& user) { return createUploadSlot(a, user); };
 }

@@ -1,8 +1,8 @@
 #include "tools/fake_cloud/rest_service.h"
 
-#include "tools/fake_cloud/accounts.h"
 
 #include <QRegularExpression>
+#include "tools/fake_cloud/account_directory.h"
 
 namespace vorlane::fake_cloud {
 
@@ -58,6 +58,7 @@ HttpResponse RestService::handle(const HttpRequest& request) {
   if (path == QLatin1String("/creator-api/v2/creators/me-detail")) return meDetail(*user);
   const QString workspacePrefix = QStringLiteral("/workspace-api/v1/workspaces/detail/");
   if (path.startsWith(workspacePrefix)) return workspaceDetail(path.mid(workspacePrefix.size()), *user);
+  if (ComposableService::handles(path)) return composables_.handle(request, *user);
   if (path == QLatin1String("/iap-api/v1/credits-bundle-offers")) return creditsBundleOffers(request, *user);
   if (path == QLatin1String(CheckoutService::kSessionPath)) {
     if (user->localId != core_.state.accountFirebaseUid) return backendErrorResponse(404, "Creator not found", kCodeCreatorNotFound);
@@ -68,7 +69,7 @@ HttpResponse RestService::handle(const HttpRequest& request) {
 
 HttpResponse RestService::meDetail(const AuthUser& user) {
   // An anonymous user has no account record.
-  const Json* creator = creatorOfAccount(core_.state, user.localId);
+  const Json* creator = creatorOf(core_.state, user.localId);
   if (!creator) return backendErrorResponse(404, "Creator not found", kCodeCreatorNotFound);
   return HttpResponse::json(200, *creator);
 }
@@ -82,8 +83,8 @@ HttpResponse RestService::workspaceDetail(const QString& id, const AuthUser& use
   const Json* workspace = core_.state.workspace(workspaceId);
   // Only members see a workspace; to anybody else it does not exist.
   bool member = false;
-  if (workspace && user.localId == core_.state.accountFirebaseUid) {
-    const Json creatorId = core_.state.creator["id"];
+  if (const Json* creator = creatorOf(core_.state, user.localId); workspace && creator) {
+    const Json creatorId = (*creator)["id"];
     member = (*workspace)["owner_id"] == creatorId;
     for (const Json& m : (*workspace)["members"]) member = member || m["id"] == creatorId;
   }

@@ -3,6 +3,7 @@
 #include "tools/fake_cloud/auth_service.h"
 #include "tools/fake_cloud/checkout_service.h"
 #include "tools/fake_cloud/cloud_state.h"
+#include "tools/fake_cloud/composable_service.h"
 #include "tools/fake_cloud/http_server.h"
 
 namespace vorlane::fake_cloud {
@@ -12,7 +13,8 @@ namespace vorlane::fake_cloud {
 // parameter correlation_id. Failures answer with the service's error record {"message", "code"}.
 class RestService {
  public:
-  RestService(CloudCore& core, AuthService& auth, CheckoutService& checkout) : core_(core), auth_(auth), checkout_(checkout) {}
+  RestService(CloudCore& core, AuthService& auth, CheckoutService& checkout, ComposableService& composables)
+      : core_(core), auth_(auth), checkout_(checkout), composables_(composables) {}
 
   static bool handles(const QString& path);
   HttpResponse handle(const HttpRequest& request);
@@ -25,6 +27,7 @@ class RestService {
   CloudCore& core_;
   AuthService& auth_;
   CheckoutService& checkout_;
+  ComposableService& composables_;
 };
 
 HttpResponse backendErrorResponse(int status, const std::string& message, int code);

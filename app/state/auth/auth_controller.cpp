@@ -4,8 +4,8 @@
 #include <stdexcept>
 #include <utility>
 
-#include "app/state/auth/account_session.h"
 #include "app/state/graphql/graphql_providers.h"
+#include "app/state/me/me_controller.h"
 #include "app/state/platform/clock_providers.h"
 #include "app/state/platform/identity_service_provider.h"
 #include "app/state/repositories/repository_providers.h"
@@ -126,14 +126,14 @@ void AuthController::handleUser(const IdentityUserPtr& user) {
     // The cache may hold the last account's pages: it is emptied before anyone signs in again.
     d_->clearCacheBeforeSignIn = true;
     publish(AuthState::loggedOut());
-    if (auto account = ref().read(accountSessionProvider)) launch(account->logout(), "account logout");
+    ref().notifier(meProvider).logout();
     launch(loginAnonyously(), "anonymous sign-in");
   } else if (user->isAnonymous()) {
     publish(AuthState::loggedInAnonymous(user));
     launch(fetchLoginToken(user), "login token");
   } else {
     publish(AuthState::loggedIn(user));
-    if (auto account = ref().read(accountSessionProvider)) launch(account->login(), "account login");
+    ref().notifier(meProvider).login();
   }
 }
 

@@ -39,5 +39,7 @@ const state::Provider<std::shared_ptr<api::UploadSlotRepository>> uploadSlotRepo
     repositoryProvider<api::UploadSlotRepositoryImpl, api::UploadSlotRepository>("uploadSlotRepositoryProvider");
 const state::Provider<std::shared_ptr<api::JobsRepository>> jobsRepositoryProvider =
     repositoryProvider<api::JobsRepository, api::JobsRepository>("jobsRepositoryProvider");
+const state::Provider<std::shared_ptr<api::RemoteConfgRepository>> remoteConfigRepositoryProvider =
+    repositoryProvider<api::RemoteConfgRepositoryImpl, api::RemoteConfgRepository>("remoteConfigRepositoryProvider");
 
 }  // namespace vorlane

@@ -7,6 +7,7 @@
 
 #include "app/api/repositories/composable_repository.h"
 #include "app/api/repositories/jobs_repository.h"
+#include "app/api/repositories/remote_config_repository.h"
 #include "app/api/repositories/render_repository.h"
 #include "app/api/repositories/take_repository.h"
 #include "app/api/repositories/upload_slot_repository.h"
@@ -22,5 +23,6 @@ extern const state::Provider<std::shared_ptr<api::RenderRepository>> renderRepos
 extern const state::Provider<std::shared_ptr<api::TakeRepository>> takeRepositoryProvider;
 extern const state::Provider<std::shared_ptr<api::UploadSlotRepository>> uploadSlotRepositoryProvider;
 extern const state::Provider<std::shared_ptr<api::JobsRepository>> jobsRepositoryProvider;
+extern const state::Provider<std::shared_ptr<api::RemoteConfgRepository>> remoteConfigRepositoryProvider;
 
 }  // namespace vorlane

@@ -5,7 +5,7 @@
 
 #include "app/platform/preferences_store.h"
 #include "app/state/await_async.h"
-#include "app/state/placeholders/remote_config_state.h"
+#include "app/state/remote_config/remote_config_controller.h"
 #include "app/state/graphql/graphql_providers.h"
 #include "app/state/platform/preferences_store_provider.h"
 #include "app/utils/async.h"

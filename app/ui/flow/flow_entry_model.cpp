@@ -10,7 +10,7 @@
 #include "app/state/placeholders/blender_bridge_holders.h"
 #include "app/state/placeholders/event_stream_holders.h"
 #include "app/state/sse/verification_sse_state_controller.h"
-#include "app/state/placeholders/remote_config_state.h"
+#include "app/state/remote_config/remote_config_controller.h"
 #include "app/state/graphql/graphql_providers.h"
 #include "app/state/platform/native_menu_provider.h"
 #include "app/state/platform/native_updater_provider.h"

@@ -262,6 +262,12 @@ TEST_F(ApiClientTest, RepliesThatDoNotFitTheirRecordAreNotSentAgain) {
   EXPECT_EQ(notAList->message(), "Failed to convert response data to type List<ComposableVersionPeekV2>");
   cloud->failNext(list, 1, 200, R"([{"id": 1}, 2])");
   EXPECT_TRUE(failureOf<ApiException>(composable->listVersions(8)));
+  // An object that does not read as the record fails the call the same way.
+  const QString detail = QStringLiteral("/composable-api/v2/composables/detail/8");
+  cloud->failNext(detail, 1, 200, R"({"id": 8, "uid": "c-8"})");
+  const auto notAComposable = failureOf<ApiException>(composable->getComposable(8));
+  ASSERT_TRUE(notAComposable);
+  EXPECT_EQ(notAComposable->message(), "Failed to convert response data to type Composable");
 
   // A detail-ws reply is not read as a record: what is not an object is a plain type error.
   const QString ws = QStringLiteral("/composable-api/v2/composables/detail-ws/8");

@@ -9,6 +9,7 @@
 #include "app/rest/render_api_client.h"
 #include "app/rest/workspace_api_client.h"
 #include "tests/app/rest/rest_fixture.h"
+#include "tests/support/composable_seed.h"
 
 namespace vorlane::rest_testing {
 namespace {
@@ -38,30 +39,34 @@ TEST_F(ServiceClientsTest, EveryOperationPostsItsPathAndBody) {
     std::function<QCoro::Task<bool>()> call;
     Json body;  // null: no body
     bool listReply = false;
+    std::string reply = "";  // empty: an empty object or list
   };
+  // Composable and version replies are read to their records, so those get seeded records.
+  const std::string aComposable = fakes::composableSeed().composables.at(0).dump();
+  const std::string aVersion = fakes::composableSeed().versions.at(0).dump();
   const auto run = [](auto task) -> QCoro::Task<bool> {
     co_await std::move(task);
     co_return true;
   };
   const std::vector<Case> cases = {
-      {"/composable-api/v2/composables/detail/11", [&] { return run(composable->getComposable(11)); }, nullptr},
+      {"/composable-api/v2/composables/detail/11", [&] { return run(composable->getComposable(11)); }, nullptr, false, aComposable},
       {"/composable-api/v2/composables/detail-ws/11", [&] { return run(composable->getComposableWsV2(11)); }, nullptr},
-      {"/composable-api/v2/composables/11/update", [&] { return run(composable->updateComposableV2(11, rename)); }, rename},
-      {"/composable-api/v2/composables/11/delete", [&] { return run(composable->deleteComposableV2(11)); }, nullptr},
+      {"/composable-api/v2/composables/11/update", [&] { return run(composable->updateComposableV2(11, rename)); }, rename, false, aComposable},
+      {"/composable-api/v2/composables/11/delete", [&] { return run(composable->deleteComposableV2(11)); }, nullptr, false, aComposable},
       {"/composable-api/v2/composables/11/reset-to-version", [&] { return run(composable->resetVersion(11, 77)); },
-       Json{{"version_id", 77}}},
+       Json{{"version_id", 77}}, false, aComposable},
       {"/composable-api/v2/composable-versions/detail/12", [&] { return run(composable->getComposableVersionV2(12)); },
-       nullptr},
+       nullptr, false, aVersion},
       {"/composable-api/v2/composable-versions/detail-ws/12",
        [&] { return run(composable->getComposableVersionWsV2(12)); }, nullptr},
       {"/composable-api/v2/composable-versions/create", [&] { return run(composable->createComposableVersionV2(still)); },
-       still},
+       still, false, aVersion},
       {"/composable-api/v2/composable-versions/12/update",
-       [&] { return run(composable->updateComposableVersionV2(12, rename)); }, rename},
+       [&] { return run(composable->updateComposableVersionV2(12, rename)); }, rename, false, aVersion},
       {"/composable-api/v2/composable-versions/12/retry", [&] { return run(composable->retryComposableVersionV2(12)); },
-       nullptr},
+       nullptr, false, aVersion},
       {"/composable-api/v2/composable-versions/12/cancel", [&] { return run(composable->cancelComposableVersionV2(12)); },
-       nullptr},
+       nullptr, false, aVersion},
       {"/composable-api/v2/composable-versions/list-versions/11", [&] { return run(composable->listVersions(11)); },
        nullptr, true},
       {"/render-api/v2/renders/detail/13", [&] { return run(render->getRenderV2(13)); }, nullptr},
@@ -76,7 +81,7 @@ TEST_F(ServiceClientsTest, EveryOperationPostsItsPathAndBody) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.path.toStdString());
-    cloud->failNext(c.path, 1, 200, c.listReply ? "[]" : "{}");
+    cloud->failNext(c.path, 1, 200, !c.reply.empty() ? QByteArray::fromStdString(c.reply) : c.listReply ? "[]" : "{}");
     drive(c.call());
     const auto sent = cloud->requests(c.path);
     ASSERT_EQ(sent.size(), 1);
@@ -98,7 +103,8 @@ TEST_F(ServiceClientsTest, EveryOperationPostsItsPathAndBody) {
 }
 
 TEST_F(ServiceClientsTest, TheVersionToResetToIsSentAsANumber) {
-  cloud->failNext(QStringLiteral("/composable-api/v2/composables/3/reset-to-version"), 1, 200, "{}");
+  cloud->failNext(QStringLiteral("/composable-api/v2/composables/3/reset-to-version"), 1, 200,
+                  QByteArray::fromStdString(fakes::composableSeed().composables.at(0).dump()));
   drive(composable->resetVersion(3, 9));
   const Json body = Json::parse(cloud->requests(QStringLiteral("/composable-api/v2/composables/3/")).at(0).body.toStdString());
   EXPECT_TRUE(body["version_id"].is_number_integer());

@@ -63,7 +63,10 @@ TEST(JsonReader, FailuresNameTheKeyTheRecordAndTheProblem) {
   }
   EXPECT_STREQ(readError([&] { r.requireString("s"); }).what(), "Could not read Rec key \"s\": expected string, got integer");
   EXPECT_EQ(readError([] { Reader(Json::array(), "Rec"); }).message(), "expected an object, got array");
-  EXPECT_EQ(readError([] { vorlane::json::parse("{", "Rec"); }).typeName(), "Rec");
+  // A malformed text, and a number no double holds, fail the read naming the record.
+  for (const char* text : {"{", "{\"id\": 1e400}", "[-1e999]"}) {
+    EXPECT_EQ(readError([text] { vorlane::json::parse(text, "Rec"); }).typeName(), "Rec") << text;
+  }
 }
 
 TEST(JsonUnion, DiscriminatorMustBeKnown) {

@@ -42,6 +42,28 @@ TEST_F(RestTest, WorkspaceDetailByNumericId) {
   EXPECT_EQ(workspace["name"], me["member_workspaces"][0]["name"]);
 }
 
+TEST_F(RestTest, EachAccountSeesItsOwnRecordAndOnlyItsWorkspaces) {
+  const QByteArray bo = QByteArray::fromStdString(
+      client->signInWithCustomToken(cloud->customToken(QStringLiteral("fake-firebase-uid-bo")).toStdString())["idToken"]
+          .get<std::string>());
+  const Json me = client->rest(bo, QStringLiteral("/creator-api/v2/creators/me-detail")).json();
+  EXPECT_EQ(me["uid"], "cr_bo_marsh");
+  std::vector<qint64> ids;
+  for (const Json& w : me["member_workspaces"]) ids.push_back(w["id"].get<qint64>());
+  EXPECT_EQ(ids, (std::vector<qint64>{501, 502, 503}));
+  struct Case {
+    QByteArray token;
+    qint64 id;
+    int status;
+  };
+  for (const auto& k : {Case{bo, 503, 200}, Case{account, 503, 404}, Case{bo, 501, 200}}) {
+    SCOPED_TRACE(k.id);
+    EXPECT_EQ(client->rest(k.token, QStringLiteral("/workspace-api/v1/workspaces/detail/%1").arg(k.id)).status, k.status);
+  }
+  // The seeded account's list is as it was.
+  EXPECT_EQ(client->rest(account, QStringLiteral("/creator-api/v2/creators/me-detail")).json()["member_workspaces"].size(), 2u);
+}
+
 TEST_F(RestTest, RefusalsCarryTheirStatusAndBody) {
   const QString cid = QStringLiteral("correlation_id=0b7d4c6e-2f4a-4c1e-9d3b-5a6f7e8d9c0b");
   const Headers auth = {{"Authorization", "Bearer " + account}};

@@ -11,9 +11,12 @@
 
 #include "app/state/directories/directory_providers.h"
 #include "app/state/graphql/graphql_providers.h"
-#include "app/state/placeholders/local_cache_database.h"
+#include "app/platform/preferences_store.h"
+#include "app/state/await_async.h"
+#include "app/state/platform/preferences_store_provider.h"
 #include "tests/support/memory_storage_repository.h"
-#include "app/state/storage/clear_local_cache_database.h"
+#include "app/state/storage/cache_database_provider.h"
+#include "app/state/storage/clear_local_cache.h"
 #include "app/state/storage/deps_folder_generation.h"
 #include "app/state/storage/deps_storage_controller.h"
 #include "app/state/storage/network_storage_controller.h"
@@ -279,22 +282,21 @@ TEST_F(Storage, QueryCacheMeasurementWaitingForTheBoxDoesNotOutliveAClear) {
   EXPECT_TRUE(box->graphqlKeys().empty());
 }
 
-class CountingDatabase final : public LocalCacheDatabase {
- public:
-  QCoro::Task<> clearAll() override {
-    ++clears;
-    co_return;
-  }
-  int clears = 0;
-};
-
-TEST(LocalCacheDatabaseClear, ClearsTheOpenDatabaseAndSkipsAMissingOne) {
-  state::Container none;
-  fakes::runTask(clearLocalCacheDatabase(none));
-  auto db = std::make_shared<CountingDatabase>();
-  state::Container c({state::overrideWithValue(localCacheDatabaseProvider, db)});
-  fakes::runTask(clearLocalCacheDatabase(c));
-  EXPECT_EQ(db->clears, 1);
+TEST(LocalCacheClear, EmptiesEveryCollectionOfTheOpenDatabaseWhichStaysUsable) {
+  QTemporaryDir dir;
+  state::Container c({state::overrideWithValue(localDatabaseDirectoryProvider, dir.path()),
+                      state::overrideWithValue(preferencesProvider,
+                                               std::shared_ptr<PreferencesStore>(std::make_shared<QtPreferencesStore>(dir.filePath("p.ini"))))});
+  auto db = fakes::runTask(state::awaitData(c, cacheDatabaseProvider));
+  db->writeTxn([&] {
+    db->creatorFullWrappers().put({.id = 1, .uid = "cr_1", .username = "one", .data = "{}", .firebaseUid = "fb-1"});
+    db->workspaceWrappers().put({.id = 5, .uid = "ws_5", .name = "Five", .ownerId = 1, .data = "{}"});
+  });
+  fakes::runTask(clearLocalCache(c));
+  EXPECT_EQ(db->creatorFullWrappers().count(), 0);
+  EXPECT_EQ(db->workspaceWrappers().count(), 0);
+  db->writeTxn([&] { db->workspaceWrappers().put({.id = 5, .uid = "ws_5", .name = "Five", .ownerId = 1, .data = "{}"}); });
+  EXPECT_TRUE(db->workspaceWrappers().get(5));
 }
 
 }  // namespace

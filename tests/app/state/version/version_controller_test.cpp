@@ -3,12 +3,13 @@
 #include <QTemporaryDir>
 
 #include "app/platform/preferences_store.h"
-#include "app/state/placeholders/remote_config_state.h"
+#include "app/state/remote_config/remote_config_controller.h"
 #include "app/state/graphql/graphql_providers.h"
 #include "tests/support/memory_storage_repository.h"
 #include "app/state/platform/preferences_store_provider.h"
 #include "app/state/version/version_controller.h"
 #include "tests/support/fake_crash_reporter.h"
+#include "tests/support/scripted_account.h"
 
 using namespace vorlane;
 
@@ -26,6 +27,7 @@ struct VersionFixture : ::testing::Test {
     storage->putGraphqlRecord("q1", Json::parse(R"({"a":1})"));
     c = std::make_unique<state::Container>(std::vector<state::Override>{
         state::overrideWithValue(preferencesProvider, prefs),
+        fakes::scriptedRemoteConfig(),
         state::overrideWithValue(packagenInfoStateProvider, PackageInfo{"Vorlane Hub", "1.0.0", build}),
         state::Override{&storageRepositoryProvider, [this](const state::ArgBase*) -> std::unique_ptr<state::HolderBase> {
                           auto s = std::shared_ptr<StorageRepository>(storage);
@@ -35,9 +37,8 @@ struct VersionFixture : ::testing::Test {
     });
     sub.emplace(c->listen(versionControllerStateProvider, [](auto&, auto&) {}));
   }
-  void loadConfig(std::map<std::string, std::string> entries,
-                  RemoteConfigState::Source source = RemoteConfigState::Source::network) {
-    c->notifier(remoteConfigStateProvider).set({RemoteConfigState::Kind::loaded, source, std::move(entries)});
+  void loadConfig(std::map<std::string, std::string> entries, DataSource source = DataSource::Link) {
+    fakes::scriptedRemoteConfigOf(*c).set(fakes::loadedConfig(entries, source));
     fakes::processEventsUntil([] { return false; }, 30);
   }
   VersionControllerState::Kind kind() { return c->read(versionControllerStateProvider).kind; }
@@ -46,7 +47,7 @@ struct VersionFixture : ::testing::Test {
 TEST_F(VersionFixture, UninitializedUntilNetworkConfiguration) {
   start("42");
   EXPECT_EQ(kind(), VersionControllerState::Kind::uninitialized);
-  loadConfig({{"mac_minimum_app_version", "50"}}, RemoteConfigState::Source::cache);
+  loadConfig({{"mac_minimum_app_version", "50"}}, DataSource::Cache);
   EXPECT_EQ(kind(), VersionControllerState::Kind::uninitialized);
   EXPECT_FALSE(prefs->getInt(VersionController::kStoredBuildKey));
 }

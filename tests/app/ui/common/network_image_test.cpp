@@ -136,7 +136,8 @@ TEST_F(ImageViews, FailureShowsThePlaceholderAndATapDownloadsAgain) {
   const double halfway = image->property("placeholderOpacity").toDouble();
   EXPECT_GT(halfway, 0.2);
   EXPECT_LT(halfway, 0.8);
-  animations.advanceBy(140);
+  // Qt starts an animation on a later pass of the loop, so allow it a few frames past its end.
+  animations.advanceBy(200);
   EXPECT_DOUBLE_EQ(image->property("placeholderOpacity").toDouble(), 0);
   EXPECT_FALSE(v.shows("ownPlaceholder"));
 }

@@ -19,7 +19,7 @@
 #include "app/state/flow/app_flow_controller.h"
 #include "app/state/auth/auth_controller.h"
 #include "tests/support/scripted_auth.h"
-#include "app/state/placeholders/remote_config_state.h"
+#include "app/state/remote_config/remote_config_controller.h"
 #include "app/state/platform/clock_providers.h"
 #include "app/state/platform/native_menu_provider.h"
 #include "app/state/platform/preferences_store_provider.h"
@@ -32,6 +32,7 @@
 #include "app/utils/async.h"
 #include "app/utils/clock.h"
 #include "tests/support/fake_identity_user.h"
+#include "tests/support/scripted_account.h"
 #include "tests/support/fake_crash_reporter.h"
 #include "tests/support/fake_platform.h"
 #include "tests/support/folder_overrides.h"
@@ -77,6 +78,7 @@ struct FlowScreens : ::testing::Test {
     c = std::make_unique<state::Container>(std::vector<state::Override>{
         state::overrideWithValue(delayProvider, time),
         test::scriptedAuth(),
+        fakes::scriptedRemoteConfig(),
         state::overrideWithValue(windowManagerProvider, windows),
         state::overrideWithValue(nativeMenuProvider, menu),
         state::overrideWithValue(preferencesProvider, std::make_shared<QtPreferencesStore>(dir.filePath("p.ini"))),
@@ -114,7 +116,7 @@ struct FlowScreens : ::testing::Test {
   void unsupported(const std::string& message) {
     std::map<std::string, std::string> entries{{"mac_minimum_app_version", "6"}};
     if (!message.empty()) entries["update_message"] = message;
-    c->notifier(remoteConfigStateProvider).set({RemoteConfigState::Kind::loaded, RemoteConfigState::Source::network, entries});
+    fakes::scriptedRemoteConfigOf(*c).set(fakes::loadedConfig(entries));
     settle();
   }
 };

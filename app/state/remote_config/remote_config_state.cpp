@@ -1,0 +1,106 @@
+#include "app/state/remote_config/remote_config_state.h"
+
+#include <charconv>
+
+#include "app/utils/logging.h"
+#include "app/utils/text_form.h"
+
+namespace vorlane {
+
+namespace {
+
+Logger& remoteConfigStateLog() { return Logger::get("remote_config_controller"); }
+
+std::string entriesText(const RemoteConfigEntries& entries) {
+  std::string out = "{";
+  bool first = true;
+  for (const auto& [key, value] : entries) {
+    if (!first) out += ", ";
+    first = false;
+    out += key + ": " + (value.is_string() ? value.get<std::string>() : value.dump());
+  }
+  return out + "}";
+}
+
+// The first non-null value of the sources, in order.
+const Json* firstPresent(std::initializer_list<const RemoteConfigEntries*> sources, const std::string& key) {
+  for (const auto* source : sources) {
+    if (!source) continue;
+    auto it = source->find(key);
+    if (it != source->end() && !it->second.is_null()) return &it->second;
+  }
+  return nullptr;
+}
+
+std::optional<std::int64_t> positiveDecimal(const Json& value) {
+  if (!value.is_string()) return std::nullopt;
+  const std::string& text = value.get_ref<const std::string&>();
+  std::int64_t v = 0;
+  auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), v);
+  if (text.empty() || ec != std::errc() || end != text.data() + text.size() || v < 1) return std::nullopt;
+  return v;
+}
+
+std::int64_t bundleReader(const RemoteConfigState& state, const std::string& key, std::int64_t builtIn) {
+  const Json* value = state.match(
+      [](const remote_config_state::Uninitialized&) -> const Json* { return nullptr; },
+      [&](const remote_config_state::DefaultsLoaded& s) { return firstPresent({&s.defaultEntries}, key); },
+      [&](const remote_config_state::Loaded& s) { return firstPresent({&s.entries, &s.defaultEntries}, key); });
+  if (!value) return builtIn;
+  // Zero steps or zero bundles per step leave nothing to buy.
+  if (auto v = positiveDecimal(*value)) return *v;
+  remoteConfigStateLog().warning(key + " is not a positive integer: " + value->dump() + ", using " + std::to_string(builtIn));
+  return builtIn;
+}
+
+}  // namespace
+
+bool RemoteConfigState::loadedFromNetwork() const {
+  const auto* l = loadedOrNull();
+  return l && l->dataSource == DataSource::Link;
+}
+
+std::int64_t RemoteConfigState::creditsBundleOffersCount() const {
+  return bundleReader(*this, remote_config_keys::kCreditsBundleOffersCount, 40);
+}
+
+std::int64_t RemoteConfigState::creditsBundleOffersQuantityMultiplier() const {
+  return bundleReader(*this, remote_config_keys::kCreditsBundleOffersQuantityMultiplier, 2);
+}
+
+std::optional<SemVer> RemoteConfigState::targetBuilderVersion() const {
+  const std::string key = remote_config_keys::kTargetBuilderVersion;
+  const Json* value = match(
+      [](const remote_config_state::Uninitialized&) -> const Json* { return nullptr; },
+      [&](const remote_config_state::DefaultsLoaded& s) { return firstPresent({&s.defaultEntries}, key); },
+      [&](const remote_config_state::Loaded& s) { return firstPresent({&s.entries, &s.defaultEntries}, key); });
+  if (isUninitialized()) return SemVer{1, 0, 0};
+  if (!value) return std::nullopt;
+  return SemVer::fromJson(*value);
+}
+
+std::optional<SemVer> RemoteConfigState::loadedTargetBuilderVersion() const {
+  const auto* l = loadedOrNull();
+  if (!l) return std::nullopt;
+  const Json* value = firstPresent({&l->entries}, remote_config_keys::kTargetBuilderVersion);
+  if (!value || !value->is_string() || value->get_ref<const std::string&>().empty()) return std::nullopt;
+  return SemVer::parse(value->get_ref<const std::string&>());
+}
+
+std::string RemoteConfigState::toString() const {
+  return match(
+      [](const remote_config_state::Uninitialized&) { return text::TextForm("RemoteConfigState.uninitialized").str(); },
+      [](const remote_config_state::DefaultsLoaded& s) {
+        return text::TextForm("RemoteConfigState.defaultsLoaded").field("defaultEntries", entriesText(s.defaultEntries)).str();
+      },
+      [](const remote_config_state::Loaded& s) {
+        return text::TextForm("RemoteConfigState.loaded")
+            .field("version", s.version)
+            .field("defaultEntries", entriesText(s.defaultEntries))
+            .field("dataSource", std::string(vorlane::toString(s.dataSource)))
+            .field("entries", entriesText(s.entries))
+            .str();
+      });
+}
+
+}  // namespace vorlane

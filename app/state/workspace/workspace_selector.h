@@ -1,0 +1,45 @@
+#pragma once
+
+// The selected workspace (none: the default workspace), and the privileged-account flag with the
+// developer switch that hides it. All in memory: every start begins in the default workspace,
+// and sign-out keeps the selection.
+
+#include <optional>
+
+#include "app/data_models/creators/workspace_base.h"
+#include "app/state/container.h"
+#include "app/state/me/me_controller.h"
+
+namespace vorlane {
+
+class WorkspaceSelector final : public state::StateHolder<std::optional<WorkspaceBase>> {
+ public:
+  void select(std::optional<WorkspaceBase> workspace) { setState(std::move(workspace)); }
+
+ protected:
+  std::optional<WorkspaceBase> build() override { return std::nullopt; }
+};
+
+inline const state::NotifierProvider<WorkspaceSelector> workspaceSelectorProvider("workspaceSelectorProvider",
+                                                                                  state::Lifetime::KeepAlive);
+
+class NonSuperCreatorSimulator final : public state::StateHolder<bool> {
+ public:
+  void set(bool on) { setState(on); }
+
+ protected:
+  bool build() override { return false; }
+};
+
+inline const state::NotifierProvider<NonSuperCreatorSimulator> nonSuperCreatorSimulatorProvider(
+    "nonSuperCreatorSimulatorProvider", state::Lifetime::KeepAlive);
+
+// True while the switch is off and the account (signed in, or the last one after sign-out) is
+// privileged.
+inline const state::Provider<bool> superCreatorProvider("superCreatorProvider", [](state::Ref& ref) {
+  if (ref.watch(nonSuperCreatorSimulatorProvider)) return false;
+  const CreatorFull* data = ref.watch(meProvider).backendDataOrNull();
+  return data != nullptr && data->isSupercreator;
+});
+
+}  // namespace vorlane

@@ -1,0 +1,78 @@
+#pragma once
+
+// One holder per workspace id: the cached record at once, then the service's. Loads, fetches and
+// live updates of every workspace pass through three shared queues (load: one at a time, 25 ms
+// apart; fetch: one at a time, newest first, 50 ms apart; update: one at a time), and an id is
+// queued for a fetch at most once. Updates apply unless strictly older than the cached copy.
+// Queued work runs to its end after its holder is gone: only the publishing is skipped.
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <set>
+
+#include <QCoro/QCoroTask>
+
+#include "app/state/container.h"
+#include "app/state/workspace/workspace_state.h"
+#include "app/utils/json.h"
+#include "app/utils/work_queue.h"
+
+namespace vorlane {
+
+class LocalCacheDatabase;
+
+// The workspace holders' queues and the ids being fetched, kept for the run.
+struct WorkspaceWork {
+  explicit WorkspaceWork(std::shared_ptr<Delay> delay);
+  WorkQueue load;
+  WorkQueue fetch;
+  WorkQueue update;
+  std::set<std::int64_t> fetching;
+};
+
+extern const state::Provider<std::shared_ptr<WorkspaceWork>> workspaceWorkProvider;
+
+class WorkspaceStateController : public state::StateHolder<WorkspaceState> {
+ public:
+  explicit WorkspaceStateController(std::int64_t id) : id_(id) {}
+  std::int64_t id() const { return id_; }
+
+  // Each queues its task and returns at once.
+  void loadFetch();
+  void fullUpdate(Workspace workspace);
+  void deltaUpdate(Json resultDiff);
+
+  // One cache write: the raw merged object when given, else the record's own JSON; with a
+  // full-update time, that and the local time of the write.
+  static void writeToCache(LocalCacheDatabase& db, const Workspace& workspace, std::optional<Instant> fullUpdatedAt,
+                           const Json* rawMap, Instant now);
+
+ protected:
+  WorkspaceState build() override;
+
+ private:
+  // What a queued task needs; the holder only while `holder` has not expired, the container only
+  // while `work` lives.
+  struct Task {
+    WorkspaceStateController* self;
+    state::WorkGuard holder;
+    std::weak_ptr<WorkspaceWork> work;
+    state::Container* container;
+    std::int64_t id;
+    bool mounted() const { return !holder.expired(); }
+  };
+  Task task();
+  static QCoro::Task<> loadData(Task t);
+  static void queueFetch(const Task& t);
+  static QCoro::Task<> fetchLatestData(Task t);
+  static QCoro::Task<> applyFullUpdate(Task t, Workspace workspace);
+  static QCoro::Task<> applyDeltaUpdate(Task t, Json resultDiff);
+
+  std::int64_t id_;
+};
+
+inline const state::NotifierFamily<WorkspaceStateController, std::int64_t> workspaceStateControllerProvider(
+    "workspaceStateControllerProvider");
+
+}  // namespace vorlane

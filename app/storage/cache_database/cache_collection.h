@@ -1,0 +1,266 @@
+#pragma once
+
+// One collection of the local cache database: a table keyed by the record's 64-bit `id`, with a
+// typed column per listed field. A wrapper lists its fields once:
+//
+//   struct WorkspaceWrapper {
+//     std::int64_t id = 0;
+//     std::string uid;
+//     ...
+//     static constexpr std::string_view kCollection = "WorkspaceWrapper";
+//     static constexpr auto columns() {
+//       return std::tuple{cache::column("uid", &WorkspaceWrapper::uid, cache::Index::uniqueHash), ...};
+//     }
+//   };
+//
+// and the list gives the table, its indexes, get, put (the whole record replaced), delete and
+// lookups by a field. Every value is bound as a statement parameter.
+
+#include <algorithm>
+#include <cstdint>
+#include <limits>
+#include <map>
+#include <memory>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <tuple>
+#include <type_traits>
+#include <vector>
+
+#include <SQLiteCpp/SQLiteCpp.h>
+
+#include "app/utils/instant.h"
+
+namespace vorlane::cache {
+
+enum class Index { none, hash, value, uniqueHash };
+
+template <typename W, typename M>
+struct Column {
+  std::string_view name;
+  M W::*member;
+  Index index;
+};
+
+template <typename W, typename M>
+constexpr Column<W, M> column(std::string_view name, M W::*member, Index index = Index::none) {
+  return Column<W, M>{name, member, index};
+}
+
+// Column types: integers, texts and instants (UTC microseconds), each required or optional.
+template <typename M>
+struct ColumnType;
+template <>
+struct ColumnType<std::int64_t> {
+  static constexpr const char* kSql = "INTEGER NOT NULL DEFAULT -9223372036854775808";
+  static void bind(SQLite::Statement& s, int i, std::int64_t v) { s.bind(i, v); }
+  static std::int64_t read(const SQLite::Column& c) {
+    return c.isNull() ? std::numeric_limits<std::int64_t>::min() : static_cast<std::int64_t>(c.getInt64());
+  }
+};
+template <>
+struct ColumnType<std::string> {
+  static constexpr const char* kSql = "TEXT NOT NULL DEFAULT ''";
+  static void bind(SQLite::Statement& s, int i, const std::string& v) { s.bind(i, v); }
+  static std::string read(const SQLite::Column& c) { return c.isNull() ? std::string() : c.getString(); }
+};
+template <>
+struct ColumnType<Instant> {
+  static constexpr const char* kSql = "INTEGER NOT NULL DEFAULT 0";
+  static void bind(SQLite::Statement& s, int i, Instant v) { s.bind(i, v.micros()); }
+  static Instant read(const SQLite::Column& c) { return c.isNull() ? Instant() : Instant::fromMicros(c.getInt64()); }
+};
+template <typename T>
+struct ColumnType<std::optional<T>> {
+  static constexpr const char* kSql = std::is_same_v<T, std::string> ? "TEXT" : "INTEGER";
+  static void bind(SQLite::Statement& s, int i, const std::optional<T>& v) {
+    if (v) {
+      ColumnType<T>::bind(s, i, *v);
+    } else {
+      s.bind(i);
+    }
+  }
+  static std::optional<T> read(const SQLite::Column& c) {
+    if (c.isNull()) return std::nullopt;
+    return ColumnType<T>::read(c);
+  }
+};
+
+// What the database keeps of every collection, whatever its record type.
+class CollectionBase {
+ public:
+  virtual ~CollectionBase() = default;
+  virtual std::string_view name() const = 0;
+  // Creates the table, the columns a stored table lacks and the indexes; stored records remain.
+  virtual void createSchema() = 0;
+  virtual void clear() = 0;
+};
+
+// The database's write-transaction state, which puts and deletes check.
+class WriteGate {
+ public:
+  virtual ~WriteGate() = default;
+  virtual bool inWriteTransaction() const = 0;
+};
+
+template <typename W>
+class CacheCollection final : public CollectionBase {
+ public:
+  CacheCollection(SQLite::Database& db, const WriteGate& gate) : db_(db), gate_(gate) {}
+
+  std::string_view name() const override { return W::kCollection; }
+
+  void createSchema() override {
+    const std::string table(W::kCollection);
+    std::string sql = "CREATE TABLE IF NOT EXISTS \"" + table + "\" (id INTEGER PRIMARY KEY NOT NULL";
+    forEachColumn([&](const auto& c) { sql += ", \"" + std::string(c.name) + "\" " + sqlTypeOf(c); });
+    db_.exec(sql + ")");
+    std::vector<std::string> present;
+    SQLite::Statement info(db_, "SELECT name FROM pragma_table_info(?)");
+    info.bind(1, table);
+    while (info.executeStep()) present.push_back(info.getColumn(0).getString());
+    forEachColumn([&](const auto& c) {
+      const std::string name(c.name);
+      if (std::find(present.begin(), present.end(), name) == present.end()) {
+        db_.exec("ALTER TABLE \"" + table + "\" ADD COLUMN \"" + name + "\" " + sqlTypeOf(c));
+      }
+      if (c.index == Index::none) return;
+      const char* unique = c.index == Index::uniqueHash ? "UNIQUE " : "";
+      db_.exec(std::string("CREATE ") + unique + "INDEX IF NOT EXISTS \"" + table + "_" + name + "\" ON \"" + table + "\" (\"" +
+               name + "\")");
+    });
+  }
+
+  std::optional<W> get(std::int64_t id) const {
+    Reset q(statement("get", [] { return selectSql() + " WHERE id = ?"; }));
+    q->bind(1, id);
+    return readOne(*q);
+  }
+
+  // The record whose field equals `value` exactly; for fields with a unique index.
+  template <typename M>
+  std::optional<W> getBy(M W::*member, const M& value) const {
+    std::string field;
+    forEachColumn([&](const auto& c) {
+      if constexpr (std::is_same_v<std::remove_cvref_t<decltype(c.member)>, M W::*>) {
+        if (c.member == member) field = std::string(c.name);
+      }
+    });
+    if (field.empty()) throw std::logic_error("not a column of " + std::string(W::kCollection));
+    Reset q(statement("getBy " + field, [&] { return selectSql() + " WHERE \"" + field + "\" = ? LIMIT 1"; }));
+    ColumnType<M>::bind(*q, 1, value);
+    return readOne(*q);
+  }
+
+  // Inserts the record or replaces the one of its id as a whole; inside a write transaction only.
+  // A unique field held by another record fails and changes nothing.
+  void put(const W& record) {
+    requireWrite("put");
+    Reset q(statement("put", [] {
+      std::string names = "id", marks = "?", updates;
+      forEachColumn([&](const auto& c) {
+        const std::string n = "\"" + std::string(c.name) + "\"";
+        names += ", " + n;
+        marks += ", ?";
+        updates += (updates.empty() ? "" : ", ") + n + " = excluded." + n;
+      });
+      return "INSERT INTO \"" + std::string(W::kCollection) + "\" (" + names + ") VALUES (" + marks +
+             ") ON CONFLICT(id) DO UPDATE SET " + updates;
+    }));
+    q->bind(1, record.id);
+    int i = 2;
+    forEachColumn([&](const auto& c) { bindColumn(*q, i++, c, record); });
+    q->exec();
+  }
+
+  // Whether a record was removed; inside a write transaction only.
+  bool deleteById(std::int64_t id) {
+    requireWrite("delete");
+    Reset q(statement("delete", [] { return "DELETE FROM \"" + std::string(W::kCollection) + "\" WHERE id = ?"; }));
+    q->bind(1, id);
+    return q->exec() > 0;
+  }
+
+  std::int64_t count() const {
+    SQLite::Statement q(db_, "SELECT COUNT(*) FROM \"" + std::string(W::kCollection) + "\"");
+    q.executeStep();
+    return q.getColumn(0).getInt64();
+  }
+
+  void clear() override {
+    requireWrite("clear");
+    db_.exec("DELETE FROM \"" + std::string(W::kCollection) + "\"");
+  }
+
+ private:
+  template <typename F>
+  static void forEachColumn(F&& f) {
+    std::apply([&](const auto&... c) { (f(c), ...); }, W::columns());
+  }
+  template <typename C>
+  static const char* sqlTypeOf(const C&) {
+    return ColumnType<std::remove_cvref_t<decltype(std::declval<W>().*(std::declval<C>().member))>>::kSql;
+  }
+  template <typename C>
+  static void bindColumn(SQLite::Statement& q, int i, const C& c, const W& record) {
+    using M = std::remove_cvref_t<decltype(record.*(c.member))>;
+    ColumnType<M>::bind(q, i, record.*(c.member));
+  }
+
+  static std::string selectSql() {
+    std::string names = "id";
+    forEachColumn([&](const auto& c) { names += ", \"" + std::string(c.name) + "\""; });
+    return "SELECT " + names + " FROM \"" + std::string(W::kCollection) + "\"";
+  }
+
+  static std::optional<W> readOne(SQLite::Statement& q) {
+    if (!q.executeStep()) return std::nullopt;
+    W record{};
+    record.id = q.getColumn(0).getInt64();
+    int i = 1;
+    forEachColumn([&](const auto& c) {
+      using M = std::remove_cvref_t<decltype(record.*(c.member))>;
+      record.*(c.member) = ColumnType<M>::read(q.getColumn(i++));
+    });
+    return record;
+  }
+
+  // A prepared statement kept for the collection's life; reset after each use so that it holds
+  // no read transaction open.
+  template <typename MakeSql>
+  SQLite::Statement& statement(const std::string& key, MakeSql&& makeSql) const {
+    auto it = statements_.find(key);
+    if (it == statements_.end()) it = statements_.emplace(key, std::make_unique<SQLite::Statement>(db_, makeSql())).first;
+    return *it->second;
+  }
+  class Reset {
+   public:
+    explicit Reset(SQLite::Statement& s) : s_(s) {}
+    ~Reset() {
+      try {
+        s_.reset();
+        s_.clearBindings();
+      } catch (...) {
+      }
+    }
+    SQLite::Statement* operator->() const { return &s_; }
+    SQLite::Statement& operator*() const { return s_; }
+
+   private:
+    SQLite::Statement& s_;
+  };
+
+  void requireWrite(const char* what) const {
+    if (!gate_.inWriteTransaction()) {
+      throw std::logic_error(std::string(what) + " on " + std::string(W::kCollection) + " outside a write transaction");
+    }
+  }
+
+  SQLite::Database& db_;
+  const WriteGate& gate_;
+  mutable std::map<std::string, std::unique_ptr<SQLite::Statement>> statements_;
+};
+
+}  // namespace vorlane::cache

@@ -1,0 +1,158 @@
+// The local cache database on a real SQLite file.
+
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <SQLiteCpp/SQLiteCpp.h>
+
+#include "app/storage/cache_database/local_cache_database.h"
+
+using namespace vorlane;
+
+namespace {
+
+CreatorFullWrapper creatorRecord(std::int64_t id, std::string uid, std::string firebaseUid) {
+  CreatorFullWrapper w;
+  w.id = id;
+  w.uid = std::move(uid);
+  w.username = "user" + std::to_string(id);
+  w.createdAt = Instant::fromCivil(2024, 1, 1);
+  w.updatedAt = Instant::fromMicros(1'717'000'000'123'456);
+  w.data = R"({"id":)" + std::to_string(id) + "}";
+  w.firebaseUid = std::move(firebaseUid);
+  return w;
+}
+
+WorkspaceWrapper workspaceRecord(std::int64_t id, std::string uid) {
+  WorkspaceWrapper w;
+  w.id = id;
+  w.uid = std::move(uid);
+  w.name = "Space " + std::to_string(id);
+  w.ownerId = 7;
+  w.data = "{}";
+  return w;
+}
+
+struct CacheDatabase : ::testing::Test {
+  QTemporaryDir dir;
+  std::unique_ptr<LocalCacheDatabase> db = std::make_unique<LocalCacheDatabase>(dir.path());
+  void reopen() {
+    db.reset();
+    db = std::make_unique<LocalCacheDatabase>(dir.path());
+  }
+};
+
+TEST_F(CacheDatabase, RecordsComeBackAsWrittenAcrossARestart) {
+  CreatorFullWrapper a = creatorRecord(1, "cr_1", "fb-1");
+  a.name = "Ada";
+  a.fullUpdatedAt = a.updatedAt;
+  a.fullCacheStoredAt = Instant::fromMicros(1'717'000'001'000'001);
+  db->writeTxn([&] {
+    db->creatorFullWrappers().put(a);
+    db->workspaceWrappers().put(workspaceRecord(5, "ws_5"));
+  });
+  reopen();
+  EXPECT_EQ(db->creatorFullWrappers().get(1), a);  // microseconds and absent fields kept
+  EXPECT_EQ(db->creatorFullWrappers().getBy(&CreatorFullWrapper::firebaseUid, std::string("fb-1")), a);
+  EXPECT_EQ(db->workspaceWrappers().get(5), workspaceRecord(5, "ws_5"));
+  EXPECT_EQ(QFileInfo(db->filePath()).fileName(), "db");
+}
+
+TEST_F(CacheDatabase, APutReplacesTheWholeRecord) {
+  CreatorFullWrapper full = creatorRecord(1, "cr_1", "fb-1");
+  full.fullUpdatedAt = full.updatedAt;
+  full.fullCacheStoredAt = full.updatedAt;
+  db->writeTxn([&] { db->creatorFullWrappers().put(full); });
+  CreatorFullWrapper merged = creatorRecord(1, "cr_1", "fb-1");
+  merged.data = R"({"id":1,"name":"merged"})";
+  db->writeTxn([&] { db->creatorFullWrappers().put(merged); });
+  const auto back = db->creatorFullWrappers().get(1);
+  EXPECT_EQ(back, merged);
+  EXPECT_FALSE(back->fullUpdatedAt);
+  EXPECT_FALSE(back->fullCacheStoredAt);
+}
+
+TEST_F(CacheDatabase, LookupsAreExactAndAbsentRecordsAreNoErrors) {
+  db->writeTxn([&] { db->creatorFullWrappers().put(creatorRecord(1, "cr_1", "FbUser")); });
+  EXPECT_TRUE(db->creatorFullWrappers().getBy(&CreatorFullWrapper::firebaseUid, std::string("FbUser")));
+  EXPECT_FALSE(db->creatorFullWrappers().getBy(&CreatorFullWrapper::firebaseUid, std::string("fbuser")));
+  EXPECT_FALSE(db->creatorFullWrappers().getBy(&CreatorFullWrapper::firebaseUid, std::string("' OR 1=1 --")));
+  EXPECT_FALSE(db->creatorFullWrappers().get(2));
+  bool removed = true;
+  db->writeTxn([&] { removed = db->workspaceWrappers().deleteById(99); });
+  EXPECT_FALSE(removed);
+  db->writeTxn([&] { removed = db->creatorFullWrappers().deleteById(1); });
+  EXPECT_TRUE(removed);
+}
+
+TEST_F(CacheDatabase, AUniqueFieldHeldByAnotherRecordFailsTheWholeTransaction) {
+  db->writeTxn([&] {
+    db->creatorFullWrappers().put(creatorRecord(1, "cr_1", "fb-1"));
+    db->workspaceWrappers().put(workspaceRecord(5, "ws_5"));
+  });
+  struct Case {
+    const char* name;
+    std::function<void()> write;
+  };
+  const Case cases[] = {
+      {"uid of another workspace", [&] { db->workspaceWrappers().put(workspaceRecord(6, "ws_5")); }},
+      {"uid of another account", [&] { db->creatorFullWrappers().put(creatorRecord(2, "cr_1", "fb-2")); }},
+      {"sign-in user of another account", [&] { db->creatorFullWrappers().put(creatorRecord(2, "cr_2", "fb-1")); }},
+  };
+  for (const auto& k : cases) {
+    SCOPED_TRACE(k.name);
+    EXPECT_THROW(db->writeTxn([&] {
+      db->workspaceWrappers().put(workspaceRecord(9, "ws_9"));  // would be added with it
+      k.write();
+    }),
+                 SQLite::Exception);
+    EXPECT_EQ(db->workspaceWrappers().count(), 1);
+    EXPECT_EQ(db->creatorFullWrappers().count(), 1);
+    EXPECT_EQ(db->workspaceWrappers().get(5), workspaceRecord(5, "ws_5"));
+  }
+  // The database is still writable afterwards.
+  db->writeTxn([&] { db->workspaceWrappers().put(workspaceRecord(9, "ws_9")); });
+  EXPECT_EQ(db->workspaceWrappers().count(), 2);
+}
+
+TEST_F(CacheDatabase, WritesNeedATransactionAndTransactionsDoNotNest) {
+  EXPECT_THROW(db->creatorFullWrappers().put(creatorRecord(1, "cr_1", "fb-1")), std::logic_error);
+  EXPECT_THROW(db->workspaceWrappers().deleteById(1), std::logic_error);
+  EXPECT_THROW(db->writeTxn([&] { db->writeTxn([] {}); }), std::logic_error);
+  EXPECT_EQ(db->creatorFullWrappers().count(), 0);
+  db->writeTxn([&] { db->creatorFullWrappers().put(creatorRecord(1, "cr_1", "fb-1")); });
+  EXPECT_EQ(db->creatorFullWrappers().count(), 1);
+}
+
+TEST_F(CacheDatabase, AStoredTableLackingColumnsGainsThemAndKeepsItsRecords) {
+  db.reset();
+  {
+    SQLite::Database old(QDir(dir.path()).filePath("db").toStdString(), SQLite::OPEN_READWRITE);
+    old.exec("DROP TABLE WorkspaceWrapper");
+    old.exec(R"(CREATE TABLE WorkspaceWrapper (id INTEGER PRIMARY KEY NOT NULL, "uid" TEXT NOT NULL, "data" TEXT NOT NULL))");
+    old.exec(R"(INSERT INTO WorkspaceWrapper (id, uid, data) VALUES (5, 'ws_5', '{}'))");
+  }
+  reopen();
+  const auto w = db->workspaceWrappers().get(5);
+  ASSERT_TRUE(w);
+  EXPECT_EQ(w->uid, "ws_5");
+  EXPECT_EQ(w->name, "");                                       // a required text reads empty
+  EXPECT_EQ(w->ownerId, std::numeric_limits<std::int64_t>::min());  // a required integer, the smallest
+  EXPECT_EQ(w->updatedAt, Instant());                           // a required time, the epoch
+  EXPECT_FALSE(w->fullUpdatedAt);
+  // Its unique index exists too.
+  EXPECT_THROW(db->writeTxn([&] { db->workspaceWrappers().put(workspaceRecord(6, "ws_5")); }), SQLite::Exception);
+}
+
+TEST(CacheDatabaseOpening, ADamagedFileIsAnError) {
+  QTemporaryDir dir;
+  QFile damaged(QDir(dir.path()).filePath("db"));
+  ASSERT_TRUE(damaged.open(QIODevice::WriteOnly));
+  damaged.write(QByteArray(4096, '\x07'));
+  damaged.close();
+  EXPECT_THROW(LocalCacheDatabase db(dir.path()), SQLite::Exception);
+}
+
+}  // namespace

@@ -1,0 +1,68 @@
+#include <gtest/gtest.h>
+
+#include <QCoro/QCoroTask>
+
+#include "app/utils/clock.h"
+#include "app/utils/work_queue.h"
+#include "tests/support/fake_crash_reporter.h"
+
+using namespace vorlane;
+using namespace std::chrono_literals;
+
+namespace {
+
+// A task that records when it starts and ends, taking `length` on the manual clock.
+QCoro::Task<> workQueueStep(std::shared_ptr<ManualTime> time, std::vector<std::string>* log, std::string name, Duration length,
+                            bool fails) {
+  log->push_back("start " + name + " @" + std::to_string(time->now().millis() % 100000));
+  co_await time->wait(length);
+  log->push_back("end " + name);
+  if (fails) throw std::runtime_error("task " + name + " failed");
+}
+
+struct WorkQueueRun {
+  std::shared_ptr<ManualTime> time = std::make_shared<ManualTime>(Instant::fromMillis(0));
+  std::vector<std::string> log;
+  void add(WorkQueue& q, std::string name, Duration length = 10ms, bool fails = false) {
+    q.add([this, name, length, fails] { return workQueueStep(time, &log, name, length, fails); });
+  }
+  void run(int steps) {
+    for (int i = 0; i < steps; ++i) time->advance(1ms);
+  }
+};
+
+TEST(WorkQueue, OneAtATimeInArrivalOrderWithThePauseBetween) {
+  auto crashes = fakes::FakeCrashReporter::install();
+  WorkQueueRun r;
+  WorkQueue q("test", 1, WorkQueue::Order::arrival, 25ms, r.time);
+  r.add(q, "a");
+  r.add(q, "b", 10ms, true);
+  r.add(q, "c");
+  r.run(200);
+  EXPECT_EQ(r.log, (std::vector<std::string>{"start a @0", "end a", "start b @35", "end b", "start c @70", "end c"}));
+  ASSERT_EQ(crashes->captured.size(), 1u);  // the failure is reported and the queue goes on
+  EXPECT_EQ(crashes->captured[0].message, "task b failed");
+  EXPECT_EQ(q.running(), 0u);
+}
+
+TEST(WorkQueue, NewestFirstTakesTheLastQueued) {
+  WorkQueueRun r;
+  WorkQueue q("test", 1, WorkQueue::Order::newestFirst, 50ms, r.time);
+  r.add(q, "a");  // starts at once: the queue was idle
+  r.add(q, "b");
+  r.add(q, "c");
+  r.run(300);
+  EXPECT_EQ(r.log, (std::vector<std::string>{"start a @0", "end a", "start c @60", "end c", "start b @120", "end b"}));
+}
+
+TEST(WorkQueue, SeveralAtOnce) {
+  WorkQueueRun r;
+  WorkQueue q("test", 2, WorkQueue::Order::arrival, std::nullopt, r.time);
+  for (const char* n : {"a", "b", "c"}) r.add(q, n);
+  EXPECT_EQ(q.running(), 2u);
+  EXPECT_EQ(q.waiting(), 1u);
+  r.run(40);
+  EXPECT_EQ(r.log, (std::vector<std::string>{"start a @0", "start b @0", "end a", "start c @10", "end b", "end c"}));
+}
+
+}  // namespace

@@ -1,0 +1,179 @@
+#include "tools/fake_cloud/composable_service.h"
+
+#include <QDir>
+#include <QFile>
+
+#include <algorithm>
+
+#include "tools/fake_cloud/rest_service.h"
+
+namespace vorlane::fake_cloud {
+
+namespace {
+
+constexpr int kCodeComposableNotFound = 40404;
+constexpr int kCodeComposableVersionNotFound = 40405;
+
+const QString kComposableDetail = QStringLiteral("/composable-api/v2/composables/detail/");
+const QString kComposableDetailWs = QStringLiteral("/composable-api/v2/composables/detail-ws/");
+const QString kVersionDetail = QStringLiteral("/composable-api/v2/composable-versions/detail/");
+const QString kVersionDetailWs = QStringLiteral("/composable-api/v2/composable-versions/detail-ws/");
+const QString kListVersions = QStringLiteral("/composable-api/v2/composable-versions/list-versions/");
+
+std::optional<Json> composableSeedList(const QString& dir, const char* name, QString* error) {
+  QFile file(QDir(dir).filePath(QString::fromLatin1(name)));
+  if (!file.open(QIODevice::ReadOnly)) {
+    if (error) *error = QStringLiteral("cannot read %1: %2").arg(file.fileName(), file.errorString());
+    return std::nullopt;
+  }
+  Json value = Json::parse(file.readAll().toStdString(), nullptr, false);
+  bool objects = value.is_array();
+  for (const Json& item : objects ? value : Json::array()) objects = objects && item.is_object() && item.contains("id");
+  if (!objects) {
+    if (error) *error = QStringLiteral("%1 is not a JSON list of records with ids").arg(file.fileName());
+    return std::nullopt;
+  }
+  return value;
+}
+
+const Json* composableSeedById(const std::vector<Json>& records, qint64 id) {
+  for (const Json& r : records) {
+    if (r["id"].is_number() && r["id"].get<qint64>() == id) return &r;
+  }
+  return nullptr;
+}
+
+// A record id in a path: decimal digits only, as the service's integer path parameters.
+std::optional<qint64> composablePathId(const QString& text) {
+  bool ok = false;
+  const qint64 id = text.toLongLong(&ok);
+  if (!ok || text.isEmpty() || !text.at(0).isDigit()) return std::nullopt;
+  return id;
+}
+
+HttpResponse composableIdInvalid(const char* name) {
+  return HttpResponse::json(
+      422, Json{{"detail", Json::array({{{"loc", Json::array({"path", name})},
+                                         {"msg", "value is not a valid integer"},
+                                         {"type", "type_error.integer"}}})}});
+}
+
+// The version summary the list call answers with.
+Json composableVersionPeekV2(const Json& version) {
+  return Json{{"id", version["id"]},
+              {"uid", version["uid"]},
+              {"updated_at", version["updated_at"]},
+              {"created_at", version["created_at"]},
+              {"content_version", version["content_version"]},
+              {"status", version["status"]}};
+}
+
+}  // namespace
+
+bool ComposableService::loadSeed(const QString& dir, QString* error) {
+  const auto composables = composableSeedList(dir, "composables.json", error);
+  const auto versions = composables ? composableSeedList(dir, "composable_versions.json", error) : std::nullopt;
+  const auto feed = versions ? composableSeedList(dir, "composable_feed.json", error) : std::nullopt;
+  if (!feed) return false;
+  core_.state.composables = composables->get<std::vector<Json>>();
+  core_.state.composableVersions = versions->get<std::vector<Json>>();
+  core_.state.composableFeed = *feed;
+  return true;
+}
+
+bool ComposableService::handles(const QString& path) {
+  for (const QString* prefix : {&kComposableDetail, &kComposableDetailWs, &kVersionDetail, &kVersionDetailWs, &kListVersions}) {
+    if (path.startsWith(*prefix)) return true;
+  }
+  return false;
+}
+
+HttpResponse ComposableService::handle(const HttpRequest& request, const AuthUser& user) {
+  const QString& path = request.path;
+  // Only the seeded account owns composables; to anybody else they do not exist.
+  const bool owner = user.localId == core_.state.accountFirebaseUid;
+  const std::string correlationId = request.queryItem(QStringLiteral("correlation_id")).toStdString();
+  for (const bool ws : {false, true}) {
+    const QString& prefix = ws ? kComposableDetailWs : kComposableDetail;
+    if (!path.startsWith(prefix)) continue;
+    const auto id = composablePathId(path.mid(prefix.size()));
+    if (!id) return composableIdInvalid("composable_id");
+    const Json* found = owner ? composableSeedById(core_.state.composables, *id) : nullptr;
+    if (!found) return backendErrorResponse(404, "Composable not found", kCodeComposableNotFound);
+    if (!ws) return HttpResponse::json(200, *found);
+    pushComposable(*id, correlationId);
+    return HttpResponse::json(200, Json::object());
+  }
+  for (const bool ws : {false, true}) {
+    const QString& prefix = ws ? kVersionDetailWs : kVersionDetail;
+    if (!path.startsWith(prefix)) continue;
+    const auto id = composablePathId(path.mid(prefix.size()));
+    if (!id) return composableIdInvalid("composable_version_id");
+    const Json* found = owner ? composableSeedById(core_.state.composableVersions, *id) : nullptr;
+    if (!found) return backendErrorResponse(404, "Composable version not found", kCodeComposableVersionNotFound);
+    if (!ws) return HttpResponse::json(200, *found);
+    pushComposableVersion(*id, correlationId);
+    return HttpResponse::json(200, Json::object());
+  }
+  const auto id = composablePathId(path.mid(kListVersions.size()));
+  if (!id) return composableIdInvalid("composable_id");
+  if (!owner || !composableSeedById(core_.state.composables, *id)) {
+    return backendErrorResponse(404, "Composable not found", kCodeComposableNotFound);
+  }
+  Json list = Json::array();
+  for (const Json& v : core_.state.composableVersions) {
+    if (v["composable_id"] == Json(*id)) list.push_back(composableVersionPeekV2(v));
+  }
+  return HttpResponse::json(200, list);
+}
+
+int ComposableService::pushComposable(qint64 id, const std::string& correlationId) {
+  const Json* found = composableSeedById(core_.state.composables, id);
+  if (!found || !push_) return 0;
+  return push_("composable-full-update", Json{{"correlation_id", correlationId}, {"composable", *found}});
+}
+
+int ComposableService::pushComposableVersion(qint64 id, const std::string& correlationId) {
+  const Json* found = composableSeedById(core_.state.composableVersions, id);
+  if (!found || !push_) return 0;
+  return push_("composable-version-full-update", Json{{"correlation_id", correlationId}, {"composable_version", *found}});
+}
+
+std::optional<HttpResponse> ComposableService::control(const QString& action, const Json& body) {
+  if (action != QLatin1String("composables/push")) return std::nullopt;
+  const std::string correlationId = body.value("correlation_id", std::string());
+  int reached = -1;
+  if (body.contains("composable_id")) {
+    if (composableSeedById(core_.state.composables, body["composable_id"].get<qint64>())) {
+      reached = pushComposable(body["composable_id"].get<qint64>(), correlationId);
+    }
+  } else if (body.contains("composable_version_id")) {
+    if (composableSeedById(core_.state.composableVersions, body["composable_version_id"].get<qint64>())) {
+      reached = pushComposableVersion(body["composable_version_id"].get<qint64>(), correlationId);
+    }
+  } else {
+    return HttpResponse::json(400, Json{{"error", "give composable_id or composable_version_id"}});
+  }
+  if (reached < 0) return HttpResponse::json(404, Json{{"error", "no such seeded record"}});
+  return HttpResponse::json(200, Json{{"ok", true}, {"reached", reached}});
+}
+
+Json seededFeedItems(const CloudState& state, const Json& filter) {
+  // An empty list, as the application sends when it asks for every kind, filters nothing.
+  const Json* kinds = filter.is_object() && filter.contains("composable_types") && filter["composable_types"].is_array() &&
+                              !filter["composable_types"].empty()
+                          ? &filter["composable_types"]
+                          : nullptr;
+  Json items = Json::array();
+  for (const Json& item : state.composableFeed) {
+    if (kinds) {
+      const Json* version = composableSeedById(state.composableVersions, item.value("current_composable_version_id", qint64(0)));
+      const Json key = version ? version->value("composable_type", Json::object()).value("composable_type_key", Json()) : Json();
+      if (std::find(kinds->begin(), kinds->end(), key) == kinds->end()) continue;
+    }
+    items.push_back(item);
+  }
+  return items;
+}
+
+}  // namespace vorlane::fake_cloud
