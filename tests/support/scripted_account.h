@@ -8,7 +8,7 @@
 
 #include "app/state/auth/auth_state.h"
 #include "app/state/me/me_controller.h"
-#include "app/state/placeholders/auth_state.h"
+#include "app/state/auth/auth_controller.h"
 #include "app/state/remote_config/remote_config_controller.h"
 
 namespace vorlane::fakes {
@@ -49,10 +49,10 @@ inline state::Override scriptedMe() {
 inline ScriptedMe& scriptedMeOf(state::Container& c) { return static_cast<ScriptedMe&>(c.notifier(meProvider)); }
 
 // The sign-in state, whatever holder publishes it in the application: tests only set states.
-class ScriptedAuth final : public state::StateHolder<AuthState> {
+class ScriptedAuth final : public AuthController {
  public:
   explicit ScriptedAuth(AuthState initial) : initial_(std::move(initial)) {}
-  void set(AuthState next) { setState(std::move(next)); }
+  void set(AuthState next) { publish(std::move(next)); }
 
  protected:
   AuthState build() override { return initial_; }

@@ -30,6 +30,7 @@ struct LoginTokenEntry {
   std::string token;
   bool verified = false;
   bool redeemed = false;
+  std::string account;  // the sign-in uid of who approved it
   std::string createdAt;
   std::string updatedAt;
 };

@@ -1,7 +1,7 @@
 #include "tools/fake_cloud/rest_service.h"
 
-#include <QRegularExpression>
 
+#include <QRegularExpression>
 #include "tools/fake_cloud/account_directory.h"
 
 namespace vorlane::fake_cloud {

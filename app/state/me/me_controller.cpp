@@ -6,7 +6,7 @@
 #include "app/rest/api_exception.h"
 #include "app/state/auth/auth_state.h"
 #include "app/state/await_async.h"
-#include "app/state/placeholders/auth_state.h"
+#include "app/state/auth/auth_controller.h"
 #include "app/state/platform/clock_providers.h"
 #include "app/state/rest/rest_client_providers.h"
 #include "app/state/settings/stripe_live_mode_provider.h"

@@ -17,7 +17,8 @@
 #include "app/state/directories/directory_providers.h"
 #include "app/state/engine_container.h"
 #include "app/state/flow/app_flow_controller.h"
-#include "app/state/placeholders/auth_state.h"
+#include "app/state/auth/auth_controller.h"
+#include "tests/support/scripted_auth.h"
 #include "app/state/remote_config/remote_config_controller.h"
 #include "app/state/platform/clock_providers.h"
 #include "app/state/platform/native_menu_provider.h"
@@ -76,6 +77,7 @@ struct FlowScreens : ::testing::Test {
     const QString deps = dir.filePath("deps/"), tmp = dir.filePath("tmp"), scenes = dir.filePath("Scenes");
     c = std::make_unique<state::Container>(std::vector<state::Override>{
         state::overrideWithValue(delayProvider, time),
+        test::scriptedAuth(),
         fakes::scriptedRemoteConfig(),
         state::overrideWithValue(windowManagerProvider, windows),
         state::overrideWithValue(nativeMenuProvider, menu),
@@ -107,7 +109,7 @@ struct FlowScreens : ::testing::Test {
   }
   QImage shot;  // the last one shoot() took
   void signIn() {
-    c->notifier(authProvider).set(AuthState::loggedIn(test::fakeUser()));
+    test::scriptedAuthOf(*c).set(AuthState::loggedIn(test::fakeUser()));
     time->advance(500ms);
     settle();
   }
@@ -145,7 +147,7 @@ TEST_F(FlowScreens, LandingBusyIndicatorStandsOut) {
 }
 
 TEST_F(FlowScreens, SignInWindow) {
-  c->notifier(authProvider).set(AuthState::loggedOut());
+  test::scriptedAuthOf(*c).set(AuthState::loggedOut());
   settle();
   EXPECT_TRUE(find("qrCodeLoginPage"));
   time->advance(500ms);
@@ -187,7 +189,7 @@ std::vector<std::string> richTexts(QQuickItem* item) {
 
 TEST_F(FlowScreens, EveryTextOnThePagesIsPlain) {
   EXPECT_EQ(richTexts(view->contentItem()), std::vector<std::string>{}) << "landing";
-  c->notifier(authProvider).set(AuthState::loggedOut());
+  test::scriptedAuthOf(*c).set(AuthState::loggedOut());
   time->advance(500ms);
   settle();
   EXPECT_EQ(richTexts(view->contentItem()), std::vector<std::string>{}) << "sign-in";

@@ -1,0 +1,51 @@
+// A new run of the sign-in finds the user in the desktop keyring; without one it shows a new
+// code. These run only through run_with_keyring.sh, with a home and a session bus of their own.
+
+#include <gtest/gtest.h>
+
+#include "tests/support/sign_in_fixture.h"
+
+using namespace vorlane;
+
+namespace {
+
+class SignInAcrossRuns : public test::SignInFixture, public ::testing::WithParamInterface<const char*> {
+ protected:
+  void SetUp() override {
+    if (qEnvironmentVariable("VORLANE_KEYRING_SANDBOX") != QLatin1String(GetParam())) {
+      GTEST_SKIP() << "runs in the " << GetParam() << " sandbox only";
+    }
+  }
+  // Each run reads the keyring through a store of its own.
+  void startRunOnKeyring() {
+    secrets = std::make_shared<KeychainSecretStore>();
+    startRun();
+  }
+};
+
+TEST_P(SignInAcrossRuns, TheNextRunRestoresTheUserOnlyWhereAKeyringAnswers) {
+  const bool keyring = std::string(GetParam()) == "keyring";
+  startRunOnKeyring();
+  const auto first = waitForCode();
+  cloud->approveLoginToken(QString::fromStdString(first.loginTokenUid));
+  ASSERT_TRUE(untilState<auth_state::LoggedIn>()) << auth().toString();
+  const int codes = cloud->graphqlRequests("CreateLoginToken").size();
+
+  startRunOnKeyring();
+  if (keyring) {
+    ASSERT_TRUE(untilState<auth_state::LoggedIn>()) << auth().toString();
+    EXPECT_EQ(names(), (std::vector<std::string>{"uninitialized", "loggedIn"}));
+    EXPECT_EQ(auth().as<auth_state::LoggedIn>()->firebaseUser->uid(), cloud->accountFirebaseUid());
+    EXPECT_EQ(cloud->graphqlRequests("CreateLoginToken").size(), codes);
+  } else {
+    const auto second = waitForCode();
+    EXPECT_NE(second.loginToken, first.loginToken);
+    EXPECT_EQ(cloud->graphqlRequests("CreateLoginToken").size(), codes + 1);
+  }
+  expectNoSecretInLogs();
+}
+
+// Without a keyring the same road is covered with an in-memory store (SignIn.ANewRun...).
+INSTANTIATE_TEST_SUITE_P(Sandboxes, SignInAcrossRuns, ::testing::Values("keyring"));
+
+}  // namespace

@@ -1,0 +1,251 @@
+// The sign-in state machine against the fake cloud over real HTTP, every wait on ManualTime.
+
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+
+#include "app/state/auth/auth_controller.h"
+#include "app/state/await_async.h"
+#include "app/utils/async.h"
+#include "tests/support/run_task.h"
+#include "gql/remote_config/get_remote_config_latest.h"
+#include "tests/support/sign_in_fixture.h"
+#include "tools/fake_cloud/accounts.h"
+
+using namespace vorlane;
+using namespace vorlane::auth_state;
+
+namespace {
+
+using SignIn = test::SignInFixture;
+
+const std::vector<std::string> kToCode = {"uninitialized", "loggedOut", "loggingInAnonymous", "loggedInAnonymous",
+                                          "fetchingLoginToken", "waitingForVerification"};
+
+TEST_F(SignIn, FromAnEmptyHomeToTheCodeAndOnApprovalSignedInAsTheAccount) {
+  startRun();
+  const auto waiting = waitForCode();
+  EXPECT_EQ(names(), kToCode);
+  EXPECT_TRUE(waiting.firebaseAnonymousUser->isAnonymous());
+  // The code is the token the fake issued, watched on one stream for exactly that token.
+  EXPECT_EQ(cloud->loginToken(QString::fromStdString(waiting.loginTokenUid))["token"], waiting.loginToken);
+  EXPECT_EQ(cloud->subscriberCount("login-token-update"), 1);
+
+  ASSERT_TRUE(cloud->approveLoginToken(QString::fromStdString(waiting.loginTokenUid)));
+  ASSERT_TRUE(untilState<LoggedIn>()) << auth().toString();
+  const std::vector<std::string> all = names();
+  const std::vector<std::string> rest(all.begin() + kToCode.size(), all.end());
+  EXPECT_EQ(rest, (std::vector<std::string>{"fetchingAuthToken", "loggingInWithCustomToken", "loggedIn"}));
+  const IdentityUserPtr user = auth().as<LoggedIn>()->firebaseUser;
+  EXPECT_FALSE(user->isAnonymous());
+  EXPECT_EQ(user->uid(), cloud->accountFirebaseUid());
+  // The stream closes once sign-in moved on.
+  ASSERT_TRUE(until([&] { return cloud->eventStreamCount() == 0; }));
+  expectNoSecretInLogs();
+}
+
+TEST_F(SignIn, ANewRunRestoresTheUserFromTheKeyringOrWithoutOneShowsANewCode) {
+  startRun();
+  const auto first = waitForCode();
+  cloud->approveLoginToken(QString::fromStdString(first.loginTokenUid));
+  ASSERT_TRUE(untilState<LoggedIn>());
+  const int tokensBefore = cloud->graphqlRequests("CreateLoginToken").size();
+
+  startRun();  // the same keyring
+  ASSERT_TRUE(untilState<LoggedIn>()) << auth().toString();
+  EXPECT_EQ(names(), (std::vector<std::string>{"uninitialized", "loggedIn"}));
+  EXPECT_EQ(cloud->graphqlRequests("CreateLoginToken").size(), tokensBefore);
+
+  secrets = std::make_shared<MemorySecretStore>();  // a machine without a keyring
+  startRun();
+  const auto second = waitForCode();
+  EXPECT_EQ(names(), kToCode);
+  EXPECT_NE(second.loginToken, first.loginToken);
+  expectNoSecretInLogs();
+}
+
+TEST_F(SignIn, AfterSignOutTheSecondAccountSignsInAndTheCacheHoldsNothingOfTheFirst) {
+  startRun();
+  cloud->approveLoginToken(QString::fromStdString(waitForCode().loginTokenUid));
+  ASSERT_TRUE(untilState<LoggedIn>());
+  // Something of the first account in the cache.
+  auto client = fakes::runTask(state::awaitData(*c, clientProvider));
+  auto request = gql::GGetRemoteConfigLatestReq::create();
+  auto stream = client->request(request);
+  ASSERT_TRUE(until([&] { return !fakes::runTask(state::awaitData(*c, storageRepositoryProvider))->graphqlKeys().empty(); }));
+  auto storage = fakes::runTask(state::awaitData(*c, storageRepositoryProvider));
+
+  // What the box held when the next anonymous sign-in reached the service.
+  std::optional<std::size_t> keysAtSignUp;
+  QObject::connect(cloud.get(), &fake_cloud::FakeCloud::requestReceived, cloud.get(), [&](const QString&, const QString& path) {
+    if (path == QLatin1String(test::kSignUpPath) && !keysAtSignUp) keysAtSignUp = storage->graphqlKeys().size();
+  });
+  launch(controller().signOut());
+  const auto waiting = waitForCode();
+  ASSERT_TRUE(keysAtSignUp);
+  EXPECT_EQ(*keysAtSignUp, 0u);
+  const auto cached = gql::GGetRemoteConfigLatestReq::create(
+      [](gql::GGetRemoteConfigLatestReqBuilder& b) { b.set_fetchPolicy(gql::FetchPolicy::CacheOnly); });
+  EXPECT_EQ(fakes::runTask(state::awaitData(*c, clientProvider))->cache()->readQuery(*cached), nullptr);
+
+  ASSERT_TRUE(cloud->approveLoginToken(QString::fromStdString(waiting.loginTokenUid), true, fake_cloud::kSecondAccountName));
+  ASSERT_TRUE(untilState<LoggedIn>()) << auth().toString();
+  EXPECT_EQ(auth().as<LoggedIn>()->firebaseUser->uid().toStdString(), fake_cloud::kSecondAccountFirebaseUid);
+  expectNoSecretInLogs();
+}
+
+// Each step failing once at the fake: its error in its own state, then a retry that shows the
+// step in progress at once and reaches the fake 500 ms later, and only that step again.
+TEST_F(SignIn, AFaultAtEachStepGivesItsErrorAndARetryRepeatsOnlyThatStepHalfASecondLater) {
+  struct Case {
+    const char* step;
+    std::function<void(test::SignInFixture&)> before;  // arranges the fault
+    std::function<bool(const AuthState&)> failed;
+    std::string text;
+    std::function<void(AuthController&, const AuthState&)> retry;
+    std::function<int(test::SignInFixture&)> requests;  // of the step at the fake
+  };
+  const auto graphqlBackendError = QByteArray(R"({"data":null,"errors":[{"message":"{\"message\":\"nope\",\"code\":30005}"}]})");
+  const Case cases[] = {
+      {"anonymous sign-in", [](test::SignInFixture& f) { f.cloud->failNext(test::kSignUpPath, 1, 503); },
+       [](const AuthState& s) { return s.is<LoggingInAnonymous>() && s.as<LoggingInAnonymous>()->error.has_value(); },
+       "Auth error: network-request-failed",
+       [](AuthController& a, const AuthState&) { launch(a.loginAnonyously(kSignInRetryDelay)); },
+       [](test::SignInFixture& f) { return f.cloud->requestCount(test::kSignUpPath); }},
+      {"login token, the link fails", [](test::SignInFixture& f) { f.cloud->failNext("/graphql", 1, 500); },
+       [](const AuthState& s) { return s.is<FetchingLoginToken>() && s.as<FetchingLoginToken>()->error.has_value(); },
+       "An error occured during when fetching login token",
+       [](AuthController& a, const AuthState& s) {
+         launch(a.fetchLoginToken(s.as<FetchingLoginToken>()->firebaseAnonymousUser, kSignInRetryDelay));
+       },
+       [](test::SignInFixture& f) { return int(f.cloud->graphqlRequests("CreateLoginToken").size()); }},
+      {"login token, a backend record", [graphqlBackendError](test::SignInFixture& f) { f.cloud->failNext("/graphql", 1, 200, graphqlBackendError); },
+       [](const AuthState& s) { return s.is<FetchingLoginToken>() && s.as<FetchingLoginToken>()->error.has_value(); },
+       "An error occured during when fetching login token: 30005",
+       [](AuthController& a, const AuthState& s) {
+         launch(a.fetchLoginToken(s.as<FetchingLoginToken>()->firebaseAnonymousUser, kSignInRetryDelay));
+       },
+       [](test::SignInFixture& f) { return int(f.cloud->graphqlRequests("CreateLoginToken").size()); }},
+      {"auth token",
+       [graphqlBackendError](test::SignInFixture& f) {
+         const auto w = f.waitForCode();
+         f.cloud->failNext("/graphql", 1, 200, graphqlBackendError);
+         f.cloud->approveLoginToken(QString::fromStdString(w.loginTokenUid));
+       },
+       [](const AuthState& s) { return s.is<FetchingAuthToken>() && s.as<FetchingAuthToken>()->error.has_value(); },
+       "An error occured during when fetching login token: 30005",
+       [](AuthController& a, const AuthState& s) {
+         const auto* f = s.as<FetchingAuthToken>();
+         launch(a.fetchAuthToken(f->firebaseAnonymousUser, f->uid, kSignInRetryDelay));
+       },
+       [](test::SignInFixture& f) { return int(f.cloud->graphqlRequests("GenerateAuthToken").size()); }},
+      {"custom-token sign-in",
+       [](test::SignInFixture& f) {
+         const auto w = f.waitForCode();
+         f.cloud->failNext(test::kCustomTokenPath, 1, 400, R"({"error":{"code":400,"message":"INVALID_CUSTOM_TOKEN"}})");
+         f.cloud->approveLoginToken(QString::fromStdString(w.loginTokenUid));
+       },
+       [](const AuthState& s) { return s.is<LoggingInWithCustomToken>() && s.as<LoggingInWithCustomToken>()->error.has_value(); },
+       "Auth error: ",
+       [](AuthController& a, const AuthState& s) {
+         const auto* l = s.as<LoggingInWithCustomToken>();
+         launch(a.loginWithCustomToken(l->customToken, l->firebaseAnonymousUser, kSignInRetryDelay));
+       },
+       [](test::SignInFixture& f) { return f.cloud->requestCount(test::kCustomTokenPath); }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.step);
+    cloud->clearFaults();
+    secrets = std::make_shared<MemorySecretStore>();
+    if (std::string(c.step) == "anonymous sign-in" || std::string(c.step).starts_with("login token")) c.before(*this);
+    startRun();
+    if (!(std::string(c.step) == "anonymous sign-in" || std::string(c.step).starts_with("login token"))) c.before(*this);
+    ASSERT_TRUE(until([&] { return c.failed(auth()); })) << auth().toString();
+    const std::string shown = auth().match(
+        [](const LoggingInAnonymous& s) { return s.error->text(); }, [](const FetchingLoginToken& s) { return s.error->text(); },
+        [](const FetchingAuthToken& s) { return s.error->text(); }, [](const LoggingInWithCustomToken& s) { return s.error->text(); },
+        [](const auto&) { return std::string(); });
+    if (std::string(c.step) == "login token, the link fails") {
+      EXPECT_EQ(shown, c.text);  // no colon, no code without a backend record
+    } else {
+      EXPECT_TRUE(shown.starts_with(c.text)) << shown;
+    }
+    const int generateBefore = cloud->graphqlRequests("GenerateAuthToken").size();
+    const int before = c.requests(*this);
+
+    const AuthState failedState = auth();
+    c.retry(controller(), failedState);
+    EXPECT_EQ(auth().variantName(), failedState.variantName());
+    EXPECT_FALSE(c.failed(auth())) << "the error goes at once: " << auth().toString();
+    time->advance(std::chrono::milliseconds(499));
+    until([] { return false; }, 200);
+    EXPECT_EQ(c.requests(*this), before);
+    time->advance(std::chrono::milliseconds(1));
+    ASSERT_TRUE(until([&] { return c.requests(*this) == before + 1; }));
+    if (std::string(c.step) == "custom-token sign-in") {
+      // The same custom token again: no new exchange.
+      EXPECT_EQ(cloud->graphqlRequests("GenerateAuthToken").size(), generateBefore);
+    }
+    const bool beforeCode = std::string(c.step) == "anonymous sign-in" || std::string(c.step).starts_with("login token");
+    if (beforeCode) {
+      waitForCode();
+    } else {
+      ASSERT_TRUE(untilState<LoggedIn>()) << auth().toString();
+    }
+  }
+  expectNoSecretInLogs();
+}
+
+TEST_F(SignIn, AnExpiredCodeIsReplacedByANewOneForTheSameAnonymousUser) {
+  startRun();
+  const auto first = waitForCode();
+  ASSERT_TRUE(cloud->approveLoginToken(QString::fromStdString(first.loginTokenUid), false));
+  ASSERT_TRUE(until([&] {
+    const auto* w = auth().as<WaitingForVerification>();
+    return w && w->loginTokenUid != first.loginTokenUid && c->read(verificationSseStateProvider).is<sse_state::Connected>();
+  })) << auth().toString();
+  // The expiry was shown, then a new code for the same user.
+  bool expiredShown = false;
+  for (const auto& s : states) {
+    const auto* w = s.as<WaitingForVerification>();
+    expiredShown = expiredShown || (w && w->error && w->error->text() == "Token verification expired");
+  }
+  EXPECT_TRUE(expiredShown);
+  const auto& second = *auth().as<WaitingForVerification>();
+  EXPECT_EQ(second.firebaseAnonymousUser, first.firebaseAnonymousUser);
+  EXPECT_EQ(cloud->requestCount(test::kSignUpPath), 1);
+  // The new code signs in.
+  cloud->approveLoginToken(QString::fromStdString(second.loginTokenUid));
+  ASSERT_TRUE(untilState<LoggedIn>()) << auth().toString();
+}
+
+TEST_F(SignIn, AVerificationOutsideTheWaitChangesNothingAndNamesOnlyTheVariant) {
+  startRun();
+  cloud->approveLoginToken(QString::fromStdString(waitForCode().loginTokenUid));
+  ASSERT_TRUE(untilState<LoggedIn>());
+  const AuthState before = auth();
+  try {
+    controller().onLoginTokenUpdate(true);
+    ADD_FAILURE() << "no error";
+  } catch (const std::exception& e) {
+    EXPECT_STREQ(e.what(), "unhandled loggedIn");
+  }
+  EXPECT_EQ(auth(), before);
+}
+
+TEST_F(SignIn, AStepWithoutAnAnswerIn10SecondsFailsAndItsLateAnswerIsDropped) {
+  cloud->delayNext("/graphql", 1, 3000);
+  startRun();
+  ASSERT_TRUE(until([&] { return cloud->graphqlRequests("CreateLoginToken").size() == 1; }));
+  time->advance(std::chrono::seconds(10));
+  ASSERT_TRUE(until([&] {
+    const auto* f = auth().as<FetchingLoginToken>();
+    return f && f->error;
+  })) << auth().toString();
+  EXPECT_EQ(auth().as<FetchingLoginToken>()->error->text(), "An error occured during when fetching login token");
+  // The answer that comes after all does not move the failed step on.
+  until([] { return false; }, 3500);
+  EXPECT_TRUE(auth().is<FetchingLoginToken>()) << auth().toString();
+}
+
+}  // namespace

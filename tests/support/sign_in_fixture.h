@@ -1,0 +1,146 @@
+#pragma once
+
+// The sign-in against the in-process fake cloud over real HTTP: a container whose services are
+// the fake's, with ManualTime for every wait, recording every sign-in state and log line.
+
+#include <QTemporaryDir>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "app/platform/rest_identity_service.h"
+#include "app/platform/secret_store.h"
+#include "app/state/auth/auth_controller.h"
+#include "app/state/container.h"
+#include "app/state/directories/directory_providers.h"
+#include "app/state/graphql/graphql_providers.h"
+#include "app/state/platform/clock_providers.h"
+#include "app/state/platform/identity_service_provider.h"
+#include "app/state/platform/service_config_provider.h"
+#include "app/state/sse/verification_sse_state_controller.h"
+#include "app/utils/clock.h"
+#include "app/utils/logging.h"
+#include "tests/support/fake_crash_reporter.h"
+#include "tests/support/service_config_fixture.h"
+#include "tools/fake_cloud/fake_cloud.h"
+
+namespace vorlane::test {
+
+inline constexpr const char* kSignUpPath = "/identitytoolkit.googleapis.com/v1/accounts:signUp";
+inline constexpr const char* kCustomTokenPath = "/identitytoolkit.googleapis.com/v1/accounts:signInWithCustomToken";
+inline constexpr const char* kEventStreamPath = "/_rig/v1/connection/sse";
+
+class SignInFixture : public ::testing::Test {
+ public:
+  std::shared_ptr<fakes::FakeCrashReporter> crashes = fakes::FakeCrashReporter::install();
+  std::shared_ptr<ManualTime> time = std::make_shared<ManualTime>();
+  std::unique_ptr<fake_cloud::FakeCloud> cloud;
+  QTemporaryDir home;
+  std::shared_ptr<SecretStore> secrets = std::make_shared<MemorySecretStore>();
+  std::unique_ptr<state::Container> c;
+  std::vector<AuthState> states;  // every published state, the first one included
+  std::vector<SSEState> verification;
+  std::vector<std::string> logs;
+  int logSub = Logger::root().subscribe([this](const LogRecord& r) { logs.push_back(r.loggerName + ": " + r.message); });
+  state::Subscription authSub;
+  state::Subscription verificationSub;
+
+  SignInFixture() {
+    fake_cloud::FakeCloudOptions options;
+    options.heartbeatIntervalMs = 0;
+    cloud = std::make_unique<fake_cloud::FakeCloud>(options);
+    QString error;
+    started_ = cloud->start(&error);
+    EXPECT_TRUE(started_) << error.toStdString();
+  }
+  ~SignInFixture() override {
+    authSub = {};
+    verificationSub = {};
+    c.reset();
+    Logger::root().unsubscribe(logSub);
+    ReportSink::install(nullptr);
+  }
+
+  // A run of the application: a new container over the same home and keyring.
+  void startRun() {
+    authSub = {};
+    verificationSub = {};
+    c.reset();
+    states.clear();
+    verification.clear();
+    const QUrl base = cloud->baseUrl();
+    auto identity = std::make_shared<RestIdentityService>(base, QStringLiteral("fake-api-key"), secrets, time);
+    c = std::make_unique<state::Container>(std::vector<state::Override>{
+        state::overrideWithValue(serviceConfigProvider, fakes::servicesAt(base)),
+        state::overrideWithValue(graphqlEndpointProvider, QUrl(base.toString() + QStringLiteral("/graphql"))),
+        state::overrideWithValue(boxStorePathProvider, home.path() + QStringLiteral("/boxes/")),
+        state::overrideWithValue(secretStoreProvider, secrets),
+        state::overrideWithValue(identityServiceProvider, std::shared_ptr<IdentityService>(identity)),
+        state::overrideWithValue(clockProvider, std::shared_ptr<Clock>(time)),
+        state::overrideWithValue(delayProvider, std::shared_ptr<Delay>(time)),
+    });
+    states.push_back(c->read(authProvider));
+    authSub = c->listen(authProvider, [this](const AuthState&, const AuthState& next) {
+      states.push_back(next);
+      if (const auto* w = next.as<auth_state::WaitingForVerification>()) seen_.push_back(w->loginToken);
+      if (const auto* l = next.as<auth_state::LoggingInWithCustomToken>()) seen_.push_back(l->customToken);
+    });
+    // The root flow view keeps the verification stream for the whole run.
+    verificationSub = c->listen(verificationSseStateProvider,
+                                [this](const SSEState&, const SSEState& next) { verification.push_back(next); });
+  }
+
+  AuthController& controller() { return c->notifier(authProvider); }
+  const AuthState& auth() { return c->read(authProvider); }
+
+  bool until(const std::function<bool()>& done, int ms = 10000) { return fakes::processEventsUntil(done, ms); }
+  template <typename S>
+  bool untilState(int ms = 10000) {
+    return until([&] { return auth().is<S>(); }, ms);
+  }
+  // Waits for the QR code and for its stream to be confirmed by the gateway.
+  const auth_state::WaitingForVerification& waitForCode() {
+    EXPECT_TRUE(until([&] {
+      const auto* w = auth().as<auth_state::WaitingForVerification>();
+      return w && !w->error && c->read(verificationSseStateProvider).is<sse_state::Connected>();
+    })) << auth().toString();
+    return *auth().as<auth_state::WaitingForVerification>();
+  }
+
+  std::vector<std::string> names() const {
+    std::vector<std::string> out;
+    for (const auto& s : states) out.push_back(s.variantName());
+    return out;
+  }
+
+  // Every token the fake handed out: login tokens, ID, refresh and custom tokens.
+  std::vector<std::string> issuedSecrets() const {
+    std::vector<std::string> out;
+    for (const auto& t : cloud->issuedTokens()) out.push_back(t["token"].get<std::string>());
+    for (const auto& s : seen_) out.push_back(s);
+    return out;
+  }
+
+  void expectNoSecretInLogs(const std::vector<std::string>& extra = {}) {
+    std::vector<std::string> all = issuedSecrets();
+    all.insert(all.end(), extra.begin(), extra.end());
+    for (const auto& line : logs) {
+      for (const auto& s : all) EXPECT_EQ(line.find(s), std::string::npos) << line;
+    }
+    for (const auto& crumb : crashes->breadcrumbs) {
+      for (const auto& s : all) EXPECT_EQ(crumb.message.find(s), std::string::npos) << crumb.message;
+    }
+    for (const auto& report : crashes->captured) {
+      for (const auto& s : all) EXPECT_EQ(report.message.find(s), std::string::npos) << report.message;
+    }
+  }
+
+ private:
+  bool started_ = false;
+  std::vector<std::string> seen_;  // login and custom tokens the states held
+};
+
+}  // namespace vorlane::test
