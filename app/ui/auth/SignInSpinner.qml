@@ -1,12 +1,12 @@
 import QtQuick
 import Vorlane.Common
 
-// The sign-in pages' loading indicator: a turning circular arc.
+// The sign-in pages' loading indicator: a turning ring with a gap.
 VorlaneRing {
     objectName: "signInSpinner"
     width: Theme.signInSpinnerSize
     height: Theme.signInSpinnerSize
-    progress: 0.25
+    progress: 0.75
     strokeWidth: Theme.signInSpinnerStroke
     trackColor: "transparent"
     RotationAnimation on rotation {
