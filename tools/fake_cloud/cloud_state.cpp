@@ -1,5 +1,7 @@
 #include "tools/fake_cloud/cloud_state.h"
 
+#include "tools/fake_cloud/accounts.h"
+
 #include <QDir>
 #include <QFile>
 #include <QRandomGenerator>
@@ -71,6 +73,7 @@ bool CloudState::loadSeed(const QString& dir, QString* error) {
   user.localId = accountFirebaseUid;
   user.anonymous = false;
   users[user.localId] = user;
+  seedSecondAccount(*this);
   return true;
 }
 

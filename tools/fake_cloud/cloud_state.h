@@ -30,6 +30,7 @@ struct LoginTokenEntry {
   std::string token;
   bool verified = false;
   bool redeemed = false;
+  std::string account;  // the sign-in uid of who approved it
   std::string createdAt;
   std::string updatedAt;
 };
@@ -55,6 +56,7 @@ struct CloudState {
   // Seed.
   std::string accountFirebaseUid;
   Json creator;                    // the account's full record as me-detail answers it
+  std::map<std::string, Json> otherCreators;  // further accounts' records, by sign-in uid
   std::vector<Json> workspaces;    // full workspace records
   Json creditsBundleOffers;        // list
   qint64 remoteConfigVersion = 0;

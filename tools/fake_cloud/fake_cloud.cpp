@@ -1,5 +1,7 @@
 #include "tools/fake_cloud/fake_cloud.h"
 
+#include "tools/fake_cloud/accounts.h"
+
 #include <QPointer>
 #include <QRandomGenerator>
 #include <QTimer>
@@ -228,7 +230,7 @@ HttpResponse FakeCloud::Impl::control(const HttpRequest& request) {
     if (action == QLatin1String("login-tokens/approve")) {
       std::string key = body.value("uid", body.value("token", std::string()));
       if (key.empty()) key = core.state.newestLoginTokenUid;
-      const bool found = !key.empty() && q->approveLoginToken(QString::fromStdString(key), body.value("verified", true));
+      const bool found = !key.empty() && q->approveLoginToken(QString::fromStdString(key), body.value("verified", true), QString::fromStdString(body.value("account", std::string())));
       return found ? ok() : HttpResponse::json(404, Json{{"error", "no such login token"}});
     }
     if (action == QLatin1String("faults")) {
@@ -304,8 +306,10 @@ QMap<QString, QString> FakeCloud::serviceEnvironment() const {
 
 int FakeCloud::pushEvent(const std::string& type, const Json& data, const Json& match) { return d_->gateway->push(type, data, match); }
 
-bool FakeCloud::approveLoginToken(const QString& uidOrToken, bool verified) {
-  return d_->graphql->verifyLoginToken(uidOrToken.toStdString(), verified);
+bool FakeCloud::approveLoginToken(const QString& uidOrToken, bool verified, const QString& account) {
+  const std::string uid = accountFirebaseUidOf(d_->core.state, account.toStdString());
+  if (uid.empty()) return false;
+  return d_->graphql->verifyLoginToken(uidOrToken.toStdString(), verified, uid);
 }
 
 void FakeCloud::failNext(const QString& pathPrefix, int count, int status, const QByteArray& body) {

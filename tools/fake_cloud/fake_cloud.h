@@ -44,7 +44,7 @@ struct FakeCloudOptions {
 // the event stream, the sign-in service, upload and download, the update feed and the add-on
 // index. This object is also its control handle for tests; "/_control/v1/..." offers the same
 // over HTTP, as POSTs of JSON:
-//   events {type, data, match?}                 login-tokens/approve {uid | token, verified?}
+//   events {type, data, match?}                 login-tokens/approve {uid | token, verified?, account?}
 //   faults {path, count, status, body?}         faults {path, count, delay_ms}
 //   faults {path, count, drop: true}            faults/clear
 //   faults {path, statuses: [503, 0, ...]}      (0: answered as usual)
@@ -72,7 +72,8 @@ class FakeCloud : public QObject {
   // as what the filters compare with. Returns the number of streams reached.
   int pushEvent(const std::string& type, const Json& data, const Json& match = Json());
   // Confirms (or, with false, rejects) a login token as the phone app does; by uid or token text.
-  bool approveLoginToken(const QString& uidOrToken, bool verified = true);
+  // `account` names who signs in with it ("ada", "bo" or a sign-in uid; empty: the seeded account).
+  bool approveLoginToken(const QString& uidOrToken, bool verified = true, const QString& account = {});
   // The next `count` requests whose path starts with `pathPrefix` fail, wait or are dropped.
   void failNext(const QString& pathPrefix, int count, int status, const QByteArray& body = {});
   void delayNext(const QString& pathPrefix, int count, int delayMs);

@@ -287,11 +287,12 @@ GraphqlService::Result GraphqlService::createLoginToken(const AuthUser&) {
   return loginTokenObject(entry);
 }
 
-bool GraphqlService::verifyLoginToken(const std::string& uidOrToken, bool verified) {
+bool GraphqlService::verifyLoginToken(const std::string& uidOrToken, bool verified, const std::string& account) {
   const LoginTokenEntry* found = core_.state.loginTokenByUidOrToken(uidOrToken);
   if (!found) return false;
   LoginTokenEntry& entry = core_.state.loginTokens[found->uid];
   entry.verified = verified;
+  entry.account = account;
   entry.updatedAt = core_.isoNow();
   if (hooks_.loginTokenVerified) hooks_.loginTokenVerified(entry);
   return true;
@@ -304,7 +305,7 @@ GraphqlService::Result GraphqlService::verifyLoginTokenField(const Json& args, c
   const LoginTokenEntry* found = core_.state.loginTokenByUidOrToken(token);
   if (!found || found->token != token) return Failure{backendError("Login token not found", kCodeLoginTokenNotFound), "NotFound"};
   const std::string uid = found->uid;
-  verifyLoginToken(uid, true);
+  verifyLoginToken(uid, true, user.localId);
   return loginTokenObject(core_.state.loginTokens[uid]);
 }
 
@@ -315,7 +316,7 @@ GraphqlService::Result GraphqlService::generateAuthToken(const Json& args) {
   if (!it->second.verified) return Failure{backendError("Login token not verified", kCodeLoginTokenNotVerified), "Forbidden"};
   if (it->second.redeemed) return Failure{backendError("Login token already used", kCodeLoginTokenRedeemed), "Forbidden"};
   it->second.redeemed = true;
-  return Json{{"__typename", "AuthTokenResponse"}, {"custom_firebase_token", auth_.makeCustomToken(core_.state.accountFirebaseUid)}};
+  return Json{{"__typename", "AuthTokenResponse"}, {"custom_firebase_token", auth_.makeCustomToken(it->second.account.empty() ? core_.state.accountFirebaseUid : it->second.account)}};
 }
 
 GraphqlService::Result GraphqlService::getRemoteConfigLatest() {

@@ -32,7 +32,8 @@ class GraphqlService {
   HttpResponse handle(const HttpRequest& request);
 
   // Marks a login token verified as the phone app would; false when there is no such token.
-  bool verifyLoginToken(const std::string& uidOrToken, bool verified);
+  // `account` (a sign-in uid) is who signs in with it; empty: the seeded account.
+  bool verifyLoginToken(const std::string& uidOrToken, bool verified, const std::string& account = {});
 
  private:
   struct Failure {

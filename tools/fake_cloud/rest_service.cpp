@@ -1,5 +1,7 @@
 #include "tools/fake_cloud/rest_service.h"
 
+#include "tools/fake_cloud/accounts.h"
+
 #include <QRegularExpression>
 
 namespace vorlane::fake_cloud {
@@ -66,8 +68,9 @@ HttpResponse RestService::handle(const HttpRequest& request) {
 
 HttpResponse RestService::meDetail(const AuthUser& user) {
   // An anonymous user has no account record.
-  if (user.localId != core_.state.accountFirebaseUid) return backendErrorResponse(404, "Creator not found", kCodeCreatorNotFound);
-  return HttpResponse::json(200, core_.state.creator);
+  const Json* creator = creatorOfAccount(core_.state, user.localId);
+  if (!creator) return backendErrorResponse(404, "Creator not found", kCodeCreatorNotFound);
+  return HttpResponse::json(200, *creator);
 }
 
 HttpResponse RestService::workspaceDetail(const QString& id, const AuthUser& user) {

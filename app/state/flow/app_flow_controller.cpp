@@ -3,7 +3,7 @@
 #include <chrono>
 #include <stdexcept>
 
-#include "app/state/placeholders/auth_state.h"
+#include "app/state/auth/auth_controller.h"
 #include "app/state/platform/clock_providers.h"
 #include "app/state/platform/window_manager_provider.h"
 #include "app/utils/clock.h"

@@ -2,7 +2,7 @@
 
 #include "app/state/await_async.h"
 #include "app/state/directories/directory_providers.h"
-#include "app/state/placeholders/auth_state.h"
+#include "app/state/auth/auth_controller.h"
 #include "app/state/platform/service_config_provider.h"
 #include "app/utils/async.h"
 #include "app/utils/logging.h"

@@ -1,6 +1,6 @@
 #include "app/ui/auth/qr_code_login_model.h"
 
-#include "app/state/placeholders/auth_state.h"
+#include "app/state/auth/auth_controller.h"
 #include "app/state/platform/clock_providers.h"
 #include "app/utils/async.h"
 #include "app/utils/logging.h"
@@ -79,7 +79,7 @@ bool QRCodeLoginModel::retry() {
   if (!container_) return false;
   auto& auth = container_->notifier(authProvider);
   const AuthState state = container_->read(authProvider);
-  const auto uiDelay = std::optional<Duration>(kRetryDelay);
+  const auto uiDelay = std::optional<Duration>(kSignInRetryDelay);
   std::optional<QCoro::Task<>> task = state.matchOr(
       []() -> std::optional<QCoro::Task<>> { return std::nullopt; },
       [&](const auth_state::LoggingInAnonymous& s) -> std::optional<QCoro::Task<>> {

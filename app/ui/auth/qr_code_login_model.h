@@ -46,7 +46,6 @@ class QRCodeLoginModel : public ContainerViewModel {
 
  public:
   static constexpr std::chrono::milliseconds kRevealDelay{1000};
-  static constexpr std::chrono::milliseconds kRetryDelay{500};
 
   explicit QRCodeLoginModel(QObject* parent = nullptr);
   ~QRCodeLoginModel() override;

@@ -3,7 +3,8 @@
 #include <chrono>
 
 #include "app/state/flow/app_flow_controller.h"
-#include "app/state/placeholders/auth_state.h"
+#include "app/state/auth/auth_controller.h"
+#include "tests/support/scripted_auth.h"
 #include "app/state/platform/clock_providers.h"
 #include "app/state/platform/window_manager_provider.h"
 #include "app/utils/async.h"
@@ -23,11 +24,12 @@ struct FlowFixture : ::testing::Test {
   std::shared_ptr<fakes::FakeCrashReporter> crashes = fakes::FakeCrashReporter::install();
   state::Container c{{
       state::overrideWithValue(delayProvider, time),
+      test::scriptedAuth(),
       state::overrideWithValue(windowManagerProvider, windows),
   }};
   AppFlowController& flow() { return c.notifier(appFlowProvider); }
   AppFlow::Kind kind() { return c.read(appFlowProvider).kind; }
-  void signIn(AuthState s) { c.notifier(authProvider).set(s); }
+  void signIn(AuthState s) { test::scriptedAuthOf(c).set(s); }
 };
 
 TEST_F(FlowFixture, StartsAtLandingAndTextForms) {

@@ -9,7 +9,8 @@
 #include "app/state/await_async.h"
 #include "app/state/directories/directory_providers.h"
 #include "app/state/graphql/graphql_providers.h"
-#include "app/state/placeholders/auth_state.h"
+#include "app/state/auth/auth_controller.h"
+#include "tests/support/scripted_auth.h"
 #include "app/storage/box_store.h"
 #include "app/utils/logging.h"
 #include "gql/remote_config/get_remote_config_latest.h"
@@ -26,6 +27,7 @@ struct GraphqlProviders : ::testing::Test {
   std::unique_ptr<state::Container> container = std::make_unique<state::Container>(std::vector<state::Override>{
       state::overrideWithValue(graphqlEndpointProvider, session.endpoint()),
       state::overrideWithValue(boxStorePathProvider, boxes.path() + "/"),
+      test::scriptedAuth(),
   });
   std::vector<std::string> logs;
   int logSub = Logger::root().subscribe([this](const LogRecord& r) { logs.push_back(r.loggerName + ": " + r.message); });
@@ -60,7 +62,7 @@ TEST_F(GraphqlProviders, TheTokenGoesOutInExactlyTheFourStatesThatHoldAnAuthoriz
   api::GraphqlClientPtr previous;
   for (const auto& c : cases) {
     SCOPED_TRACE(c.state.variantName());
-    container->notifier(authProvider).set(c.state);
+    test::scriptedAuthOf(*container).set(c.state);
     api::GraphqlClientPtr current = client();
     EXPECT_NE(current, previous);  // a new client for every state
     previous = current;
@@ -89,7 +91,7 @@ TEST_F(GraphqlProviders, TheBoxIsGraphqlUnderTheBoxStoreFolderAndACorruptOneIsRe
   EXPECT_TRUE(severe);
 
   // The client works on the new box: the cache is not the run's failure.
-  container->notifier(authProvider).set(AuthState::loggedIn(test::fakeUser(QStringLiteral("u"), false, session.anonymousIdToken())));
+  test::scriptedAuthOf(*container).set(AuthState::loggedIn(test::fakeUser(QStringLiteral("u"), false, session.anonymousIdToken())));
   auto answer = fakes::nextAnswer(client()->request(remoteConfig()));
   ASSERT_TRUE(answer);
   EXPECT_FALSE(answer->hasErrors()) << answer->linkException.value_or("");
@@ -97,12 +99,12 @@ TEST_F(GraphqlProviders, TheBoxIsGraphqlUnderTheBoxStoreFolderAndACorruptOneIsRe
 }
 
 TEST_F(GraphqlProviders, SigningOutEmptiesTheCacheSoTheNextAccountSeesNothingOld) {
-  container->notifier(authProvider).set(AuthState::loggedIn(test::fakeUser(QStringLiteral("a"), false, session.anonymousIdToken())));
+  test::scriptedAuthOf(*container).set(AuthState::loggedIn(test::fakeUser(QStringLiteral("a"), false, session.anonymousIdToken())));
   ASSERT_TRUE(fakes::nextAnswer(client()->request(remoteConfig())));
   auto storage = fakes::runTask(state::awaitData(*container, storageRepositoryProvider));
   ASSERT_FALSE(storage->graphqlKeys().empty());
 
-  container->notifier(authProvider).set(AuthState::loggedOut());
+  test::scriptedAuthOf(*container).set(AuthState::loggedOut());
   ASSERT_TRUE(fakes::processEventsUntil([&] { return storage->graphqlKeys().empty(); }, 5000));
   auto cached = gql::GGetRemoteConfigLatestReq::create(
       [](gql::GGetRemoteConfigLatestReqBuilder& b) { b.set_fetchPolicy(gql::FetchPolicy::CacheOnly); });

@@ -14,7 +14,7 @@
 
 #include "app/main.h"
 #include "app/state/engine_container.h"
-#include "app/state/placeholders/auth_state.h"
+#include "app/state/auth/auth_controller.h"
 #include "app/state/platform/clock_providers.h"
 #include "app/ui/auth/qr_code_login_model.h"
 #include "app/ui/auth/qr_code_painter.h"
@@ -24,6 +24,7 @@
 #include "tests/support/fake_crash_reporter.h"
 #include "tests/support/fake_identity_user.h"
 #include "tests/support/graphql_session.h"
+#include "tests/support/scripted_auth.h"
 #include "tests/support/window_items.h"
 
 using namespace vorlane;
@@ -51,7 +52,7 @@ std::optional<std::string> decodeQr(const QString& png) {
 struct QRCodeLoginScreen : ::testing::Test {
   std::shared_ptr<fakes::FakeCrashReporter> crashes = fakes::FakeCrashReporter::install();
   std::shared_ptr<ManualTime> time = std::make_shared<ManualTime>();
-  state::Container c{std::vector<state::Override>{state::overrideWithValue(delayProvider, time)}};
+  state::Container c{std::vector<state::Override>{state::overrideWithValue(delayProvider, time), test::scriptedAuth()}};
   std::unique_ptr<QQuickView> view;
   QTemporaryDir scratch;
   IdentityUserPtr anonymous = test::fakeUser(QStringLiteral("anon-1"), true, QStringLiteral("anon-id-token"));
@@ -72,7 +73,7 @@ struct QRCodeLoginScreen : ::testing::Test {
     for (const auto& f : crashes->captured) ADD_FAILURE() << "reported: " << f.where << ": " << f.message;
   }
 
-  AuthController& auth() { return c.notifier(authProvider); }
+  test::ScriptedAuthController& auth() { return test::scriptedAuthOf(c); }
   void set(AuthState s) {
     auth().set(std::move(s));
     settle();
@@ -222,47 +223,36 @@ TEST_F(QRCodeLoginScreen, QrCodeShowsOneSecondAfterEachBuild) {
   EXPECT_EQ(decodeQr(shoot()), "token-b");
 }
 
-// A tap on a failed step's error view retries that step at once, with what the state kept and the
-// 500 ms the loading indicator shows for; the indicator replaces the error view, so a second tap
-// finds nothing to press.
+// A tap on a failed step's error view retries that step at once: its state without the error,
+// keeping what the step needs, and the step's work waits the 500 ms the loading indicator shows
+// for. The indicator replaces the error view, so a second tap finds nothing to press.
 TEST_F(QRCodeLoginScreen, TapRetriesTheFailedStep) {
-  struct Case {
-    AuthState state;
-    std::string operation;
-    std::string uid;
-    std::string customToken;
+  const std::pair<AuthState, AuthState> cases[] = {
+      {auth_state::LoggingInAnonymous{AuthError::firebaseError("internal-error")}, auth_state::LoggingInAnonymous{}},
+      {auth_state::FetchingLoginToken{anonymous, LoginTokenError::failedToFetchLoginToken()},
+       auth_state::FetchingLoginToken{anonymous, std::nullopt}},
+      {auth_state::FetchingAuthToken{anonymous, "login-uid-7", AuthTokenError::failedToFetchAuthToken()},
+       auth_state::FetchingAuthToken{anonymous, "login-uid-7", std::nullopt}},
+      {auth_state::LoggingInWithCustomToken{anonymous, "custom-7", AuthError::unknownError("boom")},
+       auth_state::LoggingInWithCustomToken{anonymous, "custom-7", std::nullopt}},
   };
-  const Case cases[] = {
-      {auth_state::LoggingInAnonymous{AuthError::firebaseError("internal-error")}, "loginAnonyously", "", ""},
-      {auth_state::FetchingLoginToken{anonymous, LoginTokenError::failedToFetchLoginToken()}, "fetchLoginToken", "", ""},
-      {auth_state::FetchingAuthToken{anonymous, "login-uid-7", AuthTokenError::failedToFetchAuthToken()}, "fetchAuthToken",
-       "login-uid-7", ""},
-      {auth_state::LoggingInWithCustomToken{anonymous, "custom-7", AuthError::unknownError("boom")}, "loginWithCustomToken",
-       "", "custom-7"},
-  };
-  for (const Case& k : cases) {
-    SCOPED_TRACE(k.operation);
-    const std::size_t before = auth().calls().size();
-    set(k.state);
+  for (const auto& [failed, retrying] : cases) {
+    SCOPED_TRACE(failed.toString());
+    set(failed);
     QQuickItem* error = find("signInError");
     ASSERT_TRUE(error);
     const QPoint where = error->mapToScene(QPointF(error->width() / 2, error->height() / 2)).toPoint();
+    const std::size_t waits = time->pendingWaits();
     QTest::mouseClick(view.get(), Qt::LeftButton, {}, where);
-    ASSERT_EQ(auth().calls().size(), before + 1);
-    const AuthController::Call& call = auth().calls().back();
-    EXPECT_EQ(call.operation, k.operation);
-    EXPECT_EQ(call.uiDelay, std::optional<Duration>(500ms));
-    EXPECT_EQ(call.uid, k.uid);
-    EXPECT_EQ(call.customToken, k.customToken);
-    if (k.operation != "loginAnonyously") {
-      EXPECT_EQ(call.user, anonymous);
-    }
+    EXPECT_EQ(c.read(authProvider), retrying);
+    EXPECT_EQ(time->pendingWaits(), waits + 1) << "the retry's delay";
     settle();
     EXPECT_FALSE(find("signInError"));
     EXPECT_TRUE(find("signInSpinner"));
-    if (k.operation == "fetchLoginToken") shoot(QStringLiteral("qr_code_login_retrying"));
+    if (retrying.is<auth_state::FetchingLoginToken>()) shoot(QStringLiteral("qr_code_login_retrying"));
     QTest::mouseClick(view.get(), Qt::LeftButton, {}, where);
-    EXPECT_EQ(auth().calls().size(), before + 1);
+    EXPECT_EQ(c.read(authProvider), retrying);
+    EXPECT_EQ(time->pendingWaits(), waits + 1);
   }
 }
 
@@ -272,8 +262,10 @@ TEST_F(QRCodeLoginScreen, ExpiredTokenInAFetchIsNoRetry) {
   set(auth_state::FetchingLoginToken{anonymous, LoginTokenError::tokenExpired()});
   ASSERT_TRUE(find("signInError"));
   EXPECT_EQ(text("signInErrorMessage").toStdString(), "Token verification expired\n\nTap to retry");
+  const std::size_t waits = time->pendingWaits();
   tap(find("signInError"));
-  EXPECT_TRUE(auth().calls().empty());
+  EXPECT_EQ(c.read(authProvider), (AuthState(auth_state::FetchingLoginToken{anonymous, LoginTokenError::tokenExpired()})));
+  EXPECT_EQ(time->pendingWaits(), waits);
 }
 
 // Each state the page is shown in is one build, logged without the token.

@@ -17,7 +17,8 @@
 #include "app/state/directories/directory_providers.h"
 #include "app/state/engine_container.h"
 #include "app/state/flow/app_flow_controller.h"
-#include "app/state/placeholders/auth_state.h"
+#include "app/state/auth/auth_controller.h"
+#include "tests/support/scripted_auth.h"
 #include "app/state/placeholders/remote_config_state.h"
 #include "app/state/platform/clock_providers.h"
 #include "app/state/platform/native_menu_provider.h"
@@ -75,6 +76,7 @@ struct FlowScreens : ::testing::Test {
     const QString deps = dir.filePath("deps/"), tmp = dir.filePath("tmp"), scenes = dir.filePath("Scenes");
     c = std::make_unique<state::Container>(std::vector<state::Override>{
         state::overrideWithValue(delayProvider, time),
+        test::scriptedAuth(),
         state::overrideWithValue(windowManagerProvider, windows),
         state::overrideWithValue(nativeMenuProvider, menu),
         state::overrideWithValue(preferencesProvider, std::make_shared<QtPreferencesStore>(dir.filePath("p.ini"))),
@@ -110,7 +112,7 @@ struct FlowScreens : ::testing::Test {
   }
   QImage shot;  // the last one shoot() took
   void signIn() {
-    c->notifier(authProvider).set(AuthState::loggedIn(test::fakeUser()));
+    test::scriptedAuthOf(*c).set(AuthState::loggedIn(test::fakeUser()));
     time->advance(500ms);
     settle();
   }
@@ -148,7 +150,7 @@ TEST_F(FlowScreens, LandingBusyIndicatorStandsOut) {
 }
 
 TEST_F(FlowScreens, SignInWindow) {
-  c->notifier(authProvider).set(AuthState::loggedOut());
+  test::scriptedAuthOf(*c).set(AuthState::loggedOut());
   settle();
   EXPECT_TRUE(find("qrCodeLoginPage"));
   time->advance(500ms);
@@ -176,7 +178,7 @@ TEST_F(FlowScreens, LandingSwitchesOnTheStatesThatDecide) {
     c.reset();
     SetUp();
     ASSERT_TRUE(find("landingPage"));
-    c->notifier(authProvider).set(auth);
+    test::scriptedAuthOf(*c).set(auth);
     time->advance(500ms);
     settle();
     EXPECT_EQ(shownPage(), page);
@@ -186,12 +188,12 @@ TEST_F(FlowScreens, LandingSwitchesOnTheStatesThatDecide) {
 // Signing in on the sign-in page grows the window to the main window's size and style first; the
 // main window page follows half a second later.
 TEST_F(FlowScreens, SignInFromTheQrPageOpensTheMainWindow) {
-  c->notifier(authProvider).set(AuthState::loggedOut());
+  test::scriptedAuthOf(*c).set(AuthState::loggedOut());
   time->advance(500ms);
   settle();
   ASSERT_TRUE(find("qrCodeLoginPage"));
   ASSERT_EQ(view->size(), QSize(478, 296));
-  c->notifier(authProvider).set(AuthState::loggedIn(test::fakeUser()));
+  test::scriptedAuthOf(*c).set(AuthState::loggedIn(test::fakeUser()));
   settle();
   EXPECT_EQ(view->size(), QSize(1152, 720));
   EXPECT_EQ(view->minimumSize(), QSize(1152, 720));
@@ -235,7 +237,7 @@ std::vector<std::string> richTexts(QQuickItem* item) {
 
 TEST_F(FlowScreens, EveryTextOnThePagesIsPlain) {
   EXPECT_EQ(richTexts(view->contentItem()), std::vector<std::string>{}) << "landing";
-  c->notifier(authProvider).set(AuthState::loggedOut());
+  test::scriptedAuthOf(*c).set(AuthState::loggedOut());
   time->advance(500ms);
   settle();
   EXPECT_EQ(richTexts(view->contentItem()), std::vector<std::string>{}) << "sign-in";

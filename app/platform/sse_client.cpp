@@ -1,0 +1,137 @@
+#include "app/platform/sse_client.h"
+
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+#include <QPointer>
+
+#include "app/utils/async.h"
+#include "app/utils/log_redaction.h"
+
+namespace vorlane {
+
+std::string sseLogAddress(const QUrl& url) {
+  return url.adjusted(QUrl::RemoveQuery | QUrl::RemoveFragment | QUrl::RemoveUserInfo).toString().toStdString();
+}
+
+// One subscription: its reply, parser and handlers. Ends (and says nothing more) after its first
+// error or once unsubscribed.
+struct QtSseClient::Run {
+  QPointer<QNetworkReply> reply;
+  std::unique_ptr<QObject> context = std::make_unique<QObject>();  // our connections to the reply
+  SseParser parser;
+  Handlers handlers;
+  QUrl url;
+  bool headSeen = false;
+  bool over = false;
+
+  explicit Run(std::size_t maxSize) : parser(maxSize) {}
+
+  void stop() {
+    over = true;
+    // Later: stop() may run inside one of those connections.
+    if (context) context.release()->deleteLater();
+    if (reply) {
+      reply->abort();
+      reply->deleteLater();
+    }
+  }
+
+  void fail(SseErrorKind kind, std::string message) {
+    if (over) return;
+    stop();
+    // Qt names the whole address in its texts: the query goes.
+    QString text = QString::fromStdString(message);
+    text.replace(url.toString(), QString::fromStdString(sseLogAddress(url)));
+    text.replace(QString::fromUtf8(url.toEncoded()), QString::fromStdString(sseLogAddress(url)));
+    auto onError = handlers.onError;
+    if (onError) guardedCall("sse error handler", [&] { onError(SseError{kind, redactForLog(text.toStdString())}); });
+  }
+
+  void readAvailable() {
+    if (over || !reply) return;
+    const QByteArray bytes = reply->readAll();
+    SseParser::Result parsed = parser.feed(std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())));
+    for (const SseBlock& block : parsed.blocks) {
+      if (over) return;  // a handler unsubscribed
+      auto onBlock = handlers.onBlock;
+      if (onBlock) guardedCall("sse block handler", [&] { onBlock(block); });
+    }
+    if (parsed.error && !over) fail(SseErrorKind::Oversized, *parsed.error);
+  }
+
+  bool checkHead() {
+    if (headSeen || !reply) return true;
+    const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+    if (!status.isValid()) return true;
+    headSeen = true;
+    if (status.toInt() != 200) {
+      fail(SseErrorKind::BadStatus, "bad status code " + std::to_string(status.toInt()) + " from SSE provider");
+      return false;
+    }
+    return true;
+  }
+};
+
+namespace {
+
+QCoro::Task<> sseHeadTimeout(std::shared_ptr<Delay> delay, std::weak_ptr<QtSseClient::Run> weak) {
+  co_await delay->wait(std::chrono::duration_cast<Duration>(QtSseClient::kHeadTimeout));
+  auto run = weak.lock();
+  if (!run || run->over || run->headSeen) co_return;
+  run->fail(SseErrorKind::HeadTimeout, "no response from SSE provider within 5 s");
+}
+
+}  // namespace
+
+QtSseClient::QtSseClient(std::shared_ptr<Delay> delay, std::size_t maxSize)
+    : delay_(std::move(delay)), maxSize_(maxSize), network_(std::make_unique<QNetworkAccessManager>()) {}
+
+QtSseClient::~QtSseClient() {
+  unsubscribe();
+  // The client may go from inside one of its reply's signals.
+  network_.release()->deleteLater();
+}
+
+void QtSseClient::unsubscribe() {
+  if (run_) run_->stop();
+  run_.reset();
+}
+
+void QtSseClient::subscribe(const QUrl& url, const Headers& headers, Handlers handlers) {
+  unsubscribe();
+  auto run = std::make_shared<Run>(maxSize_);
+  run->handlers = std::move(handlers);
+  run->url = url;
+  QNetworkRequest request(url);
+  for (const auto& [name, value] : headers) request.setRawHeader(name, value);
+  request.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::AlwaysNetwork);
+  request.setTransferTimeout(0);
+  QNetworkReply* reply = network_->get(request);
+  run->reply = reply;
+  std::weak_ptr<Run> weak = run;
+  QObject::connect(reply, &QNetworkReply::metaDataChanged, run->context.get(), [weak] {
+    if (auto r = weak.lock()) r->checkHead();
+  });
+  QObject::connect(reply, &QIODevice::readyRead, run->context.get(), [weak] {
+    auto r = weak.lock();
+    if (!r || !r->checkHead()) return;
+    r->readAvailable();
+  });
+  QObject::connect(reply, &QNetworkReply::finished, run->context.get(), [weak] {
+    auto r = weak.lock();
+    if (!r || r->over || !r->reply) return;
+    if (!r->checkHead()) return;
+    r->readAvailable();
+    if (r->over) return;
+    if (r->reply->error() != QNetworkReply::NoError) {
+      r->fail(SseErrorKind::Network, r->reply->errorString().toStdString());
+    } else {
+      r->fail(SseErrorKind::Ended, "the SSE response ended");
+    }
+  });
+  run_ = std::move(run);
+  launch(sseHeadTimeout(delay_, weak), "sse head time-out");
+}
+
+}  // namespace vorlane

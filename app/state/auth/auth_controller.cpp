@@ -1,0 +1,313 @@
+#include "app/state/auth/auth_controller.h"
+
+#include <functional>
+#include <stdexcept>
+#include <utility>
+
+#include "app/state/auth/account_session.h"
+#include "app/state/graphql/graphql_providers.h"
+#include "app/state/platform/clock_providers.h"
+#include "app/state/platform/identity_service_provider.h"
+#include "app/state/repositories/repository_providers.h"
+#include "app/state/version/version_controller.h"
+#include "app/utils/async.h"
+#include "app/utils/log_redaction.h"
+#include "app/utils/logging.h"
+
+namespace vorlane {
+
+namespace {
+
+Logger& authControllerLog() { return Logger::get("auth_controller"); }
+
+// The first answer of a request that came from the cache or the network; absent when the stream
+// ends first. A failure raised on the stream reads as a link failure.
+QCoro::Task<std::optional<api::GraphqlResponse>> firstUsableResponse(api::ResponseStreamPtr stream) {
+  while (true) {
+    std::optional<api::GraphqlResponse> response;
+    try {
+      response = co_await stream->next();
+    } catch (const std::exception& e) {
+      api::GraphqlResponse failed;
+      failed.dataSource = DataSource::Link;
+      failed.linkException = e.what();
+      co_return std::optional<api::GraphqlResponse>(std::move(failed));
+    }
+    if (!response) co_return std::nullopt;
+    if (response->dataSource != DataSource::None_) co_return std::optional<api::GraphqlResponse>(std::move(*response));
+  }
+}
+
+std::optional<BackendErrorMessage> backendRecordOf(const std::optional<api::GraphqlResponse>& response) {
+  if (!response || !response->graphqlErrors) return std::nullopt;
+  for (const auto& error : *response->graphqlErrors) {
+    if (auto record = BackendErrorMessage::fromJsonText(error.message)) return record;
+  }
+  return std::nullopt;
+}
+
+void logFailedResponse(const std::string& what, const std::optional<api::GraphqlResponse>& response) {
+  if (!response) {
+    authControllerLog().severe(what + ": the request ended without an answer");
+    return;
+  }
+  std::string errors;
+  if (response->graphqlErrors) {
+    for (const auto& e : *response->graphqlErrors) errors += (errors.empty() ? "" : ", ") + e.message;
+  }
+  authControllerLog().severe(
+      redactForLog(what + ": graphqlErrors=[" + errors + "] linkException=" + response->linkException.value_or("null")));
+}
+
+bool usable(const std::optional<api::GraphqlResponse>& response) {
+  return response && !response->hasErrors() && response->data;
+}
+
+AuthError authErrorOf(std::exception_ptr error) {
+  try {
+    std::rethrow_exception(error);
+  } catch (const IdentityError& e) {
+    authControllerLog().severe(redactForLog("sign-in failed: " + e.code() + " " + e.what()));
+    return AuthError::firebaseError(e.code());
+  } catch (const std::exception& e) {
+    authControllerLog().severe(redactForLog(std::string("sign-in failed: ") + e.what()));
+    return AuthError::unknownError(e.what());
+  }
+}
+
+}  // namespace
+
+struct AuthController::Impl {
+  std::shared_ptr<void> userSub;
+  std::uint64_t session = 0;  // user-stream values seen
+  std::uint64_t step = 0;     // steps begun
+  bool clearCacheBeforeSignIn = false;
+};
+
+// What a step checks after each suspension: the holder lives, no newer user came from the stream
+// and no newer step began (a retry, or this step's time-out).
+struct AuthController::StepTicket {
+  std::weak_ptr<void> alive;
+  const Impl* d = nullptr;
+  std::uint64_t session = 0;
+  std::uint64_t step = 0;
+  bool fresh() const { return !alive.expired() && d->session == session && d->step == step; }
+};
+
+AuthController::AuthController() : d_(std::make_unique<Impl>()) {}
+AuthController::~AuthController() = default;
+
+AuthController::StepTicket AuthController::beginStep() {
+  ++d_->step;
+  return StepTicket{aliveToken(), d_.get(), d_->session, d_->step};
+}
+
+AuthState AuthController::build() {
+  authControllerLog().fine("building auth state");
+  startListener();
+  return AuthState::uninitialized();
+}
+
+void AuthController::startListener() {
+  authControllerLog().info("starting listener");
+  std::shared_ptr<IdentityService> identity = ref().read(identityServiceProvider);
+  std::weak_ptr<void> alive = aliveToken();
+  d_->userSub = identity->listenUsers([this, alive](const IdentityUserPtr& user) {
+    if (alive.expired()) return;
+    guardedCall("auth_controller user stream", [&] { handleUser(user); });
+  });
+}
+
+void AuthController::handleUser(const IdentityUserPtr& user) {
+  // Whatever was under way belongs to the previous user: its results are dropped.
+  ++d_->session;
+  ++d_->step;
+  if (!user) {
+    // The cache may hold the last account's pages: it is emptied before anyone signs in again.
+    d_->clearCacheBeforeSignIn = true;
+    publish(AuthState::loggedOut());
+    if (auto account = ref().read(accountSessionProvider)) launch(account->logout(), "account logout");
+    launch(loginAnonyously(), "anonymous sign-in");
+  } else if (user->isAnonymous()) {
+    publish(AuthState::loggedInAnonymous(user));
+    launch(fetchLoginToken(user), "login token");
+  } else {
+    publish(AuthState::loggedIn(user));
+    if (auto account = ref().read(accountSessionProvider)) launch(account->login(), "account login");
+  }
+}
+
+void AuthController::dispose() { d_->userSub.reset(); }
+
+QCoro::Task<> AuthController::loginAnonyously(std::optional<Duration> uiDelay) {
+  const StepTicket ticket = beginStep();
+  publish(auth_state::LoggingInAnonymous{std::nullopt});
+  std::shared_ptr<Delay> delay = ref().read(delayProvider);
+  std::shared_ptr<IdentityService> identity = ref().read(identityServiceProvider);
+  state::Container* container = &ref().container();
+  if (uiDelay) {
+    co_await delay->wait(*uiDelay);
+    if (!ticket.fresh()) co_return;
+  }
+  if (d_->clearCacheBeforeSignIn) {
+    co_await clearGraphqlCache(*container);
+    if (!ticket.fresh()) co_return;
+    d_->clearCacheBeforeSignIn = false;
+  }
+  authControllerLog().finer("authenticating with firebase anonymously");
+  std::exception_ptr failure;
+  try {
+    co_await identity->signInAnonymously();
+  } catch (const std::exception&) {
+    failure = std::current_exception();
+  }
+  // A success goes on from the user stream.
+  if (!failure || !ticket.fresh()) co_return;
+  publish(auth_state::LoggingInAnonymous{authErrorOf(failure)});
+}
+
+namespace {
+
+// Bounds a step's wait for its answer: without one in time the step fails, and a late answer is
+// dropped.
+QCoro::Task<> authStepTimeout(std::shared_ptr<Delay> delay, std::shared_ptr<bool> answered, api::ResponseStreamPtr stream,
+                              std::function<bool()> fail) {
+  co_await delay->wait(kSignInStepTimeout);
+  if (*answered) co_return;
+  if (fail()) authControllerLog().severe("no answer within 10 s");
+  stream->end();
+}
+
+}  // namespace
+
+QCoro::Task<> AuthController::fetchLoginToken(IdentityUserPtr user, std::optional<Duration> uiDelay) {
+  const StepTicket ticket = beginStep();
+  publish(auth_state::FetchingLoginToken{user, std::nullopt});
+  std::shared_ptr<Delay> delay = ref().read(delayProvider);
+  std::shared_ptr<api::LoginTokenRepository> repository = ref().read(loginTokenRepositoryProvider);
+  if (uiDelay) {
+    co_await delay->wait(*uiDelay);
+    if (!ticket.fresh()) co_return;
+  }
+  api::ResponseStreamPtr stream = repository->createLoginToken();
+  auto answered = std::make_shared<bool>(false);
+  launch(authStepTimeout(delay, answered, stream,
+                         [this, ticket, user] {
+                           if (!ticket.fresh()) return false;
+                           ++d_->step;
+                           publish(auth_state::FetchingLoginToken{user, LoginTokenError::failedToFetchLoginToken()});
+                           return true;
+                         }),
+         "login token time-out");
+  launch(answerLoginToken(ticket, user, stream, answered), "login token answer");
+}
+
+QCoro::Task<> AuthController::answerLoginToken(StepTicket ticket, IdentityUserPtr user, api::ResponseStreamPtr stream,
+                                               std::shared_ptr<bool> answered) {
+  std::optional<api::GraphqlResponse> response = co_await firstUsableResponse(stream);
+  if (!ticket.fresh()) co_return;
+  *answered = true;
+  if (usable(response)) {
+    const auto data = response->dataAs<gql::GCreateLoginTokenData>();
+    if (data) {
+      authControllerLog().finer("waiting for verification");
+      publish(auth_state::WaitingForVerification{user, data->createLoginToken().token(), data->createLoginToken().uid(),
+                                                  std::nullopt});
+      co_return;
+    }
+  }
+  logFailedResponse("failed to fetch login token", response);
+  publish(auth_state::FetchingLoginToken{user, LoginTokenError::failedToFetchLoginToken(backendRecordOf(response))});
+}
+
+void AuthController::onLoginTokenUpdate(bool verified) {
+  const auto* waiting = state().as<auth_state::WaitingForVerification>();
+  if (!waiting) throw std::runtime_error("unhandled " + state().variantName());
+  const auth_state::WaitingForVerification current = *waiting;
+  if (verified) {
+    launch(fetchAuthToken(current.firebaseAnonymousUser, current.loginTokenUid), "auth token");
+    return;
+  }
+  publish(auth_state::WaitingForVerification{current.firebaseAnonymousUser, current.loginToken, current.loginTokenUid,
+                                              LoginTokenError::tokenExpired()});
+  // An expired code is of no use to anyone: a new one for the same anonymous user.
+  launch(fetchLoginToken(current.firebaseAnonymousUser), "login token after expiry");
+}
+
+QCoro::Task<> AuthController::fetchAuthToken(IdentityUserPtr user, std::string uid, std::optional<Duration> uiDelay) {
+  const StepTicket ticket = beginStep();
+  publish(auth_state::FetchingAuthToken{user, uid, std::nullopt});
+  std::shared_ptr<Delay> delay = ref().read(delayProvider);
+  std::shared_ptr<api::LoginTokenRepository> repository = ref().read(loginTokenRepositoryProvider);
+  if (uiDelay) {
+    co_await delay->wait(*uiDelay);
+    if (!ticket.fresh()) co_return;
+  }
+  gql::GGenerateAuthTokenVarsBuilder vars;
+  vars.generate_in().set_uid(uid);
+  api::ResponseStreamPtr stream = repository->generateAuthToken(vars);
+  auto answered = std::make_shared<bool>(false);
+  launch(authStepTimeout(delay, answered, stream,
+                         [this, ticket, user, uid] {
+                           if (!ticket.fresh()) return false;
+                           ++d_->step;
+                           publish(auth_state::FetchingAuthToken{user, uid, AuthTokenError::failedToFetchAuthToken()});
+                           return true;
+                         }),
+         "auth token time-out");
+  launch(answerAuthToken(ticket, user, uid, stream, answered), "auth token answer");
+}
+
+QCoro::Task<> AuthController::answerAuthToken(StepTicket ticket, IdentityUserPtr user, std::string uid,
+                                              api::ResponseStreamPtr stream, std::shared_ptr<bool> answered) {
+  std::optional<api::GraphqlResponse> response = co_await firstUsableResponse(stream);
+  if (!ticket.fresh()) co_return;
+  *answered = true;
+  if (usable(response)) {
+    if (const auto data = response->dataAs<gql::GGenerateAuthTokenData>()) {
+      std::string customToken = data->generateAuthToken().custom_firebase_token();
+      co_await loginWithCustomToken(std::move(customToken), user);
+      co_return;
+    }
+  }
+  logFailedResponse("failed to fetch auth token", response);
+  publish(auth_state::FetchingAuthToken{user, uid, AuthTokenError::failedToFetchAuthToken(backendRecordOf(response))});
+}
+
+QCoro::Task<> AuthController::loginWithCustomToken(std::string customToken, IdentityUserPtr user,
+                                                   std::optional<Duration> uiDelay) {
+  const StepTicket ticket = beginStep();
+  publish(auth_state::LoggingInWithCustomToken{user, customToken, std::nullopt});
+  std::shared_ptr<Delay> delay = ref().read(delayProvider);
+  std::shared_ptr<IdentityService> identity = ref().read(identityServiceProvider);
+  if (uiDelay) {
+    co_await delay->wait(*uiDelay);
+    if (!ticket.fresh()) co_return;
+  }
+  authControllerLog().finer("authenticating with custom token");
+  std::exception_ptr failure;
+  try {
+    co_await identity->signInWithCustomToken(QString::fromStdString(customToken));
+  } catch (const std::exception&) {
+    failure = std::current_exception();
+  }
+  // A success goes on from the user stream.
+  if (!failure || !ticket.fresh()) co_return;
+  publish(auth_state::LoggingInWithCustomToken{user, customToken, authErrorOf(failure)});
+}
+
+QCoro::Task<> AuthController::signOut() {
+  std::shared_ptr<IdentityService> identity = ref().read(identityServiceProvider);
+  co_await identity->signOut();
+}
+
+const state::NotifierProvider<AuthController> authProvider("authProvider", state::Lifetime::KeepAlive);
+
+const state::Provider<std::shared_ptr<api::LoginTokenRepository>> loginTokenRepositoryProvider(
+    "loginTokenRepositoryProvider",
+    [](state::Ref& ref) -> std::shared_ptr<api::LoginTokenRepository> {
+      return std::make_shared<api::LoginTokenRepositoryImpl>(clientSourceOf(ref.container()), ref.read(delayProvider));
+    },
+    state::Lifetime::KeepAlive);
+
+}  // namespace vorlane

@@ -1,0 +1,188 @@
+#include "app/state/sse/verification_sse_state_controller.h"
+
+#include <QCoreApplication>
+
+#include <stdexcept>
+
+#include "app/data_models/sse/sse_event.h"
+#include "app/state/auth/auth_controller.h"
+#include "app/state/platform/clock_providers.h"
+#include "app/state/platform/service_config_provider.h"
+#include "app/state/platform/sse_client_provider.h"
+#include "app/utils/async.h"
+#include "app/utils/log_redaction.h"
+#include "app/utils/logging.h"
+
+namespace vorlane {
+
+namespace {
+
+Logger& verificationSseLog() { return Logger::get("verification_sse_controller"); }
+
+constexpr const char* kVerificationSsePath = "/_rig/v1/connection/sse";
+
+// Waits on the application's delay, then acts only if the holder lives and no later turn began.
+QCoro::Task<> verificationSseAfter(std::shared_ptr<Delay> delay, Duration wait, std::weak_ptr<void> alive,
+                                   const std::uint64_t* timers, std::uint64_t turn, std::function<void()> then) {
+  co_await delay->wait(wait);
+  if (alive.expired() || *timers != turn) co_return;
+  then();
+}
+
+}  // namespace
+
+VerificationSSEStateController::~VerificationSSEStateController() { dispose(); }
+
+RigSubscription VerificationSSEStateController::subscriptionFor(const std::string& loginTokenUid, const std::string& loginToken) {
+  Json filter = Json::object();
+  filter["correlation_id"] = loginTokenUid;
+  filter["login_token"] = loginToken;
+  return RigSubscription{"login-token-update", {filter}};
+}
+
+QUrl VerificationSSEStateController::streamUrl(const QUrl& base, const std::vector<RigSubscription>& subscriptions) {
+  Json list = Json::array();
+  for (const auto& s : subscriptions) list.push_back(s.toJson());
+  QUrl url(base.toString(QUrl::StripTrailingSlash) + QString::fromLatin1(kVerificationSsePath));
+  // The whole list is one query component: "&", "+", "=" and "%" in a token stay its own.
+  const QByteArray encoded = QUrl::toPercentEncoding(QString::fromStdString(list.dump()));
+  url.setQuery(QStringLiteral("subscriptions=") + QString::fromLatin1(encoded), QUrl::StrictMode);
+  return url;
+}
+
+SSEState VerificationSSEStateController::build() {
+  ref().onDispose([this] { dispose(); });
+  const AuthState& auth = ref().watch(authProvider);
+  const auto* waiting = auth.as<auth_state::WaitingForVerification>();
+  // An expired token is replaced at once; nothing is watched for it.
+  if (!waiting || (waiting->error && waiting->error->is<login_token_error::TokenExpired>())) {
+    return SSEState::uninitialized();
+  }
+  loginTokenUid_ = waiting->loginTokenUid;
+  loginToken_ = waiting->loginToken;
+  openStream();
+  return SSEState::connecting();
+}
+
+void VerificationSSEStateController::openStream() {
+  verificationSseLog().info("starting sse subscription");
+  client_ = ref().read(sseClientFactoryProvider)();
+  const QUrl base = ref().read(serviceConfigProvider).sseUrl;
+  const QUrl url = streamUrl(base, {subscriptionFor(loginTokenUid_, loginToken_)});
+  verificationSseLog().finer("starting sse subscription serverUrl=" +
+                             base.adjusted(QUrl::RemoveUserInfo | QUrl::RemovePath | QUrl::RemoveQuery | QUrl::RemoveFragment)
+                                 .toString()
+                                 .toStdString());
+  std::weak_ptr<void> alive = aliveToken();
+  client_->subscribe(url, {{"Accept", "text/event-stream"}, {"Cache-Control", "no-cache"}},
+                     {[this, alive](const SseBlock& block) {
+                        if (!alive.expired() && !disposed_) onBlock(block);
+                      },
+                      [this, alive](const SseError& error) {
+                        if (!alive.expired() && !disposed_) onError(error);
+                      }});
+}
+
+void VerificationSSEStateController::reportOnce(const std::string& kind, const std::string& text) {
+  // One report per kind of fault and connection; the rest are only logged.
+  verificationSseLog().warning(redactForLog(text));
+  if (!reported_.insert(kind).second) return;
+  reportUncaught(std::make_exception_ptr(std::runtime_error(redactForLog(text))), "verification_sse_controller");
+}
+
+void VerificationSSEStateController::onBlock(const SseBlock& block) {
+  if (block.event.empty()) {
+    verificationSseLog().finest("sse heartbeat received");
+    attempts_ = 0;
+    armWatchdog();
+    return;
+  }
+  verificationSseLog().finer("receieved event=" + block.event);
+  const Json json = Json::parse(block.data, nullptr, false);
+  if (json.is_discarded() || !json.is_object()) {
+    reportOnce("data", "dropped an event whose data is not a JSON object: " + block.event);
+    return;
+  }
+  std::optional<SSEEvent> event;
+  try {
+    event = SSEEvent::fromJson(json);
+  } catch (const std::exception& e) {
+    reportOnce("parse", std::string("dropped an event that does not read: ") + e.what());
+    return;
+  }
+  if (event->is<sse_event::RigConnectionCreate>()) {
+    setState(SSEState::connected());
+  } else if (const auto* update = event->as<sse_event::LoginTokenUpdate>()) {
+    // Only the token this holder watches may move sign-in on.
+    if (update->data.uid != loginTokenUid_ || update->data.correlationId != loginTokenUid_) {
+      verificationSseLog().warning("dropped a login-token-update for another login token");
+      return;
+    }
+    // Raises outside waitingForVerification: reported by the client's handler boundary.
+    ref().notifier(authProvider).onLoginTokenUpdate(update->data.verified);
+  }
+}
+
+void VerificationSSEStateController::onError(const SseError& error) {
+  verificationSseLog().severe("failed to connect to SSE " + error.message);
+  ++timers_;  // the watchdog stops
+  std::shared_ptr<Delay> delay = ref().read(delayProvider);
+  if (attempts_ >= kMaxAttempts) {
+    verificationSseLog().info("Max attempts reached (" + std::to_string(kMaxAttempts) + "). error=" + error.message + ". ");
+    setState(SSEState::error(true));
+    // Sign-in still waits: a fresh run later rather than a dead code.
+    launch(verificationSseAfter(delay, std::chrono::duration_cast<Duration>(kRestartAfterFinalFailure), aliveToken(),
+                                &timers_, timers_, [this] {
+                                  attempts_ = 0;
+                                  retry();
+                                }),
+           "verification stream restart");
+    return;
+  }
+  ++attempts_;
+  setState(SSEState::error(false));
+  const auto wait = std::chrono::milliseconds(100 << attempts_);
+  verificationSseLog().info("Attempt (" + std::to_string(attempts_) + "/" + std::to_string(kMaxAttempts) +
+                            ") failed. Retrying in " + std::to_string(wait.count()) + " ms. error=" + error.message + ". ");
+  launch(verificationSseAfter(delay, std::chrono::duration_cast<Duration>(wait), aliveToken(), &timers_, timers_,
+                              [this] { retry(); }),
+         "verification stream retry");
+}
+
+void VerificationSSEStateController::armWatchdog() {
+  ++timers_;
+  launch(verificationSseAfter(ref().read(delayProvider), std::chrono::duration_cast<Duration>(kWatchdog), aliveToken(),
+                              &timers_, timers_,
+                              [this] {
+                                verificationSseLog().warning("heart beat missing");
+                                // A fresh holder from the same waiting state opens a new stream.
+                                ref().invalidateSelf();
+                              }),
+         "verification stream watchdog");
+}
+
+void VerificationSSEStateController::retry() {
+  if (disposed_) return;
+  verificationSseLog().info("retrying sse subscription");
+  if (client_) client_->unsubscribe();
+  client_.reset();
+  setState(SSEState::connecting());
+  openStream();
+}
+
+void VerificationSSEStateController::dispose() {
+  if (disposed_) return;
+  disposed_ = true;
+  ++timers_;
+  if (client_) {
+    client_->unsubscribe();
+    // The client may be in one of its own callbacks.
+    QMetaObject::invokeMethod(
+        QCoreApplication::instance(), [c = std::shared_ptr<SseClient>(std::move(client_))] {}, Qt::QueuedConnection);
+  }
+  verificationSseLog().finer("disposing controller");
+}
+
+const state::NotifierProvider<VerificationSSEStateController> verificationSseStateProvider("verificationSseStateProvider");
+
+}  // namespace vorlane
