@@ -304,3 +304,75 @@ TEST_F(QRCodeLoginScreen, UnencodableTokenLeavesTheBoxEmpty) {
 }
 
 }  // namespace
+
+#include "app/platform/preferences_store.h"
+#include "app/platform/rest_identity_service.h"
+#include "app/platform/secret_store.h"
+#include "app/state/directories/directory_providers.h"
+#include "app/state/platform/identity_service_provider.h"
+#include "app/state/platform/preferences_store_provider.h"
+#include "app/state/platform/service_config_provider.h"
+#include "tests/support/folder_overrides.h"
+#include "tests/support/service_config_fixture.h"
+
+namespace {
+
+// The page over the real sign-in holder, its sign-in service and GraphQL client against the fake
+// cloud: the code shown is the token the fake issued, and a failed request's retry reaches the
+// fake half a second after the tap.
+TEST(QRCodeLoginOnTheFakeCloud, FailedTokenFetchRetriedThenTheIssuedCodeShows) {
+  auto crashes = fakes::FakeCrashReporter::install();
+  fake_cloud::FakeCloudOptions options;
+  options.heartbeatIntervalMs = 0;
+  fake_cloud::FakeCloud cloud(options);
+  ASSERT_TRUE(cloud.start());
+  QTemporaryDir dir;
+  auto time = std::make_shared<ManualTime>();
+  ServiceConfig services = fakes::servicesAt(cloud.baseUrl());
+  services.graphqlUrl = QUrl(cloud.baseUrl().toString() + QStringLiteral("/graphql"));
+  state::Container c{std::vector<state::Override>{
+      state::overrideWithValue(delayProvider, time), state::overrideWithValue(clockProvider, std::shared_ptr<Clock>(time)),
+      state::overrideWithValue(serviceConfigProvider, services),
+      state::overrideWithValue(preferencesProvider, std::make_shared<QtPreferencesStore>(dir.filePath("p.ini"))),
+      state::overrideWithValue(identityServiceProvider,
+                               std::shared_ptr<IdentityService>(std::make_shared<RestIdentityService>(
+                                   cloud.baseUrl(), QStringLiteral("fake-api-key"), std::make_shared<MemorySecretStore>(), time))),
+      fakes::folderAt(boxStorePathProvider, dir.filePath("boxes/"))}};
+  cloud.failNext(QStringLiteral("/graphql"), 1, 500);
+
+  QQuickView view;
+  EngineContainer::attach(*view.engine(), c);
+  prepareEngine(*view.engine());
+  view.setResizeMode(QQuickView::SizeRootObjectToView);
+  view.resize(478, 296);
+  setViewRoot(view, QStringLiteral("Vorlane.Auth"), QStringLiteral("QRCodeLogin"));
+  ASSERT_EQ(view.status(), QQuickView::Ready);
+  view.show();
+  auto shown = [&](const char* name) { return fakes::findInWindow(&view, QString::fromLatin1(name)) != nullptr; };
+
+  ASSERT_TRUE(fakes::processEventsUntil([&] { return shown("signInError"); }, 10'000)) << c.read(authProvider).toString();
+  EXPECT_EQ(cloud.graphqlRequests("CreateLoginToken").size(), 1);
+  const int fetches = cloud.graphqlRequests("CreateLoginToken").size();
+  QQuickItem* error = fakes::findInWindow(&view, QStringLiteral("signInError"));
+  QTest::mouseClick(&view, Qt::LeftButton, {}, error->mapToScene(QPointF(error->width() / 2, error->height() / 2)).toPoint());
+  EXPECT_TRUE(shown("signInSpinner"));
+  time->advance(499ms);
+  fakes::processEventsUntil([] { return false; }, 200);
+  EXPECT_EQ(cloud.graphqlRequests("CreateLoginToken").size(), fetches);
+  time->advance(1ms);
+  ASSERT_TRUE(fakes::processEventsUntil([&] { return c.read(authProvider).is<auth_state::WaitingForVerification>(); }, 10'000))
+      << c.read(authProvider).toString();
+  EXPECT_EQ(cloud.graphqlRequests("CreateLoginToken").size(), fetches + 1);
+
+  const auto& waiting = *c.read(authProvider).as<auth_state::WaitingForVerification>();
+  const std::string issued = cloud.loginToken(QString::fromStdString(waiting.loginTokenUid)).value("token", std::string());
+  ASSERT_FALSE(issued.empty());
+  time->advance(1s);
+  fakes::processEventsUntil([] { return false; }, 200);
+  const QString file = dir.filePath("qr.png");
+  ASSERT_TRUE(view.grabWindow().save(file));
+  EXPECT_EQ(decodeQr(file), issued);
+  for (const auto& f : crashes->captured) ADD_FAILURE() << "reported: " << f.where << ": " << f.message;
+}
+
+}  // namespace
