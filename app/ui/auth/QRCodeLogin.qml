@@ -57,10 +57,8 @@ Rectangle {
         AbstractButton {
             objectName: "signInError"
             width: Theme.signInErrorWidth
-            implicitHeight: errorColumn.implicitHeight
             onClicked: page.loginModel.retry()
             contentItem: Column {
-                id: errorColumn
                 spacing: 8
                 TintedIcon {
                     anchors.horizontalCenter: parent.horizontalCenter

@@ -10,30 +10,30 @@ namespace vorlane {
 namespace {
 Logger& qrCodeLoginLog() { return Logger::get("qr_code_login"); }
 
-QRCodeLoginView loadingView() { return {}; }
-QRCodeLoginView errorView(const char* title, const std::string& message) {
+QRCodeLoginView qrLoadingView() { return {}; }
+QRCodeLoginView qrErrorView(const char* title, const std::string& message) {
   return {QStringLiteral("error"), QString::fromUtf8(title), QString::fromStdString(message), {}};
 }
 }  // namespace
 
 QRCodeLoginView QRCodeLoginView::of(const AuthState& state) {
   return state.matchOr(
-      [] { return loadingView(); },
+      [] { return qrLoadingView(); },
       [](const auth_state::LoggingInAnonymous& s) {
-        return s.error ? errorView("Failed to sign in anonymously", s.error->text()) : loadingView();
+        return s.error ? qrErrorView("Failed to sign in anonymously", s.error->text()) : qrLoadingView();
       },
       [](const auth_state::FetchingLoginToken& s) {
-        return s.error ? errorView("Failed to fetch login token", s.error->text()) : loadingView();
+        return s.error ? qrErrorView("Failed to fetch login token", s.error->text()) : qrLoadingView();
       },
       // An expired token keeps its code on screen: the error is not shown.
       [](const auth_state::WaitingForVerification& s) {
         return QRCodeLoginView{QStringLiteral("qr"), {}, {}, QString::fromStdString(s.loginToken)};
       },
       [](const auth_state::FetchingAuthToken& s) {
-        return s.error ? errorView("Failed to fetch auth token", s.error->text()) : loadingView();
+        return s.error ? qrErrorView("Failed to fetch auth token", s.error->text()) : qrLoadingView();
       },
       [](const auth_state::LoggingInWithCustomToken& s) {
-        return s.error ? errorView("Failed to sign in with custom token", s.error->text()) : loadingView();
+        return s.error ? qrErrorView("Failed to sign in with custom token", s.error->text()) : qrLoadingView();
       });
 }
 
