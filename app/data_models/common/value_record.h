@@ -89,3 +89,10 @@ struct std::hash<T> {
   std::string toString() const;                                     \
   std::uint32_t hash() const;                                       \
   friend bool operator==(const Type& a, const Type& b);
+
+// The same without a JSON form, for records built only from other records (API summaries).
+#define VORLANE_VALUE_OPERATIONS(Type)                               \
+  static constexpr bool kHashedRecord = true;                       \
+  std::string toString() const;                                     \
+  std::uint32_t hash() const;                                       \
+  friend bool operator==(const Type& a, const Type& b);

@@ -489,3 +489,8 @@ std::string unionText(const U& u) {
   std::string Type::toString() const { return ::vorlane::record::detail::unionText(*this); }            \
   std::uint32_t Type::hash() const { return ::vorlane::record::detail::hashUnion(*this); }              \
   bool operator==(const Type& a, const Type& b) { return ::vorlane::record::detail::equalUnions(a, b); }
+
+#define VORLANE_DEFINE_VALUE_OPERATIONS(Type)                                                         \
+  std::string Type::toString() const { return ::vorlane::record::detail::recordText(*this); }           \
+  std::uint32_t Type::hash() const { return ::vorlane::record::detail::hashFields(*this, 0); }          \
+  bool operator==(const Type& a, const Type& b) { return ::vorlane::record::detail::equalFields(a, b); }

@@ -121,6 +121,21 @@ class ComposableVersionFailed
   std::string_view title() const {
     return map([](const auto& kind) { return std::remove_cvref_t<decltype(kind)>::kTitle; });
   }
+
+  // One handler per kind, in declaration order, called without arguments.
+  template <class SceneBuild, class AssetBuild, class ProxyBuild, class QueueTimeout, class AssetTest,
+            class SplatGeneration, class Unknown>
+  decltype(auto) when(SceneBuild&& sceneBuild, AssetBuild&& assetBuild, ProxyBuild&& proxyBuild,
+                      QueueTimeout&& queueTimeout, AssetTest&& assetTest, SplatGeneration&& splatGeneration,
+                      Unknown&& unknownKind) const {
+    return map([&](const ComposableVersionFailedSceneBuild&) { return sceneBuild(); },
+               [&](const ComposableVersionFailedAssetBuild&) { return assetBuild(); },
+               [&](const ComposableVersionFailedProxyBuild&) { return proxyBuild(); },
+               [&](const ComposableVersionFailedQueueTimeout&) { return queueTimeout(); },
+               [&](const ComposableVersionFailedAssetTest&) { return assetTest(); },
+               [&](const ComposableVersionFailedSplatGeneration&) { return splatGeneration(); },
+               [&](const ComposableVersionFailedUnknown&) { return unknownKind(); });
+  }
 };
 
 struct DefaultComposableVersionStatus {

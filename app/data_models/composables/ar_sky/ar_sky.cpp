@@ -15,9 +15,17 @@ VORLANE_DEFINE_RECORD_UNION(ARSkyStatus)
 VORLANE_DEFINE_VALUE_RECORD(ARSky)
 
 QCoro::Task<QString> ARSkyArtifact::blendScenePath(QString sceneFolder) const {
-  QString path = checksumToFilePath2(QString::fromStdString(checksum),
-                                     QDir(sceneFolder).filePath(QStringLiteral("light_captures")), QStringLiteral(".hdr"));
+  QString path = blendSceneFilePath(sceneFolder);
   co_return QString(path);
+}
+
+QString ARSkyArtifact::blendSceneFilePath(const QString& sceneFolder) const {
+  return checksumToFilePath2(QString::fromStdString(checksum),
+                             QDir(sceneFolder).filePath(QStringLiteral("light_captures")), QStringLiteral(".hdr"));
+}
+
+QString ARSkyArtifact::depsPath(const QString& depsFolder) const {
+  return checksumToFilePath(QString::fromStdString(checksum), depsFolder, QStringLiteral(".hdr"));
 }
 
 const ARSkyArtifact* ARSky::hdrArtifact() const {

@@ -34,7 +34,8 @@ struct UnknownARSkyArtifactType {
   static constexpr std::string_view kName = "unknown", kText = "unknown";
 };
 
-// Carried as one text in an artifact ("hdr_asset"); kinds the app does not know write "unknown".
+// Carried as one text in an artifact ("hdr_asset"). A kind the app does not know is kept and
+// written back, so a cached version keeps the service's code.
 class ARSkyArtifactType
     : public record::TextUnion<ARSkyArtifactType, HdrAssetArtifactType, MaskAssetArtifactType,
                                DiffuseIrradianceCubemapArtifactType, SpecularIrradianceCubemapArtifactType,
@@ -42,6 +43,7 @@ class ARSkyArtifactType
  public:
   using TextUnion::TextUnion;
   static constexpr std::string_view kName = "ARSkyArtifactType";
+  static constexpr bool kKeepsUnknownText = true;
 
   static ARSkyArtifactType hdrAsset() { return HdrAssetArtifactType{}; }
   static ARSkyArtifactType maskAsset() { return MaskAssetArtifactType{}; }
@@ -80,6 +82,10 @@ struct ARSkyArtifact {
 
   // The file in the scene folder's "light_captures"; only forms the path (always ".hdr").
   QCoro::Task<QString> blendScenePath(QString sceneFolder) const;
+  QString blendSceneFilePath(const QString& sceneFolder) const;
+  // The file in the dependencies folder (given with its trailing separator), ".hdr" whatever the
+  // kind: callers ask it of the HDR artifact. Invalid Base64 raises FormatError.
+  QString depsPath(const QString& depsFolder) const;
 };
 
 struct DeviceExposureConfig {

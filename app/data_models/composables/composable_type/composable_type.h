@@ -14,23 +14,20 @@
 #include "app/data_models/common/record_union.h"
 #include "app/data_models/common/value_record.h"
 #include "app/data_models/composables/blend_scene_status.h"
+#include "app/data_models/composables/resolution.h"
 #include "app/utils/instant.h"
 #include "app/utils/json.h"
 
-namespace vorlane {
+class QColor;
 
-// The scene graph records, held as the JSON objects they came as until their own records join
-// these unions; they compare ignoring key order.
-using ResolutionJson = Json;
-using ComposableValueOverridesJson = Json;
-using ComposableOverrideJson = Json;
+namespace vorlane {
 
 struct StandardSceneType {
   static constexpr std::string_view kName = "standard", kText = "StandardComposableSceneType";
-  std::optional<ComposableValueOverridesJson> valueOverrides;
+  std::optional<ComposableValueOverrides> valueOverrides;
   std::optional<ComposableEnvironmentScan> environmentScan;
-  ResolutionJson resolution = Json::object();
-  std::vector<ComposableOverrideJson> overrides;
+  Resolution resolution;
+  std::vector<ComposableOverride> overrides;
 
   static constexpr auto fields() {
     return std::tuple{record::field("value_overrides", &StandardSceneType::valueOverrides),
@@ -41,7 +38,7 @@ struct StandardSceneType {
 };
 struct BlenderSceneType {
   static constexpr std::string_view kName = "blender", kText = "BlenderComposableSceneType";
-  std::optional<ComposableValueOverridesJson> valueOverrides;
+  std::optional<ComposableValueOverrides> valueOverrides;
   // The scan whose mesh the scene's environment capture uses.
   std::optional<ComposableEnvironmentScan> environmentScan;
   BlendSceneStatus blendSceneStatus;
@@ -170,6 +167,15 @@ class AssetType : public record::RecordUnion<AssetType, GltfAssetType, BlenderAs
   VORLANE_RECORD_UNION(AssetType)
 
   static AssetType unknown() { return UnknownAssetType{}; }
+
+  // What an asset card shows; an unknown kind has none of it. Worked out on every call.
+  std::optional<std::string> thumbnailDownloadUrl() const;
+  // None when "background_hex" is absent or malformed (logged once).
+  std::optional<QColor> backgroundColor() const;
+  bool hasAudio() const;
+  // The animations of a ready proxy, as the status holds them; none before it is ready.
+  const std::vector<AssetAnimation>* animations() const;
+  bool hasAnimations() const;
 };
 
 struct SceneComposableType {
@@ -195,9 +201,19 @@ class ComposableType : public record::RecordUnion<ComposableType, SceneComposabl
   static constexpr std::string_view kKey = "composable_type_key";
   VORLANE_RECORD_UNION(ComposableType)
 
+  // What rendering a ready asset or Blender scene was measured to cost; all zero where nothing is
+  // known (standard scenes: see Resolution::renderTimeS).
+  ComposableAssetPerformanceStats performanceStats() const;
+
   static ComposableType scene(SceneType sceneType) { return SceneComposableType{std::move(sceneType)}; }
   static ComposableType asset(AssetType assetType) { return AssetComposableType{std::move(assetType)}; }
   static ComposableType unknown() { return UnknownComposableType{}; }
+
+  // Those of an asset's kind; scenes and unknown kinds have none.
+  std::optional<std::string> thumbnailDownloadUrl() const;
+  std::optional<QColor> backgroundColor() const;
+  bool hasAudio() const;
+  bool hasAnimations() const;
 };
 
 }  // namespace vorlane

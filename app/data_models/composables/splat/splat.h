@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 #include <tuple>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -14,6 +15,10 @@
 #include "app/utils/instant.h"
 
 namespace vorlane {
+
+namespace gql {
+class RecordData;
+}
 
 struct GaussianSplatArtifactType {
   static constexpr std::string_view kName = "gaussianSplatArtifact", kText = "GaussianSplatSplatArtifactType";
@@ -146,6 +151,15 @@ class SplatStatus
     return FailedSplatStatus{std::move(error), std::move(message), std::move(stackTrace)};
   }
   static SplatStatus unknown() { return UnknownSplatStatus{}; }
+
+  // The status of an API splat record of any family (the splat fragment's, the generate and
+  // regenerate results', a status fragment's own), by its type; null gives unknown. Never fails.
+  static SplatStatus fromGql(const gql::RecordData* status);
+  template <class S>
+    requires std::is_polymorphic_v<S>
+  static SplatStatus fromGql(const S& status) {
+    return fromGql(dynamic_cast<const gql::RecordData*>(&status));
+  }
 };
 
 struct Splat {

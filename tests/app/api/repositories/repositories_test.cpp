@@ -12,6 +12,7 @@
 #include "app/api/repositories/render_repository.h"
 #include "app/api/repositories/take_repository.h"
 #include "app/api/repositories/upload_slot_repository.h"
+#include "app/data_models/composables/composable_peek.h"
 #include "app/utils/async.h"
 #include "gql/schema/filter_block_input.h"
 #include "tests/support/graphql_session.h"
@@ -81,6 +82,27 @@ TEST_F(Repositories, ComposableFeedPagesAreNamedByFeedSkipAndLimit) {
   const auto rows = (*page->data)->getComposablesPeekFeed();
   ASSERT_EQ(rows.size(), 5u);  // 45 seeded: the last five
   EXPECT_EQ(rows[0].name(), "Scene 41");
+}
+
+TEST_F(Repositories, ServedFeedItemsBecomeTheCardsSummaries) {
+  gql::ComposableFeedRequest feed({.requestId = "scene-feed-global", .feedScope = gql::GFeedScope::owned});
+  auto stream = composables.getFeed(feed, 0, 3, gql::FetchPolicy::NetworkOnly);
+  firstOf(stream);
+  auto page = firstOf(stream);
+  ASSERT_TRUE(page && page->data) << page->linkException.value_or("");
+  const auto rows = (*page->data)->getComposablesPeekFeed();
+  ASSERT_EQ(rows.size(), 3u);
+  for (std::size_t i = 0; i < rows.size(); ++i) {
+    const ComposablePeek peek = ComposablePeek::fromGql(rows[i]);
+    EXPECT_EQ(peek.name, "Scene " + std::to_string(i + 1));
+    EXPECT_EQ(peek.licenseType, ComposableLicenseType::vorlaneOpen());
+    EXPECT_EQ(peek.backgroundHex, "#202020");
+    EXPECT_FALSE(peek.thumbnailDownloadUrl);
+    const auto versions = peek.versionPeeks();
+    ASSERT_EQ(versions.size(), 1u);
+    EXPECT_EQ(versions[0].id, peek.currentComposableVersionId);
+    EXPECT_EQ(versions[0].updatedAt, peek.updatedAt);
+  }
 }
 
 TEST_F(Repositories, FeedFiltersSendWhatTheMappingSaysAndNothingElse) {

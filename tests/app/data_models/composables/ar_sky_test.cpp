@@ -37,7 +37,7 @@ Json arSkyJson(Json artifacts) {
 
 }  // namespace
 
-TEST(ARSkyArtifactType, TextsChooseTheirKindAndUnknownWritesUnknown) {
+TEST(ARSkyArtifactType, TextsChooseTheirKindAndUnknownKeepsItsText) {
   struct Case {
     const char* text;
     ARSkyArtifactType type;
@@ -49,23 +49,79 @@ TEST(ARSkyArtifactType, TextsChooseTheirKindAndUnknownWritesUnknown) {
       {"mask_asset", ARSkyArtifactType::maskAsset(), "mask_asset", "mask"},
       {"diffuse_irradiance_cubemap", ARSkyArtifactType::diffuseIrradianceCubemap(), "diffuse_irradiance_cubemap", "diffuse"},
       {"specular_irradiance_cubemap", ARSkyArtifactType::specularIrradianceCubemap(), "specular_irradiance_cubemap", "specular"},
-      {"ldr_asset", ARSkyArtifactType::unknown(), "unknown", "unknown"},
-      {"ldr_refined_asset", ARSkyArtifactType::unknown(), "unknown", "unknown"},
-      {"HDR_ASSET", ARSkyArtifactType::unknown(), "unknown", "unknown"},
-      {"hdrAsset", ARSkyArtifactType::unknown(), "unknown", "unknown"},
-      {"", ARSkyArtifactType::unknown(), "unknown", "unknown"},
+      // Kinds the app does not know stay unknown but go back to the cache as the service named them.
+      {"ldr_asset", ARSkyArtifactType::unknown(), "ldr_asset", "unknown"},
+      {"ldr_refined_asset", ARSkyArtifactType::unknown(), "ldr_refined_asset", "unknown"},
+      {"HDR_ASSET", ARSkyArtifactType::unknown(), "HDR_ASSET", "unknown"},
+      {"hdrAsset", ARSkyArtifactType::unknown(), "hdrAsset", "unknown"},
+      {"unknown", ARSkyArtifactType::unknown(), "unknown", "unknown"},
+      {"", ARSkyArtifactType::unknown(), "", "unknown"},
   };
   for (const auto& c : cases) {
     const auto t = ARSkyArtifactType::fromJsonString(c.text);
     EXPECT_EQ(t, c.type) << c.text;
+    EXPECT_EQ(t.hash(), c.type.hash()) << c.text;
     EXPECT_EQ(t.toJsonString(), c.written) << c.text;
+    EXPECT_EQ(t.toString(), c.type.toString()) << c.text;
     const std::string chosen = t.when([] { return "hdr"; }, [] { return "mask"; }, [] { return "diffuse"; },
                                       [] { return "specular"; }, [] { return "unknown"; });
     EXPECT_EQ(chosen, c.handler) << c.text;
     const Json artifact = arSkyArtifactJson(c.text);
-    EXPECT_EQ(ARSkyArtifact::fromJson(artifact).toJson()["artifact_type"], c.written) << c.text;
+    const auto read = ARSkyArtifact::fromJson(artifact);
+    EXPECT_EQ(read.toJson()["artifact_type"], c.written) << c.text;
+    expectRoundTrip(read);
   }
   EXPECT_EQ(ARSkyArtifactType::hdrAsset().toString(), "ARSkyArtifactType.hdrAsset()");
+  EXPECT_EQ(ARSkyArtifactType::fromJsonString("ldr_asset").toString(), "ARSkyArtifactType.unknown()");
+  // Two artifacts that differ only in their unknown kind's text are equal.
+  EXPECT_EQ(ARSkyArtifact::fromJson(arSkyArtifactJson("ldr_asset")), ARSkyArtifact::fromJson(arSkyArtifactJson("ldr_refined_asset")));
+  Json nullKind = arSkyArtifactJson("hdr_asset");
+  nullKind["artifact_type"] = nullptr;
+  EXPECT_EQ(readFailure<ARSkyArtifact>(nullKind), "ARSkyArtifact artifact_type: required value is null");
+  Json objectKind = arSkyArtifactJson("hdr_asset");
+  objectKind["artifact_type"] = Json{{"runtimeType", "hdrAsset"}};
+  EXPECT_EQ(readFailure<ARSkyArtifact>(objectKind), "ARSkyArtifact artifact_type: expected string, got object");
+}
+
+TEST(ARSkyRecords, EqualityHashAndTextTables) {
+  const auto config = [](void (*change)(Json&)) {
+    Json j = arSkyConfigJson();
+    change(j);
+    return ARSkyCaptureConfig::fromJson(j);
+  };
+  struct Case {
+    const char* what;
+    ARSkyCaptureConfig a;
+    ARSkyCaptureConfig b;
+    bool equal;
+  };
+  const Case cases[] = {
+      {"sun direction absent against empty", config([](Json&) {}),
+       config([](Json& j) { j["sun_direction_forward_vector"] = Json::array(); }), false},
+      {"tint absent in both", config([](Json&) {}), config([](Json& j) { j["tint"] = nullptr; }), true},
+      {"tint absent against 0.0", config([](Json&) {}), config([](Json& j) { j["tint"] = 0.0; }), false},
+      {"forward vector order", config([](Json& j) { j["initial_forward_vector"] = {1, 0}; }),
+       config([](Json& j) { j["initial_forward_vector"] = {0, 1}; }), false},
+      {"iso 100 against 100.0", config([](Json&) {}), config([](Json& j) { j["device_exposure_config"]["iso"] = 100.0; }), true},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(c.a == c.b, c.equal) << c.what;
+    if (c.equal) {
+      EXPECT_EQ(c.a.hash(), c.b.hash()) << c.what;
+    }
+  }
+  EXPECT_EQ(config([](Json&) {}).toString(),
+            "ARSkyCaptureConfig(deviceExposureConfig: DeviceExposureConfig(duration: 1.0, iso: 100.0), initialForwardVector: "
+            "[0.0, 0.0, -1.0], initialPositionVector: [0.0, 1.5, 0.0], sunDirectionForwardVector: null, chromaticityX: null, "
+            "chromaticityY: null, temperature: null, tint: null)");
+  const ARSky sky = ARSky::fromJson(arSkyJson(Json::array({arSkyArtifactJson("mask_asset")})));
+  EXPECT_EQ(sky.toString().rfind("ARSky(uid: sky-1, status: ARSkyStatus.defaultStatus(), artifacts: [ARSkyArtifact(artifactType: "
+                                 "ARSkyArtifactType.maskAsset(), createdAt: 2024-03-01 10:00:00.000Z, downloadUrl: "
+                                 "https://cdn.example/sky.hdr?\u2026, downloadExpire: 2024-03-02 10:00:00.000Z, checksum: "
+                                 "1B2M2Y8AsgTpgAmY7PhCfg==)], arSkyCaptureConfig: ARSkyCaptureConfig(",
+                                 0),
+            0u)
+      << sky.toString();
 }
 
 TEST(ARSkyStatus, DiscriminatorsChooseTheirVariant) {
@@ -157,9 +213,11 @@ TEST(ARSky, ReadsWritesAndFindsTheFirstHdrArtifact) {
                                                            arSkyArtifactJson("hdr_asset")})));
   ASSERT_NE(two.hdrArtifact(), nullptr);
   EXPECT_EQ(two.hdrArtifact()->checksum, "AAAAAAAAAAAAAAAAAAAAAA==");
-  EXPECT_EQ(two.toJson()["artifacts"][0]["artifact_type"], "unknown");
+  // An unknown kind is written back as the service named it.
+  EXPECT_TRUE(two.artifacts[0].artifactType.is<UnknownARSkyArtifactType>());
+  EXPECT_EQ(two.toJson()["artifacts"][0]["artifact_type"], "ldr_asset");
   EXPECT_EQ(two.toJson()["artifacts"][0].dump(),
-            R"({"artifact_type":"unknown","created_at":"2024-03-01T10:00:00.000Z",)"
+            R"({"artifact_type":"ldr_asset","created_at":"2024-03-01T10:00:00.000Z",)"
             R"("download_url":"https://cdn.example/sky.hdr?Signature=x","download_expire":"2024-03-02T10:00:00.000Z",)"
             R"("checksum":"1B2M2Y8AsgTpgAmY7PhCfg=="})");
   expectRoundTrip(two);

@@ -1,7 +1,11 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <optional>
+
+#include <QColor>
 #include <string>
+#include <vector>
 
 #include "app/data_models/composables/composable_type/composable_type.h"
 #include "tests/app/data_models/record_checks.h"
@@ -75,36 +79,63 @@ TEST(ComposableType, DiscriminatorsOfTheThreeUnions) {
 
 TEST(ComposableType, SceneKindsAndTheirRequiredPayloads) {
   const Json standard = Json::parse(R"({"scene_type_key":"StandardComposableSceneType",
-      "resolution":{"type":"virtualRoot","children":[]},"overrides":[]})");
+      "resolution":{"scene":[0],"nodes":[{"node_type":"virtualRoot"}]},"overrides":[]})");
   const auto scene = SceneType::fromJson(standard);
   ASSERT_TRUE(scene.is<StandardSceneType>());
   EXPECT_TRUE(scene.as<StandardSceneType>()->overrides.empty());
+  EXPECT_EQ(scene.as<StandardSceneType>()->resolution.nodes, std::vector{ResolutionNode::virtualRoot()});
   EXPECT_EQ(scene.toJson().dump(),
-            R"({"value_overrides":null,"environment_scan":null,"resolution":{"type":"virtualRoot","children":[]},"overrides":[],"scene_type_key":"StandardComposableSceneType"})");
+            R"({"value_overrides":null,"environment_scan":null,"resolution":{"scene":[0],"nodes":[{"node_type":"virtualRoot"}]},"overrides":[],"scene_type_key":"StandardComposableSceneType"})");
   expectRoundTrip(scene);
 
-  // Kept graph objects compare ignoring key order, lists by position.
-  const auto reordered = SceneType::fromJson(Json::parse(R"({"overrides":[{"b":1,"a":2}],
-      "resolution":{"children":[],"type":"virtualRoot"},"scene_type_key":"StandardComposableSceneType"})"));
-  const auto withOverride = SceneType::fromJson(Json::parse(R"({"overrides":[{"a":2,"b":1}],
-      "resolution":{"type":"virtualRoot","children":[]},"scene_type_key":"StandardComposableSceneType"})"));
-  EXPECT_EQ(reordered, withOverride);
-  EXPECT_EQ(reordered.hash(), withOverride.hash());
-  EXPECT_NE(reordered, scene);
+  // The graph and its overrides are records: key order is the wire's business, list order is not.
+  const auto withOverrides = [](const char* overrides, const char* valueOverrides) {
+    return SceneType::fromJson(Json::parse(std::string(R"({"scene_type_key":"StandardComposableSceneType",)") +
+                                           R"("resolution":{"nodes":[],"scene":[]},"overrides":)" + overrides +
+                                           R"(,"value_overrides":)" + valueOverrides + "}"));
+  };
+  const auto removeThenMove = withOverrides(
+      R"([{"override_type":"RemoveComposableOverride","path":"a"},{"value":[1],"path":"b","override_type":"TranslationComposableOverride"}])",
+      R"({"sun_enabled":true,"hdri_intensity":0.5})");
+  const auto sameReordered = withOverrides(
+      R"([{"path":"a","override_type":"RemoveComposableOverride"},{"override_type":"TranslationComposableOverride","path":"b","value":[1.0]}])",
+      R"({"hdri_intensity":0.5,"sun_enabled":true})");
+  EXPECT_EQ(removeThenMove, sameReordered);
+  EXPECT_EQ(removeThenMove.hash(), sameReordered.hash());
+  EXPECT_NE(removeThenMove,
+            withOverrides(R"([{"override_type":"TranslationComposableOverride","path":"b","value":[1]},{"override_type":"RemoveComposableOverride","path":"a"}])",
+                          R"({"sun_enabled":true,"hdri_intensity":0.5})"));
+  EXPECT_NE(removeThenMove, withOverrides(R"([{"override_type":"RemoveComposableOverride","path":"a"},{"value":[1],"path":"b","override_type":"TranslationComposableOverride"}])",
+                                          R"({"hdri_intensity":0.5})"));
+  EXPECT_EQ(removeThenMove.toString(),
+            "SceneType.standard(valueOverrides: ComposableValueOverrides(hdriIntensity: 0.5, sunEnabled: true), "
+            "environmentScan: null, resolution: Resolution(scene: [], nodes: []), overrides: "
+            "[ComposableOverride.remove(path: a), ComposableOverride.translation(path: b, value: [1.0])])");
+  expectRoundTrip(removeThenMove);
+  EXPECT_NE(removeThenMove, scene);
 
   struct Case {
     const char* json;
     const char* failure;
   };
   const Case failures[] = {
-      {R"({"scene_type_key":"StandardComposableSceneType","resolution":{}})", "SceneType overrides: missing required value"},
+      {R"({"scene_type_key":"StandardComposableSceneType","resolution":{"scene":[],"nodes":[]}})",
+       "SceneType overrides: missing required value"},
       {R"({"scene_type_key":"StandardComposableSceneType","overrides":[]})", "SceneType resolution: missing required value"},
       {R"({"scene_type_key":"StandardComposableSceneType","resolution":[],"overrides":[]})",
        "SceneType resolution: expected object, got array"},
-      {R"({"scene_type_key":"StandardComposableSceneType","resolution":{},"overrides":[1]})",
+      {R"({"scene_type_key":"StandardComposableSceneType","resolution":{"scene":[]},"overrides":[]})",
+       "SceneType resolution.nodes: missing required value"},
+      {R"({"scene_type_key":"StandardComposableSceneType","resolution":{"scene":[],"nodes":[{"node_type":"GltfResolutionNode"}]},"overrides":[]})",
+       "SceneType resolution.nodes[0].uid: missing required value"},
+      {R"({"scene_type_key":"StandardComposableSceneType","resolution":{"scene":[],"nodes":[]},"overrides":[1]})",
        "SceneType overrides[0]: expected object, got integer"},
-      {R"({"scene_type_key":"StandardComposableSceneType","resolution":{},"overrides":[],"value_overrides":"x"})",
+      {R"({"scene_type_key":"StandardComposableSceneType","resolution":{"scene":[],"nodes":[]},"overrides":[{"override_type":"RemoveComposableOverride"}]})",
+       "SceneType overrides[0].path: missing required value"},
+      {R"({"scene_type_key":"StandardComposableSceneType","resolution":{"scene":[],"nodes":[]},"overrides":[],"value_overrides":"x"})",
        "SceneType value_overrides: expected object, got string"},
+      {R"({"scene_type_key":"StandardComposableSceneType","resolution":{"scene":[],"nodes":[]},"overrides":[],"value_overrides":{"sun_enabled":1}})",
+       "SceneType value_overrides.sun_enabled: expected boolean, got integer"},
       {R"({"scene_type_key":"BlenderComposableSceneType","proxy_status":{}})", "SceneType blend_scene_status: missing required value"},
       {R"({"scene_type_key":"BlenderComposableSceneType","blend_scene_status":{}})", "SceneType proxy_status: missing required value"},
       {R"({"scene_type_key":"BlenderComposableSceneType","blend_scene_status":{},"proxy_status":{},"from_composable_version_id":"7"})",
@@ -318,4 +349,128 @@ TEST(ComposableType, FullKindsReadWriteAndReadAgainEqual) {
   EXPECT_EQ(scene.as<SceneComposableType>()->sceneType.as<BlenderSceneType>()->fromComposableVersionId, 9007199254740993);
   const auto asset = ComposableType::fromJson(Json::parse(served[1]));
   EXPECT_EQ(asset.toJson()["asset_type"]["usdz_src_download_expire"], "2024-05-01T12:00:00.000001Z");
+}
+
+TEST(ComposableType, WhatTheAssetViewsShow) {
+  const auto asset = [](const char* key, const std::string& prefix, void (*change)(Json&)) {
+    Json assetType = assetTypeJson(key, prefix);
+    change(assetType);
+    return ComposableType::fromJson(Json{{"composable_type_key", "AssetComposableType"}, {"asset_type", assetType}});
+  };
+  const Json readyProxy{{"status_type", "ReadyProxyStatus"},
+                        {"gltf_proxy_checksum", "cA=="},
+                        {"gltf_proxy_download_url", "https://cdn.example/p"},
+                        {"gltf_proxy_download_expire", "2024-05-01T12:00:00Z"},
+                        {"animations", Json::array({Json{{"key", "walk"}, {"frame_count", 120}}})}};
+  struct Case {
+    const char* what;
+    ComposableType type;
+    std::optional<std::string> thumbnail;
+    std::optional<QColor> colour;
+    bool audio;
+    bool animations;
+  };
+  const Case cases[] = {
+      {"a Blender scene", ComposableType::fromJson(Json::parse(kGeneratingBlenderScene)), std::nullopt, std::nullopt, false, false},
+      {"an unknown kind", ComposableType::fromJson(Json{{"composable_type_key", "PluginComposableType"}}), std::nullopt,
+       std::nullopt, false, false},
+      {"an asset of an unknown kind",
+       ComposableType::fromJson(Json{{"composable_type_key", "AssetComposableType"}, {"asset_type", {{"asset_type_key", "Fbx"}}}}),
+       std::nullopt, std::nullopt, false, false},
+      {"a bare gltf asset", asset("GltfComposableAssetType", "gltf_src", [](Json&) {}), std::nullopt, std::nullopt, false, false},
+      // An expired thumbnail address is still handed out; the caller decides.
+      {"a usdz asset with thumbnail and colour",
+       asset("UsdzComposableAssetType", "usdz_src",
+             [](Json& j) {
+               j["thumbnail_download_url"] = "https://cdn.example/t.png?X-Amz-Expires=1";
+               j["thumbnail_download_expire"] = "2000-01-01T00:00:00Z";
+               j["background_hex"] = "#3366CC";
+             }),
+       "https://cdn.example/t.png?X-Amz-Expires=1", QColor(0x33, 0x66, 0xCC), false, false},
+      // A colour text the views cannot read gives no colour rather than an error.
+      {"a malformed colour", asset("BlenderComposableAssetType", "blend_src", [](Json& j) { j["background_hex"] = "#GG0000"; }),
+       std::nullopt, std::nullopt, false, false},
+      {"an empty colour", asset("BlendZipComposableAssetType", "blend_zip", [](Json& j) { j["background_hex"] = ""; }),
+       std::nullopt, std::nullopt, false, false},
+      {"a ready blend generation with audio",
+       asset("GltfComposableAssetType", "gltf_src",
+             [](Json& j) {
+               j["blend_gen_status"] = Json::parse(R"({"status_type":"ReadyBlendGenStatus","audio_exists":true,
+                   "blend_gen_stats":{"vertices":1,"faces":1,"triangles":1,"objects":1,"memory_in_MiB":1},
+                   "asset_performance_stats":{"ram_usage_MiB":1,"vram_usage_MiB":1,"total_render_time_s":1}})");
+             }),
+       std::nullopt, std::nullopt, true, false},
+      {"a ready proxy with an animation", asset("GltfComposableAssetType", "gltf_src", [](Json& j) {
+         j["proxy_status"] = Json{{"status_type", "ReadyProxyStatus"}, {"gltf_proxy_checksum", "cA=="},
+                                  {"gltf_proxy_download_url", "u"}, {"gltf_proxy_download_expire", "2024-05-01T12:00:00Z"},
+                                  {"animations", Json::array({Json{{"key", "walk"}, {"frame_count", 120}}})}};
+       }),
+       std::nullopt, std::nullopt, false, true},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(c.type.thumbnailDownloadUrl(), c.thumbnail) << c.what;
+    EXPECT_EQ(c.type.backgroundColor(), c.colour) << c.what;
+    EXPECT_EQ(c.type.hasAudio(), c.audio) << c.what;
+    EXPECT_EQ(c.type.hasAnimations(), c.animations) << c.what;
+  }
+  const auto opaque = cases[4].type.backgroundColor();
+  ASSERT_TRUE(opaque);
+  EXPECT_EQ(opaque->alpha(), 255);
+
+  // The animation list is the ready proxy's own, not a copy; none before the proxy is ready.
+  Json emptyReady = readyProxy;
+  emptyReady["animations"] = Json::array();
+  Json ready = assetTypeJson("GltfComposableAssetType", "gltf_src");
+  ready["proxy_status"] = emptyReady;
+  const auto readyAsset = AssetType::fromJson(ready);
+  ASSERT_NE(readyAsset.animations(), nullptr);
+  EXPECT_TRUE(readyAsset.animations()->empty());
+  EXPECT_FALSE(readyAsset.hasAnimations());
+  EXPECT_EQ(readyAsset.animations(), &readyAsset.as<GltfAssetType>()->proxyStatus.as<ReadyProxyStatus>()->animations);
+  EXPECT_EQ(AssetType::fromJson(assetTypeJson("GltfComposableAssetType", "gltf_src")).animations(), nullptr);
+  EXPECT_EQ(AssetType::unknown().animations(), nullptr);
+}
+
+TEST(ComposableType, ValueOperationsOfTheKinds) {
+  const auto gltf = AssetType::fromJson(assetTypeJson("GltfComposableAssetType", "gltf_src"));
+  Json sameFieldsBlender = assetTypeJson("GltfComposableAssetType", "blend_src");
+  sameFieldsBlender["asset_type_key"] = "BlenderComposableAssetType";
+  const auto blender = AssetType::fromJson(sameFieldsBlender);
+  const auto sceneA = SceneType::fromJson(Json{{"scene_type_key", "PointCloudSceneType"}});
+  const auto sceneB = SceneType::fromJson(Json{{"scene_type_key", "MeshSceneType"}, {"resolution", Json::object()}});
+  struct Case {
+    const char* what;
+    bool equal;
+    bool expected;
+  };
+  const Case cases[] = {
+      {"gltf and blender assets with the same fields", gltf == blender, false},
+      {"unknown scene kinds of different texts", sceneA == sceneB, true},
+      {"an unknown scene kind and a Blender one",
+       sceneA == ComposableType::fromJson(Json::parse(kGeneratingBlenderScene)).as<SceneComposableType>()->sceneType, false},
+      {"an asset read twice", gltf == AssetType::fromJson(assetTypeJson("GltfComposableAssetType", "gltf_src")), true},
+  };
+  for (const auto& c : cases) EXPECT_EQ(c.equal, c.expected) << c.what;
+  EXPECT_EQ(sceneA.hash(), sceneB.hash());
+  EXPECT_EQ(sceneA.toString(), "SceneType.unknown()");
+  EXPECT_EQ(sceneB.toString(), "SceneType.unknown()");
+  EXPECT_EQ(sceneB.toJson().dump(), R"({"scene_type_key":"MeshSceneType"})");
+  EXPECT_EQ(ComposableType::scene(SceneType::unknown()).toString(), "ComposableType.scene(sceneType: SceneType.unknown())");
+  EXPECT_EQ(BlendGenStatus::generatingBlendGen().toString(), "BlendGenStatus.generatingBlendGen()");
+  EXPECT_EQ(BlendSceneStatus::generating().toString(), "BlendSceneStatus.generating()");
+  EXPECT_EQ(ProxyStatus::generatingVariants().toString(), "ProxyStatus.generatingVariants()");
+  EXPECT_EQ(AssetAnimation({"walk", 120}).toString(), "AssetAnimation(key: walk, frameCount: 120)");
+  EXPECT_EQ(gltf.toString().rfind("AssetType.gltf(description: null, backgroundHex: null, animationLabels: null, ", 0), 0u)
+      << gltf.toString();
+  // The text form shows signed addresses without their query.
+  EXPECT_EQ(gltf.toString().find("Signature"), std::string::npos);
+
+  // Unknown scene kinds dispatch to no handler, or to the fallback.
+  EXPECT_EQ(sceneA.mapOrNull([](const StandardSceneType&) { return 1; }, [](const BlenderSceneType&) { return 2; }), std::nullopt);
+  EXPECT_EQ(sceneA.maybeMap([] { return 0; }, [](const StandardSceneType&) { return 1; }, [](const BlenderSceneType&) { return 2; }), 0);
+  // An asset's JSON hand-over is its writer's object, the kind text last.
+  EXPECT_EQ(blender.toJson().items().begin().key(), "description");
+  EXPECT_EQ((--blender.toJson().end()).key(), "asset_type_key");
+  EXPECT_EQ(AssetType::fromJson(Json{{"asset_type_key", "FbxComposableAssetType"}}).toJson().dump(),
+            R"({"asset_type_key":"FbxComposableAssetType"})");
 }

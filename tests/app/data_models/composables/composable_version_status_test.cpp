@@ -97,6 +97,12 @@ TEST(ComposableVersionStatus, StagesAndFailureKindsByExactText) {
     EXPECT_EQ(read, k.kind) << k.text;
     EXPECT_EQ(read.title(), k.title) << k.text;
     EXPECT_EQ(ComposableVersionFailed::failureToString(read), k.text);
+    // `when` calls the handler of the kind, in declaration order.
+    const std::string handled =
+        read.when([] { return "sceneBuild"; }, [] { return "assetBuild"; }, [] { return "proxyBuild"; },
+                  [] { return "queueTimeout"; }, [] { return "assetTest"; }, [] { return "splatGeneration"; },
+                  [] { return "unknown"; });
+    EXPECT_EQ("ComposableVersionFailed." + handled + "()", k.kind.toString()) << k.text;
   }
   EXPECT_EQ(ComposableVersionFailed::failureToString(ComposableVersionFailed::unknown()), "Unknown");
 }

@@ -1,6 +1,13 @@
 #include <gtest/gtest.h>
 
 #include "app/data_models/composables/splat/splat.h"
+#include "gql/composables/cancelled_splat_status.h"
+#include "gql/composables/default_splat_status.h"
+#include "gql/composables/failed_splat_status.h"
+#include "gql/composables/generate_splat.h"
+#include "gql/composables/queued_splat_status.h"
+#include "gql/composables/regenerate_splat.h"
+#include "gql/composables/splat.h"
 #include "tests/app/data_models/record_checks.h"
 
 using namespace vorlane;
@@ -156,4 +163,76 @@ TEST(Splat, ArtifactsAbsentDifferFromEmptyAndFailuresNameTheKey) {
        "Splat artifacts[0].artifact_type: expected object, got string"},
   };
   for (const auto& f : failures) EXPECT_EQ(readFailure<Splat>(f.json), f.failure) << f.json.dump();
+}
+
+TEST(SplatStatus, FromEveryApiRecordFamilyByType) {
+  struct Case {
+    const char* status;
+    SplatStatus expected;
+    const char* written;
+  };
+  const Case cases[] = {
+      {R"({"__typename":"DefaultSplatStatus","message":"dropped","scene_extras":{"camera_start":{"position":[0,1.5,2],"rotation":[0,0,0,1]}}})",
+       SplatStatus::defaultStatus(SplatSceneExtras{SplatCamera{{0.0, 1.5, 2.0}, {0.0, 0.0, 0.0, 1.0}}}),
+       R"({"scene_extras":{"camera_start":{"position":[0.0,1.5,2.0],"rotation":[0.0,0.0,0.0,1.0]}},"status_type":"DefaultSplatStatus"})"},
+      {R"({"__typename":"QueuedSplatStatus","message":"m"})", SplatStatus::queuedStatus(), R"({"status_type":"QueuedSplatStatus"})"},
+      {R"({"__typename":"RenderingSplatStatus"})", SplatStatus::renderingStatus(), R"({"status_type":"RenderingSplatStatus"})"},
+      {R"({"__typename":"QueuedForTrainingDataPreparationSplatStatus"})", SplatStatus::queuedForTrainingData(),
+       R"({"status_type":"QueuedForTrainingDataPreparationSplatStatus"})"},
+      {R"({"__typename":"PreparingTrainingDataSplatStatus"})", SplatStatus::preparingTrainingData(),
+       R"({"status_type":"PreparingTrainingDataSplatStatus"})"},
+      {R"({"__typename":"QueuedForSplatGenerationSplatStatus"})", SplatStatus::queuedForSplatGeneration(),
+       R"({"status_type":"QueuedForSplatGenerationSplatStatus"})"},
+      {R"({"__typename":"GeneratingSplatStatus"})", SplatStatus::generatingSplat(), R"({"status_type":"GeneratingSplatStatus"})"},
+      {R"({"__typename":"FailedSplatStatus","error":"SplatTrainingFailedSplatError"})",
+       SplatStatus::failedStatus("SplatTrainingFailedSplatError", std::nullopt, std::nullopt),
+       R"({"error":"SplatTrainingFailedSplatError","message":null,"stack_trace":null,"status_type":"FailedSplatStatus"})"},
+      {R"({"__typename":"FailedSplatStatus","error":"TimeoutSplatError","message":"late","stack_trace":"at t"})",
+       SplatStatus::failedStatus("TimeoutSplatError", "late", "at t"),
+       R"({"error":"TimeoutSplatError","message":"late","stack_trace":"at t","status_type":"FailedSplatStatus"})"},
+      // No variant of their own: unknown, keeping the type name as the JSON reader keeps the code.
+      {R"({"__typename":"ReprocessQueuedSplatStatus"})", SplatStatus::unknown(), R"({"status_type":"ReprocessQueuedSplatStatus"})"},
+      {R"({"__typename":"CancelledSplatStatus","message":"by user"})", SplatStatus::unknown(), R"({"status_type":"CancelledSplatStatus"})"},
+      {R"({"__typename":"ArchivedSplatStatus"})", SplatStatus::unknown(), R"({"status_type":"ArchivedSplatStatus"})"},
+      {R"({})", SplatStatus::unknown(), R"({"status_type":"unknown"})"},
+  };
+  for (const auto& c : cases) {
+    const Json status = Json::parse(c.status);
+    const Json splat{{"uid", "s1"}, {"status", status}};
+    const auto fragment = gql::GSplatData::fromJson(splat);
+    const auto generated = gql::GGenerateSplatData::fromJson(Json{{"generateSplat", splat}});
+    const auto regenerated = gql::GRegenerateSplatData::fromJson(Json{{"regenerateSplat", splat}});
+    const gql::GSplat& throughInterface = *fragment;
+    const SplatStatus read[] = {SplatStatus::fromGql(fragment->status()), SplatStatus::fromGql(throughInterface.status()),
+                                SplatStatus::fromGql(generated->generateSplat().status()),
+                                SplatStatus::fromGql(regenerated->regenerateSplat().status())};
+    for (const auto& s : read) {
+      EXPECT_EQ(s, c.expected) << c.status;
+      EXPECT_EQ(s.toJson().dump(), c.written) << c.status;
+      // Read back through the JSON reader, the same status with the same text.
+      EXPECT_EQ(SplatStatus::fromJson(s.toJson()).toJson().dump(), c.written) << c.status;
+    }
+    // What the version holder keeps after a generate request: no artifacts yet.
+    const Splat kept = Splat::of(generated->generateSplat().uid(), read[2]);
+    EXPECT_EQ(kept.toJson().dump(), std::string(R"({"uid":"s1","status":)") + c.written + R"(,"artifacts":null})");
+  }
+  EXPECT_EQ(SplatStatus::fromGql(static_cast<const gql::RecordData*>(nullptr)).toJson().dump(), R"({"status_type":"unknown"})");
+}
+
+TEST(SplatStatus, FromTheStatusFragmentsOwnRecords) {
+  const auto defaults = gql::GDefaultSplatStatusData::fromJson(
+      Json::parse(R"({"scene_extras":{"camera_start":{"position":[1,2,3],"rotation":[4,5,6,7]}}})"));
+  EXPECT_EQ(SplatStatus::fromGql(*defaults), SplatStatus::defaultStatus(SplatSceneExtras{SplatCamera{{1, 2, 3}, {4, 5, 6, 7}}}));
+  EXPECT_EQ(SplatStatus::fromGql(*defaults).text(), "DefaultSplatStatus");
+  const auto failed = gql::GFailedSplatStatusData::fromJson(Json::parse(R"({"error":"StaleSplatError","stack_trace":"s"})"));
+  EXPECT_EQ(SplatStatus::fromGql(*failed), SplatStatus::failedStatus("StaleSplatError", std::nullopt, "s"));
+  EXPECT_EQ(SplatStatus::fromGql(*gql::GQueuedSplatStatusData::fromJson(Json::object())), SplatStatus::queuedStatus());
+  const auto cancelled = SplatStatus::fromGql(*gql::GCancelledSplatStatusData::fromJson(Json::object()));
+  EXPECT_TRUE(cancelled.is<UnknownSplatStatus>());
+  EXPECT_EQ(cancelled.text(), "CancelledSplatStatus");
+  // Two defaults are equal exactly when their cameras are, element by element.
+  EXPECT_NE(SplatStatus::defaultStatus(SplatSceneExtras{SplatCamera{{1, 2}, {0}}}),
+            SplatStatus::defaultStatus(SplatSceneExtras{SplatCamera{{2, 1}, {0}}}));
+  EXPECT_EQ(SplatStatus::defaultStatus(SplatSceneExtras{SplatCamera{{0.0}, {0}}}),
+            SplatStatus::defaultStatus(SplatSceneExtras{SplatCamera{{-0.0}, {0}}}));
 }
