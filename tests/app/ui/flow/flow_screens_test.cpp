@@ -165,12 +165,12 @@ TEST_F(FlowScreens, SignInWindow) {
 TEST_F(FlowScreens, LandingSwitchesOnTheStatesThatDecide) {
   const auto anonymous = test::fakeUser(QStringLiteral("anon-1"), true);
   const std::pair<AuthState, const char*> cases[] = {
+      {auth_state::WaitingForVerification{anonymous, "token", "uid", std::nullopt}, "landingPage"},
       {AuthState::loggedOut(), "qrCodeLoginPage"},
       {AuthState::loggedInAnonymous(anonymous), "qrCodeLoginPage"},
       {AuthState::loggedIn(test::fakeUser()), "flatlandPage"},
       {auth_state::LoggingInAnonymous{}, "landingPage"},
       {auth_state::FetchingLoginToken{anonymous, std::nullopt}, "landingPage"},
-      {auth_state::WaitingForVerification{anonymous, "token", "uid", std::nullopt}, "landingPage"},
   };
   for (const auto& [auth, page] : cases) {
     SCOPED_TRACE(auth.toString());
