@@ -78,12 +78,23 @@ QtObject {
 
     // Pages of the flow.
     readonly property color signInBackground: "#000000"
+    readonly property int signInTitleSize: 13
+    readonly property int signInSpinnerSize: 36
+    readonly property real signInSpinnerStroke: 4
+    readonly property int signInErrorWidth: 250
+    readonly property int signInErrorIconSize: 32
+    readonly property int qrViewWidth: 172
+    readonly property int qrCodeSize: 90
+    readonly property int qrCodeMargin: 5
+    readonly property int qrCodeBoxRadius: 8
+    readonly property color qrCodeBackground: "#FFFFFF"
     readonly property color minVersionWallBackground: "#0D0D0D"
     readonly property int minVersionWallLogoWidth: 110
     readonly property int minVersionWallMessageSize: 15
 
     // Images shipped with the screens.
     readonly property url vorlaneLogo: Qt.resolvedUrl("assets/vectors/logo/vorlane_logo.svg")
+    readonly property url qrCodeIcon: Qt.resolvedUrl("assets/icons/qr_code/qr_code.png")
 
     // What every Qt Quick control draws with, in the roles the Basic style reads. The root view
     // gives it to its window, so popups and dialogs parented there follow it as well.

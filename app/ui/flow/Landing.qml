@@ -1,14 +1,13 @@
 import QtQuick
-import QtQuick.Controls
+import Vorlane.Auth
 import Vorlane.Common
 
 // While the sign-in state settles: a centred loading indicator.
 Rectangle {
     objectName: "landingPage"
     color: Theme.background
-    BusyIndicator {
+    SignInSpinner {
         objectName: "landingBusy"
         anchors.centerIn: parent
-        running: true
     }
 }

@@ -108,13 +108,20 @@ void FlowEntryModel::followFlow() {
       container_->listen(appFlowProvider, [apply](const AppFlow&, const AppFlow& next) { apply(next); }, true));
 }
 
-// What the landing, sign-in and main window pages do on a change of the sign-in state.
+// What the landing, sign-in and main window pages do on a change of the sign-in state; the state
+// the landing first shows with does not count.
 void FlowEntryModel::followSignIn() {
   subscriptions_.push_back(container_->listen(authProvider, [this](const AuthState&, const AuthState& next) {
     auto& flow = container_->notifier(appFlowProvider);
     switch (container_->read(appFlowProvider).kind) {
       case AppFlow::Kind::landing:
-        launch(next.isLoggedIn() ? flow.enterFlatland() : flow.enterAuthFlow(), "landing");
+        Logger::get("landing").fine("Building Landing");
+        if (next.isLoggedIn()) {
+          launch(flow.enterFlatland(), "landing");
+        } else if (next.is<auth_state::Uninitialized>() || next.isLoggedOut() ||
+                   next.is<auth_state::LoggedInAnonymous>()) {
+          launch(flow.enterAuthFlow(), "landing");
+        }
         break;
       case AppFlow::Kind::auth:
         if (next.isLoggedIn()) launch(flow.enterFlatland(), "sign-in page");

@@ -99,6 +99,11 @@ struct FlowScreens : ::testing::Test {
   void TearDown() override { view.reset(); }
   void settle() { fakes::processEventsUntil([] { return false; }, 400); }
   QQuickItem* find(const char* name) { return view->rootObject()->findChild<QQuickItem*>(name); }
+  // The page the flow's loader shows (the one it left may wait for its deletion).
+  std::string shownPage() {
+    auto* item = find("flowPage")->property("item").value<QQuickItem*>();
+    return item ? item->objectName().toStdString() : "";
+  }
   void shoot(const QString& name) {
     settle();
     const QString folder = QStringLiteral(VORLANE_BINARY_DIR) + "/screenshots";
@@ -155,6 +160,51 @@ TEST_F(FlowScreens, SignInWindow) {
   EXPECT_EQ(view->size(), QSize(478, 296));
   EXPECT_TRUE(view->flags().testFlag(Qt::WindowStaysOnTopHint));
   shoot("sign_in_478x296");
+}
+
+// The landing leaves for the sign-in page on the first report of no user or an anonymous one,
+// for the main window on a signed-in user, and stays for the steps in between.
+TEST_F(FlowScreens, LandingSwitchesOnTheStatesThatDecide) {
+  const auto anonymous = test::fakeUser(QStringLiteral("anon-1"), true);
+  const std::pair<AuthState, const char*> cases[] = {
+      {auth_state::WaitingForVerification{anonymous, "token", "uid", std::nullopt}, "landingPage"},
+      {AuthState::loggedOut(), "qrCodeLoginPage"},
+      {AuthState::loggedInAnonymous(anonymous), "qrCodeLoginPage"},
+      {AuthState::loggedIn(test::fakeUser()), "flatlandPage"},
+      {auth_state::LoggingInAnonymous{}, "landingPage"},
+      {auth_state::FetchingLoginToken{anonymous, std::nullopt}, "landingPage"},
+  };
+  for (const auto& [auth, page] : cases) {
+    SCOPED_TRACE(auth.toString());
+    TearDown();
+    c.reset();
+    SetUp();
+    ASSERT_TRUE(find("landingPage"));
+    test::scriptedAuthOf(*c).set(auth);
+    time->advance(500ms);
+    settle();
+    EXPECT_EQ(shownPage(), page);
+  }
+}
+
+// Signing in on the sign-in page grows the window to the main window's size and style first; the
+// main window page follows half a second later.
+TEST_F(FlowScreens, SignInFromTheQrPageOpensTheMainWindow) {
+  test::scriptedAuthOf(*c).set(AuthState::loggedOut());
+  time->advance(500ms);
+  settle();
+  ASSERT_TRUE(find("qrCodeLoginPage"));
+  ASSERT_EQ(view->size(), QSize(478, 296));
+  test::scriptedAuthOf(*c).set(AuthState::loggedIn(test::fakeUser()));
+  settle();
+  EXPECT_EQ(view->size(), QSize(1152, 720));
+  EXPECT_EQ(view->minimumSize(), QSize(1152, 720));
+  EXPECT_FALSE(view->flags().testFlag(Qt::WindowStaysOnTopHint));
+  EXPECT_FALSE(view->flags().testFlag(Qt::FramelessWindowHint));
+  EXPECT_EQ(shownPage(), "qrCodeLoginPage");
+  time->advance(500ms);
+  settle();
+  EXPECT_EQ(shownPage(), "flatlandPage");
 }
 
 TEST_F(FlowScreens, MainWindowAndWalls) {

@@ -1,0 +1,106 @@
+#include "app/ui/auth/qr_code_login_model.h"
+
+#include "app/state/auth/auth_controller.h"
+#include "app/state/platform/clock_providers.h"
+#include "app/utils/async.h"
+#include "app/utils/logging.h"
+
+namespace vorlane {
+
+namespace {
+Logger& qrCodeLoginLog() { return Logger::get("qr_code_login"); }
+
+QRCodeLoginView qrLoadingView() { return {}; }
+QRCodeLoginView qrErrorView(const char* title, const std::string& message) {
+  return {QStringLiteral("error"), QString::fromUtf8(title), QString::fromStdString(message), {}};
+}
+}  // namespace
+
+QRCodeLoginView QRCodeLoginView::of(const AuthState& state) {
+  return state.matchOr(
+      [] { return qrLoadingView(); },
+      [](const auth_state::LoggingInAnonymous& s) {
+        return s.error ? qrErrorView("Failed to sign in anonymously", s.error->text()) : qrLoadingView();
+      },
+      [](const auth_state::FetchingLoginToken& s) {
+        return s.error ? qrErrorView("Failed to fetch login token", s.error->text()) : qrLoadingView();
+      },
+      // An expired token keeps its code on screen: the error is not shown.
+      [](const auth_state::WaitingForVerification& s) {
+        return QRCodeLoginView{QStringLiteral("qr"), {}, {}, QString::fromStdString(s.loginToken)};
+      },
+      [](const auth_state::FetchingAuthToken& s) {
+        return s.error ? qrErrorView("Failed to fetch auth token", s.error->text()) : qrLoadingView();
+      },
+      [](const auth_state::LoggingInWithCustomToken& s) {
+        return s.error ? qrErrorView("Failed to sign in with custom token", s.error->text()) : qrLoadingView();
+      });
+}
+
+QRCodeLoginModel::QRCodeLoginModel(QObject* parent) : ContainerViewModel(parent) {}
+
+QRCodeLoginModel::~QRCodeLoginModel() = default;
+
+void QRCodeLoginModel::attach(state::Container& container) {
+  subscription_ = container.listen(
+      authProvider, [this](const AuthState&, const AuthState& next) { build(next); }, true);
+}
+
+// Every new sign-in state is a build of the page; the QR code hides again on each.
+void QRCodeLoginModel::build(const AuthState& state) {
+  qrCodeLoginLog().fine("Building QRCodeLogin");
+  QRCodeLoginView next = QRCodeLoginView::of(state);
+  const bool qr = next.view == QStringLiteral("qr");
+  ++builds_;
+  setQrRevealed(false);
+  if (next != state_) {
+    state_ = std::move(next);
+    emit stateChanged();
+  }
+  if (qr) launch(revealLater(QPointer<QRCodeLoginModel>(this), builds_), "qr code reveal");
+}
+
+QCoro::Task<> QRCodeLoginModel::revealLater(QPointer<QRCodeLoginModel> self, std::uint64_t build) {
+  if (!self || !self->container_) co_return;
+  auto delay = self->container_->read(delayProvider);
+  co_await delay->wait(kRevealDelay);
+  // A later build restarts the wait; a page gone needs no reveal.
+  if (!self || self->builds_ != build) co_return;
+  self->setQrRevealed(true);
+}
+
+void QRCodeLoginModel::setQrRevealed(bool revealed) {
+  if (revealed == qrRevealed_) return;
+  qrRevealed_ = revealed;
+  emit qrRevealedChanged();
+}
+
+bool QRCodeLoginModel::retry() {
+  if (!container_) return false;
+  auto& auth = container_->notifier(authProvider);
+  const AuthState state = container_->read(authProvider);
+  const auto uiDelay = std::optional<Duration>(kSignInRetryDelay);
+  std::optional<QCoro::Task<>> task = state.matchOr(
+      []() -> std::optional<QCoro::Task<>> { return std::nullopt; },
+      [&](const auth_state::LoggingInAnonymous& s) -> std::optional<QCoro::Task<>> {
+        if (!s.error) return std::nullopt;
+        return auth.loginAnonyously(uiDelay);
+      },
+      [&](const auth_state::FetchingLoginToken& s) -> std::optional<QCoro::Task<>> {
+        if (!s.error || !s.error->is<login_token_error::FailedToFetchLoginToken>()) return std::nullopt;
+        return auth.fetchLoginToken(s.firebaseAnonymousUser, uiDelay);
+      },
+      [&](const auth_state::FetchingAuthToken& s) -> std::optional<QCoro::Task<>> {
+        if (!s.error) return std::nullopt;
+        return auth.fetchAuthToken(s.firebaseAnonymousUser, s.uid, uiDelay);
+      },
+      [&](const auth_state::LoggingInWithCustomToken& s) -> std::optional<QCoro::Task<>> {
+        if (!s.error) return std::nullopt;
+        return auth.loginWithCustomToken(s.customToken, s.firebaseAnonymousUser, uiDelay);
+      });
+  if (!task) return false;
+  launch(std::move(*task), "sign-in retry");
+  return true;
+}
+
+}  // namespace vorlane

@@ -1,0 +1,75 @@
+#pragma once
+
+// The QR-code sign-in page's model: which view the sign-in state calls for (the loading
+// indicator, the error view of a failed step or the QR code of the login token), the QR code's
+// reveal a second after each build, and the retry of the failed step.
+
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <QtQml/qqmlregistration.h>
+
+#include <chrono>
+#include <cstdint>
+
+#include <QCoro/QCoroTask>
+
+#include "app/state/auth/auth_state.h"
+#include "app/state/container.h"
+#include "app/ui/common/container_view_model.h"
+
+namespace vorlane {
+
+struct QRCodeLoginView {
+  Q_GADGET
+  QML_VALUE_TYPE(qrCodeLoginView)
+  Q_PROPERTY(QString view MEMBER view)
+  Q_PROPERTY(QString title MEMBER title)
+  Q_PROPERTY(QString message MEMBER message)
+  Q_PROPERTY(QString loginToken MEMBER loginToken)
+
+ public:
+  QString view = QStringLiteral("loading");  // "loading", "error" or "qr"
+  QString title;                             // of the error view
+  QString message;                           // of the error view
+  QString loginToken;                        // of the QR view
+  bool operator==(const QRCodeLoginView&) const = default;
+
+  static QRCodeLoginView of(const AuthState& state);
+};
+
+class QRCodeLoginModel : public ContainerViewModel {
+  Q_OBJECT
+  QML_ELEMENT
+  Q_PROPERTY(vorlane::QRCodeLoginView state READ state NOTIFY stateChanged)
+  Q_PROPERTY(bool qrRevealed READ qrRevealed NOTIFY qrRevealedChanged)
+
+ public:
+  static constexpr std::chrono::milliseconds kRevealDelay{1000};
+
+  explicit QRCodeLoginModel(QObject* parent = nullptr);
+  ~QRCodeLoginModel() override;
+
+  const QRCodeLoginView& state() const { return state_; }
+  bool qrRevealed() const { return qrRevealed_; }
+
+  // Retries the step that failed in the current state; false when it calls for no retry.
+  Q_INVOKABLE bool retry();
+
+ signals:
+  void stateChanged();
+  void qrRevealedChanged();
+
+ private:
+  void attach(state::Container& container) override;
+  void build(const AuthState& state);
+  void setQrRevealed(bool revealed);
+  static QCoro::Task<> revealLater(QPointer<QRCodeLoginModel> self, std::uint64_t build);
+
+  state::Subscription subscription_;
+  QRCodeLoginView state_;
+  bool qrRevealed_ = false;
+  std::uint64_t builds_ = 0;
+};
+
+}  // namespace vorlane
