@@ -23,7 +23,6 @@
 #include "app/state/container.h"
 #include "app/state/flow/app_flow_controller.h"
 #include "app/state/me/me_controller.h"
-#include "app/state/placeholders/auth_state.h"
 #include "app/state/platform/clock_providers.h"
 #include "app/state/platform/deep_link_source_provider.h"
 #include "app/state/platform/service_config_provider.h"
@@ -37,6 +36,7 @@
 #include "tests/support/fake_platform.h"
 #include "tests/support/run_task.h"
 #include "tests/support/scripted_account.h"
+#include "tests/support/scripted_auth.h"
 #include "tests/support/service_config_fixture.h"
 #include "tools/fake_cloud/fake_cloud.h"
 
@@ -103,7 +103,7 @@ struct CreditsCloud {
         state::overrideWithValue(restIdTokenSourceProvider, std::make_shared<FixedTokenSource>(idToken)),
         state::overrideWithValue(delayProvider, time), state::overrideWithValue(clockProvider, time),
         state::overrideWithValue(urlOpenerProvider, opener), state::overrideWithValue(appLinksStaticProvider, links), state::overrideWithValue(windowManagerProvider, windows),
-        scriptedMe(), scriptedRemoteConfig()});
+        test::scriptedAuth(), scriptedMe(), scriptedRemoteConfig()});
   }
 
   QString signIn() {
@@ -131,7 +131,7 @@ struct CreditsCloud {
     scriptedRemoteConfigOf(*c).set(loadedConfig(entries));
   }
   void enterFlatland() {
-    c->notifier(authProvider).set(AuthState::loggedIn(test::fakeUser()));
+    test::scriptedAuthOf(*c).set(AuthState::loggedIn(test::fakeUser()));
     launch(c->notifier(appFlowProvider).enterFlatland());
     for (int i = 0; i < 10 && c->read(appFlowProvider).kind != AppFlow::Kind::flatland; ++i) {
       processEventsUntil([] { return false; }, 20);

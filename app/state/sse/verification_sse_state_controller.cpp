@@ -176,9 +176,12 @@ void VerificationSSEStateController::dispose() {
   ++timers_;
   if (client_) {
     client_->unsubscribe();
-    // The client may be in one of its own callbacks.
-    QMetaObject::invokeMethod(
-        QCoreApplication::instance(), [c = std::shared_ptr<SseClient>(std::move(client_))] {}, Qt::QueuedConnection);
+    // The client may be in one of its own callbacks, so it goes on a later turn. A deferred delete
+    // that never runs (the application quitting) is dropped with the client: a queued call holding
+    // it would instead be destroyed inside Qt's teardown, where the client's own clean-up deadlocks.
+    auto* keeper = new QObject;
+    QObject::connect(keeper, &QObject::destroyed, [c = std::shared_ptr<SseClient>(std::move(client_))] {});
+    keeper->deleteLater();
   }
   verificationSseLog().finer("disposing controller");
 }
