@@ -24,6 +24,7 @@
 #include "app/utils/clock.h"
 #include "app/utils/logging.h"
 #include "tests/support/fake_crash_reporter.h"
+#include "tests/support/folder_overrides.h"
 #include "tests/support/service_config_fixture.h"
 #include "tools/fake_cloud/fake_cloud.h"
 
@@ -77,6 +78,7 @@ class SignInFixture : public ::testing::Test {
         state::overrideWithValue(serviceConfigProvider, fakes::servicesAt(base)),
         state::overrideWithValue(graphqlEndpointProvider, QUrl(base.toString() + QStringLiteral("/graphql"))),
         state::overrideWithValue(boxStorePathProvider, home.path() + QStringLiteral("/boxes/")),
+        fakes::folderAt(localDatabaseDirectoryProvider, home.path() + QStringLiteral("/local_database")),
         state::overrideWithValue(secretStoreProvider, secrets),
         state::overrideWithValue(identityServiceProvider, std::shared_ptr<IdentityService>(identity)),
         state::overrideWithValue(clockProvider, std::shared_ptr<Clock>(time)),

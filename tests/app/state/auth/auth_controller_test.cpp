@@ -5,6 +5,8 @@
 #include <QCoreApplication>
 
 #include "app/state/auth/auth_controller.h"
+#include "app/state/me/me_controller.h"
+#include "app/state/remote_config/remote_config_controller.h"
 #include "app/state/await_async.h"
 #include "app/utils/async.h"
 #include "tests/support/run_task.h"
@@ -41,6 +43,34 @@ TEST_F(SignIn, FromAnEmptyHomeToTheCodeAndOnApprovalSignedInAsTheAccount) {
   EXPECT_EQ(user->uid(), cloud->accountFirebaseUid());
   // The stream closes once sign-in moved on.
   ASSERT_TRUE(until([&] { return cloud->eventStreamCount() == 0; }));
+  expectNoSecretInLogs();
+}
+
+// The approval brings the account, on an empty cache first as the service's first answer and then
+// its second, and the remote configuration; the next run shows the cached account first.
+TEST_F(SignIn, ApprovalBringsTheAccountAndTheRemoteConfiguration) {
+  const QString meDetail = QStringLiteral("/creator-api/v2/creators/me-detail");
+  for (bool warm : {false, true}) {
+    SCOPED_TRACE(warm ? "warm cache" : "empty cache");
+    startRun();
+    std::vector<bool> isCache;
+    state::Subscription meSub = c->listen(meProvider, [&](const MeState&, const MeState& next) {
+      if (const auto* a = next.authenticatedOrNull()) isCache.push_back(a->isCache);
+    });
+    state::Subscription configSub = c->listen(remoteConfigStateProvider, [](const RemoteConfigState&, const RemoteConfigState&) {});
+    const int before = cloud->requestCount(meDetail);
+    if (!warm) {
+      const auto waiting = waitForCode();
+      ASSERT_TRUE(cloud->approveLoginToken(QString::fromStdString(waiting.loginTokenUid)));
+    }
+    ASSERT_TRUE(untilState<LoggedIn>()) << auth().toString();
+    ASSERT_TRUE(until([&] { return !isCache.empty() && !isCache.back(); })) << c->read(meProvider).toString();
+    EXPECT_EQ(isCache, (std::vector<bool>{true, false}));
+    EXPECT_EQ(cloud->requestCount(meDetail) - before, warm ? 1 : 2);
+    EXPECT_EQ(c->read(meProvider).authenticatedOrNull()->firebaseUser->uid(), cloud->accountFirebaseUid());
+    ASSERT_TRUE(until([&] { return c->read(remoteConfigStateProvider).loadedFromNetwork(); }))
+        << c->read(remoteConfigStateProvider).toString();
+  }
   expectNoSecretInLogs();
 }
 
