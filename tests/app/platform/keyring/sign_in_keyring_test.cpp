@@ -45,7 +45,6 @@ TEST_P(SignInAcrossRuns, TheNextRunRestoresTheUserOnlyWhereAKeyringAnswers) {
   expectNoSecretInLogs();
 }
 
-// Without a keyring the same road is covered with an in-memory store (SignIn.ANewRun...).
-INSTANTIATE_TEST_SUITE_P(Sandboxes, SignInAcrossRuns, ::testing::Values("keyring"));
+INSTANTIATE_TEST_SUITE_P(Sandboxes, SignInAcrossRuns, ::testing::Values("keyring", "none"));
 
 }  // namespace
