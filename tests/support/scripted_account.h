@@ -9,6 +9,7 @@
 #include "app/state/auth/auth_state.h"
 #include "app/state/me/me_controller.h"
 #include "app/state/auth/auth_controller.h"
+#include "tests/support/scripted_auth.h"
 #include "app/state/remote_config/remote_config_controller.h"
 
 namespace vorlane::fakes {
@@ -48,23 +49,10 @@ inline state::Override scriptedMe() {
 
 inline ScriptedMe& scriptedMeOf(state::Container& c) { return static_cast<ScriptedMe&>(c.notifier(meProvider)); }
 
-// The sign-in state, whatever holder publishes it in the application: tests only set states.
-class ScriptedAuth final : public AuthController {
- public:
-  explicit ScriptedAuth(AuthState initial) : initial_(std::move(initial)) {}
-  void set(AuthState next) { publish(std::move(next)); }
-
- protected:
-  AuthState build() override { return initial_; }
-
- private:
-  AuthState initial_;
-};
-
 // The scripted sign-in holder of the container `cell` was handed to; a state set before the
 // holder exists becomes its first.
 struct ScriptedAuthCell {
-  ScriptedAuth* holder = nullptr;
+  test::ScriptedAuthController* holder = nullptr;
   AuthState initial = AuthState::uninitialized();
   void set(AuthState next) {
     if (holder) {
@@ -78,7 +66,7 @@ struct ScriptedAuthCell {
 inline state::Override scriptedAuth(const std::shared_ptr<ScriptedAuthCell>& cell) {
   cell->holder = nullptr;
   return state::Override{&authProvider, [cell](const state::ArgBase*) -> std::unique_ptr<state::HolderBase> {
-                           auto holder = std::make_unique<ScriptedAuth>(cell->initial);
+                           auto holder = std::make_unique<test::ScriptedAuthController>(cell->initial);
                            cell->holder = holder.get();
                            return holder;
                          }};

@@ -11,10 +11,14 @@ namespace vorlane::test {
 
 class ScriptedAuthController final : public AuthController {
  public:
+  explicit ScriptedAuthController(AuthState initial = AuthState::uninitialized()) : initial_(std::move(initial)) {}
   void set(AuthState next) { publish(std::move(next)); }
 
  protected:
-  AuthState build() override { return AuthState::uninitialized(); }
+  AuthState build() override { return initial_; }
+
+ private:
+  AuthState initial_;
 };
 
 inline state::Override scriptedAuth() {
