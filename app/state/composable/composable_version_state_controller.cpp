@@ -167,7 +167,8 @@ QCoro::Task<ComposableVersionFiles> ComposableVersionStateController::checkFiles
   const DepHelpers::Folders folders = depFoldersOf(container);
   ComposableVersionFiles files;
   files.downloaded = co_await DepHelpers::composableVersionIsDownloaded(version, folders);
-  files.extracted = co_await DepHelpers::composableVersionIsExtracted(version, folders);
+  // Without a scene location nothing can be unpacked yet; that must not fail the load.
+  if (folders.scenesRoot) files.extracted = co_await DepHelpers::composableVersionIsExtracted(version, folders);
   co_return files;
 }
 
