@@ -210,6 +210,12 @@ QCoro::Task<bool> DepHelpers::composableVersionIsDownloaded(ComposableVersion ve
 }
 
 QCoro::Task<bool> DepHelpers::composableVersionIsExtracted(ComposableVersion version, Folders folders) {
+  // Without a scenes root no folder can hold the version: an answer, not a failure, so that a
+  // version still loads before the scene location is known.
+  if (!folders.scenesRoot) {
+    depHelpersLog().finest("no scenes root for " + version.uid + ": not extracted");
+    co_return false;
+  }
   const std::optional<QString> folder = co_await getBlendSceneFolderByVersionUid(folders, version.uid);
   if (!folder) co_return false;
   const std::optional<QString> mesh = version.getBlendSceneEnvironmentMeshPath(*folder);
