@@ -110,6 +110,9 @@ QCoro::Task<Splat> splatCommand(api::ResponseStreamPtr stream, Field field, std:
   throw std::runtime_error(failurePrefix + ".");
 }
 
+const auto& generatedSplatOf(const gql::GGenerateSplatData& d) { return d.generateSplat(); }
+const auto& regeneratedSplatOf(const gql::GRegenerateSplatData& d) { return d.regenerateSplat(); }
+
 }  // namespace
 
 Json convertBody(const ComposableVersion& version) {
@@ -236,8 +239,7 @@ QCoro::Task<Splat> generateSplat(VersionCommandHost host, std::string versionUid
   vars.generate_splat_in().set_composable_uid(versionUid);
   auto repository = host.container->read(composableRepositoryProvider);
   co_return co_await splatCommand<gql::GGenerateSplatData>(
-      repository->generateSplatFromComposableVersion(vars),
-      [](const gql::GGenerateSplatData& d) -> const auto& { return d.generateSplat(); }, "Failed to generate splat");
+      repository->generateSplatFromComposableVersion(vars), &generatedSplatOf, "Failed to generate splat");
 }
 
 QCoro::Task<Splat> regenerateSplat(VersionCommandHost host, std::string versionUid, bool rerender) {
@@ -246,9 +248,7 @@ QCoro::Task<Splat> regenerateSplat(VersionCommandHost host, std::string versionU
   vars.regenerate_splat_in().set_composable_uid(versionUid).set_rerender(rerender);
   auto repository = host.container->read(composableRepositoryProvider);
   co_return co_await splatCommand<gql::GRegenerateSplatData>(
-      repository->regenerateSplatFromComposableVersion(vars),
-      [](const gql::GRegenerateSplatData& d) -> const auto& { return d.regenerateSplat(); },
-      "Failed to regenerate splat");
+      repository->regenerateSplatFromComposableVersion(vars), &regeneratedSplatOf, "Failed to regenerate splat");
 }
 
 }  // namespace vorlane::version_commands

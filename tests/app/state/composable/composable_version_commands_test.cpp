@@ -46,9 +46,8 @@ class CommandsTestHolder final : public state::StateHolder<ComposableVersionStat
     h.mounted = [this, alive] { return !alive.expired() && mounted(); };
     h.state = [this] { return state(); };
     h.publish = [this](ComposableVersionState s) { setState(std::move(s)); };
-    h.writeToCache = [this, alive](ComposableVersion v, std::optional<Instant> fullUpdatedAt) -> QCoro::Task<> {
-      if (!alive.expired()) cacheWrites.emplace_back(std::move(v), fullUpdatedAt);
-      co_return;
+    h.writeToCache = [this, alive](ComposableVersion v, std::optional<Instant> fullUpdatedAt) {
+      return recordCacheWrite(this, alive, std::move(v), fullUpdatedAt);
     };
     h.queueComposableDelta = [this, alive](std::int64_t composableId, Json diff) {
       if (!alive.expired()) composableDeltas.emplace_back(composableId, std::move(diff));
@@ -56,6 +55,11 @@ class CommandsTestHolder final : public state::StateHolder<ComposableVersionStat
     return h;
   }
   void show(ComposableVersionState s) { setState(std::move(s)); }
+  static QCoro::Task<> recordCacheWrite(CommandsTestHolder* self, state::WorkGuard alive, ComposableVersion v,
+                                        std::optional<Instant> fullUpdatedAt) {
+    if (!alive.expired()) self->cacheWrites.emplace_back(std::move(v), fullUpdatedAt);
+    co_return;
+  }
 
   std::vector<std::pair<ComposableVersion, std::optional<Instant>>> cacheWrites;
   std::vector<std::pair<std::int64_t, Json>> composableDeltas;
