@@ -46,6 +46,10 @@ void appendBlendFiles(const Status& status, std::vector<FileDownloadRequest>& de
   }
 }
 
+// Workers get plain functions and run's own copies of the arguments: lambdas capturing inside
+// these coroutines were destroyed twice by the compiler in use (GCC 12).
+bool isPlainFile(const QString& path) { return QFileInfo(path).isFile(); }
+
 // Index of the first path that is not a file, or the count when all are.
 std::size_t firstMissingFile(const std::vector<QString>& paths) {
   for (std::size_t i = 0; i < paths.size(); ++i) {
@@ -158,7 +162,7 @@ QString DepHelpers::depPath(const FileDownloadRequest& request, const QString& d
 
 QCoro::Task<bool> DepHelpers::depExists(FileDownloadRequest request, QString depsFolder) {
   const QString path = depPath(request, depsFolder);
-  co_return co_await QtConcurrent::run([path] { return QFileInfo(path).isFile(); });
+  co_return co_await QtConcurrent::run(isPlainFile, path);
 }
 
 QString DepHelpers::getExtractedDepPath(const QString& checksum, const QString& depsFolder) {
@@ -210,13 +214,18 @@ QCoro::Task<bool> DepHelpers::composableVersionIsDownloaded(ComposableVersion ve
 }
 
 QCoro::Task<bool> DepHelpers::composableVersionIsExtracted(ComposableVersion version, Folders folders) {
+  // Without a scenes root no folder can hold the version: an answer, not a failure, so that a
+  // version still loads before the scene location is known.
+  if (!folders.scenesRoot) {
+    depHelpersLog().finest("no scenes root for " + version.uid + ": not extracted");
+    co_return false;
+  }
   const std::optional<QString> folder = co_await getBlendSceneFolderByVersionUid(folders, version.uid);
   if (!folder) co_return false;
   const std::optional<QString> mesh = version.getBlendSceneEnvironmentMeshPath(*folder);
   const std::optional<QString> hdri = version.getBlendSceneHdriPath(*folder);
   const QString sceneFolder = *folder;
-  const ExtractedCheck check =
-      co_await QtConcurrent::run([sceneFolder, mesh, hdri] { return checkExtracted(sceneFolder, mesh, hdri); });
+  const ExtractedCheck check = co_await QtConcurrent::run(checkExtracted, sceneFolder, mesh, hdri);
   switch (check) {
     case ExtractedCheck::ok:
       co_return true;
@@ -234,7 +243,7 @@ QCoro::Task<bool> DepHelpers::composableVersionIsExtracted(ComposableVersion ver
 
 std::vector<QString> DepHelpers::listManifests(const QString& scenesRoot) {
   namespace fs = std::filesystem;
-  std::vector<QString> manifests;
+  std::vector<fs::path> found;
   const fs::path root(QFile::encodeName(scenesRoot).toStdString());
   std::error_code ec;
   // Symbolic links to folders are not entered (the iterator's default); links to files are left out.
@@ -245,10 +254,13 @@ std::vector<QString> DepHelpers::listManifests(const QString& scenesRoot) {
     if (it.depth() == 0 || entry.path().filename() != kManifestName) continue;
     std::error_code typeError;
     if (entry.is_symlink(typeError) || !entry.is_regular_file(typeError)) continue;
-    manifests.push_back(QFile::decodeName(QByteArray::fromStdString(entry.path().string())));
+    found.push_back(entry.path());
   }
-  // Path order, so that the same tree always gives the same winner.
-  std::sort(manifests.begin(), manifests.end());
+  // Path order, folder by folder, so that the same tree always gives the same winner.
+  std::sort(found.begin(), found.end());
+  std::vector<QString> manifests;
+  manifests.reserve(found.size());
+  for (const fs::path& p : found) manifests.push_back(QFile::decodeName(QByteArray::fromStdString(p.string())));
   return manifests;
 }
 
@@ -259,10 +271,7 @@ QCoro::Task<std::optional<QString>> DepHelpers::_getBlendSceneFolder(Folders fol
   QElapsedTimer timer;
   timer.start();
   const std::vector<QString> manifests = co_await QtConcurrent::run(&DepHelpers::listManifests, root);
-  const ManifestMatch match =
-      co_await QtConcurrent::run([&manifests, composableUid, versionUid] {
-        return findManifest(manifests, composableUid, versionUid);
-      });
+  const ManifestMatch match = co_await QtConcurrent::run(findManifest, manifests, composableUid, versionUid);
   logDamaged(match.damaged);
   const std::string elapsed = std::to_string(timer.elapsed());
   const std::string listed = std::to_string(manifests.size());
@@ -293,8 +302,7 @@ QCoro::Task<int> DepHelpers::_getBlendSceneFolderMatchCount(Folders folders, std
   timer.start();
   const std::vector<QString> manifests = co_await QtConcurrent::run(&DepHelpers::listManifests, root);
   depHelpersLog().info("found " + std::to_string(manifests.size()) + " scene.yaml files");
-  const ManifestCount counted =
-      co_await QtConcurrent::run([&manifests, versionUid] { return countManifests(manifests, versionUid); });
+  const ManifestCount counted = co_await QtConcurrent::run(countManifests, manifests, versionUid);
   logDamaged(counted.damaged);
   depHelpersLog().finer("found " + std::to_string(counted.count) + " scene.yaml files in " +
                         std::to_string(manifests.size()) + " files in " + std::to_string(timer.elapsed()) + "ms");

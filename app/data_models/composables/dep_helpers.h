@@ -57,6 +57,7 @@ class DepHelpers {
   // false. On a worker.
   static QCoro::Task<bool> allDepsExist(std::vector<FileDownloadRequest> deps, QString depsFolder);
   static QCoro::Task<bool> composableVersionIsDownloaded(ComposableVersion version, Folders folders);
+  // False, not a failure, while there is no scenes root.
   static QCoro::Task<bool> composableVersionIsExtracted(ComposableVersion version, Folders folders);
 
   // The folder of the first manifest (in path order) naming the uid, or none. Damaged manifests

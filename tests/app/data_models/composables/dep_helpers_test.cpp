@@ -278,7 +278,8 @@ TEST(DepHelpersScenesRoot, UninitializedLocationFailsEveryFolderOperation) {
   EXPECT_THROW(runTask(DepHelpers::getBlendSceneFolderByComposableUid("c-1", none)), SceneLocationNotInitialized);
   EXPECT_THROW(runTask(DepHelpers::getBlendSceneFolderMatchCountByVersionUid(none, "cv-1")),
                SceneLocationNotInitialized);
-  EXPECT_THROW(runTask(DepHelpers::composableVersionIsExtracted(studioVersion(), none)), SceneLocationNotInitialized);
+  // The presence flag is an answer: no scenes root holds no scene folder.
+  EXPECT_FALSE(runTask(DepHelpers::composableVersionIsExtracted(studioVersion(), none)));
   Composable c;
   c.name = "Kitchen";
   EXPECT_THROW(DepHelpers::newBlenderSceneFolder(c, none), SceneLocationNotInitialized);
