@@ -8,8 +8,10 @@
 #include <string>
 #include <string_view>
 #include <tuple>
+#include <utility>
 #include <vector>
 
+#include "app/data_models/takes/take.h"
 #include "app/storage/cache_database/cache_collection.h"
 
 namespace vorlane {
@@ -32,6 +34,23 @@ struct TakeWrapper {
   std::string statusType{};
 
   bool operator==(const TakeWrapper&) const = default;
+
+  // The record of a take whose JSON is `data`; the full-update fields stay empty.
+  static TakeWrapper of(const Take& take, std::string data) {
+    TakeWrapper w;
+    w.id = take.id;
+    w.uid = take.uid;
+    w.sequenceNumber = take.sequenceNumber;
+    w.contentVersion = take.contentVersion;
+    w.composableId = take.composableId;
+    w.composableVersionId = take.composableVersionId;
+    w.thumbnailRenderId = take.thumbnailRenderId;
+    w.defaultRenderId = take.defaultRenderId;
+    w.createdAt = take.createdAt;
+    w.updatedAt = take.updatedAt;
+    w.data = std::move(data);
+    return w;
+  }
 
   // Raises when `data` is no JSON object with a status that parses.
   static void derive(TakeWrapper& record);
