@@ -219,9 +219,9 @@ class CacheCollection final : public CollectionBase {
     return out;
   }
 
-  // Inserts the record or replaces the one of its id as a whole; inside a write transaction only.
-  // A unique field held by another record fails and changes nothing.
-  void put(const W& given) {
+  // Inserts the record or replaces the one of its id as a whole, and gives its id; inside a write
+  // transaction only. A unique field held by another record fails and changes nothing.
+  std::int64_t put(const W& given) {
     requireWrite("put");
     const W* source = &given;
     std::optional<W> derived;
@@ -250,6 +250,7 @@ class CacheCollection final : public CollectionBase {
     forEachColumn([&](const auto& c) { bindColumn(*q, i++, c, record); });
     q->bind(i, gate_.nextStoreOrder());
     q->exec();
+    return record.id;
   }
 
   // Whether a record was removed; inside a write transaction only.

@@ -27,7 +27,7 @@ std::unique_ptr<SQLite::Database> openCacheDatabaseFile(const QString& path) {
   return db;
 }
 
-bool isDamage(const SQLite::Exception& e) {
+bool cacheFileIsDamaged(const SQLite::Exception& e) {
   const int code = e.getErrorCode() & 0xff;
   return code == SQLITE_NOTADB || code == SQLITE_CORRUPT;
 }
@@ -50,7 +50,7 @@ std::unique_ptr<SQLite::Database> openOrReplaceDamaged(const QString& path, std:
   try {
     return openCacheDatabaseFile(path);
   } catch (const SQLite::Exception& e) {
-    if (!isDamage(e)) throw;
+    if (!cacheFileIsDamaged(e)) throw;
     localCacheDatabaseLog().warning("cache database " + path.toStdString() + " is damaged (" + e.what() +
                                     "), starting a fresh one");
   }

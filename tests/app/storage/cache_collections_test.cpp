@@ -135,10 +135,12 @@ TEST_F(CacheCollections, UidLookupsMatchExactlyAndNeverAsSql) {
 }
 
 TEST_F(CacheCollections, VersionUidsMayRepeatWhileAComposableUidIsHeldByOneRecord) {
+  std::int64_t putId = 0;
   write([&] {
     db->composableVersionWrappers().put(versionRecord(10, "same"));
-    db->composableVersionWrappers().put(versionRecord(11, "same"));
+    putId = db->composableVersionWrappers().put(versionRecord(11, "same"));
   });
+  EXPECT_EQ(putId, 11);
   EXPECT_EQ(db->composableVersionWrappers().count(), 2);
   EXPECT_EQ(db->composableVersionWrappers().get(11), versionRecord(11, "same"));
 
