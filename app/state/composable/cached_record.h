@@ -343,23 +343,30 @@ class CachedRecordController : public state::StateHolder<typename Kind::State> {
     }
     work.fetching.insert(t.id);
     if (ws && work.fetchWs) {
-      work.fetchWs->add([t] { return fetchWs(t); });
+      work.fetchWs->add([t] { return fetchWsQueued(t); });
     } else {
       work.fetch.add([t] { return fetchQueued(t); });
     }
   }
 
-  // Whatever happens, the id leaves the fetching set.
+  // Whatever happens, the id leaves the fetching set. Only queued fetches hold it: a direct call
+  // must not release the id of a queued one still under way.
   struct LeaveFetching {
     std::shared_ptr<RecordWork> work;
     std::int64_t id;
     ~LeaveFetching() { work->fetching.erase(id); }
   };
 
-  static QCoro::Task<> fetchQueued(Task t) { co_await fetchLatest(t); }
+  static QCoro::Task<> fetchQueued(Task t) {
+    LeaveFetching leave{t.work, t.id};
+    co_await fetchLatest(t);
+  }
+  static QCoro::Task<> fetchWsQueued(Task t) {
+    LeaveFetching leave{t.work, t.id};
+    co_await fetchWs(t);
+  }
 
   static QCoro::Task<Record> fetchLatest(Task t) {
-    LeaveFetching leave{t.work, t.id};
     log().finer("fetching latest data " + name(t.id));
     const auto started = std::chrono::steady_clock::now();
     std::optional<Record> fetched;
@@ -409,7 +416,6 @@ class CachedRecordController : public state::StateHolder<typename Kind::State> {
   }
 
   static QCoro::Task<> fetchWs(Task t) {
-    LeaveFetching leave{t.work, t.id};
     log().finer("fetching latest data ws " + name(t.id));
     const auto started = std::chrono::steady_clock::now();
     try {
