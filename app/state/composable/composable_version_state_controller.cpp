@@ -23,9 +23,9 @@ namespace vorlane {
 
 namespace {
 
-constexpr Duration kVersionFreshFor = std::chrono::microseconds(5'000'000);
-constexpr Duration kVersionCacheMaxAge = std::chrono::seconds(120);
-constexpr char kVersionUnknownError[] = "An unknown error occured";
+constexpr Duration kVersionFreshFor = cached::kFreshFor;
+constexpr Duration kVersionCacheMaxAge = cached::kCacheMaxAge;
+constexpr const char* kVersionUnknownError = cached::kUnknownError;
 
 Logger& versionLog() { return Logger::get("composable_version_state_controller"); }
 
@@ -38,11 +38,7 @@ std::string versionMsText(std::chrono::steady_clock::time_point since) {
 
 Instant versionNow(state::Container& container) { return container.read(clockProvider)->now(); }
 
-const char* versionBehaviourKind(const LoadBehaviour& b) {
-  return b.match([](const LoadBehaviourWebsockets&) { return "websockets"; },
-                 [](const LoadBehaviourNetworkFirstWebsocketEager&) { return "networkFirstWebsocketEager"; },
-                 [](const LoadBehaviourCacheFirstNetworkFallback&) { return "cacheFirstNetworkFallback"; });
-}
+std::string versionBehaviourKind(const LoadBehaviour& b) { return cached::behaviourKind(b); }
 
 // The failure text of a scene-file step.
 std::string versionStepFailureText(const std::exception& e) {
@@ -55,22 +51,16 @@ std::string versionStepFailureText(const std::exception& e) {
 struct ComposableVersionStateController::Task {
   ComposableVersionStateController* self;
   state::WorkGuard holder;
-  std::weak_ptr<ComposableVersionWork> work;
+  std::weak_ptr<cached::RecordWork> work;
   state::Container* container;
   std::int64_t id;
   bool mounted() const { return !holder.expired(); }
   bool gone() const { return work.expired(); }
 };
 
-ComposableVersionWork::ComposableVersionWork(std::shared_ptr<Delay> delay)
-    : load("composable version load queue", 1, WorkQueue::Order::arrival, std::chrono::milliseconds(25), delay),
-      fetch("composable version fetch queue", 1, WorkQueue::Order::newestFirst, std::chrono::milliseconds(50), delay),
-      fetchWs("composable version fetch ws queue", 4, WorkQueue::Order::arrival, std::chrono::milliseconds(20), delay),
-      update("composable version update queue", 1, WorkQueue::Order::arrival, std::nullopt, delay) {}
-
-const state::Provider<std::shared_ptr<ComposableVersionWork>> composableVersionWorkProvider(
+const state::Provider<std::shared_ptr<cached::RecordWork>> composableVersionWorkProvider(
     "composableVersionWorkProvider",
-    [](state::Ref& ref) { return std::make_shared<ComposableVersionWork>(ref.read(delayProvider)); },
+    [](state::Ref& ref) { return std::make_shared<cached::RecordWork>("composable version", ref.read(delayProvider)); },
     state::Lifetime::KeepAlive);
 
 const state::Provider<ComposableVersionAutoDownloadCheck> composableVersionAutoDownloadCheckProvider(
@@ -383,7 +373,7 @@ void ComposableVersionStateController::queueFetch(const Task& t, bool autoDownlo
   }
   work->fetching.insert(t.id);
   if (ws) {
-    work->fetchWs.add([t] { return fetchLatestWs(t); });
+    work->fetchWs->add([t] { return fetchLatestWs(t); });
   } else {
     work->fetch.add([t, autoDownload]() -> QCoro::Task<> { return [](Task t, bool autoDownload) -> QCoro::Task<> {
                       co_await fetchLatest(t, autoDownload);
@@ -397,7 +387,7 @@ void ComposableVersionStateController::queueFetch(const Task& t, bool autoDownlo
 QCoro::Task<ComposableVersion> ComposableVersionStateController::fetchLatest(Task t, bool autoDownload) {
   // Whatever happens, the id leaves the fetching set.
   struct LeaveFetching {
-    std::weak_ptr<ComposableVersionWork> work;
+    std::weak_ptr<cached::RecordWork> work;
     std::int64_t id;
     ~LeaveFetching() {
       if (auto w = work.lock()) w->fetching.erase(id);
@@ -464,7 +454,7 @@ QCoro::Task<ComposableVersion> ComposableVersionStateController::fetchLatest(Tas
 
 QCoro::Task<> ComposableVersionStateController::fetchLatestWs(Task t) {
   struct LeaveFetching {
-    std::weak_ptr<ComposableVersionWork> work;
+    std::weak_ptr<cached::RecordWork> work;
     std::int64_t id;
     ~LeaveFetching() {
       if (auto w = work.lock()) w->fetching.erase(id);

@@ -22,26 +22,17 @@
 
 #include "app/data_models/common/load_behaviour.h"
 #include "app/data_models/composables/composable_version.h"
+#include "app/state/composable/cached_record.h"
 #include "app/state/composable/composable_version_state.h"
 #include "app/state/container.h"
 #include "app/utils/json.h"
-#include "app/utils/work_queue.h"
 
 namespace vorlane {
 
 class LocalCacheDatabase;
 
-// The version holders' queues and the ids being fetched, kept for the run.
-struct ComposableVersionWork {
-  explicit ComposableVersionWork(std::shared_ptr<Delay> delay);
-  WorkQueue load;
-  WorkQueue fetch;
-  WorkQueue fetchWs;
-  WorkQueue update;
-  std::set<std::int64_t> fetching;
-};
-
-extern const state::Provider<std::shared_ptr<ComposableVersionWork>> composableVersionWorkProvider;
+// The version kind's queues and the ids being fetched, kept for the run.
+extern const state::Provider<std::shared_ptr<cached::RecordWork>> composableVersionWorkProvider;
 
 // The check after a load, fetch or full update that downloads or unpacks a version the user
 // has downloaded before; given the synced value just published. The scene-file steps fill it;

@@ -124,12 +124,12 @@ struct VersionHolderFixture {
   const ComposableVersionState& state(std::int64_t id) { return c->read(composableVersionStateControllerProvider(id)); }
   LocalCacheDatabase& db() { return *fakes::runTask(state::awaitData(*c, cacheDatabaseProvider)); }
   Instant now() const { return f.time->now(); }
-  ComposableVersionWork& work() { return *c->read(composableVersionWorkProvider); }
+  cached::RecordWork& work() { return *c->read(composableVersionWorkProvider); }
   // Until every queue is idle and nothing is being fetched.
   bool settle() {
     return f.pumpUntil([&] {
       auto& w = work();
-      return w.fetching.empty() && !w.load.running() && !w.load.waiting() && !w.fetch.running() && !w.fetchWs.running() &&
+      return w.fetching.empty() && !w.load.running() && !w.load.waiting() && !w.fetch.running() && !w.fetchWs->running() && !w.fetchWs->waiting() &&
              !w.update.running() && !w.update.waiting();
     });
   }
