@@ -418,6 +418,27 @@ QCoro::Task<ComposableVersion> ComposableVersionStateController::fetchLatest(Tas
   }
   if (t.gone()) throw std::runtime_error("the application is closing");
   versionLog().finest("fetch " + cvName(t.id) + " t=" + versionMsText(started) + "ms");
+  std::shared_ptr<LocalCacheDatabase> db = co_await state::awaitData(*t.container, cacheDatabaseProvider);
+  if (t.gone()) throw std::runtime_error("the application is closing");
+  // A reply that left the service before a live update already applied must not undo it.
+  if (const std::optional<ComposableVersionWrapper> cached = db->composableVersionWrappers().get(t.id);
+      cached && cached->updatedAt > fetched->updatedAt) {
+    versionLog().warning(cvName(t.id) + " fetched copy is older than cache " + cached->updatedAt.toText() + " > " +
+                         fetched->updatedAt.toText());
+    std::optional<ComposableVersion> newer;
+    try {
+      newer = ComposableVersion::fromJson(Json::parse(cached->data));
+    } catch (const std::exception&) {
+    }
+    if (newer) {
+      if (t.mounted() && t.self->state().is<cv_state::NotSynced>()) {
+        const cv_state::Synced shown = co_await freshSynced(*t.container, *newer, LoadSource::cache(cached->fullCacheStoredAt));
+        if (t.mounted() && t.self->state().is<cv_state::NotSynced>()) t.self->publish(shown);
+      }
+      ComposableVersion out = *newer;
+      co_return out;
+    }
+  }
   if (t.mounted()) {
     const cv_state::Synced synced = co_await freshSynced(*t.container, *fetched, LoadSource::network());
     if (t.gone()) throw std::runtime_error("the application is closing");
@@ -445,7 +466,6 @@ QCoro::Task<ComposableVersion> ComposableVersionStateController::fetchLatest(Tas
   } else {
     versionLog().finest("wasted fetch for " + cvName(t.id));
   }
-  std::shared_ptr<LocalCacheDatabase> db = co_await state::awaitData(*t.container, cacheDatabaseProvider);
   if (t.gone()) throw std::runtime_error("the application is closing");
   writeToCache(*fetched, *db, fetched->updatedAt, nullptr, versionNow(*t.container));
   ComposableVersion out = *fetched;

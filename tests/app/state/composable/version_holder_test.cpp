@@ -286,5 +286,23 @@ TEST(VersionHolderTest, FailedFetchesShowTheServiceText) {
   EXPECT_TRUE(fx.state(9999).is<cv_state::NotSynced>());
 }
 
+
+TEST(VersionHolderTest, ARestAnswerOlderThanTheCacheChangesNothing) {
+  test::VersionHolderFixture fx;
+  Json newer = fx.seeded(kHallVersion);
+  const ComposableVersion served = ComposableVersion::fromJson(newer);
+  newer["name"] = "Hall, from a live update";
+  // The version record reads its times to the millisecond.
+  newer["updated_at"] = (served.updatedAt + std::chrono::milliseconds(1)).toIso();
+  fx.putVersion(newer, std::nullopt);
+
+  const ComposableVersion answer = fakes::runTask(fx.holder(kHallVersion).fetchLatestData(false));
+  EXPECT_EQ(answer.name, "Hall, from a live update");
+  EXPECT_EQ(Json::parse(fx.cachedVersion(kHallVersion)->data)["name"], "Hall, from a live update");
+  ASSERT_TRUE(fx.state(kHallVersion).syncedOrNull());
+  EXPECT_EQ(fx.state(kHallVersion).data()->name, "Hall, from a live update");
+  EXPECT_TRUE(fx.state(kHallVersion).syncedOrNull()->loadSource.is<LoadSourceCache>());
+}
+
 }  // namespace
 }  // namespace vorlane

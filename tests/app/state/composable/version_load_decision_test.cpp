@@ -103,6 +103,9 @@ TEST(VersionLoadDecisionTest, TableOfCases) {
     fx.db().writeTxn([&] { fx.db().composableVersionWrappers().deleteById(kVersion); });
     fx.checks->clear();
 
+    // The service's copy is as old as the cached one: a REST answer replaces it.
+    fx.control("composable-versions/update",
+               {{"composable_version_id", kVersion}, {"diff", {{"updated_at", (fx.now() - 10s).toIso()}}}, {"push", "none"}});
     Instant cachedUpdatedAt = fx.now();
     if (row.before == Before::network10sAgo) {
       const ComposableVersion fetched = fakes::runTask(fx.holder(kVersion).fetchLatestData(false));
