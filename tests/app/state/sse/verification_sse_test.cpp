@@ -230,6 +230,21 @@ TEST_F(VerificationStream, TheApprovalReadsInEveryFramingTheGatewayMayUse) {
   EXPECT_TRUE(crashes->captured.empty());
 }
 
+TEST_F(VerificationStream, ASecondApprovalInTheSameReadSignsInOnce) {
+  startRun();
+  const auto waiting = waitForCode();
+  const Json data = {{"correlation_id", waiting.loginTokenUid}, {"uid", waiting.loginTokenUid}, {"verified", true}};
+  const Json match = {{"correlation_id", waiting.loginTokenUid}, {"login_token", waiting.loginToken}};
+  ASSERT_EQ(cloud->pushEvent("login-token-update", data, match), 1);
+  ASSERT_EQ(cloud->pushEvent("login-token-update", data, match), 1);
+  ASSERT_TRUE(cloud->approveLoginToken(QString::fromStdString(waiting.loginTokenUid)));
+  ASSERT_TRUE(untilState<LoggedIn>()) << auth().toString();
+  EXPECT_EQ(cloud->graphqlRequests("GenerateAuthToken").size(), 1);
+  int authTokenSteps = 0;
+  for (const auto& s : states) authTokenSteps += s.is<FetchingAuthToken>() ? 1 : 0;
+  EXPECT_EQ(authTokenSteps, 1);
+}
+
 TEST_F(VerificationStream, AStreamThatEndsCountsAsAFailure) {
   startRun();
   waitForCode();
