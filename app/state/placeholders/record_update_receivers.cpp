@@ -4,8 +4,9 @@ namespace vorlane {
 
 namespace {
 
-state::NotifierFamily<RecordUpdateReceiver, std::int64_t>::Member::Make recordReceiverMaker(std::string family) {
-  return [family](const std::int64_t& id) { return std::make_unique<RecordUpdateReceiver>(family, id); };
+template <class H>
+typename state::NotifierFamily<H, std::int64_t>::Member::Make recordReceiverMaker(const char* name) {
+  return [name](const std::int64_t& id) { return std::make_unique<H>(id, name); };
 }
 
 }  // namespace
@@ -16,33 +17,24 @@ void RecordedUpdateJournal::note(RecordedUpdate update) {
   setState(std::move(next));
 }
 
-void RecordUpdateReceiver::keep(const char* operation, Json payload) {
-  RecordedUpdate update{family_, id_, operation, std::move(payload)};
+void RecordingHolder::keep(const char* operation, Json payload) {
+  RecordedUpdate update{name_, key_, operation, std::move(payload)};
   ref().notifier(recordedUpdateJournalProvider).note(update);
   RecordedUpdates next = state();
   next.push_back(std::move(update));
   setState(std::move(next));
 }
 
-void RecordUpdateReceiver::fullUpdate(Json record) { keep("fullUpdate", std::move(record)); }
-void RecordUpdateReceiver::deltaUpdate(Json payload) { keep("deltaUpdate", std::move(payload)); }
-
-void ProcessingJobsUpdateReceiver::updateFromSSE(Json payload) {
-  RecordedUpdate update{"processingJobsUpdateReceiverProvider", 0, "updateFromSSE", std::move(payload)};
-  ref().notifier(recordedUpdateJournalProvider).note(update);
-  RecordedUpdates next = state();
-  next.push_back(std::move(update));
-  setState(std::move(next));
-}
-
-const state::NotifierFamily<RecordUpdateReceiver, std::int64_t> composableUpdateReceiverProvider(
-    "composableUpdateReceiverProvider", state::Lifetime::AutoDispose, recordReceiverMaker("composableUpdateReceiverProvider"));
-const state::NotifierFamily<RecordUpdateReceiver, std::int64_t> composableVersionUpdateReceiverProvider(
+const state::NotifierFamily<ComposableUpdateReceiver, std::int64_t> composableUpdateReceiverProvider(
+    "composableUpdateReceiverProvider", state::Lifetime::AutoDispose,
+    recordReceiverMaker<ComposableUpdateReceiver>("composableUpdateReceiverProvider"));
+const state::NotifierFamily<ComposableVersionUpdateReceiver, std::int64_t> composableVersionUpdateReceiverProvider(
     "composableVersionUpdateReceiverProvider", state::Lifetime::AutoDispose,
-    recordReceiverMaker("composableVersionUpdateReceiverProvider"));
-const state::NotifierFamily<RecordUpdateReceiver, std::int64_t> takeUpdateReceiverProvider(
-    "takeUpdateReceiverProvider", state::Lifetime::AutoDispose, recordReceiverMaker("takeUpdateReceiverProvider"));
-const state::NotifierFamily<RecordUpdateReceiver, std::int64_t> renderUpdateReceiverProvider(
-    "renderUpdateReceiverProvider", state::Lifetime::AutoDispose, recordReceiverMaker("renderUpdateReceiverProvider"));
+    recordReceiverMaker<ComposableVersionUpdateReceiver>("composableVersionUpdateReceiverProvider"));
+const state::NotifierFamily<TakeUpdateReceiver, std::int64_t> takeUpdateReceiverProvider(
+    "takeUpdateReceiverProvider", state::Lifetime::AutoDispose, recordReceiverMaker<TakeUpdateReceiver>("takeUpdateReceiverProvider"));
+const state::NotifierFamily<RenderUpdateReceiver, std::int64_t> renderUpdateReceiverProvider(
+    "renderUpdateReceiverProvider", state::Lifetime::AutoDispose,
+    recordReceiverMaker<RenderUpdateReceiver>("renderUpdateReceiverProvider"));
 
 }  // namespace vorlane

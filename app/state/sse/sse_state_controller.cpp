@@ -2,7 +2,6 @@
 
 #include <QCoreApplication>
 
-#include <cmath>
 #include <stdexcept>
 
 #include "app/data_models/creators/workspace.h"
@@ -29,44 +28,6 @@ namespace {
 Logger& sseControllerLog() { return Logger::get("sse_controller"); }
 
 constexpr const char* kSseStreamPath = "/_rig/v1/connection/sse";
-
-// Any JSON number, cut toward zero; anything else fails the event.
-std::int64_t sseIntMember(const Json& object, const char* key, const char* record) {
-  const auto it = object.find(key);
-  if (it == object.end() || !it->is_number()) {
-    throw JsonReadError(key, record, "expected number, got " + (it == object.end() ? std::string("nothing") : json::typeNameOf(*it)));
-  }
-  if (it->is_number_float()) {
-    const double v = it->get<double>();
-    if (!std::isfinite(v) || std::fabs(v) >= 9.2e18) throw JsonReadError(key, record, "number out of range");
-    return static_cast<std::int64_t>(std::trunc(v));
-  }
-  return it->is_number_unsigned() ? static_cast<std::int64_t>(it->get<std::uint64_t>()) : it->get<std::int64_t>();
-}
-
-const Json& sseObjectMember(const Json& object, const char* key, const char* record) {
-  const auto it = object.find(key);
-  if (it == object.end() || !it->is_object()) {
-    throw JsonReadError(key, record, "expected object, got " + (it == object.end() ? std::string("nothing") : json::typeNameOf(*it)));
-  }
-  return *it;
-}
-
-void sseTextMember(const Json& object, const char* key, const char* record) {
-  const auto it = object.find(key);
-  if (it == object.end() || !it->is_string()) throw JsonReadError(key, record, "expected string");
-}
-
-// The record updates, by the envelope's "type"; the gateway's own kinds and the sign-in's are not here.
-const std::set<std::string, std::less<>>& sseRecordKinds() {
-  static const std::set<std::string, std::less<>> kinds{
-      "render-token-balance-update", "creator-delta-update",         "composable-full-update",
-      "composable-delta-update",     "composable-version-full-update", "composable-version-delta-update",
-      "take-full-update",            "take-delta-update",            "render-full-update",
-      "render-delta-update",         "jobs-full-update",             "workspace-full-update",
-      "workspace-delta-update"};
-  return kinds;
-}
 
 QCoro::Task<> sseOpenStream(SSEStateController* self, state::WorkGuard guard, IdentityUserPtr user,
                             std::function<void(SSEStateController*, const QString&)> subscribe,
@@ -254,15 +215,6 @@ void SSEStateController::onBlock(const SseBlock& block) {
     reportOnce("data", "dropped an event whose data is not a JSON object: " + block.event);
     return;
   }
-  const auto type = json.find("type");
-  if (type != json.end() && type->is_string() && sseRecordKinds().count(type->get_ref<const std::string&>())) {
-    try {
-      dispatchRecord(type->get<std::string>(), json);
-    } catch (const std::exception& e) {
-      reportOnce("parse", std::string("dropped an event that does not read: ") + e.what());
-    }
-    return;
-  }
   std::optional<SSEEvent> event;
   try {
     event = SSEEvent::fromJson(json);
@@ -273,8 +225,9 @@ void SSEStateController::onBlock(const SseBlock& block) {
   if (event->is<sse_event::RigConnectionCreate>()) {
     setState(SSEState::connected());
     ref().read(sseResyncRegistryProvider)->connected(firebaseUser_, ref().container());
+    return;
   }
-  // The subscription echo and login-token updates are not this stream's business.
+  dispatch(*event);
 }
 
 bool SSEStateController::ownWorkspace(std::int64_t workspaceId) {
@@ -287,87 +240,58 @@ bool SSEStateController::ownWorkspace(std::int64_t workspaceId) {
   return false;
 }
 
-void SSEStateController::dispatchRecord(const std::string& type, const Json& envelope) {
-  for (const char* key : {"id", "source", "specversion"}) sseTextMember(envelope, key, "SSEEvent");
+void SSEStateController::dispatch(const SSEEvent& event) {
   state::Container& c = ref().container();
-  const Json& data = sseObjectMember(envelope, "data", "SSEEvent");
-  auto delta = [&](const char* idKey, const char* record) {
-    sseObjectMember(data, "result_diff", record);
-    return sseIntMember(data, idKey, record);
-  };
-  auto nested = [&](const char* key, const char* record) -> const Json& {
-    const Json& inner = sseObjectMember(data, key, record);
-    sseIntMember(inner, "id", key);
-    return inner;
-  };
-  if (type == "render-token-balance-update") {
-    RenderTokenBalanceUpdate update = RenderTokenBalanceUpdate::fromJson(data);
-    launch(c.notifier(flowOptimisticBalanceProvider).updateFromSSE(std::move(update)), "sse balance update");
-  } else if (type == "creator-delta-update") {
-    const std::int64_t ownerId = delta("owner_id", "CreatorDeltaUpdate");
-    if (ownerId != creatorId_) {
-      sseControllerLog().warning("dropped a creator-delta-update of another account: " + std::to_string(ownerId));
+  if (const auto* e = event.as<sse_event::RenderTokenBalanceUpdate>()) {
+    launch(c.notifier(flowOptimisticBalanceProvider).updateFromSSE(e->data), "sse balance update");
+  } else if (const auto* e = event.as<sse_event::CreatorDeltaUpdate>()) {
+    if (e->data.ownerId != creatorId_) {
+      sseControllerLog().warning("dropped a creator-delta-update of another account: " + std::to_string(e->data.ownerId));
       return;
     }
-    c.notifier(meProvider).deltaUpdate(ownerId, data["result_diff"]);
-  } else if (type == "composable-full-update") {
-    const Json& composable = nested("composable", "ComposableFullUpdate");
-    const auto owner = composable.find("owner");
-    const bool ownOwner = owner != composable.end() && owner->is_object() && owner->contains("id") &&
-                          (*owner)["id"].is_number() && sseIntMember(*owner, "id", "CreatorBase") == creatorId_;
-    const auto ws = composable.find("workspace_id");
-    const bool ownWs = ws != composable.end() && ws->is_number() && ownWorkspace(sseIntMember(composable, "workspace_id", "Composable"));
-    if (!ownOwner && !ownWs) {
+    c.notifier(meProvider).deltaUpdate(e->data.ownerId, e->data.resultDiff);
+  } else if (const auto* e = event.as<sse_event::ComposableFullUpdate>()) {
+    const Composable& composable = e->data.composable;
+    if (composable.owner.id != creatorId_ && !(composable.workspaceId && ownWorkspace(*composable.workspaceId))) {
       sseControllerLog().warning("dropped a composable-full-update of another account's composable: " +
-                                 std::to_string(sseIntMember(composable, "id", "Composable")));
+                                 std::to_string(composable.id));
       return;
     }
-    c.notifier(composableUpdateReceiverProvider(sseIntMember(composable, "id", "Composable"))).fullUpdate(composable);
-  } else if (type == "composable-delta-update") {
-    c.notifier(composableUpdateReceiverProvider(delta("composable_id", "ComposableDeltaUpdate"))).deltaUpdate(data);
-  } else if (type == "composable-version-full-update") {
-    const Json& version = nested("composable_version", "ComposableVersionFullUpdate");
-    c.notifier(composableVersionUpdateReceiverProvider(sseIntMember(version, "id", "ComposableVersion"))).fullUpdate(version);
-  } else if (type == "composable-version-delta-update") {
-    c.notifier(composableVersionUpdateReceiverProvider(delta("composable_version_id", "ComposableVersionDeltaUpdate")))
-        .deltaUpdate(data);
-  } else if (type == "take-full-update") {
-    const Json& take = nested("take", "TakeFullUpdate");
-    c.notifier(takeUpdateReceiverProvider(sseIntMember(take, "id", "Take"))).fullUpdate(take);
-  } else if (type == "take-delta-update") {
-    c.notifier(takeUpdateReceiverProvider(delta("take_id", "TakeDeltaUpdate"))).deltaUpdate(data);
-  } else if (type == "render-full-update") {
-    const Json& render = nested("render", "RenderFullUpdate");
-    c.notifier(renderUpdateReceiverProvider(sseIntMember(render, "id", "Render"))).fullUpdate(render);
-  } else if (type == "render-delta-update") {
-    c.notifier(renderUpdateReceiverProvider(delta("render_id", "RenderDeltaUpdate"))).deltaUpdate(data);
-  } else if (type == "jobs-full-update") {
-    const auto jobs = data.find("processing_jobs");
-    if (jobs == data.end() || !jobs->is_array()) throw JsonReadError("processing_jobs", "JobsFullUpdate", "expected array");
-    sseTextMember(data, "timestamp", "JobsFullUpdate");
-    sseObjectMember(data, "render_token_balance", "JobsFullUpdate");
-    c.notifier(processingJobsUpdateReceiverProvider).updateFromSSE(data);
-  } else if (type == "workspace-full-update") {
-    const std::int64_t ownerId = sseIntMember(data, "owner_id", "WorkspaceFullUpdate");
-    sseIntMember(data, "workspace_id", "WorkspaceFullUpdate");
-    Workspace workspace = Workspace::fromJson(sseObjectMember(data, "workspace", "WorkspaceFullUpdate"));
-    if (ownerId != creatorId_ && workspace.ownerId != creatorId_ && !ownWorkspace(workspace.id)) {
+    c.notifier(composableUpdateReceiverProvider(composable.id)).fullUpdate(composable);
+  } else if (const auto* e = event.as<sse_event::ComposableDeltaUpdate>()) {
+    c.notifier(composableUpdateReceiverProvider(e->data.composableId)).deltaUpdate(e->data);
+  } else if (const auto* e = event.as<sse_event::ComposableVersionFullUpdate>()) {
+    c.notifier(composableVersionUpdateReceiverProvider(e->data.composableVersion.id)).fullUpdate(e->data.composableVersion);
+  } else if (const auto* e = event.as<sse_event::ComposableVersionDeltaUpdate>()) {
+    c.notifier(composableVersionUpdateReceiverProvider(e->data.composableVersionId)).deltaUpdate(e->data);
+  } else if (const auto* e = event.as<sse_event::TakeFullUpdate>()) {
+    c.notifier(takeUpdateReceiverProvider(e->data.take.id())).fullUpdate(e->data.take);
+  } else if (const auto* e = event.as<sse_event::TakeDeltaUpdate>()) {
+    c.notifier(takeUpdateReceiverProvider(e->data.takeId)).deltaUpdate(e->data);
+  } else if (const auto* e = event.as<sse_event::RenderFullUpdate>()) {
+    c.notifier(renderUpdateReceiverProvider(e->data.render.id())).fullUpdate(e->data.render);
+  } else if (const auto* e = event.as<sse_event::RenderDeltaUpdate>()) {
+    c.notifier(renderUpdateReceiverProvider(e->data.renderId)).deltaUpdate(e->data);
+  } else if (const auto* e = event.as<sse_event::JobsFullUpdate>()) {
+    c.notifier(processingJobsUpdateReceiverProvider).updateFromSSE(e->data);
+  } else if (const auto* e = event.as<sse_event::WorkspaceFullUpdate>()) {
+    // The nested record's id, not the payload's.
+    const Workspace& workspace = e->data.workspace;
+    if (e->data.ownerId != creatorId_ && workspace.ownerId != creatorId_ && !ownWorkspace(workspace.id)) {
       sseControllerLog().warning("dropped a workspace-full-update outside the account's workspaces: ws-" +
                                  std::to_string(workspace.id));
       return;
     }
-    // The nested record's id, not the payload's.
-    const std::int64_t id = workspace.id;
-    c.notifier(workspaceStateControllerProvider(id)).fullUpdate(std::move(workspace));
-  } else if (type == "workspace-delta-update") {
-    const std::int64_t ownerId = sseIntMember(data, "owner_id", "WorkspaceDeltaUpdate");
-    const std::int64_t id = delta("workspace_id", "WorkspaceDeltaUpdate");
-    if (ownerId != creatorId_ && !ownWorkspace(id)) {
-      sseControllerLog().warning("dropped a workspace-delta-update outside the account's workspaces: ws-" + std::to_string(id));
+    c.notifier(workspaceStateControllerProvider(workspace.id)).fullUpdate(workspace);
+  } else if (const auto* e = event.as<sse_event::WorkspaceDeltaUpdate>()) {
+    if (e->data.ownerId != creatorId_ && !ownWorkspace(e->data.workspaceId)) {
+      sseControllerLog().warning("dropped a workspace-delta-update outside the account's workspaces: ws-" +
+                                 std::to_string(e->data.workspaceId));
       return;
     }
-    c.notifier(workspaceStateControllerProvider(id)).deltaUpdate(data["result_diff"]);
+    c.notifier(workspaceStateControllerProvider(e->data.workspaceId)).deltaUpdate(e->data.resultDiff);
   }
+  // The subscription echo and login-token updates are not this stream's business.
 }
 
 void SSEStateController::onFailure(const std::string& text) {

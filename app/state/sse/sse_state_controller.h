@@ -26,6 +26,7 @@
 namespace vorlane {
 
 class MeState;
+class SSEEvent;
 
 class SSEStateController final : public state::StateHolder<SSEState> {
  public:
@@ -59,7 +60,7 @@ class SSEStateController final : public state::StateHolder<SSEState> {
   void subscribe(const QString& idToken);
   void onBlock(const SseBlock& block);
   void onFailure(const std::string& text);
-  void dispatchRecord(const std::string& type, const Json& envelope);
+  void dispatch(const SSEEvent& event);
   bool ownWorkspace(std::int64_t workspaceId);
   void reportOnce(const std::string& kind, const std::string& text);
   bool live() const;

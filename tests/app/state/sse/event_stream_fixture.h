@@ -21,6 +21,7 @@
 #include "app/state/workspace/workspace_selector.h"
 #include "app/utils/logging.h"
 #include "tests/support/account_fixture.h"
+#include "tools/fake_cloud/event_samples.h"
 
 namespace vorlane::test {
 
@@ -40,6 +41,23 @@ inline Json seededRecord(const char* file, std::int64_t id) {
     if (r.is_object() && r.value("id", std::int64_t(-1)) == id) return r;
   }
   return Json();
+}
+
+// A payload of `type` as the fake cloud's service sends it, from its seeded records.
+inline Json samplePayload(const std::string& type) {
+  static const fake_cloud::CloudState state = [] {
+    fake_cloud::CloudState s;
+    const QString dir = fake_cloud::FakeCloud::defaultDataDir();
+    QString error;
+    EXPECT_TRUE(s.loadSeed(dir, &error)) << error.toStdString();
+    for (auto [list, name] : {std::pair{&s.composables, "composables.json"}, std::pair{&s.composableVersions, "composable_versions.json"}}) {
+      QFile file(dir + "/" + name);
+      EXPECT_TRUE(file.open(QIODevice::ReadOnly)) << name;
+      *list = Json::parse(file.readAll().toStdString()).get<std::vector<Json>>();
+    }
+    return s;
+  }();
+  return fake_cloud::sampleEventPayload(state, type);
 }
 
 struct EventStreamFixture : ::testing::Test {

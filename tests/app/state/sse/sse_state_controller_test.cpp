@@ -6,6 +6,7 @@
 #include "app/platform/sse_client.h"
 #include "app/state/sse/sse_resync.h"
 #include "app/state/workspace/workspace_state_controller.h"
+#include "tests/support/gateway_controls.h"
 #include "tests/app/state/sse/event_stream_fixture.h"
 
 using namespace vorlane;
@@ -202,44 +203,38 @@ TEST_F(EventStream, EachKindReachesItsReceiverUnderItsKey) {
   start();
   signIn();
   ASSERT_TRUE(connected());
-  const Json diff = {{"name", "Renamed"}};
   struct Case {
     const char* type;
-    Json data;
     const char* receiver;
-    std::int64_t key;
     const char* operation;
+    const char* nested;  // the member holding the record whose id is the key, or null
+    const char* idKey;   // else the payload member holding the key
   };
-  const Json composable = test::seededRecord("composables.json", 1);
   const Case cases[] = {
-      {"composable-full-update", {{"correlation_id", "c"}, {"composable", {{"id", 77}, {"owner", {{"id", 1001}}}, {"workspace_id", nullptr}}}},
-       "composableUpdateReceiverProvider", 77, "fullUpdate"},
-      {"composable-delta-update", {{"correlation_id", "c"}, {"composable_id", 78.9}, {"result_diff", diff}},
-       "composableUpdateReceiverProvider", 78, "deltaUpdate"},
-      {"composable-version-full-update", {{"correlation_id", "c"}, {"composable_version", {{"id", 91}}}},
-       "composableVersionUpdateReceiverProvider", 91, "fullUpdate"},
-      {"composable-version-delta-update", {{"correlation_id", "c"}, {"composable_version_id", 92}, {"result_diff", diff}},
-       "composableVersionUpdateReceiverProvider", 92, "deltaUpdate"},
-      {"take-full-update", {{"correlation_id", "c"}, {"take", {{"id", 31}}}}, "takeUpdateReceiverProvider", 31, "fullUpdate"},
-      {"take-delta-update", {{"correlation_id", "c"}, {"take_id", 42.0}, {"result_diff", diff}}, "takeUpdateReceiverProvider", 42,
-       "deltaUpdate"},
-      {"render-full-update", {{"correlation_id", "c"}, {"render", {{"id", 51}}}}, "renderUpdateReceiverProvider", 51, "fullUpdate"},
-      {"render-delta-update", {{"correlation_id", "c"}, {"render_id", 52}, {"result_diff", diff}}, "renderUpdateReceiverProvider", 52,
-       "deltaUpdate"},
-      {"jobs-full-update",
-       {{"correlation_id", "c"}, {"processing_jobs", Json::array()}, {"timestamp", "2026-01-01T00:00:00.000Z"},
-        {"render_token_balance", Json::object()}},
-       "processingJobsUpdateReceiverProvider", 0, "updateFromSSE"},
+      {"composable-full-update", "composableUpdateReceiverProvider", "fullUpdate", "composable", nullptr},
+      {"composable-delta-update", "composableUpdateReceiverProvider", "deltaUpdate", nullptr, "composable_id"},
+      {"composable-version-full-update", "composableVersionUpdateReceiverProvider", "fullUpdate", "composable_version", nullptr},
+      {"composable-version-delta-update", "composableVersionUpdateReceiverProvider", "deltaUpdate", nullptr, "composable_version_id"},
+      {"take-full-update", "takeUpdateReceiverProvider", "fullUpdate", "take", nullptr},
+      {"take-delta-update", "takeUpdateReceiverProvider", "deltaUpdate", nullptr, "take_id"},
+      {"render-full-update", "renderUpdateReceiverProvider", "fullUpdate", "render", nullptr},
+      {"render-delta-update", "renderUpdateReceiverProvider", "deltaUpdate", nullptr, "render_id"},
+      {"jobs-full-update", "processingJobsUpdateReceiverProvider", "updateFromSSE", nullptr, nullptr},
   };
   std::size_t expected = 0;
   for (const Case& k : cases) {
     SCOPED_TRACE(k.type);
-    ASSERT_EQ(f.cloud->pushEvent(k.type, k.data, {{"owner_id", 1001}}), 1);
+    Json data = test::samplePayload(k.type);
+    ASSERT_TRUE(data.is_object());
+    // A real number for an id is cut to an integer key.
+    if (k.idKey) data[k.idKey] = data[k.idKey].get<double>() + 0.7;
+    const std::int64_t key = k.nested ? data[k.nested]["id"].get<std::int64_t>() : k.idKey ? static_cast<std::int64_t>(data[k.idKey].get<double>()) : 0;
+    ASSERT_EQ(f.cloud->pushEvent(k.type, data, {{"owner_id", 1001}}), 1);
     ++expected;
     ASSERT_TRUE(settle([&] { return journal().size() == expected; }));
     const RecordedUpdate got = journal().back();
     EXPECT_EQ(got.receiver, k.receiver);
-    EXPECT_EQ(got.key, k.key);
+    EXPECT_EQ(got.key, key);
     EXPECT_EQ(got.operation, k.operation);
   }
   // The account and workspace holders: a creator delta, and workspace updates keyed by the nested id.
@@ -278,6 +273,9 @@ TEST_F(EventStream, ForeignRecordsAreDroppedWithAWarningAndTheRunIdIsRenewedAtEa
   foreignWs["id"] = 503;
   foreignWs["uid"] = "ws_bo_sketches";
   foreignWs["owner_id"] = 1002;
+  Json foreignComposable = test::samplePayload("composable-full-update");
+  foreignComposable["composable"]["owner"]["id"] = 1002;
+  foreignComposable["composable"]["workspace_id"] = 503;
   struct Case {
     const char* type;
     Json data;
@@ -290,9 +288,7 @@ TEST_F(EventStream, ForeignRecordsAreDroppedWithAWarningAndTheRunIdIsRenewedAtEa
        "dropped a workspace-full-update outside the account's workspaces: ws-503"},
       {"workspace-delta-update", {{"workspace_id", 503}, {"owner_id", 1002}, {"result_diff", {{"name", "x"}}}},
        "dropped a workspace-delta-update outside the account's workspaces: ws-503"},
-      {"composable-full-update",
-       {{"correlation_id", "c"}, {"composable", {{"id", 5}, {"owner", {{"id", 1002}}}, {"workspace_id", 503}}}},
-       "dropped a composable-full-update of another account's composable: 5"},
+      {"composable-full-update", foreignComposable, "dropped a composable-full-update of another account's composable: "},
   };
   for (const Case& k : cases) {
     SCOPED_TRACE(k.type);
@@ -336,23 +332,72 @@ TEST_F(EventStream, BadEventsCostOneEventAndOneReportPerKindAndConnection) {
   ASSERT_TRUE(settle([&] { return f.crashes->captured.size() == before + 3; }));
 }
 
-TEST_F(EventStream, AfterACutTheAccountAndSelectedWorkspaceAreFetchedAgainOnlyOnTheSecondConnection) {
+TEST_F(EventStream, AChangeMadeWhileTheStreamWasDownShowsOnceItIsBack) {
   start();
   signIn();
+  ASSERT_TRUE(connected());
+  const int meDetails = f.requests(fakes::AccountFixture::kMeDetail);
+  // The first connection of a sign-in fetches nothing more.
+  idle();
+  EXPECT_EQ(f.requests(fakes::AccountFixture::kMeDetail), meDetails);
   selectWorkspace(501);
   ASSERT_TRUE(settle([&] { return streamRequests() == 2 && stream().is<sse_state::Connected>(); }));
-  const int meDetails = f.requests(fakes::AccountFixture::kMeDetail);
-  const int wsDetails = f.requests("/workspace-api/v1/workspaces/detail/501");
-  // The holder for the new workspace is a new one, but the same sign-in: its connection is after a gap.
-  EXPECT_TRUE(f.pumpUntil([&] { return f.requests(fakes::AccountFixture::kMeDetail) >= meDetails; }, 20));
+  // The cut: the retry waits on the manual clock, and changes made now reach no stream.
   f.cloud->cutEventStreams();
   ASSERT_TRUE(settle([&] { return stream() == SSEState::error(false); }));
+  EXPECT_EQ(test::gateway::updateCreator(*f.cloud, 1001, {{"bio", "changed while down"}})["reached"], 0);
+  EXPECT_EQ(test::gateway::updateWorkspace(*f.cloud, 501, {{"name", "Renamed while down"}})["reached"], 0);
+  auto wsSub = c->listen(workspaceStateControllerProvider(501), [](const auto&, const auto&) {});
   f.time->advance(200ms);
   ASSERT_TRUE(connected());
   ASSERT_TRUE(f.pumpUntil([&] {
-    return f.requests(fakes::AccountFixture::kMeDetail) > meDetails && f.requests("/workspace-api/v1/workspaces/detail/501") > wsDetails;
+    const CreatorFull* me = c->read(meProvider).backendDataOrNull();
+    const auto* ws = c->read(workspaceStateControllerProvider(501)).dataOrNull();
+    return me && me->bio == "changed while down" && ws && ws->name == "Renamed while down";
   }));
   EXPECT_TRUE(logged("stream back after a gap"));
+}
+
+TEST_F(EventStream, TwoAccountsNeverReceiveEachOthersRecords) {
+  start();
+  signIn();
+  ASSERT_TRUE(connected());
+  // Bo in a container of its own, on the same cloud.
+  auto boTokens = std::make_shared<fakes::SwitchableTokenSource>();
+  auto boAuth = std::make_shared<fakes::ScriptedAuthCell>();
+  QTemporaryDir boDb;
+  auto bo = std::make_unique<state::Container>(std::vector<state::Override>{
+      state::overrideWithValue(serviceConfigProvider, fakes::servicesAt(f.cloud->baseUrl())),
+      state::overrideWithValue(restIdTokenSourceProvider, std::shared_ptr<IdTokenSource>(boTokens)),
+      state::overrideWithValue(localDatabaseDirectoryProvider, boDb.path()),
+      state::overrideWithValue(preferencesProvider, std::shared_ptr<PreferencesStore>(std::make_shared<QtPreferencesStore>(boDb.filePath("p.ini")))),
+      state::overrideWithValue(delayProvider, std::shared_ptr<Delay>(f.time)),
+      state::overrideWithValue(clockProvider, std::shared_ptr<Clock>(f.time)), fakes::scriptedAuth(boAuth)});
+  auto boStream = bo->listen(sseStateProvider, [](const auto&, const auto&) {});
+  const QString boToken = f.idTokenFor(fakes::kBoFirebaseUid);
+  boTokens->token = boToken;
+  boAuth->set(AuthState::loggedIn(test::fakeUser(fakes::kBoFirebaseUid, false, boToken)));
+  bo->notifier(meProvider).login();
+  ASSERT_TRUE(settle([&] { return bo->read(sseStateProvider).is<sse_state::Connected>(); }));
+  ASSERT_EQ(f.cloud->eventStreamCount(), 2);
+  const std::string boBio = bo->read(meProvider).backendDataOrNull()->bio.value_or("");
+
+  // Ada's records as the service sends them: only ada's stream takes them.
+  EXPECT_EQ(test::gateway::updateCreator(*f.cloud, 1001, {{"bio", "ada's news"}})["reached"], 1);
+  for (const std::string& type : fake_cloud::recordEventTypes()) {
+    if (type == "creator-delta-update" || type == "render-token-balance-update") continue;
+    SCOPED_TRACE(type);
+    f.cloud->pushEvent(type, test::samplePayload(type));
+  }
+  ASSERT_TRUE(f.pumpUntil([&] { return c->read(meProvider).backendDataOrNull()->bio == "ada's news"; }));
+  EXPECT_FALSE(journal().empty());
+  EXPECT_TRUE(bo->read(recordedUpdateJournalProvider).empty());
+  EXPECT_EQ(bo->read(meProvider).backendDataOrNull()->bio.value_or(""), boBio);
+  // Bo's sign-in renewed nothing of ada's: each stream names its own run id.
+  const auto requests = f.cloud->requests(test::kStreamPath);
+  EXPECT_NE(test::streamSubscriptionsOf(requests.front())[1]["oneOf"][0], test::streamSubscriptionsOf(requests.back())[1]["oneOf"][0]);
+  boStream.close();
+  bo.reset();
 }
 
 TEST_F(EventStream, NoTokenInAnyLogBreadcrumbOrReport) {
