@@ -12,17 +12,14 @@ typename state::NotifierFamily<H, std::int64_t>::Member::Make recordReceiverMake
 }  // namespace
 
 void RecordedUpdateJournal::note(RecordedUpdate update) {
-  RecordedUpdates next = state();
-  next.push_back(std::move(update));
-  setState(std::move(next));
+  latest_.push_back(std::move(update));
+  if (latest_.size() > kKept) latest_.pop_front();
+  setState(state() + 1);
 }
 
-void RecordingHolder::keep(const char* operation, Json payload) {
-  RecordedUpdate update{name_, key_, operation, std::move(payload)};
-  ref().notifier(recordedUpdateJournalProvider).note(update);
-  RecordedUpdates next = state();
-  next.push_back(std::move(update));
-  setState(std::move(next));
+void RecordingHolder::keep(const char* operation) {
+  ref().notifier(recordedUpdateJournalProvider).note(RecordedUpdate{name_, key_, operation});
+  setState(state() + 1);
 }
 
 const state::NotifierFamily<ComposableUpdateReceiver, std::int64_t> composableUpdateReceiverProvider(

@@ -2,16 +2,15 @@
 
 // Stand-ins for the holders of scenes, versions, takes, renders and processing jobs, which the
 // event stream hands updates to until those holders land. Each has the operations of the holder
-// it stands for and keeps, in order, what it was handed; every hand-over is also noted in one
-// journal of the run.
+// it stands for and counts what it was handed; one journal of the run keeps the latest hand-overs
+// (a bounded number: a long run must not grow it without end).
 
 #include <cstdint>
+#include <deque>
 #include <string>
-#include <vector>
 
 #include "app/data_models/sse/record_updates.h"
 #include "app/state/container.h"
-#include "app/utils/json.h"
 
 namespace vorlane {
 
@@ -19,28 +18,32 @@ struct RecordedUpdate {
   std::string receiver;   // the handle's name
   std::int64_t key = 0;   // the holder's id; 0 for the processing jobs
   std::string operation;  // "fullUpdate", "deltaUpdate" or "updateFromSSE"
-  Json payload;           // what it was handed, as JSON
   bool operator==(const RecordedUpdate&) const = default;
 };
-using RecordedUpdates = std::vector<RecordedUpdate>;
 
-class RecordedUpdateJournal final : public state::StateHolder<RecordedUpdates> {
+// Its state is the number of hand-overs so far; the latest are kept in order.
+class RecordedUpdateJournal final : public state::StateHolder<std::uint64_t> {
  public:
+  static constexpr std::size_t kKept = 1000;
   void note(RecordedUpdate update);
+  const std::deque<RecordedUpdate>& latest() const { return latest_; }
 
  protected:
-  RecordedUpdates build() override { return {}; }
+  std::uint64_t build() override { return 0; }
+
+ private:
+  std::deque<RecordedUpdate> latest_;
 };
 
 inline const state::NotifierProvider<RecordedUpdateJournal> recordedUpdateJournalProvider("recordedUpdateJournalProvider",
                                                                                           state::Lifetime::KeepAlive);
 
-// Keeps what it was handed, in its state and in the journal.
-class RecordingHolder : public state::StateHolder<RecordedUpdates> {
+// Counts what it was handed in its state and notes each in the journal.
+class RecordingHolder : public state::StateHolder<std::uint64_t> {
  protected:
   RecordingHolder(std::string name, std::int64_t key) : name_(std::move(name)), key_(key) {}
-  RecordedUpdates build() override { return {}; }
-  void keep(const char* operation, Json payload);
+  std::uint64_t build() override { return 0; }
+  void keep(const char* operation);
 
  private:
   std::string name_;
@@ -53,8 +56,8 @@ class RecordUpdateReceiver final : public RecordingHolder {
  public:
   explicit RecordUpdateReceiver(std::int64_t id, std::string name = {}) : RecordingHolder(std::move(name), id), id_(id) {}
   std::int64_t id() const { return id_; }
-  void fullUpdate(Full record) { keep("fullUpdate", record.toJson()); }
-  void deltaUpdate(Delta update) { keep("deltaUpdate", update.toJson()); }
+  void fullUpdate(const Full&) { keep("fullUpdate"); }
+  void deltaUpdate(const Delta&) { keep("deltaUpdate"); }
 
  private:
   std::int64_t id_;
@@ -74,7 +77,7 @@ extern const state::NotifierFamily<RenderUpdateReceiver, std::int64_t> renderUpd
 class ProcessingJobsUpdateReceiver final : public RecordingHolder {
  public:
   ProcessingJobsUpdateReceiver() : RecordingHolder("processingJobsUpdateReceiverProvider", 0) {}
-  void updateFromSSE(JobsFullUpdate update) { keep("updateFromSSE", update.toJson()); }
+  void updateFromSSE(const JobsFullUpdate&) { keep("updateFromSSE"); }
 };
 
 inline const state::NotifierProvider<ProcessingJobsUpdateReceiver> processingJobsUpdateReceiverProvider(

@@ -105,7 +105,7 @@ struct EventStreamFixture : ::testing::Test {
     const auto requests = f.cloud->requests(kStreamPath);
     return requests.isEmpty() ? Json() : streamSubscriptionsOf(requests.back());
   }
-  RecordedUpdates journal() { return c->read(recordedUpdateJournalProvider); }
+  const std::deque<RecordedUpdate>& journal() { return c->notifier(recordedUpdateJournalProvider).latest(); }
   bool logged(const std::string& part) const {
     return std::any_of(logs.begin(), logs.end(), [&](const std::string& l) { return l.find(part) != std::string::npos; });
   }

@@ -391,7 +391,7 @@ TEST_F(EventStream, TwoAccountsNeverReceiveEachOthersRecords) {
   }
   ASSERT_TRUE(f.pumpUntil([&] { return c->read(meProvider).backendDataOrNull()->bio == "ada's news"; }));
   EXPECT_FALSE(journal().empty());
-  EXPECT_TRUE(bo->read(recordedUpdateJournalProvider).empty());
+  EXPECT_EQ(bo->read(recordedUpdateJournalProvider), 0u);
   EXPECT_EQ(bo->read(meProvider).backendDataOrNull()->bio.value_or(""), boBio);
   // Bo's sign-in renewed nothing of ada's: each stream names its own run id.
   const auto requests = f.cloud->requests(test::kStreamPath);
