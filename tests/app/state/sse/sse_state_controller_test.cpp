@@ -180,6 +180,24 @@ TEST_F(EventStream, AFailedIdTokenFetchIsAFailedAttempt) {
   ASSERT_TRUE(settle([&] { return logged("Attempt (2/5)"); }));
 }
 
+TEST_F(EventStream, AReplacedHolderNeitherRetriesNorWatchesNorHandsOver) {
+  start();
+  f.cloud->scriptStatuses(test::kStreamPath, {503});
+  signIn();
+  ASSERT_TRUE(settle([&] { return stream() == SSEState::error(false); }));
+  // Its back-off wait is pending when the workspace changes.
+  selectWorkspace(501);
+  ASSERT_TRUE(connected());
+  EXPECT_EQ(streamRequests(), 2);
+  f.time->advance(200ms);
+  idle();
+  f.time->advance(29s);
+  idle();
+  EXPECT_EQ(streamRequests(), 2);
+  EXPECT_EQ(f.cloud->eventStreamCount(), 1);
+  EXPECT_FALSE(logged("retrying sse subscription"));
+}
+
 TEST_F(EventStream, SignOutClosesTheStreamAndTheNextHolderWaitsUnstarted) {
   start();
   signIn();
@@ -314,6 +332,9 @@ TEST_F(EventStream, BadEventsCostOneEventAndOneReportPerKindAndConnection) {
   ASSERT_TRUE(connected());
   const std::size_t before = f.crashes->captured.size();
   for (int i = 0; i < 3; ++i) f.cloud->sendMalformedEvent();
+  // Invalid UTF-8 and data that is no object: dropped like text that is no JSON.
+  test::gateway::sendRaw(*f.cloud, "event: take-delta-update\ndata: {\"type\": \"take-delta-update\", \"id\": \"\xff\xfe\"}\n\n");
+  test::gateway::sendRaw(*f.cloud, "event: take-delta-update\ndata: [1, 2]\n\n");
   f.cloud->pushEvent("take-delta-update", {{"correlation_id", "c"}, {"take_id", "not a number"}, {"result_diff", Json::object()}},
                      {{"owner_id", 1001}});
   f.cloud->pushEvent("take-delta-update", {{"correlation_id", "c"}, {"take_id", 7}, {"result_diff", Json::object()}},
