@@ -17,6 +17,8 @@
 
 namespace vorlane::fake_cloud {
 
+class EventGateway;
+
 using Json = nlohmann::ordered_json;
 
 // One request as the fake cloud received it (control calls are not kept).
@@ -56,6 +58,10 @@ struct FakeCloudOptions {
 //   composables/push {composable_id | composable_version_id, correlation_id?}
 //   composables/update {composable_id, changes, updated_at?, as?: delta | full | none}
 //   GET state also lists the held composables and versions and the last body per path
+//   composable-versions/update {composable_version_id, diff, push?}, composable-versions/sign-files
+//                                               {composable_version_id, valid_seconds} (version_service.h)
+//   event-streams/{next, end, reset, raw, framing, heartbeat-interval}, records/update
+//                                               (gateway_control.h)
 // Request bodies are read by Content-Length only; chunked uploads are refused with 411.
 class FakeCloud : public QObject {
   Q_OBJECT
@@ -98,6 +104,10 @@ class FakeCloud : public QObject {
   void cutEventStreams();
   void sendMalformedEvent();
   void sendHeartbeat();
+  // The gateway itself: how the next streams behave, resets, raw bytes, framing, heartbeats.
+  EventGateway& eventGateway();
+  // Changes a stored account ("creator") or workspace and pushes its delta (gateway_control.h).
+  Json updateRecord(const std::string& kind, qint64 id, const Json& changes);
   // Puts a file on the download host, as an upload would.
   void storeFile(const QString& key, const QByteArray& bytes, const QString& fileName = {});
   // Moves the service's clock, e.g. past the lifetime of ID tokens or signed URLs.
