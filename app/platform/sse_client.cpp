@@ -42,7 +42,8 @@ struct QtSseClient::Run {
     // Later: stop() may run inside one of those connections.
     if (context) context.release()->deleteLater();
     if (reply) {
-      reply->abort();
+      // A finished reply has its error already: aborting it gives it a second one.
+      if (!reply->isFinished() && reply->error() == QNetworkReply::NoError) reply->abort();
       reply->deleteLater();
     }
   }
