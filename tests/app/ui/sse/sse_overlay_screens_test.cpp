@@ -131,4 +131,28 @@ TEST_F(SseOverlayScreens, TheSixthFailureShowsTheDialogAndClosingItEitherWayReco
   expectReconnectAtOnce(before);
 }
 
+TEST_F(SseOverlayScreens, SigningOutUnderTheDialogLeavesItUpAndItsClosingStartsNothing) {
+  f.cloud->failNext(kSseStreamPath, 6, 503);
+  f.signIn(fakes::kAdaFirebaseUid);
+  c->notifier(meProvider).login();
+  awaitTheDialog(0, 6);
+
+  f.signOut();
+  c->notifier(meProvider).logout();
+  f.pump(100);
+  EXPECT_EQ(stream(), SSEState::uninitialized());
+  ASSERT_EQ(dialogs().depth(), 1);
+  shoot(QStringLiteral("sse_reconnect_signed_out"));
+  QQuickItem* confirm = confirmButton();
+  ASSERT_TRUE(confirm);
+  const QPoint centre = confirm->mapToScene(QPointF(confirm->width() / 2, confirm->height() / 2)).toPoint();
+  EXPECT_TRUE(QRect(QPoint(0, 0), view->size()).contains(centre)) << centre.x() << "," << centre.y();
+  QTest::mouseClick(view.get(), Qt::LeftButton, {}, centre);
+  ASSERT_TRUE(fakes::processEventsUntil([&] { return dialogs().depth() == 0; }));
+  // The replaced holder is replaced again, and with nobody signed in it stays unstarted.
+  f.pump(400);
+  EXPECT_EQ(stream(), SSEState::uninitialized());
+  EXPECT_EQ(streams(), 6);
+}
+
 }  // namespace
