@@ -245,6 +245,31 @@ TEST_F(VerificationStream, ASecondApprovalInTheSameReadSignsInOnce) {
   EXPECT_EQ(authTokenSteps, 1);
 }
 
+TEST_F(VerificationStream, AnOversizedLineFailsTheConnectionAndTheNextOneSignsIn) {
+  startRun();
+  const auto waiting = waitForCode();
+  test::gateway::sendRaw(*cloud, "data: " + QByteArray(16 * 1024 * 1024 + 1, 'a'));
+  ASSERT_TRUE(until([&] { return c->read(verificationSseStateProvider) == SSEState::error(false); }, 30000));
+  time->advance(std::chrono::milliseconds(200));
+  ASSERT_TRUE(until([&] { return c->read(verificationSseStateProvider).is<sse_state::Connected>(); }));
+  ASSERT_TRUE(cloud->approveLoginToken(QString::fromStdString(waiting.loginTokenUid)));
+  ASSERT_TRUE(untilState<LoggedIn>()) << auth().toString();
+}
+
+TEST_F(VerificationStream, ABackOffThatEndsAfterSignInMovedOnOpensNothing) {
+  startRun({test::scriptedAuth()});
+  const auto user = test::fakeUser(QStringLiteral("anon-1"), true);
+  cloud->scriptStatuses(test::kEventStreamPath, {503});
+  test::scriptedAuthOf(*c).set(WaitingForVerification{user, "token-1", "lt-1", std::nullopt});
+  ASSERT_TRUE(until([&] { return c->read(verificationSseStateProvider) == SSEState::error(false); }));
+  test::scriptedAuthOf(*c).set(FetchingAuthToken{user, "lt-1", std::nullopt});
+  EXPECT_EQ(c->read(verificationSseStateProvider), SSEState::uninitialized());
+  time->advance(std::chrono::seconds(60));
+  until([] { return false; }, 100);
+  EXPECT_EQ(cloud->requestCount(test::kEventStreamPath), 1);
+  EXPECT_EQ(cloud->eventStreamCount(), 0);
+}
+
 TEST_F(VerificationStream, AStreamThatEndsCountsAsAFailure) {
   startRun();
   waitForCode();
