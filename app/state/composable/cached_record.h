@@ -467,7 +467,7 @@ class CachedRecordController : public state::StateHolder<typename Kind::State> {
 
   static QCoro::Task<> applyDeltaUpdate(Task t, Json diff) {
     const auto started = std::chrono::steady_clock::now();
-    log().finer("deltaUpdate " + name(t.id) + " " + redactForLog(diff.dump()));
+    if (log().isLoggable(LogLevel::Finer)) log().finer("deltaUpdate " + name(t.id) + " " + redactForLog(diff.dump()));
     if constexpr (Kind::kPartialUpdateWait.has_value()) {
       co_await t.container->read(delayProvider)->wait(*Kind::kPartialUpdateWait);
     }
