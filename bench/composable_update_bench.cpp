@@ -73,6 +73,29 @@ int main(int argc, char** argv) {
   for (int i = 0; i < kParses; ++i) keys += json::parse(bytes).size();
   const auto parseTook = std::chrono::steady_clock::now() - parseStart;
 
+  // Where an update's time goes, step by step on the same record.
+  constexpr int kSteps = 2000;
+  std::chrono::steady_clock::duration tRead{}, tParse{}, tMerge{}, tRecord{}, tDump{}, tWrite{};
+  for (int i = 0; i < kSteps; ++i) {
+    auto t0 = std::chrono::steady_clock::now();
+    const auto wrapper = db->composableWrappers().get(301);
+    auto t1 = std::chrono::steady_clock::now();
+    Json base = json::parse(wrapper->data);
+    auto t2 = std::chrono::steady_clock::now();
+    Json merged = deepMerge(std::move(base), Json{{"take_count", i}});
+    auto t3 = std::chrono::steady_clock::now();
+    const Composable parsed = Composable::fromJson(merged);
+    auto t4 = std::chrono::steady_clock::now();
+    const std::string text = merged.dump();
+    auto t5 = std::chrono::steady_clock::now();
+    ComposableStateController::writeToCache(parsed, *db, std::nullopt, &merged, Instant());
+    auto t6 = std::chrono::steady_clock::now();
+    tRead += t1 - t0, tParse += t2 - t1, tMerge += t3 - t2, tRecord += t4 - t3, tDump += t5 - t4, tWrite += t6 - t5;
+  }
+  const auto us = [&](std::chrono::steady_clock::duration d) { return std::chrono::duration<double, std::micro>(d).count() / kSteps; };
+  std::printf("per update, us: read %.1f, parse %.1f, merge %.1f, record %.1f, dump %.1f, write (dump and put) %.1f\n", us(tRead),
+              us(tParse), us(tMerge), us(tRecord), us(tDump), us(tWrite));
+
   const double updates = perSecond(kUpdates, updatesTook), parses = perSecond(kParses, parseTook);
   std::printf("record bytes: %zu, published: %d, keys: %zu\n", bytes.size(), published, keys / kParses);
   std::printf("partial updates applied: %.0f/s (expected >= 20000/s)\n", updates);
