@@ -147,7 +147,7 @@ class CachedRecordController : public state::StateHolder<typename Kind::State> {
       w.fullCacheStoredAt = now;
     }
     db.writeTxn([&] { Kind::collection(db).put(w); });
-    log().finest("cache-write " + name(w.id) + " t=" + msSince(started) + "ms");
+    if (log().isLoggable(LogLevel::Finest)) log().finest("cache-write " + name(w.id) + " t=" + msSince(started) + "ms");
   }
 
  protected:
@@ -171,7 +171,10 @@ class CachedRecordController : public state::StateHolder<typename Kind::State> {
     return Task{this, this->guard(), container->read(Kind::work()), container, id_};
   }
 
-  static Logger& log() { return Logger::get(Kind::kLoggerName); }
+  static Logger& log() {
+    static Logger& logger = Logger::get(Kind::kLoggerName);
+    return logger;
+  }
   static std::string name(std::int64_t id) { return std::string(Kind::kPrefix) + std::to_string(id); }
 
   // Publishes the state made from the current one, only while the holder is mounted.
@@ -512,7 +515,7 @@ class CachedRecordController : public state::StateHolder<typename Kind::State> {
     const Instant now = t.now();
     writeToCache(*record, *db, std::nullopt, &merged, now);
     publish(t, [&](const State& current) { return Kind::withMerged(current, *record, now); });
-    log().finest("deltaUpdate " + name(t.id) + " t=" + msSince(started) + "ms");
+    if (log().isLoggable(LogLevel::Finest)) log().finest("deltaUpdate " + name(t.id) + " t=" + msSince(started) + "ms");
   }
 
   std::int64_t id_;
