@@ -82,6 +82,7 @@ bool ComposableService::loadSeed(const QString& dir, QString* error) {
 }
 
 bool ComposableService::handles(const QString& path) {
+  if (ComposableChanges::handles(path)) return true;
   for (const QString* prefix : {&kComposableDetail, &kComposableDetailWs, &kVersionDetail, &kVersionDetailWs, &kListVersions}) {
     if (path.startsWith(*prefix)) return true;
   }
@@ -90,6 +91,7 @@ bool ComposableService::handles(const QString& path) {
 
 HttpResponse ComposableService::handle(const HttpRequest& request, const AuthUser& user) {
   const QString& path = request.path;
+  if (ComposableChanges::handles(path)) return changes_.handle(request, user);
   // Only the seeded account owns composables; to anybody else they do not exist.
   const bool owner = user.localId == core_.state.accountFirebaseUid;
   const std::string correlationId = request.queryItem(QStringLiteral("correlation_id")).toStdString();
@@ -140,6 +142,7 @@ int ComposableService::pushComposableVersion(qint64 id, const std::string& corre
 }
 
 std::optional<HttpResponse> ComposableService::control(const QString& action, const Json& body) {
+  if (auto answer = changes_.control(action, body)) return answer;
   if (action != QLatin1String("composables/push")) return std::nullopt;
   const std::string correlationId = body.value("correlation_id", std::string());
   int reached = -1;

@@ -11,6 +11,7 @@
 #include <string>
 
 #include "tools/fake_cloud/cloud_state.h"
+#include "tools/fake_cloud/composable_changes.h"
 #include "tools/fake_cloud/http_server.h"
 
 namespace vorlane::fake_cloud {
@@ -20,11 +21,14 @@ class ComposableService {
   // Sends an event on the streams whose subscriptions match its payload; returns how many.
   using Push = std::function<int(const std::string& type, const Json& data)>;
 
-  explicit ComposableService(CloudCore& core) : core_(core) {}
+  explicit ComposableService(CloudCore& core) : core_(core), changes_(core) {}
 
   // Reads the three seed files of `dir` into the state; on failure says which file and why.
   bool loadSeed(const QString& dir, QString* error);
-  void setPush(Push push) { push_ = std::move(push); }
+  void setPush(Push push) {
+    changes_.setPush(push);
+    push_ = std::move(push);
+  }
 
   static bool handles(const QString& path);
   HttpResponse handle(const HttpRequest& request, const AuthUser& user);
@@ -34,9 +38,12 @@ class ComposableService {
   std::optional<HttpResponse> control(const QString& action, const Json& body);
   int pushComposable(qint64 id, const std::string& correlationId);
   int pushComposableVersion(qint64 id, const std::string& correlationId);
+  // The held composables and versions, for GET state.
+  Json stateReport() const { return changes_.stateReport(); }
 
  private:
   CloudCore& core_;
+  ComposableChanges changes_;
   Push push_;
 };
 

@@ -229,7 +229,12 @@ HttpResponse FakeCloud::Impl::control(const HttpRequest& request) {
     if (request.method == "GET" && action == QLatin1String("state")) {
       Json tokens = Json::array();
       for (const auto& [uid, entry] : core.state.loginTokens) tokens.push_back(loginTokenObject(entry));
-      return ok({{"port", server ? server->port() : 0}, {"event_streams", gateway->streamCount()}, {"login_tokens", tokens}});
+      Json lastBodies = Json::object();
+      for (const RecordedRequest& r : recorded) lastBodies[r.path.toStdString()] = r.body.toStdString();
+      Json answer = {{"port", server ? server->port() : 0}, {"event_streams", gateway->streamCount()}, {"login_tokens", tokens},
+                     {"last_bodies", lastBodies}};
+      answer.update(composables.stateReport());
+      return ok(answer);
     }
     if (request.method == "GET" && action == QLatin1String("requests")) return ok(requestsReport());
     if (request.method != "POST") return HttpResponse::json(405, Json{{"error", "control calls are POSTs"}});
@@ -325,6 +330,16 @@ int FakeCloud::pushSeededComposable(qint64 id, const std::string& correlationId)
 
 int FakeCloud::pushSeededComposableVersion(qint64 id, const std::string& correlationId) {
   return d_->composables.pushComposableVersion(id, correlationId);
+}
+
+Json FakeCloud::control(const QString& action, const Json& body, const QByteArray& method) {
+  HttpRequest request;
+  request.method = method;
+  request.path = QLatin1String(kControlPrefix) + action;
+  request.target = request.path.toUtf8();
+  request.body = QByteArray::fromStdString(body.dump());
+  const HttpResponse answer = d_->control(request);
+  return Json::parse(answer.body.toStdString(), nullptr, false);
 }
 
 int FakeCloud::pushEvent(const std::string& type, const Json& data, const Json& match) { return d_->gateway->push(type, data, match); }

@@ -58,6 +58,8 @@ struct FakeCloudOptions {
 //   composables/push {composable_id | composable_version_id, correlation_id?}
 //   event-streams/{next, end, reset, raw, framing, heartbeat-interval}, records/update
 //                                               (gateway_control.h)
+//   composables/update {composable_id, changes, updated_at?, as?: delta | full | none}
+//   GET state also lists the held composables and versions and the last body per path
 // Request bodies are read by Content-Length only; chunked uploads are refused with 411.
 class FakeCloud : public QObject {
   Q_OBJECT
@@ -112,6 +114,9 @@ class FakeCloud : public QObject {
   int revokeRefreshTokens(const QString& uid = {});
   // A custom token for `uid`, the seeded account when empty, as the backend hands out.
   QString customToken(const QString& uid = {}) const;
+
+  // A control call made in process, as "/_control/v1/<action>" over HTTP; the answer's body.
+  Json control(const QString& action, const Json& body = Json::object(), const QByteArray& method = "POST");
 
   // --- inspection ---
   int eventStreamCount() const;

@@ -60,8 +60,9 @@ struct Composable {
                       record::field("name", &C::name),
                       record::field("description", &C::description),
                       record::field("status", &C::status),
-                      record::field("created_at", &C::createdAt),
-                      record::field("updated_at", &C::updatedAt),
+                      // Kept to the microsecond: live updates are ordered by these times.
+                      record::field<record::IsoInstant>("created_at", &C::createdAt),
+                      record::field<record::IsoInstant>("updated_at", &C::updatedAt),
                       record::field("owner", &C::owner),
                       record::field("current_composable_version_id", &C::currentComposableVersionId),
                       record::field("updating_composable_version_id", &C::updatingComposableVersionId),

@@ -1,0 +1,524 @@
+#pragma once
+
+// One holder per server record id, of any record kind: it shows the cached copy at once, decides
+// from the copy's age and from what the calling list knows whether to refresh it, fetches it over
+// REST or asks the service to push it on the event stream, applies the stream's full and partial
+// updates unless they are older than the cached copy, and writes the server JSON back.
+//
+// A kind is a traits struct:
+//
+//   struct ComposableKind {
+//     using Record = Composable;  using Wrapper = ComposableWrapper;  using State = ComposableState;
+//     static constexpr std::string_view kLoggerName = "composable_state_controller";
+//     static constexpr std::string_view kPrefix = "c-";          // of ids in log lines
+//     static constexpr std::string_view kRecordName = "composable";
+//     static constexpr std::optional<Duration> kPartialUpdateWait = std::chrono::milliseconds(10);
+//     static constexpr bool kLoadHoldsQueue = false;             // a load task waits for its path
+//     static const state::Provider<std::shared_ptr<cached::RecordWork>>& work();
+//     static cache::CacheCollection<Wrapper>& collection(LocalCacheDatabase&);
+//     static Wrapper wrap(const Record&);                        // id and index fields
+//     static Instant updatedAt(const Record&);
+//     static Record parse(const Json&);  static Json toJson(const Record&);
+//     static QCoro::Task<Record> fetch(state::Container&, std::int64_t id);
+//     static QCoro::Task<> requestPush(state::Container&, std::int64_t id);
+//     // The state, read and made from the state current at that moment.
+//     static State initialState();
+//     static std::optional<cached::SyncedView<Record>> synced(const State&);
+//     static State withSynced(const State& current, Record, LoadSource, Instant now);
+//     static State withMerged(const State& current, Record merged, Instant now);
+//     static State withFailure(const State& current, std::string message, Instant now);
+//     // Optional: a further reason to refresh a record that is otherwise current.
+//     static bool extraNeedsRefresh(const Record&, Instant now);
+//   };
+//
+// Queued tasks hold what they need and run to their end after their holder is gone: the cache is
+// still written, only the publishing is skipped.
+
+#include <chrono>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <set>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+
+#include <QCoro/QCoroTask>
+
+#include "app/data_models/common/backend_error_message.h"
+#include "app/data_models/common/load_behaviour.h"
+#include "app/data_models/common/load_source.h"
+#include "app/rest/api_exception.h"
+#include "app/state/await_async.h"
+#include "app/state/container.h"
+#include "app/state/platform/clock_providers.h"
+#include "app/state/storage/cache_database_provider.h"
+#include "app/storage/cache_database/local_cache_database.h"
+#include "app/utils/async.h"
+#include "app/utils/deep_merge.h"
+#include "app/utils/instant.h"
+#include "app/utils/json.h"
+#include "app/utils/log_redaction.h"
+#include "app/utils/logging.h"
+#include "app/utils/work_queue.h"
+
+namespace vorlane::cached {
+
+// At most this long since its last server update, a record is too fresh to refresh (a record
+// dated in the future too).
+inline constexpr Duration kFreshFor = std::chrono::microseconds(5'000'000);
+// A cached copy stored longer ago than this, or without a store time, counts as stale.
+inline constexpr Duration kCacheMaxAge = std::chrono::seconds(120);
+
+inline constexpr char kUnknownError[] = "An unknown error occured";
+
+// The queues and the ids being fetched of one record kind, shared by every id of the kind and
+// kept for the run.
+struct RecordWork {
+  // `withPushQueue` false: the kind asks for no pushes, its refreshes go to the REST queue.
+  RecordWork(const std::string& kind, const std::shared_ptr<Delay>& delay, bool withPushQueue = true);
+  WorkQueue load;                      // oldest first, 1 at once, 25 ms after each
+  WorkQueue fetch;                     // newest first, 1 at once, 50 ms after each
+  std::unique_ptr<WorkQueue> fetchWs;  // oldest first, 4 at once, 20 ms after each
+  WorkQueue update;                    // oldest first, 1 at once, no pause
+  std::set<std::int64_t> fetching;     // ids with a fetch or push request queued or running
+};
+
+template <typename Record>
+struct SyncedView {
+  const Record* data;
+  const LoadSource* loadSource;
+  Instant loadTime;
+};
+
+// "websockets", "networkFirstWebsocketEager", "cacheFirstNetworkFallback".
+std::string behaviourKind(const LoadBehaviour& behaviour);
+// Whole milliseconds since `since`, for the timing lines.
+std::string msSince(std::chrono::steady_clock::time_point since);
+// Whole seconds of a duration.
+std::string wholeSeconds(Duration d);
+// What a caught failure says, for a log line: its message, redacted.
+std::string failureText(std::exception_ptr error);
+
+template <typename Kind>
+class CachedRecordController : public state::StateHolder<typename Kind::State> {
+ public:
+  using Record = typename Kind::Record;
+  using Wrapper = typename Kind::Wrapper;
+  using State = typename Kind::State;
+
+  explicit CachedRecordController(std::int64_t id) : id_(id) {}
+  std::int64_t id() const { return id_; }
+
+  // Queues the load and returns at once.
+  void load(LoadBehaviour behaviour) {
+    Task t = task();
+    t.work.lock()->load.add([t, behaviour] { return loadData(t, behaviour); });
+  }
+
+  // The synced data, else the cached copy (whose parse failure is raised), else a REST fetch.
+  QCoro::Task<Record> getData() { return getDataOf(task()); }
+  // Fetches over REST, publishes and caches the record.
+  QCoro::Task<Record> fetchLatestData() { return fetchLatest(task()); }
+  // Asks the service to push the record on the event stream.
+  QCoro::Task<> fetchLatestDataWs() { return fetchWs(task()); }
+
+  // The event stream's updates: each queued on the update queue; returns at once.
+  void fullUpdate(Record record) {
+    Task t = task();
+    t.work.lock()->update.add([t, record] { return applyFullUpdate(t, record); });
+  }
+  void deltaUpdate(Json resultDiff) {
+    Task t = task();
+    t.work.lock()->update.add([t, diff = std::move(resultDiff)] { return applyDeltaUpdate(t, diff); });
+  }
+
+  // Stores one record as a whole: `rawMap` (the merged JSON of a partial update) in place of the
+  // record's own JSON; with `fullUpdatedAt`, that and `now` as the time of a complete copy.
+  static void writeToCache(const Record& record, LocalCacheDatabase& db, std::optional<Instant> fullUpdatedAt,
+                           const Json* rawMap, Instant now) {
+    const auto started = std::chrono::steady_clock::now();
+    Wrapper w = Kind::wrap(record);
+    w.data = rawMap ? rawMap->dump() : Kind::toJson(record).dump();
+    w.fullUpdatedAt = std::nullopt;
+    w.fullCacheStoredAt = std::nullopt;
+    if (fullUpdatedAt) {
+      w.fullUpdatedAt = fullUpdatedAt;
+      w.fullCacheStoredAt = now;
+    }
+    db.writeTxn([&] { Kind::collection(db).put(w); });
+    if (log().isLoggable(LogLevel::Finest)) log().finest("cache-write " + name(w.id) + " t=" + msSince(started) + "ms");
+  }
+
+ protected:
+  State build() override { return Kind::initialState(); }
+
+  // What queued work needs. `self` may be touched only while `alive` has not expired, `container`
+  // only while `work` has not (the container keeps it for the run).
+  struct Task {
+    CachedRecordController* self;
+    state::WorkGuard alive;
+    std::weak_ptr<RecordWork> work;
+    state::Container* container;
+    std::int64_t id;
+    bool gone() const { return work.expired(); }
+    bool mounted() const { return !gone() && !alive.expired() && self->mounted(); }
+    Instant now() const { return container->read(clockProvider)->now(); }
+  };
+
+  Task task() {
+    state::Container* container = &this->ref().container();
+    return Task{this, this->guard(), container->read(Kind::work()), container, id_};
+  }
+
+  static Logger& log() {
+    static Logger& logger = Logger::get(Kind::kLoggerName);
+    return logger;
+  }
+  static std::string name(std::int64_t id) { return std::string(Kind::kPrefix) + std::to_string(id); }
+
+  // Publishes the state made from the current one, only while the holder is mounted.
+  template <typename Make>
+  static bool publish(const Task& t, Make&& make) {
+    if (!t.mounted()) return false;
+    t.self->setState(make(t.self->state()));
+    return true;
+  }
+
+  static QCoro::Task<std::shared_ptr<LocalCacheDatabase>> database(Task t) {
+    std::shared_ptr<LocalCacheDatabase> db = co_await state::awaitData(*t.container, cacheDatabaseProvider);
+    co_return db;
+  }
+
+ private:
+  static QCoro::Task<> loadData(Task t, LoadBehaviour behaviour) {
+    if (t.gone()) co_return;
+    if (!t.mounted()) {
+      log().warning(name(t.id) + " not mounted");
+      co_return;
+    }
+    const auto synced = Kind::synced(t.self->state());
+    if (synced) {
+      syncedPath(t, behaviour, Record(*synced->data), LoadSource(*synced->loadSource), synced->loadTime);
+      co_return;
+    }
+    if constexpr (Kind::kLoadHoldsQueue) {
+      co_await notSyncedPath(t, behaviour);
+    } else {
+      // The queue paces the starts of loads, not their ends.
+      launch(notSyncedPath(t, behaviour), log().fullName());
+    }
+  }
+
+  static void queueRefresh(const Task& t, const LoadBehaviour& b) {
+    queueFetch(t, b.is<LoadBehaviourWebsockets>());
+  }
+
+  static QCoro::Task<> notSyncedPath(Task t, LoadBehaviour b) {
+    log().finest("notSynced " + name(t.id) + " loadBehaviour=" + behaviourKind(b));
+    std::shared_ptr<LocalCacheDatabase> db = co_await database(t);
+    if (t.gone()) co_return;
+    const bool fromFeedCache = b.feedDataSource() == DataSource::Cache;
+    auto started = std::chrono::steady_clock::now();
+    std::optional<Wrapper> cached = Kind::collection(*db).get(t.id);
+    if (!cached) {
+      if (fromFeedCache) co_return;
+      log().finer(name(t.id) + " not found data in cache, fetching");
+      queueRefresh(t, b);
+      co_return;
+    }
+    log().finest("cache-load " + name(t.id) + " t=" + msSince(started) + "ms");
+    try {
+      started = std::chrono::steady_clock::now();
+      Record record = Kind::parse(json::parse(cached->data, Record::kName));
+      log().finest("cache_parse_deserialize " + name(t.id) + " t=" + msSince(started) + "ms");
+      decideFromCache(t, b, record, LoadSource::cache(cached->fullCacheStoredAt));
+    } catch (...) {
+      log().severe("Failed to parse cached " + std::string(Kind::kRecordName) +
+                   " data: " + failureText(std::current_exception()));
+      db->writeTxn([&] { Kind::collection(*db).deleteById(t.id); });
+      if (fromFeedCache) {
+        log().finest(name(t.id) + " corrupt cache, but waiting for network feed");
+        co_return;
+      }
+      log().finer(name(t.id) + " corrupt cache, fetching");
+      queueRefresh(t, b);
+    }
+  }
+
+  static void decideFromCache(const Task& t, const LoadBehaviour& b, const Record& record, const LoadSource& source) {
+    const Instant now = t.now();
+    const Duration age = now - Kind::updatedAt(record);
+    const auto publishCached = [&] {
+      publish(t, [&](const State& current) { return Kind::withSynced(current, record, source, now); });
+    };
+    if (b.feedDataSource() == DataSource::Cache || age <= kFreshFor) {
+      publishCached();
+      if (b.feedDataSource() == DataSource::Cache) {
+        log().finest(name(t.id) + " waiting for network feed to consider refresh");
+      } else {
+        log().finest(name(t.id) + " too fresh to consider refresh " + durationText(age) + ", using cache");
+      }
+      return;
+    }
+    if (!b.skipCacheSet()) publishCached();
+    const auto peek = b.peekUpdatedAt();
+    if (!peek || needsRefresh(t, record, source, *peek, now)) {
+      log().finer(name(t.id) + " needs refresh");
+      queueRefresh(t, b);
+      return;
+    }
+    if (b.skipCacheSet()) publishCached();
+    if (const auto* ws = b.as<LoadBehaviourWebsockets>()) {
+      if (ws->alwaysRefresh) {
+        log().finer(name(t.id) + " always refresh websockets");
+        queueFetch(t, true);
+      }
+    } else if (b.is<LoadBehaviourNetworkFirstWebsocketEager>()) {
+      log().finer(name(t.id) + " eager websocket load [cache]");
+      queueFetch(t, true);
+    }
+  }
+
+  static void syncedPath(const Task& t, const LoadBehaviour& b, const Record& data, const LoadSource& source,
+                         Instant loadTime) {
+    log().finest("synced " + name(t.id) + " loadBehaviour=" + behaviourKind(b));
+    const Instant now = t.now();
+    const Duration age = now - Kind::updatedAt(data);
+    if (age <= kFreshFor) {
+      log().finest(name(t.id) + " too fresh to consider refresh " + durationText(age));
+      return;
+    }
+    const auto peek = b.peekUpdatedAt();
+    if (peek && !needsRefresh(t, data, source, *peek, now)) {
+      if (const auto* ws = b.as<LoadBehaviourWebsockets>()) {
+        if (ws->alwaysRefresh) {
+          log().finer(name(t.id) + " always refresh websockets");
+          queueFetch(t, true);
+        }
+      } else if (const auto* eager = b.as<LoadBehaviourNetworkFirstWebsocketEager>()) {
+        const Duration sinceLoad = now - loadTime;
+        if (!staleState(source, now) && sinceLoad <= eager->minTimeSinceLoad) {
+          log().finest(name(t.id) + " skipping eager websocket load, timeSinceLoad=" + durationText(sinceLoad) +
+                       " loadSource" + source.toString());
+          return;
+        }
+        log().finer(name(t.id) + " eager websocket load loadSource" + source.toString() +
+                    " timeSinceLoad=" + wholeSeconds(sinceLoad) + " minTimeSinceLoad=" + wholeSeconds(eager->minTimeSinceLoad));
+        queueFetch(t, true);
+      }
+      return;
+    }
+    log().finer(name(t.id) + " needs refresh");
+    if (b.is<LoadBehaviourWebsockets>()) {
+      queueFetch(t, true);
+    } else if (b.is<LoadBehaviourNetworkFirstWebsocketEager>()) {
+      queueFetch(t, false);
+    }
+  }
+
+  // A state from a copy that may lack later changes: a partial copy from the cache, an old one,
+  // or a partial update merged into the cache.
+  static bool staleState(const LoadSource& source, Instant now) {
+    if (const auto* c = source.as<LoadSourceCache>()) return !c->cacheStoredAt || now - *c->cacheStoredAt > kCacheMaxAge;
+    return source.is<LoadSourceWebsocketDeltaUpdate>();
+  }
+
+  static bool needsRefresh(const Task& t, const Record& data, const LoadSource& source, Instant peekUpdatedAt, Instant now) {
+    if (source.is<LoadSourceWebsocketDeltaUpdate>()) {
+      log().finer(name(t.id) + " loadSource=" + source.toString());
+      return true;
+    }
+    if (peekUpdatedAt > Kind::updatedAt(data)) {
+      log().finer(name(t.id) + " peekUpdatedAt=" + peekUpdatedAt.toText() + " > data.updatedAt=" + Kind::updatedAt(data).toText());
+      return true;
+    }
+    if constexpr (requires { Kind::extraNeedsRefresh(data, now); }) {
+      return Kind::extraNeedsRefresh(data, now);
+    } else {
+      (void)now;
+      return false;
+    }
+  }
+
+  static void queueFetch(const Task& t, bool ws) {
+    const std::shared_ptr<RecordWork> locked = t.work.lock();
+    if (!locked) return;
+    RecordWork& work = *locked;
+    if (!t.mounted() || work.fetching.count(t.id)) {
+      log().warning(name(t.id) + " already in fetch queue ws=" + (ws ? "true" : "false"));
+      return;
+    }
+    work.fetching.insert(t.id);
+    if (ws && work.fetchWs) {
+      work.fetchWs->add([t] { return fetchWsQueued(t); });
+    } else {
+      work.fetch.add([t] { return fetchQueued(t); });
+    }
+  }
+
+  // Whatever happens, the id leaves the fetching set. Only queued fetches hold it: a direct call
+  // must not release the id of a queued one still under way.
+  struct LeaveFetching {
+    std::weak_ptr<RecordWork> work;
+    std::int64_t id;
+    ~LeaveFetching() {
+      if (auto w = work.lock()) w->fetching.erase(id);
+    }
+  };
+
+  static QCoro::Task<> fetchQueued(Task t) {
+    LeaveFetching leave{t.work, t.id};
+    co_await fetchLatest(t);
+  }
+  static QCoro::Task<> fetchWsQueued(Task t) {
+    LeaveFetching leave{t.work, t.id};
+    co_await fetchWs(t);
+  }
+
+  static QCoro::Task<Record> fetchLatest(Task t) {
+    log().finer("fetching latest data " + name(t.id));
+    const auto started = std::chrono::steady_clock::now();
+    std::optional<Record> fetched;
+    try {
+      Record record = co_await Kind::fetch(*t.container, t.id);
+      fetched = std::move(record);
+    } catch (const ApiException& e) {
+      if (t.gone()) throw;
+      log().severe(name(t.id) + " fetch failed, response data: " + redactForLog(e.data() ? e.data()->dump() : "null"));
+      const std::string text = getErrorMessage2(e.data());
+      const Instant now = t.now();
+      publish(t, [&](const State& current) { return Kind::withFailure(current, text, now); });
+      throw;
+    } catch (...) {
+      if (t.gone()) throw;
+      log().severe(name(t.id) + " fetch failed: " + failureText(std::current_exception()));
+      const Instant now = t.now();
+      publish(t, [&](const State& current) { return Kind::withFailure(current, std::string(kUnknownError), now); });
+      throw;
+    }
+    log().finest("fetch " + name(t.id) + " t=" + msSince(started) + "ms");
+    if (t.gone()) co_return Record(*fetched);
+    std::shared_ptr<LocalCacheDatabase> db = co_await database(t);
+    if (t.gone()) co_return Record(*fetched);
+    const Instant now = t.now();
+    // A reply that left the service before a live update we already applied must not undo it.
+    if (const std::optional<Wrapper> cached = Kind::collection(*db).get(t.id);
+        cached && cached->updatedAt > Kind::updatedAt(*fetched)) {
+      log().warning(name(t.id) + " fetched copy is older than cache " + cached->updatedAt.toText() + " > " +
+                    Kind::updatedAt(*fetched).toText());
+      std::optional<Record> newer;
+      try {
+        newer = Kind::parse(json::parse(cached->data, Record::kName));
+      } catch (...) {
+      }
+      if (newer) {
+        // A holder still waiting for this fetch shows the newer copy instead.
+        if (t.mounted() && !Kind::synced(t.self->state())) {
+          publish(t, [&](const State& current) {
+            return Kind::withSynced(current, *newer, LoadSource::cache(cached->fullCacheStoredAt), now);
+          });
+        }
+        co_return Record(*newer);
+      }
+    }
+    if (!publish(t, [&](const State& current) { return Kind::withSynced(current, *fetched, LoadSource::network(), now); })) {
+      log().finest("wasted fetch for " + std::to_string(t.id));
+    }
+    writeToCache(*fetched, *db, Kind::updatedAt(*fetched), nullptr, now);
+    co_return Record(*fetched);
+  }
+
+  static QCoro::Task<> fetchWs(Task t) {
+    log().finer("fetching latest data ws " + name(t.id));
+    const auto started = std::chrono::steady_clock::now();
+    try {
+      co_await Kind::requestPush(*t.container, t.id);
+    } catch (const ApiException& e) {
+      if (t.gone()) co_return;
+      log().severe(name(t.id) + " push request failed, response data: " + redactForLog(e.data() ? e.data()->dump() : "null"));
+      const std::string text = getErrorMessage2(e.data());
+      const Instant now = t.now();
+      publish(t, [&](const State& current) { return Kind::withFailure(current, text, now); });
+      co_return;
+    } catch (...) {
+      if (t.gone()) throw;
+      const std::string what = failureText(std::current_exception());
+      log().shout(name(t.id) + " push request failed: " + what);
+      const Instant now = t.now();
+      publish(t, [&](const State& current) { return Kind::withFailure(current, std::string(kUnknownError), now); });
+      throw std::runtime_error(what);
+    }
+    log().finest("fetch ws " + name(t.id) + " t=" + msSince(started) + "ms");
+  }
+
+  static QCoro::Task<Record> getDataOf(Task t) {
+    if (const auto synced = Kind::synced(t.self->state())) co_return Record(*synced->data);
+    std::shared_ptr<LocalCacheDatabase> db = co_await database(t);
+    auto started = std::chrono::steady_clock::now();
+    std::optional<Wrapper> cached = Kind::collection(*db).get(t.id);
+    if (!cached) co_return co_await fetchLatest(t);
+    log().finest("cache-load " + name(t.id) + " t=" + msSince(started) + "ms");
+    started = std::chrono::steady_clock::now();
+    Record record = Kind::parse(json::parse(cached->data, Record::kName));
+    log().finest("cache_parse_deserialize " + name(t.id) + " t=" + msSince(started) + "ms");
+    co_return record;
+  }
+
+  static QCoro::Task<> applyFullUpdate(Task t, Record record) {
+    const auto started = std::chrono::steady_clock::now();
+    log().finer("fullUpdate " + name(t.id));
+    if (t.gone()) co_return;
+    std::shared_ptr<LocalCacheDatabase> db = co_await database(t);
+    if (t.gone()) co_return;
+    if (const std::optional<Wrapper> cached = Kind::collection(*db).get(t.id);
+        cached && cached->updatedAt > Kind::updatedAt(record)) {
+      log().warning(name(t.id) + " full update is older than cache " + cached->updatedAt.toText() + " > " +
+                    Kind::updatedAt(record).toText());
+      co_return;
+    }
+    const Instant now = t.now();
+    writeToCache(record, *db, Kind::updatedAt(record), nullptr, now);
+    publish(t, [&](const State& current) { return Kind::withSynced(current, record, LoadSource::websocketFullUpdate(), now); });
+    log().finest("fullUpdate " + name(t.id) + " t=" + msSince(started) + "ms");
+  }
+
+  static QCoro::Task<> applyDeltaUpdate(Task t, Json diff) {
+    const auto started = std::chrono::steady_clock::now();
+    if (log().isLoggable(LogLevel::Finer)) log().finer("deltaUpdate " + name(t.id) + " " + redactForLog(diff.dump()));
+    if constexpr (Kind::kPartialUpdateWait.has_value()) {
+      if (t.gone()) co_return;
+      co_await t.container->read(delayProvider)->wait(*Kind::kPartialUpdateWait);
+    }
+    if (t.gone()) co_return;
+    std::shared_ptr<LocalCacheDatabase> db = co_await database(t);
+    if (t.gone()) co_return;
+    const std::optional<Wrapper> cached = Kind::collection(*db).get(t.id);
+    if (!cached) {
+      log().warning(std::string(Kind::kRecordName) + " wrapper not found " + name(t.id));
+      co_return;
+    }
+    Json merged;
+    std::optional<Record> record;
+    try {
+      merged = deepMerge(json::parse(cached->data, Record::kName), diff);
+      record = Kind::parse(merged);
+    } catch (...) {
+      log().warning("failed to parse updatedMap: " + failureText(std::current_exception()));
+      co_return;
+    }
+    if (Kind::updatedAt(*record) < cached->updatedAt) {
+      log().warning(name(t.id) + " update (" + Kind::updatedAt(*record).toText() + ") is older than cache (" +
+                    cached->updatedAt.toText() + ")");
+      co_return;
+    }
+    const Instant now = t.now();
+    writeToCache(*record, *db, std::nullopt, &merged, now);
+    publish(t, [&](const State& current) { return Kind::withMerged(current, *record, now); });
+    if (log().isLoggable(LogLevel::Finest)) log().finest("deltaUpdate " + name(t.id) + " t=" + msSince(started) + "ms");
+  }
+
+  std::int64_t id_;
+};
+
+}  // namespace vorlane::cached
