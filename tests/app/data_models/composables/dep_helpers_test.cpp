@@ -191,6 +191,31 @@ TEST(DepHelpersFiles, DownloadedOnlyWhenEveryListedFileIsInTheDepsFolder) {
       depVersion(fakes::blenderSceneTypeJson(fakes::blendStatusJson("GeneratingBlendSceneStatus", "", {}))), folders)));
 }
 
+TEST(DepHelpersFiles, TakeFilesNeedTheVersionsFilesAndTheUnpackedZips) {
+  QTemporaryDir tmp;
+  const QString deps = tmp.path() + "/";
+  const auto dep = [](const char* checksum, FileDownloadType type) {
+    return FileDownloadRequest{checksum, std::move(type), "https://cdn.example/f?Signature=s", Instant{}};
+  };
+  const std::vector<FileDownloadRequest> cv = {dep(fakes::kChecksumEmptyMd5, FileDownloadType::hdr())};
+  const std::vector<FileDownloadRequest> video = {dep(fakes::kChecksumZero, FileDownloadType::mp4()),
+                                                  dep(fakes::kChecksumCounting, FileDownloadType::zip())};
+  DepLogLines log;
+  auto present = [&](const std::vector<FileDownloadRequest>& cvDeps) {
+    return runTask(DepHelpers::takeFilesPresent(cvDeps, video, "video", deps));
+  };
+  fakes::touchFile(DepHelpers::depPath(video[0], deps));
+  EXPECT_FALSE(present({}));
+  EXPECT_TRUE(log.has(std::string("FINER video take dep not found: ") + fakes::kChecksumCounting + ".zip"));
+  fakes::touchFile(DepHelpers::depPath(video[1], deps));
+  EXPECT_FALSE(present({})) << "the zip is there but not unpacked";
+  QDir().mkpath(DepHelpers::getExtractedDepPath(fakes::kChecksumCounting, deps));
+  EXPECT_TRUE(present({}));
+  EXPECT_FALSE(present(cv)) << "the version's sky file is missing";
+  fakes::touchFile(DepHelpers::depPath(cv[0], deps));
+  EXPECT_TRUE(present(cv));
+}
+
 TEST_F(DepHelpersScenes, LookupsSkipDamagedManifestsAndLinks) {
   struct Case {
     const char* by;
