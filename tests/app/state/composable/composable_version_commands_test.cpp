@@ -264,6 +264,35 @@ TEST_F(VersionCommands, CancelPublishesTheServicesRecordFromTheNetwork) {
   EXPECT_EQ(holder(3201).cacheWrites.at(0).first, answer);
 }
 
+TEST_F(VersionCommands, ACommandEndsOnANewerRecordThatArrivedMeanwhile) {
+  for (const bool fails : {false, true}) {
+    const cv_state::Synced start = showSynced(3202);
+    Json newerJson = start.data.toJson();
+    newerJson["updated_at"] = "2099-01-01T00:00:00.000001Z";
+    newerJson["name"] = "Renamed meanwhile";
+    const ComposableVersion newer = ComposableVersion::fromJson(newerJson);
+    const QString path = QStringLiteral("/composable-api/v2/composable-versions/3202/cancel");
+    if (fails) session.cloud.failNext(path, 1, 409, R"({"message":"No","code":40912})");
+    bool done = false;
+    auto run = [](VersionCommandHost host, ComposableVersion shown, bool* finished) -> QCoro::Task<> {
+      try {
+        co_await version_commands::cancelComposableVersion(std::move(host), std::move(shown));
+      } catch (const std::exception&) {
+      }
+      *finished = true;
+    };
+    launch(run(holder(3202).host(), start.data, &done));
+    ASSERT_EQ(holder(3202).state(), ComposableVersionState::cancelling(start.data));
+    // A live update reaches the busy holder while the request is out (its answer needs the loop).
+    holder(3202).show(ComposableVersionState::cancelling(newer));
+    ASSERT_TRUE(fakes::processEventsUntil([&] { return done; }, 5000));
+    const cv_state::Synced* after = holder(3202).state().syncedOrNull();
+    ASSERT_TRUE(after) << fails;
+    EXPECT_EQ(after->data, newer) << fails;
+    EXPECT_EQ(after->failure.has_value(), fails);
+  }
+}
+
 TEST_F(VersionCommands, ConvertCreatesTheBlenderSceneAndMarksTheComposableMeanwhile) {
   const cv_state::Synced start = showSynced(3101);
   watchLocalBuilding(start.data.composableId);
