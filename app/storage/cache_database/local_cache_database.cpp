@@ -21,8 +21,10 @@ LocalCacheDatabase::LocalCacheDatabase(const QString& folder)
     : path_(QDir(folder).filePath(QString::fromLatin1(kName))),
       db_(openCacheDatabaseFile(path_)),
       creatorFull_(*db_, *this),
-      workspaces_(*db_, *this) {
-  collections_ = {&workspaces_, &creatorFull_};
+      workspaces_(*db_, *this),
+      composableVersions_(*db_, *this),
+      composables_(*db_, *this) {
+  collections_ = {&workspaces_, &creatorFull_, &composableVersions_, &composables_};
   SQLite::Statement pageSize(*db_, "PRAGMA page_size");
   pageSize.executeStep();
   const std::int64_t pages = kMaxSizeBytes / pageSize.getColumn(0).getInt64();

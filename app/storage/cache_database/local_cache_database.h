@@ -14,6 +14,8 @@
 #include <vector>
 
 #include "app/storage/cache_database/cache_collection.h"
+#include "app/storage/cache_database/wrappers/composable_version_wrapper.h"
+#include "app/storage/cache_database/wrappers/composable_wrapper.h"
 #include "app/storage/cache_database/wrappers/creator_full_wrapper.h"
 #include "app/storage/cache_database/wrappers/workspace_wrapper.h"
 
@@ -31,6 +33,8 @@ class LocalCacheDatabase final : private cache::WriteGate {
   LocalCacheDatabase(const LocalCacheDatabase&) = delete;
   LocalCacheDatabase& operator=(const LocalCacheDatabase&) = delete;
 
+  cache::CacheCollection<ComposableVersionWrapper>& composableVersionWrappers() { return composableVersions_; }
+  cache::CacheCollection<ComposableWrapper>& composableWrappers() { return composables_; }
   cache::CacheCollection<CreatorFullWrapper>& creatorFullWrappers() { return creatorFull_; }
   cache::CacheCollection<WorkspaceWrapper>& workspaceWrappers() { return workspaces_; }
 
@@ -50,6 +54,8 @@ class LocalCacheDatabase final : private cache::WriteGate {
   bool writing_ = false;
   cache::CacheCollection<CreatorFullWrapper> creatorFull_;
   cache::CacheCollection<WorkspaceWrapper> workspaces_;
+  cache::CacheCollection<ComposableVersionWrapper> composableVersions_;
+  cache::CacheCollection<ComposableWrapper> composables_;
   std::vector<cache::CollectionBase*> collections_;
 };
 
