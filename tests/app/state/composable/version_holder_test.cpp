@@ -113,16 +113,18 @@ TEST(VersionHolderTest, AnExpiredAddressOfAMissingFileBringsFreshAddresses) {
   fx.putComposable(kHall);
   VersionStream stream(fx);
   Json copy = fx.seeded(kHallVersion);
-  copy["updated_at"] = (fx.now() - 10s).toIso();
   test::setDownloadExpiries(copy, (fx.now() - 1s).toIso());
-  fx.putVersion(copy, fx.now() - 10s);
+  const Instant stored = fx.now() - 10s;
+  fx.putVersion(copy, stored);
   fx.control("composable-versions/sign-files", {{"composable_version_id", kHallVersion}, {"valid_seconds", 3600}});
 
   LoadBehaviourWebsockets b;
-  b.peekUpdatedAt = fx.now() - 10s;
+  b.peekUpdatedAt = ComposableVersion::fromJson(copy).updatedAt;
   fx.holder(kHallVersion).load(LoadBehaviour::websockets(b));
-  ASSERT_TRUE(fx.f.pumpUntil([&] { return fx.state(kHallVersion).syncedOrNull() &&
-                                          fx.state(kHallVersion).syncedOrNull()->loadSource.is<LoadSourceWebsocketFullUpdate>(); }));
+  const bool arrived = fx.f.pumpUntil([&] {
+    return fx.state(kHallVersion).syncedOrNull() && fx.state(kHallVersion).syncedOrNull()->loadSource.is<LoadSourceWebsocketFullUpdate>();
+  });
+  ASSERT_TRUE(arrived);
   EXPECT_TRUE(fx.logged("cv-3202 dep="));
   const auto deps = DepHelpers::getComposableDeps(*fx.state(kHallVersion).data());
   ASSERT_FALSE(deps.empty());
@@ -130,7 +132,7 @@ TEST(VersionHolderTest, AnExpiredAddressOfAMissingFileBringsFreshAddresses) {
     EXPECT_EQ(dep.url.rfind(fx.f.cloud->baseUrl().toString().toStdString(), 0), 0u) << dep.url;
     EXPECT_GT(dep.urlExpiresAt, fx.now());
   }
-  EXPECT_EQ(fx.seen[kHallVersion].front().syncedOrNull()->loadSource, LoadSource::cache(fx.now() - 10s))
+  EXPECT_EQ(fx.seen[kHallVersion].front().syncedOrNull()->loadSource, LoadSource::cache(stored))
       << "the cached copy is shown while the refresh runs";
 }
 
@@ -277,7 +279,7 @@ TEST(VersionHolderTest, FailedFetchesShowTheServiceText) {
   EXPECT_THROW(fakes::runTask(h.fetchLatestData(false)), ApiException);
   const auto* n = fx.state(9999).as<cv_state::NotSynced>();
   ASSERT_TRUE(n && n->error);
-  EXPECT_EQ(n->error->message, "Composable version not found");
+  EXPECT_EQ(n->error->message, "Composable version not found (40405)");
   EXPECT_TRUE(fx.work().fetching.empty());
   // A push request that fails is not raised.
   fakes::runTask(h.fetchLatestDataWs());

@@ -153,6 +153,8 @@ TEST(VersionLoadDecisionTest, TwoLoadsOfOneIdQueueOneFetchAndBusyStatesIgnoreLoa
   test::VersionHolderFixture fx;
   auto& h = fx.holder(kVersion);
   const int rest = fx.f.requests(test::kVersionDetail);
+  // The reply comes after both loads have decided.
+  fx.f.cloud->delayNext(test::kVersionDetail, 1, 300);
   h.load(LoadBehaviour::cacheFirstNetworkFallback());
   h.load(LoadBehaviour::cacheFirstNetworkFallback());
   ASSERT_TRUE(fx.settle());
