@@ -20,6 +20,7 @@
 #include "app/state/platform/clock_providers.h"
 #include "app/state/platform/identity_service_provider.h"
 #include "app/state/platform/service_config_provider.h"
+#include "app/state/sse/sse_reconnect.h"
 #include "app/state/sse/verification_sse_state_controller.h"
 #include "app/utils/clock.h"
 #include "app/utils/logging.h"
@@ -45,6 +46,7 @@ class SignInFixture : public ::testing::Test {
   std::vector<AuthState> states;  // every published state, the first one included
   std::vector<SSEState> verification;
   std::vector<std::string> logs;
+  double jitter = 1.0;  // the event streams' back-off factor
   int logSub = Logger::root().subscribe([this](const LogRecord& r) { logs.push_back(r.loggerName + ": " + r.message); });
   state::Subscription authSub;
   state::Subscription verificationSub;
@@ -65,8 +67,9 @@ class SignInFixture : public ::testing::Test {
     ReportSink::install(nullptr);
   }
 
-  // A run of the application: a new container over the same home and keyring.
-  void startRun() {
+  // A run of the application: a new container over the same home and keyring; `extra` replaces
+  // further handles (e.g. a scripted sign-in).
+  void startRun(std::vector<state::Override> extra = {}) {
     authSub = {};
     verificationSub = {};
     c.reset();
@@ -74,7 +77,7 @@ class SignInFixture : public ::testing::Test {
     verification.clear();
     const QUrl base = cloud->baseUrl();
     auto identity = std::make_shared<RestIdentityService>(base, QStringLiteral("fake-api-key"), secrets, time);
-    c = std::make_unique<state::Container>(std::vector<state::Override>{
+    std::vector<state::Override> overrides{
         state::overrideWithValue(serviceConfigProvider, fakes::servicesAt(base)),
         state::overrideWithValue(graphqlEndpointProvider, QUrl(base.toString() + QStringLiteral("/graphql"))),
         state::overrideWithValue(boxStorePathProvider, home.path() + QStringLiteral("/boxes/")),
@@ -83,7 +86,11 @@ class SignInFixture : public ::testing::Test {
         state::overrideWithValue(identityServiceProvider, std::shared_ptr<IdentityService>(identity)),
         state::overrideWithValue(clockProvider, std::shared_ptr<Clock>(time)),
         state::overrideWithValue(delayProvider, std::shared_ptr<Delay>(time)),
-    });
+        // Back-off waits at their full length unless a test picks another factor.
+        state::overrideWithValue(sseJitterProvider, SseJitter([this] { return jitter; })),
+    };
+    for (auto& o : extra) overrides.push_back(std::move(o));
+    c = std::make_unique<state::Container>(std::move(overrides));
     states.push_back(c->read(authProvider));
     authSub = c->listen(authProvider, [this](const AuthState&, const AuthState& next) {
       states.push_back(next);

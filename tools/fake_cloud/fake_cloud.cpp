@@ -17,6 +17,7 @@
 #include "tools/fake_cloud/composable_service.h"
 #include "tools/fake_cloud/version_service.h"
 #include "tools/fake_cloud/event_gateway.h"
+#include "tools/fake_cloud/gateway_control.h"
 #include "tools/fake_cloud/graphql_service.h"
 #include "tools/fake_cloud/http_server.h"
 #include "tools/fake_cloud/rest_service.h"
@@ -81,7 +82,7 @@ struct FakeCloud::Impl {
   explicit Impl(FakeCloud* owner, FakeCloudOptions o) : q(owner), options(std::move(o)) {
     core.signer = Signer(randomSecret());
     core.apiKey = options.apiKey;
-    gateway = std::make_unique<EventGateway>(core, [this](const QByteArray& token) { return auth.verifyIdToken(token) != nullptr; });
+    gateway = std::make_unique<EventGateway>(core, [this](const QByteArray& token) { return auth.verifyIdToken(token); });
     GraphqlService::Hooks hooks;
     hooks.loginTokenCreated = [this](const LoginTokenEntry& entry) { emit q->loginTokenCreated(QString::fromStdString(entry.uid)); };
     // The demo's phone scans the code once it is on screen, that is once the application listens
@@ -227,6 +228,7 @@ HttpResponse FakeCloud::Impl::control(const HttpRequest& request) {
     if (request.method == "POST") {
       if (auto answer = composables.control(action, body)) return *answer;
       if (auto answer = versions.control(action, body)) return *answer;
+      if (auto answer = gatewayControl(core, *gateway, action, body)) return *answer;
     }
     if (request.method == "GET" && action == QLatin1String("state")) {
       Json tokens = Json::array();
@@ -444,6 +446,11 @@ void FakeCloud::cutEventStreams() { d_->gateway->cutAll(); }
 void FakeCloud::sendMalformedEvent() { d_->gateway->sendMalformed(); }
 void FakeCloud::sendHeartbeat() { d_->gateway->heartbeat(); }
 void FakeCloud::advanceClock(qint64 seconds) { d_->core.clockOffsetMs += seconds * 1000; }
+
+EventGateway& FakeCloud::eventGateway() { return *d_->gateway; }
+Json FakeCloud::updateRecord(const std::string& kind, qint64 id, const Json& changes) {
+  return fake_cloud::updateRecord(d_->core, *d_->gateway, kind, id, changes);
+}
 
 int FakeCloud::eventStreamCount() const { return d_->gateway->streamCount(); }
 int FakeCloud::subscriberCount(const std::string& eventType) const { return d_->gateway->subscriberCount(eventType); }

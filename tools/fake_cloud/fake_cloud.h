@@ -17,6 +17,8 @@
 
 namespace vorlane::fake_cloud {
 
+class EventGateway;
+
 using Json = nlohmann::ordered_json;
 
 // One request as the fake cloud received it (control calls are not kept).
@@ -54,6 +56,8 @@ struct FakeCloudOptions {
 //   checkout/complete {session?, paid?}         (the newest session, paid, by default)
 //   auth/refresh-tokens/revoke {uid?}           auth/custom-token {uid?}, and GET auth/tokens
 //   composables/push {composable_id | composable_version_id, correlation_id?}
+//   event-streams/{next, end, reset, raw, framing, heartbeat-interval}, records/update
+//                                               (gateway_control.h)
 // Request bodies are read by Content-Length only; chunked uploads are refused with 411.
 class FakeCloud : public QObject {
   Q_OBJECT
@@ -96,6 +100,10 @@ class FakeCloud : public QObject {
   void cutEventStreams();
   void sendMalformedEvent();
   void sendHeartbeat();
+  // The gateway itself: how the next streams behave, resets, raw bytes, framing, heartbeats.
+  EventGateway& eventGateway();
+  // Changes a stored account ("creator") or workspace and pushes its delta (gateway_control.h).
+  Json updateRecord(const std::string& kind, qint64 id, const Json& changes);
   // Puts a file on the download host, as an upload would.
   void storeFile(const QString& key, const QByteArray& bytes, const QString& fileName = {});
   // Moves the service's clock, e.g. past the lifetime of ID tokens or signed URLs.

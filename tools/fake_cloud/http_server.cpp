@@ -3,6 +3,8 @@
 #include <QTcpSocket>
 #include <QUrl>
 
+#include <sys/socket.h>
+
 namespace vorlane::fake_cloud {
 
 namespace {
@@ -98,19 +100,31 @@ void HttpExchange::drop() {
   connection_->closeNow();
 }
 
-void HttpExchange::beginStream(int status, const QList<QPair<QByteArray, QByteArray>>& headers) {
+void HttpExchange::beginStream(int status, const QList<QPair<QByteArray, QByteArray>>& headers, bool chunked) {
   if (answered_) return;
   answered_ = true;
+  chunked_ = chunked;
   QByteArray head = "HTTP/1.1 " + QByteArray::number(status) + ' ' + reasonPhrase(status) + "\r\n";
   for (const auto& [name, value] : headers) head += name + ": " + value + "\r\n";
+  if (chunked) head += "Transfer-Encoding: chunked\r\n";
   // Without a length the body ends when the connection closes.
   head += "Connection: close\r\n\r\n";
   connection_->write(head);
 }
 
-void HttpExchange::writeStream(const QByteArray& bytes) { connection_->write(bytes); }
+void HttpExchange::writeStream(const QByteArray& bytes) {
+  if (!chunked_) return connection_->write(bytes);
+  if (bytes.isEmpty()) return;  // an empty chunk would end the body
+  connection_->write(QByteArray::number(bytes.size(), 16) + "\r\n" + bytes + "\r\n");
+}
 
-void HttpExchange::endStream() { connection_->closeNow(); }
+void HttpExchange::endStream() {
+  if (!chunked_) return connection_->closeNow();
+  connection_->write("0\r\n\r\n");
+  connection_->closeAfterWrites();
+}
+
+void HttpExchange::resetStream() { connection_->resetNow(); }
 
 HttpServer::HttpServer(Handler handler, QObject* parent) : QObject(parent), handler_(std::move(handler)) {
   connect(&server_, &QTcpServer::newConnection, this, [this] {
@@ -157,6 +171,22 @@ void HttpConnection::closeNow() {
   closing_ = true;
   socket_->disconnectFromHost();
   if (socket_->state() != QAbstractSocket::UnconnectedState) socket_->abort();
+}
+
+void HttpConnection::closeAfterWrites() {
+  if (closing_) return;
+  closing_ = true;
+  socket_->disconnectFromHost();
+}
+
+void HttpConnection::resetNow() {
+  if (closing_) return;
+  closing_ = true;
+  socket_->flush();
+  // A zero linger turns the close into a reset.
+  const linger hard{1, 0};
+  ::setsockopt(int(socket_->socketDescriptor()), SOL_SOCKET, SO_LINGER, &hard, sizeof hard);
+  socket_->abort();
 }
 
 void HttpConnection::onReadyRead() {

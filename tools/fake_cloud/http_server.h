@@ -59,10 +59,14 @@ class HttpExchange : public QObject {
   void respond(const HttpResponse& response);
   // Closes the connection without a byte of answer.
   void drop();
-  // Writes the response head without a length; the body runs until endStream or a drop.
-  void beginStream(int status, const QList<QPair<QByteArray, QByteArray>>& headers);
+  // Writes the response head without a length; the body runs until endStream or a drop. A chunked
+  // body tells its clean end (endStream) from a cut (resetStream), which a body ended by the
+  // connection's close cannot.
+  void beginStream(int status, const QList<QPair<QByteArray, QByteArray>>& headers, bool chunked = false);
   void writeStream(const QByteArray& bytes);
   void endStream();
+  // Ends the connection with a reset (RST) after what was written so far.
+  void resetStream();
 
  signals:
   void closed();
@@ -71,6 +75,7 @@ class HttpExchange : public QObject {
   HttpConnection* connection_;
   HttpRequest request_;
   bool answered_ = false;
+  bool chunked_ = false;
 };
 
 // A small HTTP/1.1 server on the loopback interface: bodies by Content-Length, keep-alive,
@@ -104,6 +109,9 @@ class HttpConnection : public QObject {
   void write(const QByteArray& bytes);
   void finishExchange(bool keepAlive);
   void closeNow();
+  // Closes once what was written has gone out.
+  void closeAfterWrites();
+  void resetNow();
 
  private:
   void onReadyRead();

@@ -4,7 +4,6 @@
 
 #include <stdexcept>
 
-#include "app/data_models/sse/sse_event.h"
 #include "app/state/auth/auth_controller.h"
 #include "app/state/platform/clock_providers.h"
 #include "app/state/platform/service_config_provider.h"
@@ -60,12 +59,26 @@ SSEState VerificationSSEStateController::build() {
   }
   loginTokenUid_ = waiting->loginTokenUid;
   loginToken_ = waiting->loginToken;
+  reconnect_ = newRun();
   openStream();
   return SSEState::connecting();
 }
 
+std::unique_ptr<SseReconnect> VerificationSSEStateController::newRun() {
+  return std::make_unique<SseReconnect>(
+      ref().read(clockProvider), ref().read(delayProvider), ref().read(sseJitterProvider),
+      SseReconnect::Hooks{[this] { onError("no heartbeat within 30 s"); },
+                          [this] {
+                            verificationSseLog().warning("heart beat missing");
+                            // A fresh holder from the same waiting state opens a new stream.
+                            ref().invalidateSelf();
+                          },
+                          [this] { retry(); }});
+}
+
 void VerificationSSEStateController::openStream() {
   verificationSseLog().info("starting sse subscription");
+  reported_.clear();
   client_ = ref().read(sseClientFactoryProvider)();
   const QUrl base = ref().read(serviceConfigProvider).sseUrl;
   const QUrl url = streamUrl(base, {subscriptionFor(loginTokenUid_, loginToken_)});
@@ -79,8 +92,9 @@ void VerificationSSEStateController::openStream() {
                         if (!alive.expired() && !disposed_) onBlock(block);
                       },
                       [this, alive](const SseError& error) {
-                        if (!alive.expired() && !disposed_) onError(error);
+                        if (!alive.expired() && !disposed_) onError(error.message);
                       }});
+  reconnect_->subscribed();
 }
 
 void VerificationSSEStateController::reportOnce(const std::string& kind, const std::string& text) {
@@ -93,8 +107,7 @@ void VerificationSSEStateController::reportOnce(const std::string& kind, const s
 void VerificationSSEStateController::onBlock(const SseBlock& block) {
   if (block.event.empty()) {
     verificationSseLog().finest("sse heartbeat received");
-    attempts_ = 0;
-    armWatchdog();
+    reconnect_->heartbeat();
     return;
   }
   verificationSseLog().finer("receieved event=" + block.event);
@@ -112,53 +125,45 @@ void VerificationSSEStateController::onBlock(const SseBlock& block) {
   }
   if (event->is<sse_event::RigConnectionCreate>()) {
     setState(SSEState::connected());
-  } else if (const auto* update = event->as<sse_event::LoginTokenUpdate>()) {
-    // Only the token this holder watches may move sign-in on.
-    if (update->data.uid != loginTokenUid_ || update->data.correlationId != loginTokenUid_) {
-      verificationSseLog().warning("dropped a login-token-update for another login token");
-      return;
-    }
-    // Raises outside waitingForVerification: reported by the client's handler boundary.
-    ref().notifier(authProvider).onLoginTokenUpdate(update->data.verified);
+  } else if (event->is<sse_event::LoginTokenUpdate>()) {
+    onLoginTokenUpdate(*event);
+  } else if (!event->is<sse_event::SubscriptionSet>()) {
+    // Nothing else is subscribed here.
+    reportOnce("unhandled " + std::string(event->type()), "unhandled " + event->toString());
   }
 }
 
-void VerificationSSEStateController::onError(const SseError& error) {
-  verificationSseLog().severe("failed to connect to SSE " + error.message);
-  ++timers_;  // the watchdog stops
-  std::shared_ptr<Delay> delay = ref().read(delayProvider);
-  if (attempts_ >= kMaxAttempts) {
-    verificationSseLog().info("Max attempts reached (" + std::to_string(kMaxAttempts) + "). error=" + error.message + ". ");
+void VerificationSSEStateController::onLoginTokenUpdate(const SSEEvent& event) {
+  const auto& update = event.as<sse_event::LoginTokenUpdate>()->data;
+  // Only the token this holder watches may move sign-in on.
+  if (update.uid != loginTokenUid_ || update.correlationId != loginTokenUid_) {
+    verificationSseLog().warning("dropped a login-token-update for another login token");
+    return;
+  }
+  // Raises outside waitingForVerification: reported by the client's handler boundary.
+  ref().notifier(authProvider).onLoginTokenUpdate(update.verified);
+}
+
+void VerificationSSEStateController::onError(const std::string& message) {
+  verificationSseLog().severe("failed to connect to SSE " + message);
+  const SseReconnect::Failure failure = reconnect_->failed();
+  if (failure.final) {
+    verificationSseLog().info("Max attempts reached (" + std::to_string(kMaxAttempts) + "). error=" + message + ". ");
     setState(SSEState::error(true));
     // Sign-in still waits: a fresh run later rather than a dead code.
-    launch(verificationSseAfter(delay, std::chrono::duration_cast<Duration>(kRestartAfterFinalFailure), aliveToken(),
-                                &timers_, timers_, [this] {
-                                  attempts_ = 0;
+    const std::uint64_t turn = ++timers_;
+    launch(verificationSseAfter(ref().read(delayProvider), std::chrono::duration_cast<Duration>(kRestartAfterFinalFailure),
+                                aliveToken(), &timers_, turn,
+                                [this] {
+                                  reconnect_ = newRun();
                                   retry();
                                 }),
            "verification stream restart");
     return;
   }
-  ++attempts_;
   setState(SSEState::error(false));
-  const auto wait = std::chrono::milliseconds(100 << attempts_);
-  verificationSseLog().info("Attempt (" + std::to_string(attempts_) + "/" + std::to_string(kMaxAttempts) +
-                            ") failed. Retrying in " + std::to_string(wait.count()) + " ms. error=" + error.message + ". ");
-  launch(verificationSseAfter(delay, std::chrono::duration_cast<Duration>(wait), aliveToken(), &timers_, timers_,
-                              [this] { retry(); }),
-         "verification stream retry");
-}
-
-void VerificationSSEStateController::armWatchdog() {
-  ++timers_;
-  launch(verificationSseAfter(ref().read(delayProvider), std::chrono::duration_cast<Duration>(kWatchdog), aliveToken(),
-                              &timers_, timers_,
-                              [this] {
-                                verificationSseLog().warning("heart beat missing");
-                                // A fresh holder from the same waiting state opens a new stream.
-                                ref().invalidateSelf();
-                              }),
-         "verification stream watchdog");
+  verificationSseLog().info("Attempt (" + std::to_string(failure.attempt) + "/" + std::to_string(kMaxAttempts) +
+                            ") failed. Retrying in " + std::to_string(failure.wait.count()) + " ms. error=" + message + ". ");
 }
 
 void VerificationSSEStateController::retry() {
@@ -174,6 +179,7 @@ void VerificationSSEStateController::dispose() {
   if (disposed_) return;
   disposed_ = true;
   ++timers_;
+  if (reconnect_) reconnect_->cancel();
   if (client_) {
     client_->unsubscribe();
     // The client may be in one of its own callbacks, so it goes on a later turn. A deferred delete

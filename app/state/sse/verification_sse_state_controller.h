@@ -11,8 +11,10 @@
 #include <string>
 
 #include "app/data_models/sse/rig_subscription.h"
+#include "app/data_models/sse/sse_event.h"
 #include "app/platform/sse_client.h"
 #include "app/state/container.h"
+#include "app/state/sse/sse_reconnect.h"
 #include "app/state/sse/sse_state.h"
 #include "app/utils/instant.h"
 
@@ -20,8 +22,7 @@ namespace vorlane {
 
 class VerificationSSEStateController final : public state::StateHolder<SSEState> {
  public:
-  static constexpr int kMaxAttempts = 5;
-  static constexpr std::chrono::seconds kWatchdog{30};
+  static constexpr int kMaxAttempts = SseReconnect::kMaxAttempts;
   // After the last attempt failed, a new run starts this much later while sign-in still waits.
   static constexpr std::chrono::seconds kRestartAfterFinalFailure{30};
 
@@ -43,16 +44,17 @@ class VerificationSSEStateController final : public state::StateHolder<SSEState>
   // Opens a stream; the caller publishes connecting.
   void openStream();
   void onBlock(const SseBlock& block);
-  void onError(const SseError& error);
-  void armWatchdog();
+  void onError(const std::string& message);
+  void onLoginTokenUpdate(const SSEEvent& event);
   void reportOnce(const std::string& kind, const std::string& text);
+  std::unique_ptr<SseReconnect> newRun();
 
   std::string loginTokenUid_;
   std::string loginToken_;
-  int attempts_ = 0;
-  std::uint64_t timers_ = 0;  // a wait of an older turn does nothing
+  std::uint64_t timers_ = 0;  // the restart after a final failure: an older turn's does nothing
+  std::unique_ptr<SseReconnect> reconnect_;
   std::unique_ptr<SseClient> client_;
-  std::set<std::string> reported_;
+  std::set<std::string> reported_;  // kinds reported on the current connection
   bool disposed_ = false;
 };
 

@@ -14,7 +14,11 @@
 //   };
 //
 // and the list gives the table, its indexes, get, put (the whole record replaced), delete and
-// lookups by a field. Every value is bound as a statement parameter.
+// lookups by a field. Every value is bound as a statement parameter. A wrapper with fields derived
+// from others gives `static void derive(W&)`, which every put runs (and may refuse by raising).
+//
+// Each row also carries the hidden column "_storeOrder", the database's count of puts when the row
+// was last written, so that a full cache can drop its least recently stored rows.
 
 #include <algorithm>
 #include <cstdint>
@@ -88,6 +92,15 @@ struct ColumnType<std::optional<T>> {
   }
 };
 
+inline constexpr const char* kStoreOrderColumn = "_storeOrder";
+
+// One stored row as eviction sees it.
+struct StoredRow {
+  std::int64_t id = 0;
+  std::int64_t storeOrder = 0;
+  std::int64_t bytes = 0;
+};
+
 // What the database keeps of every collection, whatever its record type.
 class CollectionBase {
  public:
@@ -96,19 +109,41 @@ class CollectionBase {
   // Creates the table, the columns a stored table lacks and the indexes; stored records remain.
   virtual void createSchema() = 0;
   virtual void clear() = 0;
+  // The highest store order of its rows, 0 when empty.
+  virtual std::int64_t maxStoreOrder() const = 0;
+  virtual std::vector<StoredRow> storedRows() const = 0;
+  virtual bool deleteById(std::int64_t id) = 0;
 };
 
-// The database's write-transaction state, which puts and deletes check.
+// The database's write-transaction state, which puts and deletes check, and its count of puts.
 class WriteGate {
  public:
   virtual ~WriteGate() = default;
   virtual bool inWriteTransaction() const = 0;
+  virtual std::int64_t nextStoreOrder() = 0;
 };
+
+template <typename W>
+constexpr bool hasUniqueColumn(std::string_view name) {
+  return std::apply([&](const auto&... c) { return ((c.name == name && c.index == Index::uniqueHash) || ...); },
+                    W::columns());
+}
+
+// One condition of `findAll`: the field equals the value exactly.
+template <typename W, typename M>
+struct EqualTo {
+  M W::*member;
+  M value;
+};
+template <typename W, typename M>
+EqualTo<W, M> equalTo(M W::*member, M value) {
+  return EqualTo<W, M>{member, std::move(value)};
+}
 
 template <typename W>
 class CacheCollection final : public CollectionBase {
  public:
-  CacheCollection(SQLite::Database& db, const WriteGate& gate) : db_(db), gate_(gate) {}
+  CacheCollection(SQLite::Database& db, WriteGate& gate) : db_(db), gate_(gate) {}
 
   std::string_view name() const override { return W::kCollection; }
 
@@ -116,7 +151,7 @@ class CacheCollection final : public CollectionBase {
     const std::string table(W::kCollection);
     std::string sql = "CREATE TABLE IF NOT EXISTS \"" + table + "\" (id INTEGER PRIMARY KEY NOT NULL";
     forEachColumn([&](const auto& c) { sql += ", \"" + std::string(c.name) + "\" " + sqlTypeOf(c); });
-    db_.exec(sql + ")");
+    db_.exec(sql + ", \"" + kStoreOrderColumn + "\" INTEGER NOT NULL DEFAULT 0)");
     std::vector<std::string> present;
     SQLite::Statement info(db_, "SELECT name FROM pragma_table_info(?)");
     info.bind(1, table);
@@ -131,6 +166,11 @@ class CacheCollection final : public CollectionBase {
       db_.exec(std::string("CREATE ") + unique + "INDEX IF NOT EXISTS \"" + table + "_" + name + "\" ON \"" + table + "\" (\"" +
                name + "\")");
     });
+    if (std::find(present.begin(), present.end(), kStoreOrderColumn) == present.end()) {
+      db_.exec("ALTER TABLE \"" + table + "\" ADD COLUMN \"" + kStoreOrderColumn + "\" INTEGER NOT NULL DEFAULT 0");
+    }
+    db_.exec("CREATE INDEX IF NOT EXISTS \"" + table + "__storeOrder\" ON \"" + table + "\" (\"" + kStoreOrderColumn +
+             "\")");
   }
 
   std::optional<W> get(std::int64_t id) const {
@@ -142,41 +182,79 @@ class CacheCollection final : public CollectionBase {
   // The record whose field equals `value` exactly; for fields with a unique index.
   template <typename M>
   std::optional<W> getBy(M W::*member, const M& value) const {
-    std::string field;
-    forEachColumn([&](const auto& c) {
-      if constexpr (std::is_same_v<std::remove_cvref_t<decltype(c.member)>, M W::*>) {
-        if (c.member == member) field = std::string(c.name);
-      }
-    });
-    if (field.empty()) throw std::logic_error("not a column of " + std::string(W::kCollection));
+    const std::string field = columnName(member);
     Reset q(statement("getBy " + field, [&] { return selectSql() + " WHERE \"" + field + "\" = ? LIMIT 1"; }));
     ColumnType<M>::bind(*q, 1, value);
     return readOne(*q);
   }
 
-  // Inserts the record or replaces the one of its id as a whole; inside a write transaction only.
-  // A unique field held by another record fails and changes nothing.
-  void put(const W& record) {
+  std::optional<W> getByUid(const std::string& uid) const
+    requires(hasUniqueColumn<W>("uid"))
+  {
+    return getBy(&W::uid, uid);
+  }
+  std::optional<W> getByFirebaseUid(const std::string& firebaseUid) const
+    requires(hasUniqueColumn<W>("firebaseUid"))
+  {
+    return getBy(&W::firebaseUid, firebaseUid);
+  }
+
+  // Every record meeting all the conditions, in ascending id order.
+  template <typename... M>
+  std::vector<W> findAll(const EqualTo<W, M>&... conditions) const {
+    std::string where, key = "findAll";
+    std::size_t n = 0;
+    (
+        [&](const auto& cond) {
+          const std::string field = columnName(cond.member);
+          where += std::string(n++ ? " AND " : " WHERE ") + "\"" + field + "\" = ?";
+          key += " " + field;
+        }(conditions),
+        ...);
+    Reset q(statement(key, [&] { return selectSql() + where + " ORDER BY id"; }));
+    int i = 1;
+    (ColumnType<M>::bind(*q, i++, conditions.value), ...);
+    std::vector<W> out;
+    while (auto record = readOne(*q)) out.push_back(std::move(*record));
+    return out;
+  }
+
+  // Inserts the record or replaces the one of its id as a whole, and gives its id; inside a write
+  // transaction only. A unique field held by another record fails and changes nothing.
+  std::int64_t put(const W& given) {
     requireWrite("put");
+    const W* source = &given;
+    std::optional<W> derived;
+    if constexpr (requires(W& w) { W::derive(w); }) {
+      derived = given;
+      W::derive(*derived);
+      source = &*derived;
+    }
+    const W& record = *source;
     Reset q(statement("put", [] {
-      std::string names = "id", marks = "?", updates;
+      std::string names = "id", marks = "?", updates = std::string("\"") + kStoreOrderColumn + "\" = excluded.\"" +
+                                                      kStoreOrderColumn + "\"";
       forEachColumn([&](const auto& c) {
         const std::string n = "\"" + std::string(c.name) + "\"";
         names += ", " + n;
         marks += ", ?";
-        updates += (updates.empty() ? "" : ", ") + n + " = excluded." + n;
+        updates += ", " + n + " = excluded." + n;
       });
+      names += std::string(", \"") + kStoreOrderColumn + "\"";
+      marks += ", ?";
       return "INSERT INTO \"" + std::string(W::kCollection) + "\" (" + names + ") VALUES (" + marks +
              ") ON CONFLICT(id) DO UPDATE SET " + updates;
     }));
     q->bind(1, record.id);
     int i = 2;
     forEachColumn([&](const auto& c) { bindColumn(*q, i++, c, record); });
+    q->bind(i, gate_.nextStoreOrder());
     q->exec();
+    return record.id;
   }
 
   // Whether a record was removed; inside a write transaction only.
-  bool deleteById(std::int64_t id) {
+  bool deleteById(std::int64_t id) override {
     requireWrite("delete");
     Reset q(statement("delete", [] { return "DELETE FROM \"" + std::string(W::kCollection) + "\" WHERE id = ?"; }));
     q->bind(1, id);
@@ -194,10 +272,38 @@ class CacheCollection final : public CollectionBase {
     db_.exec("DELETE FROM \"" + std::string(W::kCollection) + "\"");
   }
 
+  std::int64_t maxStoreOrder() const override {
+    SQLite::Statement q(db_, std::string("SELECT COALESCE(MAX(\"") + kStoreOrderColumn + "\"), 0) FROM \"" +
+                                 std::string(W::kCollection) + "\"");
+    q.executeStep();
+    return q.getColumn(0).getInt64();
+  }
+
+  std::vector<StoredRow> storedRows() const override {
+    SQLite::Statement q(db_, std::string("SELECT id, \"") + kStoreOrderColumn + "\", length(CAST(data AS BLOB)) FROM \"" +
+                                 std::string(W::kCollection) + "\"");
+    std::vector<StoredRow> out;
+    while (q.executeStep()) {
+      out.push_back(StoredRow{q.getColumn(0).getInt64(), q.getColumn(1).getInt64(), q.getColumn(2).getInt64()});
+    }
+    return out;
+  }
+
  private:
   template <typename F>
   static void forEachColumn(F&& f) {
     std::apply([&](const auto&... c) { (f(c), ...); }, W::columns());
+  }
+  template <typename M>
+  static std::string columnName(M W::*member) {
+    std::string field;
+    forEachColumn([&](const auto& c) {
+      if constexpr (std::is_same_v<std::remove_cvref_t<decltype(c.member)>, M W::*>) {
+        if (c.member == member) field = std::string(c.name);
+      }
+    });
+    if (field.empty()) throw std::logic_error("not a column of " + std::string(W::kCollection));
+    return field;
   }
   template <typename C>
   static const char* sqlTypeOf(const C&) {
@@ -259,7 +365,7 @@ class CacheCollection final : public CollectionBase {
   }
 
   SQLite::Database& db_;
-  const WriteGate& gate_;
+  WriteGate& gate_;
   mutable std::map<std::string, std::unique_ptr<SQLite::Statement>> statements_;
 };
 

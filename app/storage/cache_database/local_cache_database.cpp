@@ -1,43 +1,98 @@
 #include "app/storage/cache_database/local_cache_database.h"
 
+#include <QDateTime>
 #include <QDir>
+#include <QFile>
 
+#include <sqlite3.h>
+
+#include <algorithm>
 #include <stdexcept>
+
+#include "app/utils/logging.h"
 
 namespace vorlane {
 
 namespace {
 
+Logger& localCacheDatabaseLog() { return Logger::get("local_cache_database"); }
+
 std::unique_ptr<SQLite::Database> openCacheDatabaseFile(const QString& path) {
   auto db = std::make_unique<SQLite::Database>(path.toStdString(), SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE);
   db->exec("PRAGMA journal_mode=WAL");
+  // In WAL mode a killed process loses nothing committed; only a power cut may lose the last commits.
   db->exec("PRAGMA synchronous=NORMAL");
+  // Reads the schema, where a damaged file shows at once.
+  db->execAndGet("SELECT COUNT(*) FROM sqlite_master");
   return db;
+}
+
+bool cacheFileIsDamaged(const SQLite::Exception& e) {
+  const int code = e.getErrorCode() & 0xff;
+  return code == SQLITE_NOTADB || code == SQLITE_CORRUPT;
+}
+
+// Renames the file and its WAL companions to "<name>.damaged-<time>", so that nothing is lost and
+// a fresh database can take the name.
+QString moveDamagedAside(const QString& path) {
+  const QString aside = path + ".damaged-" + QDateTime::currentDateTimeUtc().toString("yyyyMMdd-HHmmsszzz");
+  for (const char* suffix : {"", "-wal", "-shm"}) {
+    const QString from = path + suffix;
+    if (!QFile::exists(from)) continue;
+    if (!QFile::rename(from, aside + suffix)) {
+      throw std::runtime_error("cannot move the damaged cache database " + from.toStdString() + " aside");
+    }
+  }
+  return aside;
+}
+
+std::unique_ptr<SQLite::Database> openOrReplaceDamaged(const QString& path, std::optional<QString>& movedAside) {
+  try {
+    return openCacheDatabaseFile(path);
+  } catch (const SQLite::Exception& e) {
+    if (!cacheFileIsDamaged(e)) throw;
+    localCacheDatabaseLog().warning("cache database " + path.toStdString() + " is damaged (" + e.what() +
+                                    "), starting a fresh one");
+  }
+  movedAside = moveDamagedAside(path);
+  localCacheDatabaseLog().warning("damaged cache database moved to " + movedAside->toStdString());
+  return openCacheDatabaseFile(path);
 }
 
 }  // namespace
 
-LocalCacheDatabase::LocalCacheDatabase(const QString& folder)
+LocalCacheDatabase::LocalCacheDatabase(const QString& folder, std::int64_t maxSizeBytes)
     : path_(QDir(folder).filePath(QString::fromLatin1(kName))),
-      db_(openCacheDatabaseFile(path_)),
-      creatorFull_(*db_, *this),
-      workspaces_(*db_, *this),
+      maxSizeBytes_(maxSizeBytes),
+      db_(openOrReplaceDamaged(path_, movedAside_)),
       composableVersions_(*db_, *this),
-      composables_(*db_, *this) {
-  collections_ = {&workspaces_, &creatorFull_, &composableVersions_, &composables_};
-  SQLite::Statement pageSize(*db_, "PRAGMA page_size");
-  pageSize.executeStep();
-  const std::int64_t pages = kMaxSizeBytes / pageSize.getColumn(0).getInt64();
-  db_->exec("PRAGMA max_page_count = " + std::to_string(pages));
+      composables_(*db_, *this),
+      renders_(*db_, *this),
+      takes_(*db_, *this),
+      workspaces_(*db_, *this),
+      creators_(*db_, *this),
+      creatorFull_(*db_, *this) {
+  collections_ = {&composableVersions_, &composables_, &renders_, &takes_, &workspaces_, &creators_, &creatorFull_};
+  const std::int64_t pageSize = db_->execAndGet("PRAGMA page_size").getInt64();
+  db_->exec("PRAGMA max_page_count = " + std::to_string(std::max<std::int64_t>(1, maxSizeBytes_ / pageSize)));
   SQLite::Transaction tx(*db_);
   for (auto* c : collections_) c->createSchema();
+  if (db_->execAndGet("PRAGMA user_version").getInt() < kSqlSchemaVersion) {
+    db_->exec("PRAGMA user_version = " + std::to_string(kSqlSchemaVersion));
+  }
   tx.commit();
+  for (auto* c : collections_) storeOrder_ = std::max(storeOrder_, c->maxStoreOrder());
 }
 
 LocalCacheDatabase::~LocalCacheDatabase() = default;
 
-void LocalCacheDatabase::writeTxn(const std::function<void()>& action) {
-  if (writing_) throw std::logic_error("write transactions do not nest");
+std::vector<std::string_view> LocalCacheDatabase::collectionNames() const {
+  std::vector<std::string_view> out;
+  for (const auto* c : collections_) out.push_back(c->name());
+  return out;
+}
+
+void LocalCacheDatabase::runTxn(const std::function<void()>& action) {
   writing_ = true;
   try {
     SQLite::Transaction tx(*db_);
@@ -48,6 +103,47 @@ void LocalCacheDatabase::writeTxn(const std::function<void()>& action) {
     throw;
   }
   writing_ = false;
+}
+
+void LocalCacheDatabase::writeTxn(const std::function<void()>& action) {
+  if (writing_) throw std::logic_error("write transactions do not nest");
+  try {
+    runTxn(action);
+    return;
+  } catch (const SQLite::Exception& e) {
+    if ((e.getErrorCode() & 0xff) != SQLITE_FULL) throw;
+    localCacheDatabaseLog().warning(std::string("cache database full (") + e.what() + "), dropping the oldest records");
+    if (!evictLeastRecentlyStored()) throw;
+  }
+  runTxn(action);
+}
+
+bool LocalCacheDatabase::evictLeastRecentlyStored() {
+  struct Row {
+    cache::CollectionBase* collection;
+    cache::StoredRow row;
+  };
+  std::vector<Row> rows;
+  for (auto* c : collections_) {
+    if (c == &creatorFull_) continue;  // the signed-in account stays
+    for (const auto& r : c->storedRows()) rows.push_back(Row{c, r});
+  }
+  if (rows.empty()) return false;
+  std::sort(rows.begin(), rows.end(), [](const Row& a, const Row& b) { return a.row.storeOrder < b.row.storeOrder; });
+  const std::int64_t target = maxSizeBytes_ / 4;
+  std::int64_t freed = 0;
+  std::size_t dropped = 0;
+  runTxn([&] {
+    for (const auto& r : rows) {
+      if (dropped > 0 && freed >= target) break;
+      r.collection->deleteById(r.row.id);
+      freed += r.row.bytes;
+      ++dropped;
+    }
+  });
+  localCacheDatabaseLog().info("dropped " + std::to_string(dropped) + " cached records (" + std::to_string(freed) +
+                               " bytes of data)");
+  return true;
 }
 
 void LocalCacheDatabase::clearAll() {

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include <SQLiteCpp/SQLiteCpp.h>
 
 #include "app/storage/cache_database/local_cache_database.h"
@@ -146,13 +148,79 @@ TEST_F(CacheDatabase, AStoredTableLackingColumnsGainsThemAndKeepsItsRecords) {
   EXPECT_THROW(db->writeTxn([&] { db->workspaceWrappers().put(workspaceRecord(6, "ws_5")); }), SQLite::Exception);
 }
 
-TEST(CacheDatabaseOpening, ADamagedFileIsAnError) {
+QByteArray readFileBytes(const QString& path) {
+  QFile f(path);
+  return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+void writeFileBytes(const QString& path, const QByteArray& bytes) {
+  QFile f(path);
+  ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+  f.write(bytes);
+}
+
+// A damaged file is kept aside, byte for byte, and the cache starts afresh instead of failing all run.
+TEST(CacheDatabaseOpening, ADamagedFileIsMovedAsideAndAFreshOneMade) {
+  struct Case {
+    const char* name;
+    std::function<void(const QString& file)> damage;
+  };
+  const Case cases[] = {
+      {"no database at all", [](const QString& file) { writeFileBytes(file, QByteArray(4096, '\x07')); }},
+      {"a database whose schema page is scrambled",
+       [](const QString& file) {
+         QByteArray bytes = readFileBytes(file);
+         ASSERT_GT(bytes.size(), 4096);
+         for (int i = 100; i < 4096; ++i) bytes[i] = static_cast<char>((i * 37) & 0xff);
+         writeFileBytes(file, bytes);
+       }},
+      {"a database header with a wrong magic", [](const QString& file) {
+         QByteArray bytes = readFileBytes(file);
+         bytes.replace(0, 16, "Not SQLite at..!");
+         writeFileBytes(file, bytes);
+       }}};
+  for (const auto& k : cases) {
+    SCOPED_TRACE(k.name);
+    QTemporaryDir dir;
+    const QString file = QDir(dir.path()).filePath("db");
+    {
+      LocalCacheDatabase first(dir.path());
+      first.writeTxn([&] { first.workspaceWrappers().put(workspaceRecord(5, "ws_5")); });
+    }
+    k.damage(file);
+    const QByteArray damaged = readFileBytes(file);
+    LocalCacheDatabase db(dir.path());
+    ASSERT_TRUE(db.movedAsidePath());
+    EXPECT_EQ(readFileBytes(*db.movedAsidePath()), damaged);
+    EXPECT_FALSE(db.workspaceWrappers().get(5));
+    db.writeTxn([&] { db.workspaceWrappers().put(workspaceRecord(6, "ws_6")); });
+    EXPECT_EQ(db.workspaceWrappers().get(6), workspaceRecord(6, "ws_6"));
+  }
+}
+
+// A database that is merely busy or unreachable is not damaged: the failure is raised and the file
+// stays where it is.
+TEST(CacheDatabaseOpening, ALockedOrUnreachableDatabaseFailsAndIsLeftAlone) {
   QTemporaryDir dir;
-  QFile damaged(QDir(dir.path()).filePath("db"));
-  ASSERT_TRUE(damaged.open(QIODevice::WriteOnly));
-  damaged.write(QByteArray(4096, '\x07'));
-  damaged.close();
-  EXPECT_THROW(LocalCacheDatabase db(dir.path()), SQLite::Exception);
+  {
+    LocalCacheDatabase first(dir.path());
+    first.writeTxn([&] { first.workspaceWrappers().put(workspaceRecord(5, "ws_5")); });
+  }
+  {
+    SQLite::Database holder(QDir(dir.path()).filePath("db").toStdString(), SQLite::OPEN_READWRITE);
+    holder.exec("PRAGMA locking_mode=EXCLUSIVE");
+    holder.exec("BEGIN EXCLUSIVE");
+    EXPECT_THROW(LocalCacheDatabase db(dir.path()), SQLite::Exception);
+  }
+  EXPECT_EQ(QDir(dir.path()).entryList(QStringList{"db.damaged*"}, QDir::Files), QStringList());
+  LocalCacheDatabase db(dir.path());
+  EXPECT_FALSE(db.movedAsidePath());
+  EXPECT_EQ(db.workspaceWrappers().get(5), workspaceRecord(5, "ws_5"));
+
+  const QString notAFolder = QDir(dir.path()).filePath("plain-file");
+  writeFileBytes(notAFolder, "x");
+  EXPECT_THROW(LocalCacheDatabase unreachable(notAFolder), SQLite::Exception);
+  EXPECT_EQ(readFileBytes(notAFolder), "x");
 }
 
 }  // namespace

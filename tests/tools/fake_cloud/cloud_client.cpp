@@ -100,11 +100,11 @@ Json CloudClient::signInWithCustomToken(const std::string& customToken) {
   return reply.json();
 }
 
-Json CloudClient::signInAccount(FakeCloud& cloud) {
+Json CloudClient::signInAccount(FakeCloud& cloud, const QString& account) {
   const QByteArray anonymous = QByteArray::fromStdString(signUpAnonymously().value("idToken", std::string()));
   const Json created = graphql(anonymous, kCreateLoginToken, "CreateLoginToken").json();
   const std::string uid = created["data"]["createLoginToken"]["uid"].get<std::string>();
-  EXPECT_TRUE(cloud.approveLoginToken(QString::fromStdString(uid)));
+  EXPECT_TRUE(cloud.approveLoginToken(QString::fromStdString(uid), true, account));
   const Json generated = graphql(anonymous, kGenerateAuthToken, "GenerateAuthToken", Json{{"generate_in", {{"uid", uid}}}}).json();
   return signInWithCustomToken(generated["data"]["generateAuthToken"]["custom_firebase_token"].get<std::string>());
 }

@@ -62,8 +62,9 @@ class CloudClient {
   // Sign-in service calls; each returns the answer's JSON.
   Json signUpAnonymously();
   Json signInWithCustomToken(const std::string& customToken);
-  // The whole QR sign-in road: anonymous user, login token, approval, custom token, sign-in.
-  Json signInAccount(FakeCloud& cloud);
+  // The whole QR sign-in road: anonymous user, login token, approval, custom token, sign-in;
+  // `account` names who approves ("bo"; empty: the seeded account).
+  Json signInAccount(FakeCloud& cloud, const QString& account = {});
 
  private:
   QUrl base_;

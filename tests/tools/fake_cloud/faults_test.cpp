@@ -112,7 +112,10 @@ TEST_F(FaultsTest, ControlPathDoesTheSameOverHttp) {
   EXPECT_EQ(client->rest(idToken, QStringLiteral("/creator-api/v2/creators/me-detail")).status, 429);
   EXPECT_EQ(client->rest(idToken, QStringLiteral("/creator-api/v2/creators/me-detail")).status, 200);
 
-  SseListener stream(*client, Json::array({{{"eventType", "creator-delta-update"}, {"oneOf", Json::array({{{"owner_id", 1001}}})}}}));
+  // A filter on the account needs the account's token beside it.
+  SseListener stream(*client, Json::array({{{"eventType", "render-token-balance-update"},
+                                            {"oneOf", Json::array({{{"correlation_id", "cr_ada_lumen"}, {"authorization", idToken.toStdString()}}})}},
+                                           {{"eventType", "creator-delta-update"}, {"oneOf", Json::array({{{"owner_id", 1001}}})}}}));
   ASSERT_TRUE(stream.waitForBlocks(2));
   const Reply pushed = client->postJson(QStringLiteral("/_control/v1/events"),
                                         Json{{"type", "creator-delta-update"},

@@ -48,17 +48,35 @@ TEST_F(CacheDatabaseHandle, OpensOnceForEveryWaiterAndRecordsTheSchemaVersion) {
   }
 }
 
-TEST_F(CacheDatabaseHandle, AFileThatIsNoDatabaseFailsEveryReader) {
+TEST_F(CacheDatabaseHandle, ADamagedFileGivesEveryReaderAFreshDatabase) {
   QDir().mkpath(dir.filePath("database"));
   QFile damaged(dir.filePath("database/db"));
   ASSERT_TRUE(damaged.open(QIODevice::WriteOnly));
   damaged.write(QByteArray(4096, '\x07'));
   damaged.close();
-  for (int reader = 0; reader < 2; ++reader) {
-    EXPECT_ANY_THROW(fakes::runTask(state::awaitData(*c, cacheDatabaseProvider)));
-  }
+  std::shared_ptr<LocalCacheDatabase> first = fakes::runTask(state::awaitData(*c, cacheDatabaseProvider));
+  std::shared_ptr<LocalCacheDatabase> second = fakes::runTask(state::awaitData(*c, cacheDatabaseProvider));
+  ASSERT_TRUE(first);
+  EXPECT_EQ(first, second);
+  ASSERT_TRUE(first->movedAsidePath());
+  EXPECT_EQ(QFileInfo(*first->movedAsidePath()).size(), 4096);  // kept aside as it was
+  EXPECT_EQ(prefs->getInt(kCacheDatabaseVersionKey), 4);
+  first->writeTxn([&] { first->workspaceWrappers().put(WorkspaceWrapper{.id = 1, .uid = "ws_1", .data = "{}"}); });
+  EXPECT_TRUE(second->workspaceWrappers().get(1));
+}
+
+TEST_F(CacheDatabaseHandle, AnUnreachableFolderFailsEveryReaderWithoutARetry) {
+  QFile notAFolder(dir.filePath("database"));
+  ASSERT_TRUE(notAFolder.open(QIODevice::WriteOnly));
+  notAFolder.write("x");
+  notAFolder.close();
+  EXPECT_ANY_THROW(fakes::runTask(state::awaitData(*c, cacheDatabaseProvider)));
+  // Reachable now, but the failure of this run stands.
+  ASSERT_TRUE(QFile::remove(dir.filePath("database")));
+  QDir().mkpath(dir.filePath("database"));
+  EXPECT_ANY_THROW(fakes::runTask(state::awaitData(*c, cacheDatabaseProvider)));
   EXPECT_FALSE(prefs->getInt(kCacheDatabaseVersionKey));
-  EXPECT_EQ(damaged.size(), 4096);  // left as it was
+  EXPECT_FALSE(QFile::exists(dir.filePath("database/db")));
 }
 
 }  // namespace

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <SQLiteCpp/SQLiteCpp.h>
+
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
@@ -291,10 +293,30 @@ TEST(LocalCacheClear, EmptiesEveryCollectionOfTheOpenDatabaseWhichStaysUsable) {
   db->writeTxn([&] {
     db->creatorFullWrappers().put({.id = 1, .uid = "cr_1", .username = "one", .data = "{}", .firebaseUid = "fb-1"});
     db->workspaceWrappers().put({.id = 5, .uid = "ws_5", .name = "Five", .ownerId = 1, .data = "{}"});
+    db->composableWrappers().put({.id = 2, .uid = "cp_2", .name = "Two", .data = "{}"});
+    db->composableVersionWrappers().put({.id = 3, .uid = "cv_3", .data = "{}"});
+    db->takeWrappers().put({.id = 4, .uid = "tk_4", .data = R"({"status":{"status_type":"DefaultTakeStatus"}})"});
+    db->renderWrappers().put({.id = 6, .uid = "rd_6", .data = R"({"status":{"status_type":"QueuedRenderStatus"}})"});
   });
+  SQLite::Database raw(db->filePath().toStdString(), SQLite::OPEN_READWRITE);
+  raw.exec(R"(INSERT INTO CreatorWrapper (id, uid, username, data) VALUES (7, 'cr_7', 'seven', '{}'))");
+  auto rowsLeft = [&] {
+    std::int64_t rows = 0;
+    for (auto name : db->collectionNames()) {
+      rows += raw.execAndGet("SELECT COUNT(*) FROM \"" + std::string(name) + "\"").getInt64();
+    }
+    return rows;
+  };
+  ASSERT_EQ(rowsLeft(), 7);
+
+  // One transaction: when the last collection refuses, the others keep their records too.
+  raw.exec("CREATE TRIGGER refuse BEFORE DELETE ON CreatorFullWrapper BEGIN SELECT RAISE(ABORT, 'refused'); END");
+  EXPECT_ANY_THROW(fakes::runTask(clearLocalCache(c)));
+  EXPECT_EQ(rowsLeft(), 7);
+  raw.exec("DROP TRIGGER refuse");
+
   fakes::runTask(clearLocalCache(c));
-  EXPECT_EQ(db->creatorFullWrappers().count(), 0);
-  EXPECT_EQ(db->workspaceWrappers().count(), 0);
+  EXPECT_EQ(rowsLeft(), 0);
   db->writeTxn([&] { db->workspaceWrappers().put({.id = 5, .uid = "ws_5", .name = "Five", .ownerId = 1, .data = "{}"}); });
   EXPECT_TRUE(db->workspaceWrappers().get(5));
 }

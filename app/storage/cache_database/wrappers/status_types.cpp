@@ -1,0 +1,35 @@
+// The status kinds that take and render records store beside their JSON.
+
+#include <stdexcept>
+#include <type_traits>
+
+#include "app/data_models/renders/render_status.h"
+#include "app/data_models/takes/take_status.h"
+#include "app/storage/cache_database/wrappers/render_wrapper.h"
+#include "app/storage/cache_database/wrappers/take_wrapper.h"
+#include "app/utils/json.h"
+
+namespace vorlane {
+
+namespace {
+
+// The kind text of the variant, not the text read: an unrecognised status_type is "unknown".
+template <typename Status>
+std::string statusTypeFromData(const std::string& data, const char* record) {
+  const Json json = Json::parse(data);
+  if (!json.is_object() || !json.contains("status") || !json["status"].is_object()) {
+    throw std::invalid_argument(std::string(record) + " data has no status object");
+  }
+  const Status status = Status::fromJson(json["status"]);
+  return std::string(std::visit([](const auto& a) { return std::remove_cvref_t<decltype(a)>::kText; }, status.variant()));
+}
+
+}  // namespace
+
+void TakeWrapper::derive(TakeWrapper& record) { record.statusType = statusTypeFromData<TakeStatus>(record.data, "take"); }
+
+void RenderWrapper::derive(RenderWrapper& record) {
+  record.statusType = statusTypeFromData<RenderStatus>(record.data, "render");
+}
+
+}  // namespace vorlane

@@ -1,0 +1,101 @@
+// The local cache database on a real file: one put per write transaction (the holders' pattern),
+// reads by id and uid, the take query, and what deriving a take's status kind adds to a put.
+
+#include <QTemporaryDir>
+
+#include <benchmark/benchmark.h>
+
+#include <memory>
+#include <string>
+
+#include "app/storage/cache_database/local_cache_database.h"
+
+using namespace vorlane;
+
+namespace {
+
+struct BenchDatabase {
+  QTemporaryDir dir;
+  std::unique_ptr<LocalCacheDatabase> db = std::make_unique<LocalCacheDatabase>(dir.path());
+};
+
+std::string benchJson(std::int64_t id, const char* statusType) {
+  return R"({"id":)" + std::to_string(id) + R"(,"uid":"u)" + std::to_string(id) + R"(","pad":")" + std::string(2000, 'p') +
+         R"(","status":{"status_type":")" + statusType + R"("}})";
+}
+
+ComposableWrapper benchComposable(std::int64_t id) {
+  ComposableWrapper w;
+  w.id = id;
+  w.uid = "u" + std::to_string(id);
+  w.name = "Scene";
+  w.data = benchJson(id, "DefaultTakeStatus");
+  w.fullUpdatedAt = Instant::fromMicros(id);
+  w.fullCacheStoredAt = Instant::fromMicros(id);
+  return w;
+}
+
+TakeWrapper benchTake(std::int64_t id) {
+  TakeWrapper w;
+  w.id = id;
+  w.uid = "u" + std::to_string(id);
+  w.composableId = id % 100;
+  w.data = benchJson(id, id % 2 ? "DefaultTakeStatus" : "ProcessingTakeStatus");
+  return w;
+}
+
+void BM_PutComposableOwnTransaction(benchmark::State& state) {
+  BenchDatabase b;
+  std::int64_t id = 0;
+  for (auto _ : state) {
+    const ComposableWrapper w = benchComposable(++id % 5000);
+    b.db->writeTxn([&] { b.db->composableWrappers().put(w); });
+  }
+  state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_PutComposableOwnTransaction);
+
+void BM_PutTakeOwnTransaction(benchmark::State& state) {
+  BenchDatabase b;
+  std::int64_t id = 0;
+  for (auto _ : state) {
+    const TakeWrapper w = benchTake(++id % 5000);
+    b.db->writeTxn([&] { b.db->takeWrappers().put(w); });
+  }
+  state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_PutTakeOwnTransaction);
+
+void BM_GetComposable(benchmark::State& state) {
+  BenchDatabase b;
+  b.db->writeTxn([&] {
+    for (std::int64_t id = 0; id < 5000; ++id) b.db->composableWrappers().put(benchComposable(id));
+  });
+  std::int64_t id = 0;
+  const bool byUid = state.range(0) == 1;
+  for (auto _ : state) {
+    ++id;
+    auto w = byUid ? b.db->composableWrappers().getByUid("u" + std::to_string(id % 5000))
+                   : b.db->composableWrappers().get(id % 5000);
+    benchmark::DoNotOptimize(w);
+  }
+  state.SetItemsProcessed(state.iterations());
+  state.SetLabel(byUid ? "by uid" : "by id");
+}
+BENCHMARK(BM_GetComposable)->Arg(0)->Arg(1);
+
+void BM_TakeQuery(benchmark::State& state) {
+  BenchDatabase b;
+  b.db->writeTxn([&] {
+    for (std::int64_t id = 0; id < 5000; ++id) b.db->takeWrappers().put(benchTake(id));
+  });
+  std::int64_t composable = 0;
+  for (auto _ : state) {
+    auto takes = findTakes(b.db->takeWrappers(), ++composable % 100, "DefaultTakeStatus");
+    benchmark::DoNotOptimize(takes);
+  }
+  state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_TakeQuery);
+
+}  // namespace

@@ -1,0 +1,292 @@
+// The collections of the local cache database, on a real SQLite file: composables, versions,
+// takes, renders and accounts.
+
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <SQLiteCpp/SQLiteCpp.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "app/storage/cache_database/local_cache_database.h"
+#include "app/utils/date_time_helpers.h"
+#include "app/utils/json.h"
+
+using namespace vorlane;
+
+namespace {
+
+ComposableWrapper composableRecord(std::int64_t id, std::string uid) {
+  ComposableWrapper w;
+  w.id = id;
+  w.uid = std::move(uid);
+  w.name = "Scene " + std::to_string(id);
+  w.createdAt = Instant::fromCivil(2024, 3, 1);
+  w.updatedAt = Instant::fromMicros(1'717'000'000'000'001);
+  w.data = R"({"id":)" + std::to_string(id) + "}";
+  return w;
+}
+
+ComposableVersionWrapper versionRecord(std::int64_t id, std::string uid) {
+  ComposableVersionWrapper w;
+  w.id = id;
+  w.uid = std::move(uid);
+  w.contentVersion = 3;
+  w.data = R"({"id":)" + std::to_string(id) + "}";
+  return w;
+}
+
+std::string takeJson(std::int64_t id, const std::string& statusJson) {
+  return R"({"id":)" + std::to_string(id) + R"(,"uid":"tk_)" + std::to_string(id) +
+         R"(","sequence_number":1,"content_version":2,"composable_id":40,"composable_version_id":41,)"
+         R"("created_at":"2024-05-01T10:00:00.000001Z","updated_at":"2024-05-01T10:00:00.000002Z","status":)" +
+         statusJson + "}";
+}
+
+TakeWrapper takeRecord(std::int64_t id, std::int64_t composableId, const std::string& statusType) {
+  TakeWrapper w = TakeWrapper::of(Take::fromJson(Json::parse(takeJson(id, R"({"status_type":")" + statusType + R"("})"))),
+                                  takeJson(id, R"({"status_type":")" + statusType + R"("})"));
+  w.composableId = composableId;
+  return w;
+}
+
+RenderWrapper renderRecord(std::int64_t id, const std::string& statusJson) {
+  RenderWrapper w;
+  w.id = id;
+  w.uid = "rd_" + std::to_string(id);
+  w.takeId = 5;
+  w.data = R"({"id":)" + std::to_string(id) + R"(,"status":)" + statusJson + "}";
+  return w;
+}
+
+struct CacheCollections : ::testing::Test {
+  QTemporaryDir dir;
+  std::unique_ptr<LocalCacheDatabase> db = std::make_unique<LocalCacheDatabase>(dir.path());
+  void write(const std::function<void()>& action) { db->writeTxn(action); }
+};
+
+TEST_F(CacheCollections, SevenCollectionsExistInTheirOrderAndTheUnusedOneStaysEmpty) {
+  const std::vector<std::string_view> expected{"ComposableVersionWrapper", "ComposableWrapper", "RenderWrapper", "TakeWrapper",
+                                               "WorkspaceWrapper",         "CreatorWrapper",    "CreatorFullWrapper"};
+  EXPECT_EQ(db->collectionNames(), expected);
+  db.reset();
+  SQLite::Database raw(QDir(dir.path()).filePath("db").toStdString(), SQLite::OPEN_READONLY);
+  for (auto name : expected) {
+    SCOPED_TRACE(std::string(name));
+    SQLite::Statement q(raw, "SELECT COUNT(*) FROM sqlite_master WHERE type = 'table' AND name = ?");
+    q.bind(1, std::string(name));
+    q.executeStep();
+    EXPECT_EQ(q.getColumn(0).getInt(), 1);
+  }
+  EXPECT_EQ(raw.execAndGet("SELECT COUNT(*) FROM CreatorWrapper").getInt(), 0);
+  EXPECT_EQ(raw.execAndGet("PRAGMA user_version").getInt(), LocalCacheDatabase::kSqlSchemaVersion);
+  EXPECT_EQ(raw.execAndGet("PRAGMA journal_mode").getString(), "wal");
+}
+
+TEST_F(CacheCollections, AComposableRewrittenFromAMergedUpdateLosesItsFullUpdateTimes) {
+  ComposableWrapper full = composableRecord(1, "cp_1");
+  full.description = "first";
+  full.fullUpdatedAt = full.updatedAt;
+  full.fullCacheStoredAt = Instant::fromMicros(1'717'000'000'500'007);
+  write([&] { db->composableWrappers().put(full); });
+  EXPECT_EQ(db->composableWrappers().get(1), full);
+  ComposableWrapper merged = composableRecord(1, "cp_1");
+  merged.data = R"({"id":1,"name":"merged"})";
+  write([&] { db->composableWrappers().put(merged); });
+  const auto back = db->composableWrappers().get(1);
+  ASSERT_TRUE(back);
+  EXPECT_EQ(*back, merged);
+  EXPECT_FALSE(back->fullUpdatedAt);
+  EXPECT_FALSE(back->fullCacheStoredAt);
+  EXPECT_FALSE(back->description);
+}
+
+TEST_F(CacheCollections, UidLookupsMatchExactlyAndNeverAsSql) {
+  write([&] {
+    db->composableWrappers().put(composableRecord(1, "Scene_Uid"));
+    db->composableWrappers().put(composableRecord(2, "it's \"quoted\""));
+  });
+  struct Case {
+    std::string uid;
+    std::optional<std::int64_t> found;
+  };
+  const Case cases[] = {
+      {"Scene_Uid", 1},
+      {"scene_uid", std::nullopt},  // letter case counts
+      {"Scene_Ui", std::nullopt},
+      {"Scene%", std::nullopt},
+      {"", std::nullopt},
+      {"it's \"quoted\"", 2},
+      {"' OR '1'='1", std::nullopt},
+      {"x\" OR 1=1 --", std::nullopt},
+      {"'; DROP TABLE ComposableWrapper; --", std::nullopt},
+  };
+  for (const auto& k : cases) {
+    SCOPED_TRACE(k.uid);
+    const auto got = db->composableWrappers().getByUid(k.uid);
+    EXPECT_EQ(got ? std::optional(got->id) : std::nullopt, k.found);
+  }
+  EXPECT_EQ(db->composableWrappers().count(), 2);
+  EXPECT_FALSE(db->creatorFullWrappers().getByFirebaseUid("' OR 1=1 --"));
+  EXPECT_TRUE(findTakes(db->takeWrappers(), 40, "' OR 1=1 --").empty());
+}
+
+TEST_F(CacheCollections, VersionUidsMayRepeatWhileAComposableUidIsHeldByOneRecord) {
+  std::int64_t putId = 0;
+  write([&] {
+    db->composableVersionWrappers().put(versionRecord(10, "same"));
+    putId = db->composableVersionWrappers().put(versionRecord(11, "same"));
+  });
+  EXPECT_EQ(putId, 11);
+  EXPECT_EQ(db->composableVersionWrappers().count(), 2);
+  EXPECT_EQ(db->composableVersionWrappers().get(11), versionRecord(11, "same"));
+
+  write([&] { db->composableWrappers().put(composableRecord(1, "cp_1")); });
+  EXPECT_THROW(write([&] { db->composableWrappers().put(composableRecord(2, "cp_1")); }), SQLite::Exception);
+  EXPECT_EQ(db->composableWrappers().count(), 1);
+  EXPECT_EQ(db->composableWrappers().get(1), composableRecord(1, "cp_1"));
+  bool removed = true;
+  write([&] { removed = db->composableWrappers().deleteById(2); });
+  EXPECT_FALSE(removed);
+}
+
+TEST_F(CacheCollections, TakeAndRenderStatusKindsComeFromTheirJson) {
+  struct Case {
+    const char* status;
+    const char* takeKind;
+    const char* renderKind;
+  };
+  const Case cases[] = {
+      {R"({"status_type":"DefaultTakeStatus"})", "DefaultTakeStatus", "unknown"},
+      {R"({"status_type":"DeletedTakeStatus"})", "DeletedTakeStatus", "unknown"},
+      {R"({"status_type":"ProcessingTakeStatus"})", "ProcessingTakeStatus", "unknown"},
+      {R"({"status_type":"QueuedForProcessingTakeStatus"})", "QueuedForProcessingTakeStatus", "unknown"},
+      {R"({"status_type":"PendingDeleteTakeStatus"})", "PendingDeleteTakeStatus", "unknown"},
+      {R"({"status_type":"FailedTakeStatus","error":"StaleTakeError"})", "FailedTakeStatus", "unknown"},
+      {R"({"status_type":"SomethingNew"})", "unknown", "unknown"},
+      {R"({})", "unknown", "unknown"},
+      {R"({"status_type":"DefaultRenderStatus"})", "unknown", "DefaultRenderStatus"},
+      {R"({"status_type":"QueuedForVODPackagingRenderStatus"})", "unknown", "QueuedForVODPackagingRenderStatus"},
+      {R"({"status_type":"VODPackagingRenderStatus"})", "unknown", "VODPackagingRenderStatus"},
+      {R"({"status_type":"RenderingRenderStatus","rendered_frames":3,"total_frames":9})", "unknown", "RenderingRenderStatus"},
+      {R"({"status_type":"CancelledRenderStatus"})", "unknown", "CancelledRenderStatus"},
+      {R"({"status_type":"BuildingRenderStatus"})", "unknown", "BuildingRenderStatus"},
+      {R"({"status_type":"FailedRenderStatus","error":"StaleRenderError"})", "unknown", "FailedRenderStatus"},
+  };
+  std::int64_t id = 0;
+  for (const auto& k : cases) {
+    SCOPED_TRACE(k.status);
+    ++id;
+    TakeWrapper take = takeRecord(id, 40, "x");
+    take.data = takeJson(id, k.status);
+    take.statusType = "set by the writer";
+    write([&] {
+      db->takeWrappers().put(take);
+      db->renderWrappers().put(renderRecord(id, k.status));
+    });
+    EXPECT_EQ(db->takeWrappers().get(id)->statusType, k.takeKind);
+    EXPECT_EQ(db->renderWrappers().get(id)->statusType, k.renderKind);
+  }
+}
+
+TEST_F(CacheCollections, ATakeOrRenderWhoseStatusDoesNotParseIsNotWritten) {
+  write([&] {
+    db->takeWrappers().put(takeRecord(1, 40, "DefaultTakeStatus"));
+    db->renderWrappers().put(renderRecord(1, R"({"status_type":"QueuedRenderStatus"})"));
+  });
+  const TakeWrapper storedTake = *db->takeWrappers().get(1);
+  const RenderWrapper storedRender = *db->renderWrappers().get(1);
+  struct Case {
+    const char* name;
+    const char* data;
+    bool takeRefused, renderRefused;
+  };
+  const Case cases[] = {
+      {"not JSON", "{\"id\":1,", true, true},
+      {"a JSON array", "[1]", true, true},
+      {"no status", R"({"id":1})", true, true},
+      {"status not an object", R"({"id":1,"status":"DefaultTakeStatus"})", true, true},
+      {"failed take without error", R"({"id":1,"status":{"status_type":"FailedTakeStatus"}})", true, false},
+      {"failed render without error", R"({"id":1,"status":{"status_type":"FailedRenderStatus","message":"m"}})", false, true},
+      {"rendering without frames", R"({"id":1,"status":{"status_type":"RenderingRenderStatus","rendered_frames":3}})", false,
+       true},
+      {"frames of the wrong type",
+       R"({"id":1,"status":{"status_type":"RenderingRenderStatus","rendered_frames":"3","total_frames":9}})", false, true},
+  };
+  for (const auto& k : cases) {
+    SCOPED_TRACE(k.name);
+    TakeWrapper take = storedTake;
+    take.data = k.data;
+    RenderWrapper render = storedRender;
+    render.data = k.data;
+    if (k.takeRefused) {
+      EXPECT_ANY_THROW(write([&] {
+        db->workspaceWrappers().put(WorkspaceWrapper{.id = 9, .uid = "ws_9"});  // rolled back with it
+        db->takeWrappers().put(take);
+      }));
+    }
+    if (k.renderRefused) {
+      EXPECT_ANY_THROW(write([&] { db->renderWrappers().put(render); }));
+    }
+    EXPECT_EQ(db->takeWrappers().get(1), storedTake);
+    EXPECT_EQ(db->renderWrappers().get(1), storedRender);
+    EXPECT_FALSE(db->workspaceWrappers().get(9));
+  }
+}
+
+TEST_F(CacheCollections, TheTakeQuerySelectsOneComposableInOneExactStatusKindById) {
+  write([&] {
+    for (std::int64_t id : {7, 3, 5}) db->takeWrappers().put(takeRecord(id, 40, "DefaultTakeStatus"));
+    db->takeWrappers().put(takeRecord(8, 41, "DefaultTakeStatus"));
+    db->takeWrappers().put(takeRecord(9, 40, "BrandNewTakeStatus"));
+  });
+  auto ids = [&](std::int64_t composableId, const std::string& kind) {
+    std::vector<std::int64_t> out;
+    for (const auto& t : findTakes(db->takeWrappers(), composableId, kind)) out.push_back(t.id);
+    return out;
+  };
+  EXPECT_EQ(ids(40, "DefaultTakeStatus"), (std::vector<std::int64_t>{3, 5, 7}));
+  EXPECT_EQ(ids(40, "defaulttakestatus"), std::vector<std::int64_t>{});
+  EXPECT_EQ(ids(99, "DefaultTakeStatus"), std::vector<std::int64_t>{});
+  EXPECT_EQ(ids(40, "unknown"), std::vector<std::int64_t>{9});
+
+  write([&] { db->takeWrappers().put(takeRecord(5, 40, "ProcessingTakeStatus")); });
+  EXPECT_EQ(ids(40, "DefaultTakeStatus"), (std::vector<std::int64_t>{3, 7}));
+  EXPECT_EQ(ids(40, "ProcessingTakeStatus"), std::vector<std::int64_t>{5});
+}
+
+TEST_F(CacheCollections, ATakeRecordCopiesTheTakesMembers) {
+  const std::string json = R"({"id":12,"uid":"tk_12","sequence_number":4,"content_version":6,"composable_id":40,)"
+                           R"("composable_version_id":41,"thumbnail_render_id":90,"created_at":"2024-05-01T10:00:00.000001Z",)"
+                           R"("updated_at":"2024-05-01T10:00:00.000002Z","status":{"status_type":"DefaultTakeStatus"}})";
+  const TakeWrapper w = TakeWrapper::of(Take::fromJson(Json::parse(json)), json);
+  write([&] { db->takeWrappers().put(w); });
+  const auto back = db->takeWrappers().get(12);
+  ASSERT_TRUE(back);
+  EXPECT_EQ(back->sequenceNumber, 4);
+  EXPECT_EQ(back->contentVersion, 6);
+  EXPECT_EQ(back->composableVersionId, 41);
+  EXPECT_EQ(back->thumbnailRenderId, 90);
+  EXPECT_FALSE(back->defaultRenderId);
+  EXPECT_EQ(back->updatedAt, DateTimeHelpers::parse("2024-05-01T10:00:00.000002Z"));
+  EXPECT_EQ(back->data, json);
+  EXPECT_EQ(back->statusType, "DefaultTakeStatus");
+}
+
+TEST_F(CacheCollections, TheAccountIsFoundByItsSignInUserOnly) {
+  CreatorFullWrapper a;
+  a.id = 1;
+  a.uid = "cr_1";
+  a.username = "ada";
+  a.firebaseUid = "FbUser1";
+  a.data = "{}";
+  write([&] { db->creatorFullWrappers().put(a); });
+  EXPECT_EQ(db->creatorFullWrappers().getByFirebaseUid("FbUser1"), a);
+  EXPECT_FALSE(db->creatorFullWrappers().getByFirebaseUid("fbuser1"));
+  EXPECT_FALSE(db->creatorFullWrappers().getByFirebaseUid("never-signed-in"));
+}
+
+}  // namespace

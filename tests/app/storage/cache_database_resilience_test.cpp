@@ -1,0 +1,146 @@
+// The local cache database under a size cap and under a writer killed at random moments.
+
+#include <QDir>
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <SQLiteCpp/SQLiteCpp.h>
+
+#include <csignal>
+#include <random>
+#include <string>
+#include <thread>
+
+#include "app/storage/cache_database/local_cache_database.h"
+#include "app/utils/json.h"
+
+using namespace vorlane;
+
+namespace {
+
+WorkspaceWrapper paddedWorkspace(std::int64_t id, std::size_t bytes) {
+  WorkspaceWrapper w;
+  w.id = id;
+  w.uid = "ws_" + std::to_string(id);
+  w.name = "Space";
+  w.data = R"({"id":)" + std::to_string(id) + R"(,"pad":")" + std::string(bytes, 'p') + R"("})";
+  return w;
+}
+
+CreatorFullWrapper account() {
+  CreatorFullWrapper a;
+  a.id = 1;
+  a.uid = "cr_1";
+  a.username = "ada";
+  a.firebaseUid = "fb-1";
+  a.data = R"({"id":1,"pad":")" + std::string(4000, 'a') + R"("})";
+  return a;
+}
+
+constexpr std::int64_t kSmallCap = 512 * 1024;
+
+TEST(CacheDatabaseCap, AFullCacheDropsItsLeastRecentlyStoredRecordsButNeverTheAccount) {
+  QTemporaryDir dir;
+  LocalCacheDatabase db(dir.path(), kSmallCap);
+  db.writeTxn([&] { db.creatorFullWrappers().put(account()); });
+  for (std::int64_t id = 1; id <= 40; ++id) db.writeTxn([&] { db.workspaceWrappers().put(paddedWorkspace(id, 4000)); });
+  db.writeTxn([&] { db.workspaceWrappers().put(paddedWorkspace(1, 4000)); });  // stored again: now among the newest
+
+  std::int64_t id = 41;
+  for (; id <= 400 && db.workspaceWrappers().get(2); ++id) {
+    ASSERT_NO_THROW(db.writeTxn([&] { db.workspaceWrappers().put(paddedWorkspace(id, 4000)); })) << id;
+  }
+  ASSERT_FALSE(db.workspaceWrappers().get(2)) << "the cap never refused a write";
+  EXPECT_TRUE(db.workspaceWrappers().get(1));
+  EXPECT_TRUE(db.workspaceWrappers().get(id - 1));
+  EXPECT_EQ(db.creatorFullWrappers().get(1), account());
+
+  // It keeps writing well past the cap; what stays is a run of the newest records.
+  for (; id <= 400; ++id) {
+    ASSERT_NO_THROW(db.writeTxn([&] { db.workspaceWrappers().put(paddedWorkspace(id, 4000)); })) << id;
+  }
+  EXPECT_EQ(db.creatorFullWrappers().get(1), account());
+  const std::int64_t kept = db.workspaceWrappers().count();
+  EXPECT_LT(kept, 100);
+  for (std::int64_t newest = 400; newest > 400 - kept; --newest) EXPECT_TRUE(db.workspaceWrappers().get(newest)) << newest;
+  SQLite::Database raw(db.filePath().toStdString(), SQLite::OPEN_READONLY);
+  EXPECT_LE(raw.execAndGet("PRAGMA page_count").getInt64() * raw.execAndGet("PRAGMA page_size").getInt64(), kSmallCap);
+}
+
+TEST(CacheDatabaseCap, ARecordLargerThanTheCapFailsAfterOneMoreTry) {
+  QTemporaryDir dir;
+  LocalCacheDatabase db(dir.path(), kSmallCap);
+  db.writeTxn([&] {
+    db.creatorFullWrappers().put(account());
+    db.workspaceWrappers().put(paddedWorkspace(2, 100));
+  });
+  EXPECT_THROW(db.writeTxn([&] { db.workspaceWrappers().put(paddedWorkspace(3, kSmallCap)); }), SQLite::Exception);
+  EXPECT_FALSE(db.workspaceWrappers().get(3));
+  EXPECT_EQ(db.creatorFullWrappers().get(1), account());
+  db.writeTxn([&] { db.workspaceWrappers().put(paddedWorkspace(4, 100)); });
+  EXPECT_TRUE(db.workspaceWrappers().get(4));
+}
+
+// Every row of every table the writer uses parses whole and agrees with its typed copies.
+template <typename W>
+void expectRowsWhole(cache::CacheCollection<W>& collection, SQLite::Database& raw) {
+  SQLite::Statement ids(raw, "SELECT id FROM \"" + std::string(W::kCollection) + "\"");
+  while (ids.executeStep()) {
+    const auto row = collection.get(ids.getColumn(0).getInt64());
+    ASSERT_TRUE(row);
+    const Json json = Json::parse(row->data);
+    ASSERT_EQ(json.at("id").get<std::int64_t>(), row->id);
+    ASSERT_EQ(json.at("uid").get<std::string>(), row->uid);
+    ASSERT_EQ(json.at("pad").get<std::string>().size(), json.at("pad_length").get<std::size_t>());
+  }
+}
+
+TEST(CacheDatabaseKill, AWriterKilledAtRandomMomentsNeverDamagesTheCache) {
+  QTemporaryDir dir;
+  std::mt19937 random(20261215);
+  for (int round = 0; round < 40; ++round) {
+    SCOPED_TRACE("round " + std::to_string(round));
+    QProcess writer;
+    writer.start(VORLANE_CACHE_KILL_WRITER, {dir.path(), QString::number(round)});
+    ASSERT_TRUE(writer.waitForStarted());
+    // Kill after a random number of commits, at a random moment after the last one seen.
+    const int commits = 1 + static_cast<int>(random() % 60);
+    long long lastSeen = 0;
+    int seen = 0;
+    QByteArray pending;
+    while (seen < commits) {
+      ASSERT_TRUE(writer.waitForReadyRead(30000)) << writer.readAllStandardError().toStdString();
+      pending += writer.readAllStandardOutput();
+      int nl;
+      while ((nl = pending.indexOf('\n')) >= 0) {
+        lastSeen = pending.left(nl).toLongLong();
+        pending.remove(0, nl + 1);
+        ++seen;
+      }
+    }
+    std::this_thread::sleep_for(std::chrono::microseconds(random() % 3000));
+    ::kill(static_cast<pid_t>(writer.processId()), SIGKILL);
+    ASSERT_TRUE(writer.waitForFinished(30000));
+    ASSERT_EQ(writer.exitStatus(), QProcess::CrashExit);
+
+    {
+      SQLite::Database raw(QDir(dir.path()).filePath("db").toStdString(), SQLite::OPEN_READWRITE);
+      ASSERT_EQ(raw.execAndGet("PRAGMA integrity_check").getString(), "ok");
+    }
+    LocalCacheDatabase db(dir.path());
+    ASSERT_FALSE(db.movedAsidePath());
+    SQLite::Database raw(db.filePath().toStdString(), SQLite::OPEN_READONLY);
+    expectRowsWhole(db.composableWrappers(), raw);
+    expectRowsWhole(db.composableVersionWrappers(), raw);
+    expectRowsWhole(db.takeWrappers(), raw);
+    expectRowsWhole(db.workspaceWrappers(), raw);
+    // Every commit the writer reported survived.
+    const auto counter = db.workspaceWrappers().get(1);
+    ASSERT_TRUE(counter);
+    EXPECT_GE(counter->ownerId, lastSeen);
+  }
+}
+
+}  // namespace

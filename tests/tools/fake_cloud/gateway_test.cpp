@@ -1,0 +1,260 @@
+// The event gateway's scoping by account, its stream behaviours and framing for fault tests, and
+// stored records changed with their deltas pushed.
+#include "tests/tools/fake_cloud/cloud_client.h"
+
+#include "tests/support/gateway_controls.h"
+
+namespace vorlane::fake_cloud::testing {
+namespace {
+
+namespace gw = vorlane::test::gateway;
+
+// Row 1 of an account's list: its creator uid and ID token, then whatever else the case adds.
+Json gatewayAccountList(const std::string& creatorUid, const std::string& idToken, const Json& more = Json::array()) {
+  Json list = Json::array({{{"eventType", "render-token-balance-update"},
+                            {"oneOf", Json::array({{{"correlation_id", creatorUid}, {"authorization", idToken}}})}}});
+  for (const Json& s : more) list.push_back(s);
+  return list;
+}
+
+Json gatewayRow(const char* eventType, const Json& filters) { return Json{{"eventType", eventType}, {"oneOf", filters}}; }
+
+// The raw body of a stream, read by read.
+struct RawStream {
+  QPointer<QNetworkReply> reply;
+  QByteArray bytes;
+  int reads = 0;
+
+  RawStream(CloudClient& client, const Json& subscriptions) {
+    QNetworkRequest request(client.url(QStringLiteral("/_rig/v1/connection/sse?subscriptions=") +
+                                       QString::fromStdString(subscriptionsQuery(subscriptions))));
+    request.setRawHeader("Accept", "text/event-stream");
+    reply = client.network().get(request);
+    QObject::connect(reply, &QNetworkReply::readyRead, [this] {
+      bytes += reply->readAll();
+      ++reads;
+    });
+  }
+  ~RawStream() {
+    if (reply) {
+      reply->disconnect();
+      reply->abort();
+      reply->deleteLater();
+    }
+  }
+};
+
+class GatewayTest : public FakeCloudTest {
+ protected:
+  void SetUp() override {
+    FakeCloudTest::SetUp();
+    ada = client->signInAccount(*cloud)["idToken"].get<std::string>();
+    bo = client->signInAccount(*cloud, QStringLiteral("bo"))["idToken"].get<std::string>();
+  }
+
+  Json adaList(const Json& more = Json::array()) const { return gatewayAccountList("cr_ada_lumen", ada, more); }
+  Json boList(const Json& more = Json::array()) const { return gatewayAccountList("cr_bo_marsh", bo, more); }
+
+  std::string ada, bo;
+};
+
+TEST_F(GatewayTest, FiltersNamingAnotherAccountAreRefused) {
+  const Json ownRows = Json::array({gatewayRow("workspace-delta-update", Json::array({{{"owner_id", 1001}}, {{"workspace_id", 501}}})),
+                                    gatewayRow("creator-delta-update", Json::array({{{"owner_id", 1001}}}))});
+  struct Case {
+    const char* what;
+    Json subscriptions;
+    int status;
+  };
+  const std::vector<Case> cases = {
+      {"the account's own owner and workspace filters", adaList(ownRows), 200},
+      {"a workspace the account shares with another", adaList(Json::array({gatewayRow("take-delta-update", Json::array({{{"workspace_id", 502}}}))})), 200},
+      {"bo in his own workspace", boList(Json::array({gatewayRow("take-delta-update", Json::array({{{"workspace_id", 503}}}))})), 200},
+      {"a login token's update needs no account",
+       Json::array({gatewayRow("login-token-update", Json::array({{{"correlation_id", "lt"}, {"login_token", "t"}}}))}), 200},
+      {"another account's owner id", adaList(Json::array({gatewayRow("take-delta-update", Json::array({{{"owner_id", 1002}}}))})), 403},
+      {"another account's workspace", adaList(Json::array({gatewayRow("take-delta-update", Json::array({{{"workspace_id", 503}}}))})), 403},
+      {"an unknown workspace", adaList(Json::array({gatewayRow("take-delta-update", Json::array({{{"workspace_id", 999}}}))})), 403},
+      {"another creator's uid beside the token", gatewayAccountList("cr_bo_marsh", ada), 403},
+      {"an owner filter without any token", Json::array({gatewayRow("creator-delta-update", Json::array({{{"owner_id", 1001}}}))}), 403},
+      {"two tokens of two accounts", Json::array({adaList()[0], boList()[0]}), 403},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    SseListener stream(*client, c.subscriptions);
+    if (c.status == 200) {
+      ASSERT_TRUE(stream.waitForBlocks(2));
+      EXPECT_EQ(stream.status(), 200);
+      EXPECT_EQ(Json::parse(stream.blocks()[1].data)["data"], c.subscriptions);
+    } else {
+      ASSERT_TRUE(waitUntil([&] { return stream.finished(); }));
+      EXPECT_EQ(stream.status(), c.status);
+    }
+  }
+}
+
+TEST_F(GatewayTest, ThePlusOfAQueryReadsAsABlank) {
+  // As sent: one "+" left bare, one encoded.
+  const QString list = QStringLiteral("[{\"eventType\":\"login-token-update\",\"oneOf\":[{\"correlation_id\":\"a+b\",\"login_token\":\"c+d\"}]}]");
+  QByteArray query = QUrl::toPercentEncoding(list);
+  query.replace(query.indexOf("%2B"), 3, "+");
+  QNetworkRequest request(QUrl::fromEncoded(client->url(QStringLiteral("/_rig/v1/connection/sse")).toEncoded() + "?subscriptions=" + query,
+                                            QUrl::StrictMode));
+  request.setRawHeader("Accept", "text/event-stream");
+  QNetworkReply* reply = client->network().get(request);
+  QByteArray body;
+  QObject::connect(reply, &QNetworkReply::readyRead, [&] { body += reply->readAll(); });
+  ASSERT_TRUE(waitUntil([&] { return body.count("\n\n") >= 2; }));
+  EXPECT_TRUE(body.contains(R"({"correlation_id":"a b","login_token":"c+d"})")) << body.toStdString();
+  reply->abort();
+  reply->deleteLater();
+}
+
+TEST_F(GatewayTest, TheNextStreamsBehaveAsAsked) {
+  struct Case {
+    const char* what;
+    std::function<void()> ask;
+    std::vector<std::string> events;  // the blocks' event names, "" for a heartbeat
+    bool ends;
+    bool cleanly;
+  };
+  const std::vector<Case> cases = {
+      {"stall: nothing after the gateway's events", [&] { gw::stallNext(*cloud); }, {"rig.connection.create", "rig.subscriptions_set"}, false, false},
+      {"end: a clean end", [&] { gw::endNext(*cloud); }, {"rig.connection.create", "rig.subscriptions_set"}, true, true},
+      {"reset", [&] { gw::resetNext(*cloud); }, {"rig.connection.create", "rig.subscriptions_set"}, true, false},
+      {"one heartbeat, then reset", [&] { gw::heartbeatThenResetNext(*cloud); },
+       {"rig.connection.create", "rig.subscriptions_set", ""}, true, false},
+  };
+  const Json list = adaList(Json::array({gatewayRow("creator-delta-update", Json::array({{{"owner_id", 1001}}}))}));
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    c.ask();
+    SseListener asked(*client, list);
+    ASSERT_TRUE(asked.waitForBlocks(2));
+    // The one after it is as usual; what it hears, the asked stream would have heard first.
+    SseListener usual(*client, list);
+    ASSERT_TRUE(usual.waitForBlocks(2));
+    cloud->sendHeartbeat();
+    gw::updateCreator(*cloud, 1001, {{"bio", "hello"}});
+    ASSERT_TRUE(usual.waitForBlocks(4));
+    if (c.ends) {
+      ASSERT_TRUE(waitUntil([&] { return asked.finished(); }));
+      EXPECT_EQ(asked.reply()->error() == QNetworkReply::NoError, c.cleanly) << asked.reply()->errorString().toStdString();
+    }
+    EXPECT_FALSE(usual.finished());
+    std::vector<std::string> events;
+    for (const auto& b : asked.blocks()) events.push_back(b.event);
+    EXPECT_EQ(events, c.events);
+  }
+}
+
+TEST_F(GatewayTest, OpenStreamsCanBeEndedOrReset) {
+  for (bool reset : {false, true}) {
+    SCOPED_TRACE(reset ? "reset" : "end");
+    SseListener a(*client, Json::array()), b(*client, Json::array());
+    ASSERT_TRUE(a.waitForBlocks(2) && b.waitForBlocks(2));
+    const Reply control = client->postJson(reset ? QStringLiteral("/_control/v1/event-streams/reset") : QStringLiteral("/_control/v1/event-streams/end"),
+                                           Json::object());
+    ASSERT_EQ(control.status, 200);
+    ASSERT_TRUE(waitUntil([&] { return a.finished() && b.finished(); }));
+    EXPECT_EQ(a.reply()->error() != QNetworkReply::NoError, reset);
+    EXPECT_EQ(b.reply()->error() != QNetworkReply::NoError, reset);
+  }
+}
+
+TEST_F(GatewayTest, FramingAndRawBytesReachTheWireAsAsked) {
+  struct Case {
+    const char* lineEnd;
+    QByteArray expected;
+    bool byteWrites;
+  };
+  const std::vector<Case> cases = {{"lf", "\n", false}, {"crlf", "\r\n", false}, {"cr", "\r", false}, {"crlf", "\r\n", true}, {"cr", "\r", true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.lineEnd) + (c.byteWrites ? ", a byte a write" : ""));
+    ASSERT_EQ(client->postJson(QStringLiteral("/_control/v1/event-streams/framing"), Json{{"line_end", c.lineEnd}, {"byte_writes", c.byteWrites}}).status,
+              200);
+    RawStream stream(*client, Json::array());
+    const QByteArray blank = c.expected + c.expected;
+    ASSERT_TRUE(waitUntil([&] { return stream.bytes.count(blank) >= 2; }));
+    cloud->sendHeartbeat();
+    ASSERT_TRUE(waitUntil([&] { return stream.bytes.endsWith(":heartbeat" + blank); }));
+    EXPECT_TRUE(stream.bytes.startsWith("event: rig.connection.create" + c.expected + "data: {")) << stream.bytes.toStdString();
+    if (c.expected == "\r") {
+      EXPECT_FALSE(stream.bytes.contains('\n'));
+    }
+    if (c.byteWrites) {
+      EXPECT_GT(stream.reads, 20);
+    }
+    // Raw bytes go as they stand, whatever the framing: invalid UTF-8 too.
+    const QByteArray raw("data: \xff\xfe\n\n", 10);
+    ASSERT_EQ(client->postJson(QStringLiteral("/_control/v1/event-streams/raw"), Json{{"base64", raw.toBase64().toStdString()}}).status, 200);
+    ASSERT_TRUE(waitUntil([&] { return stream.bytes.endsWith(raw); }));
+  }
+}
+
+TEST_F(GatewayTest, HeartbeatIntervalIsSetOverHttp) {
+  SseListener stream(*client, Json::array());
+  ASSERT_TRUE(stream.waitForBlocks(2));
+  ASSERT_EQ(client->postJson(QStringLiteral("/_control/v1/event-streams/heartbeat-interval"), Json{{"ms", 10}}).status, 200);
+  ASSERT_TRUE(stream.waitForBlocks(4));
+  EXPECT_EQ(stream.blocks()[2].event, "");
+  EXPECT_EQ(stream.blocks()[3].event, "");
+  ASSERT_EQ(client->postJson(QStringLiteral("/_control/v1/event-streams/heartbeat-interval"), Json{{"ms", 0}}).status, 200);
+}
+
+TEST_F(GatewayTest, ARecordUpdateChangesTheStoredRecordAndReachesWhoeverListens) {
+  SseListener adaStream(*client, adaList(Json::array({gatewayRow("creator-delta-update", Json::array({{{"owner_id", 1001}}})),
+                                                      gatewayRow("workspace-delta-update", Json::array({{{"owner_id", 1001}}}))})));
+  SseListener boStream(*client, boList(Json::array({gatewayRow("creator-delta-update", Json::array({{{"owner_id", 1002}}})),
+                                                    gatewayRow("workspace-delta-update", Json::array({{{"owner_id", 1002}}}))})));
+  ASSERT_TRUE(adaStream.waitForBlocks(2) && boStream.waitForBlocks(2));
+
+  struct Case {
+    const char* kind;
+    qint64 id;
+    Json changes;
+    bool toAda, toBo;
+  };
+  const std::vector<Case> cases = {
+      {"workspace", 501, {{"name", "Studio South"}}, true, true},  // owned by ada, bo a member
+      {"workspace", 503, {{"name", "Bo's Drafts"}}, false, true},  // bo's own
+      {"creator", 1001, {{"bio", "new bio"}}, true, false},
+      {"creator", 1002, {{"username", "bo2"}}, false, true},
+  };
+  std::size_t adaSeen = 2, boSeen = 2;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.kind) + " " + std::to_string(c.id));
+    const Reply reply = client->postJson(QStringLiteral("/_control/v1/records/update"), Json{{"kind", c.kind}, {"id", c.id}, {"changes", c.changes}});
+    ASSERT_EQ(reply.status, 200) << reply.body.toStdString();
+    EXPECT_EQ(reply.json()["reached"], int(c.toAda) + int(c.toBo));
+    const Json diff = reply.json()["result_diff"];
+    EXPECT_TRUE(diff["updated_at"].is_string());
+    for (auto* seen : {&adaSeen, &boSeen}) {
+      const bool reaches = seen == &adaSeen ? c.toAda : c.toBo;
+      SseListener& stream = seen == &adaSeen ? adaStream : boStream;
+      if (!reaches) continue;
+      ASSERT_TRUE(stream.waitForBlocks(++*seen));
+      const Json data = Json::parse(stream.blocks()[*seen - 1].data)["data"];
+      EXPECT_EQ(data["result_diff"], diff);
+      EXPECT_EQ(stream.blocks()[*seen - 1].event, std::string(c.kind) + "-delta-update");
+    }
+  }
+  // Nothing else went anywhere: a heartbeat is the next block of each.
+  cloud->sendHeartbeat();
+  ASSERT_TRUE(adaStream.waitForBlocks(adaSeen + 1) && boStream.waitForBlocks(boSeen + 1));
+  EXPECT_EQ(adaStream.blocks()[adaSeen].event, "");
+  EXPECT_EQ(boStream.blocks()[boSeen].event, "");
+
+  // What the service answers afterwards is the changed record.
+  const Json me = client->rest(QByteArray::fromStdString(ada), QStringLiteral("/creator-api/v2/creators/me-detail")).json();
+  EXPECT_EQ(me["bio"], "new bio");
+  EXPECT_EQ(me["member_workspaces"][0]["name"], "Studio South");
+  const Json workspace = client->rest(QByteArray::fromStdString(bo), QStringLiteral("/workspace-api/v1/workspaces/detail/503")).json();
+  EXPECT_EQ(workspace["name"], "Bo's Drafts");
+
+  EXPECT_EQ(client->postJson(QStringLiteral("/_control/v1/records/update"), Json{{"kind", "workspace"}, {"id", 999}, {"changes", {{"name", "x"}}}}).status, 404);
+  EXPECT_EQ(client->postJson(QStringLiteral("/_control/v1/records/update"), Json{{"kind", "creator"}, {"id", 1001}, {"changes", {{"id", 7}}}}).status, 400);
+}
+
+}  // namespace
+}  // namespace vorlane::fake_cloud::testing
