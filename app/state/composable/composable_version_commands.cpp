@@ -164,14 +164,15 @@ VersionCommandHost versionCommandHostOf(state::Container& container, std::int64_
 
 Json convertBody(const ComposableVersion& version) {
   const auto* scene = version.composableType.as<SceneComposableType>();
-  if (!scene) throw std::runtime_error("unhandled " + version.composableType.toString());
+  // Redacted: the text forms of the kinds carry signed addresses.
+  if (!scene) throw std::runtime_error("unhandled " + redactForLog(version.composableType.toString()));
   std::optional<std::int64_t> sourceId;
   if (scene->sceneType.as<StandardSceneType>()) {
     sourceId = version.id;
   } else if (const auto* blender = scene->sceneType.as<BlenderSceneType>()) {
     sourceId = blender->fromComposableVersionId;
   } else {
-    throw std::runtime_error("unhandled " + scene->sceneType.toString());
+    throw std::runtime_error("unhandled " + redactForLog(scene->sceneType.toString()));
   }
   Json sceneType = Json::object();
   sceneType["scene_type_key"] = "BlenderComposableSceneType";
@@ -240,7 +241,7 @@ QCoro::Task<ComposableVersion> convertStandardScene(VersionCommandHost host) {
   setLocalBuilding(host, v.composableId, v.id);
   std::exception_ptr failure;
   try {
-    commandsLog().finer("convertStandardScene " + v.composableType.toString());
+    commandsLog().finer(redactForLog("convertStandardScene " + v.composableType.toString()));
     const Json body = convertBody(v);
     const Json& sourceId = body["composable_type_in"]["scene_type"]["composable_version_id"];
     commandsLog().finer("convertStandardScene " + sourceId.dump());
