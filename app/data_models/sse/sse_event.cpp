@@ -25,6 +25,19 @@ namespace sse_event {
 VORLANE_DEFINE_VALUE_RECORD(RigConnectionCreate)
 VORLANE_DEFINE_VALUE_RECORD(SubscriptionSet)
 VORLANE_DEFINE_VALUE_RECORD(LoginTokenUpdate)
+VORLANE_DEFINE_VALUE_RECORD(RenderTokenBalanceUpdate)
+VORLANE_DEFINE_VALUE_RECORD(CreatorDeltaUpdate)
+VORLANE_DEFINE_VALUE_RECORD(ComposableFullUpdate)
+VORLANE_DEFINE_VALUE_RECORD(ComposableDeltaUpdate)
+VORLANE_DEFINE_VALUE_RECORD(ComposableVersionFullUpdate)
+VORLANE_DEFINE_VALUE_RECORD(ComposableVersionDeltaUpdate)
+VORLANE_DEFINE_VALUE_RECORD(TakeFullUpdate)
+VORLANE_DEFINE_VALUE_RECORD(TakeDeltaUpdate)
+VORLANE_DEFINE_VALUE_RECORD(RenderFullUpdate)
+VORLANE_DEFINE_VALUE_RECORD(RenderDeltaUpdate)
+VORLANE_DEFINE_VALUE_RECORD(JobsFullUpdate)
+VORLANE_DEFINE_VALUE_RECORD(WorkspaceFullUpdate)
+VORLANE_DEFINE_VALUE_RECORD(WorkspaceDeltaUpdate)
 }  // namespace sse_event
 
 namespace {

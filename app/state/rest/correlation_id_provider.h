@@ -1,17 +1,39 @@
 #pragma once
 
-// The run's correlation id: one random UUID (version 4), made on first use and kept for the run.
-// Every REST call sends it and the event stream names it in its subscriptions.
+// The correlation id: one random UUID (version 4), sent by every REST call and named in the event
+// stream's subscriptions. Events tagged with it reach whoever subscribes with it, so each sign-in
+// takes a new one: the next account never receives the results of the last one's calls.
 
 #include <QString>
 #include <QUuid>
 
+#include <memory>
+
+#include "app/platform/identity_service.h"
 #include "app/state/container.h"
 
 namespace vorlane {
 
-inline const state::Provider<QString> sseCorrelationIdProvider(
-    "sseCorrelationIdProvider", [](state::Ref&) { return QUuid::createUuid().toString(QUuid::WithoutBraces); },
-    state::Lifetime::KeepAlive);
+class CorrelationIdController final : public state::StateHolder<QString> {
+ public:
+  // A new id unless `signIn` is the sign-in the current id was made for.
+  void renewFor(const IdentityUserPtr& signIn) {
+    if (!signIn) return;
+    const bool same = !signIn_.owner_before(signIn) && !signIn.owner_before(signIn_) && !signIn_.expired();
+    if (same) return;
+    signIn_ = signIn;
+    setState(newId());
+  }
+
+ protected:
+  QString build() override { return newId(); }
+
+ private:
+  static QString newId() { return QUuid::createUuid().toString(QUuid::WithoutBraces); }
+  std::weak_ptr<IdentityUser> signIn_;
+};
+
+inline const state::NotifierProvider<CorrelationIdController> sseCorrelationIdProvider("sseCorrelationIdProvider",
+                                                                                      state::Lifetime::KeepAlive);
 
 }  // namespace vorlane

@@ -41,7 +41,8 @@ template <typename Client>
 std::shared_ptr<Client> makeRestClient(state::Ref& ref, const state::Provider<QUrl>& endpoint) {
   ApiClientOptions options;
   options.baseUrl = ref.read(endpoint);
-  options.correlationId = ref.read(sseCorrelationIdProvider);
+  // Watched: a new sign-in renews the id, and the clients with it.
+  options.correlationId = ref.watch(sseCorrelationIdProvider);
   options.tokenSource = ref.read(restIdTokenSourceProvider);
   options.delay = ref.read(delayProvider);
   options.timeouts = ref.read(restTimeoutsProvider);

@@ -8,7 +8,7 @@
 #include "app/state/flow/app_flow_controller.h"
 #include "app/state/auth/auth_controller.h"
 #include "app/state/placeholders/blender_bridge_holders.h"
-#include "app/state/placeholders/event_stream_holders.h"
+#include "app/state/sse/sse_state_controller.h"
 #include "app/state/sse/verification_sse_state_controller.h"
 #include "app/state/remote_config/remote_config_controller.h"
 #include "app/state/graphql/graphql_providers.h"

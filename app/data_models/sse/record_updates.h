@@ -1,0 +1,222 @@
+#pragma once
+
+// The payloads of the event stream's record updates. A full update carries the whole server
+// record; a delta only the changed members, which the owning holder merges into its cached JSON.
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <tuple>
+#include <vector>
+
+#include "app/data_models/common/value_record.h"
+#include "app/data_models/composables/composable.h"
+#include "app/data_models/composables/composable_version.h"
+#include "app/data_models/credits/render_token_balance_update.h"
+#include "app/data_models/creators/render_token_wallet_balance.h"
+#include "app/data_models/creators/workspace.h"
+#include "app/data_models/jobs/job.h"
+#include "app/utils/instant.h"
+
+namespace vorlane {
+
+// A take or render as the service sent it, with its integer "id" checked: the receivers key by
+// it. The typed records replace these once takes and renders have their own.
+template <class Tag>
+class KeptServerRecord {
+ public:
+  static constexpr bool kHashedRecord = true;
+
+  static KeptServerRecord fromJson(const Json& json);
+  Json toJson() const { return json_; }
+  // The id only: the record holds signed download addresses, and text forms reach the logs.
+  std::string toString() const { return std::string(Tag::kName) + "(id: " + std::to_string(id_) + ")"; }
+  std::uint32_t hash() const;
+  friend bool operator==(const KeptServerRecord& a, const KeptServerRecord& b) { return a.id_ == b.id_ && a.sameJson(b); }
+
+  std::int64_t id() const { return id_; }
+  const Json& json() const { return json_; }
+
+ private:
+  bool sameJson(const KeptServerRecord& other) const;
+
+  Json json_ = Json::object();
+  std::int64_t id_ = 0;
+};
+
+struct TakeRecordTag {
+  static constexpr std::string_view kName = "Take";
+};
+struct RenderRecordTag {
+  static constexpr std::string_view kName = "Render";
+};
+using TakeJson = KeptServerRecord<TakeRecordTag>;
+using RenderJson = KeptServerRecord<RenderRecordTag>;
+extern template class KeptServerRecord<TakeRecordTag>;
+extern template class KeptServerRecord<RenderRecordTag>;
+
+struct CreatorDeltaUpdate {
+  std::int64_t ownerId = 0;  // the creator's numeric id
+  Json resultDiff = Json::object();
+
+  static constexpr std::string_view kName = "CreatorDeltaUpdate";
+  static constexpr auto fields() {
+    using R = CreatorDeltaUpdate;
+    return std::tuple{record::field("owner_id", &R::ownerId), record::field("result_diff", &R::resultDiff)};
+  }
+  VORLANE_VALUE_RECORD(CreatorDeltaUpdate)
+};
+
+struct ComposableFullUpdate {
+  std::string correlationId;
+  Composable composable{};
+
+  static constexpr std::string_view kName = "ComposableFullUpdate";
+  static constexpr auto fields() {
+    using R = ComposableFullUpdate;
+    return std::tuple{record::field("correlation_id", &R::correlationId), record::field("composable", &R::composable)};
+  }
+  VORLANE_VALUE_RECORD(ComposableFullUpdate)
+};
+
+struct ComposableDeltaUpdate {
+  std::string correlationId;
+  std::int64_t composableId = 0;
+  Json resultDiff = Json::object();
+
+  static constexpr std::string_view kName = "ComposableDeltaUpdate";
+  static constexpr auto fields() {
+    using R = ComposableDeltaUpdate;
+    return std::tuple{record::field("correlation_id", &R::correlationId),
+                      record::field("composable_id", &R::composableId),
+                      record::field("result_diff", &R::resultDiff)};
+  }
+  VORLANE_VALUE_RECORD(ComposableDeltaUpdate)
+};
+
+struct ComposableVersionFullUpdate {
+  std::string correlationId;
+  ComposableVersion composableVersion{};
+
+  static constexpr std::string_view kName = "ComposableVersionFullUpdate";
+  static constexpr auto fields() {
+    using R = ComposableVersionFullUpdate;
+    return std::tuple{record::field("correlation_id", &R::correlationId),
+                      record::field("composable_version", &R::composableVersion)};
+  }
+  VORLANE_VALUE_RECORD(ComposableVersionFullUpdate)
+};
+
+struct ComposableVersionDeltaUpdate {
+  std::string correlationId;
+  std::int64_t composableVersionId = 0;
+  Json resultDiff = Json::object();
+
+  static constexpr std::string_view kName = "ComposableVersionDeltaUpdate";
+  static constexpr auto fields() {
+    using R = ComposableVersionDeltaUpdate;
+    return std::tuple{record::field("correlation_id", &R::correlationId),
+                      record::field("composable_version_id", &R::composableVersionId),
+                      record::field("result_diff", &R::resultDiff)};
+  }
+  VORLANE_VALUE_RECORD(ComposableVersionDeltaUpdate)
+};
+
+struct TakeFullUpdate {
+  std::string correlationId;
+  TakeJson take{};
+
+  static constexpr std::string_view kName = "TakeFullUpdate";
+  static constexpr auto fields() {
+    using R = TakeFullUpdate;
+    return std::tuple{record::field("correlation_id", &R::correlationId), record::field("take", &R::take)};
+  }
+  VORLANE_VALUE_RECORD(TakeFullUpdate)
+};
+
+struct TakeDeltaUpdate {
+  std::string correlationId;
+  std::int64_t takeId = 0;
+  Json resultDiff = Json::object();
+
+  static constexpr std::string_view kName = "TakeDeltaUpdate";
+  static constexpr auto fields() {
+    using R = TakeDeltaUpdate;
+    return std::tuple{record::field("correlation_id", &R::correlationId), record::field("take_id", &R::takeId),
+                      record::field("result_diff", &R::resultDiff)};
+  }
+  VORLANE_VALUE_RECORD(TakeDeltaUpdate)
+};
+
+struct RenderFullUpdate {
+  std::string correlationId;
+  RenderJson render{};
+
+  static constexpr std::string_view kName = "RenderFullUpdate";
+  static constexpr auto fields() {
+    using R = RenderFullUpdate;
+    return std::tuple{record::field("correlation_id", &R::correlationId), record::field("render", &R::render)};
+  }
+  VORLANE_VALUE_RECORD(RenderFullUpdate)
+};
+
+struct RenderDeltaUpdate {
+  std::string correlationId;
+  std::int64_t renderId = 0;
+  Json resultDiff = Json::object();
+
+  static constexpr std::string_view kName = "RenderDeltaUpdate";
+  static constexpr auto fields() {
+    using R = RenderDeltaUpdate;
+    return std::tuple{record::field("correlation_id", &R::correlationId), record::field("render_id", &R::renderId),
+                      record::field("result_diff", &R::resultDiff)};
+  }
+  VORLANE_VALUE_RECORD(RenderDeltaUpdate)
+};
+
+struct JobsFullUpdate {
+  std::string correlationId;
+  std::vector<Job> processingJobs;  // in server order
+  Instant timestamp{};
+  RenderTokenWalletBalance renderTokenBalance{};
+
+  static constexpr std::string_view kName = "JobsFullUpdate";
+  static constexpr auto fields() {
+    using R = JobsFullUpdate;
+    return std::tuple{record::field("correlation_id", &R::correlationId),
+                      record::field("processing_jobs", &R::processingJobs),
+                      record::field("timestamp", &R::timestamp),
+                      record::field("render_token_balance", &R::renderTokenBalance)};
+  }
+  VORLANE_VALUE_RECORD(JobsFullUpdate)
+};
+
+struct WorkspaceFullUpdate {
+  std::int64_t workspaceId = 0;
+  std::int64_t ownerId = 0;
+  Workspace workspace{};  // its own id is the one that counts
+
+  static constexpr std::string_view kName = "WorkspaceFullUpdate";
+  static constexpr auto fields() {
+    using R = WorkspaceFullUpdate;
+    return std::tuple{record::field("workspace_id", &R::workspaceId), record::field("owner_id", &R::ownerId),
+                      record::field("workspace", &R::workspace)};
+  }
+  VORLANE_VALUE_RECORD(WorkspaceFullUpdate)
+};
+
+struct WorkspaceDeltaUpdate {
+  std::int64_t ownerId = 0;
+  std::int64_t workspaceId = 0;
+  Json resultDiff = Json::object();
+
+  static constexpr std::string_view kName = "WorkspaceDeltaUpdate";
+  static constexpr auto fields() {
+    using R = WorkspaceDeltaUpdate;
+    return std::tuple{record::field("owner_id", &R::ownerId), record::field("workspace_id", &R::workspaceId),
+                      record::field("result_diff", &R::resultDiff)};
+  }
+  VORLANE_VALUE_RECORD(WorkspaceDeltaUpdate)
+};
+
+}  // namespace vorlane

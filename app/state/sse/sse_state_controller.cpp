@@ -1,0 +1,338 @@
+#include "app/state/sse/sse_state_controller.h"
+
+#include <QCoreApplication>
+
+#include <stdexcept>
+
+#include "app/data_models/creators/workspace.h"
+#include "app/data_models/credits/render_token_balance_update.h"
+#include "app/data_models/sse/sse_event.h"
+#include "app/state/credits/flow_optimistic_balance_controller.h"
+#include "app/state/me/me_controller.h"
+#include "app/state/placeholders/record_update_receivers.h"
+#include "app/state/platform/clock_providers.h"
+#include "app/state/platform/service_config_provider.h"
+#include "app/state/platform/sse_client_provider.h"
+#include "app/state/rest/correlation_id_provider.h"
+#include "app/state/sse/sse_resync.h"
+#include "app/state/workspace/workspace_selector.h"
+#include "app/state/workspace/workspace_state_controller.h"
+#include "app/utils/async.h"
+#include "app/utils/log_redaction.h"
+#include "app/utils/logging.h"
+
+namespace vorlane {
+
+namespace {
+
+Logger& sseControllerLog() { return Logger::get("sse_controller"); }
+
+constexpr const char* kSseStreamPath = "/_rig/v1/connection/sse";
+
+QCoro::Task<> sseOpenStream(SSEStateController* self, state::WorkGuard guard, IdentityUserPtr user,
+                            std::function<void(SSEStateController*, const QString&)> subscribe,
+                            std::function<void(SSEStateController*, const std::string&)> fail) {
+  QString token;
+  std::string failure;
+  try {
+    token = co_await user->idToken(false);
+  } catch (const std::exception& e) {
+    failure = std::string("could not get an ID token: ") + e.what();
+  } catch (...) {
+    failure = "could not get an ID token";
+  }
+  if (guard.stale()) co_return;
+  if (!failure.empty()) {
+    fail(self, failure);
+  } else {
+    subscribe(self, token);
+  }
+}
+
+}  // namespace
+
+// Reaches the private steps from the free coroutine above.
+struct SseStateControllerAccess {
+  static void subscribe(SSEStateController* self, const QString& token) { self->subscribe(token); }
+  static void fail(SSEStateController* self, const std::string& text) { self->onFailure(text); }
+};
+
+SSEStateController::~SSEStateController() { dispose(); }
+
+std::vector<RigSubscription> SSEStateController::subscriptionsFor(const std::string& runId, const std::string& creatorUid,
+                                                                  std::int64_t creatorId, const std::string& idToken,
+                                                                  std::optional<std::int64_t> workspaceId) {
+  auto filter = [](const char* key, Json value) {
+    Json f = Json::object();
+    f[key] = std::move(value);
+    return f;
+  };
+  const Json byRun = filter("correlation_id", runId);
+  const Json byOwner = filter("owner_id", creatorId);
+  Json balance = Json::object();
+  balance["correlation_id"] = creatorUid;
+  balance["authorization"] = idToken;
+  struct Row {
+    const char* eventType;
+    bool byRun;
+    bool inWorkspace;
+  };
+  static constexpr Row kRows[] = {{"jobs-full-update", true, false},
+                                  {"composable-delta-update", false, true},
+                                  {"composable-full-update", true, true},
+                                  {"composable-version-delta-update", false, true},
+                                  {"composable-version-full-update", true, true},
+                                  {"render-full-update", true, true},
+                                  {"render-delta-update", false, true},
+                                  {"take-full-update", true, true},
+                                  {"take-delta-update", false, true},
+                                  {"creator-delta-update", false, false},
+                                  {"workspace-full-update", true, true},
+                                  {"workspace-delta-update", false, true}};
+  std::vector<RigSubscription> out{RigSubscription{"render-token-balance-update", {balance}}};
+  for (const Row& row : kRows) {
+    RigSubscription s{row.eventType, {}};
+    if (row.byRun) s.oneOf.push_back(byRun);
+    s.oneOf.push_back(byOwner);
+    if (row.inWorkspace && workspaceId) s.oneOf.push_back(filter("workspace_id", *workspaceId));
+    out.push_back(std::move(s));
+  }
+  return out;
+}
+
+QUrl SSEStateController::streamUrl(const QUrl& base, const std::vector<RigSubscription>& subscriptions) {
+  Json list = Json::array();
+  for (const auto& s : subscriptions) list.push_back(s.toJson());
+  QUrl url(base.toString(QUrl::StripTrailingSlash) + QString::fromLatin1(kSseStreamPath));
+  // One query component: "&", "+", "=", "%" and "#" inside a filter stay its own.
+  const QByteArray encoded = QUrl::toPercentEncoding(QString::fromStdString(list.dump()));
+  url.setQuery(QStringLiteral("subscriptions=") + QString::fromLatin1(encoded), QUrl::StrictMode);
+  return url;
+}
+
+SSEState SSEStateController::build() {
+  ref().onDispose([this] { dispose(); });
+  const std::optional<WorkspaceBase>& selected = ref().watch(workspaceSelectorProvider);
+  if (selected) workspaceId_ = selected->id;
+  state::Container& c = ref().container();
+  reconnect_ = std::make_unique<SseReconnect>(
+      ref().read(clockProvider), ref().read(delayProvider), ref().read(sseJitterProvider),
+      SseReconnect::Hooks{[this] { onFailure("no heartbeat within 30 s of subscribing"); },
+                          [this] {
+                            sseControllerLog().warning("heart beat missing");
+                            dispose();
+                            ref().invalidateSelf();
+                          },
+                          [this] { retry(); }});
+  persistedListenerSub_ = c.listen(meProvider, [this](const MeState&, const MeState& next) { onMe(next); });
+  const me_state::Authenticated* me = ref().read(meProvider).authenticatedOrNull();
+  if (!me) return SSEState::uninitialized();
+  creatorUid_ = me->backendData.uid;
+  creatorId_ = me->backendData.id;
+  firebaseUser_ = me->firebaseUser;
+  sseControllerLog().info("starting sse subscription");
+  // Opened on the next turn: the build publishes connecting first.
+  openSoon();
+  return SSEState::connecting();
+}
+
+void SSEStateController::onMe(const MeState& me) {
+  if (!live()) return;
+  if (const auto* a = me.authenticatedOrNull()) {
+    if (!state().is<sse_state::Uninitialized>()) return;
+    creatorUid_ = a->backendData.uid;
+    creatorId_ = a->backendData.id;
+    firebaseUser_ = a->firebaseUser;
+    start();
+  } else if (me.isLoggedOut() && !state().is<sse_state::Uninitialized>()) {
+    // Closed now: nothing of this account is handed over while the replacement is built.
+    dispose();
+    ref().invalidateSelf();
+  }
+}
+
+bool SSEStateController::live() const { return !disposed_ && mounted(); }
+
+void SSEStateController::start() {
+  if (disposed_ || !firebaseUser_) return;
+  sseControllerLog().info("starting sse subscription");
+  setState(SSEState::connecting());
+  openSoon();
+}
+
+void SSEStateController::openSoon() {
+  const state::WorkGuard guard = beginTurn(opens_);
+  QMetaObject::invokeMethod(
+      QCoreApplication::instance(),
+      [this, guard, user = firebaseUser_] {
+        if (guard.stale() || disposed_) return;
+        launch(sseOpenStream(this, guard, user, &SseStateControllerAccess::subscribe, &SseStateControllerAccess::fail),
+               "sse open");
+      },
+      Qt::QueuedConnection);
+}
+
+void SSEStateController::subscribe(const QString& idToken) {
+  if (disposed_) return;
+  reported_.clear();
+  client_ = ref().read(sseClientFactoryProvider)();
+  ref().notifier(sseCorrelationIdProvider).renewFor(firebaseUser_);
+  const std::string runId = ref().read(sseCorrelationIdProvider).toStdString();
+  const QUrl base = ref().read(serviceConfigProvider).sseUrl;
+  const QUrl url = streamUrl(base, subscriptionsFor(runId, creatorUid_, creatorId_, idToken.toStdString(), workspaceId_));
+  sseControllerLog().finer(
+      "starting sse subscription serverUrl=" +
+      base.adjusted(QUrl::RemoveUserInfo | QUrl::RemovePath | QUrl::RemoveQuery | QUrl::RemoveFragment).toString().toStdString());
+  std::weak_ptr<void> alive = aliveToken();
+  client_->subscribe(url, {{"Accept", "text/event-stream"}, {"Cache-Control", "no-cache"}},
+                     {[this, alive](const SseBlock& block) {
+                        if (!alive.expired() && !disposed_) onBlock(block);
+                      },
+                      [this, alive](const SseError& error) {
+                        if (!alive.expired() && !disposed_) onFailure(error.message);
+                      }});
+  reconnect_->subscribed();
+}
+
+void SSEStateController::reportOnce(const std::string& kind, const std::string& text) {
+  // One report per kind of fault and connection; the rest are only logged.
+  const std::string safe = redactForLog(text);
+  sseControllerLog().warning(safe);
+  if (!reported_.insert(kind).second) return;
+  reportUncaught(std::make_exception_ptr(std::runtime_error(safe)), "sse_controller");
+}
+
+void SSEStateController::onBlock(const SseBlock& block) {
+  if (block.event.empty()) {
+    sseControllerLog().finest("sse heartbeat received");
+    reconnect_->heartbeat();
+    return;
+  }
+  sseControllerLog().finer("receieved event=" + block.event);
+  // Invalid UTF-8 fails the parse too.
+  const Json json = Json::parse(block.data, nullptr, false);
+  if (json.is_discarded() || !json.is_object()) {
+    reportOnce("data", "dropped an event whose data is not a JSON object: " + block.event);
+    return;
+  }
+  std::optional<SSEEvent> event;
+  try {
+    event = SSEEvent::fromJson(json);
+  } catch (const std::exception& e) {
+    reportOnce("parse", std::string("dropped an event that does not read: ") + e.what());
+    return;
+  }
+  if (event->is<sse_event::RigConnectionCreate>()) {
+    setState(SSEState::connected());
+    ref().read(sseResyncRegistryProvider)->connected(firebaseUser_, ref().container());
+    return;
+  }
+  dispatch(*event);
+}
+
+bool SSEStateController::ownWorkspace(std::int64_t workspaceId) {
+  if (workspaceId_ && *workspaceId_ == workspaceId) return true;
+  const CreatorFull* me = ref().container().read(meProvider).backendDataOrNull();
+  if (!me) return false;
+  for (const WorkspaceBase& w : me->memberWorkspaces) {
+    if (w.id == workspaceId) return true;
+  }
+  return false;
+}
+
+void SSEStateController::dispatch(const SSEEvent& event) {
+  state::Container& c = ref().container();
+  if (const auto* e = event.as<sse_event::RenderTokenBalanceUpdate>()) {
+    launch(c.notifier(flowOptimisticBalanceProvider).updateFromSSE(e->data), "sse balance update");
+  } else if (const auto* e = event.as<sse_event::CreatorDeltaUpdate>()) {
+    if (e->data.ownerId != creatorId_) {
+      sseControllerLog().warning("dropped a creator-delta-update of another account: " + std::to_string(e->data.ownerId));
+      return;
+    }
+    c.notifier(meProvider).deltaUpdate(e->data.ownerId, e->data.resultDiff);
+  } else if (const auto* e = event.as<sse_event::ComposableFullUpdate>()) {
+    const Composable& composable = e->data.composable;
+    if (composable.owner.id != creatorId_ && !(composable.workspaceId && ownWorkspace(*composable.workspaceId))) {
+      sseControllerLog().warning("dropped a composable-full-update of another account's composable: " +
+                                 std::to_string(composable.id));
+      return;
+    }
+    c.notifier(composableUpdateReceiverProvider(composable.id)).fullUpdate(composable);
+  } else if (const auto* e = event.as<sse_event::ComposableDeltaUpdate>()) {
+    c.notifier(composableUpdateReceiverProvider(e->data.composableId)).deltaUpdate(e->data);
+  } else if (const auto* e = event.as<sse_event::ComposableVersionFullUpdate>()) {
+    c.notifier(composableVersionUpdateReceiverProvider(e->data.composableVersion.id)).fullUpdate(e->data.composableVersion);
+  } else if (const auto* e = event.as<sse_event::ComposableVersionDeltaUpdate>()) {
+    c.notifier(composableVersionUpdateReceiverProvider(e->data.composableVersionId)).deltaUpdate(e->data);
+  } else if (const auto* e = event.as<sse_event::TakeFullUpdate>()) {
+    c.notifier(takeUpdateReceiverProvider(e->data.take.id())).fullUpdate(e->data.take);
+  } else if (const auto* e = event.as<sse_event::TakeDeltaUpdate>()) {
+    c.notifier(takeUpdateReceiverProvider(e->data.takeId)).deltaUpdate(e->data);
+  } else if (const auto* e = event.as<sse_event::RenderFullUpdate>()) {
+    c.notifier(renderUpdateReceiverProvider(e->data.render.id())).fullUpdate(e->data.render);
+  } else if (const auto* e = event.as<sse_event::RenderDeltaUpdate>()) {
+    c.notifier(renderUpdateReceiverProvider(e->data.renderId)).deltaUpdate(e->data);
+  } else if (const auto* e = event.as<sse_event::JobsFullUpdate>()) {
+    c.notifier(processingJobsUpdateReceiverProvider).updateFromSSE(e->data);
+  } else if (const auto* e = event.as<sse_event::WorkspaceFullUpdate>()) {
+    // The nested record's id, not the payload's.
+    const Workspace& workspace = e->data.workspace;
+    if (e->data.ownerId != creatorId_ && workspace.ownerId != creatorId_ && !ownWorkspace(workspace.id)) {
+      sseControllerLog().warning("dropped a workspace-full-update outside the account's workspaces: ws-" +
+                                 std::to_string(workspace.id));
+      return;
+    }
+    c.notifier(workspaceStateControllerProvider(workspace.id)).fullUpdate(workspace);
+  } else if (const auto* e = event.as<sse_event::WorkspaceDeltaUpdate>()) {
+    if (e->data.ownerId != creatorId_ && !ownWorkspace(e->data.workspaceId)) {
+      sseControllerLog().warning("dropped a workspace-delta-update outside the account's workspaces: ws-" +
+                                 std::to_string(e->data.workspaceId));
+      return;
+    }
+    c.notifier(workspaceStateControllerProvider(e->data.workspaceId)).deltaUpdate(e->data.resultDiff);
+  }
+  // The subscription echo and login-token updates are not this stream's business.
+}
+
+void SSEStateController::onFailure(const std::string& text) {
+  if (disposed_) return;
+  const std::string error = redactForLog(text);
+  sseControllerLog().severe("failed to connect to SSE " + error);
+  const SseReconnect::Failure failure = reconnect_->failed();
+  if (failure.final) {
+    sseControllerLog().info("Max attempts reached (" + std::to_string(kMaxAttempts) + "). error=" + error + ". ");
+    setState(SSEState::error(true));
+    return;
+  }
+  setState(SSEState::error(false));
+  sseControllerLog().info("Attempt (" + std::to_string(failure.attempt) + "/" + std::to_string(kMaxAttempts) +
+                          ") failed. Retrying in " + std::to_string(failure.wait.count()) + " ms. error=" + error + ". ");
+}
+
+void SSEStateController::retry() {
+  if (disposed_) return;
+  sseControllerLog().info("retrying sse subscription");
+  if (client_) client_->unsubscribe();
+  client_.reset();
+  start();
+}
+
+void SSEStateController::dispose() {
+  if (disposed_) return;
+  disposed_ = true;
+  if (reconnect_) reconnect_->cancel();
+  persistedListenerSub_.close();
+  if (client_) {
+    client_->unsubscribe();
+    // The client may be in one of its own callbacks: it goes on a later turn, or with the keeper
+    // when the application quits first (a queued call would be destroyed inside Qt's teardown).
+    auto* keeper = new QObject;
+    QObject::connect(keeper, &QObject::destroyed, [c = std::shared_ptr<SseClient>(std::move(client_))] {});
+    keeper->deleteLater();
+  }
+  sseControllerLog().finer("disposing controller");
+}
+
+const state::NotifierProvider<SSEStateController> sseStateProvider("sseStateProvider");
+
+}  // namespace vorlane
