@@ -32,6 +32,9 @@ class ComposableService {
 
   static bool handles(const QString& path);
   HttpResponse handle(const HttpRequest& request, const AuthUser& user);
+  // Retry, cancel and create of versions (version_commands_service.cpp).
+  static bool handlesVersionCommand(const QString& path);
+  HttpResponse handleVersionCommand(const HttpRequest& request, const AuthUser& user);
 
   // "composables/push" {composable_id | composable_version_id, correlation_id?}: the seeded
   // record's full update on the event stream; none when the action is not this service's.

@@ -15,6 +15,7 @@
 #include "tools/fake_cloud/checkout_service.h"
 #include "tools/fake_cloud/cloud_state.h"
 #include "tools/fake_cloud/composable_service.h"
+#include "tools/fake_cloud/version_service.h"
 #include "tools/fake_cloud/event_gateway.h"
 #include "tools/fake_cloud/gateway_control.h"
 #include "tools/fake_cloud/graphql_service.h"
@@ -66,6 +67,8 @@ struct FakeCloud::Impl {
   StorageService storage{core};
   CheckoutService checkout{core};
   ComposableService composables{core};
+  VersionService versions{core, [this](const std::string& type, const Json& data) { return gateway->push(type, data); },
+                          [this](const std::string& key, qint64 valid) { return storage.signedDownloadUrl(key, valid); }};
   RestService rest{core, auth, checkout, composables};
   std::unique_ptr<GraphqlService> graphql;
   std::unique_ptr<EventGateway> gateway;
@@ -224,6 +227,7 @@ HttpResponse FakeCloud::Impl::control(const HttpRequest& request) {
     if (auto answer = auth.control(request, action, body)) return *answer;
     if (request.method == "POST") {
       if (auto answer = composables.control(action, body)) return *answer;
+      if (auto answer = versions.control(action, body)) return *answer;
       if (auto answer = gatewayControl(core, *gateway, action, body)) return *answer;
     }
     if (request.method == "GET" && action == QLatin1String("state")) {

@@ -6,6 +6,7 @@
 #include "tools/fake_cloud/composable_service.h"
 #include "tools/fake_cloud/feed_service.h"
 #include "tools/fake_cloud/storage_service.h"
+#include "tools/fake_cloud/version_commands_service.h"
 
 namespace vorlane::fake_cloud {
 
@@ -47,6 +48,7 @@ std::string backendError(const std::string& message, int code) { return Json{{"m
 const std::vector<std::pair<std::string, std::string>>* inputTypeFields(const std::string& name) {
   if (auto it = kInputTypes.find(name); it != kInputTypes.end()) return &it->second;
   if (auto it = FeedService::inputTypes().find(name); it != FeedService::inputTypes().end()) return &it->second;
+  if (auto it = splatInputTypes().find(name); it != splatInputTypes().end()) return &it->second;
   return nullptr;
 }
 
@@ -156,6 +158,7 @@ GraphqlService::GraphqlService(CloudCore& core, AuthService& auth, StorageServic
   schema_.addObject("UnconsumedUploadSlotStatus", {{"message", str}});
   schema_.addObject("ConsumedUploadSlotStatus", {{"size_bytes", {"Int"}}});
   schema_.addUnion("UploadSlotStatus", {"UnconsumedUploadSlotStatus", "ConsumedUploadSlotStatus"});
+  addSplatSchema(schema_);
 
   resolvers_["Mutation.createLoginToken"] = [this](const Json&, const AuthUser& user) { return createLoginToken(user); };
   resolvers_["Mutation.verifyLoginToken"] = [this](const Json& a, const AuthUser& user) { return verifyLoginTokenField(a, user); };
@@ -170,6 +173,15 @@ GraphqlService::GraphqlService(CloudCore& core, AuthService& auth, StorageServic
   };
   resolvers_["Query.getTakePeekFeed"] = [this](const Json& a, const AuthUser& user) { return Result(feeds_.takeFeed(a, user)); };
   resolvers_["Mutation.createUploadSlot"] = [this](const Json& a, const AuthUser& user) { return createUploadSlot(a, user); };
+  for (const bool regenerate : {false, true}) {
+    resolvers_[regenerate ? "Mutation.regenerateSplat" : "Mutation.generateSplat"] =
+        [this, regenerate](const Json& a, const AuthUser& user) -> Result {
+      const Json input = a.value(regenerate ? "regenerate_splat_in" : "generate_splat_in", Json::object());
+      SplatAnswer answer = answerSplatMutation(core_.state, input, user.localId, regenerate);
+      if (!answer.splat) return Failure{answer.error, "DataFetchingException"};
+      return *answer.splat;
+    };
+  }
 }
 
 HttpResponse GraphqlService::handle(const HttpRequest& request) {
@@ -264,7 +276,9 @@ std::optional<std::string> GraphqlService::checkVariables(const GqlOperation& op
 std::optional<std::string> GraphqlService::checkArguments(const GqlSelection& field, const std::string& rootType,
                                                           const Json& variables) const {
   const std::string rootField = rootType + "." + field.name;
-  const auto& defs = kArguments.count(rootField) ? kArguments.at(rootField) : FeedService::arguments().at(rootField);
+  const auto& defs = kArguments.count(rootField)         ? kArguments.at(rootField)
+                     : splatArguments().count(rootField) ? splatArguments().at(rootField)
+                                                         : FeedService::arguments().at(rootField);
   for (const auto& [name, value] : field.arguments.items()) {
     const auto def = std::find_if(defs.begin(), defs.end(), [&](const auto& d) { return d.first == name; });
     if (def == defs.end()) return "Validation error of type UnknownArgument: Unknown field argument " + name + " @ '" + field.alias + "'";
