@@ -4,6 +4,7 @@
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QPointer>
+#include <QRegularExpression>
 
 #include "app/utils/async.h"
 #include "app/utils/log_redaction.h"
@@ -12,6 +13,15 @@ namespace vorlane {
 
 std::string sseLogAddress(const QUrl& url) {
   return url.adjusted(QUrl::RemoveQuery | QUrl::RemoveFragment | QUrl::RemoveUserInfo).toString().toStdString();
+}
+
+std::string sseLogText(std::string_view text) {
+  // From a scheme's "://" to the first "?" or "#" is kept; from there to the next blank goes (a
+  // decoded query holds quotes, braces and colons, but the compact JSON and the tokens no blank).
+  static const QRegularExpression address(QStringLiteral(R"(([A-Za-z][A-Za-z0-9+.-]*://[^\s?#]*)[?#]\S*)"));
+  QString out = QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+  out.replace(address, QStringLiteral("\\1"));
+  return out.toStdString();
 }
 
 // One subscription: its reply, parser and handlers. Ends (and says nothing more) after its first
@@ -32,7 +42,8 @@ struct QtSseClient::Run {
     // Later: stop() may run inside one of those connections.
     if (context) context.release()->deleteLater();
     if (reply) {
-      reply->abort();
+      // A finished reply has its error already: aborting it gives it a second one.
+      if (!reply->isFinished() && reply->error() == QNetworkReply::NoError) reply->abort();
       reply->deleteLater();
     }
   }
@@ -45,7 +56,8 @@ struct QtSseClient::Run {
     text.replace(url.toString(), QString::fromStdString(sseLogAddress(url)));
     text.replace(QString::fromUtf8(url.toEncoded()), QString::fromStdString(sseLogAddress(url)));
     auto onError = handlers.onError;
-    if (onError) guardedCall("sse error handler", [&] { onError(SseError{kind, redactForLog(text.toStdString())}); });
+    const std::string shown = redactForLog(sseLogText(text.toStdString()));
+    if (onError) guardedCall("sse error handler", [&] { onError(SseError{kind, shown}); });
   }
 
   void readAvailable() {

@@ -13,6 +13,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -49,6 +50,9 @@ using SseClientFactory = std::function<std::unique_ptr<SseClient>()>;
 
 // The address without its query and fragment, as logs may show it.
 std::string sseLogAddress(const QUrl& url);
+// A text with every address in it cut before its query or fragment (Qt's error texts name the
+// address, in whichever encoding, and the address after redirects too).
+std::string sseLogText(std::string_view text);
 
 class QtSseClient final : public SseClient {
  public:

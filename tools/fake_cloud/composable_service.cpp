@@ -91,8 +91,8 @@ bool ComposableService::handles(const QString& path) {
 
 HttpResponse ComposableService::handle(const HttpRequest& request, const AuthUser& user) {
   const QString& path = request.path;
-  if (handlesVersionCommand(path)) return handleVersionCommand(request, user);
   if (ComposableChanges::handles(path)) return changes_.handle(request, user);
+  if (handlesVersionCommand(path)) return handleVersionCommand(request, user);
   // Only the seeded account owns composables; to anybody else they do not exist.
   const bool owner = user.localId == core_.state.accountFirebaseUid;
   const std::string correlationId = request.queryItem(QStringLiteral("correlation_id")).toStdString();

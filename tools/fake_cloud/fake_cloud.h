@@ -56,12 +56,12 @@ struct FakeCloudOptions {
 //   checkout/complete {session?, paid?}         (the newest session, paid, by default)
 //   auth/refresh-tokens/revoke {uid?}           auth/custom-token {uid?}, and GET auth/tokens
 //   composables/push {composable_id | composable_version_id, correlation_id?}
+//   event-streams/{next, end, reset, raw, framing, heartbeat-interval}, records/update
+//                                               (gateway_control.h)
 //   composables/update {composable_id, changes, updated_at?, as?: delta | full | none}
 //   GET state also lists the held composables and versions and the last body per path
 //   composable-versions/update {composable_version_id, diff, push?}, composable-versions/sign-files
 //                                               {composable_version_id, valid_seconds} (version_service.h)
-//   event-streams/{next, end, reset, raw, framing, heartbeat-interval}, records/update
-//                                               (gateway_control.h)
 // Request bodies are read by Content-Length only; chunked uploads are refused with 411.
 class FakeCloud : public QObject {
   Q_OBJECT

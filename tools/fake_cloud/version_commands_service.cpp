@@ -72,11 +72,12 @@ HttpResponse ComposableService::handleVersionCommand(const HttpRequest& request,
       if ((*version)["status"].value("status_type", "") == "BuildingComposableVersionStatus") {
         return backendErrorResponse(409, "Composable version is already building", kCodeNotRetryable);
       }
-      diff = Json{{"status", {{"status_type", "BuildingComposableVersionStatus"}, {"stage", "queued"}}}, {"updated_at", now}};
+      diff = Json{{"status", {{"status_type", "BuildingComposableVersionStatus"}, {"stage", "QueuedComposableBuildingStage"}}}, {"updated_at", now}};
     } else {
       diff = Json{{"status", {{"status_type", "CancelledComposableVersionStatus"}}}, {"updated_at", now}};
     }
-    version->merge_patch(diff);
+    // Top-level keys are replaced whole: a status is never a mix of two.
+    for (const auto& [key, value] : diff.items()) (*version)[key] = value;
     const Json answer = *version;
     if (push_) {
       push_("composable-version-delta-update",
@@ -101,7 +102,7 @@ HttpResponse ComposableService::handleVersionCommand(const HttpRequest& request,
   created["uid"] = "cv_" + std::to_string(newId);
   created["name"] = body["name"];
   created["content_version"] = 1;
-  created["status"] = {{"status_type", "BuildingComposableVersionStatus"}, {"stage", "queued"}};
+  created["status"] = {{"status_type", "BuildingComposableVersionStatus"}, {"stage", "QueuedComposableBuildingStage"}};
   created["created_at"] = now;
   created["updated_at"] = now;
   created["composable_id"] = composableId;
@@ -116,7 +117,7 @@ HttpResponse ComposableService::handleVersionCommand(const HttpRequest& request,
   if (!created.contains("owner")) created["owner"] = (*composable).value("owner", Json::object());
   core_.state.composableVersions.push_back(created);
   const Json diff{{"updating_composable_version_id", newId}, {"updated_at", now}};
-  composable->merge_patch(diff);
+  for (const auto& [key, value] : diff.items()) (*composable)[key] = value;
   if (push_) {
     push_("composable-delta-update",
           Json{{"correlation_id", correlationId}, {"composable_id", composableId}, {"result_diff", diff}});

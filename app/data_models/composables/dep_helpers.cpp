@@ -58,6 +58,21 @@ std::size_t firstMissingFile(const std::vector<QString>& paths) {
   return paths.size();
 }
 
+// The first missing file of the take (or -1) and whether a zip lacks its unpack folder.
+struct TakePresence {
+  long missingFile = -1;
+  bool missingUnpacked = false;
+};
+
+TakePresence checkTakeFiles(const std::vector<QString>& files, const std::vector<QString>& unpackFolders) {
+  const std::size_t missing = firstMissingFile(files);
+  if (missing < files.size()) return {static_cast<long>(missing), false};
+  for (const QString& folder : unpackFolders) {
+    if (!QFileInfo(folder).isDir()) return {-1, true};
+  }
+  return {};
+}
+
 struct ManifestReading {
   std::optional<SceneFile> manifest;
   std::string error;
@@ -207,6 +222,30 @@ QCoro::Task<bool> DepHelpers::allDepsExist(std::vector<FileDownloadRequest> deps
   for (const FileDownloadRequest& dep : deps) paths.push_back(depPath(dep, depsFolder));
   const std::size_t missing = co_await QtConcurrent::run(firstMissingFile, paths);
   co_return missing == paths.size();
+}
+
+QCoro::Task<bool> DepHelpers::takeFilesPresent(std::vector<FileDownloadRequest> cvDeps,
+                                               std::vector<FileDownloadRequest> takeDeps, std::string takeKind,
+                                               QString depsFolder) {
+  std::vector<QString> cvFiles;
+  for (const FileDownloadRequest& dep : cvDeps) cvFiles.push_back(depPath(dep, depsFolder));
+  const std::size_t cvMissing = co_await QtConcurrent::run(firstMissingFile, cvFiles);
+  if (cvMissing < cvFiles.size()) co_return false;
+
+  std::vector<QString> files, unpackFolders;
+  for (const FileDownloadRequest& dep : takeDeps) {
+    files.push_back(depPath(dep, depsFolder));
+    if (dep.fileType == FileDownloadType::zip()) {
+      unpackFolders.push_back(getExtractedDepPath(QString::fromStdString(dep.checksum), depsFolder));
+    }
+  }
+  const TakePresence presence = co_await QtConcurrent::run(checkTakeFiles, files, unpackFolders);
+  if (presence.missingFile >= 0) {
+    const FileDownloadRequest& dep = takeDeps[static_cast<std::size_t>(presence.missingFile)];
+    depHelpersLog().finer(takeKind + " take dep not found: " + dep.checksum + std::string(getExtension(dep.fileType)));
+    co_return false;
+  }
+  co_return !presence.missingUnpacked;
 }
 
 QCoro::Task<bool> DepHelpers::composableVersionIsDownloaded(ComposableVersion version, Folders folders) {

@@ -57,6 +57,12 @@ class DepHelpers {
   // false. On a worker.
   static QCoro::Task<bool> allDepsExist(std::vector<FileDownloadRequest> deps, QString depsFolder);
   static QCoro::Task<bool> composableVersionIsDownloaded(ComposableVersion version, Folders folders);
+  // The presence test of a still or video take, given its lists: the version's files (`cvDeps`)
+  // and then the take's own must exist, and every zip its unpack folder. The first missing file
+  // of the take is logged as "<takeKind> take dep not found: <checksum><extension>".
+  static QCoro::Task<bool> takeFilesPresent(std::vector<FileDownloadRequest> cvDeps,
+                                            std::vector<FileDownloadRequest> takeDeps, std::string takeKind,
+                                            QString depsFolder);
   // False, not a failure, while there is no scenes root.
   static QCoro::Task<bool> composableVersionIsExtracted(ComposableVersion version, Folders folders);
 

@@ -113,7 +113,7 @@ class CachedRecordController : public state::StateHolder<typename Kind::State> {
   // Queues the load and returns at once.
   void load(LoadBehaviour behaviour) {
     Task t = task();
-    t.work->load.add([t, behaviour] { return loadData(t, behaviour); });
+    t.work.lock()->load.add([t, behaviour] { return loadData(t, behaviour); });
   }
 
   // The synced data, else the cached copy (whose parse failure is raised), else a REST fetch.
@@ -126,11 +126,11 @@ class CachedRecordController : public state::StateHolder<typename Kind::State> {
   // The event stream's updates: each queued on the update queue; returns at once.
   void fullUpdate(Record record) {
     Task t = task();
-    t.work->update.add([t, record] { return applyFullUpdate(t, record); });
+    t.work.lock()->update.add([t, record] { return applyFullUpdate(t, record); });
   }
   void deltaUpdate(Json resultDiff) {
     Task t = task();
-    t.work->update.add([t, diff = std::move(resultDiff)] { return applyDeltaUpdate(t, diff); });
+    t.work.lock()->update.add([t, diff = std::move(resultDiff)] { return applyDeltaUpdate(t, diff); });
   }
 
   // Stores one record as a whole: `rawMap` (the merged JSON of a partial update) in place of the
@@ -147,21 +147,22 @@ class CachedRecordController : public state::StateHolder<typename Kind::State> {
       w.fullCacheStoredAt = now;
     }
     db.writeTxn([&] { Kind::collection(db).put(w); });
-    log().finest("cache-write " + name(w.id) + " t=" + msSince(started) + "ms");
+    if (log().isLoggable(LogLevel::Finest)) log().finest("cache-write " + name(w.id) + " t=" + msSince(started) + "ms");
   }
 
  protected:
   State build() override { return Kind::initialState(); }
 
-  // What queued work needs. `self` may be touched only while `alive` has not expired; `container`
-  // lives as long as `work` (the container keeps it for the run).
+  // What queued work needs. `self` may be touched only while `alive` has not expired, `container`
+  // only while `work` has not (the container keeps it for the run).
   struct Task {
     CachedRecordController* self;
     state::WorkGuard alive;
-    std::shared_ptr<RecordWork> work;
+    std::weak_ptr<RecordWork> work;
     state::Container* container;
     std::int64_t id;
-    bool mounted() const { return !alive.expired() && self->mounted(); }
+    bool gone() const { return work.expired(); }
+    bool mounted() const { return !gone() && !alive.expired() && self->mounted(); }
     Instant now() const { return container->read(clockProvider)->now(); }
   };
 
@@ -170,7 +171,10 @@ class CachedRecordController : public state::StateHolder<typename Kind::State> {
     return Task{this, this->guard(), container->read(Kind::work()), container, id_};
   }
 
-  static Logger& log() { return Logger::get(Kind::kLoggerName); }
+  static Logger& log() {
+    static Logger& logger = Logger::get(Kind::kLoggerName);
+    return logger;
+  }
   static std::string name(std::int64_t id) { return std::string(Kind::kPrefix) + std::to_string(id); }
 
   // Publishes the state made from the current one, only while the holder is mounted.
@@ -188,6 +192,7 @@ class CachedRecordController : public state::StateHolder<typename Kind::State> {
 
  private:
   static QCoro::Task<> loadData(Task t, LoadBehaviour behaviour) {
+    if (t.gone()) co_return;
     if (!t.mounted()) {
       log().warning(name(t.id) + " not mounted");
       co_return;
@@ -212,6 +217,7 @@ class CachedRecordController : public state::StateHolder<typename Kind::State> {
   static QCoro::Task<> notSyncedPath(Task t, LoadBehaviour b) {
     log().finest("notSynced " + name(t.id) + " loadBehaviour=" + behaviourKind(b));
     std::shared_ptr<LocalCacheDatabase> db = co_await database(t);
+    if (t.gone()) co_return;
     const bool fromFeedCache = b.feedDataSource() == DataSource::Cache;
     auto started = std::chrono::steady_clock::now();
     std::optional<Wrapper> cached = Kind::collection(*db).get(t.id);
@@ -336,7 +342,9 @@ class CachedRecordController : public state::StateHolder<typename Kind::State> {
   }
 
   static void queueFetch(const Task& t, bool ws) {
-    RecordWork& work = *t.work;
+    const std::shared_ptr<RecordWork> locked = t.work.lock();
+    if (!locked) return;
+    RecordWork& work = *locked;
     if (!t.mounted() || work.fetching.count(t.id)) {
       log().warning(name(t.id) + " already in fetch queue ws=" + (ws ? "true" : "false"));
       return;
@@ -352,9 +360,11 @@ class CachedRecordController : public state::StateHolder<typename Kind::State> {
   // Whatever happens, the id leaves the fetching set. Only queued fetches hold it: a direct call
   // must not release the id of a queued one still under way.
   struct LeaveFetching {
-    std::shared_ptr<RecordWork> work;
+    std::weak_ptr<RecordWork> work;
     std::int64_t id;
-    ~LeaveFetching() { work->fetching.erase(id); }
+    ~LeaveFetching() {
+      if (auto w = work.lock()) w->fetching.erase(id);
+    }
   };
 
   static QCoro::Task<> fetchQueued(Task t) {
@@ -374,19 +384,23 @@ class CachedRecordController : public state::StateHolder<typename Kind::State> {
       Record record = co_await Kind::fetch(*t.container, t.id);
       fetched = std::move(record);
     } catch (const ApiException& e) {
+      if (t.gone()) throw;
       log().severe(name(t.id) + " fetch failed, response data: " + redactForLog(e.data() ? e.data()->dump() : "null"));
       const std::string text = getErrorMessage2(e.data());
       const Instant now = t.now();
       publish(t, [&](const State& current) { return Kind::withFailure(current, text, now); });
       throw;
     } catch (...) {
+      if (t.gone()) throw;
       log().severe(name(t.id) + " fetch failed: " + failureText(std::current_exception()));
       const Instant now = t.now();
       publish(t, [&](const State& current) { return Kind::withFailure(current, std::string(kUnknownError), now); });
       throw;
     }
     log().finest("fetch " + name(t.id) + " t=" + msSince(started) + "ms");
+    if (t.gone()) co_return Record(*fetched);
     std::shared_ptr<LocalCacheDatabase> db = co_await database(t);
+    if (t.gone()) co_return Record(*fetched);
     const Instant now = t.now();
     // A reply that left the service before a live update we already applied must not undo it.
     if (const std::optional<Wrapper> cached = Kind::collection(*db).get(t.id);
@@ -421,12 +435,14 @@ class CachedRecordController : public state::StateHolder<typename Kind::State> {
     try {
       co_await Kind::requestPush(*t.container, t.id);
     } catch (const ApiException& e) {
+      if (t.gone()) co_return;
       log().severe(name(t.id) + " push request failed, response data: " + redactForLog(e.data() ? e.data()->dump() : "null"));
       const std::string text = getErrorMessage2(e.data());
       const Instant now = t.now();
       publish(t, [&](const State& current) { return Kind::withFailure(current, text, now); });
       co_return;
     } catch (...) {
+      if (t.gone()) throw;
       const std::string what = failureText(std::current_exception());
       log().shout(name(t.id) + " push request failed: " + what);
       const Instant now = t.now();
@@ -452,7 +468,9 @@ class CachedRecordController : public state::StateHolder<typename Kind::State> {
   static QCoro::Task<> applyFullUpdate(Task t, Record record) {
     const auto started = std::chrono::steady_clock::now();
     log().finer("fullUpdate " + name(t.id));
+    if (t.gone()) co_return;
     std::shared_ptr<LocalCacheDatabase> db = co_await database(t);
+    if (t.gone()) co_return;
     if (const std::optional<Wrapper> cached = Kind::collection(*db).get(t.id);
         cached && cached->updatedAt > Kind::updatedAt(record)) {
       log().warning(name(t.id) + " full update is older than cache " + cached->updatedAt.toText() + " > " +
@@ -467,11 +485,14 @@ class CachedRecordController : public state::StateHolder<typename Kind::State> {
 
   static QCoro::Task<> applyDeltaUpdate(Task t, Json diff) {
     const auto started = std::chrono::steady_clock::now();
-    log().finer("deltaUpdate " + name(t.id) + " " + redactForLog(diff.dump()));
+    if (log().isLoggable(LogLevel::Finer)) log().finer("deltaUpdate " + name(t.id) + " " + redactForLog(diff.dump()));
     if constexpr (Kind::kPartialUpdateWait.has_value()) {
+      if (t.gone()) co_return;
       co_await t.container->read(delayProvider)->wait(*Kind::kPartialUpdateWait);
     }
+    if (t.gone()) co_return;
     std::shared_ptr<LocalCacheDatabase> db = co_await database(t);
+    if (t.gone()) co_return;
     const std::optional<Wrapper> cached = Kind::collection(*db).get(t.id);
     if (!cached) {
       log().warning(std::string(Kind::kRecordName) + " wrapper not found " + name(t.id));
@@ -494,7 +515,7 @@ class CachedRecordController : public state::StateHolder<typename Kind::State> {
     const Instant now = t.now();
     writeToCache(*record, *db, std::nullopt, &merged, now);
     publish(t, [&](const State& current) { return Kind::withMerged(current, *record, now); });
-    log().finest("deltaUpdate " + name(t.id) + " t=" + msSince(started) + "ms");
+    if (log().isLoggable(LogLevel::Finest)) log().finest("deltaUpdate " + name(t.id) + " t=" + msSince(started) + "ms");
   }
 
   std::int64_t id_;

@@ -57,6 +57,7 @@ QCoro::Task<> ComposableStateController::renameOf(Task t, std::string newName) {
   Json body = Json::object();
   body["name"] = newName;
   Composable updated = co_await api->updateComposableV2(t.id, std::move(body));
+  if (t.gone()) co_return;
   const Instant now = t.now();
   publish(t, [&](const ComposableState&) { return ComposableState::synced(updated, LoadSource::network(), now); });
   log().finer("done renaming " + name(t.id));
@@ -67,6 +68,7 @@ QCoro::Task<> ComposableStateController::resetOf(Task t, std::int64_t versionId)
   std::shared_ptr<ComposableApiClient> api = t.container->read(composableApiClientProvider);
   Composable updated = co_await api->resetVersion(t.id, versionId);
   log().finer("done resetting " + name(t.id) + " to version " + std::to_string(versionId));
+  if (t.gone()) co_return;
   const Instant now = t.now();
   publish(t, [&](const ComposableState&) { return ComposableState::synced(updated, LoadSource::network(), now); });
 }

@@ -14,6 +14,7 @@
 #include <QCoro/QCoroTask>
 
 #include "app/data_models/composables/composable.h"
+#include "app/data_models/sse/record_updates.h"
 #include "app/state/composable/cached_record.h"
 #include "app/state/composable/composable_state.h"
 #include "app/state/container.h"
@@ -61,6 +62,10 @@ struct ComposableKind {
 class ComposableStateController : public cached::CachedRecordController<ComposableKind> {
  public:
   using CachedRecordController::CachedRecordController;
+  using CachedRecordController::deltaUpdate;
+
+  // The event stream's partial update, or one the version commands make locally.
+  void deltaUpdate(const ComposableDeltaUpdate& update) { deltaUpdate(update.resultDiff); }
 
   // Rename and reset publish the service's answer without writing the cache; their failures reach
   // the caller and leave the state alone.

@@ -10,11 +10,15 @@
 #include "app/data_models/common/backend_error_message.h"
 #include "app/data_models/composables/dep_helpers.h"
 #include "app/rest/api_exception.h"
+#include "app/state/await_async.h"
+#include "app/state/composable/composable_version_state_controller.h"
 #include "app/state/composable/dep_folders.h"
 #include "app/state/composable/local_building_provider.h"
 #include "app/state/platform/clock_providers.h"
 #include "app/state/repositories/repository_providers.h"
 #include "app/state/rest/rest_client_providers.h"
+#include "app/state/storage/cache_database_provider.h"
+#include "app/storage/cache_database/local_cache_database.h"
 #include "app/utils/log_redaction.h"
 #include "app/utils/logging.h"
 
@@ -68,12 +72,36 @@ QCoro::Task<bool> commandsExtracted(VersionCommandHost host, ComposableVersion v
   co_return co_await DepHelpers::composableVersionIsExtracted(std::move(version), depFoldersOf(*host.container));
 }
 
-// Restores the start state with the newest record, fresh `downloaded` and the failure.
+// The command's last publication, taking in what a live update brought meanwhile.
+void publishEnd(const VersionCommandHost& host, cv_state::Synced result) {
+  if (!host.mounted()) return;
+  host.publish(host.endOfStep ? host.endOfStep(std::move(result)) : std::move(result));
+}
+
+// The record a command ends on: without the holder's own account of live updates, the newest the
+// state shows.
+ComposableVersion endRecord(const VersionCommandHost& host, ComposableVersion mine) {
+  return host.endOfStep ? mine : newestRecord(host, std::move(mine));
+}
+
+// Restores the start state with fresh `downloaded` and the failure.
 QCoro::Task<> restoreWithFailure(VersionCommandHost host, cv_state::Synced start, CVFailure failure) {
-  const ComposableVersion record = newestRecord(host, start.data);
+  const ComposableVersion record = endRecord(host, start.data);
   const bool downloaded = co_await commandsDownloaded(host, record);
-  if (!host.mounted()) co_return;
-  host.publish(start.copyWith({.data = record, .downloaded = downloaded, .failure = std::move(failure)}));
+  publishEnd(host, start.copyWith({.data = record, .downloaded = downloaded, .failure = std::move(failure)}));
+}
+
+QCoro::Task<> writeThroughHolder(state::Container* container, ComposableVersion version,
+                                 std::optional<Instant> fullUpdatedAt) {
+  std::shared_ptr<LocalCacheDatabase> db = co_await state::awaitData(*container, cacheDatabaseProvider);
+  // An answer older than the cached copy (a live update came while the command ran) keeps it.
+  const std::optional<ComposableVersionWrapper> cached = db->composableVersionWrappers().get(version.id);
+  if (cached && cached->updatedAt > version.updatedAt) {
+    commandsLog().warning(commandsName(version.id) + " command answer is older than cache");
+    co_return;
+  }
+  ComposableVersionStateController::writeToCache(version, *db, fullUpdatedAt, nullptr,
+                                                 container->read(clockProvider)->now());
 }
 
 void setLocalBuilding(const VersionCommandHost& host, std::int64_t composableId, std::optional<std::int64_t> versionId) {
@@ -115,16 +143,36 @@ const auto& regeneratedSplatOf(const gql::GRegenerateSplatData& d) { return d.re
 
 }  // namespace
 
+VersionCommandHost versionCommandHostOf(state::Container& container, std::int64_t versionId,
+                                        std::function<void(std::int64_t, Json)> queueComposableDelta) {
+  ComposableVersionStateController& holder = container.notifier(composableVersionStateControllerProvider(versionId));
+  ComposableVersionStateController* self = &holder;
+  const state::WorkGuard alive = holder.guard();
+  VersionCommandHost host;
+  host.id = versionId;
+  host.container = &container;
+  host.mounted = [self, alive] { return !alive.expired() && self->mounted(); };
+  host.state = [self] { return self->state(); };
+  host.publish = [self](ComposableVersionState next) { self->publish(std::move(next)); };
+  host.endOfStep = [self](cv_state::Synced result) { return self->endOfStep(std::move(result)); };
+  host.writeToCache = [c = &container](ComposableVersion v, std::optional<Instant> fullUpdatedAt) {
+    return writeThroughHolder(c, std::move(v), fullUpdatedAt);
+  };
+  host.queueComposableDelta = std::move(queueComposableDelta);
+  return host;
+}
+
 Json convertBody(const ComposableVersion& version) {
   const auto* scene = version.composableType.as<SceneComposableType>();
-  if (!scene) throw std::runtime_error("unhandled " + version.composableType.toString());
+  // Redacted: the text forms of the kinds carry signed addresses.
+  if (!scene) throw std::runtime_error("unhandled " + redactForLog(version.composableType.toString()));
   std::optional<std::int64_t> sourceId;
   if (scene->sceneType.as<StandardSceneType>()) {
     sourceId = version.id;
   } else if (const auto* blender = scene->sceneType.as<BlenderSceneType>()) {
     sourceId = blender->fromComposableVersionId;
   } else {
-    throw std::runtime_error("unhandled " + scene->sceneType.toString());
+    throw std::runtime_error("unhandled " + redactForLog(scene->sceneType.toString()));
   }
   Json sceneType = Json::object();
   sceneType["scene_type_key"] = "BlenderComposableSceneType";
@@ -174,11 +222,9 @@ QCoro::Task<ComposableVersion> cancelComposableVersion(VersionCommandHost host, 
     auto client = host.container->read(composableApiClientProvider);
     ComposableVersion answer = co_await client->cancelComposableVersionV2(host.id);
     co_await host.writeToCache(answer, std::nullopt);
-    const ComposableVersion record = newestRecord(host, answer);
+    const ComposableVersion record = endRecord(host, answer);
     const bool downloaded = co_await commandsDownloaded(host, record);
-    if (host.mounted()) {
-      host.publish(start.copyWith({.data = record, .loadSource = LoadSource::network(), .downloaded = downloaded}));
-    }
+    publishEnd(host, start.copyWith({.data = record, .loadSource = LoadSource::network(), .downloaded = downloaded}));
     co_return answer;
   } catch (...) {
     failure = std::current_exception();
@@ -195,7 +241,7 @@ QCoro::Task<ComposableVersion> convertStandardScene(VersionCommandHost host) {
   setLocalBuilding(host, v.composableId, v.id);
   std::exception_ptr failure;
   try {
-    commandsLog().finer("convertStandardScene " + v.composableType.toString());
+    commandsLog().finer(redactForLog("convertStandardScene " + v.composableType.toString()));
     const Json body = convertBody(v);
     const Json& sourceId = body["composable_type_in"]["scene_type"]["composable_version_id"];
     commandsLog().finer("convertStandardScene " + sourceId.dump());
@@ -213,10 +259,8 @@ QCoro::Task<ComposableVersion> convertStandardScene(VersionCommandHost host) {
     const Instant now = commandsNow(host);
     const bool extracted = co_await commandsExtracted(host, created);
     const bool downloaded = co_await commandsDownloaded(host, created);
-    const ComposableVersion shown = newestRecord(host, v);
-    if (host.mounted()) {
-      host.publish(ComposableVersionState::synced(shown, LoadSource::network(), now, downloaded, extracted, false));
-    }
+    const ComposableVersion shown = endRecord(host, v);
+    publishEnd(host, cv_state::Synced{shown, LoadSource::network(), now, downloaded, extracted, false, std::nullopt});
     setLocalBuilding(host, v.composableId, std::nullopt);
     co_return created;
   } catch (...) {

@@ -32,9 +32,18 @@ struct VersionCommandHost {
   std::function<QCoro::Task<>(ComposableVersion, std::optional<Instant>)> writeToCache;
   // Queues a partial update of a composable on its holder, as a live one would be.
   std::function<void(std::int64_t composableId, Json resultDiff)> queueComposableDelta;
+  // The synced value a command ends on, given its own: the holder's, which takes in a live update
+  // that came meanwhile. Without it the newest record the state shows is kept.
+  std::function<cv_state::Synced(cv_state::Synced)> endOfStep;
 };
 
+
 namespace version_commands {
+
+// The host of the version holder of `versionId` in `container`. The composable's update queue is
+// given, since the composable holder lives beside this one.
+VersionCommandHost versionCommandHostOf(state::Container& container, std::int64_t versionId,
+                                        std::function<void(std::int64_t composableId, Json resultDiff)> queueComposableDelta);
 
 inline constexpr char kConvertedVersionName[] = "Blend Original";
 inline constexpr char kRetryFailurePrefix[] = "An error occurred during the retry request: ";

@@ -45,7 +45,7 @@ ComposableVersion studioVersion(const std::string& statusType = "ReadyBlendScene
                                          Json::array({"hdr_asset", fakes::kChecksumCounting})})));
 }
 
-std::vector<std::string> depNames(const std::vector<FileDownloadRequest>& deps) {
+std::vector<std::string> depHelpersNames(const std::vector<FileDownloadRequest>& deps) {
   std::vector<std::string> names;
   for (const auto& d : deps) {
     names.push_back(QFileInfo(DepHelpers::depPath(d, "/deps/")).fileName().toStdString() + " " + d.url);
@@ -53,7 +53,7 @@ std::vector<std::string> depNames(const std::vector<FileDownloadRequest>& deps) 
   return names;
 }
 
-void copyTree(const QString& from, const QString& to) {
+void depHelpersCopyTree(const QString& from, const QString& to) {
   QDirIterator it(from, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
   while (it.hasNext()) {
     const QString file = it.next();
@@ -93,7 +93,7 @@ class DepHelpersScenes : public ::testing::Test {
   void SetUp() override {
     ASSERT_TRUE(tmp_.isValid());
     root_ = tmp_.filePath("scenes");
-    copyTree(QStringLiteral(VORLANE_TEST_DATA_DIR "/dep_helpers/scenes"), root_);
+    depHelpersCopyTree(QStringLiteral(VORLANE_TEST_DATA_DIR "/dep_helpers/scenes"), root_);
     const QByteArray big = QByteArray("composable_uid: \"c-big\"\nversion_uid: \"cv-big\"\nversion: \"0.0.1\"\n") +
                            "#" + QByteArray(DepHelpers::kMaxManifestBytes, 'x');
     fakes::touchFile(root_ + "/Big/scene.yaml", big);
@@ -151,7 +151,7 @@ TEST(DepHelpersFiles, VersionFileListsByKindInDownloadOrder) {
   };
   for (const Case& c : cases) {
     const auto deps = DepHelpers::getComposableDeps(c.version);
-    EXPECT_EQ(depNames(deps), c.expected) << c.name;
+    EXPECT_EQ(depHelpersNames(deps), c.expected) << c.name;
     for (const auto& d : deps) EXPECT_FALSE(d.extractZipPath) << c.name;
   }
   EXPECT_EQ(DepHelpers::getComposableDeps(studioVersion())[1].urlExpiresAt,
@@ -162,7 +162,7 @@ TEST(DepHelpersFiles, NamesAreLowercaseHexMarkerAndKind) {
   FileDownloadRequest r{fakes::kChecksumCounting, FileDownloadType::hdr(), "u", Instant{}};
   EXPECT_EQ(DepHelpers::depPath(r, "/deps/").toStdString(), "/deps/" + kCountingHex + "[Vorlane].hdr");
   EXPECT_EQ(DepHelpers::getExtractedDepPath(fakes::kChecksumCounting, "/deps/").toStdString(), "/deps/" + kCountingHex);
-  EXPECT_EQ(depNames(DepHelpers::getTakeCvDeps(studioVersion())),
+  EXPECT_EQ(depHelpersNames(DepHelpers::getTakeCvDeps(studioVersion())),
             std::vector<std::string>{kEmptyMd5Hex + "[Vorlane].hdr https://cdn.example/sky?Signature=x"});
 }
 
@@ -189,6 +189,31 @@ TEST(DepHelpersFiles, DownloadedOnlyWhenEveryListedFileIsInTheDepsFolder) {
   // Nothing to download is never downloaded, whatever the folder holds.
   EXPECT_FALSE(runTask(DepHelpers::composableVersionIsDownloaded(
       depVersion(fakes::blenderSceneTypeJson(fakes::blendStatusJson("GeneratingBlendSceneStatus", "", {}))), folders)));
+}
+
+TEST(DepHelpersFiles, TakeFilesNeedTheVersionsFilesAndTheUnpackedZips) {
+  QTemporaryDir tmp;
+  const QString deps = tmp.path() + "/";
+  const auto dep = [](const char* checksum, FileDownloadType type) {
+    return FileDownloadRequest{checksum, std::move(type), "https://cdn.example/f?Signature=s", Instant{}};
+  };
+  const std::vector<FileDownloadRequest> cv = {dep(fakes::kChecksumEmptyMd5, FileDownloadType::hdr())};
+  const std::vector<FileDownloadRequest> video = {dep(fakes::kChecksumZero, FileDownloadType::mp4()),
+                                                  dep(fakes::kChecksumCounting, FileDownloadType::zip())};
+  DepLogLines log;
+  auto present = [&](const std::vector<FileDownloadRequest>& cvDeps) {
+    return runTask(DepHelpers::takeFilesPresent(cvDeps, video, "video", deps));
+  };
+  fakes::touchFile(DepHelpers::depPath(video[0], deps));
+  EXPECT_FALSE(present({}));
+  EXPECT_TRUE(log.has(std::string("FINER video take dep not found: ") + fakes::kChecksumCounting + ".zip"));
+  fakes::touchFile(DepHelpers::depPath(video[1], deps));
+  EXPECT_FALSE(present({})) << "the zip is there but not unpacked";
+  QDir().mkpath(DepHelpers::getExtractedDepPath(fakes::kChecksumCounting, deps));
+  EXPECT_TRUE(present({}));
+  EXPECT_FALSE(present(cv)) << "the version's sky file is missing";
+  fakes::touchFile(DepHelpers::depPath(cv[0], deps));
+  EXPECT_TRUE(present(cv));
 }
 
 TEST_F(DepHelpersScenes, LookupsSkipDamagedManifestsAndLinks) {

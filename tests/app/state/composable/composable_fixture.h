@@ -53,7 +53,8 @@ class ComposableStreamRelay {
       c.notifier(composableStateControllerProvider(composable.id)).fullUpdate(composable);
       ++relayed;
     } else if (block.event == "composable-delta-update") {
-      c.notifier(composableStateControllerProvider(data.at("composable_id").get<std::int64_t>())).deltaUpdate(data.at("result_diff"));
+      const ComposableDeltaUpdate update = ComposableDeltaUpdate::fromJson(data);
+      c.notifier(composableStateControllerProvider(update.composableId)).deltaUpdate(update);
       ++relayed;
     }
   }

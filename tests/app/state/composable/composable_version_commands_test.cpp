@@ -96,7 +96,7 @@ class CommandsTokenSource final : public IdTokenSource {
 };
 
 // A seeded version of the fake cloud, as its detail call serves it.
-ComposableVersion seededVersion(std::int64_t id) {
+ComposableVersion commandsSeededVersion(std::int64_t id) {
   QFile file(QStringLiteral(VORLANE_TEST_DATA_DIR "/../../tools/fake_cloud/data/composable_versions.json"));
   EXPECT_TRUE(file.open(QIODevice::ReadOnly));
   for (const Json& v : Json::parse(file.readAll().toStdString())) {
@@ -105,7 +105,7 @@ ComposableVersion seededVersion(std::int64_t id) {
   throw std::runtime_error("no seeded version " + std::to_string(id));
 }
 
-std::string thrownText(const std::function<void()>& fn) {
+std::string commandsThrownText(const std::function<void()>& fn) {
   try {
     fn();
   } catch (const std::exception& e) {
@@ -163,7 +163,7 @@ struct VersionCommands : ::testing::Test {
   }
   cv_state::Synced showSynced(std::int64_t id, std::optional<CVFailure> failure = std::nullopt) {
     auto& h = holder(id);
-    h.show(ComposableVersionState::synced(seededVersion(id), LoadSource::cache(std::nullopt), clock->now(), true, false, true,
+    h.show(ComposableVersionState::synced(commandsSeededVersion(id), LoadSource::cache(std::nullopt), clock->now(), true, false, true,
                                           std::move(failure)));
     published.clear();
     return *h.state().syncedOrNull();
@@ -177,8 +177,8 @@ struct VersionCommands : ::testing::Test {
 }  // namespace
 
 TEST(VersionCommandBodies, ConversionBodyKeysInOrderAsExactBytes) {
-  Json standard = seededVersion(3101).toJson();
-  Json blender = seededVersion(3202).toJson();
+  Json standard = commandsSeededVersion(3101).toJson();
+  Json blender = commandsSeededVersion(3202).toJson();
   Json blenderWithoutSource = blender;
   blenderWithoutSource["composable_type"]["scene_type"].erase("from_composable_version_id");
   const std::string head = R"({"uid":"UID","composable_id":CID,"name":"Blend Original","platform_type":"DesktopAppPlatformType",)"
@@ -203,7 +203,7 @@ TEST(VersionCommandBodies, ConversionBodyKeysInOrderAsExactBytes) {
            {"Blender without a source: null", blenderWithoutSource, expected(blenderWithoutSource, "null")}}) {
     EXPECT_EQ(version_commands::convertBody(ComposableVersion::fromJson(c.version)).dump(), c.body) << c.name;
   }
-  EXPECT_EQ(thrownText([] { version_commands::convertBody(seededVersion(3301)); }).rfind("unhandled ComposableType.asset", 0), 0u);
+  EXPECT_EQ(commandsThrownText([] { version_commands::convertBody(commandsSeededVersion(3301)); }).rfind("unhandled ComposableType.asset", 0), 0u);
 }
 
 TEST_F(VersionCommands, RetryStaysRetryingAndReturnsAfterItsPause) {
@@ -233,7 +233,7 @@ TEST_F(VersionCommands, RetryAndCancelFailuresRestoreTheStartWithTheirTexts) {
     const cv_state::Synced start = showSynced(3201);
     const QString path = QStringLiteral("/composable-api/v2/composable-versions/3201/") + k.command;
     session.cloud.failNext(path, 1, 409, QByteArray::fromStdString(refusal.dump()));
-    const std::string raised = thrownText([&] {
+    const std::string raised = commandsThrownText([&] {
       auto host = holder(3201).host();
       runTask(std::string(k.command) == "retry" ? version_commands::retryComposableVersion(host, start.data)
                                                 : version_commands::cancelComposableVersion(host, start.data));
@@ -264,6 +264,35 @@ TEST_F(VersionCommands, CancelPublishesTheServicesRecordFromTheNetwork) {
   EXPECT_EQ(holder(3201).cacheWrites.at(0).first, answer);
 }
 
+TEST_F(VersionCommands, ACommandEndsOnANewerRecordThatArrivedMeanwhile) {
+  for (const bool fails : {false, true}) {
+    const cv_state::Synced start = showSynced(3202);
+    Json newerJson = start.data.toJson();
+    newerJson["updated_at"] = "2099-01-01T00:00:00.000001Z";
+    newerJson["name"] = "Renamed meanwhile";
+    const ComposableVersion newer = ComposableVersion::fromJson(newerJson);
+    const QString path = QStringLiteral("/composable-api/v2/composable-versions/3202/cancel");
+    if (fails) session.cloud.failNext(path, 1, 409, R"({"message":"No","code":40912})");
+    bool done = false;
+    auto run = [](VersionCommandHost host, ComposableVersion shown, bool* finished) -> QCoro::Task<> {
+      try {
+        co_await version_commands::cancelComposableVersion(std::move(host), std::move(shown));
+      } catch (const std::exception&) {
+      }
+      *finished = true;
+    };
+    launch(run(holder(3202).host(), start.data, &done));
+    ASSERT_EQ(holder(3202).state(), ComposableVersionState::cancelling(start.data));
+    // A live update reaches the busy holder while the request is out (its answer needs the loop).
+    holder(3202).show(ComposableVersionState::cancelling(newer));
+    ASSERT_TRUE(fakes::processEventsUntil([&] { return done; }, 5000));
+    const cv_state::Synced* after = holder(3202).state().syncedOrNull();
+    ASSERT_TRUE(after) << fails;
+    EXPECT_EQ(after->data, newer) << fails;
+    EXPECT_EQ(after->failure.has_value(), fails);
+  }
+}
+
 TEST_F(VersionCommands, ConvertCreatesTheBlenderSceneAndMarksTheComposableMeanwhile) {
   const cv_state::Synced start = showSynced(3101);
   watchLocalBuilding(start.data.composableId);
@@ -292,7 +321,7 @@ TEST_F(VersionCommands, ConvertCreatesTheBlenderSceneAndMarksTheComposableMeanwh
 TEST_F(VersionCommands, ConvertingAnAssetFailsBeforeSendingAndLeavesTheCellEmpty) {
   const cv_state::Synced start = showSynced(3301);
   watchLocalBuilding(start.data.composableId);
-  const std::string raised = thrownText([&] { runTask(version_commands::convertStandardScene(holder(3301).host())); });
+  const std::string raised = commandsThrownText([&] { runTask(version_commands::convertStandardScene(holder(3301).host())); });
 
   EXPECT_EQ(raised.rfind("unhandled ComposableType.asset", 0), 0u) << raised;
   EXPECT_TRUE(sent("/composable-api/v2/composable-versions/create").empty());
@@ -305,11 +334,11 @@ TEST_F(VersionCommands, ConvertingAnAssetFailsBeforeSendingAndLeavesTheCellEmpty
 
 TEST_F(VersionCommands, CommandsOutsideSyncedAreRefusedUnsent) {
   auto& h = holder(3201);
-  const ComposableVersion v = seededVersion(3201);
+  const ComposableVersion v = commandsSeededVersion(3201);
   for (const ComposableVersionState& s : {ComposableVersionState::notSynced(), ComposableVersionState::extracting(v)}) {
     h.show(s);
     for (int command = 0; command < 3; ++command) {
-      const std::string raised = thrownText([&] {
+      const std::string raised = commandsThrownText([&] {
         if (command == 0) runTask(version_commands::retryComposableVersion(h.host(), v));
         if (command == 1) runTask(version_commands::cancelComposableVersion(h.host(), v));
         if (command == 2) runTask(version_commands::convertStandardScene(h.host()));
@@ -344,11 +373,11 @@ TEST_F(VersionCommands, SplatsSendTheirVariablesAndReadTheAnswer) {
 
 TEST_F(VersionCommands, SplatFailuresNameTheBackendCodeWhenThereIsOne) {
   auto& h = holder(3201);
-  EXPECT_EQ(thrownText([&] { runTask(version_commands::generateSplat(h.host(), "cv_nobody")); }),
+  EXPECT_EQ(commandsThrownText([&] { runTask(version_commands::generateSplat(h.host(), "cv_nobody")); }),
             "Failed to generate splat: 40405");
-  EXPECT_EQ(thrownText([&] { runTask(version_commands::regenerateSplat(h.host(), "cv_nobody")); }),
+  EXPECT_EQ(commandsThrownText([&] { runTask(version_commands::regenerateSplat(h.host(), "cv_nobody")); }),
             "Failed to regenerate splat: 40405");
   session.cloud.failNext("/graphql", 1, 503);
-  EXPECT_EQ(thrownText([&] { runTask(version_commands::regenerateSplat(h.host(), "cv_3201")); }),
+  EXPECT_EQ(commandsThrownText([&] { runTask(version_commands::regenerateSplat(h.host(), "cv_3201")); }),
             "Failed to regenerate splat.");
 }

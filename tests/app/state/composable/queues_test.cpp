@@ -43,6 +43,13 @@ TEST_F(Queues, LoadsStartOldestFirst25MsApartAndRestFetchesRunNewestFirstOneAtAT
     }
   }
   EXPECT_EQ(composableIdsRequested(f, test::kComposableDetail), (std::vector<QString>{"301", "304", "303", "302"}));
+  // Each fetch starts at least 50 ms after the one before it.
+  std::vector<Instant> fetchStarts;
+  for (std::size_t i = 0; i < logs.size(); ++i) {
+    if (logs[i].find("FINER composable_state_controller: fetching latest data c-") != std::string::npos) fetchStarts.push_back(logTimes[i]);
+  }
+  ASSERT_EQ(fetchStarts.size(), 4u);
+  for (std::size_t i = 1; i < fetchStarts.size(); ++i) EXPECT_GE(fetchStarts[i] - fetchStarts[i - 1], Duration(50ms)) << i;
   for (std::int64_t id : ids) EXPECT_TRUE(state(id).dataOrNull()) << id;
 }
 

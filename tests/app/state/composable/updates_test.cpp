@@ -183,3 +183,20 @@ TEST_F(Updates, AFailedFetchShowsTheServiceTextAndAlwaysLeavesTheFetchingSet) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(Updates, AFetchThatEndsAfterItsContainerIsGoneTouchesNothing) {
+  restartAt(seededUpdatedAt(test::kCourtyard) + 1h);
+  f.cloud->delayNext(test::kComposableDetail, 1, 100);
+  holder(test::kCourtyard).load(LoadBehaviour::networkFirstWebsocketEager({.feedDataSource = DataSource::Link}));
+  ASSERT_TRUE(f.pumpUntil([&] { return f.requests(test::kComposableDetail) == 1; }));
+  subs.clear();
+  c.reset();
+  // The reply lands with no container left to publish or store into.
+  f.pump(60);
+  c = f.makeContainer();
+  EXPECT_FALSE(cached(test::kCourtyard).has_value());
+}
+
+}  // namespace

@@ -1,0 +1,158 @@
+// The event-stream overlay over the main window, driven by the account's real stream against the
+// fake cloud's gateway refusing it; PNGs go to <build>/screenshots/.
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QQmlEngine>
+#include <QQuickItem>
+#include <QQuickView>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <memory>
+
+#include "app/main.h"
+#include "app/platform/native_menu.h"
+#include "app/platform/window_manager.h"
+#include "app/state/directories/directory_providers.h"
+#include "app/state/engine_container.h"
+#include "app/state/me/me_controller.h"
+#include "app/state/platform/native_menu_provider.h"
+#include "app/state/platform/window_manager_provider.h"
+#include "app/state/sse/sse_reconnect.h"
+#include "app/state/sse/sse_state_controller.h"
+#include "app/state/version/version_controller.h"
+#include "app/ui/common/dialogs.h"
+#include "app/ui/common/qml_module_types.h"
+#include "tests/support/account_fixture.h"
+#include "tests/support/folder_overrides.h"
+#include "tests/support/scripted_account.h"
+#include "tests/support/window_items.h"
+
+using namespace vorlane;
+
+namespace {
+
+constexpr const char* kSseStreamPath = "/_rig/v1/connection/sse";
+
+struct SseOverlayScreens : ::testing::Test {
+  fakes::AccountFixture f;
+  QTemporaryDir dir;
+  std::shared_ptr<QtWindowManager> windows = std::make_shared<QtWindowManager>();
+  std::shared_ptr<QtNativeMenu> menu = std::make_shared<QtNativeMenu>();
+  std::unique_ptr<state::Container> c;
+  std::unique_ptr<QQuickView> view;
+
+  void SetUp() override {
+    c = f.makeContainer({state::overrideWithValue(sseJitterProvider, SseJitter([] { return 1.0; })),
+                         fakes::scriptedRemoteConfig(),
+                         state::overrideWithValue(windowManagerProvider, windows),
+                         state::overrideWithValue(nativeMenuProvider, menu),
+                         state::overrideWithValue(packagenInfoStateProvider, PackageInfo{"Vorlane Hub", "1.0.0", "5"}),
+                         fakes::folderAt(depsPathProvider, dir.filePath("deps/")),
+                         fakes::folderAt(tmpDirectoryProvider, dir.filePath("tmp")),
+                         fakes::folderAt(scenesFolderProvider, dir.filePath("Scenes"))});
+    view = std::make_unique<QQuickView>();
+    windows->attach(view.get());
+    EngineContainer::attach(*view->engine(), *c);
+    prepareEngine(*view->engine());
+    view->setResizeMode(QQuickView::SizeRootObjectToView);
+    view->resize(900, 600);
+    setRootView(*view);
+    ASSERT_EQ(view->status(), QQuickView::Ready);
+    view->show();
+  }
+  void TearDown() override { view.reset(); }
+
+  Dialogs& dialogs() { return *view->engine()->singletonInstance<Dialogs*>(qmlTypeId("Vorlane.Common", 1, 0, "Dialogs")); }
+  QQuickItem* confirmButton() { return fakes::findInWindow(view.get(), QStringLiteral("confirmButton")); }
+  int streams() const { return f.requests(kSseStreamPath); }
+  const SSEState& stream() { return c->read(sseStateProvider); }
+
+  // Failures in a row, the back-off waits passing on the manual clock, until the dialog shows:
+  // never before the sixth.
+  void awaitTheDialog(int before, int refusals) {
+    ASSERT_TRUE(f.pumpUntil([&] {
+      if (dialogs().depth() == 0) return false;
+      EXPECT_EQ(streams(), before + refusals);
+      return confirmButton() != nullptr;
+    }, 3000));
+    const auto* error = stream().as<sse_state::Error>();
+    ASSERT_TRUE(error);
+    EXPECT_TRUE(error->maxAttemptsReached);
+    // No further attempt while the dialog is up.
+    f.pump(400);
+    EXPECT_EQ(streams(), before + refusals);
+    EXPECT_EQ(dialogs().depth(), 1);
+  }
+  void shoot(const QString& name) {
+    fakes::processEventsUntil([] { return false; }, 300);
+    const QString folder = QStringLiteral(VORLANE_BINARY_DIR) + "/screenshots";
+    QDir().mkpath(folder);
+    const QImage shot = view->grabWindow();
+    ASSERT_FALSE(shot.isNull());
+    ASSERT_TRUE(shot.save(folder + "/" + name + ".png"));
+  }
+  // Closing the dialog reconnects without the clock moving.
+  void expectReconnectAtOnce(int before) {
+    ASSERT_TRUE(fakes::processEventsUntil([&] { return dialogs().depth() == 0 && streams() == before + 1; }));
+    EXPECT_TRUE(fakes::processEventsUntil([&] { return stream().is<sse_state::Connected>(); }));
+  }
+};
+
+TEST_F(SseOverlayScreens, TheSixthFailureShowsTheDialogAndClosingItEitherWayReconnectsAtOnce) {
+  // The gateway refuses the first six streams of the sign-in.
+  f.cloud->failNext(kSseStreamPath, 6, 503);
+  f.signIn(fakes::kAdaFirebaseUid);
+  c->notifier(meProvider).login();
+  ASSERT_TRUE(f.pumpUntil([&] { return fakes::findInWindow(view.get(), QStringLiteral("flatlandPage")) != nullptr; }));
+  awaitTheDialog(0, 6);
+  shoot(QStringLiteral("sse_reconnect"));
+  const QQuickItem* message = fakes::findInWindow(view.get(), QStringLiteral("dialogMessage"));
+  ASSERT_TRUE(message);
+  EXPECT_EQ(message->property("text").toString(),
+            "Failed to connect to Vorlane update stream. You'll be unable to receive progress updates.");
+
+  int before = streams();
+  QQuickItem* confirm = confirmButton();
+  QTest::mouseClick(view.get(), Qt::LeftButton, {},
+                    confirm->mapToScene(QPointF(confirm->width() / 2, confirm->height() / 2)).toPoint());
+  expectReconnectAtOnce(before);
+
+  // The connection drops and the next five attempts are refused: one more dialog, this time
+  // closed on its barrier.
+  before = streams();
+  f.cloud->failNext(kSseStreamPath, 5, 503);
+  f.cloud->cutEventStreams();
+  awaitTheDialog(before, 5);
+  before = streams();
+  QTest::mouseClick(view.get(), Qt::LeftButton, {}, QPoint(20, 580));
+  expectReconnectAtOnce(before);
+}
+
+TEST_F(SseOverlayScreens, SigningOutUnderTheDialogLeavesItUpAndItsClosingStartsNothing) {
+  f.cloud->failNext(kSseStreamPath, 6, 503);
+  f.signIn(fakes::kAdaFirebaseUid);
+  c->notifier(meProvider).login();
+  awaitTheDialog(0, 6);
+
+  f.signOut();
+  c->notifier(meProvider).logout();
+  f.pump(100);
+  EXPECT_EQ(stream(), SSEState::uninitialized());
+  ASSERT_EQ(dialogs().depth(), 1);
+  shoot(QStringLiteral("sse_reconnect_signed_out"));
+  QQuickItem* confirm = confirmButton();
+  ASSERT_TRUE(confirm);
+  const QPoint centre = confirm->mapToScene(QPointF(confirm->width() / 2, confirm->height() / 2)).toPoint();
+  EXPECT_TRUE(QRect(QPoint(0, 0), view->size()).contains(centre)) << centre.x() << "," << centre.y();
+  QTest::mouseClick(view.get(), Qt::LeftButton, {}, centre);
+  ASSERT_TRUE(fakes::processEventsUntil([&] { return dialogs().depth() == 0; }));
+  // The replaced holder is replaced again, and with nobody signed in it stays unstarted.
+  f.pump(400);
+  EXPECT_EQ(stream(), SSEState::uninitialized());
+  EXPECT_EQ(streams(), 6);
+}
+
+}  // namespace

@@ -1,0 +1,88 @@
+// The version commands of the composable service: retry and cancel change the stored version and
+// push the change as a partial update, create makes a Blender scene version and marks its
+// composable, and the splat mutations answer a new splat.
+#include "tests/tools/fake_cloud/cloud_client.h"
+
+namespace vorlane::fake_cloud::testing {
+namespace {
+
+constexpr char kCommandsRunCorrelation[] = "0b7d4c6e-2f4a-4c1e-9d3b-5a6f7e8d9c0b";  // what CloudClient::rest sends
+
+class VersionCommandsTest : public FakeCloudTest {
+ protected:
+  void SetUp() override {
+    FakeCloudTest::SetUp();
+    account = QByteArray::fromStdString(client->signInAccount(*cloud)["idToken"].get<std::string>());
+  }
+  Json deltaSubscriptions() const {
+    Json subscriptions = Json::array();
+    for (const char* kind : {"composable-delta-update", "composable-version-delta-update"}) {
+      subscriptions.push_back({{"eventType", kind}, {"oneOf", Json::array({{{"correlation_id", kCommandsRunCorrelation}}})}});
+    }
+    return subscriptions;
+  }
+  Json versionDetail(qint64 id) {
+    return client->rest(account, QStringLiteral("/composable-api/v2/composable-versions/detail/%1").arg(id)).json();
+  }
+  QByteArray account;
+};
+
+TEST_F(VersionCommandsTest, RetryAndCancelChangeTheVersionAndPushTheirChange) {
+  SseListener stream(*client, deltaSubscriptions());
+  ASSERT_TRUE(stream.waitForBlocks(2));
+  const Reply retried = client->rest(account, QStringLiteral("/composable-api/v2/composable-versions/3201/retry"));
+  ASSERT_EQ(retried.status, 200) << retried.body.toStdString();
+  EXPECT_EQ(retried.json()["status"]["status_type"], "BuildingComposableVersionStatus");
+  // Already building: a second retry is refused.
+  EXPECT_EQ(client->rest(account, QStringLiteral("/composable-api/v2/composable-versions/3201/retry")).status, 409);
+  const Reply cancelled = client->rest(account, QStringLiteral("/composable-api/v2/composable-versions/3201/cancel"));
+  ASSERT_EQ(cancelled.status, 200);
+  EXPECT_EQ(versionDetail(3201).dump(), cancelled.json().dump());
+  EXPECT_EQ(cancelled.json()["status"], Json({{"status_type", "CancelledComposableVersionStatus"}}));
+
+  ASSERT_TRUE(stream.waitForBlocks(4));
+  for (std::size_t i = 0; i < 2; ++i) {
+    EXPECT_EQ(stream.blocks()[2 + i].event, "composable-version-delta-update");
+    const Json data = Json::parse(stream.blocks()[2 + i].data)["data"];
+    EXPECT_EQ(data["composable_version_id"], 3201);
+    const Json& answer = i == 0 ? retried.json() : cancelled.json();
+    EXPECT_EQ(data["result_diff"], (Json{{"status", answer["status"]}, {"updated_at", answer["updated_at"]}}));
+  }
+
+  const QByteArray anonymous = QByteArray::fromStdString(client->signUpAnonymously()["idToken"].get<std::string>());
+  EXPECT_EQ(client->rest(anonymous, QStringLiteral("/composable-api/v2/composable-versions/3202/retry")).status, 404);
+  EXPECT_EQ(client->rest(account, QStringLiteral("/composable-api/v2/composable-versions/999/cancel")).status, 404);
+}
+
+TEST_F(VersionCommandsTest, CreateMakesABlenderSceneAndMarksItsComposable) {
+  SseListener stream(*client, deltaSubscriptions());
+  ASSERT_TRUE(stream.waitForBlocks(2));
+  const Json body = Json::parse(
+      R"({"uid":"cv_3101","composable_id":301,"name":"Blend Original","platform_type":"DesktopAppPlatformType",)"
+      R"("auto_generate_proxy":false,"composable_type_in":{"composable_type_key":"SceneComposableType",)"
+      R"("scene_type":{"scene_type_key":"BlenderComposableSceneType","composable_version_id":3101}}})");
+  const Reply created = client->rest(account, QStringLiteral("/composable-api/v2/composable-versions/create"), body);
+  ASSERT_EQ(created.status, 200) << created.body.toStdString();
+  const Json version = created.json();
+  EXPECT_GT(version["id"].get<qint64>(), 3802);
+  EXPECT_EQ(version["composable_type"]["scene_type"]["from_composable_version_id"], 3101);
+  EXPECT_EQ(version["composable_type"]["scene_type"]["blend_scene_status"]["status_type"], "GeneratingBlendSceneStatus");
+  EXPECT_EQ(versionDetail(version["id"].get<qint64>()).dump(), version.dump());
+  const Json composable = client->rest(account, QStringLiteral("/composable-api/v2/composables/detail/301")).json();
+  EXPECT_EQ(composable["updating_composable_version_id"], version["id"]);
+
+  ASSERT_TRUE(stream.waitForBlocks(3));
+  EXPECT_EQ(stream.blocks()[2].event, "composable-delta-update");
+  const Json data = Json::parse(stream.blocks()[2].data)["data"];
+  EXPECT_EQ(data["composable_id"], 301);
+  EXPECT_EQ(data["result_diff"]["updating_composable_version_id"], version["id"]);
+
+  for (const char* bad : {R"({"uid":"cv_3101"})", R"({"uid":"cv_3101","composable_id":301,"name":"x","platform_type":"p",)"
+                                                   R"("auto_generate_proxy":false,"composable_type_in":{"composable_type_key":"AssetComposableType"}})"}) {
+    EXPECT_EQ(client->rest(account, QStringLiteral("/composable-api/v2/composable-versions/create"), Json::parse(bad)).status, 422)
+        << bad;
+  }
+}
+
+}  // namespace
+}  // namespace vorlane::fake_cloud::testing
