@@ -62,7 +62,11 @@ class AccountFixture {
 
   // A new container over the same database folder; `extra` overrides come first.
   std::unique_ptr<state::Container> makeContainer(std::vector<state::Override> extra = {}) {
-    std::vector<state::Override> overrides = std::move(extra);
+    // The run's folders below the test's own; an `extra` one replaces them.
+    std::vector<state::Override> overrides{state::overrideWithValue(
+        platformDirectoriesProvider,
+        std::shared_ptr<const PlatformDirectories>(std::make_shared<RootedPlatformDirectories>(dbFolder.filePath("home"))))};
+    for (auto& o : extra) overrides.push_back(std::move(o));
     overrides.push_back(state::overrideWithValue(serviceConfigProvider, servicesAt(cloud->baseUrl())));
     overrides.push_back(state::overrideWithValue(restIdTokenSourceProvider, std::shared_ptr<IdTokenSource>(tokens)));
     overrides.push_back(state::overrideWithValue(localDatabaseDirectoryProvider, dbFolder.path()));

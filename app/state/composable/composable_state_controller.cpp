@@ -1,6 +1,9 @@
 #include "app/state/composable/composable_state_controller.h"
 
 #include "app/state/rest/rest_client_providers.h"
+#include "app/state/sse/sse_resync.h"
+#include "app/state/storage/deps_folder_generation.h"
+#include "app/utils/async.h"
 
 namespace vorlane {
 
@@ -8,6 +11,29 @@ const state::Provider<std::shared_ptr<cached::RecordWork>> composableWorkProvide
     "composableWorkProvider",
     [](state::Ref& ref) { return std::make_shared<cached::RecordWork>("composable", ref.read(delayProvider)); },
     state::Lifetime::KeepAlive);
+
+namespace {
+
+QCoro::Task<> composableResyncFetch(state::Container* container, std::int64_t id) {
+  try {
+    (void)co_await container->notifier(composableStateControllerProvider(id)).fetchLatestData();
+  } catch (...) {
+    Logger::get(ComposableKind::kLoggerName)
+        .warning("resync of c-" + std::to_string(id) + " failed: " + cached::failureText(std::current_exception()));
+  }
+}
+
+}  // namespace
+
+ComposableState ComposableStateController::build() {
+  watchDepsFolder(ref());
+  const std::shared_ptr<SseResyncRegistry> registry = ref().read(sseResyncRegistryProvider);
+  const int entry = registry->add(name(id()), [id = id()](state::Container& c) {
+    launch(composableResyncFetch(&c, id), "composable resync");
+  });
+  ref().onDispose([registry, entry] { registry->remove(entry); });
+  return CachedRecordController::build();
+}
 
 ComposableWrapper ComposableKind::wrap(const Composable& c) {
   ComposableWrapper w{};

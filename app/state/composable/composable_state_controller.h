@@ -74,6 +74,11 @@ class ComposableStateController : public cached::CachedRecordController<Composab
   // Leaves state and cache alone; a failure is raised as "failed to delete <id>: <error>".
   QCoro::Task<> deleteComposable();
 
+ protected:
+  // While it lives it refetches after a stream gap, and starts again after a clear of the
+  // dependency folder.
+  ComposableState build() override;
+
  private:
   static QCoro::Task<> renameOf(Task t, std::string name);
   static QCoro::Task<> resetOf(Task t, std::int64_t versionId);

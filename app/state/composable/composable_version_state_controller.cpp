@@ -12,6 +12,8 @@
 #include "app/state/http_connection/plugin_controller.h"
 #include "app/state/platform/clock_providers.h"
 #include "app/state/rest/rest_client_providers.h"
+#include "app/state/sse/sse_resync.h"
+#include "app/state/storage/deps_folder_generation.h"
 #include "app/state/storage/cache_database_provider.h"
 #include "app/storage/cache_database/local_cache_database.h"
 #include "app/utils/async.h"
@@ -46,7 +48,25 @@ std::string versionStepFailureText(const std::exception& e) {
   return what.rfind("Exception: ", 0) == 0 ? what : "Exception: " + what;
 }
 
+QCoro::Task<> versionResyncFetch(state::Container* container, std::int64_t id) {
+  try {
+    (void)co_await container->notifier(composableVersionStateControllerProvider(id)).fetchLatestData(false);
+  } catch (...) {
+    versionLog().warning("resync of " + cvName(id) + " failed: " + cached::failureText(std::current_exception()));
+  }
+}
+
 }  // namespace
+
+ComposableVersionState ComposableVersionStateController::build() {
+  watchDepsFolder(ref());
+  const std::shared_ptr<SseResyncRegistry> registry = ref().read(sseResyncRegistryProvider);
+  const int entry = registry->add(cvName(id_), [id = id_](state::Container& c) {
+    launch(versionResyncFetch(&c, id), "composable version resync");
+  });
+  ref().onDispose([registry, entry] { registry->remove(entry); });
+  return ComposableVersionState::notSynced();
+}
 
 struct ComposableVersionStateController::Task {
   ComposableVersionStateController* self;

@@ -81,7 +81,9 @@ class ComposableVersionStateController : public state::StateHolder<ComposableVer
   cv_state::Synced endOfStep(cv_state::Synced result);
 
  protected:
-  ComposableVersionState build() override { return ComposableVersionState::notSynced(); }
+  // While it lives it refetches after a stream gap, and starts again after a clear of the
+  // dependency folder.
+  ComposableVersionState build() override;
 
  private:
   struct Task;

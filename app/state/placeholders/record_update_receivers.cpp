@@ -22,12 +22,6 @@ void RecordingHolder::keep(const char* operation) {
   setState(state() + 1);
 }
 
-const state::NotifierFamily<ComposableUpdateReceiver, std::int64_t> composableUpdateReceiverProvider(
-    "composableUpdateReceiverProvider", state::Lifetime::AutoDispose,
-    recordReceiverMaker<ComposableUpdateReceiver>("composableUpdateReceiverProvider"));
-const state::NotifierFamily<ComposableVersionUpdateReceiver, std::int64_t> composableVersionUpdateReceiverProvider(
-    "composableVersionUpdateReceiverProvider", state::Lifetime::AutoDispose,
-    recordReceiverMaker<ComposableVersionUpdateReceiver>("composableVersionUpdateReceiverProvider"));
 const state::NotifierFamily<TakeUpdateReceiver, std::int64_t> takeUpdateReceiverProvider(
     "takeUpdateReceiverProvider", state::Lifetime::AutoDispose, recordReceiverMaker<TakeUpdateReceiver>("takeUpdateReceiverProvider"));
 const state::NotifierFamily<RenderUpdateReceiver, std::int64_t> renderUpdateReceiverProvider(

@@ -7,6 +7,8 @@
 #include "app/data_models/creators/workspace.h"
 #include "app/data_models/credits/render_token_balance_update.h"
 #include "app/data_models/sse/sse_event.h"
+#include "app/state/composable/composable_state_controller.h"
+#include "app/state/composable/composable_version_state_controller.h"
 #include "app/state/credits/flow_optimistic_balance_controller.h"
 #include "app/state/me/me_controller.h"
 #include "app/state/placeholders/record_update_receivers.h"
@@ -257,13 +259,13 @@ void SSEStateController::dispatch(const SSEEvent& event) {
                                  std::to_string(composable.id));
       return;
     }
-    c.notifier(composableUpdateReceiverProvider(composable.id)).fullUpdate(composable);
+    c.notifier(composableStateControllerProvider(composable.id)).fullUpdate(composable);
   } else if (const auto* e = event.as<sse_event::ComposableDeltaUpdate>()) {
-    c.notifier(composableUpdateReceiverProvider(e->data.composableId)).deltaUpdate(e->data);
+    c.notifier(composableStateControllerProvider(e->data.composableId)).deltaUpdate(e->data);
   } else if (const auto* e = event.as<sse_event::ComposableVersionFullUpdate>()) {
-    c.notifier(composableVersionUpdateReceiverProvider(e->data.composableVersion.id)).fullUpdate(e->data.composableVersion);
+    c.notifier(composableVersionStateControllerProvider(e->data.composableVersion.id)).fullUpdate(e->data.composableVersion);
   } else if (const auto* e = event.as<sse_event::ComposableVersionDeltaUpdate>()) {
-    c.notifier(composableVersionUpdateReceiverProvider(e->data.composableVersionId)).deltaUpdate(e->data);
+    c.notifier(composableVersionStateControllerProvider(e->data.composableVersionId)).deltaUpdate(e->data.resultDiff);
   } else if (const auto* e = event.as<sse_event::TakeFullUpdate>()) {
     c.notifier(takeUpdateReceiverProvider(e->data.take.id())).fullUpdate(e->data.take);
   } else if (const auto* e = event.as<sse_event::TakeDeltaUpdate>()) {

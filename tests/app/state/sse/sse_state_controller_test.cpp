@@ -4,7 +4,10 @@
 #include <gtest/gtest.h>
 
 #include "app/platform/sse_client.h"
+#include "app/state/composable/composable_state_controller.h"
+#include "app/state/composable/composable_version_state_controller.h"
 #include "app/state/sse/sse_resync.h"
+#include "app/state/storage/cache_database_provider.h"
 #include "app/state/workspace/workspace_state_controller.h"
 #include "tests/support/gateway_controls.h"
 #include "tests/app/state/sse/event_stream_fixture.h"
@@ -229,10 +232,6 @@ TEST_F(EventStream, EachKindReachesItsReceiverUnderItsKey) {
     const char* idKey;   // else the payload member holding the key
   };
   const Case cases[] = {
-      {"composable-full-update", "composableUpdateReceiverProvider", "fullUpdate", "composable", nullptr},
-      {"composable-delta-update", "composableUpdateReceiverProvider", "deltaUpdate", nullptr, "composable_id"},
-      {"composable-version-full-update", "composableVersionUpdateReceiverProvider", "fullUpdate", "composable_version", nullptr},
-      {"composable-version-delta-update", "composableVersionUpdateReceiverProvider", "deltaUpdate", nullptr, "composable_version_id"},
       {"take-full-update", "takeUpdateReceiverProvider", "fullUpdate", "take", nullptr},
       {"take-delta-update", "takeUpdateReceiverProvider", "deltaUpdate", nullptr, "take_id"},
       {"render-full-update", "renderUpdateReceiverProvider", "fullUpdate", "render", nullptr},
@@ -377,6 +376,76 @@ TEST_F(EventStream, AChangeMadeWhileTheStreamWasDownShowsOnceItIsBack) {
     return me && me->bio == "changed while down" && ws && ws->name == "Renamed while down";
   }));
   EXPECT_TRUE(logged("stream back after a gap"));
+}
+
+TEST_F(EventStream, ComposableAndVersionUpdatesReachTheirHoldersAndTheCacheAndACutMakesMountedOnesRefetch) {
+  constexpr std::int64_t kScene = 301;
+  constexpr std::int64_t kVersion = 3101;
+  start();
+  signIn();
+  ASSERT_TRUE(connected());
+  auto sceneSub = c->listen(composableStateControllerProvider(kScene), [](const auto&, const auto&) {});
+  auto versionSub = c->listen(composableVersionStateControllerProvider(kVersion), [](const auto&, const auto&) {});
+  auto sceneName = [&] {
+    const Composable* d = c->read(composableStateControllerProvider(kScene)).dataOrNull();
+    return d ? d->name : std::string();
+  };
+  auto versionName = [&] {
+    const ComposableVersion* d = c->read(composableVersionStateControllerProvider(kVersion)).data();
+    return d ? d->name : std::string();
+  };
+  auto cachedJson = [&](bool version) {
+    LocalCacheDatabase& db = *fakes::runTask(state::awaitData(*c, cacheDatabaseProvider));
+    std::optional<std::string> data;
+    if (version) {
+      if (auto w = db.composableVersionWrappers().get(kVersion)) data = w->data;
+    } else if (auto w = db.composableWrappers().get(kScene)) {
+      data = w->data;
+    }
+    return data ? Json::parse(*data) : Json();
+  };
+  struct Push {
+    const char* as;  // "full" or "delta", in both families
+    const char* name;
+  };
+  for (const Push& p : {Push{"full", "pushed whole"}, Push{"delta", "pushed in part"}}) {
+    SCOPED_TRACE(p.as);
+    const std::string scene = std::string("Courtyard, ") + p.name;
+    const std::string version = std::string("Hall, ") + p.name;
+    const Json sceneNow = f.cloud->control("composables/update", {{"composable_id", kScene}, {"changes", {{"name", scene}}}, {"as", "none"}});
+    const Json versionNow = f.cloud->control("composable-versions/update",
+                                             {{"composable_version_id", kVersion}, {"diff", {{"name", version}}}, {"push", "none"}});
+    const bool whole = std::string(p.as) == "full";
+    // Sent as the gateway sends the account's records: matched by owner.
+    const Json owner = {{"owner_id", 1001}};
+    ASSERT_EQ(f.cloud->pushEvent(whole ? "composable-full-update" : "composable-delta-update",
+                                 whole ? Json{{"correlation_id", "-"}, {"composable", sceneNow["composable"]}}
+                                       : Json{{"correlation_id", "-"}, {"composable_id", kScene},
+                                              {"result_diff", {{"name", scene}, {"updated_at", sceneNow["composable"]["updated_at"]}}}},
+                                 owner),
+              1);
+    ASSERT_EQ(f.cloud->pushEvent(whole ? "composable-version-full-update" : "composable-version-delta-update",
+                                 whole ? Json{{"correlation_id", "-"}, {"composable_version", versionNow["composable_version"]}}
+                                       : Json{{"correlation_id", "-"}, {"composable_version_id", kVersion},
+                                              {"result_diff", {{"name", version}, {"updated_at", versionNow["composable_version"]["updated_at"]}}}},
+                                 owner),
+              1);
+    ASSERT_TRUE(f.pumpUntil([&] { return sceneName() == scene && versionName() == version; }));
+    ASSERT_TRUE(f.pumpUntil([&] { return cachedJson(false).value("name", "") == scene && cachedJson(true).value("name", "") == version; }));
+  }
+  EXPECT_TRUE(journal().empty());
+  // Changed while the stream is down: only the refetch after the gap brings it.
+  f.cloud->cutEventStreams();
+  ASSERT_TRUE(settle([&] { return stream() == SSEState::error(false); }));
+  f.time->advance(6s);  // past the freshness window of the pushed copies
+  ASSERT_EQ(f.cloud->control("composables/update", {{"composable_id", kScene}, {"changes", {{"name", "Courtyard, while down"}}}, {"as", "none"}})["reached"], 0);
+  ASSERT_EQ(f.cloud->control("composable-versions/update",
+                             {{"composable_version_id", kVersion}, {"diff", {{"name", "Hall, while down"}}}, {"push", "none"}})["reached"],
+            0);
+  ASSERT_TRUE(connected());
+  ASSERT_TRUE(f.pumpUntil([&] { return sceneName() == "Courtyard, while down" && versionName() == "Hall, while down"; }));
+  EXPECT_TRUE(logged("stream back after a gap"));
+  EXPECT_EQ(cachedJson(true).value("name", ""), "Hall, while down");
 }
 
 TEST_F(EventStream, TwoAccountsNeverReceiveEachOthersRecords) {
