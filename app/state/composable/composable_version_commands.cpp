@@ -11,6 +11,7 @@
 #include "app/data_models/composables/dep_helpers.h"
 #include "app/rest/api_exception.h"
 #include "app/state/await_async.h"
+#include "app/state/composable/composable_state_controller.h"
 #include "app/state/composable/composable_version_state_controller.h"
 #include "app/state/composable/dep_folders.h"
 #include "app/state/composable/local_building_provider.h"
@@ -296,3 +297,43 @@ QCoro::Task<Splat> regenerateSplat(VersionCommandHost host, std::string versionU
 }
 
 }  // namespace vorlane::version_commands
+
+namespace vorlane {
+
+namespace {
+
+void commandsQueueComposableDelta(state::Container* container, std::int64_t composableId, Json resultDiff) {
+  container->notifier(composableStateControllerProvider(composableId)).deltaUpdate(std::move(resultDiff));
+}
+
+VersionCommandHost commandsHostOfHolder(state::Container& container, std::int64_t versionId) {
+  state::Container* c = &container;
+  return version_commands::versionCommandHostOf(container, versionId, [c](std::int64_t composableId, Json diff) {
+    commandsQueueComposableDelta(c, composableId, std::move(diff));
+  });
+}
+
+}  // namespace
+
+// Plain functions returning the commands' tasks: the host is built before any coroutine starts.
+QCoro::Task<ComposableVersion> ComposableVersionStateController::retryComposableVersion(ComposableVersion shown) {
+  return version_commands::retryComposableVersion(commandsHostOfHolder(ref().container(), id_), std::move(shown));
+}
+
+QCoro::Task<ComposableVersion> ComposableVersionStateController::cancelComposableVersion(ComposableVersion shown) {
+  return version_commands::cancelComposableVersion(commandsHostOfHolder(ref().container(), id_), std::move(shown));
+}
+
+QCoro::Task<ComposableVersion> ComposableVersionStateController::convertStandardScene() {
+  return version_commands::convertStandardScene(commandsHostOfHolder(ref().container(), id_));
+}
+
+QCoro::Task<Splat> ComposableVersionStateController::generateSplat(std::string versionUid) {
+  return version_commands::generateSplat(commandsHostOfHolder(ref().container(), id_), std::move(versionUid));
+}
+
+QCoro::Task<Splat> ComposableVersionStateController::regenerateSplat(std::string versionUid, bool rerender) {
+  return version_commands::regenerateSplat(commandsHostOfHolder(ref().container(), id_), std::move(versionUid), rerender);
+}
+
+}  // namespace vorlane

@@ -17,11 +17,13 @@
 #include <memory>
 #include <optional>
 #include <set>
+#include <string>
 
 #include <QCoro/QCoroTask>
 
 #include "app/data_models/common/load_behaviour.h"
 #include "app/data_models/composables/composable_version.h"
+#include "app/data_models/composables/splat/splat.h"
 #include "app/state/composable/cached_record.h"
 #include "app/state/composable/composable_version_state.h"
 #include "app/state/container.h"
@@ -63,6 +65,14 @@ class ComposableVersionStateController : public state::StateHolder<ComposableVer
   // From the event stream: each queues its step and returns at once.
   void deltaUpdate(Json resultDiff);
   void fullUpdate(ComposableVersion version);
+
+  // The commands on this version (composable_version_commands.h); a conversion marks the
+  // composable through its own holder.
+  QCoro::Task<ComposableVersion> retryComposableVersion(ComposableVersion shown);
+  QCoro::Task<ComposableVersion> cancelComposableVersion(ComposableVersion shown);
+  QCoro::Task<ComposableVersion> convertStandardScene();
+  QCoro::Task<Splat> generateSplat(std::string versionUid);
+  QCoro::Task<Splat> regenerateSplat(std::string versionUid, bool rerender = false);
 
   // One cache write: the raw merged object when given, else the record's own JSON; with a
   // full-update time, that and `now` as the store time.

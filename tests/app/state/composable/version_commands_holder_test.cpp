@@ -1,7 +1,9 @@
 // The commands on the real version holder, cached in SQLite, against the fake cloud: a cancel that
-// a live update overtakes ends on the update's record and leaves it in the cache.
+// a live update overtakes ends on the update's record and leaves it in the cache; a conversion
+// marks the composable in its holder and its cache.
 #include <gtest/gtest.h>
 
+#include "app/state/composable/composable_state_controller.h"
 #include "app/state/composable/composable_version_commands.h"
 #include "app/utils/async.h"
 #include "tests/app/state/composable/version_holder_fixture.h"
@@ -19,6 +21,10 @@ QCoro::Task<> commandsHolderCancel(VersionCommandHost host, ComposableVersion sh
   } catch (const std::exception&) {
   }
   *finished = true;
+}
+
+QCoro::Task<> commandsHolderConvert(ComposableVersionStateController* holder, std::optional<ComposableVersion>* created) {
+  *created = co_await holder->convertStandardScene();
 }
 
 }  // namespace
@@ -61,4 +67,29 @@ TEST(VersionCommandsOnTheHolder, ACancelOvertakenByAFullUpdateEndsOnItAndKeepsIt
     EXPECT_EQ(Json::parse(fx.cachedVersion(kCommandsHallVersion)->data)["name"], "Hall, renamed meanwhile");
     EXPECT_TRUE(composableDeltas.empty());
   }
+}
+
+TEST(VersionCommandsOnTheHolder, AConversionMarksTheComposableInItsHolderAndCache) {
+  constexpr std::int64_t kScene = 301;
+  constexpr std::int64_t kStandard = 3101;
+  test::VersionHolderFixture fx;
+  fx.putComposable(kScene);
+  auto& h = fx.holder(kStandard);
+  fakes::runTask(h.fetchLatestData(false));
+  auto sceneSub = fx.c->listen(composableStateControllerProvider(kScene), [](const auto&, const auto&) {});
+  std::optional<ComposableVersion> created;
+  launch(commandsHolderConvert(&h, &created));
+  ASSERT_TRUE(fx.f.pumpUntil([&] { return created.has_value(); }));
+  EXPECT_EQ(created->composableId, kScene);
+  auto marked = [&] {
+    const auto w = fx.db().composableWrappers().get(kScene);
+    return w && Json::parse(w->data).value("updating_composable_version_id", Json()) == Json(created->id);
+  };
+  ASSERT_TRUE(fx.f.pumpUntil(marked));
+  const Composable* shown = fx.c->read(composableStateControllerProvider(kScene)).dataOrNull();
+  ASSERT_TRUE(shown);
+  EXPECT_EQ(shown->updatingComposableVersionId, created->id);
+  // The holder goes on showing the standard version.
+  ASSERT_TRUE(fx.state(kStandard).syncedOrNull());
+  EXPECT_EQ(fx.state(kStandard).syncedOrNull()->data.id, kStandard);
 }
