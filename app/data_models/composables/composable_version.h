@@ -87,8 +87,9 @@ struct ComposableVersion {
                       record::field("name", &V::name),
                       record::field("content_version", &V::contentVersion),
                       record::field("status", &V::status),
-                      record::field("created_at", &V::createdAt),
-                      record::field("updated_at", &V::updatedAt),
+                      // Kept to the microsecond: live updates are ordered by these times.
+                      record::field<record::IsoInstant>("created_at", &V::createdAt),
+                      record::field<record::IsoInstant>("updated_at", &V::updatedAt),
                       record::field("ar_sky", &V::arSky),
                       record::field("splat", &V::splat),
                       record::field("test_render_id", &V::testRenderId),

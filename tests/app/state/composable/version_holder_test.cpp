@@ -207,25 +207,32 @@ TEST(VersionHolderTest, LiveUpdatesApplyUnlessOlderThanTheCache) {
     bool full;
     Duration offset;
     bool applied;
+    // Both times as the service writes them: the cached copy 1 us after the update's whole millisecond.
+    bool fromJson = false;
   };
   const std::vector<Case> cases = {{"full, same time", true, Duration(0), true},
                                    {"full, a microsecond older", true, Duration(-1), false},
                                    {"partial, same time", false, Duration(0), true},
-                                   {"partial, a microsecond older", false, Duration(-1), false}};
+                                   {"partial, a microsecond older", false, Duration(-1), false},
+                                   {"full, from JSON a microsecond older", true, Duration(-1), false, true},
+                                   {"partial, from JSON a microsecond older", false, Duration(-1), false, true}};
   test::VersionHolderFixture fx;
   fx.putComposable(kHall);
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    fx.putVersion(fx.seeded(kHallVersion), fx.now());
+    Json copy = fx.seeded(kHallVersion);
+    const std::string seededAt = copy["updated_at"];
+    if (c.fromJson) copy["updated_at"] = (Instant::parseIso(seededAt) - c.offset).toIso();
+    fx.putVersion(copy, fx.now());
     const Instant cached = fx.cachedVersion(kHallVersion)->updatedAt;
     const std::size_t reports = fx.reports->size();
-    ComposableVersion v = ComposableVersion::fromJson(fx.seeded(kHallVersion));
-    v.name = c.name;
-    v.updatedAt = cached + c.offset;
+    Json update = fx.seeded(kHallVersion);
+    update["name"] = c.name;
+    if (!c.fromJson) update["updated_at"] = (cached + c.offset).toIso();
     if (c.full) {
-      fx.holder(kHallVersion).fullUpdate(v);
+      fx.holder(kHallVersion).fullUpdate(ComposableVersion::fromJson(update));
     } else {
-      fx.holder(kHallVersion).deltaUpdate({{"name", c.name}, {"updated_at", v.updatedAt.toIso()}});
+      fx.holder(kHallVersion).deltaUpdate({{"name", c.name}, {"updated_at", update["updated_at"]}});
     }
     ASSERT_TRUE(fx.settle());
     EXPECT_EQ(Json::parse(fx.cachedVersion(kHallVersion)->data)["name"] == c.name, c.applied);
