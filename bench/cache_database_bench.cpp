@@ -1,5 +1,6 @@
-// The local cache database on a real file: one put per write transaction (the holders' pattern),
-// reads by id and uid, the take query, and what deriving a take's status kind adds to a put.
+// The local cache database on a real file: one put per write transaction (the holders' pattern)
+// of new and of stored records, reads by id and uid, the take query, and what deriving a take's
+// status kind adds to a put.
 
 #include <QTemporaryDir>
 
@@ -65,6 +66,25 @@ void BM_PutTakeOwnTransaction(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations());
 }
 BENCHMARK(BM_PutTakeOwnTransaction);
+
+// A holder's partial update: a stored record written again, its indexed fields the same (0) or
+// its name changed (1).
+void BM_RePutComposableOwnTransaction(benchmark::State& state) {
+  BenchDatabase b;
+  b.db->writeTxn([&] {
+    for (std::int64_t id = 0; id < 5000; ++id) b.db->composableWrappers().put(benchComposable(id));
+  });
+  const bool renamed = state.range(0) == 1;
+  std::int64_t n = 0;
+  for (auto _ : state) {
+    ComposableWrapper w = benchComposable(++n % 5000);
+    if (renamed) w.name = "Scene " + std::to_string(n);
+    b.db->writeTxn([&] { b.db->composableWrappers().put(w); });
+  }
+  state.SetItemsProcessed(state.iterations());
+  state.SetLabel(renamed ? "name changed" : "same keys");
+}
+BENCHMARK(BM_RePutComposableOwnTransaction)->Arg(0)->Arg(1);
 
 void BM_GetComposable(benchmark::State& state) {
   BenchDatabase b;

@@ -231,6 +231,33 @@ class CacheCollection final : public CollectionBase {
       source = &*derived;
     }
     const W& record = *source;
+    const std::int64_t storeOrder = gate_.nextStoreOrder();
+    if constexpr (kHasIndexedColumns) {
+      // Most puts rewrite a stored record with the same indexed values; leaving those columns out
+      // of the SET spares SQLite rewriting their index pages.
+      Reset same(statement("put same keys", [] {
+        std::string sets = std::string("\"") + kStoreOrderColumn + "\" = ?", where = " WHERE id = ?";
+        forEachColumn([&](const auto& c) {
+          const std::string n = "\"" + std::string(c.name) + "\"";
+          if (c.index == Index::none) {
+            sets += ", " + n + " = ?";
+          } else {
+            where += " AND " + n + " IS ?";
+          }
+        });
+        return "UPDATE \"" + std::string(W::kCollection) + "\" SET " + sets + where;
+      }));
+      same->bind(1, storeOrder);
+      int i = 2;
+      forEachColumn([&](const auto& c) {
+        if (c.index == Index::none) bindColumn(*same, i++, c, record);
+      });
+      same->bind(i++, record.id);
+      forEachColumn([&](const auto& c) {
+        if (c.index != Index::none) bindColumn(*same, i++, c, record);
+      });
+      if (same->exec() > 0) return record.id;
+    }
     Reset q(statement("put", [] {
       std::string names = "id", marks = "?", updates = std::string("\"") + kStoreOrderColumn + "\" = excluded.\"" +
                                                       kStoreOrderColumn + "\"";
@@ -248,7 +275,7 @@ class CacheCollection final : public CollectionBase {
     q->bind(1, record.id);
     int i = 2;
     forEachColumn([&](const auto& c) { bindColumn(*q, i++, c, record); });
-    q->bind(i, gate_.nextStoreOrder());
+    q->bind(i, storeOrder);
     q->exec();
     return record.id;
   }
@@ -290,6 +317,9 @@ class CacheCollection final : public CollectionBase {
   }
 
  private:
+  static constexpr bool kHasIndexedColumns =
+      std::apply([](const auto&... c) { return ((c.index != Index::none) || ...); }, W::columns());
+
   template <typename F>
   static void forEachColumn(F&& f) {
     std::apply([&](const auto&... c) { (f(c), ...); }, W::columns());

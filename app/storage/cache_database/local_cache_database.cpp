@@ -17,11 +17,26 @@ namespace {
 
 Logger& localCacheDatabaseLog() { return Logger::get("local_cache_database"); }
 
+constexpr int kCacheWalCheckpointPages = 8192;
+
+// Runs a kept statement once and leaves it reset, failed or not.
+void execKeptStatement(SQLite::Statement& s) {
+  struct ResetAfter {
+    SQLite::Statement& s;
+    ~ResetAfter() { s.tryReset(); }
+  } resetAfter{s};
+  s.exec();
+}
+
 std::unique_ptr<SQLite::Database> openCacheDatabaseFile(const QString& path) {
   auto db = std::make_unique<SQLite::Database>(path.toStdString(), SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE);
   db->exec("PRAGMA journal_mode=WAL");
   // In WAL mode a killed process loses nothing committed; only a power cut may lose the last commits.
   db->exec("PRAGMA synchronous=NORMAL");
+  // Checkpoints are where the file is synced: one per 32 MiB of log instead of the default 4 MiB
+  // spreads that cost over eight times as many puts and writes a page rewritten meanwhile once.
+  db->exec("PRAGMA wal_autocheckpoint=" + std::to_string(kCacheWalCheckpointPages));
+  db->exec("PRAGMA journal_size_limit=" + std::to_string(kCacheWalCheckpointPages * 4096));
   // Reads the schema, where a damaged file shows at once.
   db->execAndGet("SELECT COUNT(*) FROM sqlite_master");
   return db;
@@ -81,6 +96,10 @@ LocalCacheDatabase::LocalCacheDatabase(const QString& folder, std::int64_t maxSi
     db_->exec("PRAGMA user_version = " + std::to_string(kSqlSchemaVersion));
   }
   tx.commit();
+  // IMMEDIATE takes the write lock at the start, so a busy file fails before the action runs.
+  begin_ = std::make_unique<SQLite::Statement>(*db_, "BEGIN IMMEDIATE");
+  commit_ = std::make_unique<SQLite::Statement>(*db_, "COMMIT");
+  rollback_ = std::make_unique<SQLite::Statement>(*db_, "ROLLBACK");
   for (auto* c : collections_) storeOrder_ = std::max(storeOrder_, c->maxStoreOrder());
 }
 
@@ -93,13 +112,19 @@ std::vector<std::string_view> LocalCacheDatabase::collectionNames() const {
 }
 
 void LocalCacheDatabase::runTxn(const std::function<void()>& action) {
+  // Kept statements: parsing BEGIN and COMMIT anew showed in every one-record put.
+  execKeptStatement(*begin_);
   writing_ = true;
   try {
-    SQLite::Transaction tx(*db_);
     action();
-    tx.commit();
+    execKeptStatement(*commit_);
   } catch (...) {
     writing_ = false;
+    // A failed statement or commit may already have ended the transaction.
+    if (sqlite3_get_autocommit(db_->getHandle()) == 0) {
+      rollback_->tryExecuteStep();
+      rollback_->tryReset();
+    }
     throw;
   }
   writing_ = false;

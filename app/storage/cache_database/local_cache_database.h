@@ -72,6 +72,7 @@ class LocalCacheDatabase final : private cache::WriteGate {
   std::int64_t maxSizeBytes_;
   std::optional<QString> movedAside_;
   std::unique_ptr<SQLite::Database> db_;
+  std::unique_ptr<SQLite::Statement> begin_, commit_, rollback_;
   bool writing_ = false;
   std::int64_t storeOrder_ = 0;
   cache::CacheCollection<ComposableVersionWrapper> composableVersions_;

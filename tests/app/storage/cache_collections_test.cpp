@@ -153,6 +153,65 @@ TEST_F(CacheCollections, VersionUidsMayRepeatWhileAComposableUidIsHeldByOneRecor
   EXPECT_FALSE(removed);
 }
 
+// A stored record written again, with its indexed fields kept or changed: every lookup sees the
+// new copy only, the indexes agree with the table, and the row counts as the latest stored.
+TEST_F(CacheCollections, ARewrittenRecordIsFoundByItsNewFieldsOnly) {
+  struct Case {
+    const char* what;
+    std::function<void(ComposableWrapper&)> change;
+  };
+  const std::vector<Case> cases = {
+      {"same keys, new data", [](ComposableWrapper& w) { w.data = R"({"id":1,"take_count":5})"; }},
+      {"description dropped", [](ComposableWrapper& w) { w.description = std::nullopt; }},
+      {"name changed", [](ComposableWrapper& w) { w.name = "Renamed"; }},
+      {"uid changed", [](ComposableWrapper& w) { w.uid = "cp_new"; }},
+      {"uid and name changed", [](ComposableWrapper& w) {
+         w.uid = "cp_other";
+         w.name = "Other";
+       }},
+  };
+  SQLite::Database raw(db->filePath().toStdString(), SQLite::OPEN_READONLY);
+  const auto storeOrderOf = [&](std::int64_t id) {
+    SQLite::Statement q(raw, "SELECT _storeOrder FROM ComposableWrapper WHERE id = ?");
+    q.bind(1, id);
+    return q.executeStep() ? q.getColumn(0).getInt64() : -1;
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    ComposableWrapper before = composableRecord(1, "cp_1");
+    before.description = "A courtyard";
+    write([&] {
+      db->composableWrappers().clear();
+      db->composableWrappers().put(before);
+      db->composableWrappers().put(composableRecord(2, "cp_2"));
+    });
+    ComposableWrapper after = before;
+    c.change(after);
+    write([&] { db->composableWrappers().put(after); });
+
+    EXPECT_EQ(db->composableWrappers().get(1), after);
+    EXPECT_EQ(db->composableWrappers().getByUid(after.uid), after);
+    if (after.uid != before.uid) {
+      EXPECT_FALSE(db->composableWrappers().getByUid(before.uid));
+    }
+    EXPECT_EQ(db->composableWrappers().findAll(cache::equalTo(&ComposableWrapper::name, after.name)),
+              std::vector<ComposableWrapper>{after});
+    if (after.name != before.name) {
+      EXPECT_TRUE(db->composableWrappers().findAll(cache::equalTo(&ComposableWrapper::name, before.name)).empty());
+    }
+    EXPECT_GT(storeOrderOf(1), storeOrderOf(2));
+    EXPECT_EQ(raw.execAndGet("PRAGMA integrity_check").getString(), "ok");
+
+    // Taking the uid of another record fails and leaves both as they were.
+    ComposableWrapper clash = after;
+    clash.uid = "cp_2";
+    clash.data = "{}";
+    EXPECT_THROW(write([&] { db->composableWrappers().put(clash); }), SQLite::Exception);
+    EXPECT_EQ(db->composableWrappers().get(1), after);
+    EXPECT_EQ(db->composableWrappers().getByUid("cp_2"), composableRecord(2, "cp_2"));
+  }
+}
+
 TEST_F(CacheCollections, TakeAndRenderStatusKindsComeFromTheirJson) {
   struct Case {
     const char* status;
