@@ -44,7 +44,7 @@ const state::Provider<std::shared_ptr<SseResyncRegistry>> sseResyncRegistryProvi
       });
       registry->add("selected workspace", [](state::Container& c) {
         const std::optional<WorkspaceBase> selected = c.read(workspaceSelectorProvider);
-        if (selected) c.notifier(workspaceStateControllerProvider(selected->id)).loadFetch();
+        if (selected) c.notifier(workspaceStateControllerProvider(selected->id)).refetch();
       });
       return registry;
     },

@@ -108,14 +108,24 @@ QCoro::Task<> WorkspaceStateController::loadData(Task t) {
   queueFetch(t);
 }
 
-void WorkspaceStateController::queueFetch(const Task& t) {
+void WorkspaceStateController::refetch() { queueFetch(task(), true); }
+
+void WorkspaceStateController::queueFetch(const Task& t, bool again) {
   auto work = t.work.lock();
   if (!work) return;
-  if (!t.mounted() || work->fetching.count(t.id)) {
+  if (!t.mounted()) {
     workspaceLog().warning(wsName(t.id) + " already in fetch queue");
     return;
   }
+  if (work->fetching.count(t.id)) {
+    workspaceLog().warning(wsName(t.id) + " already in fetch queue");
+    const std::weak_ptr<void>& running = work->fetchingFor[t.id];
+    const std::weak_ptr<void> mine = t.self->aliveToken();
+    if (again || running.expired() || running.owner_before(mine) || mine.owner_before(running)) work->fetchAgain.insert(t.id);
+    return;
+  }
   work->fetching.insert(t.id);
+  work->fetchingFor[t.id] = t.self->aliveToken();
   work->fetch.add([t] { return fetchLatestData(t); });
 }
 
@@ -123,11 +133,19 @@ QCoro::Task<> WorkspaceStateController::fetchLatestData(Task t) {
   // Whatever happens, the id leaves the fetching set.
   struct LeaveFetching {
     std::weak_ptr<WorkspaceWork> work;
+    state::Container* container;
     std::int64_t id;
     ~LeaveFetching() {
-      if (auto w = work.lock()) w->fetching.erase(id);
+      auto w = work.lock();
+      if (!w) return;
+      w->fetching.erase(id);
+      w->fetchingFor.erase(id);
+      // A fetch refused while this one ran runs now, for whichever holder of the id is mounted.
+      if (w->fetchAgain.erase(id) && container->exists(workspaceStateControllerProvider(id))) {
+        queueFetch(container->notifier(workspaceStateControllerProvider(id)).task());
+      }
     }
-  } leave{t.work, t.id};
+  } leave{t.work, t.container, t.id};
   if (t.work.expired()) co_return;
   workspaceLog().info("fetching latest data " + wsName(t.id));
   const auto started = std::chrono::steady_clock::now();

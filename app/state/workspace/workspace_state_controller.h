@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <map>
 #include <set>
 
 #include <QCoro/QCoroTask>
@@ -29,6 +30,11 @@ struct WorkspaceWork {
   WorkQueue fetch;
   WorkQueue update;
   std::set<std::int64_t> fetching;
+  // The holder instance each running fetch is for, and the ids to fetch once more when it ends:
+  // asked for by another instance (the running one's answer would be wasted) or by a resync (the
+  // running one may carry a copy older than the change).
+  std::map<std::int64_t, std::weak_ptr<void>> fetchingFor;
+  std::set<std::int64_t> fetchAgain;
 };
 
 extern const state::Provider<std::shared_ptr<WorkspaceWork>> workspaceWorkProvider;
@@ -40,6 +46,8 @@ class WorkspaceStateController : public state::StateHolder<WorkspaceState> {
 
   // Each queues its task and returns at once.
   void loadFetch();
+  // Fetches the record again even when it is shown: something may have changed meanwhile.
+  void refetch();
   void fullUpdate(Workspace workspace);
   void deltaUpdate(Json resultDiff);
 
@@ -64,7 +72,7 @@ class WorkspaceStateController : public state::StateHolder<WorkspaceState> {
   };
   Task task();
   static QCoro::Task<> loadData(Task t);
-  static void queueFetch(const Task& t);
+  static void queueFetch(const Task& t, bool again = false);
   static QCoro::Task<> fetchLatestData(Task t);
   static QCoro::Task<> applyFullUpdate(Task t, Workspace workspace);
   static QCoro::Task<> applyDeltaUpdate(Task t, Json resultDiff);

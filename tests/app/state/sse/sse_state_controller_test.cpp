@@ -374,7 +374,12 @@ TEST_F(EventStream, AChangeMadeWhileTheStreamWasDownShowsOnceItIsBack) {
     const CreatorFull* me = c->read(meProvider).backendDataOrNull();
     const auto* ws = c->read(workspaceStateControllerProvider(501)).dataOrNull();
     return me && me->bio == "changed while down" && ws && ws->name == "Renamed while down";
-  }));
+  })) << "me: " << (c->read(meProvider).backendDataOrNull() ? c->read(meProvider).backendDataOrNull()->bio.value_or("(none)") : "-")
+      << ", workspace: " << c->read(workspaceStateControllerProvider(501)).toString() << "\n" << [&] {
+           std::string all;
+           for (const std::string& l : logs) all += l + "\n";
+           return all;
+         }();
   EXPECT_TRUE(logged("stream back after a gap"));
 }
 

@@ -255,3 +255,25 @@ TEST(WorkspaceSelection, OutlivesSignOutAndSignIn) {
 }
 
 }  // namespace
+
+// After a gap in the event stream a shown workspace is fetched again, and a holder built while
+// its predecessor's fetch ran is not left waiting on that wasted answer.
+TEST_F(Workspaces, ARefetchShowsAChangeAndAReplacedHolderGetsAFetchOfItsOwn) {
+  fetchedStudioNorth();
+  f.cloud->updateRecord("workspace", 501, {{"name", "Renamed"}});
+  const int before = detailRequests();
+  holder(501).refetch();
+  ASSERT_TRUE(f.pumpUntil([&] { return state(501).dataOrNull() && state(501).dataOrNull()->name == "Renamed"; }));
+  EXPECT_EQ(detailRequests(), before + 1);
+
+  // The first holder's fetch is under way when it is dropped and a new one asks for the record.
+  f.cloud->updateRecord("workspace", 501, {{"name", "Renamed again"}});
+  c->notifier(workspaceStateControllerProvider(501)).refetch();
+  subs.clear();
+  c->invalidate(workspaceStateControllerProvider(501));
+  holder(501).loadFetch();
+  ASSERT_TRUE(f.pumpUntil([&] {
+    return state(501).dataOrNull() && state(501).dataOrNull()->name == "Renamed again" &&
+           c->read(workspaceWorkProvider)->fetching.empty();
+  }));
+}
