@@ -10,6 +10,28 @@ RecordWork::RecordWork(const std::string& kind, const std::shared_ptr<Delay>& de
                             : nullptr),
       update(kind + " update queue", 1, WorkQueue::Order::arrival, std::nullopt, delay) {}
 
+void RecordWork::startFetch(std::int64_t id, std::weak_ptr<void> holder) {
+  fetching.insert(id);
+  fetchingFor_[id] = std::move(holder);
+}
+
+void RecordWork::refuseFetch(std::int64_t id, const std::weak_ptr<void>& holder, std::function<void()> fetchAgain) {
+  const auto running = fetchingFor_.find(id);
+  if (running == fetchingFor_.end()) return;  // a direct fetch: no queued one to wait for
+  const bool same = !running->second.expired() && !running->second.owner_before(holder) && !holder.owner_before(running->second);
+  if (!same) fetchAgain_[id] = std::move(fetchAgain);
+}
+
+void RecordWork::endFetch(std::int64_t id) {
+  fetching.erase(id);
+  fetchingFor_.erase(id);
+  const auto again = fetchAgain_.find(id);
+  if (again == fetchAgain_.end()) return;
+  std::function<void()> fetch = std::move(again->second);
+  fetchAgain_.erase(again);
+  fetch();
+}
+
 std::string behaviourKind(const LoadBehaviour& behaviour) {
   return behaviour.match([](const LoadBehaviourWebsockets&) { return std::string("websockets"); },
                          [](const LoadBehaviourNetworkFirstWebsocketEager&) { return std::string("networkFirstWebsocketEager"); },

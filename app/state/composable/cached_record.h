@@ -38,6 +38,8 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <functional>
+#include <map>
 #include <set>
 #include <stdexcept>
 #include <string>
@@ -82,6 +84,16 @@ struct RecordWork {
   std::unique_ptr<WorkQueue> fetchWs;  // oldest first, 4 at once, 20 ms after each
   WorkQueue update;                    // oldest first, 1 at once, no pause
   std::set<std::int64_t> fetching;     // ids with a fetch or push request queued or running
+
+  // A holder refused because its id is being fetched for another instance of the holder (one
+  // rebuilt meanwhile) would wait on an answer nobody publishes: its fetch runs once that one ends.
+  void startFetch(std::int64_t id, std::weak_ptr<void> holder);
+  void refuseFetch(std::int64_t id, const std::weak_ptr<void>& holder, std::function<void()> fetchAgain);
+  void endFetch(std::int64_t id);
+
+ private:
+  std::map<std::int64_t, std::weak_ptr<void>> fetchingFor_;
+  std::map<std::int64_t, std::function<void()>> fetchAgain_;
 };
 
 template <typename Record>
@@ -347,9 +359,10 @@ class CachedRecordController : public state::StateHolder<typename Kind::State> {
     RecordWork& work = *locked;
     if (!t.mounted() || work.fetching.count(t.id)) {
       log().warning(name(t.id) + " already in fetch queue ws=" + (ws ? "true" : "false"));
+      if (t.mounted()) work.refuseFetch(t.id, t.self->aliveToken(), [t, ws] { queueFetch(t, ws); });
       return;
     }
-    work.fetching.insert(t.id);
+    work.startFetch(t.id, t.self->aliveToken());
     if (ws && work.fetchWs) {
       work.fetchWs->add([t] { return fetchWsQueued(t); });
     } else {
@@ -363,7 +376,7 @@ class CachedRecordController : public state::StateHolder<typename Kind::State> {
     std::weak_ptr<RecordWork> work;
     std::int64_t id;
     ~LeaveFetching() {
-      if (auto w = work.lock()) w->fetching.erase(id);
+      if (auto w = work.lock()) w->endFetch(id);
     }
   };
 

@@ -389,9 +389,10 @@ void ComposableVersionStateController::queueFetch(const Task& t, bool autoDownlo
   if (!work) return;
   if (!t.mounted() || work->fetching.count(t.id)) {
     versionLog().warning(cvName(t.id) + " already in fetch queue ws=" + (ws ? "true" : "false"));
+    if (t.mounted()) work->refuseFetch(t.id, t.self->aliveToken(), [t, autoDownload, ws] { queueFetch(t, autoDownload, ws); });
     return;
   }
-  work->fetching.insert(t.id);
+  work->startFetch(t.id, t.self->aliveToken());
   if (ws) {
     work->fetchWs->add([t] { return fetchLatestWs(t); });
   } else {
@@ -410,7 +411,7 @@ QCoro::Task<ComposableVersion> ComposableVersionStateController::fetchLatest(Tas
     std::weak_ptr<cached::RecordWork> work;
     std::int64_t id;
     ~LeaveFetching() {
-      if (auto w = work.lock()) w->fetching.erase(id);
+      if (auto w = work.lock()) w->endFetch(id);
     }
   } leave{t.work, t.id};
   if (t.gone()) throw std::runtime_error("the application is closing");
@@ -497,7 +498,7 @@ QCoro::Task<> ComposableVersionStateController::fetchLatestWs(Task t) {
     std::weak_ptr<cached::RecordWork> work;
     std::int64_t id;
     ~LeaveFetching() {
-      if (auto w = work.lock()) w->fetching.erase(id);
+      if (auto w = work.lock()) w->endFetch(id);
     }
   } leave{t.work, t.id};
   if (t.gone()) co_return;

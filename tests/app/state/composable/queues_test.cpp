@@ -53,6 +53,20 @@ TEST_F(Queues, LoadsStartOldestFirst25MsApartAndRestFetchesRunNewestFirstOneAtAT
   for (std::int64_t id : ids) EXPECT_TRUE(state(id).dataOrNull()) << id;
 }
 
+// The first holder's answer is wasted once it is gone; the holder built in its place must not
+// wait on it for ever.
+TEST_F(Queues, AHolderRebuiltWhileItsPredecessorsFetchRunsGetsAFetchOfItsOwn) {
+  restartAt(seededUpdatedAt(301) + 1h);
+  f.cloud->delayNext(test::kComposableDetail, 1, 300);
+  holder(301).load(eagerLoad());
+  ASSERT_TRUE(f.pumpUntil([&] { return logged("fetching latest data c-301"); }));
+  subs.clear();
+  c->invalidate(composableStateControllerProvider(301));
+  holder(301).load(eagerLoad());
+  ASSERT_TRUE(f.pumpUntil([&] { return state(301).dataOrNull() && idle(); }));
+  EXPECT_EQ(f.requests(test::kComposableDetail), 2);
+}
+
 TEST_F(Queues, FourPushRequestsRunAtOnceAndLiveUpdatesApplyOneByOneInArrivalOrder) {
   restartAt(seededUpdatedAt(301) + 1h);
   f.cloud->delayNext(test::kComposableDetailWs, 5, 200);
