@@ -176,7 +176,7 @@ void SSEStateController::openSoon() {
 
 void SSEStateController::subscribe(const QString& idToken) {
   if (disposed_) return;
-  reported_.clear();
+  reader_.newConnection();
   client_ = ref().read(sseClientFactoryProvider)();
   ref().notifier(sseCorrelationIdProvider).renewFor(firebaseUser_);
   const std::string runId = ref().read(sseCorrelationIdProvider).toStdString();
@@ -196,34 +196,14 @@ void SSEStateController::subscribe(const QString& idToken) {
   reconnect_->subscribed();
 }
 
-void SSEStateController::reportOnce(const std::string& kind, const std::string& text) {
-  // One report per kind of fault and connection; the rest are only logged.
-  const std::string safe = redactForLog(text);
-  sseControllerLog().warning(safe);
-  if (!reported_.insert(kind).second) return;
-  reportUncaught(std::make_exception_ptr(std::runtime_error(safe)), "sse_controller");
-}
-
 void SSEStateController::onBlock(const SseBlock& block) {
   if (block.event.empty()) {
     sseControllerLog().finest("sse heartbeat received");
     reconnect_->heartbeat();
     return;
   }
-  sseControllerLog().finer("receieved event=" + block.event);
-  // Invalid UTF-8 fails the parse too.
-  const Json json = Json::parse(block.data, nullptr, false);
-  if (json.is_discarded() || !json.is_object()) {
-    reportOnce("data", "dropped an event whose data is not a JSON object: " + block.event);
-    return;
-  }
-  std::optional<SSEEvent> event;
-  try {
-    event = SSEEvent::fromJson(json);
-  } catch (const std::exception& e) {
-    reportOnce("parse", std::string("dropped an event that does not read: ") + e.what());
-    return;
-  }
+  const std::optional<SSEEvent> event = reader_.read(block);
+  if (!event) return;
   if (event->is<sse_event::RigConnectionCreate>()) {
     setState(SSEState::connected());
     ref().read(sseResyncRegistryProvider)->connected(firebaseUser_, ref().container());

@@ -19,6 +19,7 @@
 #include "app/platform/identity_service.h"
 #include "app/platform/sse_client.h"
 #include "app/state/container.h"
+#include "app/state/sse/sse_event_reader.h"
 #include "app/state/sse/sse_reconnect.h"
 #include "app/state/sse/sse_state.h"
 #include "app/utils/json.h"
@@ -62,7 +63,6 @@ class SSEStateController final : public state::StateHolder<SSEState> {
   void onFailure(const std::string& text);
   void dispatch(const SSEEvent& event);
   bool ownWorkspace(std::int64_t workspaceId);
-  void reportOnce(const std::string& kind, const std::string& text);
   bool live() const;
 
   std::optional<std::int64_t> workspaceId_;
@@ -73,7 +73,7 @@ class SSEStateController final : public state::StateHolder<SSEState> {
   std::unique_ptr<SseClient> client_;
   state::Subscription persistedListenerSub_;
   state::WorkTurns opens_;
-  std::set<std::string> reported_;  // error kinds already reported on this connection
+  SseEventReader reader_{"sse_controller"};
   bool disposed_ = false;
 };
 

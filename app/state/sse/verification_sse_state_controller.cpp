@@ -78,7 +78,7 @@ std::unique_ptr<SseReconnect> VerificationSSEStateController::newRun() {
 
 void VerificationSSEStateController::openStream() {
   verificationSseLog().info("starting sse subscription");
-  reported_.clear();
+  reader_.newConnection();
   client_ = ref().read(sseClientFactoryProvider)();
   const QUrl base = ref().read(serviceConfigProvider).sseUrl;
   const QUrl url = streamUrl(base, {subscriptionFor(loginTokenUid_, loginToken_)});
@@ -97,39 +97,21 @@ void VerificationSSEStateController::openStream() {
   reconnect_->subscribed();
 }
 
-void VerificationSSEStateController::reportOnce(const std::string& kind, const std::string& text) {
-  // One report per kind of fault and connection; the rest are only logged.
-  verificationSseLog().warning(redactForLog(text));
-  if (!reported_.insert(kind).second) return;
-  reportUncaught(std::make_exception_ptr(std::runtime_error(redactForLog(text))), "verification_sse_controller");
-}
-
 void VerificationSSEStateController::onBlock(const SseBlock& block) {
   if (block.event.empty()) {
     verificationSseLog().finest("sse heartbeat received");
     reconnect_->heartbeat();
     return;
   }
-  verificationSseLog().finer("receieved event=" + block.event);
-  const Json json = Json::parse(block.data, nullptr, false);
-  if (json.is_discarded() || !json.is_object()) {
-    reportOnce("data", "dropped an event whose data is not a JSON object: " + block.event);
-    return;
-  }
-  std::optional<SSEEvent> event;
-  try {
-    event = SSEEvent::fromJson(json);
-  } catch (const std::exception& e) {
-    reportOnce("parse", std::string("dropped an event that does not read: ") + e.what());
-    return;
-  }
+  const std::optional<SSEEvent> event = reader_.read(block);
+  if (!event) return;
   if (event->is<sse_event::RigConnectionCreate>()) {
     setState(SSEState::connected());
   } else if (event->is<sse_event::LoginTokenUpdate>()) {
     onLoginTokenUpdate(*event);
   } else if (!event->is<sse_event::SubscriptionSet>()) {
     // Nothing else is subscribed here.
-    reportOnce("unhandled " + std::string(event->type()), "unhandled " + event->toString());
+    reader_.reportOnce("unhandled " + std::string(event->type()), "unhandled " + event->toString());
   }
 }
 

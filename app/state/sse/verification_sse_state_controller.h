@@ -14,6 +14,7 @@
 #include "app/data_models/sse/sse_event.h"
 #include "app/platform/sse_client.h"
 #include "app/state/container.h"
+#include "app/state/sse/sse_event_reader.h"
 #include "app/state/sse/sse_reconnect.h"
 #include "app/state/sse/sse_state.h"
 #include "app/utils/instant.h"
@@ -46,7 +47,6 @@ class VerificationSSEStateController final : public state::StateHolder<SSEState>
   void onBlock(const SseBlock& block);
   void onError(const std::string& message);
   void onLoginTokenUpdate(const SSEEvent& event);
-  void reportOnce(const std::string& kind, const std::string& text);
   std::unique_ptr<SseReconnect> newRun();
 
   std::string loginTokenUid_;
@@ -54,7 +54,7 @@ class VerificationSSEStateController final : public state::StateHolder<SSEState>
   std::uint64_t timers_ = 0;  // the restart after a final failure: an older turn's does nothing
   std::unique_ptr<SseReconnect> reconnect_;
   std::unique_ptr<SseClient> client_;
-  std::set<std::string> reported_;  // kinds reported on the current connection
+  SseEventReader reader_{"verification_sse_controller"};
   bool disposed_ = false;
 };
 
