@@ -22,6 +22,7 @@
 #include <QCoro/QCoroTask>
 
 #include "app/data_models/common/load_behaviour.h"
+#include "app/data_models/composables/composable.h"
 #include "app/data_models/composables/composable_version.h"
 #include "app/data_models/composables/splat/splat.h"
 #include "app/state/composable/cached_record.h"
@@ -73,6 +74,13 @@ class ComposableVersionStateController : public state::StateHolder<ComposableVer
   QCoro::Task<ComposableVersion> convertStandardScene();
   QCoro::Task<Splat> generateSplat(std::string versionUid);
   QCoro::Task<Splat> regenerateSplat(std::string versionUid, bool rerender = false);
+
+  // Scene files (composable_version_files.cpp): the hand-over of a finished download; checks that
+  // the version's files are all in the dependencies folder, then unpacks the scene.
+  QCoro::Task<> onDownloaded();
+  // A Blender scene saved by an add-on becomes a new version of `version`
+  // (composable_version_save.cpp); failures end in the state, not in the caller.
+  QCoro::Task<> updateBlendScene(std::string finalChecksum, Composable composable, ComposableVersion version);
 
   // One cache write: the raw merged object when given, else the record's own JSON; with a
   // full-update time, that and `now` as the store time.

@@ -1,0 +1,34 @@
+#pragma once
+
+// What every add-on message handler answers: a JSON object or an error text, written back as the
+// reply to the add-on's request.
+
+#include <string>
+
+#include "app/utils/json.h"
+#include "app/utils/tagged_union.h"
+
+namespace vorlane {
+
+struct HTTPResponseJson {
+  Json response = Json::object();
+  bool operator==(const HTTPResponseJson&) const = default;
+};
+
+struct HTTPResponseError {
+  std::string message;
+  bool operator==(const HTTPResponseError&) const = default;
+};
+
+class HTTPResponse : public TaggedUnion<HTTPResponseJson, HTTPResponseError> {
+ public:
+  using TaggedUnion::TaggedUnion;
+
+  static HTTPResponse json(Json response) { return HTTPResponseJson{std::move(response)}; }
+  static HTTPResponse error(std::string message) { return HTTPResponseError{std::move(message)}; }
+
+  // "HTTPResponse.json(response: {...})" or "HTTPResponse.error(message: ...)".
+  std::string toString() const;
+};
+
+}  // namespace vorlane
