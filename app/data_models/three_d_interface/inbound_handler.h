@@ -16,6 +16,7 @@
 
 #include "app/data_models/common/record_union.h"
 #include "app/data_models/common/value_record.h"
+#include "app/data_models/three_d_interface/composable_jdi/inbound_composable_jdi.h"
 #include "app/data_models/three_d_interface/connection_jdi/inbound_connection_jdi.h"
 
 namespace vorlane {
@@ -25,13 +26,19 @@ struct InboundHandlerConnection {
   InboundConnectionJdi event{};
   static constexpr auto fields() { return std::tuple{record::field("event", &InboundHandlerConnection::event)}; }
 };
+struct InboundHandlerComposable {
+  static constexpr std::string_view kName = "composable", kText = "ComposableJdi";
+  InboundComposableJdi event{};
+  static constexpr auto fields() { return std::tuple{record::field("event", &InboundHandlerComposable::event)}; }
+};
 // Sent by add-ons to probe the endpoint; nothing else of the message is read.
 struct InboundHandlerDummy {
   static constexpr std::string_view kName = "dummy", kText = "dummy";
 };
 
 class InboundHandler
-    : public record::RecordUnion<InboundHandler, InboundHandlerConnection, InboundHandlerDummy> {
+    : public record::RecordUnion<InboundHandler, InboundHandlerConnection, InboundHandlerComposable,
+                                 InboundHandlerDummy> {
  public:
   static constexpr std::string_view kName = "InboundHandler";
   static constexpr std::string_view kKey = "jdi_key";
@@ -39,6 +46,7 @@ class InboundHandler
   VORLANE_RECORD_UNION(InboundHandler)
 
   static InboundHandler connection(InboundConnectionJdi event) { return InboundHandlerConnection{std::move(event)}; }
+  static InboundHandler composable(InboundComposableJdi event) { return InboundHandlerComposable{std::move(event)}; }
   static InboundHandler dummy() { return InboundHandlerDummy{}; }
 };
 
