@@ -1,5 +1,4 @@
 import QtQuick
-import Vorlane.Common
 import Vorlane.BlenderExecutable
 
 PluginDialog {

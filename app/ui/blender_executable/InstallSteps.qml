@@ -53,7 +53,10 @@ Column {
             contentItem: Row {
                 spacing: 6
                 TintedIcon { path: Icons.contentCopy; size: 16; anchors.verticalCenter: parent.verticalCenter }
-                PlainText { text: steps.repositoryAddress; color: Theme.primary; font.pixelSize: Theme.bodyMediumSize }
+                PlainText {
+                    text: steps.repositoryAddress; color: Theme.primary; font.pixelSize: Theme.bodyMediumSize
+                    anchors.verticalCenter: parent.verticalCenter
+                }
             }
             onClicked: {
                 ViewKit.copyToClipboard(steps.repositoryAddress)

@@ -21,7 +21,7 @@ ModalRoute {
     background: Rectangle { color: Theme.surface; radius: Theme.dialogRadius }
     closePolicy: installState === 1 ? Popup.CloseOnPressOutside : Popup.CloseOnPressOutside | Popup.CloseOnEscape
 
-    contentItem: Column {
+    Column {
         spacing: 24
         PlainText {
             objectName: "dialogTitle"
@@ -44,11 +44,17 @@ ModalRoute {
             }
             Item { width: 8; height: 1; visible: dialog.installState === 2 }
             ToolButton {
+                id: copyButton
                 objectName: "copyErrorButton"
                 visible: dialog.installState === 2
                 implicitWidth: 36
                 implicitHeight: 36
-                contentItem: TintedIcon { path: Icons.contentCopy; size: 18 }
+                contentItem: Item { TintedIcon { anchors.centerIn: parent; path: Icons.contentCopy; size: 18 } }
+                background: Rectangle {
+                    radius: 8
+                    color: Theme.tertiary
+                    opacity: copyButton.down ? 1 : copyButton.hovered ? 0.6 : 0
+                }
                 onClicked: ViewKit.copyToClipboard(dialog.model.errorText())
             }
             Item { width: 16; height: 1 }

@@ -7,6 +7,7 @@
 #include <QQuickView>
 #include <QTest>
 
+#include "app/main.h"
 #include "app/platform/file_picker.h"
 #include "app/setup.h"
 #include "app/state/engine_container.h"
