@@ -1,6 +1,7 @@
 #include "tools/fake_cloud/fake_cloud.h"
 
 #include "tools/fake_cloud/accounts.h"
+#include "tools/fake_cloud/addon_service.h"
 
 #include <QPointer>
 #include <QRandomGenerator>
@@ -70,6 +71,7 @@ struct FakeCloud::Impl {
   VersionService versions{core, [this](const std::string& type, const Json& data) { return pushToOwner(type, data); },
                           [this](const std::string& key, qint64 valid) { return storage.signedDownloadUrl(key, valid); }};
   RestService rest{core, auth, checkout, composables};
+  AddonService addons{core, options.dataDir.isEmpty() ? FakeCloud::defaultDataDir() : options.dataDir};
   std::unique_ptr<GraphqlService> graphql;
   std::unique_ptr<EventGateway> gateway;
   std::unique_ptr<HttpServer> server;
@@ -201,7 +203,7 @@ struct FakeCloud::Impl {
     if (get && path == QLatin1String("/macos/appcast.xml")) {
       return exchange->respond(HttpResponse::bytes(200, "application/xml", appcastXml(core.state.appcast, core.baseUrl)));
     }
-    if (get && path == QLatin1String("/index.json")) return exchange->respond(HttpResponse::json(200, core.state.addonIndex));
+    if (AddonService::handles(path)) return exchange->respond(addons.handle(request));
     if (path.startsWith(QLatin1String("/api/")) && (path.endsWith(QLatin1String("/envelope/")) || path.endsWith(QLatin1String("/store/")))) {
       return exchange->respond(crashReport(request));
     }
@@ -259,6 +261,7 @@ HttpResponse FakeCloud::Impl::control(const HttpRequest& request) {
     if (request.method == "POST") {
       if (auto answer = composables.control(action, body)) return *answer;
       if (auto answer = versions.control(action, body)) return *answer;
+      if (auto answer = addons.control(action, body)) return *answer;
       if (auto answer = gatewayControl(core, *gateway, action, body)) return *answer;
     }
     if (request.method == "GET" && action == QLatin1String("state")) {
