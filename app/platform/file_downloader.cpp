@@ -22,7 +22,10 @@ namespace {
 class FileTransfer final : public FileDownloadHandle {
  public:
   explicit FileTransfer(FileDownloadTask task) : task_(std::move(task)), file_(task_.destination) {}
-  ~FileTransfer() override { cancel(); }
+  // A transfer given up unfinished goes like a cancel; a finished file is the caller's.
+  ~FileTransfer() override {
+    if (!ended_) cancel();
+  }
 
   void begin(QNetworkAccessManager& network, int stallTimeoutMs) {
     if (!file_.open(QIODevice::WriteOnly | QIODevice::Truncate)) {

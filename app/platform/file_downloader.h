@@ -23,7 +23,8 @@ namespace vorlane {
 class FileDownloadHandle {
  public:
   virtual ~FileDownloadHandle() = default;
-  // Stops the transfer; with delete-on-cancel the partial file is removed. No report follows.
+  // Stops the transfer; with delete-on-cancel its file is removed, finished or not. No report
+  // follows. Dropping the last handle of an unfinished transfer cancels it.
   virtual void cancel() = 0;
 };
 

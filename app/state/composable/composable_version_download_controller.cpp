@@ -52,7 +52,7 @@ std::string moveVerifiedIntoDeps(std::vector<DownloadMove> moves, std::string de
       fs::copy_file(m.from, staged, fs::copy_options::overwrite_existing, ec);
       if (ec) {
         fs::remove(staged, ec);
-        return "Cannot move a downloaded file into " + depsFolder;
+        return "Cannot move a downloaded file into " + depsFolder + ": " + ec.message();
       }
       fs::remove(m.from, ec);
     }
@@ -64,6 +64,16 @@ std::string moveVerifiedIntoDeps(std::vector<DownloadMove> moves, std::string de
     }
   }
   return {};
+}
+
+// The checksum of a file already in place; empty when it cannot be read, so that it is replaced.
+QCoro::Task<QString> presentChecksum(QString path) {
+  try {
+    const QString checksum = co_await getBase64Checksum(std::move(path));
+    co_return checksum;
+  } catch (const std::exception&) {
+    co_return QString();
+  }
 }
 
 bool downloadAllVerified(const std::vector<DownloadingFile>& files) {
@@ -171,8 +181,8 @@ QCoro::Task<std::vector<DownloadingFile>> ComposableVersionDownloadController::_
                           QDir(downloads).filePath(QUuid::createUuid().toString(QUuid::WithoutBraces)).toStdString()};
     const QString path = QString::fromStdString(f.filePath);
     const QFileInfo info(path);
-    if (info.exists() && info.isFile() && !info.isSymLink()) {
-      present.emplace_back(getBase64Checksum(path));
+    if (info.isFile() && !info.isSymLink()) {
+      present.emplace_back(presentChecksum(path));
     } else {
       present.emplace_back(std::nullopt);
     }
@@ -189,8 +199,11 @@ QCoro::Task<std::vector<DownloadingFile>> ComposableVersionDownloadController::_
       }
       downloadControllerLog().fine("deleting bad file " + f.filePath);
       if (!QFile::remove(path)) throw FileSystemError("Cannot delete " + f.filePath);
-    } else if (QFileInfo(path).isSymLink() || QFileInfo(path).isDir()) {
-      // Not ours to replace: a dependency name must be a plain file.
+    } else if (QFileInfo(path).isSymLink()) {
+      // A link is never trusted as a dependency; only the link itself goes.
+      downloadControllerLog().fine("deleting bad file " + f.filePath);
+      if (!QFile::remove(path)) throw FileSystemError("Cannot delete " + f.filePath);
+    } else if (QFileInfo::exists(path)) {
       throw FileSystemError("Not a file: " + f.filePath);
     }
     downloadControllerLog().finest("downloading " + f.request.toString() + " -> " + f.filePath);

@@ -17,6 +17,7 @@
 
 #include <gtest/gtest.h>
 
+#include "app/data_models/composables/dep_helpers.h"
 #include "app/state/composable/composable_version_download_controller.h"
 #include "app/state/directories/directory_providers.h"
 #include "app/state/settings/local_settings_controller.h"
@@ -63,6 +64,8 @@ struct DownloadFixture {
     const fake_cloud::Json seeded = f.cloud->control("blender-versions/seed");
     for (const auto& v : seeded.at("composable_versions")) versions[v.at("id").get<std::int64_t>()] = Json::parse(v.dump());
     c = f.makeContainer({fakes::folderAt(depsPathProvider, deps), fakes::folderAt(tmpDownloadDirectoryProvider, downloads)});
+    // The settings load on the loop at start, as in the application.
+    EXPECT_TRUE(f.pumpUntil([&] { return c->read(localSettingsStateProvider).loaded() != nullptr; }));
   }
   ~DownloadFixture() {
     sub.reset();
@@ -87,7 +90,13 @@ struct DownloadFixture {
   // Starts a download and lets it run until `done` holds.
   bool download(std::int64_t id, const std::function<bool()>& done, int rounds = 2000) {
     launch(holder(id).downloadComposable(version(id)), "test download");
-    return f.pumpUntil(done, rounds);
+    const bool reached = f.pumpUntil(done, rounds);
+    if (!reached) {
+      std::string trail;
+      for (std::size_t i = logs.size() > 12 ? logs.size() - 12 : 0; i < logs.size(); ++i) trail += logs[i] + "\n";
+      ADD_FAILURE() << "stuck in " << state(id).logText() << "\n" << trail;
+    }
+    return reached;
   }
   bool failed(std::int64_t id) {
     const auto* d = state(id).downloadingOrNull();
@@ -199,7 +208,8 @@ TEST(VersionDownload, FaultsEndInARetryableFailureAndTheRetryCompletes) {
        [&](DownloadFixture& d) { d.f.cloud->failNext(QString::fromStdString(kFilesPrefix + src), 1, 500); },
        FileDownloadFailure::Kind::downloadFailure, "Download failed with status code: 500 at ", -1},
       {"dropped connection",
-       [&](DownloadFixture& d) { d.f.cloud->dropNext(QString::fromStdString(kFilesPrefix + src), 1); },
+       // The network stack sends a dropped request again by itself: drop every attempt.
+       [&](DownloadFixture& d) { d.f.cloud->dropNext(QString::fromStdString(kFilesPrefix + src), 20); },
        FileDownloadFailure::Kind::downloadFailure, "Download failed (", -1},
   };
   for (const Case& k : cases) {
@@ -215,7 +225,9 @@ TEST(VersionDownload, FaultsEndInARetryableFailureAndTheRetryCompletes) {
     EXPECT_EQ(dl->downloadFailure->message().rfind(k.textPart, 0), 0u) << dl->downloadFailure->message();
     EXPECT_NE(dl->downloadFailure->message().find("/_storage/files/" + src), std::string::npos);
     EXPECT_EQ(dl->downloadFailure->message().find("Signature"), std::string::npos);
-    if (k.progress != -1) EXPECT_EQ(dl->progress, k.progress);
+    if (k.progress != -1) {
+      EXPECT_EQ(dl->progress, k.progress);
+    }
     EXPECT_TRUE(downloadFolderFiles(d.downloads).isEmpty());
     const QString srcDep = d.needed(kWithDeltas)[2].first;
     EXPECT_FALSE(QFile::exists(srcDep));
@@ -223,6 +235,7 @@ TEST(VersionDownload, FaultsEndInARetryableFailureAndTheRetryCompletes) {
       EXPECT_FALSE(name.startsWith('.')) << name.toStdString();
     }
 
+    d.f.cloud->clearFaults();
     d.seen.clear();
     ASSERT_TRUE(d.download(kWithDeltas, [&] { return d.handedOver(kWithDeltas); }));
     expectAllInDeps(d, kWithDeltas);
@@ -263,7 +276,7 @@ TEST(VersionDownload, OneVerifiedFileOfThreeIsAThird) {
   d.f.cloud->delayNext(QStringLiteral("/_storage/files/blender/3901/src"), 1, 1500);
   ASSERT_TRUE(d.download(kOneDeltaFree, [&] {
     const auto* dl = d.state(kOneDeltaFree).downloadingOrNull();
-    return dl && dl->progress > 0;
+    return dl && dl->downloadingFiles.size() == 3 && dl->downloadingFiles[0].progress == 1.0;
   }));
   const auto* dl = d.state(kOneDeltaFree).downloadingOrNull();
   ASSERT_TRUE(dl);
@@ -364,6 +377,7 @@ TEST(VersionDownloadKillChild, DownloadsUntilKilled) {
   f.cloud->control("downloads/faults", {{"key", "3902/src"}, {"slow", {{"chunk_bytes", 16}, {"interval_ms", 100}}}});
   auto c = f.makeContainer({fakes::folderAt(depsPathProvider, root + "/deps/"),
                             fakes::folderAt(tmpDownloadDirectoryProvider, root + "/downloads")});
+  ASSERT_TRUE(f.pumpUntil([&] { return c->read(localSettingsStateProvider).loaded() != nullptr; }));
   ComposableVersion version;
   for (const auto& v : seeded.at("composable_versions")) {
     if (v.at("id") == kWithDeltas) version = ComposableVersion::fromJson(Json::parse(v.dump()));
