@@ -147,7 +147,7 @@ class FileTransfer final : public FileDownloadHandle {
     QNetworkReply* reply = reply_;
     reply_ = nullptr;
     QObject::disconnect(reply, nullptr, nullptr, nullptr);
-    if (reply->isRunning()) reply->abort();
+    // Deleting an unfinished reply aborts it; later, so that no abort runs inside its own signal.
     reply->deleteLater();
   }
 
