@@ -12,6 +12,7 @@
 #include <set>
 
 #include "tools/fake_cloud/auth_service.h"
+#include "tools/fake_cloud/blender_scene_service.h"
 #include "tools/fake_cloud/checkout_completion.h"
 #include "tools/fake_cloud/checkout_service.h"
 #include "tools/fake_cloud/cloud_state.h"
@@ -72,6 +73,7 @@ struct FakeCloud::Impl {
                           [this](const std::string& key, qint64 valid) { return storage.signedDownloadUrl(key, valid); }};
   RestService rest{core, auth, checkout, composables};
   AddonService addons{core, options.dataDir.isEmpty() ? FakeCloud::defaultDataDir() : options.dataDir};
+  BlenderSceneService blenderScenes{core, [this](const std::string& key, qint64 valid) { return storage.signedDownloadUrl(key, valid); }};
   std::unique_ptr<GraphqlService> graphql;
   std::unique_ptr<EventGateway> gateway;
   std::unique_ptr<HttpServer> server;
@@ -150,6 +152,11 @@ struct FakeCloud::Impl {
     if (request.path.startsWith(QLatin1String(kControlPrefix))) return exchange->respond(control(request));
     ++requestCounts[request.path];
     record(request);
+    if (StorageService::handles(request.path)) {
+      if (const auto fault = blenderScenes.takeFault(request.path)) {
+        return BlenderSceneService::serveFaulted(exchange, *fault, storage.handle(request));
+      }
+    }
 
     for (auto it = faults.begin(); it != faults.end(); ++it) {
       if (!request.path.startsWith(it->pathPrefix)) continue;
@@ -262,6 +269,7 @@ HttpResponse FakeCloud::Impl::control(const HttpRequest& request) {
       if (auto answer = composables.control(action, body)) return *answer;
       if (auto answer = versions.control(action, body)) return *answer;
       if (auto answer = addons.control(action, body)) return *answer;
+      if (auto answer = blenderScenes.control(action, body)) return *answer;
       if (auto answer = gatewayControl(core, *gateway, action, body)) return *answer;
     }
     if (request.method == "GET" && action == QLatin1String("state")) {
