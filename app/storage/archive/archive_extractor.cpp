@@ -14,6 +14,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <memory>
 #include <utility>
 
@@ -254,6 +255,7 @@ class Unpacker {
     if (rel.empty()) return skip(name, "outside the folder");
     const auto fill = [&](int fd) -> std::int64_t {
       std::int64_t written = 0;
+      la_int64_t end = 0;
       for (;;) {
         const void* buf = nullptr;
         size_t size = 0;
@@ -264,9 +266,11 @@ class Unpacker {
           throw ArchiveError("cannot read " + rel + " from " + archivePath_.toStdString() + ": " + errorOf(a));
         }
         written += extractorWriteAll(fd, static_cast<const char*>(buf), size, offset, rel);
+        end = std::max(end, offset + static_cast<la_int64_t>(size));
       }
       // A sparse entry may end in a hole.
-      if (archive_entry_size_is_set(entry) && ::ftruncate(fd, archive_entry_size(entry)) != 0) {
+      if (archive_entry_size_is_set(entry) && end < archive_entry_size(entry) &&
+          ::ftruncate(fd, archive_entry_size(entry)) != 0) {
         throw FileSystemError(extractorErrno("cannot write " + rel));
       }
       return written;
