@@ -85,11 +85,13 @@ QString filesLocalIsoTime(Instant now) {
   return local.toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss")) + QString::fromLatin1(fraction);
 }
 
-// A new, uniquely named folder beside `path` (same file system), hidden from the user.
+// A new, uniquely named folder beside `path` (same file system), hidden from the user and from
+// the manifest lookups.
 QString filesMakeHiddenSibling(const QString& path, const QString& tag) {
   const QFileInfo info(QDir::cleanPath(path));
-  QByteArray pattern = QFile::encodeName(
-      QDir(info.absolutePath()).filePath(QStringLiteral(".") + info.fileName() + tag + QStringLiteral("-XXXXXX")));
+  QByteArray pattern = QFile::encodeName(QDir(info.absolutePath())
+                                             .filePath(QString::fromLatin1(kWorkEntryPrefix) + tag + QStringLiteral("-") +
+                                                       info.fileName().left(64) + QStringLiteral("-XXXXXX")));
   if (!::mkdtemp(pattern.data())) {
     throw FileSystemError("cannot create a folder beside " + path.toStdString() + ": " + std::strerror(errno));
   }
@@ -250,7 +252,7 @@ QCoro::Task<cv_state::Synced> filesExtractSteps(FilesHost h, cv_state::Synced st
     }
     QDir().mkpath(QFileInfo(folder).absolutePath());
     // Filled beside its place and renamed into it, so the folder appears complete or not at all.
-    FilesFolderCleanup staged{filesMakeHiddenSibling(folder, QStringLiteral(".extracting"))};
+    FilesFolderCleanup staged{filesMakeHiddenSibling(folder, QStringLiteral("extracting"))};
     co_await filesFillSceneFolder(idName, version, composable, staged.path, finalPath, folders.deps);
     ArchiveExtractor::moveFolderIntoPlace(staged.path, folder);
     staged.path.clear();

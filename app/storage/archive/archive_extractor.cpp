@@ -63,8 +63,8 @@ struct ArchiveDeleter {
 
 std::string extractorTempName() {
   static thread_local std::mt19937_64 rng{std::random_device{}()};
-  char buf[40];
-  std::snprintf(buf, sizeof buf, ".vorlane-part-%016llx", static_cast<unsigned long long>(rng()));
+  char buf[48];
+  std::snprintf(buf, sizeof buf, "%spart-%016llx", kWorkEntryPrefix, static_cast<unsigned long long>(rng()));
   return buf;
 }
 
@@ -143,7 +143,7 @@ class SafeFolder {
   // inside it; on another file system (the folder is a mount point) they go next to their file.
   void openStaging(const QString& folder) {
     const QString parent = QFileInfo(QDir::cleanPath(folder)).absolutePath();
-    QByteArray pattern = QFile::encodeName(QDir(parent).filePath(QStringLiteral(".vorlane-unpack-XXXXXX")));
+    QByteArray pattern = QFile::encodeName(QDir(parent).filePath(QString::fromLatin1(kWorkEntryPrefix) + QStringLiteral("unpack-XXXXXX")));
     if (!::mkdtemp(pattern.data())) return;
     stagingPath_ = pattern;
     staging_ = ExtractorFd(::open(stagingPath_.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));

@@ -329,6 +329,22 @@ TEST(SceneFilesExtraction, TakenFolderNameGivesADatedSibling) {
   EXPECT_EQ(sceneFilesRead(fx.scenes + "/" + sibling + "/scene.blend"), kSceneFilesStates[0].at("scene.blend"));
 }
 
+TEST(SceneFilesExtraction, InterruptedUnpackIsNotTakenForTheSceneFolder) {
+  SceneFilesFixture fx;
+  const SceneFilesVersion v = fx.version({kSceneFilesStates[0]}, false, false);
+  // What a run killed between the manifest and the rename leaves beside the folder.
+  const QString leftover = QString(fx.scenes + "/%1extracting-Courtyard-abc123").arg(kWorkEntryPrefix);
+  QDir().mkpath(leftover);
+  SceneFilesFixture::ArchiveFixturePut(leftover + "/scene.blend", "half");
+  SceneFilesFixture::ArchiveFixturePut(leftover + "/scene.yaml",
+                                       "composable_uid: \"c\"\nversion_uid: \"cv_scene_files\"\nversion: \"0.0.1\"");
+  const cv_state::Synced shown = fx.show(v);
+  EXPECT_FALSE(shown.extracted);
+  ASSERT_EQ(fx.run(fx.holder().extract()), "");
+  EXPECT_EQ(sceneFilesRead(fx.newFolder() + "/scene.blend"), kSceneFilesStates[0].at("scene.blend"));
+  EXPECT_EQ(sceneFilesRead(leftover + "/scene.blend"), "half");
+}
+
 TEST(SceneFilesExtraction, SkyCaptureWithoutHdrExtractsWithoutLightCapture) {
   SceneFilesFixture fx;
   const SceneFilesVersion v = fx.version({kSceneFilesStates[0]}, true, true, false);
