@@ -352,10 +352,10 @@ const state::Provider<std::shared_ptr<FailedExtractions>> failedExtractionsProvi
     state::Lifetime::KeepAlive);
 
 QCoro::Task<> ComposableVersionStateController::onDownloaded() {
-  return filesRunOnDownloaded(filesHostOf(ref().container(), id_));
+  return filesRunOnDownloaded(filesHostOf(ref().container(), id()));
 }
 
-QCoro::Task<> ComposableVersionStateController::extract() { return filesRunExtract(filesHostOf(ref().container(), id_)); }
+QCoro::Task<> ComposableVersionStateController::extract() { return filesRunExtract(filesHostOf(ref().container(), id())); }
 
 QString ComposableVersionStateController::getBlendFinalDepPath(const std::string& checksum, const QString& depsFolder) {
   return DepHelpers::depPath(FileDownloadRequest{checksum, FileDownloadType::tar(), {}, {}}, depsFolder);
