@@ -18,13 +18,12 @@ struct AssetSourceSlot {
   const char* typeKey;
   const char* slotKey;
   const char* fileClass;
-  const char* versionTypeKey;
 };
 const AssetSourceSlot kAssetSourceSlots[] = {
-    {"BlenderComposableAssetTypeIn", "blend_src_upload_slot_uid", "asset_blend", "BlenderComposableAssetType"},
-    {"GltfComposableAssetTypeIn", "gltf_src_upload_slot_uid", "asset_glb", "GltfComposableAssetType"},
-    {"UsdzComposableAssetTypeIn", "usdz_src_upload_slot_uid", "asset_usdz", "UsdzComposableAssetType"},
-    {"BlendZipComposableAssetTypeIn", "blend_zip_upload_slot_uid", "asset_blend_zip", "BlendZipComposableAssetType"},
+    {"BlenderComposableAssetTypeIn", "blend_src_upload_slot_uid", "asset_blend"},
+    {"GltfComposableAssetTypeIn", "gltf_src_upload_slot_uid", "asset_glb"},
+    {"UsdzComposableAssetTypeIn", "usdz_src_upload_slot_uid", "asset_usdz"},
+    {"BlendZipComposableAssetTypeIn", "blend_zip_upload_slot_uid", "asset_blend_zip"},
 };
 
 std::string assetError(const std::string& message, int code) { return Json{{"message", message}, {"code", code}}.dump(); }
@@ -210,9 +209,6 @@ HttpResponse createAssetVersion(CloudCore& core, const Json& body, bool owner) {
   created["status"] = {{"status_type", "BuildingComposableVersionStatus"}, {"stage", "QueuedComposableBuildingStage"}};
   created["created_at"] = now;
   created["updated_at"] = now;
-  const auto& slot = core.state.uploadSlots.at(assetType[kind->slotKey].get<std::string>());
-  created["composable_type"]["asset_type"]["asset_type_key"] = kind->versionTypeKey;
-  created["composable_type"]["asset_type"]["src_checksum"] = slot.checksum;
   core.state.composableVersions.push_back(created);
   return HttpResponse::json(200, created);
 }

@@ -23,7 +23,7 @@ namespace {
 Logger& sourceLog() { return Logger::get("asset_upload_controller"); }
 
 [[noreturn]] void sourceUnhandled(const AssetUploadState& s) {
-  throw std::runtime_error("unhandled " + redactForLog(s.toString()));
+  throw std::runtime_error("unhandled " + s.toString());
 }
 
 QCoro::Task<> uploadAssetSource(AssetUploadController* self, state::WorkGuard turn, SlotUploader* uploader, std::string path,

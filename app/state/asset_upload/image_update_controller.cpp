@@ -27,7 +27,7 @@ Logger& imageLog() { return Logger::get("image_update_controller"); }
 constexpr char kImageUpdateUnknownError[] = "An unknown error occured when updating asset.";
 constexpr QRgb kImageFallbackColour = 0xFF8E8E93;
 
-[[noreturn]] void imageUnhandled(const ImageUpdateState& s) { throw std::runtime_error("unhandled " + redactForLog(s.toString())); }
+[[noreturn]] void imageUnhandled(const ImageUpdateState& s) { throw std::runtime_error("unhandled " + s.toString()); }
 
 std::string imageFileName(const std::string& path) { return QFileInfo(QString::fromStdString(path)).fileName().toStdString(); }
 
@@ -175,8 +175,8 @@ QCoro::Task<> ImageUpdateController::updateThumbnail(ComposableVersion version) 
   imageLog().info("updateThumbnail");
   const auto* loaded = state().as<image_update_state::FileLoaded>();
   if (!loaded) imageUnhandled(state());
-  return updateThumbnailVersion(this, guard(), &uploader(), ref().read(composableRepositoryProvider), loaded->imageFilePath,
-                                loaded->backgroundHex, std::move(version));
+  co_await updateThumbnailVersion(this, guard(), &uploader(), ref().read(composableRepositoryProvider), loaded->imageFilePath,
+                                  loaded->backgroundHex, std::move(version));
 }
 
 }  // namespace vorlane
