@@ -20,6 +20,7 @@
 #include <string>
 
 #include <QCoro/QCoroTask>
+#include <QString>
 
 #include "app/data_models/common/load_behaviour.h"
 #include "app/data_models/composables/composable.h"
@@ -78,9 +79,19 @@ class ComposableVersionStateController : public state::StateHolder<ComposableVer
   // Scene files (composable_version_files.cpp): the hand-over of a finished download; checks that
   // the version's files are all in the dependencies folder, then unpacks the scene.
   QCoro::Task<> onDownloaded();
-  // A Blender scene saved by an add-on becomes a new version of `version`
-  // (composable_version_save.cpp); failures end in the state, not in the caller.
+  // A Blender scene saved by an add-on becomes the next content of `version`
+  // (composable_version_save.cpp); failures end in the state, not in the caller. One save per
+  // composable runs at a time: a save during a run waits, and the saves that wait coalesce into one.
   QCoro::Task<> updateBlendScene(std::string finalChecksum, Composable composable, ComposableVersion version);
+  // The upload of a save's delta and the version update, ending on `synced` (the base version's,
+  // prepared by the caller); answers the updated version, or records the failure and raises it.
+  QCoro::Task<ComposableVersion> updateComposableVersion(cv_state::Synced synced, Composable composable,
+                                                         std::string deltaChecksum, QString deltaPath,
+                                                         std::string newFinalChecksum);
+  // One progress report of that upload, eased into the `updating` state a tenth of the gap per frame.
+  QCoro::Task<> smoothUploadProgress(double progress, ComposableVersion base);
+  // Rebuilds the scene archive of `version` at `finalPath` from its source and deltas.
+  QCoro::Task<> compactVersion(std::string finalChecksum, QString finalPath, ComposableVersion version);
 
   // One cache write: the raw merged object when given, else the record's own JSON; with a
   // full-update time, that and `now` as the store time.
