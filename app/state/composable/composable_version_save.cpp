@@ -11,6 +11,7 @@
 
 #include <chrono>
 #include <coroutine>
+#include <cstdio>
 #include <exception>
 #include <map>
 #include <memory>
@@ -134,9 +135,14 @@ class SaveGate {
     std::vector<std::coroutine_handle<>> waiting = std::move(waiting_);
     for (std::coroutine_handle<> h : waiting) QTimer::singleShot(0, [h] { h.resume(); });
   }
-  bool await_ready() const noexcept { return open_; }
-  void await_suspend(std::coroutine_handle<> h) { waiting_.push_back(h); }
-  void await_resume() const noexcept {}
+  // The awaiter refers to the gate: awaiters may be copied on their way to the coroutine.
+  struct Awaiter {
+    SaveGate* gate;
+    bool await_ready() const noexcept { return gate->open_; }
+    void await_suspend(std::coroutine_handle<> h) { gate->waiting_.push_back(h); }
+    void await_resume() const noexcept {}
+  };
+  Awaiter wait() { return Awaiter{this}; }
 
  private:
   bool open_ = false;
@@ -221,7 +227,9 @@ QCoro::Task<> saveTellCurrent(SaveHost host, std::int64_t composableId) {
 
 QCoro::Task<> savePause(state::Container* container) {
   const Duration pause = container->read(blendSavePacingProvider).stagePause;
-  if (pause > Duration::zero()) co_await container->read(delayProvider)->wait(pause);
+  if (pause <= Duration::zero()) co_return;
+  const std::shared_ptr<Delay> delay = container->read(delayProvider);
+  co_await delay->wait(pause);
 }
 
 // The scene folder a save tars: the one whose manifest names the base version; the composable's
@@ -238,13 +246,88 @@ QCoro::Task<QString> saveSceneFolder(DepHelpers::Folders folders, Composable com
   co_return out;
 }
 
+// A failure comes back as its text, not as Qt's wrapper of it.
+std::pair<QByteArray, std::string> saveTarOnWorker(QString folder, QString file) {
+  try {
+    return {createTar(folder, file), {}};
+  } catch (const std::exception& e) {
+    return {{}, e.what()};
+  }
+}
+
+// On a worker: the scene can be large.
 QCoro::Task<QByteArray> saveCreateTar(QString folder, QString file) {
-  QByteArray digest = co_await QtConcurrent::run([folder, file] { return createTar(folder, file); });
+  QFuture<std::pair<QByteArray, std::string>> running = QtConcurrent::run(saveTarOnWorker, folder, file);
+  const std::pair<QByteArray, std::string> done = co_await running;
+  if (!done.second.empty()) throw FileSystemError(done.second);
+  QByteArray digest = done.first;
   co_return digest;
 }
 
 QCoro::Task<bool> saveDownloaded(SaveHost host, ComposableVersion version) {
-  co_return co_await DepHelpers::composableVersionIsDownloaded(std::move(version), depFoldersOf(*host.container));
+  const DepHelpers::Folders folders = depFoldersOf(*host.container);
+  const bool downloaded = co_await DepHelpers::composableVersionIsDownloaded(version, folders);
+  co_return downloaded;
+}
+
+// One save, from the base archive to the updated version; failures end in the state.
+// The steps of one save up to the updated version; raises what fails. The new tar's path goes to
+// `tarPath` as soon as it is chosen, so the caller can clean it up whatever happens.
+QCoro::Task<ComposableVersion> saveSteps(SaveRequest request, std::shared_ptr<QString> tarPath) {
+  const SaveHost host = request.host;
+  state::Container& container = *host.container;
+  const ComposableVersion base = request.version;
+  const std::int64_t composableId = request.composable.id;
+  const DepHelpers::Folders folders = depFoldersOf(container);
+  const QString finalPath = saveFinalArchivePath(request.finalChecksum, folders.deps);
+  if (!QFileInfo::exists(finalPath)) {
+    saveLog().fine("needs compacting " + std::to_string(base.contentVersion));
+    ComposableVersionStateController& holder =
+        host.mounted() ? *host.self : container.notifier(composableVersionStateControllerProvider(host.id));
+    co_await holder.compactVersion(request.finalChecksum, finalPath, base);
+  }
+  const QString newTar = saveTmpFile(container, ".tar");
+  *tarPath = newTar;
+  const QString sceneFolder = co_await saveSceneFolder(folders, request.composable, base);
+  const QByteArray tarDigest = co_await saveCreateTar(sceneFolder, newTar);
+  co_await saveTellCurrent(host, composableId);
+
+  const QString deltaPath = saveTmpFile(container, ".blend_delta");
+  saveLog().info("creating delta " + finalPath.toStdString() + " % " + newTar.toStdString() + " -> " + deltaPath.toStdString());
+  host.publish(ComposableVersionState::buildingDelta(0.2, kSaveCreatingDelta, kSaveCapturing, base));
+  co_await savePause(&container);
+  const bool made = co_await HDiffZPatch::createDeltaAsync(finalPath, newTar, deltaPath);
+  saveLog().info(std::string("deltaCreateResult=") + (made ? "true" : "false"));
+  if (!made) {
+    QFile::remove(deltaPath);
+    throw SaveStepError("Failed to compact final blend file.");
+  }
+  host.publish(ComposableVersionState::buildingDelta(0.2, kSaveMovingFiles, kSavePreparing, base));
+  co_await saveTellCurrent(host, composableId);
+  co_await savePause(&container);
+
+  const QString deltaChecksum = co_await getBase64Checksum(deltaPath);
+  const QString depDeltaPath = saveDepPath(deltaChecksum.toStdString(), FileDownloadType::tarDelta(), folders.deps);
+  saveLog().info("moving " + deltaPath.toStdString() + " -> " + depDeltaPath.toStdString());
+  saveMoveInto(deltaPath, depDeltaPath);
+  const std::string newFinalChecksum = tarDigest.toBase64().toStdString();
+
+  const LoadSource network = LoadSource::network();
+  const cv_state::Synced synced = co_await ComposableVersionStateController::freshSynced(container, base, network);
+  const std::string deltaChecksumText = deltaChecksum.toStdString();
+  const ComposableVersion answer =
+      co_await saveUpdateVersion(host, synced, request.composable, deltaChecksumText, depDeltaPath, newFinalChecksum);
+  // The new tar is the archive of the content just sent: kept under its checksum, the next save
+  // builds on it without rebuilding the chain.
+  if (saveFinalChecksumOf(answer) == newFinalChecksum) {
+    try {
+      saveMoveInto(newTar, saveFinalArchivePath(newFinalChecksum, folders.deps));
+    } catch (const std::exception& e) {
+      saveLog().warning(std::string("keeping the new archive failed: ") + e.what());
+    }
+  }
+  ComposableVersion out = answer;
+  co_return out;
 }
 
 // One save, from the base archive to the updated version; failures end in the state.
@@ -257,62 +340,15 @@ QCoro::Task<std::optional<ComposableVersion>> saveRunOnce(SaveRequest request) {
   host.publish(ComposableVersionState::buildingDelta(0, kSaveCreatingDelta, kSaveCapturing, base));
   co_await saveTellCurrent(host, composableId);
 
-  std::optional<QString> tarPath;
+  const std::shared_ptr<QString> tarPath = std::make_shared<QString>();
   std::optional<ComposableVersion> updated;
   std::exception_ptr failure;
   try {
-    const DepHelpers::Folders folders = depFoldersOf(container);
-    const QString finalPath = saveFinalArchivePath(request.finalChecksum, folders.deps);
-    if (!QFileInfo::exists(finalPath)) {
-      saveLog().fine("needs compacting " + std::to_string(base.contentVersion));
-      ComposableVersionStateController& holder =
-          host.mounted() ? *host.self : container.notifier(composableVersionStateControllerProvider(host.id));
-      co_await holder.compactVersion(request.finalChecksum, finalPath, base);
-    }
-    tarPath = saveTmpFile(container, ".tar");
-    const QString sceneFolder = co_await saveSceneFolder(folders, request.composable, base);
-    const QByteArray tarDigest = co_await saveCreateTar(sceneFolder, *tarPath);
-    co_await saveTellCurrent(host, composableId);
-
-    const QString deltaPath = saveTmpFile(container, ".blend_delta");
-    saveLog().info("creating delta " + finalPath.toStdString() + " % " + tarPath->toStdString() + " -> " +
-                   deltaPath.toStdString());
-    host.publish(ComposableVersionState::buildingDelta(0.2, kSaveCreatingDelta, kSaveCapturing, base));
-    co_await savePause(&container);
-    const bool made = co_await HDiffZPatch::createDeltaAsync(finalPath, *tarPath, deltaPath);
-    saveLog().info(std::string("deltaCreateResult=") + (made ? "true" : "false"));
-    if (!made) {
-      QFile::remove(deltaPath);
-      throw SaveStepError("Failed to compact final blend file.");
-    }
-    host.publish(ComposableVersionState::buildingDelta(0.2, kSaveMovingFiles, kSavePreparing, base));
-    co_await saveTellCurrent(host, composableId);
-    co_await savePause(&container);
-
-    const QString deltaChecksum = co_await getBase64Checksum(deltaPath);
-    const QString depDeltaPath =
-        saveDepPath(deltaChecksum.toStdString(), FileDownloadType::tarDelta(), folders.deps);
-    saveLog().info("moving " + deltaPath.toStdString() + " -> " + depDeltaPath.toStdString());
-    saveMoveInto(deltaPath, depDeltaPath);
-    const std::string newFinalChecksum = tarDigest.toBase64().toStdString();
-
-    const cv_state::Synced synced = co_await ComposableVersionStateController::freshSynced(container, base, LoadSource::network());
-    ComposableVersion answer = co_await saveUpdateVersion(host, synced, request.composable, deltaChecksum.toStdString(),
-                                                          depDeltaPath, newFinalChecksum);
-    // The new tar is the archive of the content just sent: kept under its checksum, the next save
-    // builds on it without rebuilding the chain.
-    if (saveFinalChecksumOf(answer) == newFinalChecksum) {
-      try {
-        saveMoveInto(*tarPath, saveFinalArchivePath(newFinalChecksum, folders.deps));
-      } catch (const std::exception& e) {
-        saveLog().warning(std::string("keeping the new archive failed: ") + e.what());
-      }
-    }
-    updated = std::move(answer);
+    updated = co_await saveSteps(request, tarPath);
   } catch (...) {
     failure = std::current_exception();
   }
-  if (tarPath) QFile::remove(*tarPath);
+  if (!tarPath->isEmpty()) QFile::remove(*tarPath);
   if (failure) {
     if (saveIsProgrammingError(failure)) std::rethrow_exception(failure);
     std::string text;
@@ -325,7 +361,8 @@ QCoro::Task<std::optional<ComposableVersion>> saveRunOnce(SaveRequest request) {
     }
     saveLog().severe(redactForLog("failed update " + text));
     if (host.mounted()) {
-      cv_state::Synced end = co_await ComposableVersionStateController::freshSynced(container, base, LoadSource::network());
+      const LoadSource network = LoadSource::network();
+      cv_state::Synced end = co_await ComposableVersionStateController::freshSynced(container, base, network);
       end.failure = CVFailure::buildingFailure(kSaveFailedPrefix + text, host.now());
       host.publish(host.endOfStep(end));
     }
@@ -358,7 +395,7 @@ QCoro::Task<> saveInLane(SaveRequest request) {
       lane.waiting = std::move(request);
       if (!lane.waitingDone) lane.waitingDone = std::make_shared<SaveGate>();
       std::shared_ptr<SaveGate> done = lane.waitingDone;
-      co_await *done;
+      co_await done->wait();
       co_return;
     }
     lane.running = true;
@@ -428,58 +465,75 @@ QCoro::Task<> saveWriteToCache(state::Container* container, ComposableVersion ve
                                                  container->read(clockProvider)->now());
 }
 
+// Slot, upload, version update and cache write; raises what fails.
+QCoro::Task<ComposableVersion> saveUploadSteps(SaveHost host, cv_state::Synced synced, Composable composable,
+                                               std::string deltaChecksum, QString deltaPath, std::string newFinalChecksum) {
+  state::Container& container = *host.container;
+  const ComposableVersion base = synced.data;
+  gql::GCreateUploadSlotVarsBuilder vars;
+  vars.upload_slot_in().set_checksum(deltaChecksum).set_file_class(gql::GFileClass::scene_blend_delta);
+  const std::shared_ptr<api::UploadSlotRepository> slotRepository = container.read(uploadSlotRepositoryProvider);
+  api::ResponseStreamPtr stream = slotRepository->createUploadSlot(vars);
+  const std::optional<api::GraphqlResponse> response = co_await saveFirstAnswer(stream);
+  const std::shared_ptr<const gql::GCreateUploadSlotData> data =
+      response ? response->dataAs<gql::GCreateUploadSlotData>() : nullptr;
+  if (!response || response->hasErrors() || !data) {
+    std::string errors;
+    if (response && response->graphqlErrors) {
+      for (const auto& e : *response->graphqlErrors) errors += e.message + "; ";
+    }
+    saveLog().severe(redactForLog("linkException: " + (response ? response->linkException.value_or("") : std::string("no answer")) +
+                                  " graphqlErrors: " + errors));
+    const bool downloaded = co_await saveDownloaded(host, base);
+    host.publish(synced.copyWith({.downloaded = downloaded}));
+    throw SaveStepError(response ? getErrorMessage(*response, kSaveSlotUnknownError) : std::string(kSaveSlotUnknownError));
+  }
+  const std::string slotUid = data->createUploadSlot().uid();
+  const QString url = QString::fromStdString(data->createUploadSlot().upload_params().url());
+  const std::string fields = data->createUploadSlot().upload_params().fields_();
+  saveLog().info("uploading slot " + slotUid + " created");
+
+  UploadOptions options;
+  options.services = container.read(serviceConfigProvider);
+  ComposableVersionStateController* self = host.self;
+  const state::WorkGuard alive = host.alive;
+  std::function<void(double)> onProgress = [self, alive, base](double progress) {
+    if (alive.expired()) return;
+    launch(self->smoothUploadProgress(progress, base), "scene upload progress");
+  };
+  co_await uploadFile(url, fields, deltaPath, onProgress, options);
+
+  const Json body = saveUpdateBody(base, slotUid, newFinalChecksum);
+  const std::shared_ptr<ComposableApiClient> api = container.read(composableApiClientProvider);
+  const ComposableVersion updated = co_await api->updateComposableVersionV2(host.id, body);
+  co_await saveWriteToCache(&container, updated);
+
+  const LoadSource network = LoadSource::network();
+  const cv_state::Synced told = co_await ComposableVersionStateController::freshSynced(container, updated, network);
+  co_await saveTell(host, composable.id, told);
+  // The holder shows the version it has just made, with that version's own file flags.
+  host.publish(host.endOfStep(
+      synced.copyWith({.data = updated, .downloaded = told.downloaded, .extracted = told.extracted, .wasLocalBuilding = true})));
+  ComposableVersion out = updated;
+  co_return out;
+}
+
 QCoro::Task<ComposableVersion> saveUpdateVersion(SaveHost host, cv_state::Synced synced, Composable composable,
                                                  std::string deltaChecksum, QString deltaPath, std::string newFinalChecksum) {
-  state::Container& container = *host.container;
   const ComposableVersion base = synced.data;
   saveLog().finer("updating latest composable version " + std::to_string(host.id));
   host.publish(ComposableVersionState::updating(0, base));
   co_await saveTellCurrent(host, composable.id);
+  std::optional<ComposableVersion> updated;
   std::exception_ptr failure;
   try {
-    gql::GCreateUploadSlotVarsBuilder vars;
-    vars.upload_slot_in().set_checksum(deltaChecksum).set_file_class(gql::GFileClass::scene_blend_delta);
-    const std::optional<api::GraphqlResponse> response =
-        co_await saveFirstAnswer(container.read(uploadSlotRepositoryProvider)->createUploadSlot(vars));
-    const std::shared_ptr<const gql::GCreateUploadSlotData> data =
-        response ? response->dataAs<gql::GCreateUploadSlotData>() : nullptr;
-    if (!response || response->hasErrors() || !data) {
-      std::string errors;
-      if (response && response->graphqlErrors) {
-        for (const auto& e : *response->graphqlErrors) errors += e.message + "; ";
-      }
-      saveLog().severe(redactForLog("linkException: " + (response ? response->linkException.value_or("") : std::string("no answer")) +
-                                    " graphqlErrors: " + errors));
-      const bool downloaded = co_await saveDownloaded(host, base);
-      host.publish(synced.copyWith({.downloaded = downloaded}));
-      throw SaveStepError(response ? getErrorMessage(*response, kSaveSlotUnknownError) : std::string(kSaveSlotUnknownError));
-    }
-    const auto& slot = data->createUploadSlot();
-    saveLog().info("uploading slot " + slot.uid() + " created");
-
-    UploadOptions options;
-    options.services = container.read(serviceConfigProvider);
-    ComposableVersionStateController* self = host.self;
-    const state::WorkGuard alive = host.alive;
-    auto onProgress = [self, alive, base](double progress) {
-      if (alive.expired()) return;
-      launch(self->smoothUploadProgress(progress, base), "scene upload progress");
-    };
-    co_await uploadFile(QString::fromStdString(slot.upload_params().url()), slot.upload_params().fields_(), deltaPath,
-                        onProgress, options);
-
-    const Json body = saveUpdateBody(base, slot.uid(), newFinalChecksum);
-    ComposableVersion updated = co_await container.read(composableApiClientProvider)->updateComposableVersionV2(host.id, body);
-    co_await saveWriteToCache(&container, updated);
-
-    const cv_state::Synced told = co_await ComposableVersionStateController::freshSynced(container, updated, LoadSource::network());
-    co_await saveTell(host, composable.id, told);
-    // The holder shows the version it has just made, with that version's own file flags.
-    host.publish(host.endOfStep(synced.copyWith(
-        {.data = updated, .downloaded = told.downloaded, .extracted = told.extracted, .wasLocalBuilding = true})));
-    co_return updated;
+    updated = co_await saveUploadSteps(host, synced, composable, deltaChecksum, deltaPath, newFinalChecksum);
   } catch (...) {
     failure = std::current_exception();
+  }
+  if (updated) {
+    ComposableVersion out = *updated;
+    co_return out;
   }
   std::string text;
   try {
@@ -503,7 +557,8 @@ QCoro::Task<> saveNextFrame(state::Container* container) {
   if (pacing.nextFrame) {
     co_await pacing.nextFrame();
   } else {
-    co_await container->read(delayProvider)->wait(std::chrono::microseconds(16'667));
+    const std::shared_ptr<Delay> delay = container->read(delayProvider);
+    co_await delay->wait(std::chrono::microseconds(16'667));
   }
 }
 
@@ -519,7 +574,8 @@ QCoro::Task<> saveSmooth(SaveHost host, double progress, ComposableVersion base)
   const double gap = progress - value;
   if (gap > 0.1) {
     const double step = gap / 10;
-    while (value < progress) {
+    // The tenths add up to the gap only up to rounding: no extra step for what rounding leaves.
+    while (value < progress - 1e-9) {
       value += step;
       if (!host.mounted() || !updatingProgress()) co_return;
       host.publish(ComposableVersionState::updating(std::min(value, 1.0), base));

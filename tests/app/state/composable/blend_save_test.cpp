@@ -20,6 +20,7 @@
 #include "app/hdiff/hdiff_z_patch.h"
 #include "app/state/composable/blend_save_pacing.h"
 #include "app/state/composable/local_building_provider.h"
+#include "app/state/platform/service_config_provider.h"
 #include "app/state/scene_location/scene_location_controller.h"
 #include "app/state/settings/local_settings_controller.h"
 #include "app/storage/scene_tar/scene_tar.h"
@@ -120,8 +121,11 @@ struct SaveFixture {
     auto given = frames;
     pacing.nextFrame = manualFrames ? std::function<QCoro::Task<>()>([given] { return saveTestFrame(given); })
                                     : std::function<QCoro::Task<>()>(saveTestNoFrame);
+    ServiceConfig services = fakes::servicesAt(fx.f.cloud->baseUrl());
+    services.graphqlUrl = QUrl(fx.f.cloud->baseUrl().toString() + "/graphql");
     fx.extraOverrides = {fakes::folderAt(scenesFolderProvider, scenes), fakes::folderAt(tmpDirectoryProvider, tmp),
-                         state::overrideWithValue(blendSavePacingProvider, pacing)};
+                         state::overrideWithValue(blendSavePacingProvider, pacing),
+                         state::overrideWithValue(serviceConfigProvider, services)};
     fx.renew();
     fx.c->read(localSettingsStateProvider);
     fx.c->read(sceneLocationControllerProvider);
@@ -216,7 +220,7 @@ TEST(BlendSave, ASaveUploadsTheDeltaUpdatesTheVersionAndKeepsTheNewArchive) {
   const std::vector<QByteArray> bodies = s.updateBodies();
   ASSERT_EQ(bodies.size(), 1u);
   const QRegularExpressionMatch slot =
-      QRegularExpression(R"("blend_delta_upload_slot_uid":"([^"]+)","blend_final_checksum":"([^"]+)")").match(QString::fromUtf8(bodies[0]));
+      QRegularExpression(R"re("blend_delta_upload_slot_uid":"([^"]+)","blend_final_checksum":"([^"]+)")re").match(QString::fromUtf8(bodies[0]));
   ASSERT_TRUE(slot.hasMatch());
   const std::string slotUid = slot.captured(1).toStdString();
   const std::string newChecksum = slot.captured(2).toStdString();
@@ -299,7 +303,10 @@ TEST(BlendSave, FailedSavesEndSyncedOnTheBaseVersionWithTheBuildingFailure) {
        "Blend scene folder is ambiguous: 2 folders hold cv_3202", false},
       {"upload answered 200", [](SaveFixture& s) { s.fx.f.cloud->failNext("/_storage/upload", 1, 200); },
        "Upload failed with status code: 200", true},
-      {"upload slot refused", [](SaveFixture& s) { s.fx.f.cloud->failNext("/graphql", 1, 500); },
+      {"upload slot unreachable", [](SaveFixture& s) { s.fx.f.cloud->failNext("/graphql", 1, 500); },
+       "Failed to connect to Vorlane.", true},
+      {"upload slot refused for a reason the app does not know",
+       [](SaveFixture& s) { s.fx.f.cloud->failNext("/graphql", 1, 200, R"({"data":null,"errors":[{"message":"slot quota"}]})"); },
        "An unknown error occured when creating upload slot.", true},
       {"content moved on at the service",
        [](SaveFixture& s) {
@@ -341,7 +348,8 @@ TEST(BlendSave, FailedSavesEndSyncedOnTheBaseVersionWithTheBuildingFailure) {
 
 TEST(BlendSave, AnUploadCutWithoutAnAnswerEndsInTheFailureNotInUpdating) {
   SaveFixture s;
-  s.fx.f.cloud->dropNext("/_storage/upload", 1);
+  // Every attempt, the network layer's own resend included.
+  s.fx.f.cloud->dropNext("/_storage/upload", 5);
   s.edit(1);
   auto done = s.save();
   ASSERT_TRUE(s.finish(done));

@@ -86,6 +86,7 @@ TEST(SceneTar, KeepsTheSceneFilesAndLeavesOutHiddenTopLevelNamesAndNumberedBacku
       {"scene.blend1", false},        {"scene.blend", true},         {"textures/.hidden.png", true},
       {"textures/old.blend12", false}, {"textures/old.blend1x", true}, {"blend1", true},
       {"sub/.cache/x.bin", true},     {"Grüße/ä.png", true},          {"notes.blend", true},
+      {"textures/a folder name long enough to need more than the hundred bytes of a plain tar header/wood.png", true},
   };
   for (const Case& c : cases) fakes::touchFile(scene + "/" + c.path, QByteArray("content of ") + c.path);
 
@@ -93,9 +94,17 @@ TEST(SceneTar, KeepsTheSceneFilesAndLeavesOutHiddenTopLevelNamesAndNumberedBacku
   const QByteArray digest = createTar(scene, tar);
   const std::vector<TarRead> entries = readTar(tar);
   // Names of each folder in byte order; folders get no entries of their own.
-  EXPECT_EQ(namesOf(entries), (std::vector<std::string>{"Grüße/ä.png", "blend1", "notes.blend", "scene.blend",
-                                                         "sub/.cache/x.bin", "textures/.hidden.png", "textures/old.blend1x"}));
-  for (const TarRead& e : entries) EXPECT_EQ(e.content, QByteArray("content of ") + e.name.c_str()) << e.name;
+  EXPECT_EQ(namesOf(entries),
+            (std::vector<std::string>{"Grüße/ä.png", "blend1", "notes.blend", "scene.blend", "sub/.cache/x.bin", "textures/.hidden.png",
+                                      "textures/a folder name long enough to need more than the hundred bytes of a plain tar header/wood.png",
+                                      "textures/old.blend1x"}));
+  for (const TarRead& e : entries) {
+    EXPECT_EQ(e.content, QByteArray("content of ") + e.name.c_str()) << e.name;
+    // Names a plain header cannot hold travel in a pax extended header.
+    if (e.name.size() > 100 || e.name[0] == 'G') {
+      EXPECT_EQ(e.format, ARCHIVE_FORMAT_TAR_PAX_INTERCHANGE) << e.name;
+    }
+  }
   for (const Case& c : cases) EXPECT_EQ(keepsSceneTarPath(QString::fromUtf8(c.path)), c.kept) << c.path;
 
   QFile written(tar);
@@ -119,7 +128,8 @@ TEST(SceneTar, HeadersCarryTheFilesModeSizeAndTimeWithOwnerZeroAndNoNames) {
     SCOPED_TRACE(e.name);
     struct stat st {};
     ASSERT_EQ(::stat(QFile::encodeName(scene + "/" + QString::fromStdString(e.name)).constData(), &st), 0);
-    EXPECT_EQ(e.format, ARCHIVE_FORMAT_TAR_PAX_INTERCHANGE);
+    // Plain names need no extended header: those entries read as ustar, the base of pax.
+    EXPECT_TRUE(e.format == ARCHIVE_FORMAT_TAR_PAX_INTERCHANGE || e.format == ARCHIVE_FORMAT_TAR_USTAR) << e.format;
     EXPECT_EQ(e.mode, st.st_mode);
     EXPECT_EQ(e.size, st.st_size);
     EXPECT_EQ(e.mtime, st.st_mtime);
