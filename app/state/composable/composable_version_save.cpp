@@ -19,12 +19,11 @@
 #include <utility>
 #include <vector>
 
-#include "app/api/graphql/graphql_response.h"
-#include "app/data_models/common/backend_error_message.h"
 #include "app/data_models/composables/dep_helpers.h"
 #include "app/hdiff/hdiff_z_patch.h"
 #include "app/rest/api_exception.h"
 #include "app/rest/upload_file.h"
+#include "gql/schema/file_class.h"
 #include "app/state/await_async.h"
 #include "app/state/composable/blend_save_pacing.h"
 #include "app/state/composable/composable_version_state_controller.h"
@@ -33,17 +32,15 @@
 #include "app/state/directories/directory_providers.h"
 #include "app/state/http_connection/plugin_controller.h"
 #include "app/state/platform/clock_providers.h"
-#include "app/state/platform/service_config_provider.h"
-#include "app/state/repositories/repository_providers.h"
 #include "app/state/rest/rest_client_providers.h"
 #include "app/state/storage/cache_database_provider.h"
+#include "app/state/uploads/slot_uploader.h"
 #include "app/storage/cache_database/local_cache_database.h"
 #include "app/storage/scene_tar/scene_tar.h"
 #include "app/utils/async.h"
 #include "app/utils/log_redaction.h"
 #include "app/utils/logging.h"
 #include "app/utils/path_helpers.h"
-#include "gql/upload_slots/create_upload_slot.h"
 
 namespace vorlane {
 
@@ -55,7 +52,6 @@ constexpr char kSaveCreatingDelta[] = "Creating Delta";
 constexpr char kSaveCapturing[] = "Capturing project file changes...";
 constexpr char kSaveMovingFiles[] = "Moving Files";
 constexpr char kSavePreparing[] = "Preparing files for upload...";
-constexpr char kSaveSlotUnknownError[] = "An unknown error occured when creating upload slot.";
 constexpr char kSaveFailedPrefix[] = "Failed to build blend scene: ";
 
 // A failure of the save's own steps: recorded in the state, never raised to the bridge.
@@ -430,13 +426,6 @@ QCoro::Task<> saveInLane(SaveRequest request) {
   if (broken) std::rethrow_exception(broken);
 }
 
-QCoro::Task<std::optional<api::GraphqlResponse>> saveFirstAnswer(api::ResponseStreamPtr stream) {
-  while (std::optional<api::GraphqlResponse> response = co_await stream->next()) {
-    if (response->dataSource != DataSource::None_) co_return response;
-  }
-  co_return std::nullopt;
-}
-
 Json saveUpdateBody(const ComposableVersion& base, const std::string& slotUid, const std::string& newFinalChecksum) {
   Json deltaUpdate = Json::object();
   deltaUpdate["blend_delta_upload_slot_uid"] = slotUid;
@@ -467,41 +456,30 @@ QCoro::Task<> saveWriteToCache(state::Container* container, ComposableVersion ve
 
 // Slot, upload, version update and cache write; raises what fails.
 QCoro::Task<ComposableVersion> saveUploadSteps(SaveHost host, cv_state::Synced synced, Composable composable,
-                                               std::string deltaChecksum, QString deltaPath, std::string newFinalChecksum) {
+                                               QString deltaPath, std::string newFinalChecksum) {
   state::Container& container = *host.container;
   const ComposableVersion base = synced.data;
-  gql::GCreateUploadSlotVarsBuilder vars;
-  vars.upload_slot_in().set_checksum(deltaChecksum).set_file_class(gql::GFileClass::scene_blend_delta);
-  const std::shared_ptr<api::UploadSlotRepository> slotRepository = container.read(uploadSlotRepositoryProvider);
-  api::ResponseStreamPtr stream = slotRepository->createUploadSlot(vars);
-  const std::optional<api::GraphqlResponse> response = co_await saveFirstAnswer(stream);
-  const std::shared_ptr<const gql::GCreateUploadSlotData> data =
-      response ? response->dataAs<gql::GCreateUploadSlotData>() : nullptr;
-  if (!response || response->hasErrors() || !data) {
-    std::string errors;
-    if (response && response->graphqlErrors) {
-      for (const auto& e : *response->graphqlErrors) errors += e.message + "; ";
-    }
-    saveLog().severe(redactForLog("linkException: " + (response ? response->linkException.value_or("") : std::string("no answer")) +
-                                  " graphqlErrors: " + errors));
-    const bool downloaded = co_await saveDownloaded(host, base);
-    host.publish(synced.copyWith({.downloaded = downloaded}));
-    throw SaveStepError(response ? getErrorMessage(*response, kSaveSlotUnknownError) : std::string(kSaveSlotUnknownError));
-  }
-  const std::string slotUid = data->createUploadSlot().uid();
-  const QString url = QString::fromStdString(data->createUploadSlot().upload_params().url());
-  const std::string fields = data->createUploadSlot().upload_params().fields_();
-  saveLog().info("uploading slot " + slotUid + " created");
-
-  UploadOptions options;
-  options.services = container.read(serviceConfigProvider);
   ComposableVersionStateController* self = host.self;
   const state::WorkGuard alive = host.alive;
-  std::function<void(double)> onProgress = [self, alive, base](double progress) {
+  SlotUploadRequest upload{deltaPath, gql::GFileClass::scene_blend_delta};
+  upload.reports.onProgress = [self, alive, base](double progress) {
     if (alive.expired()) return;
     launch(self->smoothUploadProgress(progress, base), "scene upload progress");
   };
-  co_await uploadFile(url, fields, deltaPath, onProgress, options);
+  SlotUploader uploader(container, "composable_version_state_controller");
+  std::optional<UploadSlot> slot;
+  std::optional<std::string> slotRefused;
+  try {
+    slot = co_await uploader.upload(upload);
+  } catch (const SlotRequestError& e) {
+    slotRefused = e.what();
+  }
+  if (slotRefused) {
+    const bool downloaded = co_await saveDownloaded(host, base);
+    host.publish(synced.copyWith({.downloaded = downloaded}));
+    throw SaveStepError(*slotRefused);
+  }
+  const std::string slotUid = slot->uid;
 
   const Json body = saveUpdateBody(base, slotUid, newFinalChecksum);
   const std::shared_ptr<ComposableApiClient> api = container.read(composableApiClientProvider);
@@ -522,12 +500,14 @@ QCoro::Task<ComposableVersion> saveUpdateVersion(SaveHost host, cv_state::Synced
                                                  std::string deltaChecksum, QString deltaPath, std::string newFinalChecksum) {
   const ComposableVersion base = synced.data;
   saveLog().finer("updating latest composable version " + std::to_string(host.id));
+  // The slot is asked for with the checksum of the file as it is read for the upload.
+  saveLog().finest("delta " + deltaChecksum + " at " + deltaPath.toStdString());
   host.publish(ComposableVersionState::updating(0, base));
   co_await saveTellCurrent(host, composable.id);
   std::optional<ComposableVersion> updated;
   std::exception_ptr failure;
   try {
-    updated = co_await saveUploadSteps(host, synced, composable, deltaChecksum, deltaPath, newFinalChecksum);
+    updated = co_await saveUploadSteps(host, synced, composable, deltaPath, newFinalChecksum);
   } catch (...) {
     failure = std::current_exception();
   }
@@ -592,7 +572,7 @@ QCoro::Task<> saveSmooth(SaveHost host, double progress, ComposableVersion base)
 // tasks never touch a holder that was discarded meanwhile.
 QCoro::Task<> ComposableVersionStateController::updateBlendScene(std::string finalChecksum, Composable composable,
                                                                  ComposableVersion version) {
-  return saveInLane(SaveRequest{saveHostOf(ref().container(), id_), std::move(finalChecksum), std::move(composable),
+  return saveInLane(SaveRequest{saveHostOf(ref().container(), id()), std::move(finalChecksum), std::move(composable),
                                 std::move(version)});
 }
 
@@ -601,12 +581,12 @@ QCoro::Task<ComposableVersion> ComposableVersionStateController::updateComposabl
                                                                                         std::string deltaChecksum,
                                                                                         QString deltaPath,
                                                                                         std::string newFinalChecksum) {
-  return saveUpdateVersion(saveHostOf(ref().container(), id_), std::move(synced), std::move(composable),
+  return saveUpdateVersion(saveHostOf(ref().container(), id()), std::move(synced), std::move(composable),
                            std::move(deltaChecksum), std::move(deltaPath), std::move(newFinalChecksum));
 }
 
 QCoro::Task<> ComposableVersionStateController::smoothUploadProgress(double progress, ComposableVersion base) {
-  return saveSmooth(saveHostOf(ref().container(), id_), progress, std::move(base));
+  return saveSmooth(saveHostOf(ref().container(), id()), progress, std::move(base));
 }
 
 }  // namespace vorlane
