@@ -143,7 +143,7 @@ QCoro::Task<int> childSave(QString dir) {
   const QString deps = dir + "/deps/";
   QDir().mkpath(deps);
   try {
-    const QByteArray digest = createTar(scene, tar);
+    const QByteArray digest = vorlane::createTar(scene, tar);
     if (!co_await vorlane::HDiffZPatch::createDeltaAsync(base, tar, delta)) co_return 2;
     const QString checksum = co_await vorlane::getBase64Checksum(delta);
     const QString dep = vorlane::checksumToFilePath(checksum, deps, ".tar_delta");
