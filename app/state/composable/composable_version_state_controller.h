@@ -133,9 +133,17 @@ class ComposableVersionStateController : public cached::CachedRecordController<C
   static bool _downloadAvailable(const ComposableVersion& version);
   static QCoro::Task<> _extractBlenderSceneFolder(QString sceneFolder, QString finalPath);
   static QCoro::Task<> _extractTar(QString archive, QString sceneFolder);
-  // A Blender scene saved by an add-on becomes a new version of `version`
-  // (composable_version_save.cpp); failures end in the state, not in the caller.
+  // A Blender scene saved by an add-on becomes the next content of `version`
+  // (composable_version_save.cpp); failures end in the state, not in the caller. One save per
+  // composable runs at a time: a save during a run waits, and the saves that wait coalesce into one.
   QCoro::Task<> updateBlendScene(std::string finalChecksum, Composable composable, ComposableVersion version);
+  // The upload of a save's delta and the version update, ending on `synced` (the base version's,
+  // prepared by the caller); answers the updated version, or records the failure and raises it.
+  QCoro::Task<ComposableVersion> updateComposableVersion(cv_state::Synced synced, Composable composable,
+                                                         std::string deltaChecksum, QString deltaPath,
+                                                         std::string newFinalChecksum);
+  // One progress report of that upload, eased into the `updating` state a tenth of the gap per frame.
+  QCoro::Task<> smoothUploadProgress(double progress, ComposableVersion base);
 
   // For the long steps of the holder.
   // A synced value of the version as loaded now: load time now, the file checks answered, not
