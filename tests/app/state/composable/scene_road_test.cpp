@@ -307,6 +307,16 @@ TEST(SceneRoad, DownloadThroughFaultsUnpackEditSaveAndRebuildOnASecondMachine) {
   EXPECT_EQ(roadFinalChecksum(end->data), createTar(folderB, b.home.filePath("check.tar")).toBase64().toStdString());
   EXPECT_EQ(b.c->read(localBuildingComposableVersionProvider(kRoadComposable)), std::nullopt);
   EXPECT_TRUE(roadEntries(b.tmp).isEmpty()) << roadEntries(b.tmp).join(", ").toStdString();
+
+  // The deltas of the two saves chain: a third machine rebuilds the second machine's folder.
+  const ComposableVersion saved6 = b.latest();
+  ASSERT_EQ(saved6.contentVersion, 6);
+  b.versionSub.reset();
+  b.downloadSub.reset();
+  RoadMachine third(f);
+  third.startDownload(saved6);
+  ASSERT_TRUE(f.pumpUntil([&] { return third.unpacked(); }, 6000)) << third.download().logText() << " / " << third.version().logText();
+  EXPECT_EQ(fakes::folderSnapshot(third.sceneFolder(saved6.uid)), roadSaved(folderB));
 }
 
 }  // namespace
