@@ -1,7 +1,8 @@
 // The add-on endpoint under a bounded loopback load: 8 add-ons beating on keep-alive connections,
 // each sending its next heartbeat once the last is answered, against a bare QHttpServer that
 // answers every request with a fixed JSON, in one run. Counters: `ratio`, our throughput over
-// the bare server's (goal >= 0.5), and `p99_ms`, our 99th percentile latency (goal <= 5).
+// the bare server's (goal >= 0.5), and `p99_ms`, our 99th percentile latency (goal <= 5), with the bare
+// server's beside it.
 #include <benchmark/benchmark.h>
 
 #include <QCoreApplication>
@@ -161,7 +162,11 @@ void BM_EndpointHeartbeats(benchmark::State& state) {
     bareBeats.push_back(endpointBenchRequest(barePort, beat));
   }
 
-  double ourRate = 0, bareRate = 0, p99 = 0;
+  auto p99Of = [](std::vector<double> latencies) {
+    std::sort(latencies.begin(), latencies.end());
+    return latencies[static_cast<std::size_t>(0.99 * static_cast<double>(latencies.size() - 1))];
+  };
+  double ourRate = 0, bareRate = 0, p99 = 0, bareP99 = 0;
   for (auto _ : state) {
     const LoadResult o = endpointBenchLoad(ours.port(), ourBeats);
     const LoadResult b = endpointBenchLoad(barePort, bareBeats);
@@ -171,14 +176,14 @@ void BM_EndpointHeartbeats(benchmark::State& state) {
     }
     ourRate = o.answered() / o.seconds;
     bareRate = b.answered() / b.seconds;
-    std::vector<double> sorted = o.latencies;
-    std::sort(sorted.begin(), sorted.end());
-    p99 = sorted[static_cast<std::size_t>(0.99 * static_cast<double>(sorted.size() - 1))];
+    p99 = p99Of(o.latencies);
+    bareP99 = p99Of(b.latencies);
   }
   state.counters["ratio"] = ourRate / bareRate;
   state.counters["p99_ms"] = p99;
   state.counters["ours_per_s"] = ourRate;
   state.counters["bare_per_s"] = bareRate;
+  state.counters["bare_p99_ms"] = bareP99;
 }
 BENCHMARK(BM_EndpointHeartbeats)->Unit(benchmark::kMillisecond)->Iterations(3);
 
