@@ -65,6 +65,8 @@ QCoro::Task<UploadResponse> uploadFile(QString url, std::string fieldsJson, QStr
     throw UploadError("Upload address not allowed: " + UrlHelpers::redactQuery(url.toStdString()));
   }
 
+  if (options.abort && options.abort->aborted()) throw UploadAborted();
+
   auto file = std::make_unique<QFile>(filePath);
   if (!file->open(QIODevice::ReadOnly)) {
     throw FileSystemError("Cannot open file " + filePath.toStdString() + ": " + file->errorString().toStdString());
@@ -124,8 +126,30 @@ QCoro::Task<UploadResponse> uploadFile(QString url, std::string fieldsJson, QStr
   QObject::connect(reply.get(), &QNetworkReply::metaDataChanged, &context, markConnected);
   connectTimer.start(options.connectTimeout);
 
+  bool aborted = false;
+  const std::shared_ptr<UploadAbort> abortHandle = options.abort;
+  if (abortHandle) {
+    abortHandle->setHook([&] {
+      aborted = true;
+      // Later, so that the caller of abort() is not re-entered by this upload's end.
+      QMetaObject::invokeMethod(
+          &context, [&] {
+            if (!reply->isFinished()) reply->abort();
+          },
+          Qt::QueuedConnection);
+    });
+  }
+  struct HookReset {
+    UploadAbort* handle;
+    ~HookReset() {
+      if (handle) handle->setHook({});
+    }
+  } hookReset{abortHandle.get()};
+
   co_await reply.get();
   connectTimer.stop();
+  if (abortHandle) abortHandle->setHook({});
+  if (aborted) throw UploadAborted();
 
   const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
   if (connectTimedOut) {
@@ -139,7 +163,7 @@ QCoro::Task<UploadResponse> uploadFile(QString url, std::string fieldsJson, QStr
     throw UploadError("Upload failed: " + redactForLog(reply->errorString().toStdString()));
   }
   const int code = status.toInt();
-  if (code != 204) throw UploadError("Upload failed with status code: " + std::to_string(code));
+  if (code != 204) throw UploadStatusError(code, reply->readAll());
   co_return UploadResponse{code, reply->readAll(), reply->rawHeaderPairs()};
 }
 

@@ -9,6 +9,7 @@
 
 #include <chrono>
 #include <functional>
+#include <memory>
 #include <stdexcept>
 #include <string>
 
@@ -23,6 +24,40 @@ namespace vorlane {
 class UploadError : public std::runtime_error {
  public:
   using std::runtime_error::runtime_error;
+};
+
+// The slot answered, but not with 204: the status and the body, for the caller's own texts.
+class UploadStatusError : public UploadError {
+ public:
+  UploadStatusError(int statusCode, QByteArray body)
+      : UploadError("Upload failed with status code: " + std::to_string(statusCode)),
+        statusCode(statusCode),
+        body(std::move(body)) {}
+  int statusCode;
+  QByteArray body;
+};
+
+// The upload was stopped through its UploadAbort.
+class UploadAborted : public UploadError {
+ public:
+  UploadAborted() : UploadError("Upload aborted") {}
+};
+
+// Lets a caller stop an upload at any point: before the request, the upload never connects;
+// during it, the request is dropped. Either way the upload raises UploadAborted.
+class UploadAbort {
+ public:
+  void abort() {
+    aborted_ = true;
+    if (hook_) hook_();
+  }
+  bool aborted() const { return aborted_; }
+  // What abort() stops; set by the upload while its request is open, emptied after.
+  void setHook(std::function<void()> hook) { hook_ = std::move(hook); }
+
+ private:
+  bool aborted_ = false;
+  std::function<void()> hook_;
 };
 
 struct UploadResponse {
@@ -40,11 +75,13 @@ struct UploadOptions {
   QNetworkAccessManager* network = nullptr;
   // Decides which addresses the service may send us to; the default allows https only.
   ServiceConfig services{};
+  // Stops the upload when aborted; none when null.
+  std::shared_ptr<UploadAbort> abort{};
 };
 
 // Sends the form fields (`fieldsJson`: a JSON object; its values as text, numbers in decimal) in
 // their order, then the file as the part "file", streamed from disk. Only an answer 204 succeeds;
-// any other raises UploadError "Upload failed with status code: <code>". Fields that are not a
+// any other raises UploadStatusError "Upload failed with status code: <code>". Fields that are not a
 // JSON object (JsonReadError) and addresses the service may not send us to (UploadError) fail
 // before any connection is made; an unreadable file raises FileSystemError.
 QCoro::Task<UploadResponse> uploadFile(QString url, std::string fieldsJson, QString filePath,

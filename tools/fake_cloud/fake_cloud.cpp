@@ -67,7 +67,7 @@ struct FakeCloud::Impl {
   StorageService storage{core};
   CheckoutService checkout{core};
   ComposableService composables{core};
-  VersionService versions{core, [this](const std::string& type, const Json& data) { return gateway->push(type, data); },
+  VersionService versions{core, [this](const std::string& type, const Json& data) { return pushToOwner(type, data); },
                           [this](const std::string& key, qint64 valid) { return storage.signedDownloadUrl(key, valid); }};
   RestService rest{core, auth, checkout, composables};
   std::unique_ptr<GraphqlService> graphql;
@@ -105,10 +105,41 @@ struct FakeCloud::Impl {
       gateway->push("login-token-update", Json{{"correlation_id", entry.uid}, {"uid", entry.uid}, {"verified", entry.verified}},
                     Json{{"correlation_id", entry.uid}, {"login_token", entry.token}});
     };
-    composables.setPush([this](const std::string& type, const Json& data) { return gateway->push(type, data); });
+    composables.setPush([this](const std::string& type, const Json& data) { return pushToOwner(type, data); });
     graphql = std::make_unique<GraphqlService>(core, auth, storage, hooks);
     QObject::connect(gateway.get(), &EventGateway::streamOpened, q, &FakeCloud::eventStreamOpened);
     QObject::connect(gateway.get(), &EventGateway::streamClosed, q, &FakeCloud::eventStreamClosed);
+  }
+
+  // A composable's or a version's update reaches the streams of its owner, of its workspace and of
+  // the run named in it, as the real gateway routes them; an event of an unknown record goes by its
+  // payload alone.
+  int pushToOwner(const std::string& type, const Json& data) {
+    std::optional<qint64> composableId;
+    const auto idIn = [](const Json& object, const char* key) -> std::optional<qint64> {
+      if (!object.is_object() || !object.contains(key) || !object[key].is_number_integer()) return std::nullopt;
+      return object[key].get<qint64>();
+    };
+    if (data.contains("composable")) composableId = idIn(data["composable"], "id");
+    if (!composableId) composableId = idIn(data, "composable_id");
+    if (!composableId && data.contains("composable_version")) composableId = idIn(data["composable_version"], "composable_id");
+    if (!composableId) {
+      if (const std::optional<qint64> versionId = idIn(data, "composable_version_id")) {
+        for (const Json& v : core.state.composableVersions) {
+          if (v.value("id", Json()) == Json(*versionId)) composableId = idIn(v, "composable_id");
+        }
+      }
+    }
+    const Json* composable = nullptr;
+    for (const Json& c : core.state.composables) {
+      if (composableId && c.value("id", Json()) == Json(*composableId)) composable = &c;
+    }
+    if (!composable) return gateway->push(type, data);
+    Json match = Json::object();
+    match["correlation_id"] = data.value("correlation_id", Json());
+    if (composable->contains("owner") && (*composable)["owner"].is_object()) match["owner_id"] = (*composable)["owner"].value("id", Json());
+    match["workspace_id"] = composable->value("workspace_id", Json());
+    return gateway->push(type, data, match);
   }
 
   void handle(HttpExchange* exchange) {

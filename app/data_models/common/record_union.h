@@ -9,6 +9,8 @@
 //   unrecognised or absent text gives; the last one unless told), and says
 //   VORLANE_RECORD_UNION(Self); its source file VORLANE_DEFINE_RECORD_UNION(Self).
 //   The text read is kept and written back as the last key, outside ==, hash and text form.
+//   A union that says `kClosed` has no fallback: an absent, null, mistyped or unrecognised
+//   discriminator fails `Invalid union type "<v>"!` naming the key and the union.
 // - TextUnion: field-less alternatives carried as one JSON text. The last alternative is the
 //   unknown one; an unrecognised text gives it, and it is written back as its own fixed text.
 //   A union that says `kClosed` has no unknown one: an unrecognised text fails "unhandled <text>".
@@ -222,6 +224,15 @@ class TextUnion : public detail::Dispatch<Alts...> {
   using RecordUnion::RecordUnion;                                   \
   static constexpr bool kHashedRecord = true;                       \
   static Type fromJson(const ::vorlane::Json& json);                \
+  ::vorlane::Json toJson() const;                                   \
+  std::string toString() const;                                     \
+  std::uint32_t hash() const;                                       \
+  friend bool operator==(const Type& a, const Type& b);
+
+// The same for a union that is only ever written: no reader.
+#define VORLANE_WRITTEN_RECORD_UNION(Type)                           \
+  using RecordUnion::RecordUnion;                                   \
+  static constexpr bool kHashedRecord = true;                       \
   ::vorlane::Json toJson() const;                                   \
   std::string toString() const;                                     \
   std::uint32_t hash() const;                                       \

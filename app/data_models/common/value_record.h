@@ -35,6 +35,8 @@ enum FieldFlag : unsigned {
   kDefaulted = 1u << 0,
   // A signed address: the text form shows it without its query.
   kSignedUrl = 1u << 1,
+  // A member of the value and its text form that has no JSON key: never read, never written.
+  kNotWritten = 1u << 2,
 };
 
 template <class T, class M, class C>
@@ -57,6 +59,11 @@ struct Field {
   constexpr Field signedUrl() const {
     Field f = *this;
     f.flags |= kSignedUrl;
+    return f;
+  }
+  constexpr Field notWritten() const {
+    Field f = *this;
+    f.flags |= kNotWritten;
     return f;
   }
 };
@@ -85,6 +92,14 @@ struct std::hash<T> {
 #define VORLANE_VALUE_RECORD(Type)                                   \
   static constexpr bool kHashedRecord = true;                       \
   static Type fromJson(const ::vorlane::Json& json);                \
+  ::vorlane::Json toJson() const;                                   \
+  std::string toString() const;                                     \
+  std::uint32_t hash() const;                                       \
+  friend bool operator==(const Type& a, const Type& b);
+
+// A record that is only ever written (messages the application sends): no reader.
+#define VORLANE_WRITTEN_RECORD(Type)                                 \
+  static constexpr bool kHashedRecord = true;                       \
   ::vorlane::Json toJson() const;                                   \
   std::string toString() const;                                     \
   std::uint32_t hash() const;                                       \

@@ -43,6 +43,11 @@ concept ObjectValue = requires(const T& t, const Json& j) {
   { T::fromJson(j) } -> std::same_as<T>;
   { t.toJson() } -> std::same_as<Json>;
 };
+// A record that the application only writes.
+template <class T>
+concept WrittenValue = !ObjectValue<T> && requires(const T& t) {
+  { t.toJson() } -> std::same_as<Json>;
+};
 template <class T>
 concept TextValue = requires(const T& t, std::string_view s) {
   { T::fromJsonString(s) } -> std::same_as<T>;
@@ -144,6 +149,10 @@ struct Codec<T, DefaultCodec> {
   }
   static Json write(const T& v) { return v.toJson(); }
 };
+template <WrittenValue T>
+struct Codec<T, DefaultCodec> {
+  static Json write(const T& v) { return v.toJson(); }
+};
 template <TextValue T>
 struct Codec<T, DefaultCodec> {
   static T read(const Json& v) {
@@ -210,6 +219,7 @@ template <class T, class F>
 void readField(T& out, Cursor& cursor, const F& f, std::string_view typeName) {
   using M = typename F::Member;
   using C = typename F::Codec;
+  if (f.flags & kNotWritten) return;
   const Json* v = cursor.find(f.key);
   if (!v || v->is_null()) {
     if constexpr (IsOptional<M>::value) {
@@ -263,7 +273,12 @@ void writeFields(const T& v, Json::object_t& items) {
               using M = typename F::Member;
               using C = typename F::Codec;
               const M& m = v.*f.member;
+              if (f.flags & kNotWritten) return;
               if constexpr (IsOptional<M>::value) {
+                // Records that say kOmitsAbsent leave an absent optional out rather than write null.
+                if constexpr (requires { T::kOmitsAbsent; }) {
+                  if (!m) return;
+                }
                 append(items, f.key, m ? Codec<typename IsOptional<M>::Inner, C>::write(*m) : Json(nullptr));
               } else {
                 append(items, f.key, Codec<M, C>::write(m));
@@ -405,9 +420,10 @@ U readUnionAt(std::size_t index, const Json& json, std::optional<std::string> ke
   return readers[index](json, std::move(kept));
 }
 
-template <class U, std::size_t... I>
+// `closed`: no match gives the count of alternatives rather than the fallback.
+template <class U, bool closed = false, std::size_t... I>
 std::size_t indexOfText(std::string_view text, std::index_sequence<I...>) {
-  std::size_t found = fallbackIndex<U>();
+  std::size_t found = closed ? sizeof...(I) : fallbackIndex<U>();
   (void)((std::variant_alternative_t<I, typename U::Variant>::kText == text ? (found = I, true) : false) || ...);
   return found;
 }
@@ -419,6 +435,17 @@ U readUnion(const Json& json) {
   requireObject(json, U::kName);
   constexpr auto n = std::variant_size_v<typename U::Variant>;
   const auto it = json.find(U::kKey);
+  if constexpr (requires { U::kClosed; }) {
+    // No fallback: only an exact text of one alternative is read.
+    if (it != json.end() && it->is_string()) {
+      const std::size_t index = indexOfText<U, true>(it->template get_ref<const std::string&>(), std::make_index_sequence<n>{});
+      if (index < n) return readUnionAt<U>(index, json, std::nullopt, std::make_index_sequence<n>{});
+    }
+    const std::string shown = it == json.end() || it->is_null() ? std::string("null")
+                              : it->is_string()                  ? it->template get<std::string>()
+                                                                 : it->dump();
+    throw JsonReadError(std::string(U::kKey), std::string(U::kName), "Invalid union type \"" + shown + "\"!");
+  }
   if (it == json.end() || it->is_null()) return readUnionAt<U>(fallbackIndex<U>(), json, std::nullopt, std::make_index_sequence<n>{});
   if (!it->is_string()) {
     throw JsonReadError(std::string(U::kKey), std::string(U::kName), "expected string, got " + json::typeNameOf(*it));
@@ -485,6 +512,18 @@ std::string unionText(const U& u) {
 
 #define VORLANE_DEFINE_RECORD_UNION(Type)                                                             \
   Type Type::fromJson(const ::vorlane::Json& json) { return ::vorlane::record::detail::readUnion<Type>(json); } \
+  ::vorlane::Json Type::toJson() const { return ::vorlane::record::detail::writeUnion(*this); }         \
+  std::string Type::toString() const { return ::vorlane::record::detail::unionText(*this); }            \
+  std::uint32_t Type::hash() const { return ::vorlane::record::detail::hashUnion(*this); }              \
+  bool operator==(const Type& a, const Type& b) { return ::vorlane::record::detail::equalUnions(a, b); }
+
+#define VORLANE_DEFINE_WRITTEN_RECORD(Type)                                                           \
+  ::vorlane::Json Type::toJson() const { return ::vorlane::record::detail::writeRecord(*this); }        \
+  std::string Type::toString() const { return ::vorlane::record::detail::recordText(*this); }           \
+  std::uint32_t Type::hash() const { return ::vorlane::record::detail::hashFields(*this, 0); }          \
+  bool operator==(const Type& a, const Type& b) { return ::vorlane::record::detail::equalFields(a, b); }
+
+#define VORLANE_DEFINE_WRITTEN_RECORD_UNION(Type)                                                     \
   ::vorlane::Json Type::toJson() const { return ::vorlane::record::detail::writeUnion(*this); }         \
   std::string Type::toString() const { return ::vorlane::record::detail::unionText(*this); }            \
   std::uint32_t Type::hash() const { return ::vorlane::record::detail::hashUnion(*this); }              \

@@ -27,9 +27,24 @@
 //     static State withSynced(const State& current, Record, LoadSource, Instant now);
 //     static State withMerged(const State& current, Record merged, Instant now);
 //     static State withFailure(const State& current, std::string message, Instant now);
-//     // Optional: a further reason to refresh a record that is otherwise current.
-//     static bool extraNeedsRefresh(const Record&, Instant now);
 //   };
+//
+// A kind may add to the pattern (the version kind does; each hook is optional):
+//
+//     using Fresh = ...;   // the synced value made of a record, a source and a time
+//     static QCoro::Task<Fresh> fresh(state::Container&, Record, LoadSource, Instant now);
+//     static void publishFresh(CachedRecordController<Kind>&, const Fresh&, cached::Publication);
+//     static bool loads(const State&);                     // false: the load roads leave it alone
+//     static constexpr bool kSyncedSkipsCacheFeed = true;  // a synced load from a cached list stops
+//     static bool refreshPushes(const LoadBehaviour&);     // a refresh of a cached copy asks a push
+//     static QCoro::Task<bool> extraNeedsRefresh(state::Container&, std::int64_t id, Record, Instant now);
+//     static Fresh freshOf(const State&);                  // of a synced state
+//     static void whenCurrent(state::Container&, std::int64_t id, const Fresh&);  // a load kept it
+//     static QCoro::Task<> afterFetch(RecordTask<Kind>, Fresh, bool autoDownload);
+//     static QCoro::Task<> afterLiveUpdate(RecordTask<Kind>, Fresh, cached::Publication);
+//     static const Record* shown(const State&);            // what getData answers at once
+//     static constexpr std::string_view kCacheParseName;   // "Failed to parse cached <it> data"
+//     static constexpr bool kWastedFetchNamed = true;      // "wasted fetch for <prefix><id>"
 //
 // Queued tasks hold what they need and run to their end after their holder is gone: the cache is
 // still written, only the publishing is skipped.
@@ -103,6 +118,51 @@ struct SyncedView {
   Instant loadTime;
 };
 
+// Why a synced value is published.
+enum class Publication {
+  cache,       // a load's cached copy, or a cached copy newer than a fetched one
+  fetch,       // a REST fetch
+  fullUpdate,  // the event stream's full update
+  merged,      // the event stream's partial update merged into the cached copy
+};
+
+// A synced value as the plain pattern makes it.
+template <typename Record>
+struct Fresh {
+  Record data;
+  LoadSource loadSource;
+  Instant loadTime;
+};
+
+template <typename Kind>
+class CachedRecordController;
+
+// What queued work needs. `self` may be touched only while `alive` has not expired, `container`
+// only while `work` has not (the container keeps it for the run).
+template <typename Kind>
+struct RecordTask {
+  CachedRecordController<Kind>* self;
+  state::WorkGuard alive;
+  std::weak_ptr<RecordWork> work;
+  state::Container* container;
+  std::int64_t id;
+  bool gone() const { return work.expired(); }
+  bool mounted() const;
+  Instant now() const { return container->read(clockProvider)->now(); }
+};
+
+namespace detail {
+template <typename Kind>
+struct FreshOf {
+  using type = Fresh<typename Kind::Record>;
+};
+template <typename Kind>
+  requires requires { typename Kind::Fresh; }
+struct FreshOf<Kind> {
+  using type = typename Kind::Fresh;
+};
+}  // namespace detail
+
 // "websockets", "networkFirstWebsocketEager", "cacheFirstNetworkFallback".
 std::string behaviourKind(const LoadBehaviour& behaviour);
 // Whole milliseconds since `since`, for the timing lines.
@@ -118,20 +178,21 @@ class CachedRecordController : public state::StateHolder<typename Kind::State> {
   using Record = typename Kind::Record;
   using Wrapper = typename Kind::Wrapper;
   using State = typename Kind::State;
+  using FreshValue = typename detail::FreshOf<Kind>::type;
 
   explicit CachedRecordController(std::int64_t id) : id_(id) {}
   std::int64_t id() const { return id_; }
 
-  // Queues the load and returns at once.
-  void load(LoadBehaviour behaviour) {
+  // Queues the load and returns at once; `autoDownload` goes to the REST fetch it may queue.
+  void load(LoadBehaviour behaviour, bool autoDownload = false) {
     Task t = task();
-    t.work.lock()->load.add([t, behaviour] { return loadData(t, behaviour); });
+    t.work.lock()->load.add([t, behaviour, autoDownload] { return loadData(t, behaviour, autoDownload); });
   }
 
-  // The synced data, else the cached copy (whose parse failure is raised), else a REST fetch.
+  // The shown data, else the cached copy (whose parse failure is raised), else a REST fetch.
   QCoro::Task<Record> getData() { return getDataOf(task()); }
   // Fetches over REST, publishes and caches the record.
-  QCoro::Task<Record> fetchLatestData() { return fetchLatest(task()); }
+  QCoro::Task<Record> fetchLatestData(bool autoDownload = false) { return fetchLatest(task(), autoDownload); }
   // Asks the service to push the record on the event stream.
   QCoro::Task<> fetchLatestDataWs() { return fetchWs(task()); }
 
@@ -162,21 +223,13 @@ class CachedRecordController : public state::StateHolder<typename Kind::State> {
     if (log().isLoggable(LogLevel::Finest)) log().finest("cache-write " + name(w.id) + " t=" + msSince(started) + "ms");
   }
 
+  // For a kind's hooks: the state setter of the holder.
+  void setStateOf(State next) { this->setState(std::move(next)); }
+
  protected:
   State build() override { return Kind::initialState(); }
 
-  // What queued work needs. `self` may be touched only while `alive` has not expired, `container`
-  // only while `work` has not (the container keeps it for the run).
-  struct Task {
-    CachedRecordController* self;
-    state::WorkGuard alive;
-    std::weak_ptr<RecordWork> work;
-    state::Container* container;
-    std::int64_t id;
-    bool gone() const { return work.expired(); }
-    bool mounted() const { return !gone() && !alive.expired() && self->mounted(); }
-    Instant now() const { return container->read(clockProvider)->now(); }
-  };
+  using Task = RecordTask<Kind>;
 
   Task task() {
     state::Container* container = &this->ref().container();
@@ -203,129 +256,237 @@ class CachedRecordController : public state::StateHolder<typename Kind::State> {
   }
 
  private:
-  static QCoro::Task<> loadData(Task t, LoadBehaviour behaviour) {
+  static QCoro::Task<FreshValue> makeFresh(Task t, Record record, LoadSource source) {
+    if constexpr (requires { Kind::fresh(*t.container, std::move(record), std::move(source), t.now()); }) {
+      FreshValue f = co_await Kind::fresh(*t.container, std::move(record), std::move(source), t.now());
+      co_return f;
+    } else {
+      co_return FreshValue{std::move(record), std::move(source), t.now()};
+    }
+  }
+
+  // Publishes a synced value, only while the holder is mounted; the kind may keep busy states.
+  static bool publishFresh(const Task& t, const FreshValue& f, Publication why) {
+    if (!t.mounted()) return false;
+    if constexpr (requires { Kind::publishFresh(*t.self, f, why); }) {
+      Kind::publishFresh(*t.self, f, why);
+    } else if (why == Publication::merged) {
+      t.self->setState(Kind::withMerged(t.self->state(), f.data, f.loadTime));
+    } else {
+      t.self->setState(Kind::withSynced(t.self->state(), f.data, f.loadSource, f.loadTime));
+    }
+    return true;
+  }
+
+  static bool loads(const State& s) {
+    if constexpr (requires { Kind::loads(s); }) {
+      return Kind::loads(s);
+    } else {
+      return true;
+    }
+  }
+
+  static bool refreshPushes(const LoadBehaviour& b) {
+    if constexpr (requires { Kind::refreshPushes(b); }) {
+      return Kind::refreshPushes(b);
+    } else {
+      return b.is<LoadBehaviourWebsockets>();
+    }
+  }
+
+  static constexpr bool syncedSkipsCacheFeed() {
+    if constexpr (requires { Kind::kSyncedSkipsCacheFeed; }) {
+      return Kind::kSyncedSkipsCacheFeed;
+    } else {
+      return false;
+    }
+  }
+
+  static std::string_view cacheParseName() {
+    if constexpr (requires { Kind::kCacheParseName; }) {
+      return Kind::kCacheParseName;
+    } else {
+      return Kind::kRecordName;
+    }
+  }
+
+  static std::string wastedFetchName(std::int64_t id) {
+    if constexpr (requires { Kind::kWastedFetchNamed; }) {
+      if (Kind::kWastedFetchNamed) return name(id);
+    }
+    return std::to_string(id);
+  }
+
+  // A load found the shown copy current: the kind may act on it (the version kind starts its
+  // download check); nobody waits for that.
+  static void whenCurrent(const Task& t, const FreshValue& f) {
+    if constexpr (requires { Kind::whenCurrent(*t.container, t.id, f); }) {
+      if (!t.gone()) Kind::whenCurrent(*t.container, t.id, f);
+    } else {
+      (void)t;
+      (void)f;
+    }
+  }
+  static void whenCurrent(const Task& t, const State& current) {
+    if constexpr (requires { Kind::freshOf(current); }) {
+      whenCurrent(t, Kind::freshOf(current));
+    } else {
+      (void)t;
+      (void)current;
+    }
+  }
+
+  static QCoro::Task<> loadData(Task t, LoadBehaviour behaviour, bool autoDownload) {
     if (t.gone()) co_return;
     if (!t.mounted()) {
       log().warning(name(t.id) + " not mounted");
       co_return;
     }
-    const auto synced = Kind::synced(t.self->state());
-    if (synced) {
-      syncedPath(t, behaviour, Record(*synced->data), LoadSource(*synced->loadSource), synced->loadTime);
+    State current = t.self->state();
+    if (Kind::synced(current)) {
+      co_await syncedPath(t, behaviour, std::move(current), autoDownload);
       co_return;
     }
+    if (!loads(current)) co_return;
     if constexpr (Kind::kLoadHoldsQueue) {
-      co_await notSyncedPath(t, behaviour);
+      co_await notSyncedPath(t, behaviour, autoDownload);
     } else {
       // The queue paces the starts of loads, not their ends.
-      launch(notSyncedPath(t, behaviour), log().fullName());
+      launch(notSyncedPath(t, behaviour, autoDownload), log().fullName());
     }
   }
 
-  static void queueRefresh(const Task& t, const LoadBehaviour& b) {
-    queueFetch(t, b.is<LoadBehaviourWebsockets>());
-  }
-
-  static QCoro::Task<> notSyncedPath(Task t, LoadBehaviour b) {
+  static QCoro::Task<> notSyncedPath(Task t, LoadBehaviour b, bool autoDownload) {
     log().finest("notSynced " + name(t.id) + " loadBehaviour=" + behaviourKind(b));
     std::shared_ptr<LocalCacheDatabase> db = co_await database(t);
     if (t.gone()) co_return;
     const bool fromFeedCache = b.feedDataSource() == DataSource::Cache;
+    const bool ws = b.is<LoadBehaviourWebsockets>();
     auto started = std::chrono::steady_clock::now();
     std::optional<Wrapper> cached = Kind::collection(*db).get(t.id);
     if (!cached) {
       if (fromFeedCache) co_return;
       log().finer(name(t.id) + " not found data in cache, fetching");
-      queueRefresh(t, b);
+      queueFetch(t, ws, autoDownload);
       co_return;
     }
     log().finest("cache-load " + name(t.id) + " t=" + msSince(started) + "ms");
+    bool corrupt = false;
+    std::string corruption;
     try {
       started = std::chrono::steady_clock::now();
       Record record = Kind::parse(json::parse(cached->data, Record::kName));
       log().finest("cache_parse_deserialize " + name(t.id) + " t=" + msSince(started) + "ms");
-      decideFromCache(t, b, record, LoadSource::cache(cached->fullCacheStoredAt));
+      co_await decideFromCache(t, b, std::move(record), LoadSource::cache(cached->fullCacheStoredAt), autoDownload);
     } catch (...) {
-      log().severe("Failed to parse cached " + std::string(Kind::kRecordName) +
-                   " data: " + failureText(std::current_exception()));
-      db->writeTxn([&] { Kind::collection(*db).deleteById(t.id); });
-      if (fromFeedCache) {
-        log().finest(name(t.id) + " corrupt cache, but waiting for network feed");
-        co_return;
-      }
-      log().finer(name(t.id) + " corrupt cache, fetching");
-      queueRefresh(t, b);
+      corrupt = true;
+      corruption = failureText(std::current_exception());
     }
+    if (!corrupt || t.gone()) co_return;
+    log().severe("Failed to parse cached " + std::string(cacheParseName()) + " data: " + corruption);
+    db->writeTxn([&] { Kind::collection(*db).deleteById(t.id); });
+    if (fromFeedCache) {
+      log().finest(name(t.id) + " corrupt cache, but waiting for network feed");
+      co_return;
+    }
+    log().finer(name(t.id) + " corrupt cache, fetching");
+    queueFetch(t, ws, autoDownload);
   }
 
-  static void decideFromCache(const Task& t, const LoadBehaviour& b, const Record& record, const LoadSource& source) {
+  static QCoro::Task<> decideFromCache(Task t, LoadBehaviour b, Record record, LoadSource source, bool autoDownload) {
     const Instant now = t.now();
     const Duration age = now - Kind::updatedAt(record);
-    const auto publishCached = [&] {
-      publish(t, [&](const State& current) { return Kind::withSynced(current, record, source, now); });
-    };
     if (b.feedDataSource() == DataSource::Cache || age <= kFreshFor) {
-      publishCached();
+      const FreshValue f = co_await makeFresh(t, record, source);
+      if (t.gone()) co_return;
+      publishFresh(t, f, Publication::cache);
       if (b.feedDataSource() == DataSource::Cache) {
         log().finest(name(t.id) + " waiting for network feed to consider refresh");
       } else {
         log().finest(name(t.id) + " too fresh to consider refresh " + durationText(age) + ", using cache");
+        whenCurrent(t, f);
       }
-      return;
+      co_return;
     }
-    if (!b.skipCacheSet()) publishCached();
+    std::optional<FreshValue> shown;
+    if (!b.skipCacheSet()) {
+      shown = co_await makeFresh(t, record, source);
+      if (t.gone()) co_return;
+      publishFresh(t, *shown, Publication::cache);
+    }
     const auto peek = b.peekUpdatedAt();
-    if (!peek || needsRefresh(t, record, source, *peek, now)) {
+    const bool refresh = !peek || co_await needsRefresh(t, record, source, *peek, now);
+    if (t.gone()) co_return;
+    if (refresh) {
       log().finer(name(t.id) + " needs refresh");
-      queueRefresh(t, b);
-      return;
+      queueFetch(t, refreshPushes(b), autoDownload);
+      co_return;
     }
-    if (b.skipCacheSet()) publishCached();
-    if (const auto* ws = b.as<LoadBehaviourWebsockets>()) {
-      if (ws->alwaysRefresh) {
+    if (b.skipCacheSet()) {
+      shown = co_await makeFresh(t, record, source);
+      if (t.gone()) co_return;
+      publishFresh(t, *shown, Publication::cache);
+    }
+    if (const auto* w = b.as<LoadBehaviourWebsockets>()) {
+      if (w->alwaysRefresh) {
         log().finer(name(t.id) + " always refresh websockets");
-        queueFetch(t, true);
+        queueFetch(t, true, autoDownload);
+      } else {
+        whenCurrent(t, *shown);
       }
     } else if (b.is<LoadBehaviourNetworkFirstWebsocketEager>()) {
       log().finer(name(t.id) + " eager websocket load [cache]");
-      queueFetch(t, true);
+      queueFetch(t, true, autoDownload);
     }
   }
 
-  static void syncedPath(const Task& t, const LoadBehaviour& b, const Record& data, const LoadSource& source,
-                         Instant loadTime) {
+  static QCoro::Task<> syncedPath(Task t, LoadBehaviour b, State current, bool autoDownload) {
     log().finest("synced " + name(t.id) + " loadBehaviour=" + behaviourKind(b));
+    if constexpr (syncedSkipsCacheFeed()) {
+      if (b.feedDataSource() == DataSource::Cache) {
+        log().finest(name(t.id) + " cache load, skipping...");
+        co_return;
+      }
+    }
+    const SyncedView<Record> view = *Kind::synced(current);
     const Instant now = t.now();
-    const Duration age = now - Kind::updatedAt(data);
+    const Duration age = now - Kind::updatedAt(*view.data);
     if (age <= kFreshFor) {
       log().finest(name(t.id) + " too fresh to consider refresh " + durationText(age));
-      return;
+      whenCurrent(t, current);
+      co_return;
     }
     const auto peek = b.peekUpdatedAt();
-    if (peek && !needsRefresh(t, data, source, *peek, now)) {
+    const bool refresh = !peek || co_await needsRefresh(t, *view.data, *view.loadSource, *peek, now);
+    if (t.gone()) co_return;
+    if (!refresh) {
       if (const auto* ws = b.as<LoadBehaviourWebsockets>()) {
         if (ws->alwaysRefresh) {
           log().finer(name(t.id) + " always refresh websockets");
-          queueFetch(t, true);
+          queueFetch(t, true, autoDownload);
+        } else {
+          whenCurrent(t, current);
         }
       } else if (const auto* eager = b.as<LoadBehaviourNetworkFirstWebsocketEager>()) {
-        const Duration sinceLoad = now - loadTime;
+        const LoadSource& source = *view.loadSource;
+        const Duration sinceLoad = now - view.loadTime;
         if (!staleState(source, now) && sinceLoad <= eager->minTimeSinceLoad) {
           log().finest(name(t.id) + " skipping eager websocket load, timeSinceLoad=" + durationText(sinceLoad) +
                        " loadSource" + source.toString());
-          return;
+          whenCurrent(t, current);
+          co_return;
         }
         log().finer(name(t.id) + " eager websocket load loadSource" + source.toString() +
                     " timeSinceLoad=" + wholeSeconds(sinceLoad) + " minTimeSinceLoad=" + wholeSeconds(eager->minTimeSinceLoad));
-        queueFetch(t, true);
+        queueFetch(t, true, autoDownload);
       }
-      return;
+      co_return;
     }
     log().finer(name(t.id) + " needs refresh");
     if (b.is<LoadBehaviourWebsockets>()) {
-      queueFetch(t, true);
+      queueFetch(t, true, autoDownload);
     } else if (b.is<LoadBehaviourNetworkFirstWebsocketEager>()) {
-      queueFetch(t, false);
+      queueFetch(t, false, autoDownload);
     }
   }
 
@@ -336,37 +497,41 @@ class CachedRecordController : public state::StateHolder<typename Kind::State> {
     return source.is<LoadSourceWebsocketDeltaUpdate>();
   }
 
-  static bool needsRefresh(const Task& t, const Record& data, const LoadSource& source, Instant peekUpdatedAt, Instant now) {
+  static QCoro::Task<bool> needsRefresh(Task t, Record data, LoadSource source, Instant peekUpdatedAt, Instant now) {
     if (source.is<LoadSourceWebsocketDeltaUpdate>()) {
       log().finer(name(t.id) + " loadSource=" + source.toString());
-      return true;
+      co_return true;
     }
     if (peekUpdatedAt > Kind::updatedAt(data)) {
       log().finer(name(t.id) + " peekUpdatedAt=" + peekUpdatedAt.toText() + " > data.updatedAt=" + Kind::updatedAt(data).toText());
-      return true;
+      co_return true;
     }
-    if constexpr (requires { Kind::extraNeedsRefresh(data, now); }) {
-      return Kind::extraNeedsRefresh(data, now);
+    if constexpr (requires { Kind::extraNeedsRefresh(*t.container, t.id, data, now); }) {
+      if (t.gone()) co_return false;
+      const bool extra = co_await Kind::extraNeedsRefresh(*t.container, t.id, std::move(data), now);
+      co_return extra;
     } else {
       (void)now;
-      return false;
+      co_return false;
     }
   }
 
-  static void queueFetch(const Task& t, bool ws) {
+  static void queueFetch(const Task& t, bool ws, bool autoDownload) {
     const std::shared_ptr<RecordWork> locked = t.work.lock();
     if (!locked) return;
     RecordWork& work = *locked;
     if (!t.mounted() || work.fetching.count(t.id)) {
       log().warning(name(t.id) + " already in fetch queue ws=" + (ws ? "true" : "false"));
-      if (t.mounted()) work.refuseFetch(t.id, t.self->aliveToken(), [t, ws] { queueFetch(t, ws); });
+      if (t.mounted()) {
+        work.refuseFetch(t.id, t.self->aliveToken(), [t, ws, autoDownload] { queueFetch(t, ws, autoDownload); });
+      }
       return;
     }
     work.startFetch(t.id, t.self->aliveToken());
     if (ws && work.fetchWs) {
       work.fetchWs->add([t] { return fetchWsQueued(t); });
     } else {
-      work.fetch.add([t] { return fetchQueued(t); });
+      work.fetch.add([t, autoDownload] { return fetchQueued(t, autoDownload); });
     }
   }
 
@@ -380,16 +545,16 @@ class CachedRecordController : public state::StateHolder<typename Kind::State> {
     }
   };
 
-  static QCoro::Task<> fetchQueued(Task t) {
+  static QCoro::Task<> fetchQueued(Task t, bool autoDownload) {
     LeaveFetching leave{t.work, t.id};
-    co_await fetchLatest(t);
+    co_await fetchLatest(t, autoDownload);
   }
   static QCoro::Task<> fetchWsQueued(Task t) {
     LeaveFetching leave{t.work, t.id};
     co_await fetchWs(t);
   }
 
-  static QCoro::Task<Record> fetchLatest(Task t) {
+  static QCoro::Task<Record> fetchLatest(Task t, bool autoDownload) {
     log().finer("fetching latest data " + name(t.id));
     const auto started = std::chrono::steady_clock::now();
     std::optional<Record> fetched;
@@ -414,7 +579,6 @@ class CachedRecordController : public state::StateHolder<typename Kind::State> {
     if (t.gone()) co_return Record(*fetched);
     std::shared_ptr<LocalCacheDatabase> db = co_await database(t);
     if (t.gone()) co_return Record(*fetched);
-    const Instant now = t.now();
     // A reply that left the service before a live update we already applied must not undo it.
     if (const std::optional<Wrapper> cached = Kind::collection(*db).get(t.id);
         cached && cached->updatedAt > Kind::updatedAt(*fetched)) {
@@ -428,17 +592,27 @@ class CachedRecordController : public state::StateHolder<typename Kind::State> {
       if (newer) {
         // A holder still waiting for this fetch shows the newer copy instead.
         if (t.mounted() && !Kind::synced(t.self->state())) {
-          publish(t, [&](const State& current) {
-            return Kind::withSynced(current, *newer, LoadSource::cache(cached->fullCacheStoredAt), now);
-          });
+          const FreshValue f = co_await makeFresh(t, *newer, LoadSource::cache(cached->fullCacheStoredAt));
+          if (!t.gone() && !Kind::synced(t.self->state())) publishFresh(t, f, Publication::cache);
         }
         co_return Record(*newer);
       }
     }
-    if (!publish(t, [&](const State& current) { return Kind::withSynced(current, *fetched, LoadSource::network(), now); })) {
-      log().finest("wasted fetch for " + std::to_string(t.id));
+    if (t.mounted()) {
+      const FreshValue f = co_await makeFresh(t, *fetched, LoadSource::network());
+      if (t.gone()) co_return Record(*fetched);
+      if (publishFresh(t, f, Publication::fetch)) {
+        if constexpr (requires { Kind::afterFetch(t, f, autoDownload); }) {
+          co_await Kind::afterFetch(t, f, autoDownload);
+          if (t.gone()) co_return Record(*fetched);
+        }
+      } else {
+        log().finest("wasted fetch for " + wastedFetchName(t.id));
+      }
+    } else {
+      log().finest("wasted fetch for " + wastedFetchName(t.id));
     }
-    writeToCache(*fetched, *db, Kind::updatedAt(*fetched), nullptr, now);
+    writeToCache(*fetched, *db, Kind::updatedAt(*fetched), nullptr, t.now());
     co_return Record(*fetched);
   }
 
@@ -466,16 +640,31 @@ class CachedRecordController : public state::StateHolder<typename Kind::State> {
   }
 
   static QCoro::Task<Record> getDataOf(Task t) {
-    if (const auto synced = Kind::synced(t.self->state())) co_return Record(*synced->data);
+    if constexpr (requires { Kind::shown(t.self->state()); }) {
+      if (const Record* shown = Kind::shown(t.self->state())) co_return Record(*shown);
+    } else {
+      if (const auto synced = Kind::synced(t.self->state())) co_return Record(*synced->data);
+    }
     std::shared_ptr<LocalCacheDatabase> db = co_await database(t);
     auto started = std::chrono::steady_clock::now();
     std::optional<Wrapper> cached = Kind::collection(*db).get(t.id);
-    if (!cached) co_return co_await fetchLatest(t);
+    if (!cached) co_return co_await fetchLatest(t, false);
     log().finest("cache-load " + name(t.id) + " t=" + msSince(started) + "ms");
     started = std::chrono::steady_clock::now();
     Record record = Kind::parse(json::parse(cached->data, Record::kName));
     log().finest("cache_parse_deserialize " + name(t.id) + " t=" + msSince(started) + "ms");
     co_return record;
+  }
+
+  static QCoro::Task<> afterLiveUpdate(Task t, FreshValue f, Publication why) {
+    if constexpr (requires { Kind::afterLiveUpdate(t, f, why); }) {
+      if (t.gone()) co_return;
+      co_await Kind::afterLiveUpdate(t, std::move(f), why);
+    } else {
+      (void)t;
+      (void)f;
+      (void)why;
+    }
   }
 
   static QCoro::Task<> applyFullUpdate(Task t, Record record) {
@@ -490,9 +679,11 @@ class CachedRecordController : public state::StateHolder<typename Kind::State> {
                     Kind::updatedAt(record).toText());
       co_return;
     }
-    const Instant now = t.now();
-    writeToCache(record, *db, Kind::updatedAt(record), nullptr, now);
-    publish(t, [&](const State& current) { return Kind::withSynced(current, record, LoadSource::websocketFullUpdate(), now); });
+    writeToCache(record, *db, Kind::updatedAt(record), nullptr, t.now());
+    const FreshValue f = co_await makeFresh(t, std::move(record), LoadSource::websocketFullUpdate());
+    if (t.gone()) co_return;
+    publishFresh(t, f, Publication::fullUpdate);
+    co_await afterLiveUpdate(t, f, Publication::fullUpdate);
     log().finest("fullUpdate " + name(t.id) + " t=" + msSince(started) + "ms");
   }
 
@@ -525,13 +716,20 @@ class CachedRecordController : public state::StateHolder<typename Kind::State> {
                     cached->updatedAt.toText() + ")");
       co_return;
     }
-    const Instant now = t.now();
-    writeToCache(*record, *db, std::nullopt, &merged, now);
-    publish(t, [&](const State& current) { return Kind::withMerged(current, *record, now); });
+    writeToCache(*record, *db, std::nullopt, &merged, t.now());
+    const FreshValue f = co_await makeFresh(t, std::move(*record), LoadSource::websocketDeltaUpdate());
+    if (t.gone()) co_return;
+    publishFresh(t, f, Publication::merged);
+    co_await afterLiveUpdate(t, f, Publication::merged);
     if (log().isLoggable(LogLevel::Finest)) log().finest("deltaUpdate " + name(t.id) + " t=" + msSince(started) + "ms");
   }
 
   std::int64_t id_;
 };
+
+template <typename Kind>
+bool RecordTask<Kind>::mounted() const {
+  return !gone() && !alive.expired() && self->mounted();
+}
 
 }  // namespace vorlane::cached

@@ -317,23 +317,23 @@ VersionCommandHost commandsHostOfHolder(state::Container& container, std::int64_
 
 // Plain functions returning the commands' tasks: the host is built before any coroutine starts.
 QCoro::Task<ComposableVersion> ComposableVersionStateController::retryComposableVersion(ComposableVersion shown) {
-  return version_commands::retryComposableVersion(commandsHostOfHolder(ref().container(), id_), std::move(shown));
+  return version_commands::retryComposableVersion(commandsHostOfHolder(ref().container(), id()), std::move(shown));
 }
 
 QCoro::Task<ComposableVersion> ComposableVersionStateController::cancelComposableVersion(ComposableVersion shown) {
-  return version_commands::cancelComposableVersion(commandsHostOfHolder(ref().container(), id_), std::move(shown));
+  return version_commands::cancelComposableVersion(commandsHostOfHolder(ref().container(), id()), std::move(shown));
 }
 
 QCoro::Task<ComposableVersion> ComposableVersionStateController::convertStandardScene() {
-  return version_commands::convertStandardScene(commandsHostOfHolder(ref().container(), id_));
+  return version_commands::convertStandardScene(commandsHostOfHolder(ref().container(), id()));
 }
 
 QCoro::Task<Splat> ComposableVersionStateController::generateSplat(std::string versionUid) {
-  return version_commands::generateSplat(commandsHostOfHolder(ref().container(), id_), std::move(versionUid));
+  return version_commands::generateSplat(commandsHostOfHolder(ref().container(), id()), std::move(versionUid));
 }
 
 QCoro::Task<Splat> ComposableVersionStateController::regenerateSplat(std::string versionUid, bool rerender) {
-  return version_commands::regenerateSplat(commandsHostOfHolder(ref().container(), id_), std::move(versionUid), rerender);
+  return version_commands::regenerateSplat(commandsHostOfHolder(ref().container(), id()), std::move(versionUid), rerender);
 }
 
 }  // namespace vorlane

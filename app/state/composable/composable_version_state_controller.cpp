@@ -25,22 +25,11 @@ namespace vorlane {
 
 namespace {
 
-constexpr Duration kVersionFreshFor = cached::kFreshFor;
-constexpr Duration kVersionCacheMaxAge = cached::kCacheMaxAge;
-constexpr const char* kVersionUnknownError = cached::kUnknownError;
-
-Logger& versionLog() { return Logger::get("composable_version_state_controller"); }
+Logger& versionLog() { return Logger::get(ComposableVersionKind::kLoggerName); }
 
 std::string cvName(std::int64_t id) { return "cv-" + std::to_string(id); }
 
-std::string versionMsText(std::chrono::steady_clock::time_point since) {
-  return std::to_string(
-      static_cast<long long>(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - since).count()));
-}
-
 Instant versionNow(state::Container& container) { return container.read(clockProvider)->now(); }
-
-std::string versionBehaviourKind(const LoadBehaviour& b) { return cached::behaviourKind(b); }
 
 // The failure text of a scene-file step.
 std::string versionStepFailureText(const std::exception& e) {
@@ -56,27 +45,16 @@ QCoro::Task<> versionResyncFetch(state::Container* container, std::int64_t id) {
   }
 }
 
-}  // namespace
-
-ComposableVersionState ComposableVersionStateController::build() {
-  watchDepsFolder(ref());
-  const std::shared_ptr<SseResyncRegistry> registry = ref().read(sseResyncRegistryProvider);
-  const int entry = registry->add(cvName(id_), [id = id_](state::Container& c) {
-    launch(versionResyncFetch(&c, id), "composable version resync");
-  });
-  ref().onDispose([registry, entry] { registry->remove(entry); });
-  return ComposableVersionState::notSynced();
+void startVersionAutoDownloadCheck(state::Container& container, std::int64_t id, cv_state::Synced synced) {
+  const ComposableVersionAutoDownloadCheck check = container.read(composableVersionAutoDownloadCheckProvider);
+  launch(check(container, id, std::move(synced)), "composable version auto-download check");
 }
 
-struct ComposableVersionStateController::Task {
-  ComposableVersionStateController* self;
-  state::WorkGuard holder;
-  std::weak_ptr<cached::RecordWork> work;
-  state::Container* container;
-  std::int64_t id;
-  bool mounted() const { return !holder.expired(); }
-  bool gone() const { return work.expired(); }
-};
+ComposableVersionStateController& versionHolderOf(cached::CachedRecordController<ComposableVersionKind>& holder) {
+  return static_cast<ComposableVersionStateController&>(holder);
+}
+
+}  // namespace
 
 const state::Provider<std::shared_ptr<cached::RecordWork>> composableVersionWorkProvider(
     "composableVersionWorkProvider",
@@ -90,9 +68,131 @@ const state::Provider<ComposableVersionAutoDownloadCheck> composableVersionAutoD
     },
     state::Lifetime::KeepAlive);
 
-ComposableVersionStateController::Task ComposableVersionStateController::task() {
-  state::Container* container = &ref().container();
-  return Task{this, guard(), container->read(composableVersionWorkProvider), container, id_};
+// ---------------------------------------------------------------------------------------------
+// The version kind.
+
+cache::CacheCollection<ComposableVersionWrapper>& ComposableVersionKind::collection(LocalCacheDatabase& db) {
+  return db.composableVersionWrappers();
+}
+
+ComposableVersionWrapper ComposableVersionKind::wrap(const ComposableVersion& v) {
+  ComposableVersionWrapper w;
+  w.id = v.id;
+  w.uid = v.uid;
+  w.contentVersion = v.contentVersion;
+  w.createdAt = v.createdAt;
+  w.updatedAt = v.updatedAt;
+  return w;
+}
+
+QCoro::Task<ComposableVersion> ComposableVersionKind::fetch(state::Container& container, std::int64_t id) {
+  std::shared_ptr<ComposableApiClient> api = container.read(composableApiClientProvider);
+  ComposableVersion v = co_await api->getComposableVersionV2(id);
+  co_return v;
+}
+
+QCoro::Task<> ComposableVersionKind::requestPush(state::Container& container, std::int64_t id) {
+  std::shared_ptr<ComposableApiClient> api = container.read(composableApiClientProvider);
+  co_await api->getComposableVersionWsV2(id);
+}
+
+std::optional<cached::SyncedView<ComposableVersion>> ComposableVersionKind::synced(const ComposableVersionState& s) {
+  const cv_state::Synced* synced = s.syncedOrNull();
+  if (!synced) return std::nullopt;
+  return cached::SyncedView<ComposableVersion>{&synced->data, &synced->loadSource, synced->loadTime};
+}
+
+QCoro::Task<cv_state::Synced> ComposableVersionKind::fresh(state::Container& container, ComposableVersion version,
+                                                           LoadSource source, Instant) {
+  cv_state::Synced s = co_await ComposableVersionStateController::freshSynced(container, std::move(version), std::move(source));
+  co_return s;
+}
+
+void ComposableVersionKind::publishFresh(cached::CachedRecordController<ComposableVersionKind>& base,
+                                         const cv_state::Synced& fresh, cached::Publication why) {
+  ComposableVersionStateController& holder = versionHolderOf(base);
+  const ComposableVersionState& current = holder.state();
+  switch (why) {
+    case cached::Publication::cache:
+      // Whatever was published meanwhile is newer than the cached copy.
+      if (current.is<cv_state::NotSynced>()) holder.publish(fresh);
+      return;
+    case cached::Publication::fetch:
+      holder.publish(fresh);
+      return;
+    case cached::Publication::fullUpdate:
+    case cached::Publication::merged:
+      if (const cv_state::Synced* s = current.syncedOrNull()) {
+        // A synced holder keeps its own flags; a partial update also keeps where its copy came from.
+        holder.publish(why == cached::Publication::merged
+                           ? s->copyWith({.data = fresh.data})
+                           : s->copyWith({.data = fresh.data,
+                                          .loadSource = fresh.loadSource,
+                                          .loadTime = fresh.loadTime,
+                                          .downloaded = fresh.downloaded,
+                                          .extracted = fresh.extracted}));
+      } else if (current.is<cv_state::NotSynced>() || current.is<cv_state::Retrying>()) {
+        holder.publish(fresh);
+      } else if (current.isBusy()) {
+        holder.liveDuringStep_ = fresh;
+      }
+      return;
+  }
+}
+
+QCoro::Task<bool> ComposableVersionKind::extraNeedsRefresh(state::Container& container, std::int64_t id,
+                                                           ComposableVersion data, Instant now) {
+  if (co_await DepHelpers::composableVersionIsDownloaded(data, depFoldersOf(container))) co_return false;
+  for (const FileDownloadRequest& dep : DepHelpers::getComposableDeps(data)) {
+    if (dep.urlExpiresAt < now) {
+      versionLog().finer(cvName(id) + " dep=" + dep.checksum + std::string(getExtension(dep.fileType)) + " " +
+                         now.toText() + " > " + dep.urlExpiresAt.toText());
+      co_return true;
+    }
+  }
+  co_return false;
+}
+
+void ComposableVersionKind::whenCurrent(state::Container& container, std::int64_t id, const cv_state::Synced& shown) {
+  startVersionAutoDownloadCheck(container, id, shown);
+}
+
+QCoro::Task<> ComposableVersionKind::afterFetch(Task t, cv_state::Synced fetched, bool autoDownload) {
+  if (!autoDownload) co_return;
+  const ComposableVersionAutoDownloadCheck check = t.container->read(composableVersionAutoDownloadCheckProvider);
+  std::optional<std::string> failure;
+  try {
+    co_await check(*t.container, t.id, fetched);
+  } catch (const std::exception& e) {
+    failure = versionStepFailureText(e);
+  }
+  // The fetched copy stays good: the failed check is recorded on it.
+  if (!failure || t.gone()) co_return;
+  versionLog().severe(cvName(t.id) + " auto-download check failed: " + redactForLog(*failure));
+  if (!t.mounted()) co_return;
+  ComposableVersionStateController& holder = versionHolderOf(*t.self);
+  if (const cv_state::Synced* now = holder.state().syncedOrNull()) {
+    holder.publish(now->copyWith({.failure = CVFailure::extractingFailure(*failure, versionNow(*t.container))}));
+  }
+}
+
+QCoro::Task<> ComposableVersionKind::afterLiveUpdate(Task t, cv_state::Synced fresh, cached::Publication why) {
+  PluginController& plugin = t.container->notifier(pluginControllerProvider);
+  co_await plugin.sendPluginConnectionUpdate(fresh.data.composableId, ComposableVersionState(fresh));
+  if (why == cached::Publication::fullUpdate && !t.gone()) startVersionAutoDownloadCheck(*t.container, t.id, fresh);
+}
+
+// ---------------------------------------------------------------------------------------------
+// The holder.
+
+ComposableVersionState ComposableVersionStateController::build() {
+  watchDepsFolder(ref());
+  const std::shared_ptr<SseResyncRegistry> registry = ref().read(sseResyncRegistryProvider);
+  const int entry = registry->add(cvName(id()), [id = id()](state::Container& c) {
+    launch(versionResyncFetch(&c, id), "composable version resync");
+  });
+  ref().onDispose([registry, entry] { registry->remove(entry); });
+  return CachedRecordController::build();
 }
 
 void ComposableVersionStateController::publish(ComposableVersionState next) {
@@ -112,66 +212,6 @@ cv_state::Synced ComposableVersionStateController::endOfStep(cv_state::Synced re
                           .extracted = live.extracted});
 }
 
-// ---------------------------------------------------------------------------------------------
-
-void ComposableVersionStateController::load(LoadBehaviour behaviour, bool autoDownload) {
-  Task t = task();
-  t.work.lock()->load.add([t, behaviour, autoDownload] { return loadData(t, behaviour, autoDownload); });
-}
-
-void ComposableVersionStateController::fullUpdate(ComposableVersion version) {
-  Task t = task();
-  t.work.lock()->update.add([t, v = std::move(version)] { return applyFullUpdate(t, v); });
-}
-
-void ComposableVersionStateController::deltaUpdate(Json resultDiff) {
-  Task t = task();
-  t.work.lock()->update.add([t, diff = std::move(resultDiff)] { return applyDeltaUpdate(t, diff); });
-}
-
-QCoro::Task<ComposableVersion> ComposableVersionStateController::fetchLatestData(bool autoDownload) {
-  return fetchLatest(task(), autoDownload);
-}
-
-QCoro::Task<> ComposableVersionStateController::fetchLatestDataWs() { return fetchLatestWs(task()); }
-
-QCoro::Task<ComposableVersion> ComposableVersionStateController::getData() {
-  Task t = task();
-  if (const ComposableVersion* shown = state().data()) {
-    ComposableVersion out = *shown;
-    co_return out;
-  }
-  std::shared_ptr<LocalCacheDatabase> db = co_await state::awaitData(*t.container, cacheDatabaseProvider);
-  const auto started = std::chrono::steady_clock::now();
-  const std::optional<ComposableVersionWrapper> cached = db->composableVersionWrappers().get(t.id);
-  if (!cached) {
-    ComposableVersion fetched = co_await fetchLatest(t, false);
-    co_return fetched;
-  }
-  versionLog().finest("cache-load " + cvName(t.id) + " t=" + versionMsText(started) + "ms");
-  // A copy that does not parse fails the caller and stays: the load path deletes it.
-  ComposableVersion parsed = ComposableVersion::fromJson(Json::parse(cached->data));
-  co_return parsed;
-}
-
-void ComposableVersionStateController::writeToCache(const ComposableVersion& version, LocalCacheDatabase& db,
-                                                    std::optional<Instant> fullUpdatedAt, const Json* rawMap, Instant now) {
-  const auto started = std::chrono::steady_clock::now();
-  ComposableVersionWrapper w;
-  w.id = version.id;
-  w.uid = version.uid;
-  w.contentVersion = version.contentVersion;
-  w.createdAt = version.createdAt;
-  w.updatedAt = version.updatedAt;
-  w.data = rawMap ? rawMap->dump() : version.toJson().dump();
-  if (fullUpdatedAt) {
-    w.fullUpdatedAt = fullUpdatedAt;
-    w.fullCacheStoredAt = now;
-  }
-  db.writeTxn([&] { db.composableVersionWrappers().put(w); });
-  versionLog().finest("cache-write " + cvName(version.id) + " t=" + versionMsText(started) + "ms");
-}
-
 QCoro::Task<ComposableVersionFiles> ComposableVersionStateController::checkFiles(state::Container& container,
                                                                                 ComposableVersion version) {
   const DepHelpers::Folders folders = depFoldersOf(container);
@@ -188,418 +228,6 @@ QCoro::Task<cv_state::Synced> ComposableVersionStateController::freshSynced(stat
   cv_state::Synced s{std::move(version), std::move(loadSource), versionNow(container), files.downloaded, files.extracted,
                      false, std::nullopt};
   co_return s;
-}
-
-void ComposableVersionStateController::startAutoDownloadCheck(const Task& t, cv_state::Synced synced) {
-  if (t.gone()) return;
-  const ComposableVersionAutoDownloadCheck check = t.container->read(composableVersionAutoDownloadCheckProvider);
-  launch(check(*t.container, t.id, std::move(synced)), "composable version auto-download check");
-}
-
-QCoro::Task<> ComposableVersionStateController::reportToPlugin(Task t, std::int64_t composableId, cv_state::Synced synced) {
-  if (t.gone()) co_return;
-  PluginController& plugin = t.container->notifier(pluginControllerProvider);
-  co_await plugin.sendPluginConnectionUpdate(composableId, ComposableVersionState(std::move(synced)));
-}
-
-// ---------------------------------------------------------------------------------------------
-// Loading.
-
-QCoro::Task<> ComposableVersionStateController::loadData(Task t, LoadBehaviour behaviour, bool autoDownload) {
-  if (t.gone()) co_return;
-  if (!t.mounted()) {
-    versionLog().warning(cvName(t.id) + " not mounted");
-    co_return;
-  }
-  const ComposableVersionState current = t.self->state();
-  // The load holds its queue until the path has decided.
-  if (current.is<cv_state::NotSynced>()) {
-    co_await loadNotSynced(t, behaviour, autoDownload);
-  } else if (const cv_state::Synced* synced = current.syncedOrNull()) {
-    co_await loadSynced(t, *synced, behaviour, autoDownload);
-  }
-}
-
-QCoro::Task<> ComposableVersionStateController::loadNotSynced(Task t, LoadBehaviour behaviour, bool autoDownload) {
-  versionLog().finest("notSynced " + cvName(t.id) + " loadBehaviour=" + versionBehaviourKind(behaviour));
-  const bool ws = behaviour.is<LoadBehaviourWebsockets>();
-  const bool feedFromCache = behaviour.feedDataSource() == DataSource::Cache;
-  std::shared_ptr<LocalCacheDatabase> db = co_await state::awaitData(*t.container, cacheDatabaseProvider);
-  if (t.gone()) co_return;
-  auto started = std::chrono::steady_clock::now();
-  const std::optional<ComposableVersionWrapper> cached = db->composableVersionWrappers().get(t.id);
-  if (!cached) {
-    if (feedFromCache) co_return;
-    versionLog().finer(cvName(t.id) + " not found data in cache, fetching");
-    queueFetch(t, autoDownload, ws);
-    co_return;
-  }
-  versionLog().finest("cache-load " + cvName(t.id) + " t=" + versionMsText(started) + "ms");
-
-  // Publishes the cached copy unless something else was published meanwhile.
-  auto publishCached = [](const Task& t, const cv_state::Synced& s) {
-    if (t.mounted() && t.self->state().is<cv_state::NotSynced>()) t.self->publish(s);
-  };
-  bool corrupt = false;
-  std::string corruption;
-  try {
-    started = std::chrono::steady_clock::now();
-    ComposableVersion data = ComposableVersion::fromJson(Json::parse(cached->data));
-    versionLog().finest("cache_parse_deserialize " + cvName(t.id) + " t=" + versionMsText(started) + "ms");
-    const LoadSource source = LoadSource::cache(cached->fullCacheStoredAt);
-    const Instant now = versionNow(*t.container);
-    const Duration age = now - data.updatedAt;
-    if (feedFromCache || age <= kVersionFreshFor) {
-      const cv_state::Synced s = co_await freshSynced(*t.container, data, source);
-      if (t.gone()) co_return;
-      publishCached(t, s);
-      if (feedFromCache) {
-        versionLog().finest(cvName(t.id) + " waiting for network feed to consider refresh");
-      } else {
-        versionLog().finest(cvName(t.id) + " too fresh to consider refresh " + durationText(age) + ", using cache");
-        startAutoDownloadCheck(t, s);
-      }
-      co_return;
-    }
-    const bool skipCacheSet = behaviour.skipCacheSet();
-    std::optional<cv_state::Synced> shown;
-    if (!skipCacheSet) {
-      shown = co_await freshSynced(*t.container, data, source);
-      if (t.gone()) co_return;
-      publishCached(t, *shown);
-    }
-    const std::optional<Instant> peek = behaviour.peekUpdatedAt();
-    const bool refresh = !peek || co_await needsRefresh(t, data, source, *peek);
-    if (t.gone()) co_return;
-    if (refresh) {
-      versionLog().finer(cvName(t.id) + " needs refresh");
-      queueFetch(t, autoDownload, !behaviour.is<LoadBehaviourNetworkFirstWebsocketEager>());
-      co_return;
-    }
-    if (skipCacheSet) {
-      shown = co_await freshSynced(*t.container, data, source);
-      if (t.gone()) co_return;
-      publishCached(t, *shown);
-    }
-    if (const auto* w = behaviour.as<LoadBehaviourWebsockets>()) {
-      if (w->alwaysRefresh) {
-        versionLog().finer(cvName(t.id) + " always refresh websockets");
-        queueFetch(t, autoDownload, true);
-      } else {
-        startAutoDownloadCheck(t, *shown);
-      }
-    } else if (behaviour.is<LoadBehaviourNetworkFirstWebsocketEager>()) {
-      versionLog().finer(cvName(t.id) + " eager websocket load [cache]");
-      queueFetch(t, autoDownload, true);
-    }
-  } catch (const std::exception& e) {
-    corrupt = true;
-    corruption = e.what();
-  }
-  if (!corrupt || t.gone()) co_return;
-  versionLog().severe("Failed to parse cached composable data: " + corruption);
-  db->writeTxn([&] { db->composableVersionWrappers().deleteById(t.id); });
-  if (feedFromCache) {
-    versionLog().finest(cvName(t.id) + " corrupt cache, but waiting for network feed");
-    co_return;
-  }
-  versionLog().finer(cvName(t.id) + " corrupt cache, fetching");
-  queueFetch(t, autoDownload, ws);
-}
-
-QCoro::Task<> ComposableVersionStateController::loadSynced(Task t, cv_state::Synced current, LoadBehaviour behaviour,
-                                                           bool autoDownload) {
-  versionLog().finest("synced " + cvName(t.id) + " loadBehaviour=" + versionBehaviourKind(behaviour));
-  if (behaviour.feedDataSource() == DataSource::Cache) {
-    versionLog().finest(cvName(t.id) + " cache load, skipping...");
-    co_return;
-  }
-  const Instant now = versionNow(*t.container);
-  const Duration age = now - current.data.updatedAt;
-  if (age <= kVersionFreshFor) {
-    versionLog().finest(cvName(t.id) + " too fresh to consider refresh " + durationText(age));
-    startAutoDownloadCheck(t, current);
-    co_return;
-  }
-  const std::optional<Instant> peek = behaviour.peekUpdatedAt();
-  const bool refresh = !peek || co_await needsRefresh(t, current.data, current.loadSource, *peek);
-  if (t.gone()) co_return;
-  if (!refresh) {
-    if (const auto* w = behaviour.as<LoadBehaviourWebsockets>()) {
-      if (w->alwaysRefresh) {
-        queueFetch(t, autoDownload, true);
-      } else {
-        startAutoDownloadCheck(t, current);
-      }
-    } else if (const auto* eager = behaviour.as<LoadBehaviourNetworkFirstWebsocketEager>()) {
-      const LoadSource& source = current.loadSource;
-      const auto* fromCache = source.as<LoadSourceCache>();
-      const bool stale = (fromCache && (!fromCache->cacheStoredAt || now - *fromCache->cacheStoredAt > kVersionCacheMaxAge)) ||
-                         source.is<LoadSourceWebsocketDeltaUpdate>();
-      const Duration sinceLoad = now - current.loadTime;
-      if (!stale && sinceLoad <= eager->minTimeSinceLoad) {
-        versionLog().finest(cvName(t.id) + " skipping eager websocket load, timeSinceLoad=" + durationText(sinceLoad) +
-                            " loadSource" + source.toString());
-        startAutoDownloadCheck(t, current);
-      } else {
-        versionLog().finer(cvName(t.id) + " eager websocket load loadSource" + source.toString() + " timeSinceLoad=" +
-                           std::to_string(std::chrono::duration_cast<std::chrono::seconds>(sinceLoad).count()) +
-                           " minTimeSinceLoad=" +
-                           std::to_string(std::chrono::duration_cast<std::chrono::seconds>(eager->minTimeSinceLoad).count()));
-        queueFetch(t, autoDownload, true);
-      }
-    }
-    co_return;
-  }
-  versionLog().finer(cvName(t.id) + " needs refresh");
-  if (behaviour.is<LoadBehaviourWebsockets>()) {
-    queueFetch(t, autoDownload, true);
-  } else if (behaviour.is<LoadBehaviourNetworkFirstWebsocketEager>()) {
-    queueFetch(t, autoDownload, false);
-  }
-}
-
-QCoro::Task<bool> ComposableVersionStateController::needsRefresh(Task t, ComposableVersion data, LoadSource loadSource,
-                                                                 Instant peekUpdatedAt) {
-  if (loadSource.is<LoadSourceWebsocketDeltaUpdate>()) {
-    versionLog().finer(cvName(t.id) + " loadSource=" + loadSource.toString());
-    co_return true;
-  }
-  if (peekUpdatedAt > data.updatedAt) {
-    versionLog().finer(cvName(t.id) + " peekUpdatedAt=" + peekUpdatedAt.toText() + " > data.updatedAt=" + data.updatedAt.toText());
-    co_return true;
-  }
-  if (t.gone()) co_return false;
-  if (co_await DepHelpers::composableVersionIsDownloaded(data, depFoldersOf(*t.container))) co_return false;
-  if (t.gone()) co_return false;
-  // A missing file whose address has expired cannot be downloaded from this copy.
-  const Instant now = versionNow(*t.container);
-  for (const FileDownloadRequest& dep : DepHelpers::getComposableDeps(data)) {
-    if (dep.urlExpiresAt < now) {
-      versionLog().finer(cvName(t.id) + " dep=" + dep.checksum + std::string(getExtension(dep.fileType)) + " " +
-                         now.toText() + " > " + dep.urlExpiresAt.toText());
-      co_return true;
-    }
-  }
-  co_return false;
-}
-
-void ComposableVersionStateController::queueFetch(const Task& t, bool autoDownload, bool ws) {
-  auto work = t.work.lock();
-  if (!work) return;
-  if (!t.mounted() || work->fetching.count(t.id)) {
-    versionLog().warning(cvName(t.id) + " already in fetch queue ws=" + (ws ? "true" : "false"));
-    if (t.mounted()) work->refuseFetch(t.id, t.self->aliveToken(), [t, autoDownload, ws] { queueFetch(t, autoDownload, ws); });
-    return;
-  }
-  work->startFetch(t.id, t.self->aliveToken());
-  if (ws) {
-    work->fetchWs->add([t] { return fetchLatestWs(t); });
-  } else {
-    work->fetch.add([t, autoDownload]() -> QCoro::Task<> { return [](Task t, bool autoDownload) -> QCoro::Task<> {
-                      co_await fetchLatest(t, autoDownload);
-                    }(t, autoDownload); });
-  }
-}
-
-// ---------------------------------------------------------------------------------------------
-// Fetching.
-
-QCoro::Task<ComposableVersion> ComposableVersionStateController::fetchLatest(Task t, bool autoDownload) {
-  // Whatever happens, the id leaves the fetching set.
-  struct LeaveFetching {
-    std::weak_ptr<cached::RecordWork> work;
-    std::int64_t id;
-    ~LeaveFetching() {
-      if (auto w = work.lock()) w->endFetch(id);
-    }
-  } leave{t.work, t.id};
-  if (t.gone()) throw std::runtime_error("the application is closing");
-  versionLog().finer("fetching latest data " + cvName(t.id));
-  const auto started = std::chrono::steady_clock::now();
-  std::shared_ptr<ComposableApiClient> api = t.container->read(composableApiClientProvider);
-  std::optional<ComposableVersion> fetched;
-  try {
-    ComposableVersion version = co_await api->getComposableVersionV2(t.id);
-    fetched = std::move(version);
-  } catch (const ApiException& e) {
-    if (!t.gone()) {
-      versionLog().severe("fetch " + cvName(t.id) + " failed, error data: " + redactForLog(e.data() ? e.data()->dump() : "null"));
-      if (t.mounted()) {
-        t.self->publish(ComposableVersionState::notSynced(CVSyncError{getErrorMessage2(e.data()), versionNow(*t.container)}));
-      }
-    }
-    throw;
-  } catch (const std::exception& e) {
-    if (!t.gone()) {
-      versionLog().severe("fetch " + cvName(t.id) + " failed: " + redactForLog(e.what()));
-      if (t.mounted()) t.self->publish(ComposableVersionState::notSynced(CVSyncError{kVersionUnknownError, versionNow(*t.container)}));
-    }
-    throw;
-  }
-  if (t.gone()) throw std::runtime_error("the application is closing");
-  versionLog().finest("fetch " + cvName(t.id) + " t=" + versionMsText(started) + "ms");
-  std::shared_ptr<LocalCacheDatabase> db = co_await state::awaitData(*t.container, cacheDatabaseProvider);
-  if (t.gone()) throw std::runtime_error("the application is closing");
-  // A reply that left the service before a live update already applied must not undo it.
-  if (const std::optional<ComposableVersionWrapper> cached = db->composableVersionWrappers().get(t.id);
-      cached && cached->updatedAt > fetched->updatedAt) {
-    versionLog().warning(cvName(t.id) + " fetched copy is older than cache " + cached->updatedAt.toText() + " > " +
-                         fetched->updatedAt.toText());
-    std::optional<ComposableVersion> newer;
-    try {
-      newer = ComposableVersion::fromJson(Json::parse(cached->data));
-    } catch (const std::exception&) {
-    }
-    if (newer) {
-      if (t.mounted() && t.self->state().is<cv_state::NotSynced>()) {
-        const cv_state::Synced shown = co_await freshSynced(*t.container, *newer, LoadSource::cache(cached->fullCacheStoredAt));
-        if (t.mounted() && t.self->state().is<cv_state::NotSynced>()) t.self->publish(shown);
-      }
-      ComposableVersion out = *newer;
-      co_return out;
-    }
-  }
-  if (t.mounted()) {
-    const cv_state::Synced synced = co_await freshSynced(*t.container, *fetched, LoadSource::network());
-    if (t.gone()) throw std::runtime_error("the application is closing");
-    if (t.mounted()) {
-      t.self->publish(synced);
-      if (autoDownload) {
-        const ComposableVersionAutoDownloadCheck check = t.container->read(composableVersionAutoDownloadCheckProvider);
-        std::optional<std::string> failure;
-        try {
-          co_await check(*t.container, t.id, synced);
-        } catch (const std::exception& e) {
-          failure = versionStepFailureText(e);
-        }
-        // The fetched copy stays good: the failed check is recorded on it.
-        if (failure && !t.gone()) {
-          versionLog().severe(cvName(t.id) + " auto-download check failed: " + redactForLog(*failure));
-          if (t.mounted()) {
-            if (const cv_state::Synced* now = t.self->state().syncedOrNull()) {
-              t.self->publish(now->copyWith({.failure = CVFailure::extractingFailure(*failure, versionNow(*t.container))}));
-            }
-          }
-        }
-      }
-    }
-  } else {
-    versionLog().finest("wasted fetch for " + cvName(t.id));
-  }
-  if (t.gone()) throw std::runtime_error("the application is closing");
-  writeToCache(*fetched, *db, fetched->updatedAt, nullptr, versionNow(*t.container));
-  ComposableVersion out = *fetched;
-  co_return out;
-}
-
-QCoro::Task<> ComposableVersionStateController::fetchLatestWs(Task t) {
-  struct LeaveFetching {
-    std::weak_ptr<cached::RecordWork> work;
-    std::int64_t id;
-    ~LeaveFetching() {
-      if (auto w = work.lock()) w->endFetch(id);
-    }
-  } leave{t.work, t.id};
-  if (t.gone()) co_return;
-  versionLog().finer("fetching latest data ws " + cvName(t.id));
-  const auto started = std::chrono::steady_clock::now();
-  std::shared_ptr<ComposableApiClient> api = t.container->read(composableApiClientProvider);
-  std::optional<std::string> unknown;
-  try {
-    co_await api->getComposableVersionWsV2(t.id);
-  } catch (const ApiException& e) {
-    if (t.gone()) co_return;
-    versionLog().severe("fetch ws " + cvName(t.id) + " failed, error data: " + redactForLog(e.data() ? e.data()->dump() : "null"));
-    if (t.mounted()) {
-      t.self->publish(ComposableVersionState::notSynced(CVSyncError{getErrorMessage2(e.data()), versionNow(*t.container)}));
-    }
-    co_return;
-  } catch (const std::exception& e) {
-    unknown = e.what();
-  }
-  if (t.gone()) co_return;
-  if (unknown) {
-    versionLog().shout("fetch ws " + cvName(t.id) + " failed: " + redactForLog(*unknown));
-    if (t.mounted()) t.self->publish(ComposableVersionState::notSynced(CVSyncError{kVersionUnknownError, versionNow(*t.container)}));
-    throw std::runtime_error(*unknown);
-  }
-  versionLog().finest("fetch ws " + cvName(t.id) + " t=" + versionMsText(started) + "ms");
-}
-
-// ---------------------------------------------------------------------------------------------
-// Live updates.
-
-QCoro::Task<> ComposableVersionStateController::applyFullUpdate(Task t, ComposableVersion version) {
-  if (t.gone()) co_return;
-  const auto started = std::chrono::steady_clock::now();
-  versionLog().finer("fullUpdate " + cvName(t.id));
-  std::shared_ptr<LocalCacheDatabase> db = co_await state::awaitData(*t.container, cacheDatabaseProvider);
-  if (t.gone()) co_return;
-  if (auto cached = db->composableVersionWrappers().get(t.id); cached && cached->updatedAt > version.updatedAt) {
-    versionLog().warning(cvName(t.id) + " full update is older than cache " + cached->updatedAt.toText() + " > " +
-                         version.updatedAt.toText());
-    co_return;
-  }
-  writeToCache(version, *db, version.updatedAt, nullptr, versionNow(*t.container));
-  const cv_state::Synced fresh = co_await freshSynced(*t.container, version, LoadSource::websocketFullUpdate());
-  if (t.gone()) co_return;
-  if (t.mounted()) {
-    const ComposableVersionState& current = t.self->state();
-    if (const cv_state::Synced* s = current.syncedOrNull()) {
-      t.self->publish(s->copyWith({.data = fresh.data,
-                                   .loadSource = fresh.loadSource,
-                                   .loadTime = fresh.loadTime,
-                                   .downloaded = fresh.downloaded,
-                                   .extracted = fresh.extracted}));
-    } else if (current.is<cv_state::NotSynced>() || current.is<cv_state::Retrying>()) {
-      t.self->publish(fresh);
-    } else if (current.isBusy()) {
-      t.self->liveDuringStep_ = fresh;
-    }
-  }
-  co_await reportToPlugin(t, version.composableId, fresh);
-  if (t.gone()) co_return;
-  startAutoDownloadCheck(t, fresh);
-  versionLog().finest(cvName(t.id) + " " + versionMsText(started) + "ms");
-}
-
-QCoro::Task<> ComposableVersionStateController::applyDeltaUpdate(Task t, Json resultDiff) {
-  if (t.gone()) co_return;
-  const auto started = std::chrono::steady_clock::now();
-  versionLog().finer("deltaUpdate " + cvName(t.id) + " " + redactForLog(resultDiff.dump()));
-  std::shared_ptr<LocalCacheDatabase> db = co_await state::awaitData(*t.container, cacheDatabaseProvider);
-  if (t.gone()) co_return;
-  const std::optional<ComposableVersionWrapper> cached = db->composableVersionWrappers().get(t.id);
-  if (!cached) {
-    versionLog().warning("composable version wrapper not found " + cvName(t.id));
-    co_return;
-  }
-  // A merge that does not read as a version ends the step with its error; nothing is written.
-  const Json merged = deepMerge(Json::parse(cached->data), resultDiff);
-  const ComposableVersion version = ComposableVersion::fromJson(merged);
-  if (version.updatedAt < cached->updatedAt) {
-    versionLog().warning(cvName(t.id) + " update (" + version.updatedAt.toText() + ") is older than cache (" +
-                         cached->updatedAt.toText() + ")");
-    co_return;
-  }
-  writeToCache(version, *db, std::nullopt, &merged, versionNow(*t.container));
-  const cv_state::Synced fresh = co_await freshSynced(*t.container, version, LoadSource::websocketDeltaUpdate());
-  if (t.gone()) co_return;
-  if (t.mounted()) {
-    const ComposableVersionState& current = t.self->state();
-    if (const cv_state::Synced* s = current.syncedOrNull()) {
-      t.self->publish(s->copyWith({.data = version}));
-    } else if (current.is<cv_state::NotSynced>() || current.is<cv_state::Retrying>()) {
-      t.self->publish(fresh);
-    } else if (current.isBusy()) {
-      t.self->liveDuringStep_ = fresh;
-    }
-  } else {
-    versionLog().warning("not mounted 2 " + cvName(t.id));
-  }
-  versionLog().finest(cvName(t.id) + " " + versionMsText(started) + "ms");
-  co_await reportToPlugin(t, version.composableId, fresh);
 }
 
 }  // namespace vorlane

@@ -28,11 +28,10 @@
 #include "app/state/composable/cached_record.h"
 #include "app/state/composable/composable_version_state.h"
 #include "app/state/container.h"
+#include "app/storage/cache_database/local_cache_database.h"
 #include "app/utils/json.h"
 
 namespace vorlane {
-
-class LocalCacheDatabase;
 
 // The version kind's queues and the ids being fetched, kept for the run.
 extern const state::Provider<std::shared_ptr<cached::RecordWork>> composableVersionWorkProvider;
@@ -50,22 +49,61 @@ struct ComposableVersionFiles {
   bool extracted = false;
 };
 
-class ComposableVersionStateController : public state::StateHolder<ComposableVersionState> {
- public:
-  explicit ComposableVersionStateController(std::int64_t id) : id_(id) {}
-  std::int64_t id() const { return id_; }
+class ComposableVersionStateController;
 
-  // Queues the load and returns at once; `autoDownload` goes to the REST fetch it may queue.
-  void load(LoadBehaviour behaviour, bool autoDownload = false);
-  // The version: the shown one, else the cached copy, else fetched over REST.
-  QCoro::Task<ComposableVersion> getData();
-  // Fetches the version over REST, publishes and caches it.
-  QCoro::Task<ComposableVersion> fetchLatestData(bool autoDownload);
-  // Asks the service to push the version on the event stream.
-  QCoro::Task<> fetchLatestDataWs();
-  // From the event stream: each queues its step and returns at once.
-  void deltaUpdate(Json resultDiff);
-  void fullUpdate(ComposableVersion version);
+// The version kind of the cached-record pattern: every shown copy carries its file checks, a load
+// holds its queue until decided, busy steps are left alone (live updates that come meanwhile are
+// kept for their end), and applied updates go to the add-ons and the download check.
+struct ComposableVersionKind {
+  using Record = ComposableVersion;
+  using Wrapper = ComposableVersionWrapper;
+  using State = ComposableVersionState;
+  using Fresh = cv_state::Synced;
+  using Task = cached::RecordTask<ComposableVersionKind>;
+
+  static constexpr std::string_view kLoggerName = "composable_version_state_controller";
+  static constexpr std::string_view kPrefix = "cv-";
+  static constexpr std::string_view kRecordName = "composable version";
+  static constexpr std::string_view kCacheParseName = "composable";
+  static constexpr std::optional<Duration> kPartialUpdateWait = std::nullopt;
+  static constexpr bool kLoadHoldsQueue = true;
+  static constexpr bool kSyncedSkipsCacheFeed = true;
+  static constexpr bool kWastedFetchNamed = true;
+
+  static const state::Provider<std::shared_ptr<cached::RecordWork>>& work() { return composableVersionWorkProvider; }
+  static cache::CacheCollection<ComposableVersionWrapper>& collection(LocalCacheDatabase& db);
+  static ComposableVersionWrapper wrap(const ComposableVersion& v);
+  static Instant updatedAt(const ComposableVersion& v) { return v.updatedAt; }
+  static ComposableVersion parse(const Json& json) { return ComposableVersion::fromJson(json); }
+  static Json toJson(const ComposableVersion& v) { return v.toJson(); }
+  static QCoro::Task<ComposableVersion> fetch(state::Container& container, std::int64_t id);
+  static QCoro::Task<> requestPush(state::Container& container, std::int64_t id);
+
+  static ComposableVersionState initialState() { return ComposableVersionState::notSynced(); }
+  static std::optional<cached::SyncedView<ComposableVersion>> synced(const ComposableVersionState& s);
+  static ComposableVersionState withFailure(const ComposableVersionState&, std::string message, Instant now) {
+    return ComposableVersionState::notSynced(CVSyncError{std::move(message), now});
+  }
+
+  static QCoro::Task<cv_state::Synced> fresh(state::Container& container, ComposableVersion version, LoadSource source,
+                                             Instant now);
+  static void publishFresh(cached::CachedRecordController<ComposableVersionKind>& holder, const cv_state::Synced& fresh,
+                           cached::Publication why);
+  static bool loads(const ComposableVersionState& s) { return s.is<cv_state::NotSynced>(); }
+  static bool refreshPushes(const LoadBehaviour& b) { return !b.is<LoadBehaviourNetworkFirstWebsocketEager>(); }
+  // A missing file whose address has expired cannot be downloaded from this copy.
+  static QCoro::Task<bool> extraNeedsRefresh(state::Container& container, std::int64_t id, ComposableVersion data,
+                                             Instant now);
+  static cv_state::Synced freshOf(const ComposableVersionState& s) { return *s.syncedOrNull(); }
+  static void whenCurrent(state::Container& container, std::int64_t id, const cv_state::Synced& shown);
+  static QCoro::Task<> afterFetch(Task t, cv_state::Synced fetched, bool autoDownload);
+  static QCoro::Task<> afterLiveUpdate(Task t, cv_state::Synced fresh, cached::Publication why);
+  static const ComposableVersion* shown(const ComposableVersionState& s) { return s.data(); }
+};
+
+class ComposableVersionStateController : public cached::CachedRecordController<ComposableVersionKind> {
+ public:
+  using CachedRecordController::CachedRecordController;
 
   // The commands on this version (composable_version_commands.h); a conversion marks the
   // composable through its own holder.
@@ -81,11 +119,6 @@ class ComposableVersionStateController : public state::StateHolder<ComposableVer
   // A Blender scene saved by an add-on becomes a new version of `version`
   // (composable_version_save.cpp); failures end in the state, not in the caller.
   QCoro::Task<> updateBlendScene(std::string finalChecksum, Composable composable, ComposableVersion version);
-
-  // One cache write: the raw merged object when given, else the record's own JSON; with a
-  // full-update time, that and `now` as the store time.
-  static void writeToCache(const ComposableVersion& version, LocalCacheDatabase& db, std::optional<Instant> fullUpdatedAt,
-                           const Json* rawMap, Instant now);
 
   // For the long steps of the holder.
   // A synced value of the version as loaded now: load time now, the file checks answered, not
@@ -104,21 +137,7 @@ class ComposableVersionStateController : public state::StateHolder<ComposableVer
   ComposableVersionState build() override;
 
  private:
-  struct Task;
-  Task task();
-  static QCoro::Task<> loadData(Task t, LoadBehaviour behaviour, bool autoDownload);
-  static QCoro::Task<> loadNotSynced(Task t, LoadBehaviour behaviour, bool autoDownload);
-  static QCoro::Task<> loadSynced(Task t, cv_state::Synced current, LoadBehaviour behaviour, bool autoDownload);
-  static QCoro::Task<bool> needsRefresh(Task t, ComposableVersion data, LoadSource loadSource, Instant peekUpdatedAt);
-  static void queueFetch(const Task& t, bool autoDownload, bool ws);
-  static QCoro::Task<ComposableVersion> fetchLatest(Task t, bool autoDownload);
-  static QCoro::Task<> fetchLatestWs(Task t);
-  static QCoro::Task<> applyFullUpdate(Task t, ComposableVersion version);
-  static QCoro::Task<> applyDeltaUpdate(Task t, Json resultDiff);
-  static void startAutoDownloadCheck(const Task& t, cv_state::Synced synced);
-  static QCoro::Task<> reportToPlugin(Task t, std::int64_t composableId, cv_state::Synced synced);
-
-  std::int64_t id_;
+  friend struct ComposableVersionKind;
   // A live update that came during a long step; the step ends on it.
   std::optional<cv_state::Synced> liveDuringStep_;
 };

@@ -256,5 +256,51 @@ TEST_F(GatewayTest, ARecordUpdateChangesTheStoredRecordAndReachesWhoeverListens)
   EXPECT_EQ(client->postJson(QStringLiteral("/_control/v1/records/update"), Json{{"kind", "creator"}, {"id", 1001}, {"changes", {{"id", 7}}}}).status, 400);
 }
 
+TEST_F(GatewayTest, SceneAndVersionUpdatesReachTheOwnerAndTheWorkspace) {
+  const Json kinds = Json::array({"composable-delta-update", "composable-full-update", "composable-version-delta-update",
+                                  "composable-version-full-update"});
+  Json adaRows = Json::array(), boRows = Json::array();
+  for (const Json& kind : kinds) {
+    adaRows.push_back(gatewayRow(kind.get<std::string>().c_str(), Json::array({{{"owner_id", 1001}}})));
+    boRows.push_back(gatewayRow(kind.get<std::string>().c_str(), Json::array({{{"owner_id", 1002}}, {{"workspace_id", 501}}})));
+  }
+  SseListener adaStream(*client, adaList(adaRows));
+  SseListener boStream(*client, boList(boRows));
+  ASSERT_TRUE(adaStream.waitForBlocks(2) && boStream.waitForBlocks(2));
+
+  struct Case {
+    const char* what;
+    const char* action;
+    Json body;
+    const char* event;
+    bool toBo;  // ada owns them all; bo only sees those in the shared workspace 501
+  };
+  const std::vector<Case> cases = {
+      {"ada's own scene, partial", "composables/update", {{"composable_id", 302}, {"changes", {{"name", "a"}}}}, "composable-delta-update", false},
+      {"a workspace scene, whole", "composables/update", {{"composable_id", 301}, {"changes", {{"name", "b"}}}, {"as", "full"}},
+       "composable-full-update", true},
+      {"ada's own version, partial", "composable-versions/update", {{"composable_version_id", 3202}, {"diff", {{"name", "c"}}}},
+       "composable-version-delta-update", false},
+      {"a workspace version, whole", "composable-versions/update",
+       {{"composable_version_id", 3101}, {"diff", {{"name", "d"}}}, {"push", "full"}}, "composable-version-full-update", true},
+  };
+  std::size_t adaSeen = 2, boSeen = 2;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const Reply reply = client->postJson(QStringLiteral("/_control/v1/") + QString::fromLatin1(c.action), c.body);
+    ASSERT_EQ(reply.status, 200) << reply.body.toStdString();
+    EXPECT_EQ(reply.json()["reached"], 1 + int(c.toBo));
+    ASSERT_TRUE(adaStream.waitForBlocks(++adaSeen));
+    EXPECT_EQ(adaStream.blocks()[adaSeen - 1].event, c.event);
+    if (c.toBo) {
+      ASSERT_TRUE(boStream.waitForBlocks(++boSeen));
+      EXPECT_EQ(boStream.blocks()[boSeen - 1].event, c.event);
+    }
+  }
+  cloud->sendHeartbeat();
+  ASSERT_TRUE(boStream.waitForBlocks(boSeen + 1));
+  EXPECT_EQ(boStream.blocks()[boSeen].event, "");
+}
+
 }  // namespace
 }  // namespace vorlane::fake_cloud::testing

@@ -1,0 +1,71 @@
+#include "app/data_models/three_d_interface/inbound_handler.h"
+
+#include <string>
+#include <string_view>
+
+#include "app/data_models/common/value_record_impl.h"
+
+namespace vorlane {
+
+VORLANE_DEFINE_RECORD_UNION(InboundHandler)
+
+namespace {
+
+// Far deeper than any message goes. The parser is iterative, but copies of its ordered objects
+// recurse, so a body of a million brackets would otherwise exhaust the stack.
+constexpr int kMaxInboundDepth = 64;
+
+// The union that reads the discriminator at `key`, given the message: the envelope's, or the
+// family's of the envelope's "jdi_key".
+std::string inboundUnionAt(const std::string& key, const Json& message) {
+  if (key == InboundHandler::kKey) return std::string(InboundHandler::kName);
+  if (key != "event.key") return {};
+  const auto family = message.find(InboundHandler::kKey);
+  if (family == message.end() || !family->is_string()) return {};
+  const auto& text = family->get_ref<const std::string&>();
+  if (text == InboundHandlerConnection::kText) return std::string(InboundConnectionJdi::kName);
+  if (text == InboundHandlerComposable::kText) return std::string(InboundComposableJdi::kName);
+  return {};
+}
+
+std::string inboundErrorText(const std::string& key, const std::string& unionName, const std::string& message) {
+  std::string out = "bad add-on message";
+  if (!key.empty()) out += " at \"" + key + "\"";
+  if (!unionName.empty()) out += " (" + unionName + ")";
+  return out + ": " + message;
+}
+
+}  // namespace
+
+InboundMessageError::InboundMessageError(std::string cause, std::optional<std::size_t> position, std::string key,
+                                         std::string unionName, std::string message)
+    : std::runtime_error(std::move(cause)),
+      position_(position),
+      key_(std::move(key)),
+      unionName_(std::move(unionName)),
+      message_(std::move(message)) {}
+
+InboundHandler readInboundMessage(const QByteArray& body) {
+  Json message;
+  try {
+    message = Json::parse(std::string_view(body.constData(), static_cast<std::size_t>(body.size())),
+                          [](int depth, Json::parse_event_t, Json&) {
+                            if (depth > kMaxInboundDepth) {
+                              const std::string text = "nested deeper than " + std::to_string(kMaxInboundDepth) + " levels";
+                              throw InboundMessageError("add-on message is " + text, std::nullopt, {}, {}, text);
+                            }
+                            return true;
+                          });
+  } catch (const Json::parse_error& e) {
+    throw InboundMessageError("add-on message is not JSON: " + std::string(e.what()), e.byte, {}, {}, e.what());
+  }
+  try {
+    return InboundHandler::fromJson(message);
+  } catch (const JsonReadError& e) {
+    std::string unionName = message.is_object() ? inboundUnionAt(e.key(), message) : std::string();
+    throw InboundMessageError(inboundErrorText(e.key(), unionName, e.message()), std::nullopt, e.key(),
+                              std::move(unionName), e.message());
+  }
+}
+
+}  // namespace vorlane

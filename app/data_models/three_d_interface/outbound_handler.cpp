@@ -1,0 +1,15 @@
+#include "app/data_models/three_d_interface/outbound_handler.h"
+
+#include "app/data_models/common/value_record_impl.h"
+
+namespace vorlane {
+
+VORLANE_DEFINE_WRITTEN_RECORD_UNION(OutboundHandler)
+
+QByteArray writeOutboundMessage(const OutboundHandler& message) {
+  // A path that is not UTF-8 must not make a reply throw: it goes out with U+FFFD in its place.
+  const std::string text = message.toJson().dump(-1, ' ', false, Json::error_handler_t::replace);
+  return QByteArray(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+}  // namespace vorlane
