@@ -10,6 +10,8 @@
 #include <vector>
 
 #include "app/bridge/addon_notice_client.h"
+#include "app/data_models/three_d_interface/inbound_handler.h"
+#include "app/data_models/three_d_interface/outbound_handler.h"
 #include "app/state/await_async.h"
 #include "app/state/platform/monotonic_clock_provider.h"
 #include "app/state/platform/preferences_store_provider.h"
@@ -24,29 +26,6 @@ namespace vorlane {
 namespace {
 
 Logger& pluginLog() { return Logger::get("plugin_controller"); }
-
-const Json& pluginMember(const Json& object, const char* key) {
-  if (!object.is_object()) throw std::runtime_error("expected a JSON object");
-  const auto it = object.find(key);
-  if (it == object.end()) throw std::runtime_error(std::string("missing \"") + key + "\"");
-  return *it;
-}
-
-std::string pluginText(const Json& object, const char* key) {
-  const Json& v = pluginMember(object, key);
-  if (!v.is_string()) throw std::runtime_error(std::string("\"") + key + "\": expected a string");
-  return v.get<std::string>();
-}
-
-Json pluginOutbound(const char* family, const char* key, Json data) {
-  Json event = Json::object();
-  event["data"] = std::move(data);
-  event["key"] = key;
-  Json out = Json::object();
-  out["event"] = std::move(event);
-  out["jdi_key"] = family;
-  return out;
-}
 
 }  // namespace
 
@@ -156,61 +135,50 @@ QCoro::Task<AddonHttpReply> PluginController::handleHttpRequest(AddonHttpRequest
 }
 
 QCoro::Task<HTTPResponse> PluginController::handleMessage(QByteArray body) {
-  // The parser refuses malformed UTF-8 and names the position of what it cannot read.
-  const Json message = Json::parse(body.toStdString());
-  if (!message.is_object()) throw std::runtime_error("expected a JSON object, got " + std::string(message.type_name()));
-  const std::string family = pluginText(message, "jdi_key");
-  if (family == "dummy") co_return HTTPResponse::error("unhandled message type InboundHandler.dummy()");
-  if (family != "ConnectionJdi" && family != "TakeJdi" && family != "ComposableJdi") {
-    throw std::runtime_error("Invalid union type \"" + family + "\"!");
-  }
-  const Json& event = pluginMember(message, "event");
-  const std::string key = pluginText(event, "key");
-  const Json& data = pluginMember(event, "data");
+  // Names what is wrong (position, key, union) for the log.
+  const InboundHandler message = readInboundMessage(body);
   const PluginMessageHandlers handlers = ref().read(pluginMessageHandlersProvider);
-  if (family == "ConnectionJdi" && key == "connection_request") co_return co_await handleConnectionRequest(data);
-  if (family == "ConnectionJdi" && key == "heartbeat_request") co_return handleHeartbeatRequest(data);
-  if (family == "TakeJdi" && key == "take_feed_request") co_return co_await routeTo(handlers.takeFeed, "take feed", data);
-  if (family == "ComposableJdi" && key == "composable_info_request") {
-    co_return co_await routeTo(handlers.composableInfo, "composable information", data);
+  if (const auto* connection = message.as<InboundHandlerConnection>()) {
+    if (const auto* r = connection->event.as<InboundConnectionJdiConnectionRequest>()) {
+      co_return co_await handleConnectionRequest(r->requestData);
+    }
+    co_return handleHeartbeatRequest(connection->event.as<InboundConnectionJdiHeartbeatRequest>()->requestData);
   }
-  if (family == "ComposableJdi" && key == "composable_save_request") {
-    co_return co_await routeTo(handlers.composableSave, "composable saving", data);
+  if (const auto* composable = message.as<InboundHandlerComposable>()) {
+    if (const auto* r = composable->event.as<InboundComposableJdiInfoRequest>()) {
+      co_return co_await routeTo(handlers.composableInfo, "composable information", r->requestData);
+    }
+    co_return co_await routeTo(handlers.composableSave, "composable saving",
+                               composable->event.as<InboundComposableJdiSaveRequest>()->requestData);
   }
-  throw std::runtime_error("Invalid union type \"" + key + "\"!");
+  co_return HTTPResponse::error("unhandled message type " + message.toString());
 }
 
-QCoro::Task<HTTPResponse> PluginController::routeTo(PluginMessageHandlers::Handler handler, std::string what, Json data) {
+template <typename Request>
+QCoro::Task<HTTPResponse> PluginController::routeTo(PluginMessageHandlers::Handler<Request> handler, std::string what,
+                                                    Request request) {
   requireInitialised();
   if (!handler) co_return HTTPResponse::error(what + " is not available in this version of Vorlane Hub");
-  HTTPResponse response = co_await handler(*this, std::move(data));
+  HTTPResponse response = co_await handler(*this, std::move(request));
   co_return response;
 }
 
 // Connections.
 
-QCoro::Task<HTTPResponse> PluginController::handleConnectionRequest(Json data) {
+QCoro::Task<HTTPResponse> PluginController::handleConnectionRequest(ConnectionRequest request) {
   requireInitialised();
   const state::WorkGuard guard = this->guard();
-  const std::string connectionId = pluginText(data, "connection_id");
-  const std::string composableUid = pluginText(data, "composable_uid");
-  const Json& portValue = pluginMember(data, "plugin_port");
-  if (!portValue.is_number()) throw std::runtime_error("\"plugin_port\": expected a number");
-  // Checked before the cast: a real out of range has no integer value.
-  const double port = portValue.get<double>();
-  if (!(port >= 1 && port < 65536)) throw std::runtime_error("\"plugin_port\": not a port");
-  const std::int64_t pluginPort = static_cast<std::int64_t>(port);
-
+  const std::string connectionId = request.connectionId;
   std::optional<PluginConnection> found;
   if (const PluginConnection* f = requireInitialised().connections.findId(connectionId)) found = *f;
   const PackageInfo package = ref().read(packagenInfoStateProvider);
   std::int64_t composableId = 0;
-  PluginSoftwarePlatform platform;
+  SoftwarePlatform platform = request.softwarePlatform;
   if (!found) {
     pluginLog().info("connection c-[" + connectionId + "] does not exist ");
     const std::shared_ptr<LocalCacheDatabase> db = co_await state::awaitData(ref().container(), cacheDatabaseProvider);
     if (guard.stale()) throw std::runtime_error("endpoint closed");
-    const std::optional<ComposableWrapper> record = db->composableWrappers().getByUid(composableUid);
+    const std::optional<ComposableWrapper> record = db->composableWrappers().getByUid(request.composableUid);
     if (!record) throw std::runtime_error("composable not found");
     composableId = record->id;
   } else {
@@ -222,29 +190,25 @@ QCoro::Task<HTTPResponse> PluginController::handleConnectionRequest(Json data) {
   // The table as it is now, after the waits: what others changed meanwhile stays. Any entry of
   // this id goes, so two requests of one id leave one entry.
   const PluginConnections table = requireInitialised().connections.withoutId(connectionId).with(
-      PluginConnectionConnected{platform, connectionId, composableId, pluginPort});
+      PluginConnectionConnected{platform, connectionId, composableId, request.pluginPort});
   setState(state().withConnections(table));
 
-  Json response = Json::object();
-  response["accepted"] = true;
-  response["hub_version"] = package.version + " (" + package.buildNumber + ")";
-  response["compositor_version"] = kCompositorVersion;
-  response["connection_id"] = connectionId;
-  co_return HTTPResponse::json(pluginOutbound("ConnectionJdi", "connection_response", std::move(response)));
+  ConnectionResponse response;
+  response.accepted = true;
+  response.hubVersion = package.version + " (" + package.buildNumber + ")";
+  response.connectionId = connectionId;
+  co_return HTTPResponse::json(OutboundHandler::connection(OutboundConnectionJdi::connectionResponse(std::move(response))).toJson());
 }
 
-HTTPResponse PluginController::handleHeartbeatRequest(Json data) {
+HTTPResponse PluginController::handleHeartbeatRequest(HeartBeatRequest request) {
   const PluginStateInitialised& s = requireInitialised();
-  const std::string connectionId = pluginText(data, "connection_id");
-  const PluginConnection* entry = s.connections.findId(connectionId);
+  const PluginConnection* entry = s.connections.findId(request.connectionId);
   if (!entry || !entry->connected()) {
-    pluginLog().warning("received heartbeat from an unknown connection " + connectionId);
+    pluginLog().warning("received heartbeat from an unknown connection " + request.connectionId);
     return HTTPResponse::error("unknown connection, try reconnecting");
   }
-  lastHeartbeats_[connectionId] = clock_->now();
-  Json response = Json::object();
-  response["message"] = ":heartbeat:";
-  return HTTPResponse::json(pluginOutbound("ConnectionJdi", "heartbeat_response", std::move(response)));
+  lastHeartbeats_[request.connectionId] = clock_->now();
+  return HTTPResponse::json(OutboundHandler::connection(OutboundConnectionJdi::heartbeatResponse()).toJson());
 }
 
 void PluginController::checkHeartBeats() {
@@ -309,10 +273,10 @@ void PluginController::postComposableVersionUpdated(const Composable& composable
     pluginLog().warning("no info result for notices yet: nothing sent for c-" + std::to_string(composable.id));
     return;
   }
-  Json notifier = Json::object();
-  notifier["info_result"] = handlers.infoResult(composable.name, versionState);
-  const QByteArray json = QByteArray::fromStdString(
-      pluginOutbound("ComposableJdi", "composable_version_updated_notifier", std::move(notifier)).dump());
+  ComposableVersionUpdatedNotifier notifier;
+  notifier.infoResult = handlers.infoResult(composable.name, versionState);
+  const QByteArray json = writeOutboundMessage(
+      OutboundHandler::composable(OutboundComposableJdi::composableVersionUpdatedNotifier(std::move(notifier))));
   for (const PluginConnection& receiver : receivers) launch(postNotice(receiver, json), "plugin_controller");
 }
 

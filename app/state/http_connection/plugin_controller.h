@@ -19,12 +19,16 @@
 
 #include "app/bridge/addon_http_server.h"
 #include "app/data_models/composables/composable.h"
+#include "app/data_models/three_d_interface/composable_jdi/data_classes/composable_info_request.h"
+#include "app/data_models/three_d_interface/composable_jdi/data_classes/composable_info_result.h"
+#include "app/data_models/three_d_interface/composable_jdi/data_classes/composable_save_request.h"
+#include "app/data_models/three_d_interface/connection_jdi/data_classes/connection_request.h"
+#include "app/data_models/three_d_interface/connection_jdi/data_classes/heart_beat_request.h"
 #include "app/state/composable/composable_version_state.h"
 #include "app/state/container.h"
 #include "app/state/http_connection/http_response.h"
 #include "app/state/http_connection/plugin_state.h"
 #include "app/utils/monotonic_clock.h"
-#include "app/utils/json.h"
 
 class QTimer;
 
@@ -33,15 +37,15 @@ namespace vorlane {
 class PluginController;
 
 // The handlers of the add-on messages that other parts of the bridge answer, and the info
-// result that notices carry. Each takes the message's "data" object; one that is not given
-// answers that it is not available.
+// result that notices carry. A message whose handler is not given is answered with a text
+// saying so; notices are not sent without the info result.
 struct PluginMessageHandlers {
-  using Handler = std::function<QCoro::Task<HTTPResponse>(PluginController&, Json data)>;
-  Handler takeFeed;
-  Handler composableInfo;
-  Handler composableSave;
+  template <typename Request>
+  using Handler = std::function<QCoro::Task<HTTPResponse>(PluginController&, Request request)>;
+  Handler<ComposableInfoRequest> composableInfo;
+  Handler<ComposableSaveRequest> composableSave;
   // The info result of a composable's version state, as notices and info answers carry it.
-  std::function<Json(const std::string& composableName, const ComposableVersionState& state)> infoResult;
+  std::function<ComposableInfoResult(const std::string& composableName, const ComposableVersionState& state)> infoResult;
 };
 
 inline const state::Provider<PluginMessageHandlers> pluginMessageHandlersProvider(
@@ -51,7 +55,6 @@ class PluginController : public state::StateHolder<PluginState> {
  public:
   static constexpr char kPortKey[] = "app_port";
   static constexpr char kFailureText[] = "Unknown error occured during handling of the request";
-  static constexpr char kCompositorVersion[] = "VorlaneCompositing_v1_1_4";
   static constexpr int kMaxPortDraws = 100;
   static constexpr std::chrono::microseconds kHeartbeatLimit{3'000'000};
   static constexpr std::chrono::milliseconds kNoticeTimeout{5000};
@@ -79,8 +82,8 @@ class PluginController : public state::StateHolder<PluginState> {
   QCoro::Task<AddonHttpReply> handleHttpRequest(AddonHttpRequest request);
   static AddonHttpReply respondToHttpRequest(const HTTPResponse& response);
 
-  QCoro::Task<HTTPResponse> handleConnectionRequest(Json data);
-  HTTPResponse handleHeartbeatRequest(Json data);
+  QCoro::Task<HTTPResponse> handleConnectionRequest(ConnectionRequest request);
+  HTTPResponse handleHeartbeatRequest(HeartBeatRequest request);
 
  protected:
   PluginState build() override;
@@ -92,7 +95,8 @@ class PluginController : public state::StateHolder<PluginState> {
   // Binds the server: the stored port, else drawn ones; the port bound.
   std::uint16_t bindAppServer();
   QCoro::Task<HTTPResponse> handleMessage(QByteArray body);
-  QCoro::Task<HTTPResponse> routeTo(PluginMessageHandlers::Handler handler, std::string what, Json data);
+  template <typename Request>
+  QCoro::Task<HTTPResponse> routeTo(PluginMessageHandlers::Handler<Request> handler, std::string what, Request request);
   const PluginStateInitialised& requireInitialised() const;
   static QCoro::Task<> postNotice(PluginConnection receiver, QByteArray json);
 

@@ -19,8 +19,8 @@ std::int64_t PluginConnection::composableId() const {
   return match([](const auto& c) { return c.composableId; });
 }
 
-const PluginSoftwarePlatform& PluginConnection::platform() const {
-  return match([](const auto& c) -> const PluginSoftwarePlatform& { return c.platform; });
+const SoftwarePlatform& PluginConnection::platform() const {
+  return match([](const auto& c) -> const SoftwarePlatform& { return c.platform; });
 }
 
 std::string PluginConnection::toString() const {

@@ -8,20 +8,15 @@
 #include <string>
 #include <vector>
 
+#include "app/data_models/three_d_interface/connection_jdi/data_classes/software_platform.h"
 #include "app/utils/instant.h"
 #include "app/utils/tagged_union.h"
 
 namespace vorlane {
 
-// The software an add-on runs in; Blender is the only one.
-struct PluginSoftwarePlatform {
-  bool operator==(const PluginSoftwarePlatform&) const = default;
-  std::string toString() const { return "SoftwarePlatform.blender()"; }
-};
-
 // A Blender the application started, whose add-on has not connected yet.
 struct PluginConnectionConnecting {
-  PluginSoftwarePlatform platform;
+  SoftwarePlatform platform;
   std::string connectionId;
   std::int64_t composableId = 0;
   bool operator==(const PluginConnectionConnecting&) const = default;
@@ -29,7 +24,7 @@ struct PluginConnectionConnecting {
 
 // An add-on that announced itself; it listens for notices on `pluginPort` of 127.0.0.1.
 struct PluginConnectionConnected {
-  PluginSoftwarePlatform platform;
+  SoftwarePlatform platform;
   std::string connectionId;
   std::int64_t composableId = 0;
   std::int64_t pluginPort = 0;
@@ -42,7 +37,7 @@ class PluginConnection : public TaggedUnion<PluginConnectionConnecting, PluginCo
 
   const std::string& connectionId() const;
   std::int64_t composableId() const;
-  const PluginSoftwarePlatform& platform() const;
+  const SoftwarePlatform& platform() const;
   bool connected() const { return is<PluginConnectionConnected>(); }
 
   std::string toString() const;

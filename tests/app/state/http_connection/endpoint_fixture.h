@@ -8,6 +8,8 @@
 #include <QTcpServer>
 #include <QTcpSocket>
 
+#include <QCoro/QCoroTimer>
+
 #include <map>
 #include <memory>
 #include <string>
@@ -116,8 +118,22 @@ inline std::string connectionRequestJson(const std::string& uid, const std::stri
          R"(","plugin_port":)" + port + R"(},"key":"connection_request"},"jdi_key":"ConnectionJdi"})";
 }
 
+inline std::string infoRequestJson() {
+  return R"({"event":{"data":{"composable_uid":"c_courtyard_dusk","composable_version_uid":"cv_1"},"key":"composable_info_request"},"jdi_key":"ComposableJdi"})";
+}
+
+inline std::string saveRequestJson() {
+  return R"({"event":{"data":{"composable_uid":"c_courtyard_dusk","blend_file_path":"/scenes/a.blend"},"key":"composable_save_request"},"jdi_key":"ComposableJdi"})";
+}
+
 inline std::string heartbeatJson(const std::string& connectionId) {
   return R"({"event":{"data":{"connection_id":")" + connectionId + R"("},"key":"heartbeat_request"},"jdi_key":"ConnectionJdi"})";
+}
+
+// A slow handler's answer: given once `release` is set.
+inline QCoro::Task<HTTPResponse> answerOnceReleased(std::shared_ptr<bool> release, HTTPResponse response) {
+  while (!*release) co_await QCoro::sleepFor(std::chrono::milliseconds(5));
+  co_return response;
 }
 
 // An add-on's notice listener: takes every request, whatever its method, and answers 200 (or,

@@ -2,8 +2,6 @@
 
 #include <chrono>
 
-#include <QCoro/QCoroTimer>
-
 #include "tests/app/state/http_connection/endpoint_fixture.h"
 
 namespace vorlane::test {
@@ -117,17 +115,15 @@ TEST(PluginConnections, ConnectionsMadeAtOnceAllLand) {
 TEST(PluginConnections, AHeartbeatIsAnsweredWhileASlowRequestWaits) {
   EndpointFixture fx;
   auto release = std::make_shared<bool>(false);
-  fx.handlers.takeFeed = [release](PluginController&, Json) -> QCoro::Task<HTTPResponse> {
-    std::shared_ptr<bool> until = release;
-    while (!*until) co_await QCoro::sleepFor(std::chrono::milliseconds(5));
-    co_return HTTPResponse::json(Json{{"takes", Json::array()}});
+  fx.handlers.composableSave = [release](PluginController&, ComposableSaveRequest) {
+    return answerOnceReleased(release, HTTPResponse::json(Json{{"success", true}}));
   };
   ASSERT_TRUE(fx.start());
   fx.seedComposables();
   ASSERT_EQ(fx.post(connectionRequestJson("c_courtyard_dusk", "conn-a", "9123")).status, 200);
 
   RawClient slow(QHostAddress::LocalHost, fx.port());
-  slow.send(rawRequest("POST", "/", R"({"event":{"data":{},"key":"take_feed_request"},"jdi_key":"TakeJdi"})", fx.port()));
+  slow.send(rawRequest("POST", "/", QByteArray::fromStdString(saveRequestJson()), fx.port()));
   EXPECT_EQ(slow.receive(100).status, 0);
   fx.clock->advance(2'900ms);
   EXPECT_EQ(fx.post(heartbeatJson("conn-a")).status, 200);
@@ -135,7 +131,7 @@ TEST(PluginConnections, AHeartbeatIsAnsweredWhileASlowRequestWaits) {
   fx.endpoint().checkHeartBeats();
   EXPECT_NE(fx.table().findId("conn-a"), nullptr);
   *release = true;
-  EXPECT_EQ(slow.receive().text(), R"({"takes":[]})");
+  EXPECT_EQ(slow.receive().text(), R"({"success":true})");
 }
 
 TEST(PluginConnections, StateTextsNameEveryField) {

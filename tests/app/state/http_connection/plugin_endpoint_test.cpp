@@ -114,8 +114,8 @@ TEST(PluginEndpoint, AnswersEveryBadMessageWithTheFixedFailureAndLogsItsCause) {
   };
   const Case cases[] = {
       {"", "parse error"},
-      {"[1,2]", "expected a JSON object"},
-      {"5", "expected a JSON object"},
+      {"[1,2]", "expected an object, got array"},
+      {"5", "expected an object, got integer"},
       {"{\"jdi_key\":", "parse error"},
       {std::string("{\"jdi_key\":\"dummy\",\"x\":\"\xff\xfe\"}"), "UTF-8"},
       {"{\"jdi_key\":\"PhotoJdi\",\"event\":{\"data\":{},\"key\":\"x\"}}", "PhotoJdi"},
@@ -146,34 +146,30 @@ TEST(PluginEndpoint, AnswersEveryBadMessageWithTheFixedFailureAndLogsItsCause) {
 
 TEST(PluginEndpoint, CountsTheLengthOfItsAnswersInUtf8Bytes) {
   EndpointFixture fx;
-  fx.handlers.takeFeed = [](PluginController&, Json) -> QCoro::Task<HTTPResponse> {
+  fx.handlers.composableSave = [](PluginController&, ComposableSaveRequest) -> QCoro::Task<HTTPResponse> {
     co_return HTTPResponse::error("Szene „Café“ ✓");
   };
-  fx.handlers.composableInfo = [](PluginController&, Json) -> QCoro::Task<HTTPResponse> {
-    co_return HTTPResponse::json(Json{{"composable_name", "Café ✓"}});
+  fx.handlers.composableInfo = [](PluginController&, ComposableInfoRequest r) -> QCoro::Task<HTTPResponse> {
+    co_return HTTPResponse::json(Json{{"composable_name", "Café ✓ " + r.composableUid}});
   };
   ASSERT_TRUE(fx.start());
-  const RawReply text = fx.post(R"({"event":{"data":{},"key":"take_feed_request"},"jdi_key":"TakeJdi"})");
+  const RawReply text = fx.post(saveRequestJson());
   EXPECT_EQ(text.status, 200);
   EXPECT_EQ(text.header("Content-Type"), "text/plain; charset=utf-8");
   EXPECT_EQ(text.text(), "Szene „Café“ ✓");
   EXPECT_EQ(text.header("Content-Length").toInt(), std::string("Szene „Café“ ✓").size());
-  const RawReply json = fx.post(R"({"event":{"data":{},"key":"composable_info_request"},"jdi_key":"ComposableJdi"})");
+  const RawReply json = fx.post(infoRequestJson());
   EXPECT_EQ(json.header("Content-Type"), "application/json; charset=utf-8");
-  EXPECT_EQ(json.text(), "{\"composable_name\":\"Café ✓\"}");
+  EXPECT_EQ(json.text(), "{\"composable_name\":\"Café ✓ c_courtyard_dusk\"}");
   EXPECT_EQ(json.header("Content-Length").toInt(), json.body.size());
 }
 
 TEST(PluginEndpoint, TellsAnAddOnWhatThisBuildCannotAnswerYet) {
   EndpointFixture fx;
   ASSERT_TRUE(fx.start());
-  struct Case {
-    std::string family, key;
-  };
-  for (const Case& c : {Case{"TakeJdi", "take_feed_request"}, Case{"ComposableJdi", "composable_info_request"},
-                        Case{"ComposableJdi", "composable_save_request"}}) {
-    const RawReply r = fx.post(R"({"event":{"data":{},"key":")" + c.key + R"("},"jdi_key":")" + c.family + R"("})");
-    EXPECT_EQ(r.status, 200) << c.key;
+  for (const std::string& message : {infoRequestJson(), saveRequestJson()}) {
+    const RawReply r = fx.post(message);
+    EXPECT_EQ(r.status, 200) << message;
     EXPECT_NE(r.text().find("is not available"), std::string::npos) << r.text();
   }
 }
@@ -258,14 +254,12 @@ TEST(PluginEndpoint, ListensOnTheIpv4LoopbackOnly) {
 TEST(PluginEndpoint, AnswersPipelinedRequestsInTheirOrderWhileASlowOneWaits) {
   EndpointFixture fx;
   auto release = std::make_shared<bool>(false);
-  fx.handlers.takeFeed = [release](PluginController&, Json) -> QCoro::Task<HTTPResponse> {
-    std::shared_ptr<bool> until = release;
-    while (!*until) co_await QCoro::sleepFor(std::chrono::milliseconds(5));
-    co_return HTTPResponse::error("takes");
+  fx.handlers.composableInfo = [release](PluginController&, ComposableInfoRequest) {
+    return answerOnceReleased(release, HTTPResponse::error("takes"));
   };
   ASSERT_TRUE(fx.start());
   RawClient pipelined(QHostAddress::LocalHost, fx.port());
-  pipelined.send(rawRequest("POST", "/", R"({"event":{"data":{},"key":"take_feed_request"},"jdi_key":"TakeJdi"})", fx.port()) +
+  pipelined.send(rawRequest("POST", "/", QByteArray::fromStdString(infoRequestJson()), fx.port()) +
                  rawRequest("GET", "/health", {}, fx.port()));
   // Another connection is not held up by the slow request...
   EXPECT_EQ(fx.exchange(rawRequest("GET", "/health", {}, fx.port())).text(), "VORLANE_IS_ALIVE");

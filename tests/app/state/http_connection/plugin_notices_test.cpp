@@ -7,8 +7,9 @@ namespace {
 
 // The notice's info result, as the info handler will build it: here the composable's name and
 // the state's text, enough to tell what reached whom.
-Json noticesInfoResult(const std::string& name, const ComposableVersionState& s) {
-  return Json{{"composable_name", name}, {"state", s.toString()}};
+ComposableInfoResult noticesInfoResult(const std::string& name, const ComposableVersionState& s) {
+  return {.composableName = name, .backendContentVersion = 7, .updatedAt = "2026-01-01T00:00:00.000Z", .updating = true,
+          .updateMessage = s.toString(), .errorMessage = std::nullopt};
 }
 
 struct NoticeFixture : EndpointFixture {
@@ -35,16 +36,16 @@ TEST(PluginNotices, PostTheVersionToEveryConnectedAddOnOfTheComposableOnly) {
 
   fx.send(301);
   ASSERT_TRUE(fakes::processEventsUntil([&] { return link.requests.size() == 1 && assetPrep.requests.size() == 1; }));
-  const Json expected = {{"event",
-                          {{"data", {{"info_result", noticesInfoResult("Courtyard at Dusk", cv_state::NotSynced{})}}},
-                           {"key", "composable_version_updated_notifier"}}},
-                         {"jdi_key", "ComposableJdi"}};
+  const std::string expected =
+      R"({"event":{"data":{"info_result":{"composable_name":"Courtyard at Dusk","backend_content_version":7,)"
+      R"("updated_at":"2026-01-01T00:00:00.000Z","updating":true,"update_message":")" +
+      ComposableVersionState(cv_state::NotSynced{}).toString() + R"("}},"key":"composable_version_updated_notifier"},"jdi_key":"ComposableJdi"})";
   for (const AddonListener* l : {&link, &assetPrep}) {
     const auto& r = l->requests.front();
     EXPECT_EQ(r.requestLine, "post / HTTP/1.1");
     EXPECT_EQ(r.parts.header("Content-Type"), "application/json; charset=utf-8");
     EXPECT_EQ(r.parts.header("Content-Length").toInt(), r.parts.body.size());
-    EXPECT_EQ(Json::parse(r.parts.text()), expected);
+    EXPECT_EQ(r.parts.text(), expected);
   }
   fakes::processEventsUntil([] { return false; }, 100);
   EXPECT_TRUE(elsewhere.requests.empty());
