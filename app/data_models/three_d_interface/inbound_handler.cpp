@@ -24,6 +24,7 @@ std::string inboundUnionAt(const std::string& key, const Json& message) {
   if (family == message.end() || !family->is_string()) return {};
   const auto& text = family->get_ref<const std::string&>();
   if (text == InboundHandlerConnection::kText) return std::string(InboundConnectionJdi::kName);
+  if (text == InboundHandlerTake::kText) return std::string(InboundTakeJdi::kName);
   if (text == InboundHandlerComposable::kText) return std::string(InboundComposableJdi::kName);
   return {};
 }

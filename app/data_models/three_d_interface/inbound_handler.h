@@ -18,6 +18,7 @@
 #include "app/data_models/common/value_record.h"
 #include "app/data_models/three_d_interface/composable_jdi/inbound_composable_jdi.h"
 #include "app/data_models/three_d_interface/connection_jdi/inbound_connection_jdi.h"
+#include "app/data_models/three_d_interface/take_jdi/inbound_take_jdi.h"
 
 namespace vorlane {
 
@@ -25,6 +26,11 @@ struct InboundHandlerConnection {
   static constexpr std::string_view kName = "connection", kText = "ConnectionJdi";
   InboundConnectionJdi event{};
   static constexpr auto fields() { return std::tuple{record::field("event", &InboundHandlerConnection::event)}; }
+};
+struct InboundHandlerTake {
+  static constexpr std::string_view kName = "take", kText = "TakeJdi";
+  InboundTakeJdi event{};
+  static constexpr auto fields() { return std::tuple{record::field("event", &InboundHandlerTake::event)}; }
 };
 struct InboundHandlerComposable {
   static constexpr std::string_view kName = "composable", kText = "ComposableJdi";
@@ -37,8 +43,8 @@ struct InboundHandlerDummy {
 };
 
 class InboundHandler
-    : public record::RecordUnion<InboundHandler, InboundHandlerConnection, InboundHandlerComposable,
-                                 InboundHandlerDummy> {
+    : public record::RecordUnion<InboundHandler, InboundHandlerConnection, InboundHandlerTake,
+                                 InboundHandlerComposable, InboundHandlerDummy> {
  public:
   static constexpr std::string_view kName = "InboundHandler";
   static constexpr std::string_view kKey = "jdi_key";
@@ -46,6 +52,7 @@ class InboundHandler
   VORLANE_RECORD_UNION(InboundHandler)
 
   static InboundHandler connection(InboundConnectionJdi event) { return InboundHandlerConnection{std::move(event)}; }
+  static InboundHandler take(InboundTakeJdi event) { return InboundHandlerTake{std::move(event)}; }
   static InboundHandler composable(InboundComposableJdi event) { return InboundHandlerComposable{std::move(event)}; }
   static InboundHandler dummy() { return InboundHandlerDummy{}; }
 };

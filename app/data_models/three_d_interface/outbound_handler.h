@@ -13,6 +13,7 @@
 #include "app/data_models/common/value_record.h"
 #include "app/data_models/three_d_interface/composable_jdi/outbound_composable_jdi.h"
 #include "app/data_models/three_d_interface/connection_jdi/outbound_connection_jdi.h"
+#include "app/data_models/three_d_interface/take_jdi/outbound_take_jdi.h"
 
 namespace vorlane {
 
@@ -22,6 +23,11 @@ struct OutboundHandlerConnection {
   static constexpr auto fields() { return std::tuple{record::field("event", &OutboundHandlerConnection::event)}; }
 };
 
+struct OutboundHandlerTake {
+  static constexpr std::string_view kName = "take", kText = "TakeJdi";
+  OutboundTakeJdi event{};
+  static constexpr auto fields() { return std::tuple{record::field("event", &OutboundHandlerTake::event)}; }
+};
 struct OutboundHandlerComposable {
   static constexpr std::string_view kName = "composable", kText = "ComposableJdi";
   OutboundComposableJdi event{};
@@ -29,13 +35,15 @@ struct OutboundHandlerComposable {
 };
 
 class OutboundHandler
-    : public record::RecordUnion<OutboundHandler, OutboundHandlerConnection, OutboundHandlerComposable> {
+    : public record::RecordUnion<OutboundHandler, OutboundHandlerConnection, OutboundHandlerTake,
+                                 OutboundHandlerComposable> {
  public:
   static constexpr std::string_view kName = "OutboundHandler";
   static constexpr std::string_view kKey = "jdi_key";
   VORLANE_WRITTEN_RECORD_UNION(OutboundHandler)
 
   static OutboundHandler connection(OutboundConnectionJdi event) { return OutboundHandlerConnection{std::move(event)}; }
+  static OutboundHandler take(OutboundTakeJdi event) { return OutboundHandlerTake{std::move(event)}; }
   static OutboundHandler composable(OutboundComposableJdi event) { return OutboundHandlerComposable{std::move(event)}; }
 };
 

@@ -1,0 +1,63 @@
+#pragma once
+
+// The sky capture recorded for a scene, and the lighting overrides of a scene version.
+
+#include <optional>
+#include <string_view>
+#include <tuple>
+#include <vector>
+
+#include "app/data_models/common/value_record.h"
+
+namespace vorlane {
+
+struct JdiDeviceExposureConfig {
+  double iso = 0.0;
+  double duration = 0.0;
+
+  static constexpr std::string_view kName = "JdiDeviceExposureConfig";
+  static constexpr bool kOmitsAbsent = true;
+  static constexpr auto fields() {
+    return std::tuple{record::field("iso", &JdiDeviceExposureConfig::iso),
+                      record::field("duration", &JdiDeviceExposureConfig::duration)};
+  }
+  VORLANE_WRITTEN_RECORD(JdiDeviceExposureConfig)
+};
+
+struct JdiArSkyCaptureConfig {
+  JdiDeviceExposureConfig deviceExposureConfig{};
+  std::vector<double> initialForwardVector{};
+  std::optional<std::vector<double>> sunDirectionForwardVector{};
+  std::optional<double> chromaticityX{};
+  std::optional<double> chromaticityY{};
+  std::optional<double> temperature{};
+  std::optional<double> tint{};
+
+  static constexpr std::string_view kName = "JdiArSkyCaptureConfig";
+  static constexpr bool kOmitsAbsent = true;
+  static constexpr auto fields() {
+    return std::tuple{record::field("device_exposure_config", &JdiArSkyCaptureConfig::deviceExposureConfig),
+                      record::field("initial_forward_vector", &JdiArSkyCaptureConfig::initialForwardVector),
+                      record::field("sun_direction_forward_vector", &JdiArSkyCaptureConfig::sunDirectionForwardVector),
+                      record::field("chromaticity_x", &JdiArSkyCaptureConfig::chromaticityX),
+                      record::field("chromaticity_y", &JdiArSkyCaptureConfig::chromaticityY),
+                      record::field("temperature", &JdiArSkyCaptureConfig::temperature),
+                      record::field("tint", &JdiArSkyCaptureConfig::tint)};
+  }
+  VORLANE_WRITTEN_RECORD(JdiArSkyCaptureConfig)
+};
+
+struct JdiComposableValueOverrides {
+  std::optional<double> hdriIntensity{};
+  bool sunEnabled = false;
+
+  static constexpr std::string_view kName = "JdiComposableValueOverrides";
+  static constexpr bool kOmitsAbsent = true;
+  static constexpr auto fields() {
+    return std::tuple{record::field("hdri_intensity", &JdiComposableValueOverrides::hdriIntensity),
+                      record::field("sun_enabled", &JdiComposableValueOverrides::sunEnabled)};
+  }
+  VORLANE_WRITTEN_RECORD(JdiComposableValueOverrides)
+};
+
+}  // namespace vorlane

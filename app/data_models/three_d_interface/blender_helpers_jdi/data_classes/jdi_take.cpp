@@ -1,0 +1,9 @@
+#include "app/data_models/three_d_interface/blender_helpers_jdi/data_classes/jdi_take.h"
+
+#include "app/data_models/common/value_record_impl.h"
+
+namespace vorlane {
+
+VORLANE_DEFINE_WRITTEN_RECORD(JdiTake)
+
+}  // namespace vorlane

@@ -1,0 +1,9 @@
+#include "app/data_models/three_d_interface/take_jdi/data_classes/take_feed_response.h"
+
+#include "app/data_models/common/value_record_impl.h"
+
+namespace vorlane {
+
+VORLANE_DEFINE_WRITTEN_RECORD(TakeFeedResponse)
+
+}  // namespace vorlane
