@@ -13,6 +13,8 @@
 #include "app/data_models/three_d_interface/inbound_handler.h"
 #include "app/data_models/three_d_interface/outbound_handler.h"
 #include "app/state/await_async.h"
+#include "app/state/http_connection/composable_info.h"
+#include "app/state/platform/clock_providers.h"
 #include "app/state/platform/monotonic_clock_provider.h"
 #include "app/state/platform/preferences_store_provider.h"
 #include "app/state/storage/cache_database_provider.h"
@@ -144,6 +146,11 @@ QCoro::Task<HTTPResponse> PluginController::handleMessage(QByteArray body) {
     }
     co_return handleHeartbeatRequest(connection->event.as<InboundConnectionJdiHeartbeatRequest>()->requestData);
   }
+  if (const auto* take = message.as<InboundHandlerTake>()) {
+    if (const auto* r = take->event.as<InboundTakeJdiTakeFeedRequest>()) {
+      co_return co_await routeTo(handlers.takeFeed, "the take feed", r->requestData);
+    }
+  }
   if (const auto* composable = message.as<InboundHandlerComposable>()) {
     if (const auto* r = composable->event.as<InboundComposableJdiInfoRequest>()) {
       co_return co_await routeTo(handlers.composableInfo, "composable information", r->requestData);
@@ -269,12 +276,9 @@ void PluginController::postComposableVersionUpdated(const Composable& composable
   }
   if (receivers.empty()) return;
   const PluginMessageHandlers handlers = ref().read(pluginMessageHandlersProvider);
-  if (!handlers.infoResult) {
-    pluginLog().warning("no info result for notices yet: nothing sent for c-" + std::to_string(composable.id));
-    return;
-  }
   ComposableVersionUpdatedNotifier notifier;
-  notifier.infoResult = handlers.infoResult(composable.name, versionState);
+  notifier.infoResult = handlers.infoResult ? handlers.infoResult(composable.name, versionState)
+                                            : generateInfoResult(composable.name, versionState, ref().read(clockProvider)->now());
   const QByteArray json = writeOutboundMessage(
       OutboundHandler::composable(OutboundComposableJdi::composableVersionUpdatedNotifier(std::move(notifier))));
   for (const PluginConnection& receiver : receivers) launch(postNotice(receiver, json), "plugin_controller");

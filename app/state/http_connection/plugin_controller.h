@@ -24,6 +24,7 @@
 #include "app/data_models/three_d_interface/composable_jdi/data_classes/composable_save_request.h"
 #include "app/data_models/three_d_interface/connection_jdi/data_classes/connection_request.h"
 #include "app/data_models/three_d_interface/connection_jdi/data_classes/heart_beat_request.h"
+#include "app/data_models/three_d_interface/take_jdi/data_classes/take_feed_request.h"
 #include "app/state/composable/composable_version_state.h"
 #include "app/state/container.h"
 #include "app/state/http_connection/http_response.h"
@@ -38,10 +39,11 @@ class PluginController;
 
 // The handlers of the add-on messages that other parts of the bridge answer, and the info
 // result that notices carry. A message whose handler is not given is answered with a text
-// saying so; notices are not sent without the info result.
+// saying so; notices carry the info result of the scene information unless another is given.
 struct PluginMessageHandlers {
   template <typename Request>
   using Handler = std::function<QCoro::Task<HTTPResponse>(PluginController&, Request request)>;
+  Handler<TakeFeedRequest> takeFeed;
   Handler<ComposableInfoRequest> composableInfo;
   Handler<ComposableSaveRequest> composableSave;
   // The info result of a composable's version state, as notices and info answers carry it.

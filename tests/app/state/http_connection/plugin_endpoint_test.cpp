@@ -167,11 +167,22 @@ TEST(PluginEndpoint, CountsTheLengthOfItsAnswersInUtf8Bytes) {
 TEST(PluginEndpoint, TellsAnAddOnWhatThisBuildCannotAnswerYet) {
   EndpointFixture fx;
   ASSERT_TRUE(fx.start());
-  for (const std::string& message : {infoRequestJson(), saveRequestJson()}) {
+  const std::string takes =
+      R"({"event":{"data":{"composable_uid":"c_courtyard_dusk","composable_version_uid":"cv_1","blend_file_path":"/s/a.blend"},)"
+      R"("key":"take_feed_request"},"jdi_key":"TakeJdi"})";
+  for (const std::string& message : {takes, infoRequestJson(), saveRequestJson()}) {
     const RawReply r = fx.post(message);
     EXPECT_EQ(r.status, 200) << message;
     EXPECT_NE(r.text().find("is not available"), std::string::npos) << r.text();
   }
+  // The probe add-ons send is read whole and named back.
+  std::string dummy = takes;
+  dummy.replace(dummy.find("take_feed_request"), 17, "dummy_request");
+  const RawReply probe = fx.post(dummy);
+  EXPECT_EQ(probe.status, 200);
+  EXPECT_EQ(probe.text().rfind("unhandled message type InboundHandler.take(event: InboundTakeJdi.dummyRequest(requestData: TakeFeedRequest(", 0),
+            0u)
+      << probe.text();
 }
 
 TEST(PluginEndpoint, RefusesBrowsersAndForeignHostsAndActsOnNothing) {
