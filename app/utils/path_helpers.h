@@ -18,6 +18,11 @@ class FileSystemError : public std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
+// The name prefix of the hidden work folders and files of unpacking, beside and inside scene
+// folders; the manifest lookups never enter them, so an interrupted unpack is never taken for a
+// scene folder.
+inline constexpr char kWorkEntryPrefix[] = ".vorlane-";
+
 // The marker between the hex digest and the extension of a dependency file name.
 inline constexpr char kDependencyNameMarker[] = "[Vorlane]";
 

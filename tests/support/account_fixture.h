@@ -62,11 +62,10 @@ class AccountFixture {
 
   // A new container over the same database folder; `extra` overrides come first.
   std::unique_ptr<state::Container> makeContainer(std::vector<state::Override> extra = {}) {
-    // The run's folders below the test's own; an `extra` one replaces them.
+    // The run's folders below the test's own; an `extra` override replaces any of these.
     std::vector<state::Override> overrides{state::overrideWithValue(
         platformDirectoriesProvider,
         std::shared_ptr<const PlatformDirectories>(std::make_shared<RootedPlatformDirectories>(dbFolder.filePath("home"))))};
-    for (auto& o : extra) overrides.push_back(std::move(o));
     overrides.push_back(state::overrideWithValue(serviceConfigProvider, servicesAt(cloud->baseUrl())));
     overrides.push_back(state::overrideWithValue(restIdTokenSourceProvider, std::shared_ptr<IdTokenSource>(tokens)));
     overrides.push_back(state::overrideWithValue(localDatabaseDirectoryProvider, dbFolder.path()));
@@ -74,6 +73,7 @@ class AccountFixture {
     overrides.push_back(state::overrideWithValue(delayProvider, std::shared_ptr<Delay>(time)));
     overrides.push_back(state::overrideWithValue(clockProvider, std::shared_ptr<Clock>(time)));
     overrides.push_back(scriptedAuth(auth));
+    for (auto& o : extra) overrides.push_back(std::move(o));
     return std::make_unique<state::Container>(std::move(overrides));
   }
 

@@ -86,13 +86,14 @@ bool ComposableService::handles(const QString& path) {
   for (const QString* prefix : {&kComposableDetail, &kComposableDetailWs, &kVersionDetail, &kVersionDetailWs, &kListVersions}) {
     if (path.startsWith(*prefix)) return true;
   }
-  return handlesVersionCommand(path);
+  return handlesVersionCommand(path) || handlesBlendUpdate(path);
 }
 
 HttpResponse ComposableService::handle(const HttpRequest& request, const AuthUser& user) {
   const QString& path = request.path;
   if (ComposableChanges::handles(path)) return changes_.handle(request, user);
   if (handlesVersionCommand(path)) return handleVersionCommand(request, user);
+  if (handlesBlendUpdate(path)) return handleBlendUpdate(request, user);
   // Only the seeded account owns composables; to anybody else they do not exist.
   const bool owner = user.localId == core_.state.accountFirebaseUid;
   const std::string correlationId = request.queryItem(QStringLiteral("correlation_id")).toStdString();

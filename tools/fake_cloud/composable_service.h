@@ -35,6 +35,9 @@ class ComposableService {
   // Retry, cancel and create of versions (version_commands_service.cpp).
   static bool handlesVersionCommand(const QString& path);
   HttpResponse handleVersionCommand(const HttpRequest& request, const AuthUser& user);
+  // The update of a Blender scene version by a saved delta (blend_update_service.cpp).
+  static bool handlesBlendUpdate(const QString& path);
+  HttpResponse handleBlendUpdate(const HttpRequest& request, const AuthUser& user);
 
   // "composables/push" {composable_id | composable_version_id, correlation_id?}: the seeded
   // record's full update on the event stream; none when the action is not this service's.

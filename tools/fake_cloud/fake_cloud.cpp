@@ -1,6 +1,7 @@
 #include "tools/fake_cloud/fake_cloud.h"
 
 #include "tools/fake_cloud/accounts.h"
+#include "tools/fake_cloud/addon_service.h"
 
 #include <QPointer>
 #include <QRandomGenerator>
@@ -11,6 +12,7 @@
 #include <set>
 
 #include "tools/fake_cloud/auth_service.h"
+#include "tools/fake_cloud/blender_scene_service.h"
 #include "tools/fake_cloud/checkout_completion.h"
 #include "tools/fake_cloud/checkout_service.h"
 #include "tools/fake_cloud/cloud_state.h"
@@ -70,6 +72,8 @@ struct FakeCloud::Impl {
   VersionService versions{core, [this](const std::string& type, const Json& data) { return pushToOwner(type, data); },
                           [this](const std::string& key, qint64 valid) { return storage.signedDownloadUrl(key, valid); }};
   RestService rest{core, auth, checkout, composables};
+  AddonService addons{core, options.dataDir.isEmpty() ? FakeCloud::defaultDataDir() : options.dataDir};
+  BlenderSceneService blenderScenes{core, [this](const std::string& key, qint64 valid) { return storage.signedDownloadUrl(key, valid); }};
   std::unique_ptr<GraphqlService> graphql;
   std::unique_ptr<EventGateway> gateway;
   std::unique_ptr<HttpServer> server;
@@ -148,6 +152,11 @@ struct FakeCloud::Impl {
     if (request.path.startsWith(QLatin1String(kControlPrefix))) return exchange->respond(control(request));
     ++requestCounts[request.path];
     record(request);
+    if (StorageService::handles(request.path)) {
+      if (const auto fault = blenderScenes.takeFault(request.path)) {
+        return BlenderSceneService::serveFaulted(exchange, *fault, storage.handle(request));
+      }
+    }
 
     for (auto it = faults.begin(); it != faults.end(); ++it) {
       if (!request.path.startsWith(it->pathPrefix)) continue;
@@ -201,7 +210,7 @@ struct FakeCloud::Impl {
     if (get && path == QLatin1String("/macos/appcast.xml")) {
       return exchange->respond(HttpResponse::bytes(200, "application/xml", appcastXml(core.state.appcast, core.baseUrl)));
     }
-    if (get && path == QLatin1String("/index.json")) return exchange->respond(HttpResponse::json(200, core.state.addonIndex));
+    if (AddonService::handles(path)) return exchange->respond(addons.handle(request));
     if (path.startsWith(QLatin1String("/api/")) && (path.endsWith(QLatin1String("/envelope/")) || path.endsWith(QLatin1String("/store/")))) {
       return exchange->respond(crashReport(request));
     }
@@ -259,6 +268,8 @@ HttpResponse FakeCloud::Impl::control(const HttpRequest& request) {
     if (request.method == "POST") {
       if (auto answer = composables.control(action, body)) return *answer;
       if (auto answer = versions.control(action, body)) return *answer;
+      if (auto answer = addons.control(action, body)) return *answer;
+      if (auto answer = blenderScenes.control(action, body)) return *answer;
       if (auto answer = gatewayControl(core, *gateway, action, body)) return *answer;
     }
     if (request.method == "GET" && action == QLatin1String("state")) {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <set>
 
+#include "tools/fake_cloud/asset_service.h"
 #include "tools/fake_cloud/composable_service.h"
 #include "tools/fake_cloud/feed_service.h"
 #include "tools/fake_cloud/storage_service.h"
@@ -49,12 +50,14 @@ const std::vector<std::pair<std::string, std::string>>* inputTypeFields(const st
   if (auto it = kInputTypes.find(name); it != kInputTypes.end()) return &it->second;
   if (auto it = FeedService::inputTypes().find(name); it != FeedService::inputTypes().end()) return &it->second;
   if (auto it = splatInputTypes().find(name); it != splatInputTypes().end()) return &it->second;
+  if (auto it = assetInputTypes().find(name); it != assetInputTypes().end()) return &it->second;
   return nullptr;
 }
 
 bool knownType(const std::string& named) {
   static const std::set<std::string> scalars = {"String", "Int", "Float", "Boolean", "ID", "FileClass"};
-  return scalars.count(named) || inputTypeFields(named) || FeedService::enumTypes().count(named);
+  return scalars.count(named) || inputTypeFields(named) || FeedService::enumTypes().count(named) ||
+         assetEnumTypes().count(named);
 }
 
 std::string namedType(std::string type) {
@@ -93,6 +96,12 @@ std::optional<std::string> coerce(const std::string& type, const Json& value, co
   }
   if (auto e = FeedService::enumTypes().find(inner); e != FeedService::enumTypes().end()) {
     if (!value.is_string() || !e->second.count(value.get<std::string>())) {
+      return "Invalid input for Enum '" + inner + "'. No value found for name '" + (value.is_string() ? value.get<std::string>() : value.dump()) + "'";
+    }
+    return std::nullopt;
+  }
+  if (auto e = assetEnumTypes().find(inner); e != assetEnumTypes().end()) {
+    if (!value.is_string() || std::find(e->second.begin(), e->second.end(), value.get<std::string>()) == e->second.end()) {
       return "Invalid input for Enum '" + inner + "'. No value found for name '" + (value.is_string() ? value.get<std::string>() : value.dump()) + "'";
     }
     return std::nullopt;
@@ -159,6 +168,7 @@ GraphqlService::GraphqlService(CloudCore& core, AuthService& auth, StorageServic
   schema_.addObject("ConsumedUploadSlotStatus", {{"size_bytes", {"Int"}}});
   schema_.addUnion("UploadSlotStatus", {"UnconsumedUploadSlotStatus", "ConsumedUploadSlotStatus"});
   addSplatSchema(schema_);
+  addAssetSchema(schema_);
 
   resolvers_["Mutation.createLoginToken"] = [this](const Json&, const AuthUser& user) { return createLoginToken(user); };
   resolvers_["Mutation.verifyLoginToken"] = [this](const Json& a, const AuthUser& user) { return verifyLoginTokenField(a, user); };
@@ -173,6 +183,16 @@ GraphqlService::GraphqlService(CloudCore& core, AuthService& auth, StorageServic
   };
   resolvers_["Query.getTakePeekFeed"] = [this](const Json& a, const AuthUser& user) { return Result(feeds_.takeFeed(a, user)); };
   resolvers_["Mutation.createUploadSlot"] = [this](const Json& a, const AuthUser& user) { return createUploadSlot(a, user); };
+  resolvers_["Mutation.createComposable"] = [this](const Json& a, const AuthUser& user) -> Result {
+    AssetAnswer answer = answerCreateComposable(core_, a, user.localId);
+    if (!answer.record) return Failure{answer.error, "DataFetchingException"};
+    return *answer.record;
+  };
+  resolvers_["Mutation.updateComposableVersion"] = [this](const Json& a, const AuthUser& user) -> Result {
+    AssetAnswer answer = answerUpdateComposableVersion(core_, a, user.localId);
+    if (!answer.record) return Failure{answer.error, "DataFetchingException"};
+    return *answer.record;
+  };
   for (const bool regenerate : {false, true}) {
     resolvers_[regenerate ? "Mutation.regenerateSplat" : "Mutation.generateSplat"] =
         [this, regenerate](const Json& a, const AuthUser& user) -> Result {
@@ -278,6 +298,7 @@ std::optional<std::string> GraphqlService::checkArguments(const GqlSelection& fi
   const std::string rootField = rootType + "." + field.name;
   const auto& defs = kArguments.count(rootField)         ? kArguments.at(rootField)
                      : splatArguments().count(rootField) ? splatArguments().at(rootField)
+                     : assetArguments().count(rootField) ? assetArguments().at(rootField)
                                                          : FeedService::arguments().at(rootField);
   for (const auto& [name, value] : field.arguments.items()) {
     const auto def = std::find_if(defs.begin(), defs.end(), [&](const auto& d) { return d.first == name; });

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 
+#include "tools/fake_cloud/asset_service.h"
 #include "tools/fake_cloud/composable_service.h"
 #include "tools/fake_cloud/rest_service.h"
 
@@ -88,6 +89,7 @@ HttpResponse ComposableService::handleVersionCommand(const HttpRequest& request,
 
   // create: a Blender scene version made from a standard one.
   const Json body = Json::parse(request.body.toStdString(), nullptr, false);
+  if (isAssetVersionCreate(body)) return createAssetVersion(core_, body, owner);
   if (auto problem = checkCreateBody(body)) return backendErrorResponse(422, *problem, kCodeBadVersionBody);
   const qint64 composableId = body["composable_id"].get<qint64>();
   Json* composable = owner ? versionCommandRecord(core_.state.composables, composableId) : nullptr;

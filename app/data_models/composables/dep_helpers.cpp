@@ -290,6 +290,10 @@ std::vector<QString> DepHelpers::listManifests(const QString& scenesRoot) {
   const fs::recursive_directory_iterator end;
   for (; !ec && it != end; it.increment(ec)) {
     const fs::directory_entry& entry = *it;
+    if (entry.path().filename().string().rfind(kWorkEntryPrefix, 0) == 0) {
+      it.disable_recursion_pending();
+      continue;
+    }
     if (it.depth() == 0 || entry.path().filename() != kManifestName) continue;
     std::error_code typeError;
     if (entry.is_symlink(typeError) || !entry.is_regular_file(typeError)) continue;

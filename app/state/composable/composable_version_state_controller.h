@@ -20,6 +20,7 @@
 #include <string>
 
 #include <QCoro/QCoroTask>
+#include <QString>
 
 #include "app/data_models/common/load_behaviour.h"
 #include "app/data_models/composables/composable.h"
@@ -114,11 +115,35 @@ class ComposableVersionStateController : public cached::CachedRecordController<C
   QCoro::Task<Splat> regenerateSplat(std::string versionUid, bool rerender = false);
 
   // Scene files (composable_version_files.cpp): the hand-over of a finished download; checks that
-  // the version's files are all in the dependencies folder, then unpacks the scene.
+  // the version's files are all in the dependencies folder, then unpacks the scene. A holder not
+  // loaded yet loads its version first.
   QCoro::Task<> onDownloaded();
-  // A Blender scene saved by an add-on becomes a new version of `version`
-  // (composable_version_save.cpp); failures end in the state, not in the caller.
+  // Rebuilds the scene archive and unpacks it into the version's scene folder; failures are
+  // recorded as the extracting failure and passed on.
+  QCoro::Task<> extract();
+  // Rebuilds the final archive from the source and the deltas and moves it to `finalPath` once its
+  // MD5 is `finalChecksum` (Base64). An existing file there is left alone when this fails.
+  static QCoro::Task<> compactVersion(state::Container& container, std::string finalChecksum, QString finalPath,
+                                      ComposableVersion version);
+  static QString getBlendFinalDepPath(const std::string& checksum, const QString& depsFolder);
+  // The check after a load, fetch or full update: unpacks a downloaded version, downloads one the
+  // user has downloaded before. Installed as composableVersionAutoDownloadCheckProvider's function.
+  static QCoro::Task<> _checkForAutoDownloadAndExtraction(state::Container& container, std::int64_t versionId,
+                                                          cv_state::Synced synced);
+  static bool _downloadAvailable(const ComposableVersion& version);
+  static QCoro::Task<> _extractBlenderSceneFolder(QString sceneFolder, QString finalPath);
+  static QCoro::Task<> _extractTar(QString archive, QString sceneFolder);
+  // A Blender scene saved by an add-on becomes the next content of `version`
+  // (composable_version_save.cpp); failures end in the state, not in the caller. One save per
+  // composable runs at a time: a save during a run waits, and the saves that wait coalesce into one.
   QCoro::Task<> updateBlendScene(std::string finalChecksum, Composable composable, ComposableVersion version);
+  // The upload of a save's delta and the version update, ending on `synced` (the base version's,
+  // prepared by the caller); answers the updated version, or records the failure and raises it.
+  QCoro::Task<ComposableVersion> updateComposableVersion(cv_state::Synced synced, Composable composable,
+                                                         std::string deltaChecksum, QString deltaPath,
+                                                         std::string newFinalChecksum);
+  // One progress report of that upload, eased into the `updating` state a tenth of the gap per frame.
+  QCoro::Task<> smoothUploadProgress(double progress, ComposableVersion base);
 
   // For the long steps of the holder.
   // A synced value of the version as loaded now: load time now, the file checks answered, not

@@ -28,14 +28,6 @@ void requireSlotTurn(const std::shared_ptr<SlotUploader::Lane>& lane, std::uint6
   if (!slotTurnIsCurrent(lane, turn)) throw UploadAborted();
 }
 
-QCoro::Task<std::optional<api::GraphqlResponse>> firstSlotAnswer(api::ResponseStreamPtr stream) {
-  // The client's placeholder answer comes first and has no source.
-  while (std::optional<api::GraphqlResponse> response = co_await stream->next()) {
-    if (response->dataSource != DataSource::None_) co_return response;
-  }
-  co_return std::nullopt;
-}
-
 std::string slotGraphqlErrorsText(const api::GraphqlResponse& response) {
   std::string text = "graphqlErrors: [";
   if (response.graphqlErrors) {
@@ -66,17 +58,12 @@ QCoro::Task<UploadSlot> runSlotUpload(state::Container* container, std::string l
   const ServiceConfig services = container->read(serviceConfigProvider);
   gql::GCreateUploadSlotVarsBuilder vars;
   vars.upload_slot_in().set_checksum(checksum.toStdString()).set_file_class(request.fileClass);
-  const std::optional<api::GraphqlResponse> response = co_await firstSlotAnswer(repository->createUploadSlot(vars));
+  const std::optional<api::GraphqlResponse> response = co_await firstSourcedAnswer(repository->createUploadSlot(vars));
   requireSlotTurn(lane, turn);
 
   const auto data = response ? response->dataAs<gql::GCreateUploadSlotData>() : nullptr;
   if (!response || response->hasErrors() || !data) {
-    if (response) {
-      log.severe(redactForLog(slotGraphqlErrorsText(*response)));
-      log.severe(redactForLog("linkException: " + response->linkException.value_or("null")));
-    } else {
-      log.severe("no answer to the upload slot request");
-    }
+    logGraphqlFailure(log, response);
     const std::string text =
         response ? getErrorMessage(*response, request.slotErrorText) : std::string(request.slotErrorText);
     throw SlotRequestError(text);
@@ -132,6 +119,22 @@ QCoro::Task<UploadSlot> SlotUploader::upload(SlotUploadRequest request) {
   auto stop = std::make_shared<UploadAbort>();
   lane_->stop = stop;
   return runSlotUpload(&container_, logName_, lane_, lane_->turn, std::move(stop), std::move(request));
+}
+
+QCoro::Task<std::optional<api::GraphqlResponse>> firstSourcedAnswer(api::ResponseStreamPtr stream) {
+  while (std::optional<api::GraphqlResponse> response = co_await stream->next()) {
+    if (response->dataSource != DataSource::None_) co_return response;
+  }
+  co_return std::nullopt;
+}
+
+void logGraphqlFailure(Logger& log, const std::optional<api::GraphqlResponse>& response) {
+  if (!response) {
+    log.severe("no answer");
+    return;
+  }
+  log.severe(redactForLog(slotGraphqlErrorsText(*response)));
+  log.severe(redactForLog("linkException: " + response->linkException.value_or("null")));
 }
 
 std::string readResponseAsString(const QByteArray& body) {

@@ -10,16 +10,21 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <stdexcept>
 #include <string>
 
 #include <QCoro/QCoroTask>
 
+#include "app/api/graphql/graphql_response.h"
+#include "app/api/graphql/response_stream.h"
 #include "app/rest/upload_file.h"
 #include "app/state/container.h"
 #include "gql/schema/file_class.h"
 
 namespace vorlane {
+
+class Logger;
 
 inline constexpr char kSlotRequestUnknownError[] = "An unknown error occured when creating upload slot.";
 
@@ -85,6 +90,12 @@ class SlotUploader {
   std::string logName_;
   std::shared_ptr<Lane> lane_ = std::make_shared<Lane>();
 };
+
+// Of a GraphQL stream's answers, the first from the network or the cache (the client's placeholder
+// comes first and has none); absent when the stream ends before.
+QCoro::Task<std::optional<api::GraphqlResponse>> firstSourcedAnswer(api::ResponseStreamPtr stream);
+// Logs at SEVERE a failed answer's GraphQL errors, then its transport error.
+void logGraphqlFailure(Logger& log, const std::optional<api::GraphqlResponse>& response);
 
 // An answer's body as UTF-8 text; malformed bytes raise std::runtime_error.
 std::string readResponseAsString(const QByteArray& body);

@@ -94,6 +94,9 @@ struct VersionHolderFixture {
     Logger::root().unsubscribe(logSub);
   }
 
+  // Further overrides of the containers made after it is set (renew() makes one).
+  std::vector<state::Override> extraOverrides;
+
   std::unique_ptr<state::Container> makeContainer() {
     auto reportsTo = reports;
     auto checksTo = checks;
@@ -102,11 +105,14 @@ struct VersionHolderFixture {
       checksTo->push_back({id, std::move(s)});
       return versionTestCheckOutcome(*fail);
     };
-    return f.makeContainer({fakes::folderAt(depsPathProvider, files.filePath("deps") + "/"),
-                            state::overrideWithValue(composableVersionAutoDownloadCheckProvider, check),
-                            state::overrideWith(pluginControllerProvider, [reportsTo]() -> std::unique_ptr<PluginController> {
-                              return std::make_unique<RecordingPluginController>(reportsTo);
-                            })});
+    std::vector<state::Override> overrides{
+        fakes::folderAt(depsPathProvider, files.filePath("deps") + "/"),
+        state::overrideWithValue(composableVersionAutoDownloadCheckProvider, check),
+        state::overrideWith(pluginControllerProvider, [reportsTo]() -> std::unique_ptr<PluginController> {
+          return std::make_unique<RecordingPluginController>(reportsTo);
+        })};
+    for (const state::Override& o : extraOverrides) overrides.push_back(o);
+    return f.makeContainer(std::move(overrides));
   }
   void renew() {
     subs.clear();

@@ -1,0 +1,194 @@
+#include "app/platform/file_downloader.h"
+
+#include <QFile>
+#include <QMetaEnum>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+#include <QPointer>
+
+#include <coroutine>
+#include <optional>
+#include <string>
+
+#include "app/utils/async.h"
+#include "app/utils/url_helpers.h"
+
+namespace vorlane {
+
+namespace {
+
+// One transfer: the reply, the file it writes, and the start's waiter until the answer begins.
+class FileTransfer final : public FileDownloadHandle {
+ public:
+  explicit FileTransfer(FileDownloadTask task) : task_(std::move(task)), file_(task_.destination) {}
+  // A transfer given up unfinished goes like a cancel; a finished file is the caller's.
+  ~FileTransfer() override {
+    if (!ended_) cancel();
+  }
+
+  void begin(QNetworkAccessManager& network, int stallTimeoutMs) {
+    if (!file_.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+      fail(FileDownloadFailure::unknown("Could not write the download file of " + where()));
+      return;
+    }
+    QNetworkRequest request(task_.url);
+    request.setTransferTimeout(stallTimeoutMs);
+    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
+    reply_ = network.get(request);
+    QNetworkReply* reply = reply_;
+    QObject::connect(reply, &QNetworkReply::metaDataChanged, reply, [this] { onHead(); });
+    QObject::connect(reply, &QNetworkReply::readyRead, reply, [this] { drain(); });
+    QObject::connect(reply, &QNetworkReply::downloadProgress, reply, [this](qint64 received, qint64 total) {
+      if (!begun_ || ended_ || !task_.onProgress) return;
+      guardedCall("file download progress", [&] { task_.onProgress(received, total); });
+    });
+    QObject::connect(reply, &QNetworkReply::finished, reply, [this] { onFinished(); });
+  }
+
+  void cancel() override {
+    if (cancelled_) return;
+    cancelled_ = true;
+    ended_ = true;
+    stopReply();
+    if (file_.isOpen()) file_.close();
+    if (task_.deleteOnCancel) QFile::remove(task_.destination);
+  }
+
+  // The start's wait: done once the answer began or the transfer failed before that.
+  struct BeginAwaiter {
+    FileTransfer& transfer;
+    bool await_ready() const noexcept { return transfer.begun_ || transfer.startFailure_.has_value(); }
+    void await_suspend(std::coroutine_handle<> h) noexcept { transfer.waiter_ = h; }
+    void await_resume() const noexcept {}
+  };
+
+  bool begun() const { return begun_; }
+  const std::optional<FileDownloadFailure>& startFailure() const { return startFailure_; }
+
+ private:
+  std::string where() const { return UrlHelpers::redactQuery(task_.url.toString().toStdString()); }
+
+  void onHead() {
+    if (begun_ || ended_ || !reply_) return;
+    const QVariant status = reply_->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+    if (!status.isValid()) return;
+    const int code = status.toInt();
+    if (code >= 300 && code < 400) return;  // followed by the manager
+    if (code < 200 || code >= 300) {
+      fail(FileDownloadFailure::downloadFailure("Download failed with status code: " + std::to_string(code) + " at " +
+                                                where()));
+      return;
+    }
+    const QVariant length = reply_->header(QNetworkRequest::ContentLengthHeader);
+    if (length.isValid()) expectedBytes_ = length.toLongLong();
+    begun_ = true;
+    wake();
+  }
+
+  void drain() {
+    if (ended_ || !reply_ || !begun_) return;
+    const QByteArray bytes = reply_->readAll();
+    if (bytes.isEmpty()) return;
+    if (file_.write(bytes) != bytes.size()) {
+      fail(FileDownloadFailure::unknown("Could not write the download file of " + where()));
+      return;
+    }
+    written_ += bytes.size();
+  }
+
+  void onFinished() {
+    if (ended_ || !reply_) return;
+    if (!begun_) onHead();
+    if (ended_) return;
+    if (reply_->error() != QNetworkReply::NoError) {
+      const char* name = QMetaEnum::fromType<QNetworkReply::NetworkError>().valueToKey(reply_->error());
+      fail(FileDownloadFailure::downloadFailure(std::string("Download failed (") + (name ? name : "network error") +
+                                                ") at " + where()));
+      return;
+    }
+    if (!begun_) {
+      fail(FileDownloadFailure::downloadFailure("Download failed without an answer at " + where()));
+      return;
+    }
+    drain();
+    if (ended_) return;
+    if (expectedBytes_ >= 0 && written_ != expectedBytes_) {
+      fail(FileDownloadFailure::downloadFailure("Download cut after " + std::to_string(written_) + " of " +
+                                                std::to_string(expectedBytes_) + " bytes at " + where()));
+      return;
+    }
+    if (!file_.flush()) {
+      fail(FileDownloadFailure::unknown("Could not write the download file of " + where()));
+      return;
+    }
+    file_.close();
+    ended_ = true;
+    stopReply();
+    if (task_.onDone) guardedCall("file download done", [&] { task_.onDone(); });
+  }
+
+  void fail(FileDownloadFailure failure) {
+    if (ended_) return;
+    ended_ = true;
+    stopReply();
+    if (file_.isOpen()) file_.close();
+    QFile::remove(task_.destination);
+    if (!begun_) {
+      startFailure_ = std::move(failure);
+      wake();
+      return;
+    }
+    if (task_.onFailed) guardedCall("file download failure", [&] { task_.onFailed(failure); });
+  }
+
+  void stopReply() {
+    if (!reply_) return;
+    QNetworkReply* reply = reply_;
+    reply_ = nullptr;
+    QObject::disconnect(reply, nullptr, nullptr, nullptr);
+    // Deleting an unfinished reply aborts it; later, so that no abort runs inside its own signal.
+    reply->deleteLater();
+  }
+
+  // Resumes the start later on the loop, not inside the reply's signal.
+  void wake() {
+    if (!waiter_) return;
+    const std::coroutine_handle<> h = waiter_;
+    waiter_ = {};
+    QMetaObject::invokeMethod(&wakeContext_, [h] { h.resume(); }, Qt::QueuedConnection);
+  }
+
+  FileDownloadTask task_;
+  QFile file_;
+  QPointer<QNetworkReply> reply_;
+  QObject wakeContext_;
+  std::coroutine_handle<> waiter_;
+  std::optional<FileDownloadFailure> startFailure_;
+  qint64 expectedBytes_ = -1;
+  qint64 written_ = 0;
+  bool begun_ = false;
+  bool ended_ = false;
+  bool cancelled_ = false;
+};
+
+}  // namespace
+
+QtFileDownloader::QtFileDownloader(int stallTimeoutMs)
+    : network_(std::make_unique<QNetworkAccessManager>()), stallTimeoutMs_(stallTimeoutMs) {}
+
+QtFileDownloader::~QtFileDownloader() = default;
+
+QCoro::Task<std::shared_ptr<FileDownloadHandle>> QtFileDownloader::start(FileDownloadTask task) {
+  auto transfer = std::make_shared<FileTransfer>(std::move(task));
+  transfer->begin(*network_, stallTimeoutMs_);
+  co_await FileTransfer::BeginAwaiter{*transfer};
+  if (!transfer->begun()) {
+    const FileDownloadFailure failure = *transfer->startFailure();
+    throw failure;
+  }
+  std::shared_ptr<FileDownloadHandle> handle = transfer;
+  co_return handle;
+}
+
+}  // namespace vorlane

@@ -1,0 +1,37 @@
+#pragma once
+
+// The platform's picker for one file.
+
+#include <QPointer>
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+
+#include <QCoro/QCoroTask>
+
+#include <QQmlEngine>
+#include <QQuickWindow>
+
+namespace vorlane {
+
+class FilePicker {
+ public:
+  virtual ~FilePicker() = default;
+  // The chosen file's absolute path, or none when the user cancels. `nameFilters` as
+  // "Applications (*.app)"; empty: any file.
+  virtual QCoro::Task<std::optional<QString>> pickFile(QString title, QStringList nameFilters) = 0;
+};
+
+// A Qt Quick file dialog shown over the given window.
+class QtFilePicker final : public FilePicker {
+ public:
+  QtFilePicker(QQmlEngine* engine, QQuickWindow* window) : engine_(engine), window_(window) {}
+  QCoro::Task<std::optional<QString>> pickFile(QString title, QStringList nameFilters) override;
+
+ private:
+  QPointer<QQmlEngine> engine_;
+  QPointer<QQuickWindow> window_;
+};
+
+}  // namespace vorlane

@@ -1,0 +1,57 @@
+#include "app/platform/program_run.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QProcess>
+#include <QStandardPaths>
+
+#include <QCoro/QCoroProcess>
+
+namespace vorlane {
+
+namespace {
+
+std::string programRunName(const QString& program) { return program.toStdString(); }
+
+}  // namespace
+
+QCoro::Task<QString> runProgramForOutput(QString program, QStringList arguments, std::chrono::milliseconds timeout) {
+  // A program that cannot be run fails at once: the start signal a wait expects would never come.
+  const QString resolved = QDir::isAbsolutePath(program) ? program : QStandardPaths::findExecutable(program);
+  if (resolved.isEmpty() || !QFileInfo(resolved).isFile() || !QFileInfo(resolved).isExecutable()) {
+    throw ProgramRunError("could not start " + programRunName(program) + ": no executable file there");
+  }
+  QProcess process;
+  process.setProgram(program);
+  process.setArguments(arguments);
+  process.setProcessChannelMode(QProcess::SeparateChannels);
+  // Nobody reads it: a full pipe would stall the child.
+  process.setStandardErrorFile(QProcess::nullDevice());
+  process.setStandardInputFile(QProcess::nullDevice());
+  process.start(QIODevice::ReadOnly);
+  const bool started = process.state() != QProcess::NotRunning && co_await qCoro(process).waitForStarted(timeout);
+  if (!started) {
+    const QString reason = process.errorString();
+    process.kill();
+    throw ProgramRunError("could not start " + programRunName(program) + ": " + reason.toStdString());
+  }
+  const bool finished = co_await qCoro(process).waitForFinished(timeout);
+  if (!finished) {
+    process.kill();
+    process.waitForFinished(5000);
+    throw ProgramRunError(programRunName(program) + " did not end within " + std::to_string(timeout.count() / 1000) +
+                          " s and was stopped");
+  }
+  QString output = QString::fromUtf8(process.readAllStandardOutput());
+  while (output.endsWith(QLatin1Char('\n')) || output.endsWith(QLatin1Char('\r'))) output.chop(1);
+  if (process.exitStatus() != QProcess::NormalExit) {
+    throw ProgramRunError(programRunName(program) + " ended abnormally\n" + output.toStdString());
+  }
+  if (process.exitCode() != 0) {
+    throw ProgramRunError(programRunName(program) + " exited with code " + std::to_string(process.exitCode()) + "\n" +
+                          output.toStdString());
+  }
+  co_return output;
+}
+
+}  // namespace vorlane

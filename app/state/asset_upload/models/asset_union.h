@@ -1,0 +1,86 @@
+#pragma once
+
+// The small state unions of the asset holders: each variant lists its fields once, in order, with
+// `fields()` (a tuple of `assetField(name, member)`); text form, hash and equality follow from it.
+// "Union.variant(field: value, ...)", an absent value reading "null".
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <tuple>
+#include <utility>
+#include <vector>
+
+#include "app/utils/instant.h"
+#include "app/utils/tagged_union.h"
+#include "app/utils/text_form.h"
+#include "lib/text/value_hash.h"
+
+namespace vorlane {
+
+template <class T>
+struct AssetFieldRef {
+  std::string_view name;
+  const T& value;
+};
+template <class T>
+AssetFieldRef<T> assetField(std::string_view name, const T& value) {
+  return {name, value};
+}
+
+inline std::uint32_t assetHashOf(const Instant& v) { return intHash(v.micros()); }
+template <class T>
+std::uint32_t assetHashOf(const T& v) {
+  return hashOf(v);
+}
+template <class T>
+std::uint32_t assetHashOf(const std::optional<T>& v) {
+  return v ? assetHashOf(*v) : 0;
+}
+
+template <class A>
+auto assetFieldsOf(const A& a) {
+  if constexpr (requires { a.fields(); }) {
+    return a.fields();
+  } else {
+    return std::tuple<>{};
+  }
+}
+
+// Text form of a record with its fields: `name(field: value, ...)`.
+template <class A>
+std::string assetRecordText(std::string_view name, const A& a) {
+  text::TextForm form(name);
+  std::apply([&](const auto&... f) { (form.field(f.name, f.value), ...); }, assetFieldsOf(a));
+  return form.str();
+}
+
+template <class A>
+std::uint32_t assetRecordHash(std::uint32_t seed, const A& a) {
+  std::uint32_t h = seed;
+  std::apply([&](const auto&... f) { ((h = hashCombine(h, assetHashOf(f.value))), ...); }, assetFieldsOf(a));
+  return hashFinish(h);
+}
+
+// `Self::kName` names the union, each alternative's `kName` its variant.
+template <class Self, class... Alts>
+class AssetUnion : public TaggedUnion<Alts...> {
+ public:
+  using TaggedUnion<Alts...>::TaggedUnion;
+
+  std::string toString() const {
+    return std::visit(
+        [](const auto& a) {
+          return assetRecordText(std::string(Self::kName) + "." + std::remove_cvref_t<decltype(a)>::kName, a);
+        },
+        this->value_);
+  }
+  std::uint32_t hash() const {
+    return std::visit([this](const auto& a) { return assetRecordHash(intHash(static_cast<std::int64_t>(this->index())), a); },
+                      this->value_);
+  }
+  friend bool operator==(const Self& a, const Self& b) { return a.value_ == b.value_; }
+};
+
+}  // namespace vorlane

@@ -1,0 +1,62 @@
+#pragma once
+
+// Decides which Blender the application works with: restores the user's earlier choice from the
+// local settings, or searches the install places and the desktop index for an executable Blender
+// and reads the version it reports. The user may pick a program of their own or ask for a new
+// search at any time; the holder is the only writer of the stored choice.
+
+#include <QString>
+
+#include <chrono>
+#include <functional>
+#include <optional>
+#include <utility>
+
+#include <QCoro/QCoroTask>
+
+#include "app/platform/blender_search.h"
+#include "app/state/blender_executable/blender_executable_state.h"
+#include "app/state/container.h"
+
+namespace vorlane {
+
+// Shows the "Set Blender Path" dialog: true for "Manual", false for "Auto", none when it was
+// closed without an answer.
+using BlenderPathDialog = std::function<QCoro::Task<std::optional<bool>>()>;
+
+using BlenderExecutableSearch = std::pair<std::optional<QString>, std::optional<SemVer>>;
+
+class BlenderExecutableStateController final : public state::StateHolder<BlenderExecutableState> {
+ public:
+  // The places tested, in order: the fixed ones, then the index's, each once.
+  static QCoro::Task<QStringList> blenderCandidates(BlenderSearchRoots roots, std::chrono::milliseconds timeout);
+  // The first existing candidate with an execute bit, and the version it reports. A Blender run
+  // or an index query that fails raises ProgramRunError.
+  static QCoro::Task<BlenderExecutableSearch> getBlenderExecutablePath(BlenderSearchRoots roots,
+                                                                       std::chrono::milliseconds timeout);
+  // Runs Blender with "--version"; none for no path or no version in the output.
+  static QCoro::Task<std::optional<SemVer>> getBlenderVersion(std::optional<QString> path, std::chrono::milliseconds timeout);
+  // The add-ons folder of the version the program reports now; none without one.
+  static QCoro::Task<std::optional<QString>> getBlenderAddonsPath(QString path, QString home,
+                                                                  std::chrono::milliseconds timeout);
+  // The program of a picked file: a bundle's inner program, and a path through the system
+  // volume's data folder as its usual one.
+  static QString pickedProgramPath(QString picked);
+
+  QCoro::Task<> selectExecutablePath(BlenderPathDialog askDialog);
+  QCoro::Task<> setAutoFind();
+  QCoro::Task<> setExecutablePath(QString path);
+
+ protected:
+  BlenderExecutableState build() override;
+
+ private:
+  static QCoro::Task<> restoreOrSearch(BlenderExecutableStateController* self, state::WorkGuard guard,
+                                       std::optional<std::string> storedPath, std::optional<SemVer> storedVersion);
+  bool startedDetection_ = false;
+};
+
+inline const state::NotifierProvider<BlenderExecutableStateController> blenderExecutableControllerProvider(
+    "blenderExecutableControllerProvider", state::Lifetime::KeepAlive);
+
+}  // namespace vorlane

@@ -1,0 +1,25 @@
+#pragma once
+
+// What the scene-file steps of the version holders share for the run: how a download is started,
+// and which contents failed to unpack, so that the automatic check does not try them again.
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+
+#include "app/state/container.h"
+
+namespace vorlane {
+
+// Starts the download of a version's missing files and returns at once; the download holder
+// hands over through the version holder's onDownloaded.
+using ComposableVersionDownloadStarter = std::function<void(state::Container& container, std::int64_t versionId)>;
+extern const state::Provider<ComposableVersionDownloadStarter> composableVersionDownloadStarterProvider;
+
+// Per version id, the content (final checksum) whose last extraction failed.
+using FailedExtractions = std::map<std::int64_t, std::string>;
+extern const state::Provider<std::shared_ptr<FailedExtractions>> failedExtractionsProvider;
+
+}  // namespace vorlane

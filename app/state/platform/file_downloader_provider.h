@@ -1,0 +1,16 @@
+#pragma once
+
+// The handle of the streaming file downloader of the run; tests may give their own.
+
+#include <memory>
+
+#include "app/platform/file_downloader.h"
+#include "app/state/container.h"
+
+namespace vorlane {
+
+inline const state::Provider<std::shared_ptr<FileDownloader>> fileDownloaderProvider(
+    "fileDownloaderProvider", [](state::Ref&) -> std::shared_ptr<FileDownloader> { return std::make_shared<QtFileDownloader>(); },
+    state::Lifetime::KeepAlive);
+
+}  // namespace vorlane

@@ -1,0 +1,364 @@
+#include "app/storage/archive/archive_extractor.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include <archive.h>
+#include <archive_entry.h>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <fcntl.h>
+#include <random>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <memory>
+#include <utility>
+
+#include "app/utils/path_helpers.h"
+
+namespace vorlane {
+
+namespace {
+
+constexpr std::size_t kArchiveReadBlock = 1 << 20;
+
+std::string extractorErrno(const std::string& what) { return what + ": " + std::strerror(errno); }
+
+class ExtractorFd {
+ public:
+  ExtractorFd() = default;
+  explicit ExtractorFd(int fd) : fd_(fd) {}
+  ExtractorFd(ExtractorFd&& o) noexcept : fd_(std::exchange(o.fd_, -1)) {}
+  ExtractorFd& operator=(ExtractorFd&& o) noexcept {
+    if (this != &o) {
+      reset();
+      fd_ = std::exchange(o.fd_, -1);
+    }
+    return *this;
+  }
+  ~ExtractorFd() { reset(); }
+  int get() const { return fd_; }
+  bool valid() const { return fd_ >= 0; }
+  void reset() {
+    if (fd_ >= 0) ::close(fd_);
+    fd_ = -1;
+  }
+  // Closes and reports the error of the last writes (NFS and full disks report them here).
+  bool closeChecked() {
+    const int fd = std::exchange(fd_, -1);
+    return fd < 0 || ::close(fd) == 0;
+  }
+
+ private:
+  int fd_ = -1;
+};
+
+struct ArchiveDeleter {
+  void operator()(struct archive* a) const { archive_read_free(a); }
+};
+
+std::string extractorTempName() {
+  static thread_local std::mt19937_64 rng{std::random_device{}()};
+  char buf[48];
+  std::snprintf(buf, sizeof buf, "%spart-%016llx", kWorkEntryPrefix, static_cast<unsigned long long>(rng()));
+  return buf;
+}
+
+// Moves a finished temporary file to its name, never replacing what is there.
+int extractorRenameNoReplace(int fromDir, const char* from, int toDir, const char* to) {
+#if defined(__linux__) && defined(RENAME_NOREPLACE)
+  return ::renameat2(fromDir, from, toDir, to, RENAME_NOREPLACE);
+#else
+  // A hard link fails on an existing name, which is the check we need.
+  if (::linkat(fromDir, from, toDir, to, 0) != 0) return -1;
+  ::unlinkat(fromDir, from, 0);
+  return 0;
+#endif
+}
+
+// A folder that files are added to without ever leaving it or replacing anything in it.
+class SafeFolder {
+ public:
+  explicit SafeFolder(const QString& folder) {
+    const QByteArray root = QFile::encodeName(folder);
+    root_ = ExtractorFd(::open(root.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (!root_.valid()) throw FileSystemError(extractorErrno("cannot open folder " + folder.toStdString()));
+    openStaging(folder);
+  }
+  ~SafeFolder() {
+    if (staging_.valid()) {
+      staging_.reset();
+      ::rmdir(stagingPath_.constData());
+    }
+  }
+  SafeFolder(const SafeFolder&) = delete;
+  SafeFolder& operator=(const SafeFolder&) = delete;
+
+  enum class Placed { written, kept, refused };
+
+  // Writes the file at the normalised relative path `rel` from `fill(fd)`, which returns the
+  // bytes it wrote.
+  template <class Fill>
+  Placed place(const std::string& rel, Fill&& fill, std::int64_t* bytes) {
+    const std::size_t slash = rel.rfind('/');
+    const std::string parent = slash == std::string::npos ? std::string() : rel.substr(0, slash);
+    const std::string leaf = slash == std::string::npos ? rel : rel.substr(slash + 1);
+    const int dir = parentDir(parent);
+    if (dir < 0) return Placed::refused;
+    struct stat st {};
+    if (::fstatat(dir, leaf.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0) return Placed::kept;
+    if (errno == ENAMETOOLONG) return Placed::refused;
+    if (errno != ENOENT) throw FileSystemError(extractorErrno("cannot inspect " + rel));
+
+    const std::string temp = extractorTempName();
+    const int tempDir = staging_.valid() ? staging_.get() : dir;
+    ExtractorFd out(::openat(tempDir, temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644));
+    if (!out.valid()) throw FileSystemError(extractorErrno("cannot create " + rel));
+    // Whatever fails from here leaves no temporary file.
+    struct TempGuard {
+      int dir;
+      const std::string& name;
+      bool armed = true;
+      ~TempGuard() {
+        if (armed) ::unlinkat(dir, name.c_str(), 0);
+      }
+    } guard{tempDir, temp};
+    const std::int64_t written = fill(out.get());
+    if (!out.closeChecked()) throw FileSystemError(extractorErrno("cannot write " + rel));
+    if (extractorRenameNoReplace(tempDir, temp.c_str(), dir, leaf.c_str()) != 0) {
+      if (errno == EEXIST) return Placed::kept;
+      throw FileSystemError(extractorErrno("cannot move " + rel + " into place"));
+    }
+    guard.armed = false;
+    if (bytes) *bytes += written;
+    return Placed::written;
+  }
+
+ private:
+  // Temporary files are written beside the folder, so that an interrupted run leaves nothing
+  // inside it; on another file system (the folder is a mount point) they go next to their file.
+  void openStaging(const QString& folder) {
+    const QString parent = QFileInfo(QDir::cleanPath(folder)).absolutePath();
+    QByteArray pattern = QFile::encodeName(QDir(parent).filePath(QString::fromLatin1(kWorkEntryPrefix) + QStringLiteral("unpack-XXXXXX")));
+    if (!::mkdtemp(pattern.data())) return;
+    stagingPath_ = pattern;
+    staging_ = ExtractorFd(::open(stagingPath_.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+    struct stat a {}, b {};
+    if (!staging_.valid() || ::fstat(staging_.get(), &a) != 0 || ::fstat(root_.get(), &b) != 0 || a.st_dev != b.st_dev) {
+      staging_.reset();
+      ::rmdir(stagingPath_.constData());
+    }
+  }
+
+  // The folder of `parent` below the root, created where missing, reached without following any
+  // link; -1 when a part of it is a link or not a folder.
+  int parentDir(const std::string& parent) {
+    if (parent.empty()) return root_.get();
+    if (parent == cachedParent_ && cachedDir_.valid()) return cachedDir_.get();
+    ExtractorFd current;
+    int at = root_.get();
+    std::size_t start = 0;
+    while (start <= parent.size()) {
+      std::size_t end = parent.find('/', start);
+      if (end == std::string::npos) end = parent.size();
+      const std::string part = parent.substr(start, end - start);
+      if (::mkdirat(at, part.c_str(), 0755) != 0 && errno != EEXIST) {
+        if (errno == ENAMETOOLONG || errno == ENOTDIR || errno == ELOOP) return -1;
+        throw FileSystemError(extractorErrno("cannot create folder " + parent.substr(0, end)));
+      }
+      ExtractorFd next(::openat(at, part.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+      if (!next.valid()) return -1;
+      current = std::move(next);
+      at = current.get();
+      start = end + 1;
+    }
+    cachedParent_ = parent;
+    cachedDir_ = std::move(current);
+    return cachedDir_.get();
+  }
+
+  ExtractorFd root_;
+  QByteArray stagingPath_;
+  ExtractorFd staging_;
+  std::string cachedParent_;
+  ExtractorFd cachedDir_;
+};
+
+std::int64_t extractorWriteAll(int fd, const char* p, size_t size, std::int64_t offset, const std::string& rel) {
+  std::int64_t written = 0;
+  while (size > 0) {
+    const ssize_t n = ::pwrite(fd, p, size, offset);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      throw FileSystemError(extractorErrno("cannot write " + rel));
+    }
+    p += n;
+    size -= static_cast<size_t>(n);
+    offset += n;
+    written += n;
+  }
+  return written;
+}
+
+class Unpacker {
+ public:
+  Unpacker(const QString& archivePath, const QString& folder) : archivePath_(archivePath), folder_(folder) {}
+
+  ArchiveExtraction run() {
+    std::unique_ptr<struct archive, ArchiveDeleter> a(archive_read_new());
+    if (!a) throw ArchiveError("out of memory");
+    archive_read_support_filter_none(a.get());
+    archive_read_support_format_tar(a.get());
+    archive_read_support_format_gnutar(a.get());
+    archive_read_support_format_zip(a.get());
+    const QByteArray path = QFile::encodeName(archivePath_);
+    if (archive_read_open_filename(a.get(), path.constData(), kArchiveReadBlock) != ARCHIVE_OK) {
+      throw ArchiveError("cannot read " + archivePath_.toStdString() + ": " + errorOf(a.get()));
+    }
+    for (;;) {
+      struct archive_entry* entry = nullptr;
+      const int r = archive_read_next_header(a.get(), &entry);
+      if (r == ARCHIVE_EOF) break;
+      if (r < ARCHIVE_WARN) throw ArchiveError("cannot read " + archivePath_.toStdString() + ": " + errorOf(a.get()));
+      handle(a.get(), entry);
+    }
+    return std::move(result_);
+  }
+
+ private:
+  static std::string errorOf(struct archive* a) {
+    const char* e = archive_error_string(a);
+    return e ? e : "unknown archive error";
+  }
+
+  void skip(const char* name, std::string reason) {
+    ++result_.skippedCount;
+    if (result_.skipped.size() < ArchiveExtraction::kMaxListedSkips) {
+      result_.skipped.push_back({name ? name : "", std::move(reason)});
+    }
+  }
+
+  void handle(struct archive* a, struct archive_entry* entry) {
+    const char* name = archive_entry_pathname(entry);
+    if (!name) return skip(name, "name not readable");
+    // A hard link entry reads as a regular file of no content; it names another entry instead.
+    if (archive_entry_hardlink(entry)) return skip(name, "hard link");
+    if (archive_entry_filetype(entry) != AE_IFREG) {
+      if (archive_entry_filetype(entry) != AE_IFDIR) skip(name, "not a regular file");
+      return;
+    }
+    const std::string rel = ArchiveExtractor::normalisedEntryPath(name);
+    if (rel.empty()) return skip(name, "outside the folder");
+    const auto fill = [&](int fd) -> std::int64_t {
+      std::int64_t written = 0;
+      la_int64_t end = 0;
+      for (;;) {
+        const void* buf = nullptr;
+        size_t size = 0;
+        la_int64_t offset = 0;
+        const int r = archive_read_data_block(a, &buf, &size, &offset);
+        if (r == ARCHIVE_EOF) break;
+        if (r < ARCHIVE_WARN) {
+          throw ArchiveError("cannot read " + rel + " from " + archivePath_.toStdString() + ": " + errorOf(a));
+        }
+        written += extractorWriteAll(fd, static_cast<const char*>(buf), size, offset, rel);
+        end = std::max(end, offset + static_cast<la_int64_t>(size));
+      }
+      // A sparse entry may end in a hole.
+      if (archive_entry_size_is_set(entry) && end < archive_entry_size(entry) &&
+          ::ftruncate(fd, archive_entry_size(entry)) != 0) {
+        throw FileSystemError(extractorErrno("cannot write " + rel));
+      }
+      return written;
+    };
+    switch (folder_.place(rel, fill, &result_.bytesWritten)) {
+      case SafeFolder::Placed::written:
+        ++result_.filesWritten;
+        break;
+      case SafeFolder::Placed::kept:
+        ++result_.filesKept;
+        break;
+      case SafeFolder::Placed::refused:
+        skip(name, "parent is a link or not a folder");
+        break;
+    }
+  }
+
+  QString archivePath_;
+  SafeFolder folder_;
+  ArchiveExtraction result_;
+};
+
+}  // namespace
+
+std::string ArchiveExtractor::normalisedEntryPath(const std::string& name) {
+  if (name.empty() || name.front() == '/') return {};
+  std::vector<std::string> parts;
+  std::size_t start = 0;
+  while (start <= name.size()) {
+    std::size_t end = name.find('/', start);
+    if (end == std::string::npos) end = name.size();
+    const std::string part = name.substr(start, end - start);
+    if (part == "..") {
+      if (parts.empty()) return {};
+      parts.pop_back();
+    } else if (!part.empty() && part != ".") {
+      parts.push_back(part);
+    }
+    start = end + 1;
+  }
+  std::string out;
+  for (const std::string& p : parts) {
+    if (!out.empty()) out += '/';
+    out += p;
+  }
+  return out;
+}
+
+ArchiveExtraction ArchiveExtractor::extract(const QString& archivePath, const QString& folder) {
+  Unpacker unpacker(archivePath, folder);
+  return unpacker.run();
+}
+
+bool ArchiveExtractor::copyFileIfMissing(const QString& source, const QString& folder, const QString& relativePath) {
+  const std::string rel = normalisedEntryPath(relativePath.toStdString());
+  if (rel.empty()) return false;
+  const QByteArray from = QFile::encodeName(source);
+  ExtractorFd in(::open(from.constData(), O_RDONLY | O_CLOEXEC));
+  if (!in.valid()) throw FileSystemError(extractorErrno("cannot open " + source.toStdString()));
+  SafeFolder target(folder);
+  const auto fill = [&](int fd) -> std::int64_t {
+    std::vector<char> buf(kArchiveReadBlock);
+    std::int64_t offset = 0;
+    for (;;) {
+      const ssize_t n = ::read(in.get(), buf.data(), buf.size());
+      if (n < 0) {
+        if (errno == EINTR) continue;
+        throw FileSystemError(extractorErrno("cannot read " + source.toStdString()));
+      }
+      if (n == 0) break;
+      offset += extractorWriteAll(fd, buf.data(), static_cast<size_t>(n), offset, rel);
+    }
+    return offset;
+  };
+  return target.place(rel, fill, nullptr) == SafeFolder::Placed::written;
+}
+
+void ArchiveExtractor::moveFolderIntoPlace(const QString& staged, const QString& target) {
+  const QByteArray from = QFile::encodeName(staged);
+  const QByteArray to = QFile::encodeName(target);
+#if defined(__linux__) && defined(RENAME_NOREPLACE)
+  if (::renameat2(AT_FDCWD, from.constData(), AT_FDCWD, to.constData(), RENAME_NOREPLACE) == 0) return;
+#else
+  struct stat st {};
+  if (::lstat(to.constData(), &st) != 0 && errno == ENOENT && ::rename(from.constData(), to.constData()) == 0) return;
+  if (errno == 0) errno = EEXIST;
+#endif
+  throw FileSystemError(extractorErrno("cannot move " + staged.toStdString() + " to " + target.toStdString()));
+}
+
+}  // namespace vorlane

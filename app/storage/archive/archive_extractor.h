@@ -1,0 +1,66 @@
+#pragma once
+
+// Unpacks tar and zip archives into a folder without ever writing outside it. Entries stream
+// straight into their files, so memory stays flat whatever the archive's size. Blocking: callers
+// run it on a worker.
+//
+// What is written: regular files only, at their normalised relative path, with default modes.
+// What is skipped: absolute names, names that climb out of the folder, directories (created only
+// as parents of files), symbolic and hard links, devices, fifos, and any entry whose parent
+// inside the folder is a link or not a folder. A file already present is left as it is. A new
+// file is written under a temporary name and renamed into place when complete, so no file ever
+// lies half-written under its real name.
+
+#include <QString>
+
+#include <cstdint>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace vorlane {
+
+// The archive could not be read (missing, damaged, not a tar or zip).
+class ArchiveError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+struct ArchiveExtraction {
+  struct Skipped {
+    std::string name;
+    std::string reason;
+  };
+  std::int64_t filesWritten = 0;
+  std::int64_t filesKept = 0;
+  std::int64_t bytesWritten = 0;
+  // The first skipped entries, in archive order (at most kMaxListedSkips).
+  std::vector<Skipped> skipped;
+  std::int64_t skippedCount = 0;
+
+  static constexpr std::size_t kMaxListedSkips = 64;
+};
+
+class ArchiveExtractor {
+ public:
+  ArchiveExtractor() = delete;
+
+  // Unpacks the archive into `folder`, which must exist. A failure to read the archive raises
+  // ArchiveError; a failure to write raises FileSystemError. Either way, files completed before
+  // stay and no temporary file is left behind.
+  static ArchiveExtraction extract(const QString& archivePath, const QString& folder);
+
+  // Copies `source` to `relativePath` inside `folder` unless something is there already; parents
+  // are created, links inside the folder are not followed, the copy goes through a temporary name.
+  // False when kept (or the path is refused); raises FileSystemError on a read or write failure.
+  static bool copyFileIfMissing(const QString& source, const QString& folder, const QString& relativePath);
+
+  // Renames a finished folder to `target`, which must not exist yet. Raises FileSystemError.
+  static void moveFolderIntoPlace(const QString& staged, const QString& target);
+
+  // The entry name as a relative path below the folder ("a/./b/../c" is "a/c"), or empty when it
+  // is absolute, climbs out, or names the folder itself.
+  static std::string normalisedEntryPath(const std::string& name);
+};
+
+}  // namespace vorlane

@@ -1,0 +1,289 @@
+#include "app/storage/scene_tar/scene_tar.h"
+
+#include <QCryptographicHash>
+#include <QFile>
+#include <QRegularExpression>
+
+#include <archive.h>
+#include <archive_entry.h>
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+#include <cstring>
+#include <utility>
+
+#include "app/utils/logging.h"
+#include "app/utils/path_helpers.h"
+
+namespace vorlane {
+
+namespace {
+
+Logger& sceneTarLog() { return Logger::get("composable_version_state_controller"); }
+
+std::string sceneTarErrno(const std::string& what, const QByteArray& path) {
+  return what + " " + QFile::decodeName(path).toStdString() + ": " + std::strerror(errno);
+}
+
+std::optional<QByteArray> sceneTarRealPath(const QByteArray& path) {
+  char buffer[PATH_MAX];
+  if (!::realpath(path.constData(), buffer)) return std::nullopt;
+  return QByteArray(buffer);
+}
+
+bool sceneTarInside(const QByteArray& root, const QByteArray& path) {
+  // Whole components: "/scenes/A" does not hold "/scenes/AB".
+  return path == root || (path.startsWith(root) && path.size() > root.size() && path[root.size()] == '/') ||
+         (root == "/" && path.startsWith('/'));
+}
+
+struct SceneTarFrame {
+  QByteArray dir;  // the directory's real path
+  QString prefix;  // its path relative to the scene folder, empty for the folder itself
+  std::vector<QByteArray> names;
+  std::size_t index = 0;
+  dev_t device = 0;
+  ino_t inode = 0;
+};
+
+}  // namespace
+
+bool keepsSceneTarPath(const QString& relativePath) {
+  static const QRegularExpression backup(QStringLiteral("\\.blend\\d+$"));
+  return !relativePath.startsWith(QLatin1Char('.')) && !backup.match(relativePath).hasMatch();
+}
+
+struct SceneTarEntries::Walk {
+  QByteArray root;
+  std::vector<SceneTarFrame> stack;
+  std::vector<QString> skipped;
+
+  void push(QByteArray dir, QString prefix, const struct stat& st) {
+    SceneTarFrame frame{std::move(dir), std::move(prefix), {}, 0, st.st_dev, st.st_ino};
+    DIR* d = ::opendir(frame.dir.constData());
+    if (!d) throw FileSystemError(sceneTarErrno("Cannot read folder", frame.dir));
+    while (const dirent* e = ::readdir(d)) {
+      if (std::strcmp(e->d_name, ".") == 0 || std::strcmp(e->d_name, "..") == 0) continue;
+      frame.names.emplace_back(e->d_name);
+    }
+    ::closedir(d);
+    std::sort(frame.names.begin(), frame.names.end());
+    stack.push_back(std::move(frame));
+  }
+
+  bool onStack(const struct stat& st) const {
+    return std::any_of(stack.begin(), stack.end(),
+                       [&](const SceneTarFrame& f) { return f.device == st.st_dev && f.inode == st.st_ino; });
+  }
+
+  void skip(const QString& name, const char* why) {
+    skipped.push_back(name);
+    sceneTarLog().warning("skipping " + name.toStdString() + " (" + why + ")");
+  }
+};
+
+SceneTarEntries::SceneTarEntries(QString folder) : walk_(std::make_unique<Walk>()) {
+  const QByteArray path = QFile::encodeName(folder);
+  const std::optional<QByteArray> real = sceneTarRealPath(path);
+  struct stat st {};
+  if (!real || ::stat(real->constData(), &st) != 0) throw FileSystemError(sceneTarErrno("Cannot read folder", path));
+  if (!S_ISDIR(st.st_mode)) throw FileSystemError("Not a folder: " + folder.toStdString());
+  walk_->root = *real;
+  walk_->push(*real, QString(), st);
+}
+
+SceneTarEntries::~SceneTarEntries() = default;
+SceneTarEntries::SceneTarEntries(SceneTarEntries&&) noexcept = default;
+SceneTarEntries& SceneTarEntries::operator=(SceneTarEntries&&) noexcept = default;
+
+const std::vector<QString>& SceneTarEntries::skippedLinks() const { return walk_->skipped; }
+
+std::optional<SceneTarEntry> SceneTarEntries::next() {
+  Walk& w = *walk_;
+  while (!w.stack.empty()) {
+    SceneTarFrame& top = w.stack.back();
+    if (top.index == top.names.size()) {
+      w.stack.pop_back();
+      continue;
+    }
+    const QByteArray name = top.names[top.index++];
+    const QString decoded = QFile::decodeName(name);
+    const QString rel = top.prefix.isEmpty() ? decoded : top.prefix + QLatin1Char('/') + decoded;
+    // Hidden names directly in the folder, with everything below them.
+    if (top.prefix.isEmpty() && name.startsWith('.')) continue;
+    QByteArray source = top.dir + '/' + name;
+    struct stat st {};
+    if (::lstat(source.constData(), &st) != 0) continue;  // gone since the folder was read
+    if (S_ISLNK(st.st_mode)) {
+      const std::optional<QByteArray> target = sceneTarRealPath(source);
+      if (!target) {
+        w.skip(rel, "broken link");
+        continue;
+      }
+      if (!sceneTarInside(w.root, *target)) {
+        w.skip(rel, "link out of the scene folder");
+        continue;
+      }
+      if (::stat(target->constData(), &st) != 0) continue;
+      source = *target;
+    }
+    if (S_ISDIR(st.st_mode)) {
+      if (w.onStack(st)) {
+        w.skip(rel, "link cycle");
+        continue;
+      }
+      const QString prefix = rel;
+      w.push(std::move(source), prefix, st);
+      continue;
+    }
+    if (!S_ISREG(st.st_mode)) continue;
+    if (!keepsSceneTarPath(rel)) continue;
+    SceneTarEntry entry;
+    entry.name = rel;
+    entry.sourcePath = QFile::decodeName(source);
+    entry.mode = static_cast<std::uint32_t>(st.st_mode);
+    entry.size = static_cast<std::int64_t>(st.st_size);
+    entry.modifiedSeconds = static_cast<std::int64_t>(st.st_mtime);
+    entry.device = static_cast<std::uint64_t>(st.st_dev);
+    entry.inode = static_cast<std::uint64_t>(st.st_ino);
+    return entry;
+  }
+  return std::nullopt;
+}
+
+SceneTarEntries findEntries(QString folder) { return SceneTarEntries(std::move(folder)); }
+
+namespace {
+
+// The archive's bytes go to one file through a large buffer, hashed on the way.
+struct SceneTarSink {
+  int fd = -1;
+  QByteArray path;
+  QCryptographicHash md5{QCryptographicHash::Md5};
+  std::string error;
+};
+
+la_ssize_t sceneTarWrite(struct archive*, void* data, const void* buffer, size_t length) {
+  auto* sink = static_cast<SceneTarSink*>(data);
+  const char* p = static_cast<const char*>(buffer);
+  size_t left = length;
+  while (left > 0) {
+    const ssize_t n = ::write(sink->fd, p, left);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      sink->error = sceneTarErrno("Cannot write", sink->path);
+      return -1;
+    }
+    p += n;
+    left -= static_cast<size_t>(n);
+  }
+  sink->md5.addData(QByteArrayView(static_cast<const char*>(buffer), static_cast<qsizetype>(length)));
+  return static_cast<la_ssize_t>(length);
+}
+
+struct SceneTarArchive {
+  struct archive* a = archive_write_new();
+  ~SceneTarArchive() { archive_write_free(a); }
+};
+
+struct SceneTarFd {
+  int fd = -1;
+  ~SceneTarFd() {
+    if (fd >= 0) ::close(fd);
+  }
+};
+
+std::string sceneTarArchiveError(struct archive* a, const SceneTarSink& sink) {
+  if (!sink.error.empty()) return sink.error;
+  const char* text = archive_error_string(a);
+  return text ? text : "tar writer failed";
+}
+
+constexpr std::size_t kSceneTarChunk = 1 << 20;
+
+void sceneTarCopy(struct archive* a, const SceneTarSink& sink, const SceneTarEntry& entry, std::vector<char>& chunk) {
+  const QByteArray source = QFile::encodeName(entry.sourcePath);
+  SceneTarFd in{::open(source.constData(), O_RDONLY | O_CLOEXEC)};
+  if (in.fd < 0) throw FileSystemError(sceneTarErrno("Cannot read", source));
+  struct stat st {};
+  const auto changed = [&] { return FileSystemError(entry.name.toStdString() + " changed while taring"); };
+  if (::fstat(in.fd, &st) != 0 || static_cast<std::uint64_t>(st.st_dev) != entry.device ||
+      static_cast<std::uint64_t>(st.st_ino) != entry.inode || st.st_size != entry.size) {
+    throw changed();
+  }
+  std::int64_t left = entry.size;
+  while (left > 0) {
+    const ssize_t n = ::read(in.fd, chunk.data(), static_cast<size_t>(std::min<std::int64_t>(left, static_cast<std::int64_t>(chunk.size()))));
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      throw FileSystemError(sceneTarErrno("Cannot read", source));
+    }
+    if (n == 0) throw changed();
+    if (archive_write_data(a, chunk.data(), static_cast<size_t>(n)) != n) throw FileSystemError(sceneTarArchiveError(a, sink));
+    left -= n;
+  }
+  char extra = 0;
+  if (::read(in.fd, &extra, 1) > 0) throw changed();
+}
+
+}  // namespace
+
+QByteArray createTar(const QString& folder, const QString& file) {
+  sceneTarLog().info("taring " + folder.toStdString() + " -> " + file.toStdString() + "...");
+  SceneTarEntries entries = findEntries(folder);
+  SceneTarSink sink;
+  sink.path = QFile::encodeName(file);
+  SceneTarFd out{::open(sink.path.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644)};
+  if (out.fd < 0) throw FileSystemError(sceneTarErrno("Cannot write", sink.path));
+  sink.fd = out.fd;
+  // A tar that failed halfway is never left behind to be mistaken for a whole one.
+  struct RemoveUnlessDone {
+    const QByteArray& path;
+    bool done = false;
+    ~RemoveUnlessDone() {
+      if (!done) ::unlink(path.constData());
+    }
+  } cleanup{sink.path};
+
+  SceneTarArchive archive;
+  struct archive* a = archive.a;
+  archive_write_set_format_pax(a);
+  archive_write_add_filter_none(a);
+  archive_write_set_bytes_per_block(a, static_cast<int>(kSceneTarChunk));
+  archive_write_set_bytes_in_last_block(a, 10240);
+  if (archive_write_open2(a, &sink, nullptr, sceneTarWrite, nullptr, nullptr) != ARCHIVE_OK) {
+    throw FileSystemError(sceneTarArchiveError(a, sink));
+  }
+  std::vector<char> chunk(kSceneTarChunk);
+  std::unique_ptr<archive_entry, decltype(&archive_entry_free)> header(archive_entry_new(), &archive_entry_free);
+  while (const std::optional<SceneTarEntry> entry = entries.next()) {
+    archive_entry_clear(header.get());
+    archive_entry_set_pathname_utf8(header.get(), entry->name.toUtf8().constData());
+    archive_entry_set_mode(header.get(), static_cast<mode_t>(entry->mode));
+    archive_entry_set_filetype(header.get(), AE_IFREG);
+    archive_entry_set_size(header.get(), entry->size);
+    archive_entry_set_mtime(header.get(), static_cast<time_t>(entry->modifiedSeconds), 0);
+    archive_entry_set_uid(header.get(), 0);
+    archive_entry_set_gid(header.get(), 0);
+    if (archive_write_header(a, header.get()) < ARCHIVE_WARN) throw FileSystemError(sceneTarArchiveError(a, sink));
+    sceneTarCopy(a, sink, *entry, chunk);
+    if (archive_write_finish_entry(a) < ARCHIVE_WARN) throw FileSystemError(sceneTarArchiveError(a, sink));
+  }
+  if (archive_write_close(a) != ARCHIVE_OK) throw FileSystemError(sceneTarArchiveError(a, sink));
+  if (::close(out.fd) != 0) {
+    out.fd = -1;
+    throw FileSystemError(sceneTarErrno("Cannot write", sink.path));
+  }
+  out.fd = -1;
+  cleanup.done = true;
+  sceneTarLog().info("done taring " + folder.toStdString() + " -> " + file.toStdString());
+  return sink.md5.result();
+}
+
+}  // namespace vorlane

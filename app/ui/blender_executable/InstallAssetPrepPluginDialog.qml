@@ -1,0 +1,15 @@
+import QtQuick
+import Vorlane.BlenderExecutable
+
+PluginDialog {
+    id: dialog
+    objectName: "installAssetPrepPluginDialog"
+    plugin: "assetPrep"
+    title: "Blender Extension Required"
+    actionLabel: "Auto Install"
+    InstallSteps {
+        sentence: "Install the Vorlane Asset Preparation extension to enable Hub features."
+        searchName: "Vorlane Asset Preparation"
+        repositoryAddress: dialog.model.repositoryAddress
+    }
+}

@@ -1,0 +1,15 @@
+import QtQuick
+import Vorlane.BlenderExecutable
+
+PluginDialog {
+    id: dialog
+    objectName: "installLinkPluginDialog"
+    plugin: "link"
+    title: "Blender Extension Required"
+    actionLabel: "Auto Install"
+    InstallSteps {
+        sentence: "Install the Vorlane Link extension to enable Hub features."
+        searchName: "Vorlane Link"
+        repositoryAddress: dialog.model.repositoryAddress
+    }
+}

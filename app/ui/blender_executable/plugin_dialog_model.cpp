@@ -1,0 +1,108 @@
+#include "app/ui/blender_executable/plugin_dialog_model.h"
+
+#include <QQmlComponent>
+#include <QQmlEngine>
+#include <QQuickWindow>
+
+#include <QCoro/QCoroSignal>
+
+#include <memory>
+#include <stdexcept>
+
+#include "app/platform/signal_bridge.h"
+#include "app/state/blender_executable/blender_executable_controller.h"
+#include "app/state/blender_executable/helpers.h"
+#include "app/state/blender_executable/vorlane_asset_prep_plugin/vorlane_asset_prep_controller.h"
+#include "app/state/blender_executable/vorlane_link_plugin/vorlane_link_controller.h"
+#include "app/state/platform/service_config_provider.h"
+#include "app/ui/common/qml_module_types.h"
+#include "app/utils/async.h"
+
+namespace vorlane {
+
+PluginDialogModel::PluginDialogModel(QObject* parent) : ContainerViewModel(parent) {}
+PluginDialogModel::~PluginDialogModel() = default;
+
+void PluginDialogModel::setPlugin(const QString& plugin) {
+  if (plugin == plugin_) return;
+  plugin_ = plugin;
+  follow();
+  emit pluginChanged();
+}
+
+void PluginDialogModel::attach(state::Container&) { follow(); }
+
+void PluginDialogModel::follow() {
+  if (!container_) return;
+  const auto onState = [this](int value) {
+    if (value == installState_) return;
+    installState_ = value;
+    emit installStateChanged();
+  };
+  const auto onError = [this](const std::optional<std::string>& text) { error_ = text; };
+  if (isLink()) {
+    stateSubscription_ = container_->listen(
+        installingLinkPluginProvider, [onState](const auto&, const LinkPluginInstallState& s) { onState(static_cast<int>(s)); }, true);
+    errorSubscription_ = container_->listen(
+        linkPluginErrorMessageProvider, [onError](const auto&, const auto& s) { onError(s); }, true);
+  } else {
+    stateSubscription_ = container_->listen(
+        installingAssetPrepPluginProvider,
+        [onState](const auto&, const AssetPrepPluginInstallState& s) { onState(static_cast<int>(s)); }, true);
+    errorSubscription_ = container_->listen(
+        assetPrepPluginErrorMessageProvider, [onError](const auto&, const auto& s) { onError(s); }, true);
+  }
+}
+
+QString PluginDialogModel::repositoryAddress() const {
+  if (!container_) return {};
+  return BlenderExecutableHelpers::repositoryAddress(container_->read(serviceConfigProvider));
+}
+
+void PluginDialogModel::install() {
+  if (!container_) return;
+  // Nothing to do while an install runs: "Installing..." is inert.
+  if (installState_ == 1) return;
+  auto close = [self = QPointer<PluginDialogModel>(this)] {
+    if (self) emit self->installed();
+  };
+  if (isLink()) {
+    launch(container_->notifier(vorlaneLinkPluginControllerProvider).handlePluginInstall(close), "link add-on install");
+  } else {
+    launch(container_->notifier(vorlaneAssetPrepPluginControllerProvider).handlePluginInstall(close),
+           "asset preparation add-on install");
+  }
+}
+
+QString PluginDialogModel::errorText() const {
+  if (error_) return QString::fromStdString(*error_);
+  return isLink() ? QStringLiteral("Failed to install Vorlane Link extension. Please contact support.")
+                  : QStringLiteral("Failed to install Vorlane Asset Preparation extension. Please contact support.");
+}
+
+QCoro::Task<std::optional<bool>> showSetBlenderPathDialog(QPointer<QQuickItem> context) {
+  QQmlEngine* engine = context ? qmlEngine(context) : nullptr;
+  if (!engine || !context->window()) throw std::runtime_error("no view to show the Set Blender Path dialog in");
+  QQmlComponent component(engine);
+  loadFromModule(component, QStringLiteral("Vorlane.BlenderExecutable"), QStringLiteral("SetBlenderPathDialog"));
+  std::unique_ptr<QObject> dialog(
+      component.createWithInitialProperties({{"parent", QVariant::fromValue(context->window()->contentItem())}}));
+  if (!dialog) throw std::runtime_error("Set Blender Path dialog failed: " + component.errorString().toStdString());
+  SignalBridge bridge;
+  QObject::connect(dialog.get(), SIGNAL(answered(int)), &bridge, SLOT(fireInt(int)));
+  QMetaObject::invokeMethod(dialog.get(), "open");
+  const int answer = co_await qCoro(&bridge, &SignalBridge::firedInt);
+  if (answer < 0) co_return std::nullopt;
+  co_return answer == 1;
+}
+
+void BlenderPathModel::choose(QQuickItem* context) {
+  if (!container_) return;
+  QPointer<QQuickItem> where(context);
+  launch(container_->notifier(blenderExecutableControllerProvider).selectExecutablePath([where] {
+    return showSetBlenderPathDialog(where);
+  }),
+         "select blender executable");
+}
+
+}  // namespace vorlane

@@ -1,0 +1,80 @@
+#pragma once
+
+// What an add-on install or update dialog observes: its add-on's install progress and last
+// failure, kept alive while the dialog is shown and discarded with it, so the next dialog starts
+// afresh. Also the Set Blender Path entry: the dialog's answer goes to the executable holder.
+
+#include <QObject>
+#include <QPointer>
+#include <QQuickItem>
+#include <QString>
+#include <QtQml/qqmlregistration.h>
+
+#include <optional>
+#include <string>
+
+#include <QCoro/QCoroTask>
+
+#include "app/state/container.h"
+#include "app/ui/common/container_view_model.h"
+
+namespace vorlane {
+
+class PluginDialogModel : public ContainerViewModel {
+  Q_OBJECT
+  QML_ELEMENT
+  // "link" or "assetPrep"; set once, when the dialog is made.
+  Q_PROPERTY(QString plugin READ plugin WRITE setPlugin NOTIFY pluginChanged)
+  // 0 idle, 1 installing, 2 error.
+  Q_PROPERTY(int installState READ installState NOTIFY installStateChanged)
+  Q_PROPERTY(QString repositoryAddress READ repositoryAddress NOTIFY pluginChanged)
+
+ public:
+  explicit PluginDialogModel(QObject* parent = nullptr);
+  ~PluginDialogModel() override;
+
+  QString plugin() const { return plugin_; }
+  void setPlugin(const QString& plugin);
+  int installState() const { return installState_; }
+  QString repositoryAddress() const;
+
+  // Runs the install; `installed` is emitted when it succeeded and the dialog should close.
+  Q_INVOKABLE void install();
+  // The last failure's text, or the add-on's fallback when there is none.
+  Q_INVOKABLE QString errorText() const;
+
+ signals:
+  void pluginChanged();
+  void installStateChanged();
+  void installed();
+
+ private:
+  void attach(state::Container& container) override;
+  void follow();
+  bool isLink() const { return plugin_ != QLatin1String("assetPrep"); }
+
+  QString plugin_ = QStringLiteral("link");
+  int installState_ = 0;
+  std::optional<std::string> error_;
+  state::Subscription stateSubscription_;
+  state::Subscription errorSubscription_;
+};
+
+// Shows the "Set Blender Path" dialog over the window of `context`: true for "Manual", false for
+// "Auto", none when it was closed without an answer.
+QCoro::Task<std::optional<bool>> showSetBlenderPathDialog(QPointer<QQuickItem> context);
+
+class BlenderPathModel : public ContainerViewModel {
+  Q_OBJECT
+  QML_ELEMENT
+
+ public:
+  using ContainerViewModel::ContainerViewModel;
+  // Asks "Manual" or "Auto" over the window of `context` and hands the answer on.
+  Q_INVOKABLE void choose(QQuickItem* context);
+
+ private:
+  void attach(state::Container&) override {}
+};
+
+}  // namespace vorlane

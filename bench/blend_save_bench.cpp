@@ -1,0 +1,216 @@
+// The local work of saving a scene (tar of the folder, delta against the base archive, checksum,
+// move into the dependencies folder; the stage pauses left out) against the delta program alone
+// on the same pair of archives. A scene folder of about 256 MB (a large .blend, caches and a few
+// hundred textures) is tarred as the base; then a few small edits are made, as a Blender save makes
+// them. Each side runs as its own child process so that each peak memory is its own; the ratios
+// of time and peak memory are printed from one run. --size_mb=N changes the size, --runs=N the
+// runs per side (median time, largest peak); VORLANE_BLEND_SAVE_BENCH_DIR keeps the scene there.
+// The upload of the delta (a few hundred kB) and the version update are left out: they do not
+// scale with the scene.
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QTimer>
+
+#include <QCoro/QCoroTask>
+
+#include <spawn.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "app/hdiff/hdiff_z_patch.h"
+#include "app/storage/scene_tar/scene_tar.h"
+#include "app/utils/path_helpers.h"
+
+extern char** environ;
+
+namespace {
+
+namespace fs = std::filesystem;
+
+void writeBytes(const fs::path& path, const std::string& bytes) {
+  fs::create_directories(path.parent_path());
+  FILE* f = std::fopen(path.c_str(), "wb");
+  if (!f || std::fwrite(bytes.data(), 1, bytes.size(), f) != bytes.size()) {
+    std::fprintf(stderr, "cannot write %s\n", path.c_str());
+    std::exit(1);
+  }
+  std::fclose(f);
+}
+
+// Partly compressible content: runs of structured text between random blocks.
+std::string content(std::size_t size, std::mt19937_64& rng) {
+  std::string out;
+  out.reserve(size);
+  while (out.size() < size) {
+    if (rng() % 3 == 0) {
+      for (int i = 0; i < 512 && out.size() < size; ++i) out.push_back(static_cast<char>(rng()));
+    } else {
+      const std::string line = "object_" + std::to_string(rng() % 100000) + " location " + std::to_string(rng() % 1000) + "\n";
+      out.append(line, 0, std::min(line.size(), size - out.size()));
+    }
+  }
+  return out;
+}
+
+void makeScene(const fs::path& scene, std::size_t totalBytes) {
+  std::mt19937_64 rng(42);
+  const std::size_t blend = totalBytes / 2;
+  writeBytes(scene / "scene.blend", content(blend, rng));
+  writeBytes(scene / "cache" / "bake.bin", content(totalBytes / 4, rng));
+  const std::size_t textures = 400;
+  const std::size_t each = (totalBytes - blend - totalBytes / 4) / textures;
+  for (std::size_t i = 0; i < textures; ++i) writeBytes(scene / "textures" / ("t" + std::to_string(i) + ".png"), content(each, rng));
+}
+
+// What a save in Blender changes: a few ranges of the .blend, one texture, a new file, a backup.
+void editScene(const fs::path& scene) {
+  std::mt19937_64 rng(7);
+  std::string blend;
+  {
+    FILE* f = std::fopen((scene / "scene.blend").c_str(), "rb");
+    blend.resize(fs::file_size(scene / "scene.blend"));
+    if (!f || std::fread(blend.data(), 1, blend.size(), f) != blend.size()) std::exit(1);
+    std::fclose(f);
+  }
+  for (int i = 0; i < 20; ++i) {
+    const std::size_t at = rng() % (blend.size() - 4096);
+    for (std::size_t j = 0; j < 200; ++j) blend[at + j] = static_cast<char>(rng());
+  }
+  blend.insert(blend.size() / 3, std::string(3000, 'n'));
+  writeBytes(scene / "scene.blend", blend);
+  writeBytes(scene / "scene.blend1", "backup");
+  writeBytes(scene / "textures" / "t7.png", content(300000, rng));
+  writeBytes(scene / "textures" / "new.png", content(200000, rng));
+}
+
+struct Run {
+  int exitCode = -1;
+  double seconds = 0;
+  long peakKiB = 0;
+};
+
+Run runOnce(const std::vector<std::string>& args) {
+  std::vector<char*> argv;
+  for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+  argv.push_back(nullptr);
+  Run r;
+  const auto start = std::chrono::steady_clock::now();
+  pid_t pid = 0;
+  if (posix_spawn(&pid, argv[0], nullptr, nullptr, argv.data(), environ) != 0) return r;
+  int status = 0;
+  rusage usage{};
+  if (wait4(pid, &status, 0, &usage) != pid) return r;
+  r.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  r.peakKiB = usage.ru_maxrss;
+  r.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  return r;
+}
+
+Run runSide(const std::vector<std::string>& args, int runs, const std::vector<fs::path>& outputs) {
+  std::vector<double> times;
+  Run all;
+  for (int i = 0; i < runs; ++i) {
+    for (const fs::path& o : outputs) {
+      std::error_code ec;
+      fs::remove(o, ec);
+    }
+    const Run r = runOnce(args);
+    if (r.exitCode != 0) return r;
+    times.push_back(r.seconds);
+    all.peakKiB = std::max(all.peakKiB, r.peakKiB);
+  }
+  std::sort(times.begin(), times.end());
+  all.exitCode = 0;
+  all.seconds = times[times.size() / 2];
+  return all;
+}
+
+QCoro::Task<int> childSave(QString dir) {
+  const QString scene = dir + "/scene", base = dir + "/base.tar", tar = dir + "/save.tar", delta = dir + "/save.blend_delta";
+  const QString deps = dir + "/deps/";
+  QDir().mkpath(deps);
+  try {
+    const QByteArray digest = vorlane::createTar(scene, tar);
+    if (!co_await vorlane::HDiffZPatch::createDeltaAsync(base, tar, delta)) co_return 2;
+    const QString checksum = co_await vorlane::getBase64Checksum(delta);
+    const QString dep = vorlane::checksumToFilePath(checksum, deps, ".tar_delta");
+    if (!QFile::rename(delta, dep)) co_return 3;
+    const QString kept = vorlane::checksumToFilePath(QString::fromLatin1(digest.toBase64()), deps, ".tar");
+    QFile::remove(kept);
+    if (!QFile::rename(tar, kept)) co_return 4;
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "save failed: %s\n", e.what());
+    co_return 1;
+  }
+  co_return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc == 3 && std::strcmp(argv[1], "--child-save") == 0) {
+    QCoreApplication app(argc, argv);
+    int code = 1;
+    const QString dir = QString::fromLocal8Bit(argv[2]);
+    QTimer::singleShot(0, [&] {
+      [](QString d, int* out) -> QCoro::Task<> {
+        *out = co_await childSave(d);
+        QCoreApplication::quit();
+      }(dir, &code);
+    });
+    app.exec();
+    return code;
+  }
+
+  std::size_t sizeMb = 256;
+  int runs = 3;
+  for (int i = 1; i < argc; ++i) {
+    if (std::strncmp(argv[i], "--size_mb=", 10) == 0) sizeMb = std::strtoull(argv[i] + 10, nullptr, 10);
+    if (std::strncmp(argv[i], "--runs=", 7) == 0) runs = std::max(1, std::atoi(argv[i] + 7));
+  }
+  const char* kept = std::getenv("VORLANE_BLEND_SAVE_BENCH_DIR");
+  const fs::path dir = kept ? fs::path(kept) : fs::temp_directory_path() / ("vorlane-blend-save-bench-" + std::to_string(::getpid()));
+  fs::create_directories(dir);
+  const fs::path scene = dir / "scene", base = dir / "base.tar", pair = dir / "pair.tar";
+  if (!fs::exists(base)) {
+    fs::remove_all(scene);
+    makeScene(scene, sizeMb * 1000000);
+    vorlane::createTar(QString::fromStdString(scene.string()), QString::fromStdString(base.string()));
+    editScene(scene);
+  }
+  // The delta program gets the very pair the save makes.
+  vorlane::createTar(QString::fromStdString(scene.string()), QString::fromStdString(pair.string()));
+  std::printf("scene: base archive %llu bytes, edited %llu bytes\n", static_cast<unsigned long long>(fs::file_size(base)),
+              static_cast<unsigned long long>(fs::file_size(pair)));
+
+  char self[4096];
+  const ssize_t n = ::readlink("/proc/self/exe", self, sizeof self - 1);
+  if (n <= 0) return 1;
+  self[n] = '\0';
+  const Run save = runSide({self, "--child-save", dir.string()}, runs, {dir / "deps"});
+  const Run tool = runSide({VORLANE_HDIFFZ_PATH, "-f", "-c-zstd-0", base.string(), pair.string(), (dir / "tool.delta").string()}, runs,
+                           {dir / "tool.delta"});
+  if (save.exitCode != 0 || tool.exitCode != 0) {
+    std::fprintf(stderr, "a side failed: save %d, tool %d\n", save.exitCode, tool.exitCode);
+    return 1;
+  }
+  std::printf("save (tar, delta, checksum, move)  %7.2f s  peak %7.1f MiB\n", save.seconds, save.peakKiB / 1024.0);
+  std::printf("vorlane-hdiffz alone               %7.2f s  peak %7.1f MiB\n", tool.seconds, tool.peakKiB / 1024.0);
+  std::printf("ratio time %.3f (limit 1.3), peak memory %.3f (limit 1.1)\n", save.seconds / tool.seconds,
+              static_cast<double>(save.peakKiB) / static_cast<double>(tool.peakKiB));
+  if (!kept) fs::remove_all(dir);
+  return 0;
+}

@@ -1,0 +1,79 @@
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QProcessEnvironment>
+
+#include "app/platform/blender_search.h"
+#include "tests/app/state/blender_executable/blender_fixture.h"
+#include "tests/support/run_task.h"
+#include "tests/support/service_config_fixture.h"
+
+using namespace vorlane;
+
+namespace {
+
+// The installed Blender, headless, in a home of the test's own whose Blender config holds the
+// startup script that stands in for extension repositories; the fake cloud is the repository.
+TEST(RealBlender, FindsProbesInstallsAndKeepsTheAddonOnFailure) {
+  fakes::BlenderMachine m;
+  const QByteArray oldHome = qgetenv("HOME");
+  qputenv("HOME", m.home.toUtf8());
+  qunsetenv("XDG_CONFIG_HOME");
+  struct RestoreHome {
+    QByteArray home;
+    ~RestoreHome() { qputenv("HOME", home); }
+  } restore{oldHome};
+  const QString startup = m.home + "/.config/blender/3.4/scripts/startup";
+  ASSERT_TRUE(QDir().mkpath(startup));
+  ASSERT_TRUE(QFile::copy(QStringLiteral(VORLANE_TEST_DATA_DIR "/blender/vorlane_test_extensions.py"),
+                          startup + "/vorlane_test_extensions.py"));
+
+  fake_cloud::FakeCloud cloud;
+  ASSERT_TRUE(cloud.start());
+  BlenderSearchRoots roots{QString(), m.home, QProcessEnvironment::systemEnvironment().value("PATH")};
+  auto c = std::make_unique<state::Container>(std::vector<state::Override>{
+      state::overrideWithValue(preferencesProvider, std::make_shared<QtPreferencesStore>(m.prefsFile)),
+      state::overrideWithValue(blenderSearchRootsProvider, roots),
+      state::overrideWithValue(serviceConfigProvider, fakes::servicesAt(cloud.baseUrl()))});
+  fakes::startBlenderHolders(*c);
+  ASSERT_TRUE(fakes::waitForExecutable(*c, 120000));
+
+  const BlenderExecutableState executable = c->read(blenderExecutableControllerProvider);
+  ASSERT_TRUE(executable.is<blender_executable_state::Auto>()) << executable.toString();
+  EXPECT_TRUE(executable.found()->executablePath.ends_with("/blender"));
+  EXPECT_EQ(executable.found()->executableVersion, (SemVer{3, 4, 1}));
+  EXPECT_FALSE(executable.versionValid());
+  const QString addons = m.home + "/.config/blender/3.4/scripts/addons";
+  EXPECT_EQ(executable.found()->addonsPath, addons.toStdString());
+
+  const auto settled = [&] {
+    const auto& l = c->read(vorlaneLinkPluginControllerProvider);
+    const auto& a = c->read(vorlaneAssetPrepPluginControllerProvider);
+    return !l.is<plugin_state::Uninitialized>() && !l.is<plugin_state::Loading>() &&
+           !a.is<plugin_state::Uninitialized>() && !a.is<plugin_state::Loading>();
+  };
+  ASSERT_TRUE(fakes::processEventsUntil(settled, 120000));
+  EXPECT_EQ(c->read(vorlaneLinkPluginControllerProvider), VorlaneLinkState::notInstalled());
+  EXPECT_EQ(c->read(vorlaneAssetPrepPluginControllerProvider), VorlaneAssetPrepState::notInstalled());
+
+  auto keep = c->listen(linkPluginErrorMessageProvider, [](const auto&, const auto&) {});
+  auto& link = c->notifier(vorlaneLinkPluginControllerProvider);
+  EXPECT_EQ(fakes::runTask(link.autoInstallLinkPlugin()), LinkPluginInstallState::idle)
+      << c->read(linkPluginErrorMessageProvider).value_or("");
+  EXPECT_EQ(c->read(vorlaneLinkPluginControllerProvider), VorlaneLinkState::installed({1, 2, 0}));
+  EXPECT_TRUE(QFile::exists(addons + "/vorlane_link/__init__.py"));
+  EXPECT_GE(cloud.requestCount("/addons/vorlane_link-1.2.0.zip"), 1);
+
+  cloud.control("addons/index", {{"version", "1.3.0"}, {"id", "vorlane_link"}});
+  fakes::runTask(link.refreshLinkPluginInstalled());
+  EXPECT_EQ(c->read(vorlaneLinkPluginControllerProvider), VorlaneLinkState::outdated({1, 2, 0}));
+
+  // The repository is gone: the update fails with a reason and the working add-on stays.
+  cloud.stop();
+  EXPECT_EQ(fakes::runTask(link.autoInstallLinkPlugin()), LinkPluginInstallState::error);
+  EXPECT_TRUE(c->read(linkPluginErrorMessageProvider).has_value());
+  EXPECT_TRUE(QFile::exists(addons + "/vorlane_link/__init__.py"));
+}
+
+}  // namespace

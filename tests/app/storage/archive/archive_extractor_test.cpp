@@ -1,0 +1,281 @@
+// The safe extractor against real tar and zip files: hostile entries, links planted in the
+// folder, files already there, damaged archives and a child process killed mid-extraction.
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QThread>
+
+#include <csignal>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "app/storage/archive/archive_extractor.h"
+#include "app/utils/path_helpers.h"
+#include "tests/support/archive_fixture.h"
+
+namespace vorlane {
+namespace {
+
+using fakes::ArchiveWriter;
+using fakes::folderSnapshot;
+
+struct ExtractorFixture {
+  QTemporaryDir tmp;
+  QString root = tmp.path();
+  QString scene = root + "/scenes/A";
+  QString outside = root + "/outside";
+  QString archive = root + "/in.tar";
+
+  ExtractorFixture() {
+    QDir().mkpath(scene);
+    QDir().mkpath(outside);
+    // A sibling whose name begins like the folder: a prefix test on texts would let writes in.
+    QDir().mkpath(root + "/scenes/AB");
+    put(outside + "/victim.txt", "precious");
+    put(root + "/scenes/AB/keep.txt", "neighbour");
+  }
+  static void put(const QString& path, const QByteArray& content) {
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(content);
+  }
+  std::map<QString, QByteArray> everythingBut(const QString& folder) const {
+    std::map<QString, QByteArray> all = folderSnapshot(root);
+    const QString prefix = QDir(root).relativeFilePath(folder);
+    std::erase_if(all, [&](const auto& kv) { return kv.first == prefix || kv.first.startsWith(prefix + "/"); });
+    all.erase(QDir(root).relativeFilePath(archive));
+    return all;
+  }
+};
+
+TEST(ArchiveExtractor, NormalisesNamesByWholeComponents) {
+  struct Case {
+    std::string name;
+    std::string expected;
+  };
+  const Case cases[] = {
+      {"scene.blend", "scene.blend"},
+      {"./a/./b.txt", "a/b.txt"},
+      {"a//b/../c.txt", "a/c.txt"},
+      {"a/b/../../c.txt", "c.txt"},
+      {"../outside.txt", ""},
+      {"a/../../outside.txt", ""},
+      {"/tmp/x", ""},
+      {"", ""},
+      {".", ""},
+      {"a/..", ""},
+      {"..a/b", "..a/b"},
+      {"a../b", "a../b"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(ArchiveExtractor::normalisedEntryPath(c.name), c.expected) << c.name;
+}
+
+TEST(ArchiveExtractor, HostileArchiveWritesNothingOutsideAndNothingThroughLinks) {
+  ExtractorFixture f;
+  // Links planted in the folder before the extraction: to a folder and to a file outside.
+  ASSERT_EQ(::symlink(QFile::encodeName(f.outside).constData(), QFile::encodeName(f.scene + "/planted").constData()), 0);
+  ASSERT_EQ(::symlink(QFile::encodeName(f.outside + "/victim.txt").constData(),
+                      QFile::encodeName(f.scene + "/victim.txt").constData()),
+            0);
+  const std::string absolute = QFile::encodeName(f.outside + "/absolute.txt").toStdString();
+  {
+    ArchiveWriter w(f.archive);
+    w.file("ok.txt", "fine")
+        .file("../outside/climb.txt", "x")
+        .file("../AB/keep.txt", "overwritten")
+        .file("../AB/new.txt", "x")
+        .file("deep/../../outside/climb2.txt", "x")
+        .file(absolute, "x")
+        .file("planted/through-dir.txt", "x")
+        .file("planted/sub/through-dir.txt", "x")
+        .file("victim.txt", "through the file link")
+        .symlink("escape", QFile::encodeName(f.outside).toStdString())
+        .file("escape/after-link.txt", "x")
+        .symlink("rel-escape", "../../outside")
+        .hardlink("hard", "../../outside/victim.txt")
+        .hardlink("hard-inside", "ok.txt")
+        .charDevice("null-device")
+        .fifo("pipe")
+        .folder("empty-folder")
+        .file("a/./b/../c.txt", "normalised");
+  }
+  const auto before = f.everythingBut(f.scene);
+
+  const ArchiveExtraction result = ArchiveExtractor::extract(f.archive, f.scene);
+
+  EXPECT_EQ(f.everythingBut(f.scene), before) << "something outside the folder changed";
+  const auto inside = folderSnapshot(f.scene);
+  const std::map<QString, QByteArray> expected = {
+      {"ok.txt", "fine"},
+      {"a", "<dir>"},
+      {"a/c.txt", "normalised"},
+      // The link entry was not made, so this is an ordinary folder inside.
+      {"escape", "<dir>"},
+      {"escape/after-link.txt", "x"},
+      {"planted", "-> " + f.outside.toUtf8()},
+      {"victim.txt", "-> " + (f.outside + "/victim.txt").toUtf8()},
+  };
+  EXPECT_EQ(inside, expected);
+  EXPECT_EQ(result.filesWritten, 3);
+  // The planted file link counts as a file already there.
+  EXPECT_EQ(result.filesKept, 1);
+  std::vector<std::string> skipped;
+  for (const auto& s : result.skipped) skipped.push_back(s.name + ": " + s.reason);
+  EXPECT_EQ(skipped, (std::vector<std::string>{
+                         "../outside/climb.txt: outside the folder",
+                         "../AB/keep.txt: outside the folder",
+                         "../AB/new.txt: outside the folder",
+                         "deep/../../outside/climb2.txt: outside the folder",
+                         absolute + ": outside the folder",
+                         "planted/through-dir.txt: parent is a link or not a folder",
+                         "planted/sub/through-dir.txt: parent is a link or not a folder",
+                         "escape: not a regular file",
+                         "rel-escape: not a regular file",
+                         "hard: hard link",
+                         "hard-inside: hard link",
+                         "null-device: not a regular file",
+                         "pipe: not a regular file",
+                     }));
+}
+
+TEST(ArchiveExtractor, LeavesExistingFilesAndAddsMissingOnesInTarAndZip) {
+  for (const auto format : {ArchiveWriter::Format::tar, ArchiveWriter::Format::zip}) {
+    ExtractorFixture f;
+    ExtractorFixture::put(f.scene + "/scene.blend", "edited in Blender");
+    ExtractorFixture::put(f.scene + "/textures/wood.png", "user's own");
+    {
+      ArchiveWriter w(f.archive, format);
+      w.file("scene.blend", "original").file("textures/wood.png", "original png").file("textures/stone.png", "stone");
+      w.file("big.bin", QByteArray(3 * 1024 * 1024 + 17, 'z'));
+    }
+    const ArchiveExtraction result = ArchiveExtractor::extract(f.archive, f.scene);
+    const std::map<QString, QByteArray> expected = {
+        {"scene.blend", "edited in Blender"},
+        {"textures", "<dir>"},
+        {"textures/wood.png", "user's own"},
+        {"textures/stone.png", "stone"},
+        {"big.bin", QByteArray(3 * 1024 * 1024 + 17, 'z')},
+    };
+    EXPECT_EQ(folderSnapshot(f.scene), expected) << (format == ArchiveWriter::Format::zip ? "zip" : "tar");
+    EXPECT_EQ(result.filesKept, 2);
+    EXPECT_EQ(result.filesWritten, 2);
+    // No temporary file or staging folder is left anywhere.
+    for (const auto& [path, content] : folderSnapshot(f.root)) {
+      EXPECT_FALSE(path.contains(".vorlane-")) << path.toStdString();
+    }
+    const QFileInfo written(f.scene + "/textures/stone.png");
+    EXPECT_EQ(written.permissions() & (QFile::ExeOwner | QFile::ExeGroup | QFile::ExeOther), QFile::Permissions{});
+  }
+}
+
+TEST(ArchiveExtractor, DamagedArchiveFailsAndLeavesOnlyWholeFiles) {
+  struct Case {
+    const char* label;
+    std::function<void(const QString&)> make;
+  };
+  const Case cases[] = {
+      {"cut inside the second file",
+       [](const QString& path) {
+         {
+           ArchiveWriter w(path);
+           w.file("first.txt", QByteArray(5000, 'a')).file("second.bin", QByteArray(200000, 'b'));
+         }
+         QFile file(path);
+         ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+         ASSERT_TRUE(file.resize(5000 + 512 * 3 + 50000));
+       }},
+      {"not an archive", [](const QString& path) { ExtractorFixture::put(path, QByteArray(4096, '\x7f')); }},
+      {"missing", [](const QString&) {}},
+  };
+  for (const Case& c : cases) {
+    ExtractorFixture f;
+    ExtractorFixture::put(f.scene + "/old.txt", "old");
+    c.make(f.archive);
+    EXPECT_THROW(ArchiveExtractor::extract(f.archive, f.scene), ArchiveError) << c.label;
+    auto inside = folderSnapshot(f.scene);
+    inside.erase("first.txt");
+    EXPECT_EQ(inside, (std::map<QString, QByteArray>{{"old.txt", "old"}})) << c.label;
+    if (QFile::exists(f.scene + "/first.txt")) {
+      EXPECT_EQ(folderSnapshot(f.scene).at("first.txt"), QByteArray(5000, 'a')) << c.label;
+    }
+    for (const auto& [path, content] : folderSnapshot(f.root)) EXPECT_FALSE(path.contains(".vorlane-")) << c.label;
+  }
+}
+
+TEST(ArchiveExtractor, MissingFolderIsAFileSystemError) {
+  ExtractorFixture f;
+  { ArchiveWriter(f.archive).file("a.txt", "a"); }
+  EXPECT_THROW(ArchiveExtractor::extract(f.archive, f.root + "/nowhere"), FileSystemError);
+}
+
+TEST(ArchiveExtractor, CopyIfMissingKeepsWhatIsThereAndStaysInside) {
+  ExtractorFixture f;
+  ExtractorFixture::put(f.root + "/deps/mesh.glb", "mesh");
+  EXPECT_TRUE(ArchiveExtractor::copyFileIfMissing(f.root + "/deps/mesh.glb", f.scene, "environment_captures/mesh.glb"));
+  ExtractorFixture::put(f.root + "/deps/mesh.glb", "newer mesh");
+  EXPECT_FALSE(ArchiveExtractor::copyFileIfMissing(f.root + "/deps/mesh.glb", f.scene, "environment_captures/mesh.glb"));
+  EXPECT_EQ(folderSnapshot(f.scene).at("environment_captures/mesh.glb"), "mesh");
+  ASSERT_EQ(::symlink(QFile::encodeName(f.outside).constData(), QFile::encodeName(f.scene + "/light_captures").constData()), 0);
+  const auto before = f.everythingBut(f.scene);
+  EXPECT_FALSE(ArchiveExtractor::copyFileIfMissing(f.root + "/deps/mesh.glb", f.scene, "light_captures/sky.hdr"));
+  EXPECT_FALSE(ArchiveExtractor::copyFileIfMissing(f.root + "/deps/mesh.glb", f.scene, "../outside/sky.hdr"));
+  EXPECT_EQ(f.everythingBut(f.scene), before);
+  EXPECT_THROW(ArchiveExtractor::copyFileIfMissing(f.root + "/deps/none.glb", f.scene, "x.glb"), FileSystemError);
+}
+
+TEST(ArchiveExtractor, MoveFolderIntoPlaceNeverReplaces) {
+  ExtractorFixture f;
+  ExtractorFixture::put(f.root + "/.staged/scene.blend", "new");
+  EXPECT_THROW(ArchiveExtractor::moveFolderIntoPlace(f.root + "/.staged", f.scene), FileSystemError);
+  ArchiveExtractor::moveFolderIntoPlace(f.root + "/.staged", f.root + "/scenes/B");
+  EXPECT_EQ(folderSnapshot(f.root + "/scenes/B"), (std::map<QString, QByteArray>{{"scene.blend", "new"}}));
+}
+
+QByteArray killTestContent(int i) { return QByteArray(256 * 1024, static_cast<char>('a' + i % 26)) + QByteArray::number(i); }
+
+TEST(ArchiveExtractor, KilledExtractionLeavesOldFilesAndOnlyWholeNewOnes) {
+  ExtractorFixture f;
+  constexpr int kFiles = 600;
+  {
+    ArchiveWriter w(f.archive);
+    for (int i = 0; i < kFiles; ++i) w.file("part/" + std::to_string(i) + ".bin", killTestContent(i));
+  }
+  ExtractorFixture::put(f.scene + "/scene.blend", "user's scene");
+  ExtractorFixture::put(f.scene + "/part/7.bin", "user's part");
+  const auto old = folderSnapshot(f.scene);
+
+  QProcess child;
+  child.start(QStringLiteral(VORLANE_ARCHIVE_KILL_CHILD), {f.archive, f.scene});
+  ASSERT_TRUE(child.waitForStarted());
+  // Killed once a few files are in place, well before the end.
+  for (int i = 0; i < 2000 && !QFile::exists(f.scene + "/part/20.bin"); ++i) QThread::msleep(1);
+  ::kill(static_cast<pid_t>(child.processId()), SIGKILL);
+  ASSERT_TRUE(child.waitForFinished());
+  ASSERT_EQ(child.exitStatus(), QProcess::CrashExit) << "the child ended before it was killed";
+
+  const auto after = folderSnapshot(f.scene);
+  for (const auto& [path, content] : old) EXPECT_EQ(after.at(path), content) << path.toStdString();
+  int whole = 0;
+  for (const auto& [path, content] : after) {
+    if (old.count(path) || content == "<dir>") continue;
+    ASSERT_TRUE(path.startsWith("part/") && path.endsWith(".bin")) << path.toStdString();
+    const int i = path.mid(5, path.size() - 9).toInt();
+    EXPECT_EQ(content, killTestContent(i)) << path.toStdString() << " is not whole";
+    ++whole;
+  }
+  EXPECT_LT(whole, kFiles - 1);
+  // A second run completes what the first began and keeps the user's file.
+  ArchiveExtractor::extract(f.archive, f.scene);
+  const auto done = folderSnapshot(f.scene);
+  EXPECT_EQ(done.at("part/7.bin"), "user's part");
+  EXPECT_EQ(done.at("part/599.bin"), killTestContent(599));
+  for (const auto& [path, content] : done) EXPECT_FALSE(path.contains(".vorlane-")) << path.toStdString();
+}
+
+}  // namespace
+}  // namespace vorlane

@@ -1,0 +1,216 @@
+#include "tools/fake_cloud/asset_service.h"
+
+#include <algorithm>
+
+#include "tools/fake_cloud/rest_service.h"
+
+namespace vorlane::fake_cloud {
+
+namespace {
+
+constexpr int kCodeAssetBadInput = 42230;
+constexpr int kCodeAssetSlot = 42231;
+constexpr int kCodeAssetVersionNotFound = 40405;
+constexpr int kCodeAssetComposableNotFound = 40404;
+constexpr int kCodeAssetStaleContent = 40920;
+
+struct AssetSourceSlot {
+  const char* typeKey;
+  const char* slotKey;
+  const char* fileClass;
+};
+const AssetSourceSlot kAssetSourceSlots[] = {
+    {"BlenderComposableAssetTypeIn", "blend_src_upload_slot_uid", "asset_blend"},
+    {"GltfComposableAssetTypeIn", "gltf_src_upload_slot_uid", "asset_glb"},
+    {"UsdzComposableAssetTypeIn", "usdz_src_upload_slot_uid", "asset_usdz"},
+    {"BlendZipComposableAssetTypeIn", "blend_zip_upload_slot_uid", "asset_blend_zip"},
+};
+
+std::string assetError(const std::string& message, int code) { return Json{{"message", message}, {"code", code}}.dump(); }
+
+// The slot named by `uid`, when its file of `fileClass` has been posted; else the problem.
+std::optional<std::string> checkAssetSlot(const CloudState& state, const Json& uid, const std::string& fileClass) {
+  if (!uid.is_string()) return "upload slot uid missing";
+  const auto it = state.uploadSlots.find(uid.get<std::string>());
+  if (it == state.uploadSlots.end()) return "Upload slot not found";
+  if (it->second.fileClass != fileClass) return "Upload slot has file class " + it->second.fileClass + ", not " + fileClass;
+  if (!it->second.consumedSize) return "Upload slot has no file";
+  return std::nullopt;
+}
+
+// The kind's slot holds the source; every other source slot is absent or null.
+std::optional<std::string> checkAssetSources(const CloudState& state, const Json& assetType, const AssetSourceSlot** kind) {
+  const std::string typeKey = assetType.value("asset_type_key", "");
+  const auto* found = std::find_if(std::begin(kAssetSourceSlots), std::end(kAssetSourceSlots),
+                                   [&](const AssetSourceSlot& s) { return typeKey == s.typeKey; });
+  if (found == std::end(kAssetSourceSlots)) return "unknown asset_type_key " + typeKey;
+  for (const AssetSourceSlot& s : kAssetSourceSlots) {
+    if (&s == found) continue;
+    if (assetType.contains(s.slotKey) && !assetType[s.slotKey].is_null()) {
+      return std::string(s.slotKey) + " must be null for " + typeKey;
+    }
+  }
+  if (auto problem = checkAssetSlot(state, assetType.value(found->slotKey, Json()), found->fileClass)) return problem;
+  *kind = found;
+  return std::nullopt;
+}
+
+Json* assetRecordById(std::vector<Json>& records, qint64 id) {
+  for (Json& r : records) {
+    if (r["id"].is_number_integer() && r["id"].get<qint64>() == id) return &r;
+  }
+  return nullptr;
+}
+
+qint64 nextAssetId(const std::vector<Json>& records) {
+  qint64 id = 0;
+  for (const Json& r : records) id = std::max(id, r.value("id", qint64(0)));
+  return id + 1;
+}
+
+}  // namespace
+
+void addAssetSchema(GqlSchema& schema) {
+  const GqlFieldType str{"String"};
+  schema.addObject("Mutation", {{"createComposable", {"Composable"}}, {"updateComposableVersion", {"ComposableVersion"}}});
+  schema.addObject("Composable", {{"uid", str}});
+  schema.addObject("ComposableVersion", {{"uid", str}});
+}
+
+const std::map<std::string, AssetFieldList>& assetInputTypes() {
+  static const std::map<std::string, AssetFieldList> types = {
+      {"ComposableInput",
+       {{"uid", "String"}, {"name", "String!"}, {"composable_type_in", "ComposableTypeInput!"}, {"ar_sky_uid", "String"},
+        {"draft", "Boolean"}, {"platform_type", "PlatformType"}}},
+      {"ComposableTypeInput", {{"composable_type_key", "ComposableTypeKey!"}, {"asset_type", "ComposableAssetTypeInput"}}},
+      {"ComposableAssetTypeInput",
+       {{"asset_type_key", "ComposableAssetTypeInKey!"}, {"thumbnail_upload_slot_uid", "String"},
+        {"banner_upload_slot_uid", "String"}, {"gltf_src_upload_slot_uid", "String"}, {"usdz_src_upload_slot_uid", "String"},
+        {"blend_src_upload_slot_uid", "String"}, {"blend_zip_upload_slot_uid", "String"},
+        {"from_composable_version_uid", "String"}, {"from_composable_version_content_version", "Int"},
+        {"description", "String"}, {"background_hex", "String"}}},
+      {"ComposableVersionUpdateInput",
+       {{"name", "String"}, {"composable_type_in", "ComposableTypeUpdateInput"}, {"ar_sky_uid", "String"},
+        {"platform_type", "PlatformType"}}},
+      {"ComposableTypeUpdateInput",
+       {{"composable_type_key", "ComposableTypeKey!"}, {"previous_content_version", "Int!"},
+        {"thumbnail_upload_slot_uid", "String"}, {"banner_upload_slot_uid", "String"}, {"description", "String"},
+        {"background_hex", "String"}}},
+  };
+  return types;
+}
+
+const std::map<std::string, AssetFieldList>& assetArguments() {
+  static const std::map<std::string, AssetFieldList> args = {
+      {"Mutation.createComposable", {{"composable_in", "ComposableInput!"}}},
+      {"Mutation.updateComposableVersion", {{"uid", "ID!"}, {"composable_version_in", "ComposableVersionUpdateInput!"}}},
+  };
+  return args;
+}
+
+const std::map<std::string, std::vector<std::string>>& assetEnumTypes() {
+  static const std::map<std::string, std::vector<std::string>> enums = {
+      {"ComposableAssetTypeInKey",
+       {"GltfComposableAssetTypeIn", "UsdzComposableAssetTypeIn", "BlenderComposableAssetTypeIn", "BlendZipComposableAssetTypeIn"}},
+      {"PlatformType", {"MobileAppPlatformType", "DesktopAppPlatformType", "BackendPlatformType", "BlenderPlatformType"}},
+  };
+  return enums;
+}
+
+AssetAnswer answerCreateComposable(CloudCore& core, const Json& args, const std::string& callerUid) {
+  if (callerUid != core.state.accountFirebaseUid) return {std::nullopt, assetError("Not allowed to create assets", 40300)};
+  const Json& in = args["composable_in"];
+  const Json& typeIn = in["composable_type_in"];
+  if (typeIn.value("composable_type_key", "") != "AssetComposableType" || !typeIn.contains("asset_type")) {
+    return {std::nullopt, assetError("only assets are created here", kCodeAssetBadInput)};
+  }
+  const Json& assetType = typeIn["asset_type"];
+  const AssetSourceSlot* kind = nullptr;
+  if (auto problem = checkAssetSources(core.state, assetType, &kind)) return {std::nullopt, assetError(*problem, kCodeAssetSlot)};
+  if (assetType.contains("thumbnail_upload_slot_uid") && !assetType["thumbnail_upload_slot_uid"].is_null()) {
+    if (auto problem = checkAssetSlot(core.state, assetType["thumbnail_upload_slot_uid"], "asset_thumbnail")) {
+      return {std::nullopt, assetError(*problem, kCodeAssetSlot)};
+    }
+  }
+  const qint64 id = nextAssetId(core.state.composables);
+  const std::string now = core.isoNow();
+  Json composable{{"id", id},
+                  {"uid", "c_" + std::to_string(id)},
+                  {"name", in["name"]},
+                  {"created_at", now},
+                  {"updated_at", now},
+                  {"composable_type", {{"composable_type_key", "AssetComposableType"}}},
+                  {"asset_type_in", assetType}};
+  core.state.composables.push_back(composable);
+  return {Json{{"__typename", "Composable"}, {"uid", composable["uid"]}}, {}};
+}
+
+AssetAnswer answerUpdateComposableVersion(CloudCore& core, const Json& args, const std::string& callerUid) {
+  const std::string uid = args["uid"].is_string() ? args["uid"].get<std::string>() : args["uid"].dump();
+  auto version = std::find_if(core.state.composableVersions.begin(), core.state.composableVersions.end(),
+                              [&](const Json& v) { return v.value("uid", "") == uid; });
+  if (callerUid != core.state.accountFirebaseUid || version == core.state.composableVersions.end()) {
+    return {std::nullopt, assetError("Composable version not found", kCodeAssetVersionNotFound)};
+  }
+  const Json& typeIn = args["composable_version_in"].value("composable_type_in", Json::object());
+  if (typeIn.value("composable_type_key", "") != "AssetComposableType") {
+    return {std::nullopt, assetError("only assets are updated here", kCodeAssetBadInput)};
+  }
+  if (typeIn["previous_content_version"] != (*version)["content_version"]) {
+    return {std::nullopt, assetError("The version changed meanwhile", kCodeAssetStaleContent)};
+  }
+  Json& assetType = (*version)["composable_type"]["asset_type"];
+  if (typeIn.contains("thumbnail_upload_slot_uid")) {
+    if (auto problem = checkAssetSlot(core.state, typeIn["thumbnail_upload_slot_uid"], "asset_thumbnail")) {
+      return {std::nullopt, assetError(*problem, kCodeAssetSlot)};
+    }
+    const auto& slot = core.state.uploadSlots.at(typeIn["thumbnail_upload_slot_uid"].get<std::string>());
+    assetType["thumbnail_checksum"] = slot.checksum;
+  }
+  if (typeIn.contains("background_hex")) assetType["background_hex"] = typeIn["background_hex"];
+  if (typeIn.contains("description")) assetType["description"] = typeIn["description"];
+  (*version)["content_version"] = (*version)["content_version"].get<qint64>() + 1;
+  (*version)["updated_at"] = core.isoNow();
+  return {Json{{"__typename", "ComposableVersion"}, {"uid", uid}}, {}};
+}
+
+bool isAssetVersionCreate(const Json& body) {
+  return body.is_object() && body.value("composable_type_in", Json::object()).value("composable_type_key", "") == "AssetComposableType";
+}
+
+HttpResponse createAssetVersion(CloudCore& core, const Json& body, bool owner) {
+  if (!body.contains("name") || !body["name"].is_string()) return backendErrorResponse(422, "name must be a text", kCodeAssetBadInput);
+  if (!body.contains("composable_id") || !body["composable_id"].is_number_integer()) {
+    return backendErrorResponse(422, "composable_id must be an integer", kCodeAssetBadInput);
+  }
+  const Json& assetType = body["composable_type_in"].value("asset_type", Json());
+  if (!assetType.is_object()) return backendErrorResponse(422, "asset_type must be an object", kCodeAssetBadInput);
+  // Every source slot key is sent, the other kinds' as null.
+  for (const AssetSourceSlot& s : kAssetSourceSlots) {
+    if (!assetType.contains(s.slotKey)) return backendErrorResponse(422, std::string(s.slotKey) + " missing", kCodeAssetBadInput);
+  }
+  const AssetSourceSlot* kind = nullptr;
+  if (auto problem = checkAssetSources(core.state, assetType, &kind)) return backendErrorResponse(422, *problem, kCodeAssetSlot);
+  const qint64 composableId = body["composable_id"].get<qint64>();
+  Json* composable = owner ? assetRecordById(core.state.composables, composableId) : nullptr;
+  if (!composable) return backendErrorResponse(404, "Composable not found", kCodeAssetComposableNotFound);
+  const Json& fromId = assetType.value("from_composable_version_id", Json());
+  const Json* from = fromId.is_number_integer() ? assetRecordById(core.state.composableVersions, fromId.get<qint64>()) : nullptr;
+  if (!from) return backendErrorResponse(404, "Composable version not found", kCodeAssetVersionNotFound);
+
+  const qint64 newId = nextAssetId(core.state.composableVersions);
+  const std::string now = core.isoNow();
+  Json created = *from;
+  created["id"] = newId;
+  created["uid"] = "cv_" + std::to_string(newId);
+  created["name"] = body["name"];
+  created["content_version"] = 1;
+  created["composable_id"] = composableId;
+  created["status"] = {{"status_type", "BuildingComposableVersionStatus"}, {"stage", "QueuedComposableBuildingStage"}};
+  created["created_at"] = now;
+  created["updated_at"] = now;
+  core.state.composableVersions.push_back(created);
+  return HttpResponse::json(200, created);
+}
+
+}  // namespace vorlane::fake_cloud

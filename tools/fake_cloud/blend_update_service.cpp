@@ -1,0 +1,114 @@
+// The update of a Blender scene version by a delta saved in Blender: the delta must have been
+// uploaded through a slot of class "scene_blend_delta" whose file matches the slot's MD5, and the
+// update must name the content version it was made against. The delta joins the version's list,
+// the final checksum and the content version move on, and the record goes out on the event stream.
+#include <QCryptographicHash>
+#include <QRegularExpression>
+
+#include "tools/fake_cloud/composable_service.h"
+#include "tools/fake_cloud/rest_service.h"
+#include "tools/fake_cloud/storage_service.h"
+
+namespace vorlane::fake_cloud {
+
+namespace {
+
+constexpr int kBlendUpdateVersionNotFound = 40405;
+constexpr int kBlendUpdateBadBody = 42211;
+constexpr int kBlendUpdateBadSlot = 42212;
+constexpr int kBlendUpdateStaleContent = 40911;
+constexpr int kBlendUpdateNotBlender = 40912;
+constexpr qint64 kBlendUpdateUrlSeconds = 3600;
+
+const QRegularExpression& blendUpdatePath() {
+  static const QRegularExpression pattern(QStringLiteral("^/composable-api/v2/composable-versions/(\\d+)/update$"));
+  return pattern;
+}
+
+// The body's shape, key by key; the problem, or nothing.
+std::optional<std::string> blendUpdateBodyProblem(const Json& body) {
+  if (!body.is_object()) return "body is not an object";
+  for (const char* key : {"name", "platform_type"}) {
+    if (!body.contains(key) || !body[key].is_string()) return std::string(key) + " must be a text";
+  }
+  if (!body.contains("auto_generate_proxy") || !body["auto_generate_proxy"].is_boolean()) return "auto_generate_proxy must be a flag";
+  const Json& typeIn = body.value("composable_type_in", Json());
+  if (!typeIn.is_object() || typeIn.value("composable_type_key", "") != "SceneComposableType") return "only scene versions are updated here";
+  if (!typeIn.contains("previous_content_version") || !typeIn["previous_content_version"].is_number_integer()) {
+    return "previous_content_version must be an integer";
+  }
+  const Json& scene = typeIn.value("scene_type", Json());
+  if (!scene.is_object() || scene.value("scene_type_key", "") != "BlenderComposableSceneType") return "only Blender scenes are updated here";
+  const Json& delta = scene.value("delta_update", Json());
+  if (!delta.is_object()) return "delta_update must be an object";
+  for (const char* key : {"blend_delta_upload_slot_uid", "blend_final_checksum"}) {
+    if (!delta.contains(key) || !delta[key].is_string()) return std::string(key) + " must be a text";
+  }
+  return std::nullopt;
+}
+
+}  // namespace
+
+bool ComposableService::handlesBlendUpdate(const QString& path) { return blendUpdatePath().match(path).hasMatch(); }
+
+HttpResponse ComposableService::handleBlendUpdate(const HttpRequest& request, const AuthUser& user) {
+  const qint64 id = blendUpdatePath().match(request.path).captured(1).toLongLong();
+  const bool owner = user.localId == core_.state.accountFirebaseUid;
+  Json* version = nullptr;
+  for (Json& v : core_.state.composableVersions) {
+    if (owner && v["id"].is_number() && v["id"].get<qint64>() == id) version = &v;
+  }
+  if (!version) return backendErrorResponse(404, "Composable version not found", kBlendUpdateVersionNotFound);
+
+  const Json body = Json::parse(request.body.toStdString(), nullptr, false);
+  if (auto problem = blendUpdateBodyProblem(body)) return backendErrorResponse(422, *problem, kBlendUpdateBadBody);
+  const Json& typeIn = body["composable_type_in"];
+  const Json& delta = typeIn["scene_type"]["delta_update"];
+
+  Json& sceneType = (*version)["composable_type"]["scene_type"];
+  if (!sceneType.is_object() || sceneType.value("scene_type_key", "") != "BlenderComposableSceneType") {
+    return backendErrorResponse(409, "Composable version is not a Blender scene", kBlendUpdateNotBlender);
+  }
+  Json& status = sceneType["blend_scene_status"];
+  const std::string statusType = status.is_object() ? status.value("status_type", "") : "";
+  if (statusType != "ReadyBlendSceneStatus" && statusType != "TestingBlendSceneStatus") {
+    return backendErrorResponse(409, "Blender scene is not ready for updates", kBlendUpdateNotBlender);
+  }
+  if (typeIn["previous_content_version"].get<qint64>() != (*version).value("content_version", qint64(0))) {
+    return backendErrorResponse(409, "Composable version content has moved on", kBlendUpdateStaleContent);
+  }
+
+  const auto slot = core_.state.uploadSlots.find(delta["blend_delta_upload_slot_uid"].get<std::string>());
+  if (slot == core_.state.uploadSlots.end()) return backendErrorResponse(422, "Upload slot not found", kBlendUpdateBadSlot);
+  if (slot->second.fileClass != "scene_blend_delta") {
+    return backendErrorResponse(422, "Upload slot is not of class scene_blend_delta", kBlendUpdateBadSlot);
+  }
+  const auto file = core_.state.files.find(slot->second.key);
+  if (!slot->second.consumedSize || file == core_.state.files.end()) {
+    return backendErrorResponse(422, "Upload slot has no file", kBlendUpdateBadSlot);
+  }
+  const std::string md5 = QCryptographicHash::hash(file->second.bytes, QCryptographicHash::Md5).toBase64().toStdString();
+  if (md5 != slot->second.checksum) return backendErrorResponse(422, "Uploaded file does not match its slot", kBlendUpdateBadSlot);
+
+  const std::string now = core_.isoNow();
+  Json entry = Json::object();
+  entry["delta_checksum"] = slot->second.checksum;
+  entry["delta_download_url"] = StorageService(core_).signedDownloadUrl(slot->second.key, kBlendUpdateUrlSeconds);
+  entry["delta_download_expire"] = core_.isoTime(core_.nowMs() + kBlendUpdateUrlSeconds * 1000);
+  if (!status["blend_deltas"].is_array()) status["blend_deltas"] = Json::array();
+  status["blend_deltas"].push_back(entry);
+  status["blend_final_checksum"] = delta["blend_final_checksum"];
+  (*version)["content_version"] = (*version).value("content_version", qint64(0)) + 1;
+  (*version)["name"] = body["name"];
+  (*version)["updated_from"] = body["platform_type"];
+  (*version)["updated_at"] = now;
+  const Json answer = *version;
+  if (push_) {
+    push_("composable-version-full-update",
+          Json{{"correlation_id", request.queryItem(QStringLiteral("correlation_id")).toStdString()},
+               {"composable_version", answer}});
+  }
+  return HttpResponse::json(200, answer);
+}
+
+}  // namespace vorlane::fake_cloud
