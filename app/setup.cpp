@@ -10,7 +10,6 @@
 #include "app/main.h"
 #include "app/platform/crash_reporter.h"
 #include "app/platform/package_info.h"
-#include "app/state/composable/composable_version_state_controller.h"
 #include "app/state/engine_container.h"
 #include "app/state/platform/deep_link_source_provider.h"
 #include "app/state/platform/service_config_provider.h"
@@ -38,9 +37,7 @@ QCoro::Task<> setup(state::Container& container, std::shared_ptr<DeepLinkSource>
 
 std::unique_ptr<state::Container> startApplication(QQuickView& view, std::shared_ptr<DeepLinkSource> links) {
   auto container = std::make_unique<state::Container>(
-      std::vector<state::Override>{state::overrideWithValue(mainWindowProvider, QPointer<QWindow>(&view)),
-                                   state::overrideWithValue(composableVersionAutoDownloadCheckProvider,
-                                                            &ComposableVersionStateController::_checkForAutoDownloadAndExtraction)});
+      std::vector<state::Override>{state::overrideWithValue(mainWindowProvider, QPointer<QWindow>(&view))});
   EngineContainer::attach(*view.engine(), *container);
   try {
     // Every step of set-up completes without waiting on the loop.

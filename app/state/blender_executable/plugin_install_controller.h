@@ -45,18 +45,18 @@ struct Outdated {
 }  // namespace plugin_state
 
 template <typename Traits>
-class PluginState : public TaggedUnion<plugin_state::Uninitialized, plugin_state::Loading, plugin_state::NotInstalled,
+class PluginInstallState : public TaggedUnion<plugin_state::Uninitialized, plugin_state::Loading, plugin_state::NotInstalled,
                                        plugin_state::Installed, plugin_state::Outdated> {
  public:
   using TaggedUnion<plugin_state::Uninitialized, plugin_state::Loading, plugin_state::NotInstalled,
                     plugin_state::Installed, plugin_state::Outdated>::TaggedUnion;
-  PluginState() : PluginState(plugin_state::Uninitialized{}) {}
+  PluginInstallState() : PluginInstallState(plugin_state::Uninitialized{}) {}
 
-  static PluginState uninitialized() { return plugin_state::Uninitialized{}; }
-  static PluginState loading() { return plugin_state::Loading{}; }
-  static PluginState notInstalled() { return plugin_state::NotInstalled{}; }
-  static PluginState installed(SemVer v) { return plugin_state::Installed{v}; }
-  static PluginState outdated(SemVer v) { return plugin_state::Outdated{v}; }
+  static PluginInstallState uninitialized() { return plugin_state::Uninitialized{}; }
+  static PluginInstallState loading() { return plugin_state::Loading{}; }
+  static PluginInstallState notInstalled() { return plugin_state::NotInstalled{}; }
+  static PluginInstallState installed(SemVer v) { return plugin_state::Installed{v}; }
+  static PluginInstallState outdated(SemVer v) { return plugin_state::Outdated{v}; }
 
   std::string toString() const {
     const std::string prefix = std::string(Traits::kStateName) + ".";
@@ -94,9 +94,9 @@ class PluginErrorTextHolder final : public state::StateHolder<std::optional<std:
 };
 
 template <typename Traits>
-class PluginInstallController : public state::StateHolder<PluginState<Traits>> {
+class PluginInstallController : public state::StateHolder<PluginInstallState<Traits>> {
  public:
-  using State = PluginState<Traits>;
+  using State = PluginInstallState<Traits>;
   using InstallState = typename Traits::InstallState;
 
   // Probes the chosen Blender and the index and publishes the outcome; the installed version.

@@ -22,6 +22,8 @@
 #include "app/state/composable/composable_state_controller.h"
 #include "app/state/composable/composable_version_state_controller.h"
 #include "app/state/composable/dep_folders.h"
+#include "app/state/composable/composable_version_download_controller.h"
+#include "app/utils/async.h"
 #include "app/state/composable/version_files_providers.h"
 #include "app/state/directories/directory_providers.h"
 #include "app/state/platform/clock_providers.h"
@@ -341,8 +343,10 @@ QCoro::Task<> filesRunOnDownloaded(FilesHost h) {
 const state::Provider<ComposableVersionDownloadStarter> composableVersionDownloadStarterProvider(
     "composableVersionDownloadStarterProvider",
     [](state::Ref&) -> ComposableVersionDownloadStarter {
-      return [](state::Container&, std::int64_t versionId) {
-        filesLog().warning(filesName(versionId) + " no downloader installed");
+      return [](state::Container& container, const ComposableVersion& version) {
+        ComposableVersionDownloadController& downloads =
+            container.notifier(composableVersionDownloadStateControllerProvider(version.id));
+        launch(downloads.downloadComposable(version), "composable version download");
       };
     },
     state::Lifetime::KeepAlive);
@@ -399,7 +403,7 @@ QCoro::Task<> ComposableVersionStateController::_checkForAutoDownloadAndExtracti
   if (std::find(uids.begin(), uids.end(), synced.data.uid) == uids.end()) co_return;
   if (_downloadAvailable(synced.data)) {
     filesLog().finer(idName + " download missing and available, downloading...");
-    c->read(composableVersionDownloadStarterProvider)(*c, versionId);
+    c->read(composableVersionDownloadStarterProvider)(*c, synced.data);
   } else {
     filesLog().finest(idName + " download not available");
   }

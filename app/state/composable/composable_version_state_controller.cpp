@@ -64,7 +64,7 @@ const state::Provider<std::shared_ptr<cached::RecordWork>> composableVersionWork
 const state::Provider<ComposableVersionAutoDownloadCheck> composableVersionAutoDownloadCheckProvider(
     "composableVersionAutoDownloadCheckProvider",
     [](state::Ref&) -> ComposableVersionAutoDownloadCheck {
-      return [](state::Container&, std::int64_t, cv_state::Synced) -> QCoro::Task<> { co_return; };
+      return &ComposableVersionStateController::_checkForAutoDownloadAndExtraction;
     },
     state::Lifetime::KeepAlive);
 

@@ -38,8 +38,8 @@ namespace vorlane {
 extern const state::Provider<std::shared_ptr<cached::RecordWork>> composableVersionWorkProvider;
 
 // The check after a load, fetch or full update that downloads or unpacks a version the user
-// has downloaded before; given the synced value just published. The scene-file steps fill it;
-// by default it does nothing.
+// has downloaded before; given the synced value just published. By default the holder's own
+// `_checkForAutoDownloadAndExtraction`; tests replace it.
 using ComposableVersionAutoDownloadCheck =
     std::function<QCoro::Task<>(state::Container& container, std::int64_t versionId, cv_state::Synced synced)>;
 extern const state::Provider<ComposableVersionAutoDownloadCheck> composableVersionAutoDownloadCheckProvider;

@@ -9,13 +9,14 @@
 #include <memory>
 #include <string>
 
+#include "app/data_models/composables/composable_version.h"
 #include "app/state/container.h"
 
 namespace vorlane {
 
 // Starts the download of a version's missing files and returns at once; the download holder
-// hands over through the version holder's onDownloaded.
-using ComposableVersionDownloadStarter = std::function<void(state::Container& container, std::int64_t versionId)>;
+// hands over through the version holder's onDownloaded. By default the version's download holder.
+using ComposableVersionDownloadStarter = std::function<void(state::Container& container, const ComposableVersion& version)>;
 extern const state::Provider<ComposableVersionDownloadStarter> composableVersionDownloadStarterProvider;
 
 // Per version id, the content (final checksum) whose last extraction failed.

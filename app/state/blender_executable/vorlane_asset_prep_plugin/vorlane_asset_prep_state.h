@@ -10,7 +10,7 @@ namespace vorlane {
 enum class AssetPrepPluginInstallState { idle, installing, error };
 
 struct AssetPrepPluginTraits;
-using VorlaneAssetPrepState = PluginState<AssetPrepPluginTraits>;
+using VorlaneAssetPrepState = PluginInstallState<AssetPrepPluginTraits>;
 
 std::string toString(AssetPrepPluginInstallState value);
 

@@ -10,7 +10,7 @@ namespace vorlane {
 enum class LinkPluginInstallState { idle, installing, error };
 
 struct LinkPluginTraits;
-using VorlaneLinkState = PluginState<LinkPluginTraits>;
+using VorlaneLinkState = PluginInstallState<LinkPluginTraits>;
 
 std::string toString(LinkPluginInstallState value);
 

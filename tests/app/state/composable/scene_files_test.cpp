@@ -72,7 +72,7 @@ struct SceneFilesFixture {
     QDir().mkpath(work);
     f.signIn(f.cloud->accountFirebaseUid());
     auto started = downloadsStarted;
-    ComposableVersionDownloadStarter starter = [started](state::Container&, std::int64_t id) { started->push_back(id); };
+    ComposableVersionDownloadStarter starter = [started](state::Container&, const ComposableVersion& v) { started->push_back(v.id); };
     c = f.makeContainer({fakes::folderAt(depsPathProvider, deps), fakes::folderAt(scenesFolderProvider, scenes),
                          fakes::folderAt(tmpDirectoryProvider, tmp),
                          state::overrideWithValue(composableVersionDownloadStarterProvider, starter)});

@@ -40,7 +40,7 @@ class RecordingPluginController final : public PluginController {
   explicit RecordingPluginController(std::shared_ptr<std::vector<PluginReport>> reports) : reports_(std::move(reports)) {}
 
  protected:
-  bool build() override { return true; }
+  PluginState build() override { return PluginState::initialised(std::nullopt, 1, PluginConnections{}); }
   void postComposableVersionUpdated(const Composable& composable, const ComposableVersionState& s) override {
     reports_->push_back({composable.id, composable.name, s});
   }

@@ -1,0 +1,81 @@
+#pragma once
+
+// The add-ons' HTTP server: every method on every path, on 127.0.0.1 only. Before a request
+// reaches the handler it passes the request guard: a Host other than the loopback address or
+// "localhost" with our port, or any Origin (a browser page), gets 403; a body over the cap gets
+// 413 as soon as its length is known, before it is read. Replies go out in request order per
+// connection, each whenever its handler is done; requests never wait for one another.
+
+#include <QAbstractHttpServer>
+#include <QAbstractSocket>
+#include <QByteArray>
+#include <QPointer>
+#include <QString>
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+
+#include <QCoro/QCoroTask>
+
+class QTcpServer;
+class QTcpSocket;
+
+namespace vorlane {
+
+struct AddonPendingReply;
+
+struct AddonHttpRequest {
+  QByteArray method;
+  QString path;  // of the request target, without its query
+  QByteArray body;
+};
+
+struct AddonHttpReply {
+  int status = 200;
+  QByteArray contentType;
+  QByteArray body;
+
+  static AddonHttpReply text(int status, const QByteArray& utf8);
+  static AddonHttpReply json(const QByteArray& utf8);
+};
+
+// Whether a request may be handled: the Host header names our endpoint and no Origin is sent.
+// Empty when it may; else the status of the refusal.
+std::optional<int> refusalOf(const QList<QPair<QByteArray, QByteArray>>& headers, quint16 port);
+
+class AddonHttpServer final : public QAbstractHttpServer {
+  Q_OBJECT
+
+ public:
+  static constexpr qint64 kMaxBodyBytes = 1 << 20;
+
+  using Handler = std::function<QCoro::Task<AddonHttpReply>(AddonHttpRequest)>;
+
+  explicit AddonHttpServer(Handler handler, QObject* parent = nullptr);
+  ~AddonHttpServer() override;
+
+  struct ListenFailure {
+    QAbstractSocket::SocketError error;
+    QString text;
+  };
+  // Listens on 127.0.0.1 at `port`; the failure when the port cannot be had.
+  std::optional<ListenFailure> listenOn(quint16 port);
+  quint16 port() const { return port_; }
+  // Stops taking connections; requests under way still get their replies.
+  void close();
+
+ protected:
+  bool handleRequest(const QHttpServerRequest& request, QTcpSocket* socket) override;
+  void missingHandler(const QHttpServerRequest& request, QTcpSocket* socket) override;
+
+ private:
+  static QCoro::Task<> serve(Handler handler, AddonHttpRequest request, std::shared_ptr<AddonPendingReply> slot);
+
+  Handler handler_;
+  QPointer<QTcpServer> tcp_;
+  quint16 port_ = 0;
+};
+
+}  // namespace vorlane

@@ -1,0 +1,42 @@
+#pragma once
+
+// Puts the compositing blend file shipped with the application into the blend files folder,
+// named after its checksum, once per content; add-ons get its path with every take.
+
+#include <memory>
+#include <string>
+
+#include <QCoro/QCoroTask>
+
+#include "app/state/asset_unpacker/models/asset_unpacker_state.h"
+#include "app/state/container.h"
+
+class QObject;
+
+namespace vorlane {
+
+class AssetUnpackerController final : public state::StateHolder<AssetUnpackerState> {
+ public:
+  static constexpr char kBlendFileName[] = "vorlane_compositing.blend";
+  static constexpr char kBlendAsset[] = "assets/blend_files/vorlane_compositing.blend";
+  static constexpr char kChecksumAsset[] = "assets/blend_files/vorlane_compositing.blend.checksum";
+
+  AssetUnpackerController();
+  ~AssetUnpackerController() override;
+
+  // Makes sure the copy exists; its path.
+  QCoro::Task<std::string> extractBlenderFile();
+
+ protected:
+  AssetUnpackerState build() override;
+
+ private:
+  QCoro::Task<> setupAddonBundles();
+
+  std::unique_ptr<QObject> context_;
+};
+
+inline const state::NotifierProvider<AssetUnpackerController> assetUnpackerProvider("assetUnpackerProvider",
+                                                                                    state::Lifetime::KeepAlive);
+
+}  // namespace vorlane

@@ -1,0 +1,16 @@
+#pragma once
+
+// The handle of the monotonic clock: the steady clock, unless a test gives its own.
+
+#include <memory>
+
+#include "app/state/container.h"
+#include "app/utils/monotonic_clock.h"
+
+namespace vorlane {
+
+inline const state::Provider<std::shared_ptr<MonotonicClock>> monotonicClockProvider(
+    "monotonicClockProvider", [](state::Ref&) -> std::shared_ptr<MonotonicClock> { return std::make_shared<SteadyClock>(); },
+    state::Lifetime::KeepAlive);
+
+}  // namespace vorlane

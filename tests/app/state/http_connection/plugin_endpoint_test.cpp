@@ -1,0 +1,285 @@
+#include <gtest/gtest.h>
+
+#include <QTcpServer>
+
+#include <optional>
+
+#include "app/platform/preferences_store.h"
+#include "tests/app/state/http_connection/endpoint_fixture.h"
+
+namespace vorlane::test {
+namespace {
+
+constexpr char kFailure[] = "Unknown error occured during handling of the request";
+
+// The preferences store of the test, recording what is written to it.
+class RecordingPreferences final : public PreferencesStore {
+ public:
+  explicit RecordingPreferences(std::shared_ptr<PreferencesStore> inner) : inner_(std::move(inner)) {}
+  std::optional<std::string> getString(const std::string& key) const override { return inner_->getString(key); }
+  void setString(const std::string& key, const std::string& value) override {
+    writes.push_back(key);
+    inner_->setString(key, value);
+  }
+  std::optional<std::int64_t> getInt(const std::string& key) const override { return inner_->getInt(key); }
+  void setInt(const std::string& key, std::int64_t value) override {
+    writes.push_back(key);
+    inner_->setInt(key, value);
+  }
+  void remove(const std::string& key) override {
+    writes.push_back(key);
+    inner_->remove(key);
+  }
+  std::vector<std::string> writes;
+
+ private:
+  std::shared_ptr<PreferencesStore> inner_;
+};
+
+// A port free at this moment.
+quint16 endpointFreePort() {
+  QTcpServer probe;
+  probe.listen(QHostAddress::LocalHost, 0);
+  return probe.serverPort();
+}
+
+TEST(PluginEndpoint, ChoosesItsPortFromTheStoredOneElseADrawnOneThatItSaves) {
+  enum class Stored { none, free, taken, outOfRange };
+  for (const Stored stored : {Stored::none, Stored::free, Stored::taken, Stored::outOfRange}) {
+    SCOPED_TRACE(static_cast<int>(stored));
+    EndpointFixture fx;
+    QTcpServer other;  // another program on the stored port
+    std::optional<std::int64_t> storedPort;
+    if (stored == Stored::free) storedPort = endpointFreePort();
+    if (stored == Stored::taken) {
+      ASSERT_TRUE(other.listen(QHostAddress::LocalHost, 0));
+      storedPort = other.serverPort();
+    }
+    if (stored == Stored::outOfRange) storedPort = 70000;
+    if (storedPort) fx.f.prefs->setInt("app_port", *storedPort);
+    auto prefs = std::make_shared<RecordingPreferences>(fx.f.prefs);
+    fx.f.prefs = prefs;
+    ASSERT_TRUE(fx.start());
+
+    const std::int64_t port = fx.port();
+    if (stored == Stored::free) {
+      EXPECT_EQ(port, *storedPort);
+      EXPECT_TRUE(prefs->writes.empty());
+    } else {
+      EXPECT_GE(port, 9000);
+      EXPECT_LE(port, 9999);
+      EXPECT_NE(port, storedPort.value_or(0));
+      EXPECT_EQ(prefs->writes, std::vector<std::string>{"app_port"});
+      EXPECT_EQ(prefs->getInt("app_port"), port);
+    }
+    EXPECT_TRUE(fx.logged("App Server running on IP : 127.0.0.1:" + std::to_string(port) + " "));
+    // It serves on the port it publishes.
+    EXPECT_EQ(fx.exchange(rawRequest("GET", "/health", {}, fx.port())).status, 200);
+  }
+}
+
+TEST(PluginEndpoint, AnswersTheHealthCheckOnItsExactPathByAnyMethod) {
+  EndpointFixture fx;
+  ASSERT_TRUE(fx.start());
+  struct Case {
+    QByteArray method, target, body;
+    int status;
+  };
+  const Case cases[] = {
+      {"GET", "/health", "", 200},
+      {"POST", "/health", "{\"jdi_key\":\"TakeJdi\"}", 200},
+      {"DELETE", "/health?verbose=1", "", 200},
+      {"PUT", "/health", "not json at all", 200},
+      {"OPTIONS", "/health", "", 200},
+      {"PROPFIND", "/health", "", 200},
+      {"GET", "/health/", "", 501},
+      {"GET", "/Health", "", 501},
+      {"GET", "/healthz", "", 501},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.method.toStdString() + " " + c.target.toStdString());
+    const RawReply r = fx.exchange(rawRequest(c.method, c.target, c.body, fx.port()));
+    EXPECT_EQ(r.status, c.status);
+    EXPECT_EQ(r.header("Content-Type"), "text/plain; charset=utf-8");
+    EXPECT_EQ(r.text(), c.status == 200 ? "VORLANE_IS_ALIVE" : kFailure);
+  }
+}
+
+TEST(PluginEndpoint, AnswersEveryBadMessageWithTheFixedFailureAndLogsItsCause) {
+  EndpointFixture fx;
+  ASSERT_TRUE(fx.start());
+  struct Case {
+    std::string body;
+    std::string cause;  // part of the SEVERE log line
+  };
+  const Case cases[] = {
+      {"", "parse error"},
+      {"[1,2]", "expected an object, got array"},
+      {"5", "expected an object, got integer"},
+      {"{\"jdi_key\":", "parse error"},
+      {std::string("{\"jdi_key\":\"dummy\",\"x\":\"\xff\xfe\"}"), "UTF-8"},
+      {"{\"jdi_key\":\"PhotoJdi\",\"event\":{\"data\":{},\"key\":\"x\"}}", "PhotoJdi"},
+      {"{\"jdi_key\":\"ConnectionJdi\",\"event\":{\"data\":{},\"key\":\"hello_request\"}}", "hello_request"},
+      {"{\"jdi_key\":\"connectionjdi\",\"event\":{\"data\":{},\"key\":\"heartbeat_request\"}}", "connectionjdi"},
+      {"{\"jdi_key\":\"ConnectionJdi\",\"event\":{\"key\":\"heartbeat_request\"}}", "data"},
+      {connectionRequestJson("c_courtyard_dusk", "conn-1", "\"9123\""), "plugin_port"},
+      {connectionRequestJson("c_courtyard_dusk", "conn-1", "1e300"), "plugin_port"},
+      {connectionRequestJson("c_courtyard_dusk", "conn-1", "0.5"), "plugin_port"},
+      {connectionRequestJson("c_courtyard_dusk", "conn-1", "65536"), "plugin_port"},
+      {connectionRequestJson("c_courtyard_dusk", "conn-1", "-9123"), "plugin_port"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.body);
+    fx.logs.clear();
+    const RawReply r = fx.post(c.body);
+    EXPECT_EQ(r.status, 501);
+    EXPECT_EQ(r.header("Content-Type"), "text/plain; charset=utf-8");
+    EXPECT_EQ(r.text(), kFailure);
+    ASSERT_FALSE(fx.logs.empty());
+    EXPECT_NE(fx.logs.back().find("error handling request "), std::string::npos) << fx.logs.back();
+    EXPECT_NE(fx.logs.back().find(c.cause), std::string::npos) << fx.logs.back();
+  }
+  EXPECT_TRUE(fx.table().empty());
+  // The endpoint still serves.
+  EXPECT_EQ(fx.post("{\"jdi_key\":\"dummy\"}").text(), "unhandled message type InboundHandler.dummy()");
+}
+
+TEST(PluginEndpoint, CountsTheLengthOfItsAnswersInUtf8Bytes) {
+  EndpointFixture fx;
+  fx.handlers.composableSave = [](PluginController&, ComposableSaveRequest) -> QCoro::Task<HTTPResponse> {
+    co_return HTTPResponse::error("Szene „Café“ ✓");
+  };
+  fx.handlers.composableInfo = [](PluginController&, ComposableInfoRequest r) -> QCoro::Task<HTTPResponse> {
+    co_return HTTPResponse::json(Json{{"composable_name", "Café ✓ " + r.composableUid}});
+  };
+  ASSERT_TRUE(fx.start());
+  const RawReply text = fx.post(saveRequestJson());
+  EXPECT_EQ(text.status, 200);
+  EXPECT_EQ(text.header("Content-Type"), "text/plain; charset=utf-8");
+  EXPECT_EQ(text.text(), "Szene „Café“ ✓");
+  EXPECT_EQ(text.header("Content-Length").toInt(), std::string("Szene „Café“ ✓").size());
+  const RawReply json = fx.post(infoRequestJson());
+  EXPECT_EQ(json.header("Content-Type"), "application/json; charset=utf-8");
+  EXPECT_EQ(json.text(), "{\"composable_name\":\"Café ✓ c_courtyard_dusk\"}");
+  EXPECT_EQ(json.header("Content-Length").toInt(), json.body.size());
+}
+
+TEST(PluginEndpoint, TellsAnAddOnWhatThisBuildCannotAnswerYet) {
+  EndpointFixture fx;
+  ASSERT_TRUE(fx.start());
+  const std::string takes =
+      R"({"event":{"data":{"composable_uid":"c_courtyard_dusk","composable_version_uid":"cv_1","blend_file_path":"/s/a.blend"},)"
+      R"("key":"take_feed_request"},"jdi_key":"TakeJdi"})";
+  for (const std::string& message : {takes, infoRequestJson(), saveRequestJson()}) {
+    const RawReply r = fx.post(message);
+    EXPECT_EQ(r.status, 200) << message;
+    EXPECT_NE(r.text().find("is not available"), std::string::npos) << r.text();
+  }
+  // The probe add-ons send is read whole and named back.
+  std::string dummy = takes;
+  dummy.replace(dummy.find("take_feed_request"), 17, "dummy_request");
+  const RawReply probe = fx.post(dummy);
+  EXPECT_EQ(probe.status, 200);
+  EXPECT_EQ(probe.text().rfind("unhandled message type InboundHandler.take(event: InboundTakeJdi.dummyRequest(requestData: TakeFeedRequest(", 0),
+            0u)
+      << probe.text();
+}
+
+TEST(PluginEndpoint, RefusesBrowsersAndForeignHostsAndActsOnNothing) {
+  EndpointFixture fx;
+  ASSERT_TRUE(fx.start());
+  fx.seedComposables();
+  const QByteArray connect = QByteArray::fromStdString(connectionRequestJson("c_courtyard_dusk", "conn-guard", "9123"));
+  const QByteArray port = QByteArray::number(fx.port());
+  struct Case {
+    QList<QByteArray> headers;
+    int status;
+  };
+  const Case refused[] = {
+      {{"Host: evil.example:" + port}, 403},
+      {{"Host: 127.0.0.1:" + QByteArray::number(fx.port() + 1)}, 403},
+      {{"Host: 127.0.0.1"}, 403},
+      {{"Host: 127.0.0.2:" + port}, 403},
+      {{}, 403},
+      {{"Host: 127.0.0.1:" + port, "Host: evil.example"}, 403},
+      {{"Host: 127.0.0.1:" + port, "Origin: http://evil.example"}, 403},
+      {{"Host: localhost:" + port, "Origin: null"}, 403},
+  };
+  for (const Case& c : refused) {
+    SCOPED_TRACE(c.headers.join(" | ").toStdString());
+    const RawReply r = fx.exchange(rawRequest("POST", "/", connect, fx.port(), c.headers, false));
+    EXPECT_EQ(r.status, c.status);
+    EXPECT_TRUE(fx.table().empty());
+  }
+  // What add-ons send is taken, by either name of the loopback.
+  for (const QByteArray& host : {"127.0.0.1:" + port, "localhost:" + port, "LocalHost:" + port}) {
+    EXPECT_EQ(fx.exchange(rawRequest("POST", "/", connect, fx.port(), {"Host: " + host}, false)).status, 200) << host.toStdString();
+  }
+  EXPECT_EQ(fx.table().size(), 1u);
+}
+
+TEST(PluginEndpoint, RefusesABodyOverOneMebibyteBeforeReadingIt) {
+  EndpointFixture fx;
+  ASSERT_TRUE(fx.start());
+  {
+    // Only the head is sent: the refusal cannot come from a body that was read.
+    RawClient client(QHostAddress::LocalHost, fx.port());
+    client.send("POST / HTTP/1.1\r\nHost: 127.0.0.1:" + QByteArray::number(fx.port()) +
+                "\r\nContent-Length: " + QByteArray::number((1 << 20) + 1) + "\r\n\r\n{\"jdi_key\":");
+    const RawReply r = client.receive();
+    EXPECT_EQ(r.status, 413);
+    EXPECT_TRUE(client.closedByPeer());
+  }
+  {
+    // A length too large to be a number.
+    RawClient client(QHostAddress::LocalHost, fx.port());
+    client.send("POST / HTTP/1.1\r\nHost: 127.0.0.1:" + QByteArray::number(fx.port()) +
+                "\r\nContent-Length: 99999999999999999999999\r\n\r\n");
+    EXPECT_EQ(client.receive().status, 413);
+  }
+  {
+    // Chunks without a length up front: refused once they pass the cap.
+    RawClient client(QHostAddress::LocalHost, fx.port());
+    client.send("POST / HTTP/1.1\r\nHost: 127.0.0.1:" + QByteArray::number(fx.port()) + "\r\nTransfer-Encoding: chunked\r\n\r\n");
+    const QByteArray chunk = QByteArray(64 * 1024, 'x');
+    for (int i = 0; i < 17; ++i) client.send(QByteArray::number(chunk.size(), 16) + "\r\n" + chunk + "\r\n");
+    EXPECT_EQ(client.receive().status, 413);
+  }
+  // A body of exactly the cap is read (and, not being a message, fails as such).
+  const RawReply whole = fx.exchange(rawRequest("POST", "/", QByteArray(1 << 20, ' '), fx.port()));
+  EXPECT_EQ(whole.status, 501);
+  EXPECT_EQ(whole.text(), kFailure);
+  EXPECT_EQ(fx.post("{\"jdi_key\":\"dummy\"}").status, 200);
+}
+
+TEST(PluginEndpoint, ListensOnTheIpv4LoopbackOnly) {
+  EndpointFixture fx;
+  ASSERT_TRUE(fx.start());
+  for (const char* address : {"127.0.0.2", "::1"}) {
+    RawClient client{QHostAddress(QString::fromLatin1(address)), fx.port()};
+    EXPECT_FALSE(client.connected()) << address;
+  }
+  EXPECT_TRUE(RawClient(QHostAddress::LocalHost, fx.port()).connected());
+}
+
+TEST(PluginEndpoint, AnswersPipelinedRequestsInTheirOrderWhileASlowOneWaits) {
+  EndpointFixture fx;
+  auto release = std::make_shared<bool>(false);
+  fx.handlers.composableInfo = [release](PluginController&, ComposableInfoRequest) {
+    return answerOnceReleased(release, HTTPResponse::error("takes"));
+  };
+  ASSERT_TRUE(fx.start());
+  RawClient pipelined(QHostAddress::LocalHost, fx.port());
+  pipelined.send(rawRequest("POST", "/", QByteArray::fromStdString(infoRequestJson()), fx.port()) +
+                 rawRequest("GET", "/health", {}, fx.port()));
+  // Another connection is not held up by the slow request...
+  EXPECT_EQ(fx.exchange(rawRequest("GET", "/health", {}, fx.port())).text(), "VORLANE_IS_ALIVE");
+  // ...and on its own connection the slow reply comes first, as HTTP wants.
+  EXPECT_EQ(pipelined.receive(200).status, 0);
+  *release = true;
+  EXPECT_EQ(pipelined.receive().text(), "takes");
+  EXPECT_EQ(pipelined.receive().text(), "VORLANE_IS_ALIVE");
+}
+
+}  // namespace
+}  // namespace vorlane::test
