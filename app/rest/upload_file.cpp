@@ -13,6 +13,7 @@
 #include <memory>
 
 #include "app/constants/service_config.h"
+#include "app/utils/async.h"
 #include "app/utils/json.h"
 #include "app/utils/log_redaction.h"
 #include "app/utils/path_helpers.h"
@@ -147,6 +148,9 @@ QCoro::Task<UploadResponse> uploadFile(QString url, std::string fieldsJson, QStr
   } hookReset{abortHandle.get()};
 
   co_await reply.get();
+  // An abort or a time-out ends the reply from inside a call on `context` or `connectTimer`: the
+  // frame that owns them must not end before that call has returned.
+  co_await nextLoopTurn();
   connectTimer.stop();
   if (abortHandle) abortHandle->setHook({});
   if (aborted) throw UploadAborted();

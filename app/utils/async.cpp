@@ -1,5 +1,8 @@
 #include "app/utils/async.h"
 
+#include <QCoreApplication>
+#include <QMetaObject>
+
 #include "app/utils/report_sink.h"
 
 namespace vorlane {
@@ -19,5 +22,10 @@ QCoro::Task<> watch(QCoro::Task<> task, std::string where) {
 }  // namespace
 
 void launch(QCoro::Task<> task, std::string where) { watch(std::move(task), std::move(where)); }
+
+void NextLoopTurn::await_suspend(std::coroutine_handle<> handle) const {
+  // The application object outlives every frame, so the resumed frame may end inside this call.
+  QMetaObject::invokeMethod(QCoreApplication::instance(), [handle] { handle.resume(); }, Qt::QueuedConnection);
+}
 
 }  // namespace vorlane

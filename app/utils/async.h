@@ -5,6 +5,7 @@
 
 #include <QCoro/QCoroTask>
 
+#include <coroutine>
 #include <exception>
 #include <string>
 #include <string_view>
@@ -27,5 +28,15 @@ void guardedCall(std::string_view where, Fn&& fn) noexcept {
     reportUncaught(std::current_exception(), where);
   }
 }
+
+// `co_await nextLoopTurn()` goes on from a fresh turn of the event loop. After an await that a
+// signal resumes (a reply's end, a timer), it lets the signal's sender, or a receiver the frame
+// owns, finish its emission before the frame that owns them is destroyed.
+struct NextLoopTurn {
+  bool await_ready() const noexcept { return false; }
+  void await_suspend(std::coroutine_handle<> handle) const;
+  void await_resume() const noexcept {}
+};
+inline NextLoopTurn nextLoopTurn() { return {}; }
 
 }  // namespace vorlane

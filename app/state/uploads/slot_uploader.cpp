@@ -46,7 +46,8 @@ QCoro::Task<UploadSlot> runSlotUpload(state::Container* container, std::string l
   Logger& log = Logger::get(logName);
   QString checksum;
   try {
-    checksum = co_await getBase64Checksum(request.path);
+    QString file = request.path;
+    checksum = co_await getBase64Checksum(std::move(file));
   } catch (const FileSystemError& e) {
     requireSlotTurn(lane, turn);
     throw SlotTransferError(e.what());
@@ -58,7 +59,9 @@ QCoro::Task<UploadSlot> runSlotUpload(state::Container* container, std::string l
   const ServiceConfig services = container->read(serviceConfigProvider);
   gql::GCreateUploadSlotVarsBuilder vars;
   vars.upload_slot_in().set_checksum(checksum.toStdString()).set_file_class(request.fileClass);
-  const std::optional<api::GraphqlResponse> response = co_await firstSourcedAnswer(repository->createUploadSlot(vars));
+  // Named locals throughout: g++ 12 destroys temporaries of a co_await expression twice.
+  api::ResponseStreamPtr answers = repository->createUploadSlot(vars);
+  const std::optional<api::GraphqlResponse> response = co_await firstSourcedAnswer(std::move(answers));
   requireSlotTurn(lane, turn);
 
   const auto data = response ? response->dataAs<gql::GCreateUploadSlotData>() : nullptr;
@@ -77,11 +80,14 @@ QCoro::Task<UploadSlot> runSlotUpload(state::Container* container, std::string l
   UploadOptions options;
   options.services = services;
   options.abort = stop;
-  auto progress = [lane, turn, onProgress = request.reports.onProgress](double fraction) {
+  std::function<void(double)> progress = [lane, turn, onProgress = request.reports.onProgress](double fraction) {
     if (onProgress && slotTurnIsCurrent(lane, turn)) onProgress(fraction);
   };
+  QString url = QString::fromStdString(slot.url);
+  std::string fields = slot.fieldsJson;
+  QString path = request.path;
   try {
-    co_await uploadFile(QString::fromStdString(slot.url), slot.fieldsJson, request.path, progress, options);
+    co_await uploadFile(std::move(url), std::move(fields), std::move(path), std::move(progress), std::move(options));
   } catch (const UploadAborted&) {
     throw;
   } catch (const UploadStatusError&) {
