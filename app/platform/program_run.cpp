@@ -1,5 +1,6 @@
 #include "app/platform/program_run.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QProcess>
@@ -28,6 +29,13 @@ QCoro::Task<QString> runProgramForOutput(QString program, QStringList arguments,
   // Nobody reads it: a full pipe would stall the child.
   process.setStandardErrorFile(QProcess::nullDevice());
   process.setStandardInputFile(QProcess::nullDevice());
+  // A run still going when the application quits is ended with it: its frame never resumes.
+  if (QCoreApplication* app = QCoreApplication::instance()) {
+    QObject::connect(app, &QCoreApplication::aboutToQuit, &process, [&process] {
+      process.kill();
+      process.waitForFinished(2000);
+    });
+  }
   process.start(QIODevice::ReadOnly);
   const bool started = process.state() != QProcess::NotRunning && co_await qCoro(process).waitForStarted(timeout);
   if (!started) {
