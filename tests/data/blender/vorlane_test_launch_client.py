@@ -21,8 +21,13 @@ def send(message):
         return reply.read().decode("utf-8")
 
 
-print("connect", send({"jdi_key": "ConnectionJdi", "event": {"key": "connection_request", "data": {
+connected = send({"jdi_key": "ConnectionJdi", "event": {"key": "connection_request", "data": {
     "software_platform": {}, "composable_uid": "c_courtyard_dusk", "connection_id": connection_id,
-    "plugin_port": listener.getsockname()[1]}}}), flush=True)
-print("beat", send({"jdi_key": "ConnectionJdi", "event": {"key": "heartbeat_request", "data": {
-    "connection_id": connection_id}}}), flush=True)
+    "plugin_port": listener.getsockname()[1]}}})
+print("connect", connected, flush=True)
+# A refused step fails the run, and Blender's exit code says so.
+assert json.loads(connected)["event"]["data"]["accepted"] is True, connected
+beat = send({"jdi_key": "ConnectionJdi", "event": {"key": "heartbeat_request", "data": {
+    "connection_id": connection_id}}})
+print("beat", beat, flush=True)
+assert json.loads(beat)["event"]["key"] == "heartbeat_response", beat
