@@ -1,7 +1,12 @@
 #include "app/state/http_connection/plugin_controller.h"
 
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcessEnvironment>
 #include <QRandomGenerator>
 #include <QTimer>
+#include <QUuid>
 
 #include <exception>
 #include <stdexcept>
@@ -13,6 +18,7 @@
 #include "app/data_models/three_d_interface/inbound_handler.h"
 #include "app/data_models/three_d_interface/outbound_handler.h"
 #include "app/state/await_async.h"
+#include "app/state/directories/directory_providers.h"
 #include "app/state/http_connection/composable_info.h"
 #include "app/state/platform/clock_providers.h"
 #include "app/state/platform/monotonic_clock_provider.h"
@@ -21,6 +27,7 @@
 #include "app/state/version/version_controller.h"
 #include "app/storage/cache_database/local_cache_database.h"
 #include "app/utils/async.h"
+#include "app/utils/instant.h"
 #include "app/utils/logging.h"
 
 namespace vorlane {
@@ -253,6 +260,75 @@ void PluginController::removeConnection(const std::string& connectionId) {
 void PluginController::setLaunchError(std::optional<PluginError> error) {
   requireInitialised();
   setState(state().withError(std::move(error)));
+}
+
+// Blender launches.
+
+void PluginController::openBlenderScene(const QString& blendFile, const QString& blenderExecutable,
+                                        std::int64_t composableId) {
+  if (!state().initialisedOrNull()) throw std::runtime_error("uninitialised");
+  if (state().initialisedOrNull()->error) setLaunchError(std::nullopt);
+  const std::string connectionId = QUuid::createUuid().toString(QUuid::WithoutBraces).toStdString();
+  addConnecting(connectionId, composableId);
+
+  // Canonical, so it starts with "/" and Blender never takes it for an option.
+  const QString scene = QFileInfo(blendFile).canonicalFilePath();
+  const QString logFolder = ref().read(tmpLogDirectoryProvider);
+  QDir().mkpath(logFolder);
+  const QString runningLog = logFolder + "/" + QString::fromStdString(connectionId) + ".txt";
+  QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+  environment.insert("VORLANE_APP_PORT", QString::number(state().initialisedOrNull()->appPort));
+  environment.insert("VORLANE_APP_CONNECTION_ID", QString::fromStdString(connectionId));
+
+  std::unique_ptr<ProgramLaunch>& child = launches_[connectionId];
+  child = std::make_unique<ProgramLaunch>();
+  pluginLog().finest("writing log to " + runningLog.toStdString());
+  if (scene.isEmpty()) {
+    endBlenderLaunch(connectionId, runningLog, {false, false, 0, "no blend file at " + blendFile});
+    return;
+  }
+  child->start(blenderExecutable, {scene}, environment, runningLog,
+                [this, connectionId, runningLog](const ProgramLaunchEnd& end) { endBlenderLaunch(connectionId, runningLog, end); });
+}
+
+void PluginController::endBlenderLaunch(const std::string& connectionId, const QString& runningLog,
+                                        const ProgramLaunchEnd& end) {
+  // Called from inside the launch: it goes once that call is over.
+  QTimer::singleShot(0, heartbeatTimer_.get(), [this, connectionId] { launches_.erase(connectionId); });
+  lastHeartbeats_.erase(connectionId);
+  removeConnection(connectionId);
+  if (!end.started) {
+    pluginLog().severe("blender-open could not start: " + end.failure.toStdString());
+    QFile::remove(runningLog);
+    if (state().initialisedOrNull()) {
+      setLaunchError(PluginError{"blender-open could not start: " + end.failure.toStdString(), ref().read(clockProvider)->now(), std::nullopt});
+    }
+    return;
+  }
+  pluginLog().info("blender-open result=" + std::to_string(end.exitCode));
+  if (end.exitCode == 0 && !end.crashed) {
+    QFile::remove(runningLog);
+    return;
+  }
+  std::optional<std::string> kept;
+  if (QFileInfo(runningLog).size() == 0) {
+    // The child opened the file but wrote nothing: there is no log to keep.
+    QFile::remove(runningLog);
+    pluginLog().severe("error renaming log file " + runningLog.toStdString() + ": nothing was written");
+  } else {
+    const QString folder = ref().read(persistedLogDirectoryProvider);
+    QDir().mkpath(folder);
+    const QString target = folder + "/" + QFileInfo(runningLog).fileName();
+    if (QFile::rename(runningLog, target)) {
+      kept = target.toStdString();
+    } else {
+      pluginLog().severe("error renaming log file " + runningLog.toStdString() + " to " + target.toStdString());
+    }
+  }
+  if (state().initialisedOrNull()) {
+    setLaunchError(PluginError{"blender-open failed with exit code " + std::to_string(end.exitCode), ref().read(clockProvider)->now(), kept});
+  }
+  if (kept) pluginLog().info("crash script saved to " + *kept);
 }
 
 // Notices.

@@ -6,6 +6,7 @@
 // its version.
 
 #include <QByteArray>
+#include <QString>
 
 #include <chrono>
 #include <cstdint>
@@ -18,6 +19,7 @@
 #include <QCoro/QCoroTask>
 
 #include "app/bridge/addon_http_server.h"
+#include "app/platform/program_launch.h"
 #include "app/data_models/composables/composable.h"
 #include "app/data_models/three_d_interface/composable_jdi/data_classes/composable_info_request.h"
 #include "app/data_models/three_d_interface/composable_jdi/data_classes/composable_info_result.h"
@@ -68,6 +70,11 @@ class PluginController : public state::StateHolder<PluginState> {
   // none) and starts a notice to each add-on connected to it; does not wait for their answers.
   QCoro::Task<> sendPluginConnectionUpdate(std::int64_t composableId, ComposableVersionState versionState);
 
+  // Starts Blender on the blend file with the endpoint's port and a new connection id, and shows
+  // it `connecting` until its add-on connects. Returns once it is started; its end drops the entry
+  // and, when it failed, publishes the error with its kept log. Fails with "uninitialised".
+  void openBlenderScene(const QString& blendFile, const QString& blenderExecutable, std::int64_t composableId);
+
   // A Blender the application starts for a composable, until its add-on connects.
   void addConnecting(std::string connectionId, std::int64_t composableId);
   // Drops the entry of a connection id, whichever its variant.
@@ -101,11 +108,14 @@ class PluginController : public state::StateHolder<PluginState> {
   QCoro::Task<HTTPResponse> routeTo(PluginMessageHandlers::Handler<Request> handler, std::string what, Request request);
   const PluginStateInitialised& requireInitialised() const;
   static QCoro::Task<> postNotice(PluginConnection receiver, QByteArray json);
+  void endBlenderLaunch(const std::string& connectionId, const QString& runningLog, const ProgramLaunchEnd& end);
 
   std::unique_ptr<AddonHttpServer> appServer_;
   std::unique_ptr<QTimer> heartbeatTimer_;
   std::shared_ptr<MonotonicClock> clock_;
   std::map<std::string, std::chrono::microseconds> lastHeartbeats_;
+  // The running Blenders by connection id; they are left running when the holder goes.
+  std::map<std::string, std::unique_ptr<ProgramLaunch>> launches_;
 };
 
 inline const state::NotifierProvider<PluginController> pluginControllerProvider("pluginControllerProvider",
