@@ -29,18 +29,20 @@ std::string SceneLocationState::toString() const {
 SceneLocationState SceneLocationStateController::build() {
   ref().listen(localSettingsStateProvider, [this](const LocalSettingsState&, const LocalSettingsState& next) {
     guardedCall("scene location follows settings", [&] {
-      const auto* s = next.loaded();
-      if (!s) return;
-      if (!s->sceneLocationPath) {
-        const QString folder = ref().read(scenesFolderProvider);
-        sceneLocationControllerLog().info("scenePath: " + folder.toStdString());
-        setState({SceneLocationState::Kind::auto_, folder.toStdString()});
-      } else {
-        setState({SceneLocationState::Kind::userSelected, *s->sceneLocationPath});
-      }
+      if (std::optional<SceneLocationState> s = fromSettings(next)) setState(std::move(*s));
     });
   });
-  return {};
+  // Settings loaded before this holder was first read send no change: start from them.
+  return fromSettings(ref().read(localSettingsStateProvider)).value_or(SceneLocationState{});
+}
+
+std::optional<SceneLocationState> SceneLocationStateController::fromSettings(const LocalSettingsState& settings) {
+  const auto* s = settings.loaded();
+  if (!s) return std::nullopt;
+  if (s->sceneLocationPath) return SceneLocationState{SceneLocationState::Kind::userSelected, *s->sceneLocationPath};
+  const QString folder = ref().read(scenesFolderProvider);
+  sceneLocationControllerLog().info("scenePath: " + folder.toStdString());
+  return SceneLocationState{SceneLocationState::Kind::auto_, folder.toStdString()};
 }
 
 QCoro::Task<> SceneLocationStateController::selectSceneDefaultLocation(SceneLocationDialog askDialog) {

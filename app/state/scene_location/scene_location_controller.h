@@ -13,6 +13,8 @@
 
 namespace vorlane {
 
+class LocalSettingsState;
+
 struct SceneLocationState {
   enum class Kind { uninitialized, auto_, userSelected };
   Kind kind = Kind::uninitialized;
@@ -33,6 +35,9 @@ class SceneLocationStateController final : public state::StateHolder<SceneLocati
 
  protected:
   SceneLocationState build() override;
+
+ private:
+  std::optional<SceneLocationState> fromSettings(const LocalSettingsState& settings);
 };
 
 inline const state::NotifierProvider<SceneLocationStateController> sceneLocationControllerProvider(

@@ -19,6 +19,7 @@
 
 #include "app/data_models/composables/dep_helpers.h"
 #include "app/state/composable/composable_version_download_controller.h"
+#include "app/state/composable/composable_version_state_controller.h"
 #include "app/state/directories/directory_providers.h"
 #include "app/state/settings/local_settings_controller.h"
 #include "app/utils/async.h"
@@ -127,6 +128,12 @@ void expectAllInDeps(DownloadFixture& d, std::int64_t id) {
   for (const auto& [path, checksum] : d.needed(id)) EXPECT_EQ(downloadMd5Of(path), checksum) << path.toStdString();
   QStringList expected;
   for (const auto& [path, checksum] : d.needed(id)) expected << QFileInfo(path).fileName();
+  // The hand-over unpacked the scene, from the archive it rebuilt beside the files.
+  const std::string finalChecksum =
+      d.versions.at(id)["composable_type"]["scene_type"]["blend_scene_status"]["blend_final_checksum"].get<std::string>();
+  const QString finalArchive = ComposableVersionStateController::getBlendFinalDepPath(finalChecksum, d.deps);
+  EXPECT_EQ(downloadMd5Of(finalArchive), finalChecksum);
+  expected << QFileInfo(finalArchive).fileName();
   expected.sort();
   EXPECT_EQ(downloadFolderFiles(d.deps), expected);
   EXPECT_TRUE(downloadFolderFiles(d.downloads).isEmpty());
