@@ -59,7 +59,8 @@ ComposableInfoResult generateInfoResult(const std::string& composableName, const
         const auto* failed = s.data.status.as<FailedComposableVersionStatus>();
         std::optional<std::string> error;
         if (failed) error = failed->error.toString() + ": " + failed->message.value_or("null");
-        // A local failure (s.failure) stays local: add-ons see the service's status of the version.
+        // A failed local step (a save from Blender) must not read as a quiet success.
+        if (!error && s.failure) error = s.failure->message();
         return ComposableInfoResult{.composableName = composableName,
                                     .backendContentVersion = s.data.contentVersion,
                                     .updatedAt = composableInfoTimeText(s.data.updatedAt),

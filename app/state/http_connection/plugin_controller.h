@@ -52,8 +52,12 @@ struct PluginMessageHandlers {
   std::function<ComposableInfoResult(const std::string& composableName, const ComposableVersionState& state)> infoResult;
 };
 
+// The handlers the application answers with (plugin_request_handlers.cpp).
+PluginMessageHandlers defaultPluginMessageHandlers();
+
 inline const state::Provider<PluginMessageHandlers> pluginMessageHandlersProvider(
-    "pluginMessageHandlersProvider", [](state::Ref&) { return PluginMessageHandlers{}; }, state::Lifetime::KeepAlive);
+    "pluginMessageHandlersProvider", [](state::Ref&) { return defaultPluginMessageHandlers(); },
+    state::Lifetime::KeepAlive);
 
 class PluginController : public state::StateHolder<PluginState> {
  public:
@@ -93,6 +97,9 @@ class PluginController : public state::StateHolder<PluginState> {
 
   QCoro::Task<HTTPResponse> handleConnectionRequest(ConnectionRequest request);
   HTTPResponse handleHeartbeatRequest(HeartBeatRequest request);
+
+  // The container the message handlers read the application's state from.
+  state::Container& handlerContainer() { return ref().container(); }
 
  protected:
   PluginState build() override;
