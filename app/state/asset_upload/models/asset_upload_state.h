@@ -14,24 +14,8 @@
 
 namespace vorlane {
 
-namespace asset_upload_file_type {
-struct Blender {
-  static constexpr const char* kName = "blender";
-  bool operator==(const Blender&) const = default;
-};
-struct Glb {
-  static constexpr const char* kName = "glb";
-  bool operator==(const Glb&) const = default;
-};
-struct Usdz {
-  static constexpr const char* kName = "usdz";
-  bool operator==(const Usdz&) const = default;
-};
-struct BlendZip {
-  static constexpr const char* kName = "blendZip";
-  bool operator==(const BlendZip&) const = default;
-};
-}  // namespace asset_upload_file_type
+// The same four kinds as the dialog's source types, under the replacement's own union name.
+namespace asset_upload_file_type = asset_src_file_type;
 
 class AssetUploadFileType
     : public AssetUnion<AssetUploadFileType, asset_upload_file_type::Blender, asset_upload_file_type::Glb,
