@@ -110,6 +110,9 @@ struct FakeCloud::Impl {
                     Json{{"correlation_id", entry.uid}, {"login_token", entry.token}});
     };
     composables.setPush([this](const std::string& type, const Json& data) { return pushToOwner(type, data); });
+    rest.renderApi().setPush([this](const std::string& type, const Json& data, const Json& match) {
+      return gateway->push(type, data, match);
+    });
     graphql = std::make_unique<GraphqlService>(core, auth, storage, hooks);
     QObject::connect(gateway.get(), &EventGateway::streamOpened, q, &FakeCloud::eventStreamOpened);
     QObject::connect(gateway.get(), &EventGateway::streamClosed, q, &FakeCloud::eventStreamClosed);
@@ -267,6 +270,7 @@ HttpResponse FakeCloud::Impl::control(const HttpRequest& request) {
     if (auto answer = auth.control(request, action, body)) return *answer;
     if (request.method == "POST") {
       if (auto answer = composables.control(action, body)) return *answer;
+      if (auto answer = rest.renderApi().control(action, body)) return *answer;
       if (auto answer = versions.control(action, body)) return *answer;
       if (auto answer = addons.control(action, body)) return *answer;
       if (auto answer = blenderScenes.control(action, body)) return *answer;
@@ -334,7 +338,9 @@ QString FakeCloud::defaultDataDir() { return QStringLiteral(VORLANE_FAKE_CLOUD_D
 bool FakeCloud::start(QString* error) {
   if (d_->server) return true;
   const QString dir = d_->options.dataDir.isEmpty() ? defaultDataDir() : d_->options.dataDir;
-  if (!d_->core.state.loadSeed(dir, error) || !d_->composables.loadSeed(dir, error)) return false;
+  if (!d_->core.state.loadSeed(dir, error) || !d_->composables.loadSeed(dir, error) || !d_->rest.renderApi().loadSeed(dir, error)) {
+    return false;
+  }
   d_->server = std::make_unique<HttpServer>([this](HttpExchange* exchange) { d_->handle(exchange); });
   if (!d_->server->listen(d_->options.port)) {
     if (error) *error = QStringLiteral("cannot listen on 127.0.0.1:%1").arg(d_->options.port);

@@ -59,6 +59,7 @@ HttpResponse RestService::handle(const HttpRequest& request) {
   const QString workspacePrefix = QStringLiteral("/workspace-api/v1/workspaces/detail/");
   if (path.startsWith(workspacePrefix)) return workspaceDetail(path.mid(workspacePrefix.size()), *user);
   if (ComposableService::handles(path)) return composables_.handle(request, *user);
+  if (RenderApiService::handles(path)) return renderApi_.handle(request, *user);
   if (path == QLatin1String("/iap-api/v1/credits-bundle-offers")) return creditsBundleOffers(request, *user);
   if (path == QLatin1String(CheckoutService::kSessionPath)) {
     if (user->localId != core_.state.accountFirebaseUid) return backendErrorResponse(404, "Creator not found", kCodeCreatorNotFound);

@@ -5,6 +5,7 @@
 #include "tools/fake_cloud/cloud_state.h"
 #include "tools/fake_cloud/composable_service.h"
 #include "tools/fake_cloud/http_server.h"
+#include "tools/fake_cloud/render_api_service.h"
 
 namespace vorlane::fake_cloud {
 
@@ -18,6 +19,7 @@ class RestService {
 
   static bool handles(const QString& path);
   HttpResponse handle(const HttpRequest& request);
+  RenderApiService& renderApi() { return renderApi_; }
 
  private:
   HttpResponse meDetail(const AuthUser& user);
@@ -28,6 +30,7 @@ class RestService {
   AuthService& auth_;
   CheckoutService& checkout_;
   ComposableService& composables_;
+  RenderApiService renderApi_{core_};
 };
 
 HttpResponse backendErrorResponse(int status, const std::string& message, int code);

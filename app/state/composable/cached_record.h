@@ -45,6 +45,14 @@
 //     static const Record* shown(const State&);            // what getData answers at once
 //     static constexpr std::string_view kCacheParseName;   // "Failed to parse cached <it> data"
 //     static constexpr bool kWastedFetchNamed = true;      // "wasted fetch for <prefix><id>"
+//     static constexpr std::string_view kUnknownErrorText;  // a failed fetch's text without a reply
+//     static constexpr bool kFullUpdateComparesCache = false;  // full updates always apply
+//     static constexpr std::string_view kPeekUpdatedAtText;  // "peekUpdatedAt=" in the refresh line
+//     static constexpr bool kLogsEagerSkip = false;         // no line for a skipped eager push
+//     static std::string alreadyFetchingText(std::int64_t id, bool ws);  // the refused fetch's line
+//     static constexpr bool kDeltaLogsKeyNames = true;      // a partial update logs its keys only
+//     static constexpr bool kCacheWriteNamesUid = true;     // "cache-write <prefix><uid>"
+//     static constexpr bool kQueuedFetchRaisesApiFailure = false;  // a queued fetch's ApiException ends it
 //
 // Queued tasks hold what they need and run to their end after their holder is gone: the cache is
 // still written, only the publishing is skipped.
@@ -220,7 +228,13 @@ class CachedRecordController : public state::StateHolder<typename Kind::State> {
       w.fullCacheStoredAt = now;
     }
     db.writeTxn([&] { Kind::collection(db).put(w); });
-    if (log().isLoggable(LogLevel::Finest)) log().finest("cache-write " + name(w.id) + " t=" + msSince(started) + "ms");
+    if (log().isLoggable(LogLevel::Finest)) {
+      std::string named = name(w.id);
+      if constexpr (requires { Kind::kCacheWriteNamesUid; }) {
+        if (Kind::kCacheWriteNamesUid) named = std::string(Kind::kPrefix) + w.uid;
+      }
+      log().finest("cache-write " + named + " t=" + msSince(started) + "ms");
+    }
   }
 
   // For a kind's hooks: the state setter of the holder.
@@ -315,6 +329,68 @@ class CachedRecordController : public state::StateHolder<typename Kind::State> {
       if (Kind::kWastedFetchNamed) return name(id);
     }
     return std::to_string(id);
+  }
+
+  static std::string unknownErrorText() {
+    if constexpr (requires { Kind::kUnknownErrorText; }) {
+      return std::string(Kind::kUnknownErrorText);
+    } else {
+      return kUnknownError;
+    }
+  }
+
+  static constexpr bool fullUpdateComparesCache() {
+    if constexpr (requires { Kind::kFullUpdateComparesCache; }) {
+      return Kind::kFullUpdateComparesCache;
+    } else {
+      return true;
+    }
+  }
+
+  static std::string peekUpdatedAtText() {
+    if constexpr (requires { Kind::kPeekUpdatedAtText; }) {
+      return std::string(Kind::kPeekUpdatedAtText);
+    } else {
+      return "peekUpdatedAt=";
+    }
+  }
+
+  static constexpr bool logsEagerSkip() {
+    if constexpr (requires { Kind::kLogsEagerSkip; }) {
+      return Kind::kLogsEagerSkip;
+    } else {
+      return true;
+    }
+  }
+
+  static std::string alreadyFetchingText(std::int64_t id, bool ws) {
+    if constexpr (requires { Kind::alreadyFetchingText(id, ws); }) {
+      return Kind::alreadyFetchingText(id, ws);
+    } else {
+      return name(id) + " already in fetch queue ws=" + (ws ? "true" : "false");
+    }
+  }
+
+  // The partial update's line: its values may hold signed addresses.
+  static std::string deltaLogText(std::int64_t id, const Json& diff) {
+    if constexpr (requires { Kind::kDeltaLogsKeyNames; }) {
+      if (Kind::kDeltaLogsKeyNames) {
+        std::string keys;
+        if (diff.is_object()) {
+          for (auto it = diff.begin(); it != diff.end(); ++it) keys += (keys.empty() ? "" : ", ") + it.key();
+        }
+        return "deltaUpdate " + name(id) + " [" + keys + "]";
+      }
+    }
+    return "deltaUpdate " + name(id) + " " + redactForLog(diff.dump());
+  }
+
+  static constexpr bool queuedFetchRaisesApiFailure() {
+    if constexpr (requires { Kind::kQueuedFetchRaisesApiFailure; }) {
+      return Kind::kQueuedFetchRaisesApiFailure;
+    } else {
+      return true;
+    }
   }
 
   // A load found the shown copy current: the kind may act on it (the version kind starts its
@@ -471,8 +547,10 @@ class CachedRecordController : public state::StateHolder<typename Kind::State> {
         const LoadSource& source = *view.loadSource;
         const Duration sinceLoad = now - view.loadTime;
         if (!staleState(source, now) && sinceLoad <= eager->minTimeSinceLoad) {
-          log().finest(name(t.id) + " skipping eager websocket load, timeSinceLoad=" + durationText(sinceLoad) +
-                       " loadSource" + source.toString());
+          if constexpr (logsEagerSkip()) {
+            log().finest(name(t.id) + " skipping eager websocket load, timeSinceLoad=" + durationText(sinceLoad) +
+                         " loadSource" + source.toString());
+          }
           whenCurrent(t, current);
           co_return;
         }
@@ -503,7 +581,7 @@ class CachedRecordController : public state::StateHolder<typename Kind::State> {
       co_return true;
     }
     if (peekUpdatedAt > Kind::updatedAt(data)) {
-      log().finer(name(t.id) + " peekUpdatedAt=" + peekUpdatedAt.toText() + " > data.updatedAt=" + Kind::updatedAt(data).toText());
+      log().finer(name(t.id) + " " + peekUpdatedAtText() + peekUpdatedAt.toText() + " > data.updatedAt=" + Kind::updatedAt(data).toText());
       co_return true;
     }
     if constexpr (requires { Kind::extraNeedsRefresh(*t.container, t.id, data, now); }) {
@@ -521,7 +599,7 @@ class CachedRecordController : public state::StateHolder<typename Kind::State> {
     if (!locked) return;
     RecordWork& work = *locked;
     if (!t.mounted() || work.fetching.count(t.id)) {
-      log().warning(name(t.id) + " already in fetch queue ws=" + (ws ? "true" : "false"));
+      log().warning(alreadyFetchingText(t.id, ws));
       if (t.mounted()) {
         work.refuseFetch(t.id, t.self->aliveToken(), [t, ws, autoDownload] { queueFetch(t, ws, autoDownload); });
       }
@@ -547,7 +625,15 @@ class CachedRecordController : public state::StateHolder<typename Kind::State> {
 
   static QCoro::Task<> fetchQueued(Task t, bool autoDownload) {
     LeaveFetching leave{t.work, t.id};
-    co_await fetchLatest(t, autoDownload);
+    if constexpr (queuedFetchRaisesApiFailure()) {
+      co_await fetchLatest(t, autoDownload);
+    } else {
+      // Already logged and published as the holder's failure.
+      try {
+        co_await fetchLatest(t, autoDownload);
+      } catch (const ApiException&) {
+      }
+    }
   }
   static QCoro::Task<> fetchWsQueued(Task t) {
     LeaveFetching leave{t.work, t.id};
@@ -572,7 +658,7 @@ class CachedRecordController : public state::StateHolder<typename Kind::State> {
       if (t.gone()) throw;
       log().severe(name(t.id) + " fetch failed: " + failureText(std::current_exception()));
       const Instant now = t.now();
-      publish(t, [&](const State& current) { return Kind::withFailure(current, std::string(kUnknownError), now); });
+      publish(t, [&](const State& current) { return Kind::withFailure(current, unknownErrorText(), now); });
       throw;
     }
     log().finest("fetch " + name(t.id) + " t=" + msSince(started) + "ms");
@@ -633,7 +719,7 @@ class CachedRecordController : public state::StateHolder<typename Kind::State> {
       const std::string what = failureText(std::current_exception());
       log().shout(name(t.id) + " push request failed: " + what);
       const Instant now = t.now();
-      publish(t, [&](const State& current) { return Kind::withFailure(current, std::string(kUnknownError), now); });
+      publish(t, [&](const State& current) { return Kind::withFailure(current, unknownErrorText(), now); });
       throw std::runtime_error(what);
     }
     log().finest("fetch ws " + name(t.id) + " t=" + msSince(started) + "ms");
@@ -673,11 +759,13 @@ class CachedRecordController : public state::StateHolder<typename Kind::State> {
     if (t.gone()) co_return;
     std::shared_ptr<LocalCacheDatabase> db = co_await database(t);
     if (t.gone()) co_return;
-    if (const std::optional<Wrapper> cached = Kind::collection(*db).get(t.id);
-        cached && cached->updatedAt > Kind::updatedAt(record)) {
-      log().warning(name(t.id) + " full update is older than cache " + cached->updatedAt.toText() + " > " +
-                    Kind::updatedAt(record).toText());
-      co_return;
+    if constexpr (fullUpdateComparesCache()) {
+      if (const std::optional<Wrapper> cached = Kind::collection(*db).get(t.id);
+          cached && cached->updatedAt > Kind::updatedAt(record)) {
+        log().warning(name(t.id) + " full update is older than cache " + cached->updatedAt.toText() + " > " +
+                      Kind::updatedAt(record).toText());
+        co_return;
+      }
     }
     writeToCache(record, *db, Kind::updatedAt(record), nullptr, t.now());
     const FreshValue f = co_await makeFresh(t, std::move(record), LoadSource::websocketFullUpdate());
@@ -689,7 +777,7 @@ class CachedRecordController : public state::StateHolder<typename Kind::State> {
 
   static QCoro::Task<> applyDeltaUpdate(Task t, Json diff) {
     const auto started = std::chrono::steady_clock::now();
-    if (log().isLoggable(LogLevel::Finer)) log().finer("deltaUpdate " + name(t.id) + " " + redactForLog(diff.dump()));
+    if (log().isLoggable(LogLevel::Finer)) log().finer(deltaLogText(t.id, diff));
     if constexpr (Kind::kPartialUpdateWait.has_value()) {
       if (t.gone()) co_return;
       co_await t.container->read(delayProvider)->wait(*Kind::kPartialUpdateWait);

@@ -22,8 +22,6 @@ void RecordingHolder::keep(const char* operation) {
   setState(state() + 1);
 }
 
-const state::NotifierFamily<TakeUpdateReceiver, std::int64_t> takeUpdateReceiverProvider(
-    "takeUpdateReceiverProvider", state::Lifetime::AutoDispose, recordReceiverMaker<TakeUpdateReceiver>("takeUpdateReceiverProvider"));
 const state::NotifierFamily<RenderUpdateReceiver, std::int64_t> renderUpdateReceiverProvider(
     "renderUpdateReceiverProvider", state::Lifetime::AutoDispose,
     recordReceiverMaker<RenderUpdateReceiver>("renderUpdateReceiverProvider"));

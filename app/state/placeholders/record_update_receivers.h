@@ -1,7 +1,7 @@
 #pragma once
 
-// Stand-ins for the holders of takes, renders and processing jobs, which the
-// event stream hands updates to until those holders land. Each has the operations of the holder
+// Stand-ins for the holders of renders and processing jobs, which the event stream hands updates
+// to until those holders land. Each has the operations of the holder
 // it stands for and counts what it was handed; one journal of the run keeps the latest hand-overs
 // (a bounded number: a long run must not grow it without end).
 
@@ -63,10 +63,8 @@ class RecordUpdateReceiver final : public RecordingHolder {
   std::int64_t id_;
 };
 
-using TakeUpdateReceiver = RecordUpdateReceiver<TakeJson, TakeDeltaUpdate>;
 using RenderUpdateReceiver = RecordUpdateReceiver<RenderJson, RenderDeltaUpdate>;
 
-extern const state::NotifierFamily<TakeUpdateReceiver, std::int64_t> takeUpdateReceiverProvider;
 extern const state::NotifierFamily<RenderUpdateReceiver, std::int64_t> renderUpdateReceiverProvider;
 
 // The processing jobs' one holder of the run; returns at once.

@@ -12,6 +12,7 @@
 #include "app/state/credits/flow_optimistic_balance_controller.h"
 #include "app/state/me/me_controller.h"
 #include "app/state/placeholders/record_update_receivers.h"
+#include "app/state/take/take_state_controller.h"
 #include "app/state/platform/clock_providers.h"
 #include "app/state/platform/service_config_provider.h"
 #include "app/state/platform/sse_client_provider.h"
@@ -247,9 +248,9 @@ void SSEStateController::dispatch(const SSEEvent& event) {
   } else if (const auto* e = event.as<sse_event::ComposableVersionDeltaUpdate>()) {
     c.notifier(composableVersionStateControllerProvider(e->data.composableVersionId)).deltaUpdate(e->data.resultDiff);
   } else if (const auto* e = event.as<sse_event::TakeFullUpdate>()) {
-    c.notifier(takeUpdateReceiverProvider(e->data.take.id())).fullUpdate(e->data.take);
+    c.notifier(takeStateControllerProvider(e->data.take.id())).fullUpdate(e->data.take);
   } else if (const auto* e = event.as<sse_event::TakeDeltaUpdate>()) {
-    c.notifier(takeUpdateReceiverProvider(e->data.takeId)).deltaUpdate(e->data);
+    c.notifier(takeStateControllerProvider(e->data.takeId)).deltaUpdate(e->data);
   } else if (const auto* e = event.as<sse_event::RenderFullUpdate>()) {
     c.notifier(renderUpdateReceiverProvider(e->data.render.id())).fullUpdate(e->data.render);
   } else if (const auto* e = event.as<sse_event::RenderDeltaUpdate>()) {

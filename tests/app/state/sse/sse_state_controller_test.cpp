@@ -226,17 +226,20 @@ TEST_F(EventStream, EachKindReachesItsReceiverUnderItsKey) {
   ASSERT_TRUE(connected());
   struct Case {
     const char* type;
-    const char* receiver;
+    const char* receiver;  // a stand-in noting the hand-over in the journal, or null for a holder
     const char* operation;
     const char* nested;  // the member holding the record whose id is the key, or null
     const char* idKey;   // else the payload member holding the key
+    const char* holderLine;  // a holder's line naming its key (the key follows)
   };
   const Case cases[] = {
-      {"take-full-update", "takeUpdateReceiverProvider", "fullUpdate", "take", nullptr},
-      {"take-delta-update", "takeUpdateReceiverProvider", "deltaUpdate", nullptr, "take_id"},
-      {"render-full-update", "renderUpdateReceiverProvider", "fullUpdate", "render", nullptr},
-      {"render-delta-update", "renderUpdateReceiverProvider", "deltaUpdate", nullptr, "render_id"},
-      {"jobs-full-update", "processingJobsUpdateReceiverProvider", "updateFromSSE", nullptr, nullptr},
+      // The sample is a take summary, no whole take: its holder drops it.
+      {"take-full-update", nullptr, "fullUpdate", "take", nullptr, "dropped a take full update of t-"},
+      // Nothing cached to merge into.
+      {"take-delta-update", nullptr, "deltaUpdate", nullptr, "take_id", "take wrapper not found t-"},
+      {"render-full-update", "renderUpdateReceiverProvider", "fullUpdate", "render", nullptr, nullptr},
+      {"render-delta-update", "renderUpdateReceiverProvider", "deltaUpdate", nullptr, "render_id", nullptr},
+      {"jobs-full-update", "processingJobsUpdateReceiverProvider", "updateFromSSE", nullptr, nullptr, nullptr},
   };
   std::size_t expected = 0;
   for (const Case& k : cases) {
@@ -247,6 +250,11 @@ TEST_F(EventStream, EachKindReachesItsReceiverUnderItsKey) {
     if (k.idKey) data[k.idKey] = data[k.idKey].get<double>() + 0.7;
     const std::int64_t key = k.nested ? data[k.nested]["id"].get<std::int64_t>() : k.idKey ? static_cast<std::int64_t>(data[k.idKey].get<double>()) : 0;
     ASSERT_EQ(f.cloud->pushEvent(k.type, data, {{"owner_id", 1001}}), 1);
+    if (k.holderLine) {
+      const std::string line = k.holderLine + std::to_string(key);
+      EXPECT_TRUE(settle([&] { return logged(line); })) << line;
+      continue;
+    }
     ++expected;
     ASSERT_TRUE(settle([&] { return journal().size() == expected; }));
     const RecordedUpdate got = journal().back();

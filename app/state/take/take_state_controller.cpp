@@ -1,0 +1,119 @@
+#include "app/state/take/take_state_controller.h"
+
+#include <vector>
+
+#include "app/data_models/composables/dep_helpers.h"
+#include "app/state/directories/directory_providers.h"
+#include "app/state/rest/rest_client_providers.h"
+#include "app/state/storage/deps_folder_generation.h"
+
+namespace vorlane {
+
+const state::Provider<std::shared_ptr<cached::RecordWork>> takeWorkProvider(
+    "takeWorkProvider", [](state::Ref& ref) { return std::make_shared<cached::RecordWork>("take", ref.read(delayProvider)); },
+    state::Lifetime::KeepAlive);
+
+namespace {
+
+Logger& takeHolderLog() { return Logger::get(TakeKind::kLoggerName); }
+
+// The take's own files in the dependency folder, with the kind word of its presence log line.
+struct TakeFiles {
+  std::vector<FileDownloadRequest> requests;
+  std::string kind;
+};
+
+// The least take record names no files; the record's file getters fill this in.
+TakeFiles takeFilesOf(const Take&) { return {}; }
+
+}  // namespace
+
+TakeState TakeStateController::build() {
+  ref().watch(depsFolderGenerationProvider);
+  return CachedRecordController::build();
+}
+
+QCoro::Task<Take> TakeKind::fetch(state::Container& container, std::int64_t id) {
+  std::shared_ptr<RenderApiClient> api = container.read(renderApiClientProvider);
+  const Json reply = co_await api->getTakeV2(id);
+  co_return Take::fromJson(reply);
+}
+
+QCoro::Task<> TakeKind::requestPush(state::Container& container, std::int64_t id) {
+  std::shared_ptr<RenderApiClient> api = container.read(renderApiClientProvider);
+  (void)co_await api->getTakeWsV2(id);
+}
+
+QCoro::Task<bool> TakeKind::extraNeedsRefresh(state::Container& container, std::int64_t id, Take take, Instant now) {
+  const TakeFiles files = takeFilesOf(take);
+  // A take without files (a placeholder, an unknown kind) is never downloaded and has nothing to expire.
+  if (files.requests.empty()) co_return false;
+  const QString deps = container.read(depsPathProvider);
+  const bool downloaded = co_await DepHelpers::takeFilesPresent({}, files.requests, files.kind, deps);
+  if (downloaded) co_return false;
+  for (const FileDownloadRequest& dep : files.requests) {
+    if (dep.urlExpiresAt < now) {
+      takeHolderLog().finer("t-" + std::to_string(id) + " dep=" + dep.checksum + std::string(getExtension(dep.fileType)) + " " +
+                            now.toLocalText() + " > " + dep.urlExpiresAt.toLocalText());
+      co_return true;
+    }
+  }
+  co_return false;
+}
+
+std::optional<cached::SyncedView<Take>> TakeKind::synced(const TakeState& s) {
+  const auto* synced = s.as<take_state::Synced>();
+  if (!synced) return std::nullopt;
+  return cached::SyncedView<Take>{&synced->data, &synced->loadSource, synced->loadTime};
+}
+
+TakeState TakeKind::withMerged(const TakeState& current, Take merged, Instant now) {
+  if (const auto* s = current.as<take_state::Synced>()) {
+    take_state::Synced next = *s;
+    next.data = std::move(merged);
+    return next;
+  }
+  return TakeState::synced(std::move(merged), LoadSource::websocketDeltaUpdate(), now);
+}
+
+void TakeKind::publishFresh(cached::CachedRecordController<TakeKind>& holder, const cached::Fresh<Take>& f,
+                            cached::Publication why) {
+  const TakeState& current = holder.state();
+  const bool live = why == cached::Publication::merged || why == cached::Publication::fullUpdate;
+  if (live && current.is<take_state::Synced>()) {
+    holder.setStateOf(withMerged(current, f.data, f.loadTime));
+    return;
+  }
+  holder.setStateOf(TakeState::synced(f.data, f.loadSource, f.loadTime));
+}
+
+void TakeStateController::fullUpdate(const TakeJson& take) {
+  try {
+    fullUpdate(Take::fromJson(take.json()));
+  } catch (...) {
+    takeHolderLog().warning("dropped a take full update of t-" + std::to_string(take.id()) + ": " +
+                            cached::failureText(std::current_exception()));
+  }
+}
+
+QCoro::Task<> TakeStateController::renameTake(std::string name) { return renameOf(task(), std::move(name)); }
+
+QCoro::Task<> TakeStateController::renameOf(Task t, std::string newName) {
+  log().finer("renaming " + name(t.id));
+  std::shared_ptr<RenderApiClient> api = t.container->read(renderApiClientProvider);
+  // Built outside the co_await: g++ 12 fails on a braced JSON literal inside one.
+  Json body = Json::object();
+  body["name"] = newName;
+  const Json reply = co_await api->updateTakeV2(t.id, std::move(body));
+  const Take renamed = Take::fromJson(reply);
+  if (t.gone()) co_return;
+  // Cached too: a later load from the cache must not bring the old name back.
+  std::shared_ptr<LocalCacheDatabase> db = co_await database(t);
+  if (t.gone()) co_return;
+  CachedRecordController::writeToCache(renamed, *db, renamed.updatedAt, nullptr, t.now());
+  const Instant now = t.now();
+  publish(t, [&](const TakeState&) { return TakeState::synced(renamed, LoadSource::network(), now); });
+  log().finer("done renaming " + name(t.id));
+}
+
+}  // namespace vorlane

@@ -1,0 +1,108 @@
+// Live partial updates of takes applied by their holders (read the cached copy, merge, parse,
+// write the cache, publish): 1,000 updates spread over 50 takes, against a raw parse of the same
+// cached bytes. Prints both rates and their ratio.
+
+#include <QCoreApplication>
+#include <QTemporaryDir>
+
+#include <chrono>
+#include <cstdio>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/platform/preferences_store.h"
+#include "app/state/directories/directory_providers.h"
+#include "app/state/platform/clock_providers.h"
+#include "app/state/platform/preferences_store_provider.h"
+#include "app/state/take/take_state_controller.h"
+#include "tests/support/run_task.h"
+
+using namespace vorlane;
+
+namespace {
+
+class TakeBenchNoDelay final : public Delay {
+ public:
+  QCoro::Task<> wait(Duration) override { co_return; }
+};
+
+// A take as the service sends it.
+Json takeBenchRecord(std::int64_t id) {
+  return Json{{"id", id},
+              {"uid", "tk_bench_" + std::to_string(id)},
+              {"sequence_number", id % 40},
+              {"content_version", 1},
+              {"composable_id", 301},
+              {"composable_version_id", 3011},
+              {"thumbnail_render_id", 8000 + id},
+              {"default_render_id", nullptr},
+              {"created_at", "2026-03-01T09:00:00.000Z"},
+              {"updated_at", "2026-03-02T10:00:00.000Z"},
+              {"status", {{"status_type", "ProcessingTakeStatus"}, {"message", "Processing frames"}}}};
+}
+
+double takeBenchRate(int count, std::chrono::steady_clock::duration took) {
+  return count / std::chrono::duration<double>(took).count();
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  QCoreApplication app(argc, argv);
+  QTemporaryDir folder;
+  state::Container c({state::overrideWithValue(localDatabaseDirectoryProvider, folder.path()),
+                      state::overrideWithValue(preferencesProvider, std::shared_ptr<PreferencesStore>(std::make_shared<QtPreferencesStore>(
+                                                                        folder.filePath("prefs.ini")))),
+                      state::overrideWithValue(delayProvider, std::shared_ptr<Delay>(std::make_shared<TakeBenchNoDelay>())),
+                      state::overrideWithValue(clockProvider, std::shared_ptr<Clock>(std::make_shared<SystemClock>()))});
+  std::shared_ptr<LocalCacheDatabase> db = fakes::runTask(state::awaitData(c, cacheDatabaseProvider));
+
+  constexpr int kTakes = 50, kUpdates = 1000;
+  std::vector<std::string> bytes;
+  std::vector<state::Subscription> subs;
+  int published = 0;
+  for (int i = 0; i < kTakes; ++i) {
+    const std::int64_t id = 7000 + i;
+    const Take take = Take::fromJson(takeBenchRecord(id));
+    TakeStateController::writeToCache(take, *db, take.updatedAt, Instant::fromCivil(2026, 3, 2));
+    bytes.push_back(db->takeWrappers().get(id)->data);
+    subs.push_back(c.listen(takeStateControllerProvider(id), [&](const auto&, const auto&) { ++published; }));
+  }
+  cached::RecordWork& work = *c.read(takeWorkProvider);
+  const auto drain = [&] {
+    while (work.update.running() > 0 || work.update.waiting() > 0) QCoreApplication::processEvents();
+  };
+  const auto updateOf = [](int i) {
+    return TakeDeltaUpdate{"bench", 7000 + i % kTakes,
+                           Json{{"sequence_number", i}, {"status", {{"status_type", "ProcessingTakeStatus"}, {"message", std::to_string(i)}}}}};
+  };
+  // Warm the statements.
+  c.notifier(takeStateControllerProvider(7000)).deltaUpdate(updateOf(-1));
+  drain();
+
+  const auto updatesStart = std::chrono::steady_clock::now();
+  for (int i = 0; i < kUpdates; ++i) {
+    c.notifier(takeStateControllerProvider(7000 + i % kTakes)).deltaUpdate(updateOf(i));
+    if (i % 64 == 63) drain();
+  }
+  drain();
+  const auto updatesTook = std::chrono::steady_clock::now() - updatesStart;
+
+  constexpr int kRounds = 20;
+  std::size_t keys = 0;
+  const auto parseStart = std::chrono::steady_clock::now();
+  for (int r = 0; r < kRounds; ++r) {
+    for (int i = 0; i < kUpdates; ++i) keys += json::parse(bytes[static_cast<std::size_t>(i % kTakes)]).size();
+  }
+  const auto parseTook = std::chrono::steady_clock::now() - parseStart;
+
+  const double updates = takeBenchRate(kUpdates, updatesTook), parses = takeBenchRate(kUpdates * kRounds, parseTook);
+  std::printf("takes: %d, record bytes: %zu, published: %d, keys: %zu\n", kTakes, bytes.front().size(), published,
+              keys / (kUpdates * kRounds));
+  std::printf("take partial updates applied: %.0f/s (expected >= 20000/s)\n", updates);
+  std::printf("raw parses of the same bytes: %.0f/s\n", parses);
+  std::printf("ratio: %.2fx (expected >= 0.25x)\n", updates / parses);
+  return 0;
+}

@@ -1,0 +1,256 @@
+#include "tools/fake_cloud/render_api_service.h"
+
+#include <QDir>
+#include <QFile>
+
+#include "tools/fake_cloud/account_directory.h"
+#include "tools/fake_cloud/rest_service.h"
+
+namespace vorlane::fake_cloud {
+
+namespace {
+
+constexpr int kCodeTakeNotFound = 40406;
+constexpr int kCodeRenderNotFound = 40407;
+constexpr int kCodeRenderInvalid = 42201;
+
+const QString kTakes = QStringLiteral("/render-api/v2/takes/");
+const QString kRenders = QStringLiteral("/render-api/v2/renders/");
+
+std::optional<std::vector<Json>> renderApiSeedList(const QString& dir, const char* name, QString* error) {
+  QFile file(QDir(dir).filePath(QString::fromLatin1(name)));
+  if (!file.exists()) return std::vector<Json>{};
+  if (!file.open(QIODevice::ReadOnly)) {
+    if (error) *error = QStringLiteral("cannot read %1: %2").arg(file.fileName(), file.errorString());
+    return std::nullopt;
+  }
+  const Json value = Json::parse(file.readAll().toStdString(), nullptr, false);
+  bool objects = value.is_array();
+  for (const Json& item : objects ? value : Json::array()) objects = objects && item.is_object() && item.contains("id");
+  if (!objects) {
+    if (error) *error = QStringLiteral("%1 is not a JSON list of records with ids").arg(file.fileName());
+    return std::nullopt;
+  }
+  return value.get<std::vector<Json>>();
+}
+
+// Decimal digits only, as the service's integer path parameters.
+std::optional<qint64> renderApiPathId(const QString& text) {
+  bool ok = false;
+  const qint64 id = text.toLongLong(&ok);
+  if (!ok || text.isEmpty() || !text.at(0).isDigit()) return std::nullopt;
+  return id;
+}
+
+HttpResponse renderApiIdInvalid(const char* name) {
+  return HttpResponse::json(
+      422, Json{{"detail", Json::array({{{"loc", Json::array({"path", name})},
+                                         {"msg", "value is not a valid integer"},
+                                         {"type", "type_error.integer"}}})}});
+}
+
+// Objects merge key by key; anything else replaces.
+void renderApiMerge(Json& into, const Json& diff) {
+  for (auto it = diff.begin(); it != diff.end(); ++it) {
+    if (it.value().is_object() && into.contains(it.key()) && into[it.key()].is_object()) {
+      renderApiMerge(into[it.key()], it.value());
+    } else {
+      into[it.key()] = it.value();
+    }
+  }
+}
+
+void renderApiUpsert(std::vector<Json>& records, const Json& record) {
+  for (Json& r : records) {
+    if (r["id"] == record["id"]) {
+      r = record;
+      return;
+    }
+  }
+  records.push_back(record);
+}
+
+}  // namespace
+
+bool RenderApiService::loadSeed(const QString& dir, QString* error) {
+  const auto takes = renderApiSeedList(dir, "takes.json", error);
+  const auto renders = takes ? renderApiSeedList(dir, "renders.json", error) : std::nullopt;
+  if (!renders) return false;
+  takes_ = *takes;
+  renders_ = *renders;
+  for (const Json& r : renders_) {
+    if (r["id"].is_number_integer()) nextRenderId_ = std::max(nextRenderId_, r["id"].get<qint64>() + 1);
+  }
+  return true;
+}
+
+bool RenderApiService::handles(const QString& path) { return path.startsWith(kTakes) || path.startsWith(kRenders); }
+
+Json* RenderApiService::record(std::vector<Json>& records, qint64 id) {
+  for (Json& r : records) {
+    if (r["id"].is_number() && r["id"].get<qint64>() == id) return &r;
+  }
+  return nullptr;
+}
+
+std::string RenderApiService::nowText() const { return core_.isoNow(); }
+
+int RenderApiService::pushEvent(const std::string& type, const Json& data) {
+  if (!push_) return 0;
+  Json match = Json::object();
+  match["correlation_id"] = data.value("correlation_id", Json());
+  const Json* owner = creatorOf(core_.state, core_.state.accountFirebaseUid);
+  match["owner_id"] = owner ? owner->value("id", Json()) : Json();
+  match["workspace_id"] = Json();
+  return push_(type, data, match);
+}
+
+HttpResponse RenderApiService::handle(const HttpRequest& request, const AuthUser& user) {
+  // Only the seeded account owns takes and renders; to anybody else they do not exist.
+  if (user.localId != core_.state.accountFirebaseUid) {
+    return request.path.startsWith(kTakes) ? backendErrorResponse(404, "Take not found", kCodeTakeNotFound)
+                                           : backendErrorResponse(404, "Render not found", kCodeRenderNotFound);
+  }
+  if (request.path.startsWith(kTakes)) return handleTake(request, request.path.mid(kTakes.size()));
+  return handleRender(request, request.path.mid(kRenders.size()));
+}
+
+HttpResponse RenderApiService::handleTake(const HttpRequest& request, const QString& rest) {
+  const std::string correlationId = request.queryItem(QStringLiteral("correlation_id")).toStdString();
+  for (const bool ws : {false, true}) {
+    const QString prefix = ws ? QStringLiteral("detail-ws/") : QStringLiteral("detail/");
+    if (!rest.startsWith(prefix)) continue;
+    const auto id = renderApiPathId(rest.mid(prefix.size()));
+    if (!id) return renderApiIdInvalid("take_id");
+    const Json* take = record(takes_, *id);
+    if (!take) return backendErrorResponse(404, "Take not found", kCodeTakeNotFound);
+    if (!ws) return HttpResponse::json(200, *take);
+    pushEvent("take-full-update", Json{{"correlation_id", correlationId}, {"take", *take}});
+    return HttpResponse::json(200, Json::object());
+  }
+  if (rest.endsWith(QLatin1String("/update"))) {
+    const auto id = renderApiPathId(rest.chopped(int(strlen("/update"))));
+    if (!id) return renderApiIdInvalid("take_id");
+    Json* take = record(takes_, *id);
+    if (!take) return backendErrorResponse(404, "Take not found", kCodeTakeNotFound);
+    const Json body = Json::parse(request.body.toStdString(), nullptr, false);
+    if (!body.is_object() || !body.contains("name") || !body["name"].is_string()) {
+      return HttpResponse::json(422, Json{{"detail", Json::array({{{"loc", Json::array({"body", "name"})},
+                                                                    {"msg", "field required"},
+                                                                    {"type", "value_error.missing"}}})}});
+    }
+    (*take)["name"] = body["name"];
+    (*take)["updated_at"] = nowText();
+    return HttpResponse::json(200, *take);
+  }
+  return HttpResponse::json(404, Json{{"detail", "Not Found"}});
+}
+
+HttpResponse RenderApiService::handleRender(const HttpRequest& request, const QString& rest) {
+  const std::string correlationId = request.queryItem(QStringLiteral("correlation_id")).toStdString();
+  if (rest == QLatin1String("create-video")) return createRender(request, true);
+  if (rest == QLatin1String("create-still")) return createRender(request, false);
+  for (const bool ws : {false, true}) {
+    const QString prefix = ws ? QStringLiteral("detail-ws/") : QStringLiteral("detail/");
+    if (!rest.startsWith(prefix)) continue;
+    const auto id = renderApiPathId(rest.mid(prefix.size()));
+    if (!id) return renderApiIdInvalid("render_id");
+    const Json* render = record(renders_, *id);
+    if (!render) return backendErrorResponse(404, "Render not found", kCodeRenderNotFound);
+    if (!ws) return HttpResponse::json(200, *render);
+    pushEvent("render-full-update", Json{{"correlation_id", correlationId}, {"render", *render}});
+    return HttpResponse::json(200, Json::object());
+  }
+  for (const char* command : {"/retry", "/cancel"}) {
+    if (!rest.endsWith(QLatin1String(command))) continue;
+    const auto id = renderApiPathId(rest.chopped(int(strlen(command))));
+    if (!id) return renderApiIdInvalid("render_id");
+    Json* render = record(renders_, *id);
+    if (!render) return backendErrorResponse(404, "Render not found", kCodeRenderNotFound);
+    const bool retry = std::string(command) == "/retry";
+    (*render)["status"] = Json{{"status_type", retry ? "QueuedRenderStatus" : "CancelledRenderStatus"}, {"message", nullptr}};
+    (*render)["updated_at"] = nowText();
+    return HttpResponse::json(200, *render);
+  }
+  return HttpResponse::json(404, Json{{"detail", "Not Found"}});
+}
+
+HttpResponse RenderApiService::createRender(const HttpRequest& request, bool video) {
+  const Json body = Json::parse(request.body.toStdString(), nullptr, false);
+  const auto missing = [](const char* key) {
+    return HttpResponse::json(422, Json{{"detail", Json::array({{{"loc", Json::array({"body", key})},
+                                                                  {"msg", "field required"},
+                                                                  {"type", "value_error.missing"}}})}});
+  };
+  if (!body.is_object()) return missing("take_id");
+  for (const char* key : {"take_id", "composable_version_id", "frame_start", "render_resolution", "render_frame_file_format"}) {
+    if (!body.contains(key)) return missing(key);
+  }
+  if (video && !body.contains("frame_end")) return missing("frame_end");
+  if (!video && body.contains("frame_end")) {
+    return backendErrorResponse(422, "A still render takes no frame_end", kCodeRenderInvalid);
+  }
+  if (!body["take_id"].is_number_integer() || !record(takes_, body["take_id"].get<qint64>())) {
+    return backendErrorResponse(404, "Take not found", kCodeTakeNotFound);
+  }
+  createBodies_.push_back(Json{{"path", video ? "create-video" : "create-still"}, {"body", body}});
+  // A new render shaped as the seeded ones of its kind, queued.
+  const std::string typeKey = video ? "VideoRenderType" : "StillRenderType";
+  Json render = Json::object();
+  for (const Json& r : renders_) {
+    if (r.contains("render_type") && r["render_type"].is_object() && r["render_type"].value("render_type_key", "") == typeKey) {
+      render = r;
+      break;
+    }
+  }
+  if (render.empty() && !renders_.empty()) render = renders_.front();
+  const qint64 id = nextRenderId_++;
+  const std::string now = nowText();
+  render["id"] = id;
+  render["uid"] = "rd_created_" + std::to_string(id);
+  render["take_id"] = body["take_id"];
+  render["composable_version_id"] = body["composable_version_id"];
+  render["created_at"] = now;
+  render["updated_at"] = now;
+  render["status"] = Json{{"status_type", "QueuedRenderStatus"}, {"message", nullptr}};
+  render["artifacts"] = Json::array();
+  renders_.push_back(render);
+  return HttpResponse::json(200, render);
+}
+
+std::optional<HttpResponse> RenderApiService::control(const QString& action, const Json& body) {
+  if (action == QLatin1String("render-api/records")) {
+    for (const char* kind : {"takes", "renders"}) {
+      if (!body.contains(kind)) continue;
+      for (const Json& r : body[kind]) {
+        if (!r.is_object() || !r.contains("id")) return HttpResponse::json(400, Json{{"error", "records need ids"}});
+        renderApiUpsert(std::string(kind) == "takes" ? takes_ : renders_, r);
+      }
+    }
+    return HttpResponse::json(200, Json{{"ok", true}});
+  }
+  if (action == QLatin1String("render-api/update")) {
+    const bool take = body.contains("take_id");
+    const qint64 id = body.at(take ? "take_id" : "render_id").get<qint64>();
+    Json* found = record(take ? takes_ : renders_, id);
+    if (!found) return HttpResponse::json(404, Json{{"error", "no such record"}});
+    const Json diff = body.value("diff", Json::object());
+    renderApiMerge(*found, diff);
+    const std::string push = body.value("push", std::string());
+    int reached = 0;
+    if (push_ && push == "full") {
+      reached = take ? pushEvent("take-full-update", Json{{"correlation_id", ""}, {"take", *found}})
+                     : pushEvent("render-full-update", Json{{"correlation_id", ""}, {"render", *found}});
+    } else if (push_ && push == "delta") {
+      reached = take ? pushEvent("take-delta-update", Json{{"correlation_id", ""}, {"take_id", id}, {"result_diff", diff}})
+                     : pushEvent("render-delta-update", Json{{"correlation_id", ""}, {"render_id", id}, {"result_diff", diff}});
+    }
+    return HttpResponse::json(200, Json{{"ok", true}, {"reached", reached}, {"record", *found}});
+  }
+  if (action == QLatin1String("render-api/state")) {
+    return HttpResponse::json(200, Json{{"ok", true}, {"created", createBodies_}});
+  }
+  return std::nullopt;
+}
+
+}  // namespace vorlane::fake_cloud

@@ -1,0 +1,56 @@
+#pragma once
+
+// The render service's take and render calls for the seeded account: take detail, detail-ws
+// (answers {} and pushes the take as a take full update), take update; render detail, detail-ws,
+// create-video, create-still, retry and cancel. Records come from data/takes.json and
+// data/renders.json when present (lists of the service's JSON records), and from the control call
+// "render-api/records".
+
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "tools/fake_cloud/cloud_state.h"
+#include "tools/fake_cloud/http_server.h"
+
+namespace vorlane::fake_cloud {
+
+class RenderApiService {
+ public:
+  // Sends an event to the streams whose filters match `match`; returns how many.
+  using Push = std::function<int(const std::string& type, const Json& data, const Json& match)>;
+
+  explicit RenderApiService(CloudCore& core) : core_(core) {}
+
+  // Reads the seed files of `dir` that exist; a file that is there but no list of records fails.
+  bool loadSeed(const QString& dir, QString* error);
+  void setPush(Push push) { push_ = std::move(push); }
+
+  static bool handles(const QString& path);
+  HttpResponse handle(const HttpRequest& request, const AuthUser& user);
+
+  // "render-api/records" {takes?: [...], renders?: [...]}: adds or replaces records by id.
+  // "render-api/update" {take_id | render_id, diff, push?: "full" | "delta"}: merges the diff into
+  // the record and pushes it, whole or as the diff.
+  // "render-api/state": the created renders' request bodies, in order.
+  std::optional<HttpResponse> control(const QString& action, const Json& body);
+
+ private:
+  HttpResponse handleTake(const HttpRequest& request, const QString& rest);
+  HttpResponse handleRender(const HttpRequest& request, const QString& rest);
+  HttpResponse createRender(const HttpRequest& request, bool video);
+  Json* record(std::vector<Json>& records, qint64 id);
+  std::string nowText() const;
+  // The seeded account's streams, and the run named by the correlation id.
+  int pushEvent(const std::string& type, const Json& data);
+
+  CloudCore& core_;
+  Push push_;
+  std::vector<Json> takes_;
+  std::vector<Json> renders_;
+  std::vector<Json> createBodies_;
+  qint64 nextRenderId_ = 9001;
+};
+
+}  // namespace vorlane::fake_cloud
