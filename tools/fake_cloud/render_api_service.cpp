@@ -73,10 +73,8 @@ void renderApiUpsert(std::vector<Json>& records, const Json& record) {
 }  // namespace
 
 bool RenderApiService::loadSeed(const QString& dir, QString* error) {
-  const auto takes = renderApiSeedList(dir, "takes.json", error);
-  const auto renders = takes ? renderApiSeedList(dir, "renders.json", error) : std::nullopt;
+  const auto renders = renderApiSeedList(dir, "renders.json", error);
   if (!renders) return false;
-  takes_ = *takes;
   renders_ = *renders;
   for (const Json& r : renders_) {
     if (r["id"].is_number_integer()) nextRenderId_ = std::max(nextRenderId_, r["id"].get<qint64>() + 1);
@@ -94,6 +92,12 @@ Json* RenderApiService::record(std::vector<Json>& records, qint64 id) {
 }
 
 std::string RenderApiService::nowText() const { return core_.isoNow(); }
+
+Json RenderApiService::served(const Json& take) const {
+  constexpr qint64 kValid = 24 * 3600;
+  if (!sign_) return take;
+  return signTakeFiles(take, sign_, kValid, core_.isoTime((core_.nowSeconds() + kValid) * 1000));
+}
 
 int RenderApiService::pushEvent(const std::string& type, const Json& data) {
   if (!push_) return 0;
@@ -122,16 +126,16 @@ HttpResponse RenderApiService::handleTake(const HttpRequest& request, const QStr
     if (!rest.startsWith(prefix)) continue;
     const auto id = renderApiPathId(rest.mid(prefix.size()));
     if (!id) return renderApiIdInvalid("take_id");
-    const Json* take = record(takes_, *id);
+    const Json* take = record(core_.state.takes, *id);
     if (!take) return backendErrorResponse(404, "Take not found", kCodeTakeNotFound);
-    if (!ws) return HttpResponse::json(200, *take);
-    pushEvent("take-full-update", Json{{"correlation_id", correlationId}, {"take", *take}});
+    if (!ws) return HttpResponse::json(200, served(*take));
+    pushEvent("take-full-update", Json{{"correlation_id", correlationId}, {"take", served(*take)}});
     return HttpResponse::json(200, Json::object());
   }
   if (rest.endsWith(QLatin1String("/update"))) {
     const auto id = renderApiPathId(rest.chopped(int(strlen("/update"))));
     if (!id) return renderApiIdInvalid("take_id");
-    Json* take = record(takes_, *id);
+    Json* take = record(core_.state.takes, *id);
     if (!take) return backendErrorResponse(404, "Take not found", kCodeTakeNotFound);
     const Json body = Json::parse(request.body.toStdString(), nullptr, false);
     if (!body.is_object() || !body.contains("name") || !body["name"].is_string()) {
@@ -141,7 +145,7 @@ HttpResponse RenderApiService::handleTake(const HttpRequest& request, const QStr
     }
     (*take)["name"] = body["name"];
     (*take)["updated_at"] = nowText();
-    return HttpResponse::json(200, *take);
+    return HttpResponse::json(200, served(*take));
   }
   return HttpResponse::json(404, Json{{"detail", "Not Found"}});
 }
@@ -190,7 +194,7 @@ HttpResponse RenderApiService::createRender(const HttpRequest& request, bool vid
   if (!video && body.contains("frame_end")) {
     return backendErrorResponse(422, "A still render takes no frame_end", kCodeRenderInvalid);
   }
-  if (!body["take_id"].is_number_integer() || !record(takes_, body["take_id"].get<qint64>())) {
+  if (!body["take_id"].is_number_integer() || !record(core_.state.takes, body["take_id"].get<qint64>())) {
     return backendErrorResponse(404, "Take not found", kCodeTakeNotFound);
   }
   createBodies_.push_back(Json{{"path", video ? "create-video" : "create-still"}, {"body", body}});
@@ -224,7 +228,7 @@ std::optional<HttpResponse> RenderApiService::control(const QString& action, con
       if (!body.contains(kind)) continue;
       for (const Json& r : body[kind]) {
         if (!r.is_object() || !r.contains("id")) return HttpResponse::json(400, Json{{"error", "records need ids"}});
-        renderApiUpsert(std::string(kind) == "takes" ? takes_ : renders_, r);
+        renderApiUpsert(std::string(kind) == "takes" ? core_.state.takes : renders_, r);
       }
     }
     return HttpResponse::json(200, Json{{"ok", true}});
@@ -232,20 +236,20 @@ std::optional<HttpResponse> RenderApiService::control(const QString& action, con
   if (action == QLatin1String("render-api/update")) {
     const bool take = body.contains("take_id");
     const qint64 id = body.at(take ? "take_id" : "render_id").get<qint64>();
-    Json* found = record(take ? takes_ : renders_, id);
+    Json* found = record(take ? core_.state.takes : renders_, id);
     if (!found) return HttpResponse::json(404, Json{{"error", "no such record"}});
     const Json diff = body.value("diff", Json::object());
     renderApiMerge(*found, diff);
     const std::string push = body.value("push", std::string());
     int reached = 0;
     if (push_ && push == "full") {
-      reached = take ? pushEvent("take-full-update", Json{{"correlation_id", ""}, {"take", *found}})
+      reached = take ? pushEvent("take-full-update", Json{{"correlation_id", ""}, {"take", served(*found)}})
                      : pushEvent("render-full-update", Json{{"correlation_id", ""}, {"render", *found}});
     } else if (push_ && push == "delta") {
       reached = take ? pushEvent("take-delta-update", Json{{"correlation_id", ""}, {"take_id", id}, {"result_diff", diff}})
                      : pushEvent("render-delta-update", Json{{"correlation_id", ""}, {"render_id", id}, {"result_diff", diff}});
     }
-    return HttpResponse::json(200, Json{{"ok", true}, {"reached", reached}, {"record", *found}});
+    return HttpResponse::json(200, Json{{"ok", true}, {"reached", reached}, {"record", take ? served(*found) : *found}});
   }
   if (action == QLatin1String("render-api/state")) {
     return HttpResponse::json(200, Json{{"ok", true}, {"created", createBodies_}});

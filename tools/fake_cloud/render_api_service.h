@@ -13,6 +13,7 @@
 
 #include "tools/fake_cloud/cloud_state.h"
 #include "tools/fake_cloud/http_server.h"
+#include "tools/fake_cloud/take_seed.h"
 
 namespace vorlane::fake_cloud {
 
@@ -23,9 +24,10 @@ class RenderApiService {
 
   explicit RenderApiService(CloudCore& core) : core_(core) {}
 
-  // Reads the seed files of `dir` that exist; a file that is there but no list of records fails.
+  // Reads the render seed of `dir` when there is one; a file that is no list of records fails.
   bool loadSeed(const QString& dir, QString* error);
   void setPush(Push push) { push_ = std::move(push); }
+  void setSign(SignFile sign) { sign_ = std::move(sign); }
 
   static bool handles(const QString& path);
   HttpResponse handle(const HttpRequest& request, const AuthUser& user);
@@ -42,12 +44,14 @@ class RenderApiService {
   HttpResponse createRender(const HttpRequest& request, bool video);
   Json* record(std::vector<Json>& records, qint64 id);
   std::string nowText() const;
+  // A take as served: its file addresses signed for a day.
+  Json served(const Json& take) const;
   // The seeded account's streams, and the run named by the correlation id.
   int pushEvent(const std::string& type, const Json& data);
 
   CloudCore& core_;
   Push push_;
-  std::vector<Json> takes_;
+  SignFile sign_;
   std::vector<Json> renders_;
   std::vector<Json> createBodies_;
   qint64 nextRenderId_ = 9001;
