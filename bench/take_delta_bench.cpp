@@ -18,6 +18,7 @@
 #include "app/state/platform/preferences_store_provider.h"
 #include "app/state/take/take_state_controller.h"
 #include "tests/support/run_task.h"
+#include "tools/fake_cloud/take_seed.h"
 
 using namespace vorlane;
 
@@ -28,19 +29,14 @@ class TakeBenchNoDelay final : public Delay {
   QCoro::Task<> wait(Duration) override { co_return; }
 };
 
-// A take as the service sends it.
+// The seeded still take as the service sends it, under another id.
 Json takeBenchRecord(std::int64_t id) {
-  return Json{{"id", id},
-              {"uid", "tk_bench_" + std::to_string(id)},
-              {"sequence_number", id % 40},
-              {"content_version", 1},
-              {"composable_id", 301},
-              {"composable_version_id", 3011},
-              {"thumbnail_render_id", 8000 + id},
-              {"default_render_id", nullptr},
-              {"created_at", "2026-03-01T09:00:00.000Z"},
-              {"updated_at", "2026-03-02T10:00:00.000Z"},
-              {"status", {{"status_type", "ProcessingTakeStatus"}, {"message", "Processing frames"}}}};
+  static const Json seeded = *fake_cloud::TakeSeed::fromDefaultData().take(fake_cloud::TakeSeed::kStillTakeId);
+  Json take = seeded;
+  take["id"] = id;
+  take["uid"] = "tk_bench_" + std::to_string(id);
+  take["sequence_number"] = id % 40;
+  return take;
 }
 
 double takeBenchRate(int count, std::chrono::steady_clock::duration took) {
@@ -76,7 +72,7 @@ int main(int argc, char** argv) {
   };
   const auto updateOf = [](int i) {
     return TakeDeltaUpdate{"bench", 7000 + i % kTakes,
-                           Json{{"sequence_number", i}, {"status", {{"status_type", "ProcessingTakeStatus"}, {"message", std::to_string(i)}}}}};
+                           Json{{"sequence_number", i}, {"name", "Take " + std::to_string(i)}}};
   };
   // Warm the statements.
   c.notifier(takeStateControllerProvider(7000)).deltaUpdate(updateOf(-1));

@@ -1,7 +1,7 @@
 #pragma once
 
-// Stand-ins for the holders of renders and processing jobs, which the event stream hands updates
-// to until those holders land. Each has the operations of the holder
+// The stand-in for the holder of processing jobs, which the event stream hands updates to until
+// that holder lands. Each has the operations of the holder
 // it stands for and counts what it was handed; one journal of the run keeps the latest hand-overs
 // (a bounded number: a long run must not grow it without end).
 
@@ -49,23 +49,6 @@ class RecordingHolder : public state::StateHolder<std::uint64_t> {
   std::string name_;
   std::int64_t key_;
 };
-
-// One record's receiver, keyed by its id; looking one up creates it. Both operations return at once.
-template <class Full, class Delta>
-class RecordUpdateReceiver final : public RecordingHolder {
- public:
-  explicit RecordUpdateReceiver(std::int64_t id, std::string name = {}) : RecordingHolder(std::move(name), id), id_(id) {}
-  std::int64_t id() const { return id_; }
-  void fullUpdate(const Full&) { keep("fullUpdate"); }
-  void deltaUpdate(const Delta&) { keep("deltaUpdate"); }
-
- private:
-  std::int64_t id_;
-};
-
-using RenderUpdateReceiver = RecordUpdateReceiver<RenderJson, RenderDeltaUpdate>;
-
-extern const state::NotifierFamily<RenderUpdateReceiver, std::int64_t> renderUpdateReceiverProvider;
 
 // The processing jobs' one holder of the run; returns at once.
 class ProcessingJobsUpdateReceiver final : public RecordingHolder {

@@ -12,6 +12,7 @@
 #include "app/state/credits/flow_optimistic_balance_controller.h"
 #include "app/state/me/me_controller.h"
 #include "app/state/placeholders/record_update_receivers.h"
+#include "app/state/render/render_state_controller.h"
 #include "app/state/take/take_state_controller.h"
 #include "app/state/platform/clock_providers.h"
 #include "app/state/platform/service_config_provider.h"
@@ -252,9 +253,9 @@ void SSEStateController::dispatch(const SSEEvent& event) {
   } else if (const auto* e = event.as<sse_event::TakeDeltaUpdate>()) {
     c.notifier(takeStateControllerProvider(e->data.takeId)).deltaUpdate(e->data);
   } else if (const auto* e = event.as<sse_event::RenderFullUpdate>()) {
-    c.notifier(renderUpdateReceiverProvider(e->data.render.id())).fullUpdate(e->data.render);
+    c.notifier(renderStateControllerProvider(e->data.render.id())).fullUpdate(e->data.render);
   } else if (const auto* e = event.as<sse_event::RenderDeltaUpdate>()) {
-    c.notifier(renderUpdateReceiverProvider(e->data.renderId)).deltaUpdate(e->data);
+    c.notifier(renderStateControllerProvider(e->data.renderId)).deltaUpdate(e->data);
   } else if (const auto* e = event.as<sse_event::JobsFullUpdate>()) {
     c.notifier(processingJobsUpdateReceiverProvider).updateFromSSE(e->data);
   } else if (const auto* e = event.as<sse_event::WorkspaceFullUpdate>()) {

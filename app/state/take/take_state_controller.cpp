@@ -17,15 +17,6 @@ namespace {
 
 Logger& takeHolderLog() { return Logger::get(TakeKind::kLoggerName); }
 
-// The take's own files in the dependency folder, with the kind word of its presence log line.
-struct TakeFiles {
-  std::vector<FileDownloadRequest> requests;
-  std::string kind;
-};
-
-// The least take record names no files; the record's file getters fill this in.
-TakeFiles takeFilesOf(const Take&) { return {}; }
-
 }  // namespace
 
 TakeState TakeStateController::build() {
@@ -45,13 +36,10 @@ QCoro::Task<> TakeKind::requestPush(state::Container& container, std::int64_t id
 }
 
 QCoro::Task<bool> TakeKind::extraNeedsRefresh(state::Container& container, std::int64_t id, Take take, Instant now) {
-  const TakeFiles files = takeFilesOf(take);
-  // A take without files (a placeholder, an unknown kind) is never downloaded and has nothing to expire.
-  if (files.requests.empty()) co_return false;
   const QString deps = container.read(depsPathProvider);
-  const bool downloaded = co_await DepHelpers::takeFilesPresent({}, files.requests, files.kind, deps);
+  const bool downloaded = co_await DepHelpers::takeIsDownloaded(take, std::nullopt, deps);
   if (downloaded) co_return false;
-  for (const FileDownloadRequest& dep : files.requests) {
+  for (const FileDownloadRequest& dep : DepHelpers::getTakeDeps(take, deps)) {
     if (dep.urlExpiresAt < now) {
       takeHolderLog().finer("t-" + std::to_string(id) + " dep=" + dep.checksum + std::string(getExtension(dep.fileType)) + " " +
                             now.toLocalText() + " > " + dep.urlExpiresAt.toLocalText());

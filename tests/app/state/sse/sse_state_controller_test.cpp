@@ -233,12 +233,12 @@ TEST_F(EventStream, EachKindReachesItsReceiverUnderItsKey) {
     const char* holderLine;  // a holder's line naming its key (the key follows)
   };
   const Case cases[] = {
-      // The sample is a take summary, no whole take: its holder drops it.
+      // The samples are no whole takes or renders: their holders drop them.
       {"take-full-update", nullptr, "fullUpdate", "take", nullptr, "dropped a take full update of t-"},
       // Nothing cached to merge into.
       {"take-delta-update", nullptr, "deltaUpdate", nullptr, "take_id", "take wrapper not found t-"},
-      {"render-full-update", "renderUpdateReceiverProvider", "fullUpdate", "render", nullptr, nullptr},
-      {"render-delta-update", "renderUpdateReceiverProvider", "deltaUpdate", nullptr, "render_id", nullptr},
+      {"render-full-update", nullptr, "fullUpdate", "render", nullptr, "dropped a render full update of r-"},
+      {"render-delta-update", nullptr, "deltaUpdate", nullptr, "render_id", "render wrapper not found r-"},
       {"jobs-full-update", "processingJobsUpdateReceiverProvider", "updateFromSSE", nullptr, nullptr, nullptr},
   };
   std::size_t expected = 0;

@@ -112,6 +112,7 @@ TEST_F(TakeFetch, RenameShowsAndCachesTheReturnedTakeAndAFailureLeavesTheStateAl
   EXPECT_EQ(Json::parse(sent.back().body.toStdString()), (Json{{"name", "Dusk pass"}}));
   const auto* s = state(id).as<take_state::Synced>();
   ASSERT_TRUE(s);
+  EXPECT_EQ(s->data.name, "Dusk pass");
   EXPECT_EQ(test::takeSource(state(id)), "network");
   // What the service answered is what a later load from the cache shows.
   ASSERT_TRUE(cached(id));

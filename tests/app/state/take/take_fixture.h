@@ -17,6 +17,7 @@
 #include "app/utils/logging.h"
 #include "tests/support/account_fixture.h"
 #include "tests/support/run_task.h"
+#include "tools/fake_cloud/take_seed.h"
 
 namespace vorlane::test {
 
@@ -25,19 +26,15 @@ inline const QString kTakeDetailWs = QStringLiteral("/render-api/v2/takes/detail
 inline constexpr std::int64_t kCourtyardTake = 7101;
 inline const Instant kTakeUpdatedAt = Instant::parseIso("2026-03-02T10:00:00.000Z");
 
-// A take as the service sends it.
+// The seeded still take as the service sends it, under another id.
 inline Json takeJson(std::int64_t id, Instant updatedAt = kTakeUpdatedAt, int sequence = 1) {
-  return Json{{"id", id},
-              {"uid", "tk_" + std::to_string(id)},
-              {"sequence_number", sequence},
-              {"content_version", 1},
-              {"composable_id", 301},
-              {"composable_version_id", 3011},
-              {"thumbnail_render_id", nullptr},
-              {"default_render_id", nullptr},
-              {"created_at", "2026-03-01T09:00:00.000Z"},
-              {"updated_at", updatedAt.toIso()},
-              {"status", {{"status_type", "DefaultTakeStatus"}, {"message", nullptr}}}};
+  static const Json seeded = *fake_cloud::TakeSeed::fromDefaultData().take(fake_cloud::TakeSeed::kStillTakeId);
+  Json take = seeded;
+  take["id"] = id;
+  take["uid"] = "tk_" + std::to_string(id);
+  take["sequence_number"] = sequence;
+  take["updated_at"] = updatedAt.toIso();
+  return take;
 }
 
 struct TakeHolders : ::testing::Test {

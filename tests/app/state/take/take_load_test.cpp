@@ -2,6 +2,10 @@
 // table over the holder's state, the cached copy's age, the list page's source and time, and the
 // behaviour the caller passes; then the fetching-ids guard.
 
+#include <QFile>
+
+#include "app/data_models/composables/dep_helpers.h"
+#include "app/state/directories/directory_providers.h"
 #include "tests/app/state/take/take_fixture.h"
 
 using namespace vorlane;
@@ -155,7 +159,8 @@ TEST_F(TakeLoad, EachStateCacheAndBehaviourPublishesAndRequestsAsTheTableSays) {
       const auto after = cached(id);
       EXPECT_EQ(after.has_value(), row.request == Request::rest);
       if (after) {
-        EXPECT_EQ(Take::fromJson(Json::parse(after->data)), Take::fromJson(data));
+        ASSERT_TRUE(state(id).dataOrNull());
+        EXPECT_EQ(Take::fromJson(Json::parse(after->data)), *state(id).dataOrNull());
       }
     }
   }
@@ -183,6 +188,50 @@ TEST_F(TakeLoad, OneFetchPerTakeAcrossBothQueuesAndANotMountedHolderLoadsNothing
   ASSERT_TRUE(settle());
   EXPECT_TRUE(logged("WARNING take_state_controller: t-7300 not mounted"));
   EXPECT_EQ(f.requests(test::kTakeDetail + "7300"), 0);
+}
+
+}  // namespace
+
+namespace {
+
+using TakeFiles = test::TakeHolders;
+
+// A take that is not on disk needs fresh addresses once one of its files' has expired; one whose
+// files are all in the dependency folder does not.
+TEST_F(TakeFiles, ExpiredAddressesOfFilesNotOnDiskAskForAFreshTake) {
+  const std::int64_t id = test::kCourtyardTake;
+  const QString detail = test::kTakeDetail + QString::number(id);
+  Json data = test::takeJson(id);
+  // The backplate's address expired an hour before the load.
+  data["take_type"]["still_ar_backplate_download_expire"] = (test::kTakeUpdatedAt + 1h).toIso();
+  const Take take = Take::fromJson(data);
+  struct Row {
+    const char* name;
+    bool onDisk;
+    bool refresh;
+  };
+  for (const Row& row : {Row{"not downloaded", false, true}, Row{"downloaded", true, false}}) {
+    SCOPED_TRACE(row.name);
+    restartAt(test::kTakeUpdatedAt + 2h);
+    db().clearAll();
+    putCache(data, f.time->now() - 1s);
+    const QString deps = c->read(depsPathProvider);
+    for (const FileDownloadRequest& dep : DepHelpers::getTakeDeps(take, deps)) {
+      const QString file = DepHelpers::depPath(dep, deps);
+      if (row.onDisk) {
+        QFile out(file);
+        ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+      } else {
+        QFile::remove(file);
+      }
+    }
+    logs.clear();
+    const int before = f.requests(detail);
+    holder(id).load(takeEager60(L, test::kTakeUpdatedAt, false));
+    ASSERT_TRUE(settle());
+    EXPECT_EQ(f.requests(detail) - before, row.refresh ? 1 : 0);
+    EXPECT_EQ(logged("t-7101 dep=HUY36SjCfJfEqxsBYsHYUw==.png"), row.refresh);
+  }
 }
 
 }  // namespace
