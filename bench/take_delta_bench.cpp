@@ -94,6 +94,27 @@ int main(int argc, char** argv) {
   }
   const auto parseTook = std::chrono::steady_clock::now() - parseStart;
 
+  // Where an update's time goes, step by step on one take.
+  constexpr int kSteps = 1000;
+  std::chrono::steady_clock::duration tRead{}, tParse{}, tMerge{}, tRecord{}, tWrite{};
+  for (int i = 0; i < kSteps; ++i) {
+    const auto t0 = std::chrono::steady_clock::now();
+    const auto wrapper = db->takeWrappers().get(7001);
+    const auto t1 = std::chrono::steady_clock::now();
+    Json base = json::parse(wrapper->data);
+    const auto t2 = std::chrono::steady_clock::now();
+    Json merged = deepMerge(std::move(base), updateOf(i).resultDiff);
+    const auto t3 = std::chrono::steady_clock::now();
+    const Take parsed = Take::fromJson(merged);
+    const auto t4 = std::chrono::steady_clock::now();
+    TakeStateController::writeToCache(parsed, *db, std::nullopt, Instant());
+    const auto t5 = std::chrono::steady_clock::now();
+    tRead += t1 - t0, tParse += t2 - t1, tMerge += t3 - t2, tRecord += t4 - t3, tWrite += t5 - t4;
+  }
+  const auto us = [&](std::chrono::steady_clock::duration d) { return std::chrono::duration<double, std::micro>(d).count() / kSteps; };
+  std::printf("per update, us: read %.1f, parse %.1f, merge %.1f, record %.1f, write (serialize, derive, put) %.1f\n", us(tRead),
+              us(tParse), us(tMerge), us(tRecord), us(tWrite));
+
   const double updates = takeBenchRate(kUpdates, updatesTook), parses = takeBenchRate(kUpdates * kRounds, parseTook);
   std::printf("takes: %d, record bytes: %zu, published: %d, keys: %zu\n", kTakes, bytes.front().size(), published,
               keys / (kUpdates * kRounds));

@@ -252,7 +252,8 @@ TEST_F(EventStream, EachKindReachesItsReceiverUnderItsKey) {
     ASSERT_EQ(f.cloud->pushEvent(k.type, data, {{"owner_id", 1001}}), 1);
     if (k.holderLine) {
       const std::string line = k.holderLine + std::to_string(key);
-      EXPECT_TRUE(settle([&] { return logged(line); })) << line;
+      // The clock moves: a render's partial update waits before it applies.
+      EXPECT_TRUE(f.pumpUntil([&] { return logged(line); }, 400)) << line;
       continue;
     }
     ++expected;
@@ -346,7 +347,7 @@ TEST_F(EventStream, BadEventsCostOneEventAndOneReportPerKindAndConnection) {
                      {{"owner_id", 1001}});
   f.cloud->pushEvent("take-delta-update", {{"correlation_id", "c"}, {"take_id", 7}, {"result_diff", Json::object()}},
                      {{"owner_id", 1001}});
-  ASSERT_TRUE(settle([&] { return journal().size() == 1; }));
+  ASSERT_TRUE(settle([&] { return logged("take wrapper not found t-7"); }));
   // One "data" report and one "parse" report; the stream stays as it was.
   EXPECT_EQ(f.crashes->captured.size(), before + 2);
   EXPECT_TRUE(stream().is<sse_state::Connected>());
@@ -493,7 +494,11 @@ TEST_F(EventStream, TwoAccountsNeverReceiveEachOthersRecords) {
     f.cloud->pushEvent(type, test::samplePayload(type));
   }
   ASSERT_TRUE(f.pumpUntil([&] { return c->read(meProvider).backendDataOrNull()->bio == "ada's news"; }));
-  EXPECT_FALSE(journal().empty());
+  // Ada's render holder was handed the render (and dropped it, a sample being no whole render);
+  // bo's was handed nothing.
+  EXPECT_EQ(std::count_if(logs.begin(), logs.end(),
+                          [](const std::string& l) { return l.find("dropped a render full update of r-8001") != std::string::npos; }),
+            1);
   EXPECT_EQ(bo->read(recordedUpdateJournalProvider), 0u);
   EXPECT_EQ(bo->read(meProvider).backendDataOrNull()->bio.value_or(""), boBio);
   // Bo's sign-in renewed nothing of ada's: each stream names its own run id.
