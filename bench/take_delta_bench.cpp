@@ -94,9 +94,10 @@ int main(int argc, char** argv) {
   }
   const auto parseTook = std::chrono::steady_clock::now() - parseStart;
 
+  std::size_t stepKeys = 0;
   // Where an update's time goes, step by step on one take.
   constexpr int kSteps = 1000;
-  std::chrono::steady_clock::duration tRead{}, tParse{}, tMerge{}, tRecord{}, tWrite{};
+  std::chrono::steady_clock::duration tRead{}, tParse{}, tMerge{}, tRecord{}, tWrite{}, tDump{}, tDerive{};
   for (int i = 0; i < kSteps; ++i) {
     const auto t0 = std::chrono::steady_clock::now();
     const auto wrapper = db->takeWrappers().get(7001);
@@ -109,15 +110,20 @@ int main(int argc, char** argv) {
     const auto t4 = std::chrono::steady_clock::now();
     TakeStateController::writeToCache(parsed, *db, std::nullopt, Instant());
     const auto t5 = std::chrono::steady_clock::now();
-    tRead += t1 - t0, tParse += t2 - t1, tMerge += t3 - t2, tRecord += t4 - t3, tWrite += t5 - t4;
+    const std::string text = parsed.toJson().dump();
+    const auto t6 = std::chrono::steady_clock::now();
+    // What the collection's put does again to derive the status kind.
+    stepKeys += json::parse(text).size();
+    const auto t7 = std::chrono::steady_clock::now();
+    tRead += t1 - t0, tParse += t2 - t1, tMerge += t3 - t2, tRecord += t4 - t3, tWrite += t5 - t4, tDump += t6 - t5, tDerive += t7 - t6;
   }
   const auto us = [&](std::chrono::steady_clock::duration d) { return std::chrono::duration<double, std::micro>(d).count() / kSteps; };
-  std::printf("per update, us: read %.1f, parse %.1f, merge %.1f, record %.1f, write (serialize, derive, put) %.1f\n", us(tRead),
-              us(tParse), us(tMerge), us(tRecord), us(tWrite));
+  std::printf("per update, us: read %.1f, parse %.1f, merge %.1f, record %.1f, write %.1f (of it: serialize %.1f, status re-parse %.1f)\n",
+              us(tRead), us(tParse), us(tMerge), us(tRecord), us(tWrite), us(tDump), us(tDerive));
 
   const double updates = takeBenchRate(kUpdates, updatesTook), parses = takeBenchRate(kUpdates * kRounds, parseTook);
   std::printf("takes: %d, record bytes: %zu, published: %d, keys: %zu\n", kTakes, bytes.front().size(), published,
-              keys / (kUpdates * kRounds));
+              (keys / (kUpdates * kRounds) + stepKeys / kSteps) / 2);
   std::printf("take partial updates applied: %.0f/s (expected >= 20000/s)\n", updates);
   std::printf("raw parses of the same bytes: %.0f/s\n", parses);
   std::printf("ratio: %.2fx (expected >= 0.25x)\n", updates / parses);

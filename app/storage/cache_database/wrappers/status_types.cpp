@@ -16,7 +16,10 @@ namespace {
 // The kind text of the variant, not the text read: an unrecognised status_type is "unknown".
 template <typename Status>
 std::string statusTypeFromData(const std::string& data, const char* record) {
-  const Json json = Json::parse(data);
+  // Every put derives it: build the status alone, skip the rest of the record.
+  const Json json = Json::parse(data, [](int depth, Json::parse_event_t event, Json& parsed) {
+    return !(depth == 1 && event == Json::parse_event_t::key && parsed != "status");
+  });
   if (!json.is_object() || !json.contains("status") || !json["status"].is_object()) {
     throw std::invalid_argument(std::string(record) + " data has no status object");
   }
