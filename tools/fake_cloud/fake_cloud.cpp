@@ -22,6 +22,7 @@
 #include "tools/fake_cloud/gateway_control.h"
 #include "tools/fake_cloud/graphql_service.h"
 #include "tools/fake_cloud/http_server.h"
+#include "tools/fake_cloud/render_media.h"
 #include "tools/fake_cloud/rest_service.h"
 #include "tools/fake_cloud/storage_service.h"
 
@@ -335,6 +336,7 @@ bool FakeCloud::start(QString* error) {
   if (d_->server) return true;
   const QString dir = d_->options.dataDir.isEmpty() ? defaultDataDir() : d_->options.dataDir;
   if (!d_->core.state.loadSeed(dir, error) || !d_->composables.loadSeed(dir, error)) return false;
+  render_media::store(d_->core.state);  // without ffmpeg at build time there are none
   d_->server = std::make_unique<HttpServer>([this](HttpExchange* exchange) { d_->handle(exchange); });
   if (!d_->server->listen(d_->options.port)) {
     if (error) *error = QStringLiteral("cannot listen on 127.0.0.1:%1").arg(d_->options.port);
@@ -534,6 +536,10 @@ std::optional<QString> FakeCloud::uploadedKey(const QString& slotUid) const {
 
 QString FakeCloud::signedDownloadUrl(const QString& key, qint64 validSeconds) const {
   return QString::fromStdString(d_->storage.signedDownloadUrl(key.toStdString(), validSeconds));
+}
+
+QString FakeCloud::signedFolderUrl(const QString& folder, const QString& key, qint64 validSeconds) const {
+  return QString::fromStdString(d_->storage.signedFolderUrl(folder.toStdString(), key.toStdString(), validSeconds));
 }
 
 Json FakeCloud::loginToken(const QString& uidOrToken) const {

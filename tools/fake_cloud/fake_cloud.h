@@ -138,6 +138,9 @@ class FakeCloud : public QObject {
   // Storage key of the file uploaded through an upload slot, once it has been posted.
   std::optional<QString> uploadedKey(const QString& slotUid) const;
   QString signedDownloadUrl(const QString& key, qint64 validSeconds = 3600) const;
+  // `key` signed by a policy for its whole folder (a key prefix ending in "/"); the render
+  // videos' HLS folder (render_media.h) is read this way, with the query's values as cookies.
+  QString signedFolderUrl(const QString& folder, const QString& key, qint64 validSeconds = 3600) const;
   Json loginToken(const QString& uidOrToken) const;  // null when unknown
   // Every ID, refresh and custom token the sign-in service issued, oldest first: {kind, token, uid}.
   Json issuedTokens() const;
