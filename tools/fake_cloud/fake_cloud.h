@@ -141,6 +141,9 @@ class FakeCloud : public QObject {
   // `key` signed by a policy for its whole folder (a key prefix ending in "/"); the render
   // videos' HLS folder (render_media.h) is read this way, with the query's values as cookies.
   QString signedFolderUrl(const QString& folder, const QString& key, qint64 validSeconds = 3600) const;
+  // A seeded take (take_seed.h) as the service sends it, its files at signed addresses; null
+  // when unknown.
+  Json seededTake(qint64 id, qint64 validSeconds = 24 * 3600) const;
   Json loginToken(const QString& uidOrToken) const;  // null when unknown
   // Every ID, refresh and custom token the sign-in service issued, oldest first: {kind, token, uid}.
   Json issuedTokens() const;
