@@ -40,6 +40,8 @@ struct FakeCloudOptions {
   // >= 0: a login token is approved this long after a stream starts waiting for its verification.
   int approveLoginsAfterMs = -1;
   QString apiKey = QStringLiteral("fake-api-key");  // the sign-in service's "key" parameter
+  // The renders of renders.json with real files behind their addresses (render_seed.h).
+  bool seedRenders = false;
 };
 
 // A local stand-in for the cloud service on 127.0.0.1, one port for every host: GraphQL, REST,
@@ -138,6 +140,8 @@ class FakeCloud : public QObject {
   // Storage key of the file uploaded through an upload slot, once it has been posted.
   std::optional<QString> uploadedKey(const QString& slotUid) const;
   QString signedDownloadUrl(const QString& key, qint64 validSeconds = 3600) const;
+  // A seeded render's record as the service holds it, with its signed addresses; null when unknown.
+  Json seededRender(qint64 id) const;
   Json loginToken(const QString& uidOrToken) const;  // null when unknown
   // Every ID, refresh and custom token the sign-in service issued, oldest first: {kind, token, uid}.
   Json issuedTokens() const;

@@ -36,6 +36,7 @@ int main(int argc, char* argv[]) {
   }
   options.port = static_cast<quint16>(portValue);
   options.dataDir = parser.value(data);
+  options.seedRenders = true;
   options.heartbeatIntervalMs = parser.value(heartbeat).toInt(&ok);
   if (!ok || options.heartbeatIntervalMs < 0) {
     std::fprintf(stderr, "vorlane-fake-cloud: --heartbeat-interval needs a number of milliseconds\n");

@@ -1,0 +1,44 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+#include <functional>
+#include <map>
+#include <optional>
+#include <string>
+
+#include "tools/fake_cloud/cloud_state.h"
+
+namespace vorlane::fake_cloud {
+
+// The seeded renders: the wire records of data/renders.json, each artifact backed by a real file
+// in the storage service. The seed names its takes by id only (9001 a video take, 9002 a still
+// take) and its scene version 3101.
+//
+// Files by artifact kind: JPG frames of a colour test pattern, a one-frame EXR and a zip of three
+// EXR frames, a PCM WAV tone, an H.264 MP4 and an HLS playlist with its MPEG-TS segments beside it
+// in one folder (its segments are fetched with cookies). ffmpeg makes the media once a process.
+using SignUrl = std::function<std::string(const std::string& key, qint64 validSeconds)>;
+
+// How long the addresses that FakeCloud's start signs stay valid.
+inline constexpr qint64 kRenderSeedValidSeconds = 3600;
+
+// Reads `dataDir`/renders.json, stores the file of every artifact under the key its seed address
+// names ("renders/9101/video.mp4"), and writes the file's checksum, a signed address valid for
+// `validSeconds` and its expiry into the record. The records replace core.state.renders. On
+// failure says why and changes nothing.
+bool seedRenders(CloudCore& core, const QString& dataDir, const SignUrl& sign, qint64 validSeconds, QString* error);
+
+// The seeded render `id`, or null.
+const Json* seededRender(const CloudState& state, qint64 id);
+Json* seededRender(CloudState& state, qint64 id);
+
+// The media files the seed uses, by file name ("video.mp4", "hls_hq/hls_hq0.ts", "frame_0001.exr"),
+// for tests that need a real file of a kind; nullopt (and `error`) when ffmpeg could not make them.
+std::optional<std::map<QString, QByteArray>> renderSeedMedia(QString* error);
+
+// "1B2M2Y8AsgTpgAmY7PhCfg==": Base64 of the MD5 of `bytes`, the service's file checksum.
+std::string renderSeedChecksum(const QByteArray& bytes);
+
+}  // namespace vorlane::fake_cloud
