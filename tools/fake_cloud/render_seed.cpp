@@ -234,6 +234,63 @@ bool seedRenders(CloudCore& core, const QString& dataDir, const SignUrl& sign, q
   return true;
 }
 
+namespace {
+
+const Json* renderSeedThumbnail(const Json& render) {
+  if (!render.contains("artifacts") || !render["artifacts"].is_array()) return nullptr;
+  for (const Json& a : render["artifacts"]) {
+    if (a.value("artifact_type", Json::object()).value("type_key", std::string()) == "ThumbnailRenderArtifactType") return &a;
+  }
+  return nullptr;
+}
+
+Json renderSeedPeekOf(const Json& render, Json status) {
+  const Json* thumbnail = renderSeedThumbnail(render);
+  return Json{{"id", render["id"]},
+              {"uid", render["uid"]},
+              {"created_at", render["created_at"]},
+              {"updated_at", render["updated_at"]},
+              {"thumbnail_download_url", thumbnail ? (*thumbnail)["download_url"] : Json()},
+              {"thumbnail_download_expire", thumbnail ? (*thumbnail)["download_expire"] : Json()},
+              {"aspect_ratio_as_fraction", render["aspect_ratio_as_fraction"]},
+              {"render_type_key", render["render_type"].value("render_type_key", std::string("unknown"))},
+              {"render_duration_seconds", render.value("render_duration_seconds", Json())},
+              {"status", std::move(status)},
+              {"owner_id", render.value("owner_id", Json())}};
+}
+
+}  // namespace
+
+Json renderSeedGqlPeek(const Json& render) {
+  const Json& status = render["status"];
+  Json gqlStatus{{"__typename", status.value("status_type", std::string("DefaultRenderStatus"))},
+                 {"message", status.value("message", Json())}};
+  for (const char* key : {"rendered_frames", "total_frames", "error", "stack_trace"}) {
+    if (status.contains(key)) gqlStatus[key] = status[key];
+  }
+  Json peek{{"__typename", "RenderPeek"}};
+  peek.update(renderSeedPeekOf(render, std::move(gqlStatus)));
+  return peek;
+}
+
+Json renderSeedPeekJson(const Json& render) {
+  Json peek = renderSeedPeekOf(render, render["status"]);
+  peek.erase("thumbnail_download_expire");
+  return peek;
+}
+
+Json renderSeedGqlArtifacts(const Json& render) {
+  Json out = Json::array();
+  for (const Json& a : render.value("artifacts", Json::array())) {
+    out.push_back(Json{{"__typename", "RenderArtifact"},
+                       {"artifact_type", {{"__typename", a["artifact_type"].value("type_key", std::string())}, {"message", nullptr}}},
+                       {"download_url", a["download_url"]},
+                       {"download_expire", a["download_expire"]},
+                       {"checksum", a["checksum"]}});
+  }
+  return out;
+}
+
 const Json* seededRender(const CloudState& state, qint64 id) {
   for (const Json& r : state.renders) {
     if (r["id"].is_number_integer() && r["id"].get<qint64>() == id) return &r;

@@ -34,6 +34,13 @@ bool seedRenders(CloudCore& core, const QString& dataDir, const SignUrl& sign, q
 const Json* seededRender(const CloudState& state, qint64 id);
 Json* seededRender(CloudState& state, qint64 id);
 
+// A render's summary as the GraphQL API answers it in render feeds and render jobs (fragment
+// RenderPeek, with "__typename" on it and its status), and as job records carry it in JSON.
+Json renderSeedGqlPeek(const Json& render);
+Json renderSeedPeekJson(const Json& render);
+// A render's artifacts as the BatchExportTake query answers them.
+Json renderSeedGqlArtifacts(const Json& render);
+
 // The media files the seed uses, by file name ("video.mp4", "hls_hq/hls_hq0.ts", "frame_0001.exr"),
 // for tests that need a real file of a kind; nullopt (and `error`) when ffmpeg could not make them.
 std::optional<std::map<QString, QByteArray>> renderSeedMedia(QString* error);

@@ -7,6 +7,9 @@
 #include <QUrlQuery>
 
 #include "app/data_models/renders/render.h"
+#include "app/data_models/renders/render_peek.h"
+#include "gql/renders/render_peek.h"
+#include "gql/takes/batch_export_take.h"
 #include "tools/fake_cloud/render_seed.h"
 
 namespace vorlane::fake_cloud::testing {
@@ -83,6 +86,29 @@ TEST_F(RenderSeedTest, TheApplicationReadsEverySeededRender) {
   EXPECT_EQ(Render::fromJson(cloud->seededRender(9104)).status,
             RenderStatus::failedStatus(RenderErrorType::timeout(), std::nullopt, "The render timed out."));
   EXPECT_EQ(Render::fromJson(cloud->seededRender(9106)).status, RenderStatus::queuedForVodPackaging());
+}
+
+TEST_F(RenderSeedTest, PeeksAndExportArtifactsAgreeWithTheRecord) {
+  for (const qint64 id : {9101, 9102, 9103, 9104, 9105, 9106}) {
+    SCOPED_TRACE(id);
+    const Json seeded = cloud->seededRender(id);
+    const Render render = Render::fromJson(seeded);
+    const RenderPeek fromApi = RenderPeek::fromGql(*gql::GRenderPeekData::fromJson(renderSeedGqlPeek(seeded)));
+    EXPECT_EQ(RenderPeek::fromJson(renderSeedPeekJson(seeded)), fromApi);
+    EXPECT_EQ(fromApi.id, render.id);
+    EXPECT_EQ(fromApi.updatedAt, render.updatedAt);
+    EXPECT_EQ(fromApi.status, render.status);
+    EXPECT_EQ(fromApi.renderTypeKey, render.renderType.text());
+    EXPECT_EQ(fromApi.thumbnailDownloadUrl.has_value(), id != 9103 && id != 9104);
+
+    const auto data = gql::GBatchExportTakeReq::parseData(Json{{"batchExportTake", {{"artifacts", renderSeedGqlArtifacts(seeded)}}}});
+    const auto& artifacts = data->batchExportTake().artifacts();
+    ASSERT_EQ(artifacts.size(), render.artifacts.size());
+    for (std::size_t i = 0; i < artifacts.size(); ++i) {
+      EXPECT_EQ(RenderArtifact::fromGql(artifacts[i]), render.artifacts[i]);
+      EXPECT_EQ(RenderArtifact::fromGql(artifacts[i]).artifactType.text(), render.artifacts[i].artifactType.text());
+    }
+  }
 }
 
 TEST_F(RenderSeedTest, PlaylistSegmentsLieBesideItAndOpenWithCookies) {
