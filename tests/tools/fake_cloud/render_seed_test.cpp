@@ -138,7 +138,7 @@ TEST_F(RenderSeedTest, PlaylistSegmentsLieBesideItAndOpenWithCookies) {
   EXPECT_EQ(folder.section('/', -1), QStringLiteral("hls_hq"));
 }
 
-TEST(RenderSeed, RecordsReadAsTheServiceSendsThemAndBadSeedsFailTheStart) {
+TEST(RenderSeed, SeedsItCannotBackFailTheStart) {
   QString error;
   const auto media = renderSeedMedia(&error);
   ASSERT_TRUE(media) << error.toStdString();
