@@ -13,8 +13,9 @@
 namespace vorlane::fake_cloud {
 
 // The seeded renders: the wire records of data/renders.json, each artifact backed by a real file
-// in the storage service. The seed names its takes by id only (9001 a video take, 9002 a still
-// take) and its scene version 3101.
+// in the storage service. They render the seeded takes (take_seed.h) of scene version 3101: 9101
+// (finished video), 9103 (rendering), 9105 (thumbnail) and 9106 (waiting for VOD packaging) the
+// video take 7002; 9102 (finished still) and 9104 (failed) the still take 7001.
 //
 // Files by artifact kind: JPG frames of a colour test pattern, a one-frame EXR and a zip of three
 // EXR frames, a PCM WAV tone, an H.264 MP4 and an HLS playlist with its MPEG-TS segments beside it

@@ -11,6 +11,7 @@
 #include "gql/renders/render_peek.h"
 #include "gql/takes/batch_export_take.h"
 #include "tools/fake_cloud/render_seed.h"
+#include "tools/fake_cloud/take_seed.h"
 
 namespace vorlane::fake_cloud::testing {
 namespace {
@@ -46,12 +47,20 @@ bool renderSeedLooksLike(const std::string& typeKey, const QByteArray& b) {
 
 TEST_F(RenderSeedTest, EveryArtifactAddressServesItsFileWithTheRecordsChecksum) {
   const qint64 ids[] = {9101, 9102, 9103, 9104, 9105, 9106};
+  const TakeSeed takes = TakeSeed::fromDefaultData();
   int files = 0;
   for (const qint64 id : ids) {
     const Json render = cloud->seededRender(id);
     ASSERT_TRUE(render.is_object()) << id;
     EXPECT_EQ(render["composable_version_id"], 3101);
-    EXPECT_TRUE(render["take_id"] == 9001 || render["take_id"] == 9002) << id;
+    // Video renders of the seeded video take, still ones of the still take.
+    const bool video = render["render_type"]["render_type_key"] != "StillRenderType";
+    EXPECT_EQ(render["take_id"], video ? TakeSeed::kVideoTakeId : TakeSeed::kStillTakeId) << id;
+    const Json* take = takes.take(render["take_id"].get<qint64>());
+    ASSERT_NE(take, nullptr);
+    EXPECT_EQ(render["take_sequence_number"], (*take)["sequence_number"]);
+    EXPECT_EQ(render["take_name"], take->value("name", Json()));
+    EXPECT_EQ(render["composable_version_id"], (*take)["composable_version_id"]);
     for (const Json& a : render["artifacts"]) {
       const std::string kind = a["artifact_type"]["type_key"].get<std::string>();
       SCOPED_TRACE(std::to_string(id) + " " + kind);
