@@ -24,6 +24,7 @@
 #include "tools/fake_cloud/graphql_service.h"
 #include "tools/fake_cloud/http_server.h"
 #include "tools/fake_cloud/render_media.h"
+#include "tools/fake_cloud/render_seed.h"
 #include "tools/fake_cloud/rest_service.h"
 #include "tools/fake_cloud/storage_service.h"
 #include "tools/fake_cloud/take_seed.h"
@@ -350,6 +351,11 @@ bool FakeCloud::start(QString* error) {
     return false;
   }
   d_->core.baseUrl = baseUrl().toString();
+  const SignUrl sign = [this](const std::string& key, qint64 valid) { return d_->storage.signedDownloadUrl(key, valid); };
+  if (d_->options.seedRenders && !seedRenders(d_->core, dir, sign, kRenderSeedValidSeconds, error)) {
+    stop();
+    return false;
+  }
   d_->gateway->setHeartbeatInterval(d_->options.heartbeatIntervalMs);
   return true;
 }
@@ -538,6 +544,11 @@ std::optional<QString> FakeCloud::uploadedKey(const QString& slotUid) const {
   const auto it = d_->core.state.uploadSlots.find(slotUid.toStdString());
   if (it == d_->core.state.uploadSlots.end() || !it->second.consumedSize) return std::nullopt;
   return QString::fromStdString(it->second.key);
+}
+
+Json FakeCloud::seededRender(qint64 id) const {
+  const Json* found = fake_cloud::seededRender(d_->core.state, id);
+  return found ? *found : Json();
 }
 
 Json FakeCloud::seededTake(qint64 id, qint64 validSeconds) const {
