@@ -351,7 +351,11 @@ bool FakeCloud::start(QString* error) {
     return false;
   }
   d_->core.baseUrl = baseUrl().toString();
-  const SignUrl sign = [this](const std::string& key, qint64 valid) { return d_->storage.signedDownloadUrl(key, valid); };
+  // A playlist is signed for its folder: players fetch its segments with the query as cookies.
+  const SignUrl sign = [this](const std::string& key, qint64 valid) {
+    if (key.ends_with(".m3u8")) return d_->storage.signedFolderUrl(key.substr(0, key.rfind('/') + 1), key, valid);
+    return d_->storage.signedDownloadUrl(key, valid);
+  };
   if (d_->options.seedRenders && !seedRenders(d_->core, dir, sign, kRenderSeedValidSeconds, error)) {
     stop();
     return false;

@@ -16,6 +16,7 @@
 #include "tools/fake_cloud/render_media.h"
 
 using namespace vorlane;
+using fake_cloud::Json;
 namespace media = vorlane::fake_cloud::render_media;
 
 namespace {
@@ -23,6 +24,7 @@ namespace {
 std::unique_ptr<fake_cloud::FakeCloud> quietCloud() {
   fake_cloud::FakeCloudOptions options;
   options.heartbeatIntervalMs = 0;
+  options.seedRenders = true;
   return std::make_unique<fake_cloud::FakeCloud>(options);
 }
 
@@ -41,8 +43,13 @@ struct VideoMpvFixture : ::testing::Test {
     QString error;
     EXPECT_TRUE(cloud->start(&error)) << error.toStdString();
     initializeMpvLibrary();
-    c = std::make_unique<state::Container>(
-        std::vector<state::Override>{state::overrideWithValue(serviceConfigProvider, fakes::servicesAt(cloud->baseUrl()))});
+    const ServiceConfig services = fakes::servicesAt(cloud->baseUrl());
+    // The run's players as the handle makes them, but silent: the seeded renders have sound.
+    auto players = std::make_shared<MpvMediaPlayerFactory>(MpvPlayerOptions{
+        .allowUrl = [services](const QUrl& url) { return services.isAllowedServerUrl(url); }, .audioOutput = "null"});
+    c = std::make_unique<state::Container>(std::vector<state::Override>{
+        state::overrideWithValue(serviceConfigProvider, services),
+        state::overrideWithValue(mediaPlayerFactoryProvider, std::shared_ptr<MediaPlayerFactory>(players))});
     sub = c->listen(videoControllerManagerProvider, [this](const VideoControllerState&, const VideoControllerState& next) {
       if (const auto it = next.controllers.find("scene-detail"); it != next.controllers.end()) seen.push_back(it->second.state);
     });
@@ -86,6 +93,22 @@ TEST_F(VideoMpvFixture, MpvHlsRenderBecomesInitializedAndCompletes) {
   manager().removeController();
   EXPECT_TRUE(c->read(videoControllerManagerProvider).controllers.empty());
   for (const std::string& line : logs) EXPECT_EQ(line.find("Signature"), std::string::npos) << line;
+}
+
+// The seeded finished render's own HLS artifact, with its sound, as the service record gives it.
+TEST_F(VideoMpvFixture, MpvSeededRenderHlsArtifactBecomesInitialized) {
+  const Json render = cloud->seededRender(9101);
+  ASSERT_TRUE(render.is_object());
+  std::string url;
+  for (const Json& artifact : render["artifacts"]) {
+    if (artifact["artifact_type"]["type_key"] == "HlsHqRenderArtifactType") url = artifact["download_url"].get<std::string>();
+  }
+  ASSERT_FALSE(url.empty());
+  fakes::runTask(manager().createPlayer("render-9101", url));
+  ASSERT_TRUE(fakes::processEventsUntil([&] { return playback().initialized; }, 20000));
+  EXPECT_FALSE(playback().error);
+  EXPECT_GT(cloud->requestCount(QStringLiteral("/_storage/files/renders/9101/hls_hq/hls_hq0.ts")), 0);
+  manager().removeController();
 }
 
 TEST_F(VideoMpvFixture, MpvHlsRenderWithoutItsSignatureIsRefused) {
