@@ -135,7 +135,7 @@ QCoro::Task<> failedOpen(std::string reason) {
 
 enum PropertyId : std::uint64_t { kPause = 1, kCoreIdle, kEofReached, kPausedForCache, kCacheDuration, kWidth };
 
-class MpvMediaPlayer final : public MediaPlayer {
+class MpvMediaPlayer final : public MediaPlayer, public std::enable_shared_from_this<MpvMediaPlayer> {
  public:
   explicit MpvMediaPlayer(const MpvPlayerOptions& options)
       : core_(std::make_shared<MpvCore>(options)), allowUrl_(options.allowUrl) {
@@ -239,10 +239,16 @@ class MpvMediaPlayer final : public MediaPlayer {
 
   void drain() {
     drainQueued_ = false;
+    // A listener may drop the last owner of this player while it reports; it then goes on a
+    // later loop turn, not inside its own event.
+    std::shared_ptr<MpvMediaPlayer> keep = weak_from_this().lock();
     while (!disposed_) {
       mpv_event* event = mpv_wait_event(core_->handle(), 0);
-      if (event->event_id == MPV_EVENT_NONE) return;
+      if (event->event_id == MPV_EVENT_NONE) break;
       guardedCall("media player event", [&] { handle(*event); });
+    }
+    if (keep && keep.use_count() == 1) {
+      QMetaObject::invokeMethod(QCoreApplication::instance(), [last = std::move(keep)] {}, Qt::QueuedConnection);
     }
   }
 

@@ -111,6 +111,22 @@ TEST_F(VideoMpvFixture, MpvSeededRenderHlsArtifactBecomesInitialized) {
   manager().removeController();
 }
 
+// A view that lets the video go as soon as it plays drops the player inside its own report.
+TEST_F(VideoMpvFixture, MpvPlayerRemovedFromItsOwnEventGoesQuietly) {
+  const QString url = cloud->signedFolderUrl(media::kHlsFolder, media::kHlsMasterKey);
+  bool removed = false;
+  state::Subscription remover = c->listen(videoControllerManagerProvider, [&](const VideoControllerState&, const VideoControllerState& next) {
+    const auto it = next.controllers.find("scene-detail");
+    if (removed || it == next.controllers.end() || !it->second.state.playing) return;
+    removed = true;
+    manager().removeController();
+  });
+  std::weak_ptr<MediaPlayer> player = fakes::runTask(manager().createPlayer("render-hls", url.toStdString())).second;
+  ASSERT_TRUE(fakes::processEventsUntil([&] { return removed && player.expired(); }, 20000));
+  EXPECT_TRUE(c->read(videoControllerManagerProvider).controllers.empty());
+  EXPECT_TRUE(crashes->captured.empty());
+}
+
 TEST_F(VideoMpvFixture, MpvHlsRenderWithoutItsSignatureIsRefused) {
   const QString signedUrl = cloud->signedFolderUrl(media::kHlsFolder, media::kHlsMasterKey);
   const std::string bare = signedUrl.left(signedUrl.indexOf('?')).toStdString();
