@@ -349,7 +349,6 @@ bool FakeCloud::start(QString* error) {
   if (!takes) return false;
   d_->core.state.takes = takes->takes();
   for (const auto& [key, bytes] : takes->files()) d_->core.state.files[key] = {bytes, QFileInfo(QString::fromStdString(key)).fileName()};
-  if (!d_->rest.renderApi().loadSeed(dir, error)) return false;
   d_->server = std::make_unique<HttpServer>([this](HttpExchange* exchange) { d_->handle(exchange); });
   if (!d_->server->listen(d_->options.port)) {
     if (error) *error = QStringLiteral("cannot listen on 127.0.0.1:%1").arg(d_->options.port);

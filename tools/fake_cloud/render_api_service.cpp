@@ -1,7 +1,6 @@
 #include "tools/fake_cloud/render_api_service.h"
 
-#include <QDir>
-#include <QFile>
+#include <algorithm>
 
 #include "tools/fake_cloud/account_directory.h"
 #include "tools/fake_cloud/rest_service.h"
@@ -16,23 +15,6 @@ constexpr int kCodeRenderInvalid = 42201;
 
 const QString kTakes = QStringLiteral("/render-api/v2/takes/");
 const QString kRenders = QStringLiteral("/render-api/v2/renders/");
-
-std::optional<std::vector<Json>> renderApiSeedList(const QString& dir, const char* name, QString* error) {
-  QFile file(QDir(dir).filePath(QString::fromLatin1(name)));
-  if (!file.exists()) return std::vector<Json>{};
-  if (!file.open(QIODevice::ReadOnly)) {
-    if (error) *error = QStringLiteral("cannot read %1: %2").arg(file.fileName(), file.errorString());
-    return std::nullopt;
-  }
-  const Json value = Json::parse(file.readAll().toStdString(), nullptr, false);
-  bool objects = value.is_array();
-  for (const Json& item : objects ? value : Json::array()) objects = objects && item.is_object() && item.contains("id");
-  if (!objects) {
-    if (error) *error = QStringLiteral("%1 is not a JSON list of records with ids").arg(file.fileName());
-    return std::nullopt;
-  }
-  return value.get<std::vector<Json>>();
-}
 
 // Decimal digits only, as the service's integer path parameters.
 std::optional<qint64> renderApiPathId(const QString& text) {
@@ -71,16 +53,6 @@ void renderApiUpsert(std::vector<Json>& records, const Json& record) {
 }
 
 }  // namespace
-
-bool RenderApiService::loadSeed(const QString& dir, QString* error) {
-  const auto renders = renderApiSeedList(dir, "renders.json", error);
-  if (!renders) return false;
-  renders_ = *renders;
-  for (const Json& r : renders_) {
-    if (r["id"].is_number_integer()) nextRenderId_ = std::max(nextRenderId_, r["id"].get<qint64>() + 1);
-  }
-  return true;
-}
 
 bool RenderApiService::handles(const QString& path) { return path.startsWith(kTakes) || path.startsWith(kRenders); }
 
@@ -159,7 +131,7 @@ HttpResponse RenderApiService::handleRender(const HttpRequest& request, const QS
     if (!rest.startsWith(prefix)) continue;
     const auto id = renderApiPathId(rest.mid(prefix.size()));
     if (!id) return renderApiIdInvalid("render_id");
-    const Json* render = record(renders_, *id);
+    const Json* render = record(core_.state.renders, *id);
     if (!render) return backendErrorResponse(404, "Render not found", kCodeRenderNotFound);
     if (!ws) return HttpResponse::json(200, *render);
     pushEvent("render-full-update", Json{{"correlation_id", correlationId}, {"render", *render}});
@@ -169,7 +141,7 @@ HttpResponse RenderApiService::handleRender(const HttpRequest& request, const QS
     if (!rest.endsWith(QLatin1String(command))) continue;
     const auto id = renderApiPathId(rest.chopped(int(strlen(command))));
     if (!id) return renderApiIdInvalid("render_id");
-    Json* render = record(renders_, *id);
+    Json* render = record(core_.state.renders, *id);
     if (!render) return backendErrorResponse(404, "Render not found", kCodeRenderNotFound);
     const bool retry = std::string(command) == "/retry";
     (*render)["status"] = Json{{"status_type", retry ? "QueuedRenderStatus" : "CancelledRenderStatus"}, {"message", nullptr}};
@@ -201,14 +173,18 @@ HttpResponse RenderApiService::createRender(const HttpRequest& request, bool vid
   // A new render shaped as the seeded ones of its kind, queued.
   const std::string typeKey = video ? "VideoRenderType" : "StillRenderType";
   Json render = Json::object();
-  for (const Json& r : renders_) {
+  for (const Json& r : core_.state.renders) {
     if (r.contains("render_type") && r["render_type"].is_object() && r["render_type"].value("render_type_key", "") == typeKey) {
       render = r;
       break;
     }
   }
-  if (render.empty() && !renders_.empty()) render = renders_.front();
-  const qint64 id = nextRenderId_++;
+  if (render.empty() && !core_.state.renders.empty()) render = core_.state.renders.front();
+  qint64 id = nextRenderId_;
+  for (const Json& r : core_.state.renders) {
+    if (r["id"].is_number_integer()) id = std::max(id, r["id"].get<qint64>() + 1);
+  }
+  nextRenderId_ = id + 1;
   const std::string now = nowText();
   render["id"] = id;
   render["uid"] = "rd_created_" + std::to_string(id);
@@ -218,7 +194,7 @@ HttpResponse RenderApiService::createRender(const HttpRequest& request, bool vid
   render["updated_at"] = now;
   render["status"] = Json{{"status_type", "QueuedRenderStatus"}, {"message", nullptr}};
   render["artifacts"] = Json::array();
-  renders_.push_back(render);
+  core_.state.renders.push_back(render);
   return HttpResponse::json(200, render);
 }
 
@@ -228,7 +204,7 @@ std::optional<HttpResponse> RenderApiService::control(const QString& action, con
       if (!body.contains(kind)) continue;
       for (const Json& r : body[kind]) {
         if (!r.is_object() || !r.contains("id")) return HttpResponse::json(400, Json{{"error", "records need ids"}});
-        renderApiUpsert(std::string(kind) == "takes" ? core_.state.takes : renders_, r);
+        renderApiUpsert(std::string(kind) == "takes" ? core_.state.takes : core_.state.renders, r);
       }
     }
     return HttpResponse::json(200, Json{{"ok", true}});
@@ -236,7 +212,7 @@ std::optional<HttpResponse> RenderApiService::control(const QString& action, con
   if (action == QLatin1String("render-api/update")) {
     const bool take = body.contains("take_id");
     const qint64 id = body.at(take ? "take_id" : "render_id").get<qint64>();
-    Json* found = record(take ? core_.state.takes : renders_, id);
+    Json* found = record(take ? core_.state.takes : core_.state.renders, id);
     if (!found) return HttpResponse::json(404, Json{{"error", "no such record"}});
     const Json diff = body.value("diff", Json::object());
     renderApiMerge(*found, diff);

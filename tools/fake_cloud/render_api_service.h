@@ -2,9 +2,8 @@
 
 // The render service's take and render calls for the seeded account: take detail, detail-ws
 // (answers {} and pushes the take as a take full update), take update; render detail, detail-ws,
-// create-video, create-still, retry and cancel. Records come from data/takes.json and
-// data/renders.json when present (lists of the service's JSON records), and from the control call
-// "render-api/records".
+// create-video, create-still, retry and cancel, over the seeded takes and renders of the state
+// (take files signed as they are served). The control call "render-api/records" adds either.
 
 #include <functional>
 #include <optional>
@@ -24,8 +23,6 @@ class RenderApiService {
 
   explicit RenderApiService(CloudCore& core) : core_(core) {}
 
-  // Reads the render seed of `dir` when there is one; a file that is no list of records fails.
-  bool loadSeed(const QString& dir, QString* error);
   void setPush(Push push) { push_ = std::move(push); }
   void setSign(SignFile sign) { sign_ = std::move(sign); }
 
@@ -52,9 +49,8 @@ class RenderApiService {
   CloudCore& core_;
   Push push_;
   SignFile sign_;
-  std::vector<Json> renders_;
   std::vector<Json> createBodies_;
-  qint64 nextRenderId_ = 9001;
+  qint64 nextRenderId_ = 0;
 };
 
 }  // namespace vorlane::fake_cloud
