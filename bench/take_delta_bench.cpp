@@ -112,13 +112,13 @@ int main(int argc, char** argv) {
     const auto t5 = std::chrono::steady_clock::now();
     const std::string text = parsed.toJson().dump();
     const auto t6 = std::chrono::steady_clock::now();
-    // What the collection's put does again to derive the status kind.
+    // The put reads the text once more for the status kind (skipping all else): at most this.
     stepKeys += json::parse(text).size();
     const auto t7 = std::chrono::steady_clock::now();
     tRead += t1 - t0, tParse += t2 - t1, tMerge += t3 - t2, tRecord += t4 - t3, tWrite += t5 - t4, tDump += t6 - t5, tDerive += t7 - t6;
   }
   const auto us = [&](std::chrono::steady_clock::duration d) { return std::chrono::duration<double, std::micro>(d).count() / kSteps; };
-  std::printf("per update, us: read %.1f, parse %.1f, merge %.1f, record %.1f, write %.1f (of it: serialize %.1f, status re-parse %.1f)\n",
+  std::printf("per update, us: read %.1f, parse %.1f, merge %.1f, record %.1f, write %.1f (of it: serialize %.1f; a full parse, the bound of the status read: %.1f)\n",
               us(tRead), us(tParse), us(tMerge), us(tRecord), us(tWrite), us(tDump), us(tDerive));
 
   const double updates = takeBenchRate(kUpdates, updatesTook), parses = takeBenchRate(kUpdates * kRounds, parseTook);
