@@ -68,6 +68,10 @@ struct CloudState {
   std::vector<Json> composables;
   std::vector<Json> composableVersions;
   Json composableFeed = Json::array();
+  // The seeded account's cloud jobs and render exports (jobs_service.h).
+  Json processingJobs = Json::array();  // GraphQL records of the jobs in flight
+  Json finishedJobs = Json::array();
+  Json renderExports = Json::object();  // render uid -> [{artifact_type, key, checksum}]
 
   // Live data.
   std::map<std::string, AuthUser> users;          // by local id
