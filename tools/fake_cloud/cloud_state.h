@@ -68,6 +68,8 @@ struct CloudState {
   std::vector<Json> composables;
   std::vector<Json> composableVersions;
   Json composableFeed = Json::array();
+  // The seeded takes (take_seed.h): file addresses as "storage:<file>", signed when served.
+  std::vector<Json> takes;
   // The seeded account's cloud jobs and render exports (jobs_service.h).
   Json processingJobs = Json::array();  // GraphQL records of the jobs in flight
   Json finishedJobs = Json::array();
