@@ -75,9 +75,7 @@ struct ProcessingJobs : test::EventStreamFixture {
   std::optional<state::Subscription> jobsSub;
 
   void startJobs() {
-    ServiceConfig services = fakes::servicesAt(f.cloud->baseUrl());
-    services.graphqlUrl = QUrl(f.cloud->baseUrl().toString() + QStringLiteral("/graphql"));
-    start({state::overrideWithValue(serviceConfigProvider, services)});
+    start({state::overrideWithValue(serviceConfigProvider, fakes::servicesWithGraphqlAt(f.cloud->baseUrl()))});
     jobsSub.emplace(c->listen(processingTakeStateProvider, [this](const auto&, const ProcessingJobState& s) { published.push_back(s); }));
   }
   const ProcessingJobState& jobs() { return c->read(processingTakeStateProvider); }
