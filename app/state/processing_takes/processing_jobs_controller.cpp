@@ -30,11 +30,18 @@ QCoro::Task<ProcessingTakeStateController::ProcessingJobsResult> fetchProcessing
     std::shared_ptr<api::JobsRepository> repository, std::vector<std::string> takesToQuery) {
   gql::JobsQueryRequest request({.takeJobsToQuery = std::move(takesToQuery)});
   api::ResponseStreamPtr stream = repository->getProcessingJobs(request);
+  gql::RecordPtr sent;
   while (true) {
     std::optional<api::GraphqlResponse> r = co_await stream->next();
     if (!r) throw std::runtime_error("the processing jobs query ended without an answer");
-    // The stream's placeholder before the answer.
-    if (r->dataSource == DataSource::None_ && !r->hasErrors() && !r->data) continue;
+    // The stream's placeholder before the answer names the request sent.
+    if (r->dataSource == DataSource::None_ && !r->hasErrors() && !r->data) {
+      if (!sent) sent = r->request;
+      continue;
+    }
+    // Identical queries share the client's channel: an earlier query's answer, or the cache's
+    // copy of it, is not this one's.
+    if (r->dataSource == DataSource::Cache || (sent && r->request && r->request != sent)) continue;
     processingJobsLog().finer("receiving data from " + std::string(toString(r->dataSource)));
     auto data = r->dataAs<gql::GGetProcessingJobsData>();
     if (!r->hasErrors() && data) co_return data;

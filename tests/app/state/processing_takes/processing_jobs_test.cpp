@@ -5,8 +5,12 @@
 
 #include "app/state/credits/flow_optimistic_balance_controller.h"
 #include "app/state/processing_takes/processing_jobs_controller.h"
+#include "app/state/repositories/repository_providers.h"
 #include "app/utils/date_time_helpers.h"
+#include "gql/jobs/get_jobs_feed.h"
+#include "gql/takes/batch_delete_take.h"
 #include "tests/app/state/sse/event_stream_fixture.h"
+#include "tests/support/graphql_session.h"
 
 using namespace vorlane;
 using namespace std::chrono_literals;
@@ -259,6 +263,43 @@ TEST_F(ProcessingJobs, ARefreshWhileSignedOutOnlyWarnsAndNoSignedAddressReachesT
   ASSERT_TRUE(settle([&] { return synced()->latestBalance->balance == 1; }));
   EXPECT_TRUE(logged("loading sseData 2024-06-01 09:31:00.000Z 3"));
   EXPECT_FALSE(logged("sig-secret-123"));
+}
+
+}  // namespace
+
+namespace {
+
+// The jobs feed of the cloud-jobs panel and the batch delete, as the fake cloud serves them.
+TEST_F(ProcessingJobs, TheFeedListsJobsByItsFilterAndABatchDeleteRemovesOnlyWhatItKnows) {
+  startJobs();
+  signIn();
+  std::shared_ptr<api::JobsRepository> jobsRepository = c->read(jobsRepositoryProvider);
+  const gql::JobsFeedRequest request({.requestId = "jobs", .includeProcessing = true, .includeFailed = true, .includeCancelled = true});
+  auto feed = jobsRepository->getFeed(request, 0, 64, gql::FetchPolicy::NetworkOnly);
+  auto page = fakes::runTask([](auto stream) -> QCoro::Task<std::optional<FeedResponse<RecordValue<gql::GGetJobsFeedData>, RecordValue<gql::GGetJobsFeedVars>>>> {
+    while (true) {
+      auto r = co_await stream->next();
+      if (!r || r->dataSource != DataSource::None_) co_return r;
+    }
+  }(feed));
+  ASSERT_TRUE(page && page->data) << (page && page->linkException ? *page->linkException : "");
+  std::vector<std::string> uids;
+  for (const auto& job : (*page->data)->getJobsFeed()) uids.push_back(job.uid());
+  // In flight first, then the finished ones the filter asks for.
+  EXPECT_EQ(uids, (std::vector<std::string>{"job_tk_courtyard_2", "job_rn_courtyard_1", "job_rn_courtyard_2", "job_rn_courtyard_0"}));
+
+  std::shared_ptr<api::TakeRepository> takes = c->read(takeRepositoryProvider);
+  const std::optional<api::GraphqlResponse> deleted =
+      fakes::nextAnswer(takes->batchDelete(gql::GUidType::RenderUidType, {"rn_courtyard_1", "rn_unknown"}));
+  ASSERT_TRUE(deleted);
+  const auto data = deleted->dataAs<gql::GBatchDeleteTakeData>();
+  ASSERT_TRUE(data);
+  std::vector<std::string> gone;
+  for (const std::string& uid : data->batchDeleteTake().takes_deleted()) gone.push_back(uid);
+  EXPECT_EQ(gone, std::vector<std::string>{"rn_courtyard_1"});
+  ASSERT_TRUE(syncedWith(3));
+  c->notifier(processingTakeStateProvider).refresh();
+  ASSERT_TRUE(syncedWith(2));
 }
 
 }  // namespace
