@@ -1,7 +1,7 @@
 #pragma once
 
-// The stand-in for the holder of processing jobs, which the event stream hands updates to until
-// that holder lands. Each has the operations of the holder
+// The journal of the stand-in holders that the event stream handed updates to before the real
+// holders landed. Each stand-in had the operations of the holder
 // it stands for and counts what it was handed; one journal of the run keeps the latest hand-overs
 // (a bounded number: a long run must not grow it without end).
 
@@ -16,8 +16,8 @@ namespace vorlane {
 
 struct RecordedUpdate {
   std::string receiver;   // the handle's name
-  std::int64_t key = 0;   // the holder's id; 0 for the processing jobs
-  std::string operation;  // "fullUpdate", "deltaUpdate" or "updateFromSSE"
+  std::int64_t key = 0;   // the holder's id
+  std::string operation;  // "fullUpdate" or "deltaUpdate"
   bool operator==(const RecordedUpdate&) const = default;
 };
 
@@ -50,14 +50,5 @@ class RecordingHolder : public state::StateHolder<std::uint64_t> {
   std::int64_t key_;
 };
 
-// The processing jobs' one holder of the run; returns at once.
-class ProcessingJobsUpdateReceiver final : public RecordingHolder {
- public:
-  ProcessingJobsUpdateReceiver() : RecordingHolder("processingJobsUpdateReceiverProvider", 0) {}
-  void updateFromSSE(const JobsFullUpdate&) { keep("updateFromSSE"); }
-};
-
-inline const state::NotifierProvider<ProcessingJobsUpdateReceiver> processingJobsUpdateReceiverProvider(
-    "processingJobsUpdateReceiverProvider", state::Lifetime::KeepAlive);
 
 }  // namespace vorlane

@@ -15,6 +15,7 @@
 #include "app/state/render/render_state_controller.h"
 #include "app/state/take/take_state_controller.h"
 #include "app/state/platform/clock_providers.h"
+#include "app/state/processing_takes/processing_jobs_controller.h"
 #include "app/state/platform/service_config_provider.h"
 #include "app/state/platform/sse_client_provider.h"
 #include "app/state/rest/correlation_id_provider.h"
@@ -257,7 +258,7 @@ void SSEStateController::dispatch(const SSEEvent& event) {
   } else if (const auto* e = event.as<sse_event::RenderDeltaUpdate>()) {
     c.notifier(renderStateControllerProvider(e->data.renderId)).deltaUpdate(e->data);
   } else if (const auto* e = event.as<sse_event::JobsFullUpdate>()) {
-    c.notifier(processingJobsUpdateReceiverProvider).updateFromSSE(e->data);
+    c.notifier(processingTakeStateProvider).updateFromSSE(e->data);
   } else if (const auto* e = event.as<sse_event::WorkspaceFullUpdate>()) {
     // The nested record's id, not the payload's.
     const Workspace& workspace = e->data.workspace;

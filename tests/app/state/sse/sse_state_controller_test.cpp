@@ -6,6 +6,7 @@
 #include "app/platform/sse_client.h"
 #include "app/state/composable/composable_state_controller.h"
 #include "app/state/composable/composable_version_state_controller.h"
+#include "app/state/processing_takes/processing_jobs_controller.h"
 #include "app/state/sse/sse_resync.h"
 #include "app/state/storage/cache_database_provider.h"
 #include "app/state/workspace/workspace_state_controller.h"
@@ -226,22 +227,18 @@ TEST_F(EventStream, EachKindReachesItsReceiverUnderItsKey) {
   ASSERT_TRUE(connected());
   struct Case {
     const char* type;
-    const char* receiver;  // a stand-in noting the hand-over in the journal, or null for a holder
-    const char* operation;
-    const char* nested;  // the member holding the record whose id is the key, or null
-    const char* idKey;   // else the payload member holding the key
-    const char* holderLine;  // a holder's line naming its key (the key follows)
+    const char* nested;      // the member holding the record whose id is the key, or null
+    const char* idKey;       // else the payload member holding the key
+    const char* holderLine;  // the holder's line naming its key (the key follows)
   };
   const Case cases[] = {
       // The samples are no whole takes or renders: their holders drop them.
-      {"take-full-update", nullptr, "fullUpdate", "take", nullptr, "dropped a take full update of t-"},
+      {"take-full-update", "take", nullptr, "dropped a take full update of t-"},
       // Nothing cached to merge into.
-      {"take-delta-update", nullptr, "deltaUpdate", nullptr, "take_id", "take wrapper not found t-"},
-      {"render-full-update", nullptr, "fullUpdate", "render", nullptr, "dropped a render full update of r-"},
-      {"render-delta-update", nullptr, "deltaUpdate", nullptr, "render_id", "render wrapper not found r-"},
-      {"jobs-full-update", "processingJobsUpdateReceiverProvider", "updateFromSSE", nullptr, nullptr, nullptr},
+      {"take-delta-update", nullptr, "take_id", "take wrapper not found t-"},
+      {"render-full-update", "render", nullptr, "dropped a render full update of r-"},
+      {"render-delta-update", nullptr, "render_id", "render wrapper not found r-"},
   };
-  std::size_t expected = 0;
   for (const Case& k : cases) {
     SCOPED_TRACE(k.type);
     Json data = test::samplePayload(k.type);
@@ -250,19 +247,13 @@ TEST_F(EventStream, EachKindReachesItsReceiverUnderItsKey) {
     if (k.idKey) data[k.idKey] = data[k.idKey].get<double>() + 0.7;
     const std::int64_t key = k.nested ? data[k.nested]["id"].get<std::int64_t>() : k.idKey ? static_cast<std::int64_t>(data[k.idKey].get<double>()) : 0;
     ASSERT_EQ(f.cloud->pushEvent(k.type, data, {{"owner_id", 1001}}), 1);
-    if (k.holderLine) {
-      const std::string line = k.holderLine + std::to_string(key);
-      // The clock moves: a render's partial update waits before it applies.
-      EXPECT_TRUE(f.pumpUntil([&] { return logged(line); }, 400)) << line;
-      continue;
-    }
-    ++expected;
-    ASSERT_TRUE(settle([&] { return journal().size() == expected; }));
-    const RecordedUpdate got = journal().back();
-    EXPECT_EQ(got.receiver, k.receiver);
-    EXPECT_EQ(got.key, key);
-    EXPECT_EQ(got.operation, k.operation);
+    const std::string line = k.holderLine + std::to_string(key);
+    // The clock moves: a render's partial update waits before it applies.
+    EXPECT_TRUE(f.pumpUntil([&] { return logged(line); }, 400)) << line;
   }
+  // The jobs snapshot reaches the processing-jobs holder.
+  ASSERT_EQ(f.cloud->pushEvent("jobs-full-update", test::samplePayload("jobs-full-update"), {{"owner_id", 1001}}), 1);
+  ASSERT_TRUE(settle([&] { return c->read(processingTakeStateProvider).isSynced(); }));
   // The account and workspace holders: a creator delta, and workspace updates keyed by the nested id.
   ASSERT_EQ(f.cloud->pushEvent("creator-delta-update", {{"owner_id", 1001}, {"result_diff", {{"bio", "from the stream"}}}}), 1);
   ASSERT_TRUE(settle([&] {
