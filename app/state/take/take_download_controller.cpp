@@ -80,7 +80,7 @@ TakeDownloadState TakeStateDownloadController::build() {
 }
 
 void TakeStateDownloadController::downloadTake(Take take, ComposableVersion version) {
-  std::vector<FileDownloadRequest> requests;
+  std::vector<FileDownloadRequest> requests = DepHelpers::getTakeDeps(take, container_->read(depsPathProvider));
   for (FileDownloadRequest& r : DepHelpers::getTakeCvDeps(version)) requests.push_back(std::move(r));
   downloadFiles(std::move(take), std::move(version), std::move(requests));
 }
@@ -355,6 +355,16 @@ QCoro::Task<> TakeStateDownloadController::extractArchive(QString zip, QString f
       },
       paths);
   if (!error.empty()) throw FileSystemError(error);
+}
+
+QCoro::Task<> checkTakeDownload(state::Container& container, Take take, std::optional<ComposableVersion> version) {
+  takeDownloadLog().finer("checkDownload t-" + std::to_string(take.id));
+  const QString deps = container.read(depsPathProvider);
+  const bool downloaded = co_await DepHelpers::takeIsDownloaded(take, version, deps);
+  // Without its version the sky capture is unknown, so there is nothing whole to fetch.
+  if (downloaded || !version) co_return;
+  const std::int64_t id = take.id;
+  container.notifier(takeDownloadControllerProvider(id)).downloadTake(std::move(take), std::move(*version));
 }
 
 void TakeStateDownloadController::cancelDownload() {

@@ -54,6 +54,7 @@ struct TakeDownloadFixture {
   static constexpr std::int64_t kTakeId = 7001;
 
   fakes::AccountFixture f;
+  std::int64_t takeId = kTakeId;
   QTemporaryDir files;
   QString deps = files.filePath("deps") + "/";
   QString downloads = files.filePath("tmp/downloads");
@@ -99,12 +100,12 @@ struct TakeDownloadFixture {
 
   TakeStateDownloadController& holder() {
     if (!sub) {
-      sub = c->listen(takeDownloadControllerProvider(kTakeId),
+      sub = c->listen(takeDownloadControllerProvider(takeId),
                       [this](const auto&, const TakeDownloadState& s) { seen.push_back(s); });
     }
-    return c->notifier(takeDownloadControllerProvider(kTakeId));
+    return c->notifier(takeDownloadControllerProvider(takeId));
   }
-  const TakeDownloadState& state() { return c->read(takeDownloadControllerProvider(kTakeId)); }
+  const TakeDownloadState& state() { return c->read(takeDownloadControllerProvider(takeId)); }
 
   // Starts a download of these files and runs the loop until `done` holds.
   bool download(std::vector<FileDownloadRequest> requests, const std::function<bool()>& done, int rounds = 2000) {
@@ -119,7 +120,7 @@ struct TakeDownloadFixture {
   }
   // The run completed: the holder replaced itself with a fresh one.
   bool completed() {
-    return logged("download t-7001 complete") && state() == TakeDownloadState::notDownloading() &&
+    return logged("download t-" + std::to_string(takeId) + " complete") && state() == TakeDownloadState::notDownloading() &&
            !seen.empty() && seen.back() == TakeDownloadState::notDownloading();
   }
   std::optional<DownloadError> error() {

@@ -13,6 +13,9 @@
 #include <gtest/gtest.h>
 
 #include "app/state/storage/deps_folder_generation.h"
+#include "app/utils/async.h"
+#include "tests/support/composable_seed.h"
+#include "tests/support/run_task.h"
 #include "app/storage/archive/archive_extractor.h"
 #include "tests/app/state/take/take_download_fixture.h"
 
@@ -74,7 +77,6 @@ void expectInDeps(TakeDownloadFixture& d, const std::vector<FileDownloadRequest>
     QTemporaryDir reference;
     ArchiveExtractor::extract(d.depOf(r), reference.path(), ArchiveLimits{.createFolders = true});
     EXPECT_EQ(folderSnapshot(folder), folderSnapshot(reference.path()));
-    EXPECT_TRUE(QFileInfo(folder + "/empty").isDir());
   }
   expected.removeDuplicates();
   expected.sort();
@@ -104,6 +106,7 @@ TEST(TakeDownload, StillAndVideoTakesArriveVerifiedAndTheHolderStartsAfresh) {
     EXPECT_TRUE(d.logged("downloading t-take_7001 (" + std::to_string(requests.size()) + " files)"));
     if (video) {
       EXPECT_TRUE(d.logged("extracting " + d.depOf(requests[4]).toStdString() + " -> "));
+      EXPECT_TRUE(QFileInfo(QString::fromStdString(*requests[4].extractZipPath) + "/empty").isDir());
     }
 
     // Progress rises, and only the checksum checks bring a file to 1, so no state claims the end.
@@ -313,6 +316,47 @@ TEST(TakeDownload, ArchivesUnpackOnlyInsideTheirFolder) {
   EXPECT_FALSE(QFileInfo::exists(QString::fromStdString(*broken.extractZipPath)));
   for (const QString& name : takeFolderEntries(d.deps)) EXPECT_FALSE(name.startsWith('.')) << name.toStdString();
   EXPECT_TRUE(takeFolderEntries(d.downloads).isEmpty());
+}
+
+// The seeded still and video takes, started as the take holder starts them: the check finds them
+// missing, the download brings them (the version's sky capture too), and the next check finds
+// them present and fetches nothing.
+TEST(TakeDownload, SeededTakesAreFetchedWhenTheCheckFindsThemMissing) {
+  for (const std::int64_t id : {std::int64_t{7001}, std::int64_t{7002}}) {
+    SCOPED_TRACE(id);
+    TakeDownloadFixture d;
+    d.takeId = id;
+    const Take take = Take::fromJson(Json::parse(d.f.cloud->seededTake(id).dump()));
+    // The version's sky capture, put where the fake serves it.
+    Json versionJson = *fakes::composableSeed().version(3101);
+    const QByteArray sky = takeBytes("#?RADIANCE\n", 30'000, 9);
+    d.f.cloud->storeFile(QStringLiteral("takes/courtyard-sky.hdr"), sky);
+    for (Json& artifact : versionJson["ar_sky"]["artifacts"]) {
+      if (artifact["artifact_type"] != "hdr_asset") continue;
+      artifact["download_url"] = d.f.cloud->signedDownloadUrl(QStringLiteral("takes/courtyard-sky.hdr")).toStdString();
+      artifact["checksum"] = takeMd5Of(sky);
+    }
+    const ComposableVersion version = ComposableVersion::fromJson(versionJson);
+    std::vector<FileDownloadRequest> requests = DepHelpers::getTakeDeps(take, d.deps);
+    for (const FileDownloadRequest& r : DepHelpers::getTakeCvDeps(version)) requests.push_back(r);
+    ASSERT_EQ(requests.size(), id == 7001 ? 6u : 7u);
+    EXPECT_FALSE(fakes::runTask(DepHelpers::takeIsDownloaded(take, version, d.deps)));
+
+    d.holder();
+    launch(checkTakeDownload(*d.c, take, version), "test check");
+    ASSERT_TRUE(d.f.pumpUntil([&] { return d.completed(); }, 2000)) << d.state().logText();
+    expectInDeps(d, requests);
+    EXPECT_TRUE(d.logged("checkDownload t-" + std::to_string(id)));
+    EXPECT_TRUE(d.logged("downloading t-" + take.uid + " (" + std::to_string(requests.size()) + " files)"));
+    EXPECT_TRUE(fakes::runTask(DepHelpers::takeIsDownloaded(take, version, d.deps)));
+
+    const int fetched = d.f.requests(kTakeFiles);
+    d.seen.clear();
+    fakes::runTask(checkTakeDownload(*d.c, take, version));
+    d.f.pump(10);
+    EXPECT_EQ(d.f.requests(kTakeFiles), fetched);
+    EXPECT_TRUE(d.seen.empty());
+  }
 }
 
 }  // namespace
