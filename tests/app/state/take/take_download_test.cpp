@@ -173,21 +173,27 @@ TEST(TakeDownload, FilesAlreadyPresentAreCheckedNotFetched) {
 TEST(TakeDownload, FaultsEndTheDownloadAsFailedAndLeaveNothingBehind) {
   struct Case {
     const char* name;
-    fake_cloud::Json fault;
+    fake_cloud::Json fault;  // null: the connection is dropped
     std::string textStart;
   };
   const std::vector<Case> cases = {
       {"wrong bytes", {{"corrupt", true}}, "Checksum mismatch for "},
       {"cut body", {{"cut_after", 1000}}, "Download "},
       {"error status", {{"status", 403}}, "Download failed with status code: 403 at "},
+      {"dropped connection", nullptr, "Download failed ("},
   };
   for (const Case& k : cases) {
     SCOPED_TRACE(k.name);
     TakeDownloadFixture d;
     const std::vector<FileDownloadRequest> requests = videoTake(d);
-    fake_cloud::Json fault = k.fault;
-    fault["key"] = "takes/video/backplate.mp4";
-    d.control("downloads/faults", fault);
+    if (k.fault.is_null()) {
+      // The network stack sends a dropped request again by itself: drop every attempt.
+      d.f.cloud->dropNext(QStringLiteral("/_storage/files/takes/video/backplate.mp4"), 20);
+    } else {
+      fake_cloud::Json fault = k.fault;
+      fault["key"] = "takes/video/backplate.mp4";
+      d.control("downloads/faults", fault);
+    }
     // The others trickle, so they are still running when the fault ends the download.
     for (const char* key : {"matte.mp4", "depth.zip", "human_depth.zip"}) {
       d.control("downloads/faults", {{"key", std::string("takes/video/") + key}, {"slow", {{"chunk_bytes", 4096}, {"interval_ms", 50}}}});
@@ -217,6 +223,7 @@ TEST(TakeDownload, FaultsEndTheDownloadAsFailedAndLeaveNothingBehind) {
     d.holder().resetIfErrors();
     EXPECT_EQ(d.state(), TakeDownloadState::notDownloading());
     d.f.cloud->control("downloads/faults/clear");
+    d.f.cloud->clearFaults();
     d.logs.clear();
     ASSERT_TRUE(d.download(requests, [&] { return d.completed(); }));
     expectInDeps(d, requests);
