@@ -242,7 +242,9 @@ void BM_UnzipExrFrames(benchmark::State& state) {
     state.SetIterationTime(takeBenchMedian(ours));
     state.counters["ours_s"] = takeBenchMedian(ours);
     state.counters["bsdtar_s"] = takeBenchMedian(theirs);
-    state.counters["speed_vs_bsdtar"] = takeBenchMedian(theirs) / takeBenchMedian(ours);
+    // The child loads the whole application library first (idle_child_s), which bsdtar does not.
+    state.counters["speed_vs_bsdtar"] = takeBenchMedian(theirs) / takeBenchMedian(inProcess);
+    state.counters["speed_whole_child_vs_bsdtar"] = takeBenchMedian(theirs) / takeBenchMedian(ours);
     state.counters["ours_in_process_s"] = takeBenchMedian(inProcess);
     state.counters["idle_child_s"] = idle.seconds;
     state.counters["ours_peak_MB"] = static_cast<double>(oursPeak) / 1024.0;
