@@ -235,8 +235,13 @@ std::optional<HttpResponse> BlenderSceneService::control(const QString& action, 
       fault.kind = DownloadFault::Kind::Slow;
       fault.chunkBytes = std::max(1, body["slow"].value("chunk_bytes", 1024));
       fault.intervalMs = std::max(1, body["slow"].value("interval_ms", 50));
+    } else if (body.value("no_length", false)) {
+      fault.kind = DownloadFault::Kind::NoLength;
+    } else if (body.contains("status")) {
+      fault.kind = DownloadFault::Kind::Status;
+      fault.status = body["status"].get<int>();
     } else {
-      return HttpResponse::json(400, Json{{"error", "give corrupt, cut_after or slow"}});
+      return HttpResponse::json(400, Json{{"error", "give corrupt, cut_after, slow, no_length or status"}});
     }
     faults_.push_back(fault);
     return HttpResponse::json(200, Json{{"ok", true}});
@@ -273,6 +278,9 @@ void blenderTrickle(QPointer<HttpExchange> exchange, QByteArray rest, int chunkB
 
 void BlenderSceneService::serveFaulted(HttpExchange* exchange, const DownloadFault& fault, const HttpResponse& full) {
   if (full.status != 200) return exchange->respond(full);
+  if (fault.kind == DownloadFault::Kind::Status) {
+    return exchange->respond(HttpResponse::json(fault.status, Json{{"error", "injected download failure"}}));
+  }
   const QList<QPair<QByteArray, QByteArray>> head = {{"Content-Type", "application/octet-stream"},
                                                      {"Content-Length", QByteArray::number(full.body.size())}};
   switch (fault.kind) {
@@ -293,6 +301,11 @@ void BlenderSceneService::serveFaulted(HttpExchange* exchange, const DownloadFau
     case DownloadFault::Kind::Slow:
       exchange->beginStream(full.status, head);
       return blenderTrickle(QPointer<HttpExchange>(exchange), full.body, fault.chunkBytes, fault.intervalMs);
+    case DownloadFault::Kind::NoLength:
+      exchange->beginStream(full.status, {{"Content-Type", "application/octet-stream"}}, true);
+      return blenderTrickle(QPointer<HttpExchange>(exchange), full.body, 64 * 1024, 1);
+    case DownloadFault::Kind::Status:
+      return;
   }
 }
 

@@ -8,9 +8,10 @@
 //   blender-versions/add {tar_base64 | tar_path, composable_id?, hdr?: true, mesh?: true}
 //     a new Blender version (next free id) whose source is made from the given tar.
 //   downloads/faults {key?: substring, count?: 1, corrupt: true | cut_after: N |
-//                     slow: {chunk_bytes, interval_ms}}
+//                     slow: {chunk_bytes, interval_ms} | no_length: true | status: N}
 //     the next `count` file downloads whose storage key holds `key`: bytes flipped, the body cut
-//     after N bytes (its full length announced), or the body trickled out.
+//     after N bytes (its full length announced), the body trickled out, the body sent in chunks
+//     without a length, or an error status instead of the file.
 // Every file is served at a signed address of the storage host.
 
 #include <QByteArray>
@@ -29,10 +30,11 @@ namespace vorlane::fake_cloud {
 struct DownloadFault {
   std::string keyPart;
   int remaining = 1;
-  enum class Kind { Corrupt, Cut, Slow } kind = Kind::Corrupt;
+  enum class Kind { Corrupt, Cut, Slow, NoLength, Status } kind = Kind::Corrupt;
   qint64 cutAfter = 0;
   int chunkBytes = 1024;
   int intervalMs = 50;
+  int status = 500;
 };
 
 class BlenderSceneService {

@@ -100,6 +100,10 @@ class SafeFolder {
 
   enum class Placed { written, kept, refused };
 
+  // Creates the folder at the normalised relative path `rel` with its parents; false when a part
+  // of it is a link or not a folder.
+  bool makeFolder(const std::string& rel) { return parentDir(rel) >= 0; }
+
   // Writes the file at the normalised relative path `rel` from `fill(fd)`, which returns the
   // bytes it wrote.
   template <class Fill>
@@ -206,7 +210,8 @@ std::int64_t extractorWriteAll(int fd, const char* p, size_t size, std::int64_t 
 
 class Unpacker {
  public:
-  Unpacker(const QString& archivePath, const QString& folder) : archivePath_(archivePath), folder_(folder) {}
+  Unpacker(const QString& archivePath, const QString& folder, ArchiveLimits limits = {})
+      : archivePath_(archivePath), folder_(folder), limits_(limits) {}
 
   ArchiveExtraction run() {
     std::unique_ptr<struct archive, ArchiveDeleter> a(archive_read_new());
@@ -248,11 +253,17 @@ class Unpacker {
     // A hard link entry reads as a regular file of no content; it names another entry instead.
     if (archive_entry_hardlink(entry)) return skip(name, "hard link");
     if (archive_entry_filetype(entry) != AE_IFREG) {
-      if (archive_entry_filetype(entry) != AE_IFDIR) skip(name, "not a regular file");
+      if (archive_entry_filetype(entry) != AE_IFDIR) return skip(name, "not a regular file");
+      if (!limits_.createFolders) return;
+      const std::string dir = ArchiveExtractor::normalisedEntryPath(name);
+      if (dir.empty()) return skip(name, "outside the folder");
+      if (!folder_.makeFolder(dir)) skip(name, "parent is a link or not a folder");
       return;
     }
     const std::string rel = ArchiveExtractor::normalisedEntryPath(name);
     if (rel.empty()) return skip(name, "outside the folder");
+    // The announced size is checked first, the bytes as they come (the announcement may lie).
+    if (archive_entry_size_is_set(entry)) overCap(rel, archive_entry_size(entry));
     const auto fill = [&](int fd) -> std::int64_t {
       std::int64_t written = 0;
       la_int64_t end = 0;
@@ -265,6 +276,7 @@ class Unpacker {
         if (r < ARCHIVE_WARN) {
           throw ArchiveError("cannot read " + rel + " from " + archivePath_.toStdString() + ": " + errorOf(a));
         }
+        overCap(rel, std::max<std::int64_t>(written, offset) + static_cast<std::int64_t>(size));
         written += extractorWriteAll(fd, static_cast<const char*>(buf), size, offset, rel);
         end = std::max(end, offset + static_cast<la_int64_t>(size));
       }
@@ -288,8 +300,16 @@ class Unpacker {
     }
   }
 
+  // Fails when `entryBytes` more content would take the extraction past its cap.
+  void overCap(const std::string& rel, std::int64_t entryBytes) const {
+    if (limits_.maxBytes < 0 || result_.bytesWritten + entryBytes <= limits_.maxBytes) return;
+    throw ArchiveError(archivePath_.toStdString() + " unpacks to more than " + std::to_string(limits_.maxBytes) +
+                       " bytes (at " + rel + ")");
+  }
+
   QString archivePath_;
   SafeFolder folder_;
+  ArchiveLimits limits_;
   ArchiveExtraction result_;
 };
 
@@ -321,6 +341,12 @@ std::string ArchiveExtractor::normalisedEntryPath(const std::string& name) {
 
 ArchiveExtraction ArchiveExtractor::extract(const QString& archivePath, const QString& folder) {
   Unpacker unpacker(archivePath, folder);
+  return unpacker.run();
+}
+
+ArchiveExtraction ArchiveExtractor::extract(const QString& archivePath, const QString& folder,
+                                            const ArchiveLimits& limits) {
+  Unpacker unpacker(archivePath, folder, limits);
   return unpacker.run();
 }
 

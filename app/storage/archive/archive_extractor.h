@@ -6,8 +6,8 @@
 //
 // What is written: regular files only, at their normalised relative path, with default modes.
 // What is skipped: absolute names, names that climb out of the folder, directories (created only
-// as parents of files), symbolic and hard links, devices, fifos, and any entry whose parent
-// inside the folder is a link or not a folder. A file already present is left as it is. A new
+// as parents of files, unless the limits ask for folders), symbolic and hard links, devices,
+// fifos, and any entry whose parent inside the folder is a link or not a folder. A file already present is left as it is. A new
 // file is written under a temporary name and renamed into place when complete, so no file ever
 // lies half-written under its real name.
 
@@ -41,6 +41,15 @@ struct ArchiveExtraction {
   static constexpr std::size_t kMaxListedSkips = 64;
 };
 
+// What one extraction may do beyond the defaults.
+struct ArchiveLimits {
+  // Folder entries are created, empty ones too, not only as parents of files.
+  bool createFolders = false;
+  // The most content bytes the archive may unpack to; past it the extraction fails with
+  // ArchiveError. Negative: no cap.
+  std::int64_t maxBytes = -1;
+};
+
 class ArchiveExtractor {
  public:
   ArchiveExtractor() = delete;
@@ -49,6 +58,7 @@ class ArchiveExtractor {
   // ArchiveError; a failure to write raises FileSystemError. Either way, files completed before
   // stay and no temporary file is left behind.
   static ArchiveExtraction extract(const QString& archivePath, const QString& folder);
+  static ArchiveExtraction extract(const QString& archivePath, const QString& folder, const ArchiveLimits& limits);
 
   // Copies `source` to `relativePath` inside `folder` unless something is there already; parents
   // are created, links inside the folder are not followed, the copy goes through a temporary name.

@@ -277,5 +277,48 @@ TEST(ArchiveExtractor, KilledExtractionLeavesOldFilesAndOnlyWholeNewOnes) {
   for (const auto& [path, content] : done) EXPECT_FALSE(path.contains(".vorlane-")) << path.toStdString();
 }
 
+// Folder entries are made only when asked; the cap counts content bytes across entries.
+TEST(ArchiveExtractor, LimitsCreateFoldersAndCapTheUnpackedSize) {
+  struct Case {
+    const char* name;
+    ArchiveLimits limits;
+    bool fails;
+    std::map<QString, QByteArray> expected;
+  };
+  const std::map<QString, QByteArray> files = {{"frames", "<dir>"}, {"frames/1.exr", QByteArray(600, 'a')},
+                                               {"frames/2.exr", QByteArray(400, 'b')}};
+  std::map<QString, QByteArray> withFolders = files;
+  withFolders["empty"] = "<dir>";
+  withFolders["nested"] = "<dir>";
+  withFolders["nested/deeper"] = "<dir>";
+  const Case cases[] = {
+      {"defaults", {}, false, files},
+      {"folders", {.createFolders = true}, false, withFolders},
+      {"cap met exactly", {.createFolders = true, .maxBytes = 1000}, false, withFolders},
+      {"cap passed by the second file", {.createFolders = true, .maxBytes = 999}, true, {}},
+  };
+  for (const auto format : {ArchiveWriter::Format::tar, ArchiveWriter::Format::zip}) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(c.name) + (format == ArchiveWriter::Format::zip ? " zip" : " tar"));
+      ExtractorFixture f;
+      {
+        ArchiveWriter w(f.archive, format);
+        w.folder("empty/").file("frames/1.exr", QByteArray(600, 'a')).folder("nested/deeper/");
+        w.folder("../up/").file("frames/2.exr", QByteArray(400, 'b'));
+      }
+      if (c.fails) {
+        EXPECT_THROW(ArchiveExtractor::extract(f.archive, f.scene, c.limits), ArchiveError);
+        // What was placed before stays whole; no temporary file is left.
+        for (const auto& [path, content] : folderSnapshot(f.root)) EXPECT_FALSE(path.contains(".vorlane-")) << path.toStdString();
+        EXPECT_FALSE(QFile::exists(f.scene + "/frames/2.exr"));
+        continue;
+      }
+      ArchiveExtractor::extract(f.archive, f.scene, c.limits);
+      EXPECT_EQ(folderSnapshot(f.scene), c.expected);
+      EXPECT_FALSE(QFileInfo::exists(f.root + "/scenes/up"));
+    }
+  }
+}
+
 }  // namespace
 }  // namespace vorlane
