@@ -68,6 +68,8 @@ struct CloudState {
   std::vector<Json> composables;
   std::vector<Json> composableVersions;
   Json composableFeed = Json::array();
+  // The seeded takes (take_seed.h): file addresses as "storage:<file>", signed when served.
+  std::vector<Json> takes;
 
   // Live data.
   std::map<std::string, AuthUser> users;          // by local id

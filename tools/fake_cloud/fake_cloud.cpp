@@ -3,6 +3,7 @@
 #include "tools/fake_cloud/accounts.h"
 #include "tools/fake_cloud/addon_service.h"
 
+#include <QFileInfo>
 #include <QPointer>
 #include <QRandomGenerator>
 #include <QTimer>
@@ -24,6 +25,7 @@
 #include "tools/fake_cloud/http_server.h"
 #include "tools/fake_cloud/rest_service.h"
 #include "tools/fake_cloud/storage_service.h"
+#include "tools/fake_cloud/take_seed.h"
 
 namespace vorlane::fake_cloud {
 
@@ -335,6 +337,10 @@ bool FakeCloud::start(QString* error) {
   if (d_->server) return true;
   const QString dir = d_->options.dataDir.isEmpty() ? defaultDataDir() : d_->options.dataDir;
   if (!d_->core.state.loadSeed(dir, error) || !d_->composables.loadSeed(dir, error)) return false;
+  std::optional<TakeSeed> takes = TakeSeed::load(dir, error);
+  if (!takes) return false;
+  d_->core.state.takes = takes->takes();
+  for (const auto& [key, bytes] : takes->files()) d_->core.state.files[key] = {bytes, QFileInfo(QString::fromStdString(key)).fileName()};
   d_->server = std::make_unique<HttpServer>([this](HttpExchange* exchange) { d_->handle(exchange); });
   if (!d_->server->listen(d_->options.port)) {
     if (error) *error = QStringLiteral("cannot listen on 127.0.0.1:%1").arg(d_->options.port);
@@ -530,6 +536,16 @@ std::optional<QString> FakeCloud::uploadedKey(const QString& slotUid) const {
   const auto it = d_->core.state.uploadSlots.find(slotUid.toStdString());
   if (it == d_->core.state.uploadSlots.end() || !it->second.consumedSize) return std::nullopt;
   return QString::fromStdString(it->second.key);
+}
+
+Json FakeCloud::seededTake(qint64 id, qint64 validSeconds) const {
+  for (const Json& take : d_->core.state.takes) {
+    if (take["id"] != Json(id)) continue;
+    return signTakeFiles(
+        take, [this](const std::string& key, qint64 valid) { return d_->storage.signedDownloadUrl(key, valid); },
+        validSeconds, d_->core.isoTime((d_->core.nowSeconds() + validSeconds) * 1000));
+  }
+  return nullptr;
 }
 
 QString FakeCloud::signedDownloadUrl(const QString& key, qint64 validSeconds) const {

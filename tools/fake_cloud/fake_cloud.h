@@ -138,6 +138,9 @@ class FakeCloud : public QObject {
   // Storage key of the file uploaded through an upload slot, once it has been posted.
   std::optional<QString> uploadedKey(const QString& slotUid) const;
   QString signedDownloadUrl(const QString& key, qint64 validSeconds = 3600) const;
+  // A seeded take (take_seed.h) as the service sends it, its files at signed addresses; null
+  // when unknown.
+  Json seededTake(qint64 id, qint64 validSeconds = 24 * 3600) const;
   Json loginToken(const QString& uidOrToken) const;  // null when unknown
   // Every ID, refresh and custom token the sign-in service issued, oldest first: {kind, token, uid}.
   Json issuedTokens() const;

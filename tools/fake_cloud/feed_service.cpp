@@ -190,7 +190,8 @@ Json FeedService::composableFeed(const Json& args, const AuthUser& user, const J
   return feedPage(items, args);
 }
 
-Json FeedService::takeFeed(const Json& args, const AuthUser& user) const {
+Json FeedService::takeFeed(const Json& args, const AuthUser& user, const Json& seeded) const {
+  if (!seeded.empty()) return feedPage(seeded, args);
   // Only the caller's own scenes have takes.
   const Json filter = args.value("feed_filter_in", Json::object());
   const std::string composable = filter.value("composable_uid", Json("")).is_string() ? filter["composable_uid"].get<std::string>() : "";

@@ -28,7 +28,8 @@ class FeedService {
 
   // `seeded`: items listed before the account's generated ones.
   Json composableFeed(const Json& args, const AuthUser& user, const Json& seeded = Json::array()) const;
-  Json takeFeed(const Json& args, const AuthUser& user) const;
+  // `seeded`: the peeks of a seeded scene's takes, served in place of generated ones.
+  Json takeFeed(const Json& args, const AuthUser& user, const Json& seeded = Json::array()) const;
 
   // Seed items of an account, in feed order.
   static Json composablesOf(const std::string& accountUid);

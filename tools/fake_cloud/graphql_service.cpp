@@ -6,6 +6,7 @@
 #include "tools/fake_cloud/asset_service.h"
 #include "tools/fake_cloud/composable_service.h"
 #include "tools/fake_cloud/feed_service.h"
+#include "tools/fake_cloud/take_seed.h"
 #include "tools/fake_cloud/storage_service.h"
 #include "tools/fake_cloud/version_commands_service.h"
 
@@ -181,7 +182,13 @@ GraphqlService::GraphqlService(CloudCore& core, AuthService& auth, StorageServic
                          : Json::array();
     return Result(feeds_.composableFeed(a, user, own));
   };
-  resolvers_["Query.getTakePeekFeed"] = [this](const Json& a, const AuthUser& user) { return Result(feeds_.takeFeed(a, user)); };
+  resolvers_["Query.getTakePeekFeed"] = [this](const Json& a, const AuthUser& user) {
+    const Json filter = a.value("feed_filter_in", Json::object());
+    const Json own = user.localId == core_.state.accountFirebaseUid && filter.value("composable_uid", Json()).is_string()
+                         ? seededTakeFeedItems(core_.state, filter["composable_uid"].get<std::string>())
+                         : Json::array();
+    return Result(feeds_.takeFeed(a, user, own));
+  };
   resolvers_["Mutation.createUploadSlot"] = [this](const Json& a, const AuthUser& user) { return createUploadSlot(a, user); };
   resolvers_["Mutation.createComposable"] = [this](const Json& a, const AuthUser& user) -> Result {
     AssetAnswer answer = answerCreateComposable(core_, a, user.localId);

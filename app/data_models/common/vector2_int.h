@@ -8,6 +8,7 @@
 #include <string>
 
 #include "app/utils/json.h"
+#include "lib/text/value_hash.h"
 
 namespace vorlane {
 
@@ -18,6 +19,8 @@ struct Vector2Int {
   bool operator==(const Vector2Int&) const = default;
   // "Vector2Int(x: 1920, y: 1080)"
   std::string toString() const;
+  // For the records that hold one.
+  std::uint32_t hash() const { return hashFinish(hashCombine(intHash(x), intHash(y))); }
 
   // {"x": 1920, "y": 1080}
   Json toJson() const;

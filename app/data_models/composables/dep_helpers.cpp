@@ -248,6 +248,37 @@ QCoro::Task<bool> DepHelpers::takeFilesPresent(std::vector<FileDownloadRequest> 
   co_return !presence.missingUnpacked;
 }
 
+std::vector<FileDownloadRequest> DepHelpers::getTakeDeps(const Take& take, const QString& depsFolder) {
+  std::vector<FileDownloadRequest> deps;
+  const auto add = [&deps](std::optional<FileDownloadRequest> request) {
+    if (request) deps.push_back(std::move(*request));
+  };
+  if (take.isStill()) {
+    add(take.humanMatteRequest(TakeArtifactType::humanMatteStill()));
+    add(take.frameDataRequest());
+    add(take.backplateRequest());
+  } else if (take.isVideo()) {
+    add(take.humanMatteRequest(TakeArtifactType::humanMatteVideo()));
+    add(take.frameDataRequest());
+    add(take.backplateRequest());
+    add(take.backplateAudioRequest());
+  } else {
+    return deps;
+  }
+  add(take.depthRequest(depsFolder));
+  add(take.humanDepthRequest(depsFolder));
+  return deps;
+}
+
+QCoro::Task<bool> DepHelpers::takeIsDownloaded(Take take, std::optional<ComposableVersion> version,
+                                               QString depsFolder) {
+  if (!take.isStill() && !take.isVideo()) co_return false;
+  std::vector<FileDownloadRequest> cvDeps = version ? getTakeCvDeps(*version) : std::vector<FileDownloadRequest>{};
+  std::vector<FileDownloadRequest> takeDeps = getTakeDeps(take, depsFolder);
+  std::string kind = take.isStill() ? "still" : "video";
+  co_return co_await takeFilesPresent(std::move(cvDeps), std::move(takeDeps), std::move(kind), std::move(depsFolder));
+}
+
 QCoro::Task<bool> DepHelpers::composableVersionIsDownloaded(ComposableVersion version, Folders folders) {
   co_return co_await allDepsExist(getComposableDeps(version), folders.deps);
 }

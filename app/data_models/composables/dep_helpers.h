@@ -17,6 +17,7 @@
 #include "app/data_models/common/file_download_request.h"
 #include "app/data_models/composables/composable.h"
 #include "app/data_models/composables/composable_version.h"
+#include "app/data_models/takes/take.h"
 
 namespace vorlane {
 
@@ -52,6 +53,15 @@ class DepHelpers {
   static std::vector<FileDownloadRequest> getARSkyDeps(const ARSky& sky);
   // What a take of this version needs of the version itself: the sky's HDR file, if any.
   static std::vector<FileDownloadRequest> getTakeCvDeps(const ComposableVersion& version);
+
+  // A still or video take's own files, in download order: matte of the take's kind, frame data,
+  // backplate, audio (video), depth and human depth (zips of a video take name their unpack folder
+  // in `depsFolder`). A file without address, checksum or expiry is left out. Empty for placeholder
+  // and unknown takes.
+  static std::vector<FileDownloadRequest> getTakeDeps(const Take& take, const QString& depsFolder);
+  // Whether the version's files (when a version is given) and the take's are all in `depsFolder`,
+  // with every zip unpacked; false for placeholder and unknown takes. On a worker.
+  static QCoro::Task<bool> takeIsDownloaded(Take take, std::optional<ComposableVersion> version, QString depsFolder);
 
   // Whether the files exist, tested in list order up to the first missing one; an empty list is
   // false. On a worker.

@@ -243,21 +243,30 @@ QCoro::Task<QString> saveSceneFolder(DepHelpers::Folders folders, Composable com
 }
 
 // A failure comes back as its text, not as Qt's wrapper of it.
-std::pair<QByteArray, std::string> saveTarOnWorker(QString folder, QString file) {
+std::string saveTarOnWorker(QString folder, QString file) {
   try {
-    return {createTar(folder, file), {}};
+    writeTar(folder, file);
+    return {};
   } catch (const std::exception& e) {
-    return {{}, e.what()};
+    return e.what();
   }
 }
 
 // On a worker: the scene can be large.
-QCoro::Task<QByteArray> saveCreateTar(QString folder, QString file) {
-  QFuture<std::pair<QByteArray, std::string>> running = QtConcurrent::run(saveTarOnWorker, folder, file);
-  const std::pair<QByteArray, std::string> done = co_await running;
-  if (!done.second.empty()) throw FileSystemError(done.second);
-  QByteArray digest = done.first;
-  co_return digest;
+QCoro::Task<> saveWriteTar(QString folder, QString file) {
+  QFuture<std::string> running = QtConcurrent::run(saveTarOnWorker, folder, file);
+  const std::string error = co_await running;
+  if (!error.empty()) throw FileSystemError(error);
+}
+
+using SaveDigest = std::pair<QByteArray, std::string>;
+
+SaveDigest saveDigestOnWorker(QString file) {
+  try {
+    return {fileMd5(file), {}};
+  } catch (const std::exception& e) {
+    return {{}, e.what()};
+  }
 }
 
 QCoro::Task<bool> saveDownloaded(SaveHost host, ComposableVersion version) {
@@ -288,7 +297,9 @@ QCoro::Task<ComposableVersion> saveSteps(SaveRequest request, std::shared_ptr<QS
   const QString newTar = saveTmpFile(container, ".tar");
   *tarPath = newTar;
   const QString sceneFolder = co_await saveSceneFolder(folders, request.composable, base);
-  const QByteArray tarDigest = co_await saveCreateTar(sceneFolder, newTar);
+  co_await saveWriteTar(sceneFolder, newTar);
+  // The tar's digest (hashing is as slow as the delta) is worked out beside the delta.
+  QFuture<SaveDigest> digestRunning = QtConcurrent::run(saveDigestOnWorker, newTar);
   co_await saveTellCurrent(host, composableId);
 
   const QString deltaPath = saveTmpFile(container, ".blend_delta");
@@ -309,7 +320,9 @@ QCoro::Task<ComposableVersion> saveSteps(SaveRequest request, std::shared_ptr<QS
   const QString depDeltaPath = saveDepPath(deltaChecksum.toStdString(), FileDownloadType::tarDelta(), folders.deps);
   saveLog().info("moving " + deltaPath.toStdString() + " -> " + depDeltaPath.toStdString());
   saveMoveInto(deltaPath, depDeltaPath);
-  const std::string newFinalChecksum = tarDigest.toBase64().toStdString();
+  const SaveDigest tarDigest = co_await digestRunning;
+  if (!tarDigest.second.empty()) throw FileSystemError(tarDigest.second);
+  const std::string newFinalChecksum = tarDigest.first.toBase64().toStdString();
 
   const LoadSource network = LoadSource::network();
   const cv_state::Synced synced = co_await ComposableVersionStateController::freshSynced(container, base, network);

@@ -161,11 +161,11 @@ SceneTarEntries findEntries(QString folder) { return SceneTarEntries(std::move(f
 
 namespace {
 
-// The archive's bytes go to one file through a large buffer, hashed on the way.
+// The archive's bytes go to one file through a large buffer, hashed on the way when asked.
 struct SceneTarSink {
   int fd = -1;
   QByteArray path;
-  QCryptographicHash md5{QCryptographicHash::Md5};
+  QCryptographicHash* md5 = nullptr;
   std::string error;
 };
 
@@ -183,7 +183,7 @@ la_ssize_t sceneTarWrite(struct archive*, void* data, const void* buffer, size_t
     p += n;
     left -= static_cast<size_t>(n);
   }
-  sink->md5.addData(QByteArrayView(static_cast<const char*>(buffer), static_cast<qsizetype>(length)));
+  if (sink->md5) sink->md5->addData(QByteArrayView(static_cast<const char*>(buffer), static_cast<qsizetype>(length)));
   return static_cast<la_ssize_t>(length);
 }
 
@@ -234,11 +234,14 @@ void sceneTarCopy(struct archive* a, const SceneTarSink& sink, const SceneTarEnt
 
 }  // namespace
 
-QByteArray createTar(const QString& folder, const QString& file) {
+namespace {
+
+void sceneTarWriteAll(const QString& folder, const QString& file, QCryptographicHash* md5) {
   sceneTarLog().info("taring " + folder.toStdString() + " -> " + file.toStdString() + "...");
   SceneTarEntries entries = findEntries(folder);
   SceneTarSink sink;
   sink.path = QFile::encodeName(file);
+  sink.md5 = md5;
   SceneTarFd out{::open(sink.path.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644)};
   if (out.fd < 0) throw FileSystemError(sceneTarErrno("Cannot write", sink.path));
   sink.fd = out.fd;
@@ -283,7 +286,16 @@ QByteArray createTar(const QString& folder, const QString& file) {
   out.fd = -1;
   cleanup.done = true;
   sceneTarLog().info("done taring " + folder.toStdString() + " -> " + file.toStdString());
-  return sink.md5.result();
 }
+
+}  // namespace
+
+QByteArray createTar(const QString& folder, const QString& file) {
+  QCryptographicHash md5(QCryptographicHash::Md5);
+  sceneTarWriteAll(folder, file, &md5);
+  return md5.result();
+}
+
+void writeTar(const QString& folder, const QString& file) { sceneTarWriteAll(folder, file, nullptr); }
 
 }  // namespace vorlane

@@ -59,5 +59,7 @@ bool keepsSceneTarPath(const QString& relativePath);
 // answers the MD5 digest of the bytes written. Blocking: callers run it on a worker. A file that
 // changes while it is read fails the tar (FileSystemError) rather than archiving a mix.
 QByteArray createTar(const QString& folder, const QString& file);
+// The same tar without its digest, for a caller that hashes the file on another thread meanwhile.
+void writeTar(const QString& folder, const QString& file);
 
 }  // namespace vorlane

@@ -14,6 +14,7 @@
 #include "app/storage/cache_database/local_cache_database.h"
 #include "app/utils/date_time_helpers.h"
 #include "app/utils/json.h"
+#include "tests/support/take_json.h"
 
 using namespace vorlane;
 
@@ -40,10 +41,11 @@ ComposableVersionWrapper versionRecord(std::int64_t id, std::string uid) {
 }
 
 std::string takeJson(std::int64_t id, const std::string& statusJson) {
-  return R"({"id":)" + std::to_string(id) + R"(,"uid":"tk_)" + std::to_string(id) +
-         R"(","sequence_number":1,"content_version":2,"composable_id":40,"composable_version_id":41,)"
-         R"("created_at":"2024-05-01T10:00:00.000001Z","updated_at":"2024-05-01T10:00:00.000002Z","status":)" +
-         statusJson + "}";
+  Json take = fakes::stillTakeJson(id);
+  take["created_at"] = "2024-05-01T10:00:00.000001Z";
+  take["updated_at"] = "2024-05-01T10:00:00.000002Z";
+  take["status"] = Json::parse(statusJson);
+  return take.dump();
 }
 
 TakeWrapper takeRecord(std::int64_t id, std::int64_t composableId, const std::string& statusType) {
@@ -318,9 +320,11 @@ TEST_F(CacheCollections, TheTakeQuerySelectsOneComposableInOneExactStatusKindByI
 }
 
 TEST_F(CacheCollections, ATakeRecordCopiesTheTakesMembers) {
-  const std::string json = R"({"id":12,"uid":"tk_12","sequence_number":4,"content_version":6,"composable_id":40,)"
-                           R"("composable_version_id":41,"thumbnail_render_id":90,"created_at":"2024-05-01T10:00:00.000001Z",)"
-                           R"("updated_at":"2024-05-01T10:00:00.000002Z","status":{"status_type":"DefaultTakeStatus"}})";
+  Json take = Json::parse(takeJson(12, R"({"status_type":"DefaultTakeStatus"})"));
+  take["sequence_number"] = 4;
+  take["content_version"] = 6;
+  take["thumbnail_render_id"] = 90;
+  const std::string json = take.dump();
   const TakeWrapper w = TakeWrapper::of(Take::fromJson(Json::parse(json)), json);
   write([&] { db->takeWrappers().put(w); });
   const auto back = db->takeWrappers().get(12);

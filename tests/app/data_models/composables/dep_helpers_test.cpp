@@ -16,6 +16,7 @@
 #include "app/utils/logging.h"
 #include "tests/support/blender_version_json.h"
 #include "tests/support/run_task.h"
+#include "tests/support/take_json.h"
 #include "tests/support/test_files.h"
 
 using namespace vorlane;
@@ -214,6 +215,117 @@ TEST(DepHelpersFiles, TakeFilesNeedTheVersionsFilesAndTheUnpackedZips) {
   EXPECT_FALSE(present(cv)) << "the version's sky file is missing";
   fakes::touchFile(DepHelpers::depPath(cv[0], deps));
   EXPECT_TRUE(present(cv));
+}
+
+namespace {
+
+// The file name of each request, and the unpack folder of a zip.
+std::vector<std::string> takeDepNames(const std::vector<FileDownloadRequest>& deps) {
+  std::vector<std::string> names;
+  for (const auto& d : deps) {
+    std::string name = QFileInfo(DepHelpers::depPath(d, "/deps/")).fileName().toStdString();
+    if (d.extractZipPath) name += " -> " + *d.extractZipPath;
+    names.push_back(name);
+  }
+  return names;
+}
+
+Json takeDepMatte(const char* typeKey, const char* checksum) {
+  return Json{{"download_url", "https://cdn.example/matte?Signature=s"},
+              {"download_expire", "2030-01-01T00:00:00.000Z"},
+              {"checksum", checksum},
+              {"artifact_type", {{"type_key", typeKey}}}};
+}
+
+}  // namespace
+
+TEST(DepHelpersTakes, TakeDepsListTheFilesOfTheTakesKindInDownloadOrder) {
+  Json still = fakes::stillTakeJson(1);
+  // Only a matte of the take's own kind is fetched, the first of them.
+  still["artifacts"] = Json::array({takeDepMatte("HumanMatteVideoTakeArtifactType", fakes::kChecksumZero),
+                                    takeDepMatte("HumanMatteStillTakeArtifactType", fakes::kChecksumEmptyMd5),
+                                    takeDepMatte("HumanMatteStillTakeArtifactType", fakes::kChecksumCounting)});
+  Json video = fakes::videoTakeJson(2);
+  video["artifacts"] = still["artifacts"];
+  EXPECT_EQ(takeDepNames(DepHelpers::getTakeDeps(Take::fromJson(still), "/deps/")),
+            (std::vector<std::string>{kEmptyMd5Hex + "[Vorlane].png", kCountingHex + "[Vorlane].json",
+                                      "101112131415161718191a1b1c1d1e1f[Vorlane].png",
+                                      "202122232425262728292a2b2c2d2e2f[Vorlane].exr",
+                                      "303132333435363738393a3b3c3d3e3f[Vorlane].exr"}));
+  EXPECT_EQ(takeDepNames(DepHelpers::getTakeDeps(Take::fromJson(video), "/deps/")),
+            (std::vector<std::string>{kZeroHex + "[Vorlane].mp4", "404142434445464748494a4b4c4d4e4f[Vorlane].json",
+                                      "505152535455565758595a5b5c5d5e5f[Vorlane].mp4",
+                                      "606162636465666768696a6b6c6d6e6f[Vorlane].wav",
+                                      "707172737475767778797a7b7c7d7e7f[Vorlane].zip -> /deps/707172737475767778797a7b7c7d7e7f",
+                                      "808182838485868788898a8b8c8d8e8f[Vorlane].zip -> /deps/808182838485868788898a8b8c8d8e8f"}));
+
+  // A file without its address, checksum or expiry is not listed, and nothing fails.
+  struct Case {
+    Json take;
+    const char* removed;
+    std::size_t left;
+  };
+  const Case cases[] = {
+      {fakes::stillTakeJson(1), "frame_data_download_expire", 3},
+      {fakes::stillTakeJson(1), "still_ar_backplate_download_url", 3},
+      {fakes::stillTakeJson(1), "still_ar_depth_checksum", 3},
+      {fakes::stillTakeJson(1), "still_ar_human_depth_download_expire", 3},
+      {fakes::videoTakeJson(2), "video_ar_audio_checksum", 4},
+      {fakes::videoTakeJson(2), "video_ar_audio_download_url", 4},
+      {fakes::videoTakeJson(2), "video_ar_depth_download_expire", 4},
+      {fakes::videoTakeJson(2), "video_ar_human_depth_checksum", 4},
+  };
+  for (const auto& c : cases) {
+    Json json = c.take;
+    json["take_type"][c.removed] = nullptr;
+    EXPECT_EQ(DepHelpers::getTakeDeps(Take::fromJson(json), "/deps/").size(), c.left) << c.removed;
+  }
+  for (const Json& type : {Json{{"placeholder_type", "StillARTakePlaceholderType"}, {"take_type_key", "PlaceholderTakeType"}},
+                           Json{{"take_type_key", "LidarTakeType"}}}) {
+    Json json = fakes::takeJsonWith(3, type);
+    json["artifacts"] = still["artifacts"];
+    EXPECT_TRUE(DepHelpers::getTakeDeps(Take::fromJson(json), "/deps/").empty()) << type.dump();
+  }
+}
+
+TEST(DepHelpersTakes, ATakeIsDownloadedWhenItsListedFilesAndTheVersionsAreThere) {
+  QTemporaryDir tmp;
+  const QString deps = tmp.path() + "/";
+  DepLogLines log;
+  const ComposableVersion withSky = depVersion(fakes::standardSceneTypeJson(),
+                                               fakes::versionSkyJson(Json::array({Json::array({"hdr_asset", fakes::kChecksumZero})})));
+  const auto touchAll = [&](const std::vector<FileDownloadRequest>& list) {
+    for (const auto& d : list) fakes::touchFile(DepHelpers::depPath(d, deps));
+  };
+
+  Json stillJson = fakes::stillTakeJson(1);
+  // No checksum: the depth is not needed, rather than a failure that would refetch forever.
+  stillJson["take_type"]["still_ar_depth_checksum"] = nullptr;
+  const Take still = Take::fromJson(stillJson);
+  EXPECT_FALSE(runTask(DepHelpers::takeIsDownloaded(still, std::nullopt, deps)));
+  EXPECT_TRUE(log.has("FINER still take dep not found: AAECAwQFBgcICQoLDA0ODw==.json"));
+  touchAll(DepHelpers::getTakeDeps(still, deps));
+  EXPECT_TRUE(runTask(DepHelpers::takeIsDownloaded(still, std::nullopt, deps)));
+  EXPECT_FALSE(runTask(DepHelpers::takeIsDownloaded(still, withSky, deps))) << "the version's sky is missing";
+  touchAll(DepHelpers::getTakeCvDeps(withSky));
+  EXPECT_TRUE(runTask(DepHelpers::takeIsDownloaded(still, withSky, deps)));
+
+  const Take video = Take::fromJson(fakes::videoTakeJson(2));
+  const std::vector<FileDownloadRequest> videoDeps = DepHelpers::getTakeDeps(video, deps);
+  touchAll(videoDeps);
+  EXPECT_FALSE(runTask(DepHelpers::takeIsDownloaded(video, withSky, deps))) << "the zips are not unpacked";
+  for (const auto& d : videoDeps) {
+    if (d.extractZipPath) QDir().mkpath(QString::fromStdString(*d.extractZipPath));
+  }
+  EXPECT_TRUE(runTask(DepHelpers::takeIsDownloaded(video, withSky, deps)));
+  QFile::remove(DepHelpers::depPath(videoDeps[2], deps));
+  EXPECT_FALSE(runTask(DepHelpers::takeIsDownloaded(video, withSky, deps)));
+  EXPECT_TRUE(log.has("FINER video take dep not found: YGFiY2RlZmdoaWprbG1ubw==.wav"));
+
+  for (const Json& type : {Json{{"placeholder_type", "VideoARTakePlaceholderType"}, {"take_type_key", "PlaceholderTakeType"}},
+                           Json{{"take_type_key", "LidarTakeType"}}}) {
+    EXPECT_FALSE(runTask(DepHelpers::takeIsDownloaded(Take::fromJson(fakes::takeJsonWith(3, type)), withSky, deps)));
+  }
 }
 
 TEST_F(DepHelpersScenes, LookupsSkipDamagedManifestsAndLinks) {
