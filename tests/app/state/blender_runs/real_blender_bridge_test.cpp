@@ -16,7 +16,9 @@
 #include "app/state/scene_location/scene_location_controller.h"
 #include "app/state/settings/local_settings_controller.h"
 #include "app/storage/scene_tar/scene_tar.h"
+#include "app/state/asset_unpacker/asset_unpacker_controller.h"
 #include "tests/app/state/http_connection/launch_fixture.h"
+#include "tests/app/state/http_connection/take_feed_seed.h"
 #include "tests/support/folder_overrides.h"
 #include "tests/support/test_files.h"
 
@@ -64,6 +66,10 @@ struct BridgeRun {
     fakes::processEventsUntil(
         [&] { return t.c->read(sceneLocationControllerProvider).kind != SceneLocationState::Kind::uninitialized; });
     t.seedComposables();
+    // The compositing file is in place before Blender asks for takes.
+    if (!fakes::processEventsUntil([&] { return t.c->read(assetUnpackerProvider).is<AssetUnpackerStateUnpacked>(); }, 10000)) {
+      return false;
+    }
 
     QDir().mkpath(folder);
     if (!QFile::copy(QStringLiteral(VORLANE_TEST_DATA_DIR "/../../app/assets/blend_files/vorlane_compositing.blend"),
@@ -74,8 +80,18 @@ struct BridgeRun {
     fakes::touchFile(folder + "/scene.yaml", "composable_uid: \"c_stone_hall\"\nversion_uid: \"cv_3202\"\nversion: \"0.0.1\"");
     const QString baseTar = t.dir.filePath("base.tar");
     baseChecksum = createTar(folder, baseTar).toBase64().toStdString();
-    // Every other file of the version, so that it counts as downloaded.
+    // Two seeded takes made the hall's, with their files; the hall's sky file beside the scene.
+    const fake_cloud::TakeSeed seed = fake_cloud::TakeSeed::fromDefaultData();
+    for (qint64 take : {fake_cloud::TakeSeed::kStillTakeId, fake_cloud::TakeSeed::kVideoTakeId}) {
+      test::cacheSeededTake(*t.c, seed, take, [](Json& j) {
+        j["composable_id"] = kBridgeHall;
+        j["composable_version_id"] = kBridgeHallVersion;
+      });
+      test::downloadSeededTake(seed, take, deps, kBridgeHallVersion);
+    }
     const ComposableVersion v = ComposableVersion::fromJson(*fakes::composableSeed().version(kBridgeHallVersion));
+    fakes::touchFile(*v.getBlendSceneHdriPath(folder), "hdr");
+    // Every other file of the version, so that it counts as downloaded.
     for (const FileDownloadRequest& r : DepHelpers::getComposableDeps(v)) fakes::touchFile(DepHelpers::depPath(r, deps), "x");
     const QString archive = DepHelpers::depPath(FileDownloadRequest{baseChecksum, FileDownloadType::tar(), {}, {}}, deps);
     QFile::remove(archive);
@@ -136,6 +152,17 @@ TEST(RealBlenderBridge, AnAddonConnectsAsksSavesHearsTheNewVersionAndIsDroppedWh
   EXPECT_EQ(got["connect"]["event"]["data"]["hub_version"], "1.4.0 (57)");
   EXPECT_EQ(got["beat_failures"], Json::array());
   EXPECT_GE(got["beats"].get<int>(), 1);
+
+  // The hall's takes by sequence number, its sky file named from the scene's own folder.
+  const Json& takes = got["takes"]["event"]["data"]["takes"];
+  ASSERT_EQ(takes.size(), 2u) << got["takes"].dump();
+  EXPECT_EQ(takes[0]["uid"], "tk_courtyard_2");
+  EXPECT_EQ(takes[1]["uid"], "tk_courtyard_1");
+  for (const Json& take : takes) {
+    EXPECT_TRUE(take["environment_hdri"].get<std::string>().starts_with("//light_captures/")) << take.dump();
+    EXPECT_TRUE(QFile::exists(QString::fromStdString(take["backplate_path"].get<std::string>())));
+  }
+  EXPECT_FALSE(got["takes"]["event"]["data"].contains("error_message"));
 
   EXPECT_EQ(got["info"], Json::parse(R"({"event":{"data":{"info_result":{"composable_name":"Stone Hall","backend_content_version":3,"updated_at":")" +
                                      fakes::composableSeed().version(3203)->at("updated_at").get<std::string>() +

@@ -28,6 +28,7 @@
 #include "app/state/platform/service_config_provider.h"
 #include "app/state/remote_config/remote_config_controller.h"
 #include "tests/app/state/http_connection/endpoint_fixture.h"
+#include "tests/app/state/http_connection/take_feed_seed.h"
 #include "tests/support/folder_overrides.h"
 #include "tests/support/test_files.h"
 #include "tools/fake_cloud/take_seed.h"
@@ -119,32 +120,11 @@ struct TakeFeedFixture {
     const auto* u = fx.c->read(assetUnpackerProvider).as<AssetUnpackerStateUnpacked>();
     return u ? std::optional<std::string>(u->compositorPath) : std::nullopt;
   }
-  // The seeded take in the cache, changed first by `edit`.
-  void cache(qint64 id, const std::function<void(Json&)>& edit = nullptr) {
-    Json json = *seed.take(id);
-    if (edit) edit(json);
-    const Take take = Take::fromJson(json);
-    LocalCacheDatabase& db = *fakes::runTask(state::awaitData(*fx.c, cacheDatabaseProvider));
-    db.writeTxn([&] { db.takeWrappers().put(TakeWrapper::of(take, json.dump())); });
-  }
+  void cache(qint64 id, const std::function<void(Json&)>& edit = nullptr) { cacheSeededTake(*fx.c, seed, id, edit); }
   void cacheCourtyard() {
     for (qint64 id : {TakeSeed::kStillTakeId, TakeSeed::kVideoTakeId, TakeSeed::kProcessingTakeId}) cache(id);
   }
-  // The take's own files with their real bytes, its zips unpacked, and the sky file of its version.
-  void download(qint64 id) {
-    const Take take = Take::fromJson(*seed.take(id));
-    for (const fake_cloud::TakeSeedFile& file : seed.filesOf(id)) {
-      for (const FileDownloadRequest& r : DepHelpers::getTakeDeps(take, deps)) {
-        if (r.checksum == file.checksum) fakes::touchFile(DepHelpers::depPath(r, deps), file.bytes);
-      }
-    }
-    for (const std::optional<QString>& zipped : {take.getDepthPath(deps, true), take.getHumanDepthPath(deps, true)}) {
-      if (zipped && !zipped->endsWith(".exr")) fakes::touchFile(*zipped + "/frame_000000.exr", "exr");
-    }
-    for (const FileDownloadRequest& r : DepHelpers::getTakeCvDeps(version(take.composableVersionId))) {
-      fakes::touchFile(DepHelpers::depPath(r, deps), "hdr");
-    }
-  }
+  void download(qint64 id) { downloadSeededTake(seed, id, deps); }
   ComposableVersion version(std::int64_t id) { return ComposableVersion::fromJson(*fakes::composableSeed().version(id)); }
   QString depFile(qint64 takeId, const std::function<std::optional<QString>(const Take&)>& path) {
     return path(Take::fromJson(*seed.take(takeId))).value_or("<none>");
