@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <exception>
+#include <map>
 #include <memory>
 #include <optional>
 #include <stdexcept>
@@ -115,23 +116,48 @@ HTTPResponse takeFeedFailed(std::string errorMessage) {
 // One cached take with the version it belongs to and whether all its files are on disk.
 struct TakeFeedTriple {
   Take take;
-  ComposableVersion version;
+  std::shared_ptr<const ComposableVersion> version;
   bool downloaded = false;
 };
 
-// Started for every take at once; the caller awaits each.
-QCoro::Task<TakeFeedTriple> takeFeedGather(state::Container* container, state::WorkGuard guard, TakeReader reader,
-                                           std::int64_t takeId, std::int64_t versionId, DepHelpers::Folders folders) {
-  Take take = co_await reader(*container, takeId);
-  requestHandlersCheckAlive(guard);
+QCoro::Task<ComposableVersion> takeFeedVersion(state::Container* container, state::WorkGuard guard, std::int64_t versionId) {
   const auto versionHolder = composableVersionStateControllerProvider(versionId);
   const state::Subscription hold = requestHandlersHold(*container, versionHolder);
   ComposableVersion version = co_await container->notifier(versionHolder).getData();
   requestHandlersCheckAlive(guard);
-  const bool downloaded = co_await DepHelpers::takeIsDownloaded(take, version, folders.deps);
+  co_return version;
+}
+
+// Started for every take at once; the caller awaits each. Its version was read before, once for
+// all the takes of that version.
+QCoro::Task<TakeFeedTriple> takeFeedGather(state::Container* container, state::WorkGuard guard, TakeReader reader,
+                                           std::int64_t takeId, std::shared_ptr<const ComposableVersion> version,
+                                           QString deps) {
+  Take take = co_await reader(*container, takeId);
+  requestHandlersCheckAlive(guard);
+  const bool downloaded = co_await DepHelpers::takeIsDownloaded(take, *version, deps);
   requestHandlersCheckAlive(guard);
   TakeFeedTriple triple{std::move(take), std::move(version), downloaded};
   co_return triple;
+}
+
+// Awaits every task; the first failure is raised once all have ended, so that none is left
+// running on the container after the answer.
+template <typename T>
+QCoro::Task<std::vector<T>> takeFeedAwaitAll(std::vector<QCoro::Task<T>> tasks) {
+  std::vector<T> out;
+  out.reserve(tasks.size());
+  std::exception_ptr firstFailure;
+  for (QCoro::Task<T>& t : tasks) {
+    try {
+      T value = co_await t;
+      out.push_back(std::move(value));
+    } catch (...) {
+      if (!firstFailure) firstFailure = std::current_exception();
+    }
+  }
+  if (firstFailure) std::rethrow_exception(firstFailure);
+  co_return out;
 }
 
 std::optional<std::string> takeFeedText(const std::optional<QString>& path) {
@@ -191,7 +217,7 @@ JdiTake takeFeedBuild(state::Container& container, const TakeFeedTriple& triple,
                       const QString& deps, const std::optional<QString>& blendFolder,
                       const std::optional<JdiArSkyCaptureConfig>& skyCapture) {
   const Take& take = triple.take;
-  const ComposableVersion& version = triple.version;
+  const ComposableVersion& version = *triple.version;
   JdiTake out;
   const std::optional<QString> frameData = take.getFrameData(deps);
   const std::optional<QString> backplate = take.getBackplatePath(deps);
@@ -301,23 +327,29 @@ QCoro::Task<HTTPResponse> handleTakeFeedRequest(PluginController& endpoint, Take
     const std::vector<TakeWrapper> records = findTakes(db->takeWrappers(), scene->id, std::string(DefaultTakeStatus::kText));
     const DepHelpers::Folders folders = depFoldersOf(container);
     const TakeReader reader = container.read(takeReaderProvider);
+    // The versions of the takes, each read once and all at once.
+    std::vector<std::int64_t> versionIds;
+    for (const TakeWrapper& r : records) {
+      if (std::find(versionIds.begin(), versionIds.end(), r.composableVersionId) == versionIds.end()) {
+        versionIds.push_back(r.composableVersionId);
+      }
+    }
+    std::vector<QCoro::Task<ComposableVersion>> versionReads;
+    for (std::int64_t id : versionIds) versionReads.push_back(takeFeedVersion(&container, guard, id));
+    QCoro::Task<std::vector<ComposableVersion>> readingVersions = takeFeedAwaitAll(std::move(versionReads));
+    std::vector<ComposableVersion> versionList = co_await readingVersions;
+    requestHandlersCheckAlive(guard);
+    std::map<std::int64_t, std::shared_ptr<const ComposableVersion>> versions;
+    for (std::size_t i = 0; i < versionIds.size(); ++i) {
+      versions[versionIds[i]] = std::make_shared<const ComposableVersion>(std::move(versionList[i]));
+    }
     std::vector<QCoro::Task<TakeFeedTriple>> gathering;
     gathering.reserve(records.size());
     for (const TakeWrapper& r : records) {
-      gathering.push_back(takeFeedGather(&container, guard, reader, r.id, r.composableVersionId, folders));
+      gathering.push_back(takeFeedGather(&container, guard, reader, r.id, versions.at(r.composableVersionId), folders.deps));
     }
-    // Every gathering runs to its end before a failure is told: none is left holding the container.
-    std::vector<TakeFeedTriple> triples;
-    std::exception_ptr firstFailure;
-    for (QCoro::Task<TakeFeedTriple>& t : gathering) {
-      try {
-        TakeFeedTriple triple = co_await t;
-        triples.push_back(std::move(triple));
-      } catch (...) {
-        if (!firstFailure) firstFailure = std::current_exception();
-      }
-    }
-    if (firstFailure) std::rethrow_exception(firstFailure);
+    QCoro::Task<std::vector<TakeFeedTriple>> gatheringAll = takeFeedAwaitAll(std::move(gathering));
+    std::vector<TakeFeedTriple> triples = co_await gatheringAll;
     requestHandlersCheckAlive(guard);
     requestHandlersLog().finer("found " + std::to_string(triples.size()) + " takes");
     std::erase_if(triples, [](const TakeFeedTriple& t) { return !t.downloaded; });
