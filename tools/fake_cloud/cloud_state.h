@@ -68,6 +68,8 @@ struct CloudState {
   std::vector<Json> composables;
   std::vector<Json> composableVersions;
   Json composableFeed = Json::array();
+  // The seeded renders with their signed files (render_seed.h); empty unless asked for.
+  std::vector<Json> renders;
   // The seeded takes (take_seed.h): file addresses as "storage:<file>", signed when served.
   std::vector<Json> takes;
 

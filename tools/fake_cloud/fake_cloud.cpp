@@ -23,6 +23,8 @@
 #include "tools/fake_cloud/gateway_control.h"
 #include "tools/fake_cloud/graphql_service.h"
 #include "tools/fake_cloud/http_server.h"
+#include "tools/fake_cloud/render_media.h"
+#include "tools/fake_cloud/render_seed.h"
 #include "tools/fake_cloud/rest_service.h"
 #include "tools/fake_cloud/storage_service.h"
 #include "tools/fake_cloud/take_seed.h"
@@ -337,6 +339,7 @@ bool FakeCloud::start(QString* error) {
   if (d_->server) return true;
   const QString dir = d_->options.dataDir.isEmpty() ? defaultDataDir() : d_->options.dataDir;
   if (!d_->core.state.loadSeed(dir, error) || !d_->composables.loadSeed(dir, error)) return false;
+  render_media::store(d_->core.state);  // without ffmpeg at build time there are none
   std::optional<TakeSeed> takes = TakeSeed::load(dir, error);
   if (!takes) return false;
   d_->core.state.takes = takes->takes();
@@ -348,6 +351,15 @@ bool FakeCloud::start(QString* error) {
     return false;
   }
   d_->core.baseUrl = baseUrl().toString();
+  // A playlist is signed for its folder: players fetch its segments with the query as cookies.
+  const SignUrl sign = [this](const std::string& key, qint64 valid) {
+    if (key.ends_with(".m3u8")) return d_->storage.signedFolderUrl(key.substr(0, key.rfind('/') + 1), key, valid);
+    return d_->storage.signedDownloadUrl(key, valid);
+  };
+  if (d_->options.seedRenders && !seedRenders(d_->core, dir, sign, kRenderSeedValidSeconds, error)) {
+    stop();
+    return false;
+  }
   d_->gateway->setHeartbeatInterval(d_->options.heartbeatIntervalMs);
   return true;
 }
@@ -538,6 +550,11 @@ std::optional<QString> FakeCloud::uploadedKey(const QString& slotUid) const {
   return QString::fromStdString(it->second.key);
 }
 
+Json FakeCloud::seededRender(qint64 id) const {
+  const Json* found = fake_cloud::seededRender(d_->core.state, id);
+  return found ? *found : Json();
+}
+
 Json FakeCloud::seededTake(qint64 id, qint64 validSeconds) const {
   for (const Json& take : d_->core.state.takes) {
     if (take["id"] != Json(id)) continue;
@@ -550,6 +567,10 @@ Json FakeCloud::seededTake(qint64 id, qint64 validSeconds) const {
 
 QString FakeCloud::signedDownloadUrl(const QString& key, qint64 validSeconds) const {
   return QString::fromStdString(d_->storage.signedDownloadUrl(key.toStdString(), validSeconds));
+}
+
+QString FakeCloud::signedFolderUrl(const QString& folder, const QString& key, qint64 validSeconds) const {
+  return QString::fromStdString(d_->storage.signedFolderUrl(folder.toStdString(), key.toStdString(), validSeconds));
 }
 
 Json FakeCloud::loginToken(const QString& uidOrToken) const {

@@ -40,6 +40,8 @@ struct FakeCloudOptions {
   // >= 0: a login token is approved this long after a stream starts waiting for its verification.
   int approveLoginsAfterMs = -1;
   QString apiKey = QStringLiteral("fake-api-key");  // the sign-in service's "key" parameter
+  // The renders of renders.json with real files behind their addresses (render_seed.h).
+  bool seedRenders = false;
 };
 
 // A local stand-in for the cloud service on 127.0.0.1, one port for every host: GraphQL, REST,
@@ -138,6 +140,11 @@ class FakeCloud : public QObject {
   // Storage key of the file uploaded through an upload slot, once it has been posted.
   std::optional<QString> uploadedKey(const QString& slotUid) const;
   QString signedDownloadUrl(const QString& key, qint64 validSeconds = 3600) const;
+  // `key` signed by a policy for its whole folder (a key prefix ending in "/"); the render
+  // videos' HLS folder (render_media.h) is read this way, with the query's values as cookies.
+  QString signedFolderUrl(const QString& folder, const QString& key, qint64 validSeconds = 3600) const;
+  // A seeded render's record as the service holds it, with its signed addresses; null when unknown.
+  Json seededRender(qint64 id) const;
   // A seeded take (take_seed.h) as the service sends it, its files at signed addresses; null
   // when unknown.
   Json seededTake(qint64 id, qint64 validSeconds = 24 * 3600) const;

@@ -1,5 +1,6 @@
 #include <QCommandLineParser>
 #include <QCoreApplication>
+#include <QStandardPaths>
 
 #include <cstdio>
 
@@ -36,6 +37,9 @@ int main(int argc, char* argv[]) {
   }
   options.port = static_cast<quint16>(portValue);
   options.dataDir = parser.value(data);
+  // The seeded renders' media are made by ffmpeg; without it the rest still serves.
+  options.seedRenders = !QStandardPaths::findExecutable(QStringLiteral("ffmpeg")).isEmpty();
+  if (!options.seedRenders) std::fprintf(stderr, "vorlane-fake-cloud: ffmpeg not found, no renders seeded\n");
   options.heartbeatIntervalMs = parser.value(heartbeat).toInt(&ok);
   if (!ok || options.heartbeatIntervalMs < 0) {
     std::fprintf(stderr, "vorlane-fake-cloud: --heartbeat-interval needs a number of milliseconds\n");

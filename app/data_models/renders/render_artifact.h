@@ -55,7 +55,7 @@ VORLANE_RENDER_ARTIFACT_KIND(Hls720pNoAudioRenderArtifactType, "hls720pNoAudio",
 // The master playlist: no "hls_" in its file name.
 VORLANE_RENDER_ARTIFACT_KIND(HlsMasterRenderArtifactType, "master", "HlsMasterRenderArtifactType", "master",
                              FileDownloadTypeM3u8)
-VORLANE_RENDER_ARTIFACT_KIND(AudioMixdownLinearPcmRenderArtifactType, "audioMixdownLinearPcm",
+VORLANE_RENDER_ARTIFACT_KIND(AudioMixdownLinearPCMRenderArtifactType, "audioMixdownLinearPcm",
                              "AudioMixdownLinearPCMRenderArtifactType", "audio_mixdown_linear_pcm", FileDownloadTypeWav)
 VORLANE_RENDER_ARTIFACT_KIND(MultilayerExrFramesZipRenderArtifactType, "multilayerExrFramesZip",
                              "MultilayerExrFramesZipRenderArtifactType", "multilayer_exr_frames_zip", FileDownloadTypeZip)
@@ -72,7 +72,7 @@ class RenderArtifactType
                                  ProresVideoRenderArtifactType, StabilizedVideoRenderArtifactType,
                                  StabilizedHlsHqRenderArtifactType, ThumbnailRenderArtifactType,
                                  HlsHqRenderArtifactType, Hls720pNoAudioRenderArtifactType, HlsMasterRenderArtifactType,
-                                 AudioMixdownLinearPcmRenderArtifactType, MultilayerExrFramesZipRenderArtifactType,
+                                 AudioMixdownLinearPCMRenderArtifactType, MultilayerExrFramesZipRenderArtifactType,
                                  MultilayerExrFrameRenderArtifactType, UnknownRenderArtifactType> {
  public:
   static constexpr std::string_view kName = "RenderArtifactType";
@@ -93,7 +93,7 @@ class RenderArtifactType
   static RenderArtifactType hlsHq() { return HlsHqRenderArtifactType{}; }
   static RenderArtifactType hls720pNoAudio() { return Hls720pNoAudioRenderArtifactType{}; }
   static RenderArtifactType master() { return HlsMasterRenderArtifactType{}; }
-  static RenderArtifactType audioMixdownLinearPcm() { return AudioMixdownLinearPcmRenderArtifactType{}; }
+  static RenderArtifactType audioMixdownLinearPcm() { return AudioMixdownLinearPCMRenderArtifactType{}; }
   static RenderArtifactType multilayerExrFramesZip() { return MultilayerExrFramesZipRenderArtifactType{}; }
   static RenderArtifactType multilayerExrFrame() { return MultilayerExrFrameRenderArtifactType{}; }
   static RenderArtifactType unknown() { return UnknownRenderArtifactType{}; }

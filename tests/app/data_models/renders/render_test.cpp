@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "app/data_models/renders/render.h"
+#include "app/data_models/renders/render_peek.h"
 #include "app/utils/date_time_helpers.h"
 #include "gql/takes/batch_export_take.h"
 #include "tests/app/data_models/record_checks.h"
@@ -399,4 +400,35 @@ TEST(RenderArtifact, FromTheBatchExportOfEveryApiKind) {
   list[0]["download_expire"] = "soon";
   const auto badTime = gql::GBatchExportTakeReq::parseData(Json{{"batchExportTake", {{"artifacts", list}}}});
   EXPECT_THROW(RenderArtifact::fromGql(badTime->batchExportTake().artifacts()[0]), FormatError);
+}
+
+TEST(RenderRecords, NonObjectsAndIntegersBeyond64BitsFailEveryReader) {
+  const Json peek = Json::parse(R"({"id":11,"uid":"render-1","created_at":"2024-03-01T10:00:00Z",
+    "updated_at":"2024-03-01T10:00:01Z","thumbnail_download_url":"https://cdn.test/t.jpg?Signature=sig",
+    "aspect_ratio_as_fraction":1,"render_type_key":"StillRenderType","render_duration_seconds":null,
+    "status":{"status_type":"DefaultRenderStatus"},"owner_id":7})");
+  EXPECT_EQ(RenderPeek::fromJson(peek).toString().find("sig"), std::string::npos);
+  EXPECT_EQ(RenderPeek::fromJson(peek).toJson()["aspect_ratio_as_fraction"].dump(), "1.0");
+  struct Case {
+    std::string failure;
+    std::string expected;
+  };
+  auto peekWith = [&peek](const char* key, const char* value) {
+    Json j = peek;
+    j[key] = Json::parse(value);
+    return readFailure<RenderPeek>(j);
+  };
+  const Case cases[] = {
+      {peekWith("owner_id", "9223372036854775808"), "RenderPeek owner_id: integer beyond 64 bits: 9223372036854775808"},
+      {peekWith("render_duration_seconds", "1e30"), "RenderPeek render_duration_seconds: integer beyond 64 bits: 1e+30"},
+      {peekWith("status", R"({"status_type":"RenderingRenderStatus","rendered_frames":-1e19,"total_frames":1})"),
+       "RenderPeek status.rendered_frames: integer beyond 64 bits: -1e+19"},
+      {readFailure<Render>(Json::array()), "Render : expected an object, got array"},
+      {readFailure<RenderArtifact>(Json("x")), "RenderArtifact : expected an object, got string"},
+      {readFailure<RenderType>(Json(nullptr)), "RenderType : expected an object, got null"},
+      {readFailure<RendererSettings>(Json(3)), "RendererSettings : expected an object, got integer"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(c.failure, c.expected);
+  // Text that is no JSON at all never reaches a reader.
+  EXPECT_THROW(Render::fromJson(Json::parse(std::string(kServerRender).substr(0, 40))), Json::parse_error);
 }
