@@ -103,6 +103,8 @@ state::Subscription requestHandlersHold(state::Container& container, const Famil
 
 // Take feed.
 
+constexpr std::size_t kTakeFeedBuildSlice = 20;
+
 HTTPResponse takeFeedAnswer(TakeFeedResponse response) {
   return HTTPResponse::json(OutboundHandler::take(OutboundTakeJdi::takeFeedResponse(std::move(response))).toJson());
 }
@@ -362,8 +364,13 @@ QCoro::Task<HTTPResponse> handleTakeFeedRequest(PluginController& endpoint, Take
     if (!request.blendFilePath.empty() && blendFile.isAbsolute()) blendFolder = blendFile.absolutePath();
     const std::optional<JdiArSkyCaptureConfig> skyCapture = takeFeedSkyCapture(*current);
     TakeFeedResponse response;
-    for (const TakeFeedTriple& t : triples) {
-      response.takes.push_back(takeFeedBuild(container, t, *current, folders.deps, blendFolder, skyCapture));
+    for (std::size_t i = 0; i < triples.size(); ++i) {
+      // A long feed lets the heartbeats and other requests in between.
+      if (i > 0 && i % kTakeFeedBuildSlice == 0) {
+        co_await nextLoopTurn();
+        requestHandlersCheckAlive(guard);
+      }
+      response.takes.push_back(takeFeedBuild(container, triples[i], *current, folders.deps, blendFolder, skyCapture));
     }
     std::stable_sort(response.takes.begin(), response.takes.end(),
                      [](const JdiTake& a, const JdiTake& b) { return a.sequenceNumber < b.sequenceNumber; });
