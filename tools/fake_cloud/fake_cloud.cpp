@@ -22,6 +22,7 @@
 #include "tools/fake_cloud/event_gateway.h"
 #include "tools/fake_cloud/gateway_control.h"
 #include "tools/fake_cloud/graphql_service.h"
+#include "tools/fake_cloud/jobs_service.h"
 #include "tools/fake_cloud/http_server.h"
 #include "tools/fake_cloud/render_media.h"
 #include "tools/fake_cloud/render_seed.h"
@@ -338,7 +339,10 @@ QString FakeCloud::defaultDataDir() { return QStringLiteral(VORLANE_FAKE_CLOUD_D
 bool FakeCloud::start(QString* error) {
   if (d_->server) return true;
   const QString dir = d_->options.dataDir.isEmpty() ? defaultDataDir() : d_->options.dataDir;
-  if (!d_->core.state.loadSeed(dir, error) || !d_->composables.loadSeed(dir, error)) return false;
+  if (!d_->core.state.loadSeed(dir, error) || !d_->composables.loadSeed(dir, error) ||
+      !loadJobsSeed(d_->core.state, dir, error)) {
+    return false;
+  }
   render_media::store(d_->core.state);  // without ffmpeg at build time there are none
   std::optional<TakeSeed> takes = TakeSeed::load(dir, error);
   if (!takes) return false;
@@ -514,6 +518,14 @@ void FakeCloud::cutNext(const QString& pathPrefix, int count) {
 
 void FakeCloud::storeFile(const QString& key, const QByteArray& bytes, const QString& fileName) {
   d_->core.state.files[key.toStdString()] = {bytes, fileName};
+}
+
+Json FakeCloud::processingJobs() const { return d_->core.state.processingJobs; }
+void FakeCloud::setProcessingJobs(const Json& jobs) { d_->core.state.processingJobs = jobs; }
+
+int FakeCloud::pushJobsSnapshot(const std::string& timestamp, const std::optional<Json>& wallet) {
+  const Json owner = {{"owner_id", d_->core.state.creator.value("id", Json(0))}};
+  return pushEvent("jobs-full-update", jobsSnapshotPayload(d_->core.state, timestamp, wallet), owner);
 }
 
 void FakeCloud::clearFaults() { d_->faults.clear(); }

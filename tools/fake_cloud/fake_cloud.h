@@ -111,6 +111,11 @@ class FakeCloud : public QObject {
   EventGateway& eventGateway();
   // Changes a stored account ("creator") or workspace and pushes its delta (gateway_control.h).
   Json updateRecord(const std::string& kind, qint64 id, const Json& changes);
+  // The seeded account's jobs in flight, as GetProcessingJobs answers them (data/jobs.json), and
+  // a "jobs-full-update" of them pushed to its streams (the seeded wallet unless one is given).
+  Json processingJobs() const;
+  void setProcessingJobs(const Json& jobs);
+  int pushJobsSnapshot(const std::string& timestamp, const std::optional<Json>& wallet = std::nullopt);
   // Puts a file on the download host, as an upload would.
   void storeFile(const QString& key, const QByteArray& bytes, const QString& fileName = {});
   // Moves the service's clock, e.g. past the lifetime of ID tokens or signed URLs.
