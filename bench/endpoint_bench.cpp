@@ -2,10 +2,13 @@
 // each sending its next heartbeat once the last is answered, against a bare QHttpServer that
 // answers every request with a fixed JSON, in one run. Counters: `ratio`, our throughput over
 // the bare server's (goal >= 0.5), and `p99_ms`, our 99th percentile latency (goal <= 5), with the bare
-// server's beside it.
+// server's beside it. The second run beats while a ninth add-on asks for a 200-take feed again and
+// again (`p99_ms` goal <= 50), with the feed's own time beside it.
 #include <benchmark/benchmark.h>
 
 #include <QCoreApplication>
+#include <QDir>
+#include <QFile>
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QHttpServer>
@@ -22,7 +25,11 @@
 
 #include "app/platform/platform_directories.h"
 #include "app/platform/preferences_store.h"
+#include "app/data_models/composables/dep_helpers.h"
+#include "app/state/asset_unpacker/asset_unpacker_controller.h"
 #include "app/state/await_async.h"
+#include "app/state/composable/composable_state_controller.h"
+#include "app/state/composable/composable_version_state_controller.h"
 #include "app/state/directories/directory_providers.h"
 #include "app/state/http_connection/plugin_controller.h"
 #include "app/state/platform/platform_directories_provider.h"
@@ -30,6 +37,9 @@
 #include "app/state/storage/cache_database_provider.h"
 #include "app/state/version/version_controller.h"
 #include "app/storage/cache_database/local_cache_database.h"
+#include "app/utils/clock.h"
+#include "tools/fake_cloud/fake_cloud.h"
+#include "tools/fake_cloud/take_seed.h"
 
 namespace {
 
@@ -110,29 +120,38 @@ LoadResult endpointBenchLoad(quint16 port, const std::vector<QByteArray>& reques
   return out;
 }
 
+QCoro::Task<> endpointBenchOpenInto(state::Container* container, std::shared_ptr<LocalCacheDatabase>* into) {
+  *into = co_await state::awaitData(*container, cacheDatabaseProvider);
+}
+
+std::shared_ptr<LocalCacheDatabase> endpointBenchOpen(state::Container& c) {
+  std::shared_ptr<LocalCacheDatabase> db;
+  auto task = endpointBenchOpenInto(&c, &db);
+  endpointBenchPump([&] { return db != nullptr; }, 5000);
+  return db;
+}
+
 // Our endpoint in a container of its own, with 8 add-ons connected to one composable.
 struct OurEndpoint {
   QTemporaryDir home;
   std::unique_ptr<state::Container> c;
   state::Subscription keep;
 
-  OurEndpoint() {
-    c = std::make_unique<state::Container>(std::vector<state::Override>{
+  explicit OurEndpoint(std::vector<state::Override> extra = {}) {
+    std::vector<state::Override> overrides{
         state::overrideWithValue(platformDirectoriesProvider,
                                  std::shared_ptr<const PlatformDirectories>(std::make_shared<RootedPlatformDirectories>(home.path()))),
         state::overrideWithValue(preferencesProvider,
                                  std::shared_ptr<PreferencesStore>(std::make_shared<QtPreferencesStore>(home.filePath("prefs.ini")))),
-        state::overrideWithValue(packagenInfoStateProvider, PackageInfo{"Vorlane Hub", "1.4.0", "57"})});
+        state::overrideWithValue(packagenInfoStateProvider, PackageInfo{"Vorlane Hub", "1.4.0", "57"})};
+    for (state::Override& o : extra) overrides.push_back(std::move(o));
+    c = std::make_unique<state::Container>(std::move(overrides));
     keep = c->listen(pluginControllerProvider, [](const PluginState&, const PluginState&) {});
     endpointBenchPump([this] { return c->read(pluginControllerProvider).initialisedOrNull() != nullptr; }, 5000);
-    std::shared_ptr<LocalCacheDatabase> db;
-    auto open = [](state::Container& container, std::shared_ptr<LocalCacheDatabase>& into) -> QCoro::Task<> {
-      into = co_await state::awaitData(container, cacheDatabaseProvider);
-    };
-    auto task = open(*c, db);
-    endpointBenchPump([&] { return db != nullptr; }, 5000);
+    db = endpointBenchOpen(*c);
     db->writeTxn([&] { db->composableWrappers().put({.id = 301, .uid = "c_bench", .name = "Bench", .data = "{}"}); });
   }
+  std::shared_ptr<LocalCacheDatabase> db;
   quint16 port() const { return static_cast<quint16>(c->read(pluginControllerProvider).initialisedOrNull()->appPort); }
 };
 
@@ -186,5 +205,143 @@ void BM_EndpointHeartbeats(benchmark::State& state) {
   state.counters["bare_p99_ms"] = bareP99;
 }
 BENCHMARK(BM_EndpointHeartbeats)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+Json endpointBenchSeedRecord(const char* file, std::int64_t id) {
+  QFile f(QDir(fake_cloud::FakeCloud::defaultDataDir()).filePath(QString::fromLatin1(file)));
+  f.open(QIODevice::ReadOnly);
+  for (const Json& record : Json::parse(f.readAll().toStdString())) {
+    if (record["id"] == id) return record;
+  }
+  return nullptr;
+}
+
+constexpr int kFeedTakes = 200;
+
+// The endpoint of a scene with 200 downloaded takes (the seeded still take's files, shared).
+struct TakeFeedEndpoint {
+  QTemporaryDir files;
+  QString deps = files.filePath("deps") + "/";
+  std::unique_ptr<OurEndpoint> ours;
+  bool ready = false;
+
+  TakeFeedEndpoint() {
+    QDir().mkpath(deps);
+    ours = std::make_unique<OurEndpoint>(std::vector<state::Override>{state::overrideWithValue(depsPathProvider, deps)});
+    state::Container& c = *ours->c;
+    LocalCacheDatabase& db = *ours->db;
+    const Json scene = endpointBenchSeedRecord("composables.json", 301);
+    const Json version = endpointBenchSeedRecord("composable_versions.json", 3101);
+    if (scene.is_null() || version.is_null()) return;
+    const Instant now = SystemClock().now();
+    ComposableStateController::writeToCache(Composable::fromJson(scene), db, std::nullopt, &scene, now);
+    ComposableVersionStateController::writeToCache(ComposableVersion::fromJson(version), db, std::nullopt, &version, now);
+    const fake_cloud::TakeSeed seed = fake_cloud::TakeSeed::fromDefaultData();
+    const Json still = *seed.take(fake_cloud::TakeSeed::kStillTakeId);
+    db.writeTxn([&] {
+      for (int i = 0; i < kFeedTakes; ++i) {
+        Json json = still;
+        json["id"] = 20000 + i;
+        json["uid"] = "tk_bench_" + std::to_string(i);
+        json["sequence_number"] = kFeedTakes - i;
+        db.takeWrappers().put(TakeWrapper::of(Take::fromJson(json), json.dump()));
+      }
+    });
+    const Take take = Take::fromJson(still);
+    for (const fake_cloud::TakeSeedFile& file : seed.filesOf(fake_cloud::TakeSeed::kStillTakeId)) {
+      for (const FileDownloadRequest& r : DepHelpers::getTakeDeps(take, deps)) {
+        if (r.checksum != file.checksum) continue;
+        QFile out(DepHelpers::depPath(r, deps));
+        out.open(QIODevice::WriteOnly);
+        out.write(file.bytes);
+      }
+    }
+    for (const FileDownloadRequest& r : DepHelpers::getTakeCvDeps(ComposableVersion::fromJson(version))) {
+      QFile out(DepHelpers::depPath(r, deps));
+      out.open(QIODevice::WriteOnly);
+      out.write("hdr");
+    }
+    ready = endpointBenchPump([&] { return c.read(assetUnpackerProvider).is<AssetUnpackerStateUnpacked>(); }, 10000);
+  }
+};
+
+void BM_EndpointHeartbeatsWhileTakeFeedsAreBuilt(benchmark::State& state) {
+  TakeFeedEndpoint feed;
+  if (!feed.ready) {
+    state.SkipWithError("the take feed's scene could not be set up");
+    return;
+  }
+  OurEndpoint& ours = *feed.ours;
+  const std::string feedJson =
+      R"({"event":{"data":{"composable_uid":"c_courtyard_dusk","composable_version_uid":"cv_3101","blend_file_path":"/nowhere/scene.blend"},"key":"take_feed_request"},"jdi_key":"TakeJdi"})";
+  std::vector<QByteArray> beats;
+  for (int i = 0; i < kClients; ++i) {
+    const std::string id = "bench-" + std::to_string(i);
+    const std::string connect = R"({"event":{"data":{"software_platform":{},"composable_uid":"c_courtyard_dusk","connection_id":")" + id +
+                                R"(","plugin_port":)" + std::to_string(20000 + i) + R"(},"key":"connection_request"},"jdi_key":"ConnectionJdi"})";
+    QTcpSocket s;
+    s.connectToHost(QHostAddress::LocalHost, ours.port());
+    endpointBenchPump([&] { return s.state() == QAbstractSocket::ConnectedState; }, 5000);
+    s.write(endpointBenchRequest(ours.port(), connect));
+    QByteArray got;
+    endpointBenchPump([&] { got += s.readAll(); return got.contains("connection_response"); }, 5000);
+    beats.push_back(endpointBenchRequest(ours.port(),
+                                         R"({"event":{"data":{"connection_id":")" + id + R"("},"key":"heartbeat_request"},"jdi_key":"ConnectionJdi"})"));
+  }
+
+  // The ninth add-on: one feed after another, on its own connection.
+  std::vector<double> feedLatencies;
+  BeatingClient feeder;
+  feeder.request = endpointBenchRequest(ours.port(), feedJson);
+  feeder.latencies = &feedLatencies;
+  QObject::connect(&feeder.socket, &QTcpSocket::readyRead, [&] { feeder.onData(); });
+  feeder.socket.connectToHost(QHostAddress::LocalHost, ours.port());
+  endpointBenchPump([&] { return feeder.socket.state() == QAbstractSocket::ConnectedState; }, 5000);
+  // One whole feed first: it answers every take.
+  {
+    QTcpSocket s;
+    s.connectToHost(QHostAddress::LocalHost, ours.port());
+    endpointBenchPump([&] { return s.state() == QAbstractSocket::ConnectedState; }, 5000);
+    s.write(feeder.request);
+    QByteArray got;
+    endpointBenchPump([&] { got += s.readAll(); return got.endsWith("\"jdi_key\":\"TakeJdi\"}"); }, 30000);
+    if (got.count("\"uid\":\"tk_bench_") != kFeedTakes) {
+      state.SkipWithError(("the take feed did not answer every take: " + got.left(400)).constData());
+      return;
+    }
+  }
+
+  auto p99Of = [](std::vector<double> latencies) {
+    std::sort(latencies.begin(), latencies.end());
+    return latencies[static_cast<std::size_t>(0.99 * static_cast<double>(latencies.size() - 1))];
+  };
+  double p99 = 0, feedMedian = 0, rate = 0;
+  std::size_t feeds = 0;
+  for (auto _ : state) {
+    feedLatencies.clear();
+    feeder.left = 1'000'000;
+    feeder.next();
+    const LoadResult o = endpointBenchLoad(ours.port(), beats);
+    feeder.left = 0;
+    endpointBenchPump([&] { return feeder.got.isEmpty() && feedLatencies.size() >= 1; }, 30000);
+    // Let the feed in flight end before the next round.
+    endpointBenchPump([] { return false; }, 300);
+    if (o.answered() != kClients * kBeatsPerClient || feedLatencies.empty()) {
+      state.SkipWithError("not every heartbeat or no feed was answered");
+      return;
+    }
+    rate = o.answered() / o.seconds;
+    p99 = p99Of(o.latencies);
+    std::vector<double> sorted = feedLatencies;
+    std::sort(sorted.begin(), sorted.end());
+    feedMedian = sorted[sorted.size() / 2];
+    feeds = feedLatencies.size();
+  }
+  state.counters["p99_ms"] = p99;
+  state.counters["ours_per_s"] = rate;
+  state.counters["feed_median_ms"] = feedMedian;
+  state.counters["feeds"] = static_cast<double>(feeds);
+  state.counters["takes_per_feed"] = kFeedTakes;
+}
+BENCHMARK(BM_EndpointHeartbeatsWhileTakeFeedsAreBuilt)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include <csignal>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "app/state/directories/directory_providers.h"
@@ -26,9 +27,10 @@ struct LaunchFixture : EndpointFixture {
   std::vector<PluginState> published;
   state::Subscription recorder;
 
-  bool startWithLogs() {
-    if (!start({fakes::folderAt(tmpLogDirectoryProvider, runningLogs),
-                fakes::folderAt(persistedLogDirectoryProvider, keptLogs)})) {
+  bool startWithLogs(std::vector<state::Override> extra = {}) {
+    extra.push_back(fakes::folderAt(tmpLogDirectoryProvider, runningLogs));
+    extra.push_back(fakes::folderAt(persistedLogDirectoryProvider, keptLogs));
+    if (!start(std::move(extra))) {
       return false;
     }
     recorder = c->listen(pluginControllerProvider, [this](const PluginState&, const PluginState& next) { published.push_back(next); });
