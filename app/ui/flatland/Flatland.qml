@@ -10,11 +10,8 @@ Rectangle {
     id: flatland
     objectName: "flatlandPage"
     color: Theme.background
-    readonly property FlatlandModel model: FlatlandModel {}
-
-    Connections {
-        target: flatland.model
-        function onOpenEndDrawerRequested() { endDrawer.open() }
+    readonly property FlatlandModel model: FlatlandModel {
+        onOpenEndDrawerRequested: endDrawer.open()
     }
 
     RowLayout {
@@ -55,12 +52,15 @@ Rectangle {
         width: Theme.endDrawerWidth
         height: flatland.height
         background: Rectangle { color: Theme.surface }
-        contentItem: Loader {
+        Loader {
+            id: panelLoader
+            anchors.fill: parent
             objectName: "endDrawerContent"
+            onLoaded: (panelLoader.item as EndDrawerPanel).closeRequested.connect(endDrawer.close)
             sourceComponent: flatland.model.endTabMode === "jobs" ? jobsPanel
                            : flatland.model.endTabMode === "softwareConnections" ? connectionsPanel : null
         }
-        Component { id: jobsPanel; ProcessingJobsColumnStandIn { onCloseRequested: endDrawer.close() } }
-        Component { id: connectionsPanel; SoftwareConnectionsColumn { onCloseRequested: endDrawer.close() } }
     }
+    Component { id: jobsPanel; ProcessingJobsColumnStandIn {} }
+    Component { id: connectionsPanel; SoftwareConnectionsColumn {} }
 }

@@ -1,6 +1,5 @@
 import QtQuick
 import Vorlane.Common
-import Vorlane.Credits
 import Vorlane.Flatland
 
 // Holds the scene list's place until it is built; carries the header indicators.

@@ -1,3 +1,4 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
@@ -29,10 +30,10 @@ Rectangle {
                 required property var modelData
                 required property int index
                 objectName: "destination_" + modelData.icon
-                width: ListView.view.width
+                width: column.width - 16
                 height: 40
                 flat: true
-                readonly property bool selected: index === column.model.selectedIndex
+                readonly property bool selected: entry.index === column.model.selectedIndex
                 background: Rectangle {
                     radius: Theme.borderRadius
                     color: entry.selected ? Theme.tertiaryContainer : Theme.withAlpha(Theme.tertiaryContainer, 0)
@@ -53,7 +54,8 @@ Rectangle {
                             visible: entry.modelData.icon === "assets" || entry.modelData.icon === "settings"
                             anchors.fill: parent
                             source: entry.modelData.icon === "settings" ? Theme.settingsTabIcon : Theme.assetsTabIcon
-                            sourceSize: Qt.size(44, 44)
+                            sourceSize.width: 44
+                            sourceSize.height: 44
                         }
                     }
                     PlainText {
@@ -64,7 +66,7 @@ Rectangle {
                         font.weight: Theme.labelLargeWeight
                     }
                 }
-                onClicked: column.model.tapDestination(index)
+                onClicked: column.model.tapDestination(entry.index)
             }
         }
         Button {

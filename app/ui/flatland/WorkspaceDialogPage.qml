@@ -1,3 +1,4 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import Vorlane.Common
 import Vorlane.Flatland
@@ -30,13 +31,14 @@ Column {
     Repeater {
         model: page.model.ownRows
         WorkspaceToggle {
+            id: ownRow
             required property var modelData
             required property int index
             objectName: "ownWorkspaceRow"
             width: page.width - 2 * page.padding
-            label: modelData.label
-            selected: modelData.selected
-            onTapped: page.model.selectOwn(index)
+            label: ownRow.modelData.label
+            selected: ownRow.modelData.selected
+            onTapped: page.model.selectOwn(ownRow.index)
         }
     }
     SectionTitle {
@@ -47,13 +49,14 @@ Column {
     Repeater {
         model: page.model.memberRows
         WorkspaceToggle {
+            id: memberRow
             required property var modelData
             required property int index
             objectName: "memberWorkspaceRow"
             width: page.width - 2 * page.padding
-            label: modelData.label
-            selected: modelData.selected
-            onTapped: page.model.selectMember(index)
+            label: memberRow.modelData.label
+            selected: memberRow.modelData.selected
+            onTapped: page.model.selectMember(memberRow.index)
         }
     }
     Item { width: 1; height: 16 }

@@ -1,5 +1,6 @@
 import QtQuick
 import QtQuick.Controls
+import QtQuick.Layouts
 import Vorlane.Common
 import Vorlane.Flatland
 
@@ -15,13 +16,11 @@ Button {
         border.color: Theme.workspaceSelectorBorder
         border.width: 1
     }
-    contentItem: Item {
+    contentItem: RowLayout {
         PlainText {
             objectName: "workspaceSelectorLabel"
-            anchors.left: parent.left
-            anchors.right: switcher.left
-            anchors.verticalCenter: parent.verticalCenter
-            anchors.leftMargin: 4
+            Layout.fillWidth: true
+            Layout.leftMargin: 4
             text: selector.model.label
             elide: Text.ElideRight
             color: Theme.workspaceSelectorText
@@ -29,9 +28,6 @@ Button {
             font.weight: Font.Medium
         }
         TintedIcon {
-            id: switcher
-            anchors.right: parent.right
-            anchors.verticalCenter: parent.verticalCenter
             path: Icons.unfold
             color: Theme.workspaceSelectorText
             size: 18

@@ -154,7 +154,8 @@ void SoftwareConnectionsModel::update() {
     for (const auto& connection : on->connections) {
       const auto* connected = connection.as<PluginConnectionConnected>();
       if (!connected) {
-        entries.push_back(QVariantMap{{"kind", "connecting"}});
+        entries.push_back(QVariantMap{{"kind", "connecting"}, {"synced", false}, {"sceneName", QString()},
+                                      {"platform", QString()}, {"port", QString()}, {"chip", QString()}});
         continue;
       }
       const ComposableState& scene = container_->read(composableStateControllerProvider(connected->composableId));

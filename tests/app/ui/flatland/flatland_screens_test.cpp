@@ -170,7 +170,7 @@ TEST_F(FlatlandScreens, TheEndDrawerShowsWhatItsModeNames) {
   signIn(fakes::kAdaFirebaseUid);
   QObject* drawer = view->rootObject()->findChild<QObject*>("endDrawer");
   ASSERT_TRUE(drawer);
-  auto* content = drawer->property("contentItem").value<QQuickItem*>();
+  auto* content = drawer->findChild<QQuickItem*>("endDrawerContent");
   ASSERT_TRUE(content);
 
   // No mode: an empty panel of its full width.
