@@ -186,6 +186,20 @@ QtObject {
     readonly property color iconTint: "white"
     readonly property color inputPlaceholder: Qt.rgba(1, 1, 1, 0.5)
     readonly property color disabledFill: Qt.rgba(1, 1, 1, 0.12)
+    // Main window
+    readonly property int navigationColumnWidth: 224
+    readonly property int endDrawerWidth: 420
+    readonly property color workspaceSelectorBox: "#1D2435"
+    readonly property color workspaceSelectorBorder: "#243254"
+    readonly property color workspaceSelectorText: "#4C82FF"
+    readonly property color connectionsLabel: Qt.rgba(1, 1, 1, 0.3)
+    readonly property color connectedDot: "#34C759"
+    readonly property color connectingText: "#FFD60A"
+    readonly property color connectionsError: "#FF453A"
+    readonly property color blenderLogoTint: "#999999"
+    readonly property url assetsTabIcon: Qt.resolvedUrl("assets/icons/tab_icons/assets.png")
+    readonly property url settingsTabIcon: Qt.resolvedUrl("assets/icons/tab_icons/settings.png")
+    readonly property url blenderLogo: Qt.resolvedUrl("assets/vectors/logo/blender_logo.svg")
     function withAlpha(c, a) { return Qt.rgba(c.r, c.g, c.b, a) }
     function pressedShade(c) { return Qt.darker(c, 1.2) }
     function hoveredShade(c) { return Qt.lighter(c, 1.1) }

@@ -1,7 +1,7 @@
 import QtQuick
 import Vorlane.Auth
 import Vorlane.Flow
-import Vorlane.Main
+import Vorlane.Flatland
 import Vorlane.Sse
 import Vorlane.Version
 

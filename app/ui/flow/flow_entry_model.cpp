@@ -127,8 +127,7 @@ void FlowEntryModel::followSignIn() {
         if (next.isLoggedIn()) launch(flow.enterFlatland(), "sign-in page");
         break;
       case AppFlow::Kind::flatland:
-        if (next.isLoggedOut()) launch(flow.enterAuthFlow(), "main window");
-        break;
+        break;  // the main window goes back to sign-in itself
     }
   }));
 }

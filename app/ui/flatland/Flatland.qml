@@ -1,0 +1,66 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Vorlane.Common
+import Vorlane.Flatland
+
+// The main window: the navigation column, a hairline, the four pages, and the end drawer with the
+// panel its mode names.
+Rectangle {
+    id: flatland
+    objectName: "flatlandPage"
+    color: Theme.background
+    readonly property FlatlandModel model: FlatlandModel {
+        onOpenEndDrawerRequested: endDrawer.open()
+    }
+
+    RowLayout {
+        anchors.fill: parent
+        spacing: 0
+        TabColumn {
+            Layout.fillHeight: true
+            model: flatland.model
+        }
+        Rectangle {
+            objectName: "columnSeparator"
+            Layout.fillHeight: true
+            implicitWidth: 1
+            color: Theme.outlineVariant
+        }
+        StackLayout {
+            id: pages
+            objectName: "pageView"
+            Layout.fillWidth: true
+            Layout.fillHeight: true
+            currentIndex: flatland.model.selectedIndex
+            ScenesTab { model: flatland.model }
+            AssetsTabStandIn {}
+            SettingsTabStandIn {}
+            Loader {
+                objectName: "devTabLoader"
+                // Built only for an account that may see it.
+                active: flatland.model.superCreator
+                sourceComponent: Component { DevTabStandIn {} }
+            }
+        }
+    }
+
+    Drawer {
+        id: endDrawer
+        objectName: "endDrawer"
+        edge: Qt.RightEdge
+        width: Theme.endDrawerWidth
+        height: flatland.height
+        background: Rectangle { color: Theme.surface }
+        Loader {
+            id: panelLoader
+            anchors.fill: parent
+            objectName: "endDrawerContent"
+            onLoaded: (panelLoader.item as EndDrawerPanel).closeRequested.connect(endDrawer.close)
+            sourceComponent: flatland.model.endTabMode === "jobs" ? jobsPanel
+                           : flatland.model.endTabMode === "softwareConnections" ? connectionsPanel : null
+        }
+    }
+    Component { id: jobsPanel; ProcessingJobsColumnStandIn {} }
+    Component { id: connectionsPanel; SoftwareConnectionsColumn {} }
+}

@@ -1,0 +1,19 @@
+import QtQuick
+import QtQuick.Controls
+import Vorlane.Flatland
+
+// The Scenes tab's own navigator: scene pages open inside it; a re-tap of "Scenes" returns to
+// its first page.
+StackView {
+    id: navigator
+    objectName: "scenesTab"
+    required property FlatlandModel model
+    readonly property ScenesTabModel popCount: ScenesTabModel {
+        onPopRequested: navigator.pop(null)
+    }
+    clip: true
+    initialItem: ScenesTabRootStandIn { model: navigator.model }
+    // A scene page over the list.
+    function openScene(composableId) { return navigator.push(sceneDetail, { composableId: composableId }) }
+    Component { id: sceneDetail; SceneDetailStandIn {} }
+}

@@ -1,0 +1,109 @@
+pragma ComponentBehavior: Bound
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Vorlane.Common
+import Vorlane.Flatland
+
+// The navigation column: the workspace selector, the destinations and the profile menu.
+Rectangle {
+    id: column
+    objectName: "tabColumn"
+    required property FlatlandModel model
+    implicitWidth: Theme.navigationColumnWidth
+    color: Theme.colorOnInverseSurface
+
+    ColumnLayout {
+        anchors.fill: parent
+        anchors.margins: 8
+        spacing: 8
+        WorkspaceSelector { Layout.fillWidth: true }
+        ListView {
+            objectName: "destinations"
+            Layout.fillWidth: true
+            Layout.fillHeight: true
+            spacing: 4
+            clip: true
+            model: column.model.destinations
+            delegate: Button {
+                id: entry
+                required property var modelData
+                required property int index
+                objectName: "destination_" + modelData.icon
+                width: column.width - 16
+                height: 40
+                flat: true
+                readonly property bool selected: entry.index === column.model.selectedIndex
+                background: Rectangle {
+                    radius: Theme.borderRadius
+                    color: entry.selected ? Theme.tertiaryContainer : Theme.withAlpha(Theme.tertiaryContainer, 0)
+                }
+                contentItem: Row {
+                    spacing: 10
+                    leftPadding: 4
+                    Item {
+                        width: 22; height: 22
+                        anchors.verticalCenter: parent.verticalCenter
+                        TintedIcon {
+                            visible: entry.modelData.icon === "scenes" || entry.modelData.icon === "dev"
+                            path: entry.modelData.icon === "dev" ? Icons.code : Icons.stackedSquares
+                            color: Theme.primary
+                            size: 22
+                        }
+                        Image {
+                            visible: entry.modelData.icon === "assets" || entry.modelData.icon === "settings"
+                            anchors.fill: parent
+                            source: entry.modelData.icon === "settings" ? Theme.settingsTabIcon : Theme.assetsTabIcon
+                            sourceSize.width: 44
+                            sourceSize.height: 44
+                        }
+                    }
+                    PlainText {
+                        anchors.verticalCenter: parent.verticalCenter
+                        text: entry.modelData.label
+                        color: Theme.colorOnBackground
+                        font.pixelSize: Theme.labelLargeSize
+                        font.weight: Theme.labelLargeWeight
+                    }
+                }
+                onClicked: column.model.tapDestination(entry.index)
+            }
+        }
+        Button {
+            id: profile
+            objectName: "profileMenuAnchor"
+            visible: column.model.profileShown
+            Layout.fillWidth: true
+            flat: true
+            background: Item {}
+            contentItem: RowLayout {
+                spacing: 10
+                DisplayPicture {
+                    pictureUrl: column.model.profilePicture
+                    displayName: column.model.profileInitials
+                }
+                PlainText {
+                    objectName: "profileName"
+                    Layout.fillWidth: true
+                    text: column.model.profileName
+                    elide: Text.ElideRight
+                    color: Theme.colorOnBackground
+                    font.pixelSize: Theme.labelLargeSize
+                    font.weight: Theme.labelLargeWeight
+                }
+            }
+            onClicked: profileMenu.visible ? profileMenu.close() : profileMenu.open()
+            Menu {
+                id: profileMenu
+                objectName: "profileMenu"
+                y: -height
+                MenuItem {
+                    objectName: "logoutButton"
+                    width: 192
+                    text: "Logout"
+                    onTriggered: column.model.logout()
+                }
+            }
+        }
+    }
+}

@@ -1,0 +1,122 @@
+#include "app/ui/flatland/flatland_model.h"
+
+#include <QVariantMap>
+
+#include <algorithm>
+
+#include "app/state/auth/auth_controller.h"
+#include "app/state/flatland/flatland_providers.h"
+#include "app/state/flow/app_flow_controller.h"
+#include "app/state/me/me_controller.h"
+#include "app/state/remote_config/remote_config_controller.h"
+#include "app/state/updater/auto_updater_controller.h"
+#include "app/state/workspace/workspace_selector.h"
+#include "app/utils/async.h"
+#include "app/utils/logging.h"
+#include "app/utils/string_extension.h"
+
+namespace vorlane {
+
+namespace {
+
+Logger& flatlandLog() { return Logger::get("flatland"); }
+
+}  // namespace
+
+std::vector<TabDestination> getTabDestinations(bool isSuperCreator) {
+  std::vector<TabDestination> out{{QStringLiteral("Scenes"), QStringLiteral("scenes")},
+                                  {QStringLiteral("My Uploads"), QStringLiteral("assets")},
+                                  {QStringLiteral("Settings"), QStringLiteral("settings")}};
+  if (isSuperCreator) out.push_back({QStringLiteral("Dev"), QStringLiteral("dev")});
+  return out;
+}
+
+FlatlandModel::FlatlandModel(QObject* parent) : ContainerViewModel(parent) {}
+
+FlatlandModel::~FlatlandModel() {
+  if (container_) container_->read(mainScaffoldKeyProvider)->detach();
+}
+
+void FlatlandModel::attach(state::Container& container) {
+  auto again = [this](const auto&, const auto&) { update(); };
+  subscriptions_.push_back(container.listen(selectedDestinationProvider, again));
+  subscriptions_.push_back(container.listen(endTabModeProvider, again));
+  subscriptions_.push_back(container.listen(meProvider, again));
+  subscriptions_.push_back(container.listen(nonSuperCreatorSimulatorProvider, again));
+  // Kept alive while the window is shown; their values are not read here.
+  subscriptions_.push_back(container.listen(autoUpdateControllerProvider, [](const bool&, const bool&) {}));
+  subscriptions_.push_back(container.listen(remoteConfigStateProvider, [](const auto&, const auto&) {}));
+  subscriptions_.push_back(container.listen(authProvider, [this](const AuthState&, const AuthState& next) {
+    if (!next.isLoggedOut()) return;
+    // The next account starts on the scene list, never on a page of the one that left.
+    container_->notifier(selectedDestinationProvider).select(0);
+    launch(container_->notifier(appFlowProvider).enterAuthFlow(), "main window");
+  }));
+  container.read(mainScaffoldKeyProvider)->attach([this] { emit openEndDrawerRequested(); });
+  update();
+}
+
+void FlatlandModel::update() {
+  flatlandLog().fine("Building Flatland");
+  const MeState& me = container_->read(meProvider);
+  const me_state::Authenticated* signedIn = me.authenticatedOrNull();
+  const bool super =
+      signedIn && signedIn->backendData.isSupercreator && !container_->read(nonSuperCreatorSimulatorProvider);
+  const auto list = getTabDestinations(super);
+
+  int selected = container_->read(selectedDestinationProvider);
+  const int last = static_cast<int>(list.size()) - 1;
+  if (selected < 0 || selected > last) {
+    // A page no longer listed (the developer page after the flag turned off) is left at once.
+    selected = std::clamp(selected, 0, last);
+    container_->notifier(selectedDestinationProvider).select(selected);
+    return;  // the change calls back
+  }
+
+  QVariantList destinations;
+  for (const auto& d : list) destinations.push_back(QVariantMap{{"label", d.label}, {"icon", d.icon}});
+  destinations_ = destinations;
+  selectedIndex_ = selected;
+  superCreator_ = super;
+  const auto& mode = container_->read(endTabModeProvider);
+  endTabMode_ = mode ? QString::fromStdString(mode->name()) : QString();
+
+  profileShown_ = signedIn != nullptr;
+  profileName_.clear();
+  profileInitials_.clear();
+  profilePicture_.clear();
+  if (signedIn) {
+    const CreatorFull& a = signedIn->backendData;
+    const QString username = QString::fromStdString(a.username);
+    profileName_ = a.name ? QString::fromStdString(*a.name) : StringExtension::capitalize(username);
+    profileInitials_ = (a.name ? QString::fromStdString(*a.name) : username).toUpper();
+    profilePicture_ = a.profilePictureDownloadUrl ? QString::fromStdString(*a.profilePictureDownloadUrl) : QString();
+  }
+  emit changed();
+}
+
+void FlatlandModel::tapDestination(int index) {
+  if (!container_) return;
+  if (index == 0 && container_->read(selectedDestinationProvider) == 0) {
+    container_->notifier(scenesTabPopCountProvider).bump();
+    return;
+  }
+  if (index < 0 || index >= destinations_.size()) return;
+  container_->notifier(selectedDestinationProvider).select(index);
+}
+
+void FlatlandModel::logout() {
+  if (!container_) return;
+  launch(container_->notifier(authProvider).signOut(), "logout");
+}
+
+void FlatlandModel::openEndTab(const QString& mode) {
+  if (!container_) return;
+  vorlane::openEndTab(*container_, mode == QLatin1String("jobs") ? EndTabMode::jobs() : EndTabMode::softwareConnections());
+}
+
+void ScenesTabModel::attach(state::Container& container) {
+  subscription_ = container.listen(scenesTabPopCountProvider, [this](const int&, const int&) { emit popRequested(); });
+}
+
+}  // namespace vorlane

@@ -1,0 +1,92 @@
+#pragma once
+
+// The main window: the destinations of the navigation column, the page shown, the end drawer's
+// content, the profile menu, and the way back to the sign-in flow.
+
+#include <QString>
+#include <QVariantList>
+#include <QtQml/qqmlregistration.h>
+
+#include <vector>
+
+#include "app/state/container.h"
+#include "app/ui/common/container_view_model.h"
+
+namespace vorlane {
+
+struct TabDestination {
+  QString label;
+  QString icon;  // "scenes", "assets", "settings" or "dev"
+  bool operator==(const TabDestination&) const = default;
+};
+
+// In display order; "Dev" only for a super creator.
+std::vector<TabDestination> getTabDestinations(bool isSuperCreator);
+
+class FlatlandModel : public ContainerViewModel {
+  Q_OBJECT
+  QML_ELEMENT
+  Q_PROPERTY(QVariantList destinations READ destinations NOTIFY changed)
+  Q_PROPERTY(int selectedIndex READ selectedIndex NOTIFY changed)
+  Q_PROPERTY(bool superCreator READ superCreator NOTIFY changed)
+  Q_PROPERTY(QString endTabMode READ endTabMode NOTIFY changed)
+  Q_PROPERTY(bool profileShown READ profileShown NOTIFY changed)
+  Q_PROPERTY(QString profileName READ profileName NOTIFY changed)
+  Q_PROPERTY(QString profileInitials READ profileInitials NOTIFY changed)
+  Q_PROPERTY(QString profilePicture READ profilePicture NOTIFY changed)
+
+ public:
+  explicit FlatlandModel(QObject* parent = nullptr);
+  ~FlatlandModel() override;
+
+  QVariantList destinations() const { return destinations_; }
+  int selectedIndex() const { return selectedIndex_; }
+  bool superCreator() const { return superCreator_; }
+  QString endTabMode() const { return endTabMode_; }
+  bool profileShown() const { return profileShown_; }
+  QString profileName() const { return profileName_; }
+  QString profileInitials() const { return profileInitials_; }
+  QString profilePicture() const { return profilePicture_; }
+
+  Q_INVOKABLE void tapDestination(int index);
+  // Signs the user out of the sign-in service; the sign-in state follows.
+  Q_INVOKABLE void logout();
+  // "jobs" or "softwareConnections".
+  Q_INVOKABLE void openEndTab(const QString& mode);
+
+ signals:
+  void changed();
+  void openEndDrawerRequested();
+
+ private:
+  void attach(state::Container& container) override;
+  void update();
+
+  std::vector<state::Subscription> subscriptions_;
+  QVariantList destinations_;
+  int selectedIndex_ = 0;
+  bool superCreator_ = false;
+  QString endTabMode_;
+  bool profileShown_ = false;
+  QString profileName_;
+  QString profileInitials_;
+  QString profilePicture_;
+};
+
+// The Scenes tab's navigator: every bump of the pop counter sends it back to its first page.
+class ScenesTabModel : public ContainerViewModel {
+  Q_OBJECT
+  QML_ELEMENT
+
+ public:
+  using ContainerViewModel::ContainerViewModel;
+
+ signals:
+  void popRequested();
+
+ private:
+  void attach(state::Container& container) override;
+  state::Subscription subscription_;
+};
+
+}  // namespace vorlane

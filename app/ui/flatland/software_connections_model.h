@@ -1,0 +1,70 @@
+#pragma once
+
+// The plugin connections panel: the endpoint's last launch error and one entry per add-on
+// connection, with its scene and the content version of the scene version it works on.
+
+#include <QString>
+#include <QVariantList>
+#include <QtQml/qqmlregistration.h>
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "app/state/composable/composable_state.h"
+#include "app/state/composable/composable_version_state.h"
+#include "app/ui/common/container_view_model.h"
+
+namespace vorlane {
+
+// A: the version being made or shown; B: the one to fall back on. Both none while not synced.
+struct ChipVersions {
+  std::optional<std::int64_t> a;
+  std::optional<std::int64_t> b;
+  bool operator==(const ChipVersions&) const = default;
+};
+ChipVersions chipVersions(const ComposableState& scene);
+
+// "V" + content version of the version to show, or none. `versionState` gives a holder's state.
+std::optional<QString> versionChipText(const ComposableState& scene, std::optional<std::int64_t> localBuilding,
+                                       const std::function<ComposableVersionState(std::int64_t)>& versionState);
+
+class SoftwareConnectionsModel : public ContainerViewModel {
+  Q_OBJECT
+  QML_ELEMENT
+  Q_PROPERTY(QString errorText READ errorText NOTIFY changed)
+  // Entries as {connecting} or {connected, synced, sceneName, platform, port, chip}.
+  Q_PROPERTY(QVariantList entries READ entries NOTIFY changed)
+
+ public:
+  explicit SoftwareConnectionsModel(QObject* parent = nullptr);
+  ~SoftwareConnectionsModel() override;
+
+  QString errorText() const { return errorText_; }
+  QVariantList entries() const { return entries_; }
+
+ signals:
+  void changed();
+
+ private:
+  void attach(state::Container& container) override;
+  void update();
+  void followScene(std::int64_t composableId);
+  void followVersion(std::int64_t versionId, std::map<std::int64_t, state::Subscription>& next);
+
+  std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
+  std::vector<state::Subscription> subscriptions_;
+  std::map<std::int64_t, state::Subscription> scenes_;
+  std::map<std::int64_t, state::Subscription> building_;
+  std::map<std::int64_t, state::Subscription> versions_;
+  std::map<std::int64_t, ChipVersions> loadedFor_;  // by scene: the versions last asked to load
+  QString errorText_;
+  QVariantList entries_;
+  bool updating_ = false;
+};
+
+}  // namespace vorlane

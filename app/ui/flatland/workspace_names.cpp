@@ -1,0 +1,39 @@
+#include "app/ui/flatland/workspace_names.h"
+
+#include <QTimer>
+
+#include <set>
+
+#include "app/state/workspace/workspace_state_controller.h"
+
+namespace vorlane {
+
+void WorkspaceNames::follow(state::Container& container, const std::vector<std::int64_t>& ids) {
+  const std::set<std::int64_t> wanted(ids.begin(), ids.end());
+  for (auto it = watched_.begin(); it != watched_.end();) {
+    it = wanted.count(it->first) ? std::next(it) : watched_.erase(it);
+  }
+  for (std::int64_t id : wanted) {
+    if (watched_.count(id)) continue;
+    watched_.emplace(id, container.listen(workspaceStateControllerProvider(id),
+                                          [this](const auto&, const auto&) { changed_(); }));
+    QPointer<QObject> owner = owner_;
+    state::Container* c = &container;
+    QTimer::singleShot(0, owner_.data(), [this, owner, c, id] {
+      // Only while the row is still shown.
+      if (!owner || !watched_.count(id)) return;
+      c->notifier(workspaceStateControllerProvider(id)).loadFetch();
+    });
+  }
+}
+
+QString WorkspaceNames::label(state::Container& container, const WorkspaceBase& summary) const {
+  if (watched_.count(summary.id)) {
+    if (const Workspace* w = container.read(workspaceStateControllerProvider(summary.id)).dataOrNull()) {
+      return QString::fromStdString(w->name);
+    }
+  }
+  return QString::fromStdString(summary.name);
+}
+
+}  // namespace vorlane

@@ -1,0 +1,308 @@
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QQuickItem>
+#include <QQuickView>
+
+#include "app/main.h"
+#include "app/state/engine_container.h"
+#include "app/state/flatland/flatland_providers.h"
+#include "app/state/flow/app_flow_controller.h"
+#include "app/state/composable/composable_version_state_controller.h"
+#include "app/state/me/me_controller.h"
+#include "app/state/platform/window_manager_provider.h"
+#include "app/state/workspace/workspace_selector.h"
+#include "app/ui/common/qml_module_types.h"
+#include "app/ui/flatland/flatland_model.h"
+#include "tests/app/state/http_connection/endpoint_fixture.h"
+#include "tests/support/fake_platform.h"
+#include "tests/support/window_items.h"
+
+using namespace vorlane;
+using namespace std::chrono_literals;
+
+namespace {
+
+// The main window over the fake cloud, a real cache and the add-on endpoint on 127.0.0.1.
+struct FlatlandScreens : ::testing::Test {
+  test::EndpointFixture e;
+  std::shared_ptr<fakes::FakeWindowManager> windows = std::make_shared<fakes::FakeWindowManager>();
+  std::unique_ptr<QQuickView> view;
+
+  void SetUp() override {
+    ASSERT_TRUE(e.start({state::overrideWithValue(windowManagerProvider, std::shared_ptr<WindowManager>(windows))}));
+  }
+  void TearDown() override { view.reset(); }
+
+  void show(const char* module, const char* type, QSize size = {1152, 720}) {
+    view = std::make_unique<QQuickView>();
+    EngineContainer::attach(*view->engine(), *e.c);
+    prepareEngine(*view->engine());
+    view->setResizeMode(QQuickView::SizeRootObjectToView);
+    view->setColor(QColor(0x12, 0x13, 0x16));
+    setViewRoot(*view, module, type);
+    ASSERT_EQ(view->status(), QQuickView::Ready) << view->errors().value(0).toString().toStdString();
+    view->resize(size);
+    view->show();
+    settle();
+  }
+  void settle(int rounds = 60) { e.f.pump(rounds); }
+  void signIn(const char* firebaseUid) {
+    e.f.signIn(firebaseUid);
+    e.c->notifier(meProvider).login();
+    ASSERT_TRUE(e.f.pumpUntil([&] {
+      const auto* a = e.c->read(meProvider).authenticatedOrNull();
+      return a && !a->isCache;
+    }));
+    settle();
+  }
+  QQuickItem* find(const QString& name, bool visibleOnly = true) { return fakes::findInWindow(view.get(), name, visibleOnly); }
+  std::vector<QQuickItem*> findAll(const QString& name) { return fakes::findAllInWindow(view.get(), name); }
+  FlatlandModel* model() {
+    QQuickItem* page = find("flatlandPage");
+    return page ? qobject_cast<FlatlandModel*>(page->property("model").value<QObject*>()) : nullptr;
+  }
+  std::vector<std::string> destinationLabels() {
+    std::vector<std::string> out;
+    for (const QVariant& d : model()->destinations()) out.push_back(d.toMap().value("label").toString().toStdString());
+    return out;
+  }
+  int selected() { return e.c->read(selectedDestinationProvider); }
+  QString pageShown() {
+    QQuickItem* pages = find("pageView");
+    const int index = pages->property("currentIndex").toInt();
+    QQuickItem* page = pages->childItems().value(index);
+    if (page && page->objectName() == "devTabLoader") page = page->property("item").value<QQuickItem*>();
+    return page ? page->objectName() : QString();
+  }
+  int sceneDepth() { return find("scenesTab", false)->property("depth").toInt(); }
+  void click(QQuickItem* item) {
+    ASSERT_TRUE(item);
+    QMetaObject::invokeMethod(item, "clicked");
+    settle(10);
+  }
+  void shoot(const QString& name) {
+    settle(30);
+    const QString folder = QStringLiteral(VORLANE_BINARY_DIR) + "/screenshots";
+    QDir().mkpath(folder);
+    const QImage shot = view->grabWindow();
+    ASSERT_FALSE(shot.isNull());
+    ASSERT_TRUE(shot.save(folder + "/" + name + ".png"));
+  }
+  void setSuperCreator(bool on) {
+    e.f.cloud->updateRecord("creator", 1001, {{"is_supercreator", on}});
+    e.c->notifier(meProvider).refreshCreator();
+    ASSERT_TRUE(e.f.pumpUntil([&] { return model()->superCreator() == on; }));
+    settle(10);
+  }
+};
+
+}  // namespace
+
+TEST(TabDestinations, DevIsListedOnlyForASuperCreator) {
+  const std::vector<TabDestination> ordinary{{"Scenes", "scenes"}, {"My Uploads", "assets"}, {"Settings", "settings"}};
+  EXPECT_EQ(getTabDestinations(false), ordinary);
+  auto super = ordinary;
+  super.push_back({"Dev", "dev"});
+  EXPECT_EQ(getTabDestinations(true), super);
+}
+
+TEST(EndTabModes, TextForms) {
+  EXPECT_EQ(EndTabMode::jobs().toString(), "EndTabMode.jobs()");
+  EXPECT_EQ(EndTabMode::softwareConnections().toString(), "EndTabMode.softwareConnections()");
+  EXPECT_NE(EndTabMode::jobs(), EndTabMode::softwareConnections());
+}
+
+TEST_F(FlatlandScreens, TheDeveloperPageFollowsTheAccount) {
+  show("Vorlane.Flatland", "Flatland");
+  ASSERT_TRUE(model());
+  EXPECT_FALSE(find("profileMenuAnchor")) << "no profile menu before the account is authenticated";
+
+  signIn(fakes::kAdaFirebaseUid);
+  EXPECT_EQ(destinationLabels(), (std::vector<std::string>{"Scenes", "My Uploads", "Settings"}));
+  EXPECT_TRUE(find("profileMenuAnchor"));
+  EXPECT_FALSE(find("devTab", /*visibleOnly*/ false)) << "the developer page is not even built";
+  EXPECT_EQ(find("tabColumn")->width(), 224);
+  shoot("main_window_ordinary");
+
+  setSuperCreator(true);
+  EXPECT_EQ(destinationLabels().back(), "Dev");
+  click(find("destination_dev"));
+  EXPECT_EQ(selected(), 3);
+  EXPECT_EQ(pageShown(), "devTab");
+  shoot("main_window_super_creator");
+
+  // The flag turning off while "Dev" is shown leaves the page for the last listed one.
+  setSuperCreator(false);
+  EXPECT_EQ(destinationLabels().size(), 3u);
+  EXPECT_EQ(selected(), 2);
+  EXPECT_EQ(pageShown(), "settingsTab");
+  EXPECT_FALSE(find("devTab", false));
+}
+
+TEST_F(FlatlandScreens, ReTappingScenesReturnsToTheSceneList) {
+  show("Vorlane.Flatland", "Flatland");
+  signIn(fakes::kAdaFirebaseUid);
+  QMetaObject::invokeMethod(find("scenesTab"), "openScene", Q_ARG(QVariant, 301));
+  settle(10);
+  ASSERT_EQ(sceneDepth(), 2);
+  const int count = e.c->read(scenesTabPopCountProvider);
+
+  struct Step {
+    const char* tap;
+    int selected;
+    int depth;
+    int bumps;
+  };
+  // Another tab first: coming back keeps the scene page; only a tap while selected pops.
+  for (const Step& step : {Step{"destination_settings", 2, 2, 0}, Step{"destination_scenes", 0, 2, 0},
+                           Step{"destination_scenes", 0, 1, 1}, Step{"destination_scenes", 0, 1, 2}}) {
+    click(find(step.tap));
+    EXPECT_EQ(selected(), step.selected) << step.tap;
+    EXPECT_EQ(sceneDepth(), step.depth) << step.tap;
+    EXPECT_EQ(e.c->read(scenesTabPopCountProvider), count + step.bumps) << step.tap;
+  }
+  EXPECT_EQ(pageShown(), "scenesTab");
+}
+
+TEST_F(FlatlandScreens, TheEndDrawerShowsWhatItsModeNames) {
+  show("Vorlane.Flatland", "Flatland");
+  signIn(fakes::kAdaFirebaseUid);
+  QObject* drawer = view->rootObject()->findChild<QObject*>("endDrawer");
+  ASSERT_TRUE(drawer);
+  auto* content = drawer->findChild<QQuickItem*>("endDrawerContent");
+  ASSERT_TRUE(content);
+
+  // No mode: an empty panel of its full width.
+  ASSERT_TRUE(e.c->read(mainScaffoldKeyProvider)->openEndDrawer());
+  settle();
+  EXPECT_TRUE(drawer->property("opened").toBool());
+  EXPECT_EQ(drawer->property("width").toInt(), 420);
+  EXPECT_EQ(content->property("item").value<QObject*>(), nullptr);
+  QMetaObject::invokeMethod(drawer, "close");
+  settle();
+
+  struct Case {
+    const char* indicator;
+    const char* panel;
+    EndTabMode mode;
+  };
+  for (const Case& k : {Case{"jobsIndicator", "processingJobsColumn", EndTabMode::jobs()},
+                        Case{"softwareConnectionsIndicator", "softwareConnectionsColumn", EndTabMode::softwareConnections()}}) {
+    click(find(k.indicator));
+    settle();
+    EXPECT_TRUE(drawer->property("opened").toBool()) << k.panel;
+    EXPECT_EQ(e.c->read(endTabModeProvider), k.mode);
+    auto* panel = content->property("item").value<QQuickItem*>();
+    ASSERT_TRUE(panel) << k.panel;
+    EXPECT_EQ(panel->objectName(), k.panel);
+    // Its close button pops the drawer and leaves the mode as it was.
+    QQuickItem* close = nullptr;
+    fakes::eachWindowItem(panel, [&](QQuickItem* i) {
+      if (i->objectName() == "endDrawerClose") close = i;
+    });
+    click(close);
+    settle();
+    EXPECT_FALSE(drawer->property("opened").toBool()) << k.panel;
+    EXPECT_EQ(e.c->read(endTabModeProvider), k.mode);
+  }
+
+  view.reset();
+  EXPECT_FALSE(e.c->read(mainScaffoldKeyProvider)->attached()) << "no window, nothing to open";
+  openEndTab(*e.c, EndTabMode::jobs());
+}
+
+TEST_F(FlatlandScreens, SigningOutReturnsToSignInOnTheFirstPage) {
+  show("Vorlane.Flatland", "Flatland");
+  signIn(fakes::kAdaFirebaseUid);
+  click(find("destination_settings"));
+  ASSERT_EQ(selected(), 2);
+  e.f.signOut();
+  settle();
+  EXPECT_EQ(selected(), 0);
+  EXPECT_EQ(e.c->read(appFlowProvider).kind, AppFlow::Kind::auth);
+}
+
+TEST_F(FlatlandScreens, WorkspaceDialogListsOwnAndMemberWorkspaces) {
+  show("Vorlane.Flatland", "Flatland");
+  signIn(fakes::kAdaFirebaseUid);
+  EXPECT_EQ(find("workspaceSelectorLabel")->property("text").toString(), "Default Workspace");
+  const int refreshes = e.f.requests(fakes::AccountFixture::kMeDetail);
+  click(find("workspaceSelector"));
+  settle();
+  ASSERT_TRUE(find("workspaceDialogPage"));
+  EXPECT_EQ(e.f.requests(fakes::AccountFixture::kMeDetail), refreshes + 1) << "one account refresh per opening";
+
+  auto labels = [&](const char* row) {
+    std::vector<std::string> out;
+    for (QQuickItem* r : findAll(row)) {
+      fakes::eachWindowItem(r, [&](QQuickItem* i) {
+        if (i->objectName() == "workspaceRowLabel") out.push_back(i->property("text").toString().toStdString());
+      });
+    }
+    return out;
+  };
+  auto checked = [&] { return findAll("workspaceCheck").size(); };
+  EXPECT_EQ(labels("ownWorkspaceRow"), std::vector<std::string>{"Studio North"});
+  EXPECT_EQ(labels("memberWorkspaceRow"), std::vector<std::string>{"Client Review"});
+  EXPECT_TRUE(find("memberWorkspacesTitle"));
+  EXPECT_EQ(checked(), 1u);
+  QQuickItem* page = find("workspaceDialogPage");
+  const QPointF at = page->mapToScene(QPointF(0, 0));
+  EXPECT_EQ(page->width(), 250);
+  EXPECT_NEAR(at.y(), 64, 1);
+  shoot("workspace_dialog");
+
+  // A tap selects by value and keeps the dialog open.
+  auto* dialogModel = page->property("model").value<QObject*>();
+  QMetaObject::invokeMethod(dialogModel, "selectMember", Q_ARG(int, 0));
+  settle();
+  ASSERT_TRUE(e.c->read(workspaceSelectorProvider));
+  EXPECT_EQ(e.c->read(workspaceSelectorProvider)->id, 502);
+  EXPECT_TRUE(find("workspaceDialogPage"));
+  EXPECT_EQ(checked(), 1u);
+  EXPECT_EQ(find("workspaceSelectorLabel")->property("text").toString(), "Client Review");
+  shoot("workspace_dialog_member_selected");
+
+  // A stored selection that differs from the fresh summary in any field is not checked.
+  WorkspaceBase stale = *e.c->read(workspaceSelectorProvider);
+  stale.name = "Client Review (old)";
+  e.c->notifier(workspaceSelectorProvider).select(stale);
+  settle();
+  EXPECT_EQ(checked(), 0u);
+}
+
+TEST_F(FlatlandScreens, PluginConnectionsOfARealAddonClient) {
+  e.seedComposables();
+  {
+    // Scene 301's current version, content version 3, as an earlier run cached it.
+    LocalCacheDatabase& db = *fakes::runTask(state::awaitData(*e.c, cacheDatabaseProvider));
+    const Json data = *fakes::composableSeed().version(3101);
+    ComposableVersionStateController::writeToCache(ComposableVersion::fromJson(data), db, std::nullopt, &data, e.f.time->now());
+  }
+  signIn(fakes::kAdaFirebaseUid);
+  show("Vorlane.Flatland", "Flatland");
+  click(find("softwareConnectionsIndicator"));
+  settle();
+  ASSERT_TRUE(find("softwareConnectionsColumn"));
+  EXPECT_TRUE(findAll("connectionCard").empty()) << "no connection yet: the header alone";
+  EXPECT_FALSE(find("connectionsError"));
+
+  // An add-on announces itself on the endpoint; another Blender is still starting; a launch fails.
+  test::AddonListener addon;
+  ASSERT_EQ(e.post(test::connectionRequestJson("c_courtyard_dusk", "conn-1", std::to_string(addon.port()))).status, 200);
+  e.endpoint().addConnecting("conn-2", 302);
+  e.endpoint().openBlenderScene(e.f.dbFolder.filePath("missing.blend"), e.f.dbFolder.filePath("no-blender"), 302);
+  const bool shown = e.f.pumpUntil([&] { return !findAll("versionChip").empty() && find("connectionsError"); });
+  settle();
+  shoot("plugin_connections");
+  ASSERT_TRUE(shown) << e.state().toString();
+
+  EXPECT_TRUE(find("connectionsError")->property("text").toString().startsWith("Error: "));
+  EXPECT_EQ(findAll("connectingLine").size(), 1u);
+  ASSERT_EQ(findAll("connectionCard").size(), 1u);
+  EXPECT_EQ(find("connectionSceneName")->property("text").toString(), "Courtyard at Dusk");
+  EXPECT_EQ(find("connectionPort")->property("text").toString(), QString::number(addon.port()));
+  EXPECT_EQ(find("versionChip")->property("text").toString(), "V3");
+  shoot("plugin_connections");
+}
