@@ -36,7 +36,7 @@ ModalRoute {
         }
         Column {
             id: body
-            width: Math.min(450, Math.max(260, naturalTrace.implicitWidth, naturalMessage.implicitWidth + 16))
+            width: Math.min(450, Math.max(buttons.implicitWidth, naturalTrace.implicitWidth, naturalMessage.implicitWidth + 16))
             spacing: 6
             Text { id: naturalMessage; visible: false; text: route.message; textFormat: Text.PlainText; font.pixelSize: 14 }
             Text { id: naturalTrace; visible: false; text: route.shownTrace; textFormat: Text.PlainText; font.family: Theme.monoFamily; font.pixelSize: Theme.labelSmallSize }
@@ -72,6 +72,7 @@ ModalRoute {
             }
         }
         Row {
+            id: buttons
             anchors.right: parent.right
             anchors.rightMargin: 24
             spacing: 12

@@ -89,38 +89,32 @@ ModalRoute {
                             font.pixelSize: 13
                         }
                     }
-                    Item {
+                    Row {
                         anchors.right: parent.right
                         anchors.rightMargin: 10
                         anchors.verticalCenter: parent.verticalCenter
-                        width: mark.width
-                        height: mark.height
-                        Item {
-                            id: mark
-                            width: childrenRect.width
-                            height: childrenRect.height
-                            TintedIcon {
-                                objectName: "failedVersionMark"
-                                visible: row.modelData.failed
-                                path: Icons.errorOutline
-                                size: 18
-                                color: Theme.sceneErrorRed
-                            }
-                            Text {
-                                objectName: "currentVersionMark"
-                                visible: row.modelData.current && !row.modelData.failed
-                                text: "Current Version"
-                                textFormat: Text.PlainText
-                                color: Theme.withAlpha(Theme.colorOnBackground, 0.5)
-                                font.pixelSize: 12
-                            }
-                            TintedIcon {
-                                objectName: "chosenVersionMark"
-                                visible: row.modelData.chosen
-                                path: "M9 16.17L4.83 12l-1.42 1.41L9 19 21 7l-1.41-1.41z"
-                                size: 18
-                                color: Theme.primary
-                            }
+                        spacing: 6
+                        TintedIcon {
+                            objectName: "failedVersionMark"
+                            visible: row.modelData.failed
+                            path: Icons.errorOutline
+                            size: 18
+                            color: Theme.sceneErrorRed
+                        }
+                        Text {
+                            objectName: "currentVersionMark"
+                            visible: row.modelData.current && !row.modelData.failed
+                            text: "Current Version"
+                            textFormat: Text.PlainText
+                            color: Theme.withAlpha(Theme.colorOnBackground, 0.5)
+                            font.pixelSize: 12
+                        }
+                        TintedIcon {
+                            objectName: "chosenVersionMark"
+                            visible: row.modelData.chosen
+                            path: "M9 16.17L4.83 12l-1.42 1.41L9 19 21 7l-1.41-1.41z"
+                            size: 18
+                            color: Theme.primary
                         }
                     }
                 }
@@ -138,7 +132,7 @@ ModalRoute {
                 Text {
                     objectName: "backupNoticeText"
                     width: parent.width - 20
-                    wrapMode: Text.WrapAnywhere
+                    wrapMode: Text.WrapAtWordBoundaryOrAnywhere
                     text: " Existing Scene Data Detected. Backup will be saved to " + resetModel.backupsFolder
                     textFormat: Text.PlainText
                     color: Theme.withAlpha(Theme.colorOnBackground, 0.6)

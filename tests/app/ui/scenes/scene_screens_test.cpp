@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <QBuffer>
 #include <QDir>
 #include <QFile>
 #include <QImage>
@@ -181,14 +182,18 @@ TEST_F(SceneScreens, VersionProgressLinesAndErrorDetails) {
 
 TEST_F(SceneScreens, GraphicsStrip) {
   start();
-  QTemporaryDir dir;
   QImage image(320, 180, QImage::Format_RGB32);
   image.fill(QColor(0x30, 0x50, 0x90));
   QPainter(&image).fillRect(40, 40, 120, 80, QColor(0xE0, 0xA0, 0x40));
-  ASSERT_TRUE(image.save(dir.filePath("thumb.png")));
+  QByteArray png;
+  QBuffer buffer(&png);
+  buffer.open(QIODevice::WriteOnly);
+  ASSERT_TRUE(image.save(&buffer, "PNG"));
+  f.cloud->storeFile("renders/thumb.png", png);
   load("graphics_strip.qml");
-  view->rootObject()->setProperty("thumbnailUrl", QUrl::fromLocalFile(dir.filePath("thumb.png")).toString());
-  settle(600);
+  view->rootObject()->setProperty("thumbnailUrl", f.cloud->signedDownloadUrl("renders/thumb.png", 3600));
+  ASSERT_TRUE(fakes::processEventsUntil([&] { return fakes::findAllInWindow(view.get(), "renderThumbnail").size() == 3; }));
+  settle(800);
   const auto badges = fakes::findAllInWindow(view.get(), "durationBadge");
   ASSERT_EQ(badges.size(), 1u) << "only the video with a duration carries a badge";
   EXPECT_EQ(text("durationText"), "01:15");
