@@ -62,7 +62,9 @@ TEST(SceneBackup, AnExistingTargetIsNeverReplaced) {
     if (!empty) writeSceneFile(target + "/keep.txt", "older backup");
     EXPECT_THROW(scene_backup::moveFolder(scene, target), std::runtime_error);
     EXPECT_EQ(readSceneFile(scene + "/scene.yaml"), "composable_uid: \"c1\"\n");
-    if (!empty) EXPECT_EQ(readSceneFile(target + "/keep.txt"), "older backup");
+    if (!empty) {
+      EXPECT_EQ(readSceneFile(target + "/keep.txt"), "older backup");
+    }
   }
 }
 
