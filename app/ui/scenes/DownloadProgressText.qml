@@ -1,5 +1,4 @@
 import QtQuick
-import Vorlane.Common
 import Vorlane.Scenes
 
 // A running download of the version's files.

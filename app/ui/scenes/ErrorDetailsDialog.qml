@@ -1,5 +1,4 @@
 import QtQuick
-import QtQuick.Controls
 import Vorlane.Common
 import Vorlane.Scenes
 
@@ -20,7 +19,8 @@ ModalRoute {
     }
 
     background: Rectangle { color: Theme.surface; radius: Theme.dialogRadius }
-    contentItem: Column {
+    // The ids inside are needed; the item has always been built immediately.
+    contentItem: Column { // qmllint disable deferred-property-id
         padding: 24
         spacing: 16
         width: body.width + 48

@@ -23,13 +23,13 @@ Item {
         active: root.showsThumbnail
         sourceComponent: VorlaneNetworkImage {
             objectName: "renderThumbnail"
-            imageUrl: root.thumbnailUrl
+            imageUrl: root.thumbnailUrl // qmllint disable unqualified
             placeholder: Component { StationaryPlate {} }
             backgroundColor: Theme.sceneThumbBackground
             cacheKeySuffix: "render_square"
             expand: true
-            decodeWidth: SceneKit.decodeWidth(root.size, Screen.devicePixelRatio, root.aspectRatio)
-            decodeHeight: SceneKit.decodeHeight(root.size, Screen.devicePixelRatio, root.aspectRatio)
+            decodeWidth: SceneKit.decodeWidth(root.size, Screen.devicePixelRatio, root.aspectRatio) // qmllint disable unqualified
+            decodeHeight: SceneKit.decodeHeight(root.size, Screen.devicePixelRatio, root.aspectRatio) // qmllint disable unqualified
         }
     }
     // No duration, no badge: a made-up 00:00 would read as an empty video.

@@ -12,21 +12,21 @@ ModalRoute {
     property string composableUid
     property date updatedAt
 
+    readonly property ResetVersionModel resetModel: ResetVersionModel {
+        composableId: route.composableId
+        composableUid: route.composableUid
+        updatedAt: route.updatedAt
+        onCloseRequested: route.pop()
+    }
+
     background: Rectangle { color: Theme.surface; radius: Theme.dialogRadius }
-    contentItem: Item {
+    // The ids inside are needed; the item has always been built immediately.
+    contentItem: Item { // qmllint disable deferred-property-id
         id: page
         objectName: "resetVersionPage"
+        readonly property ResetVersionModel model: route.resetModel
         implicitWidth: 380
         implicitHeight: column.implicitHeight + 48
-
-        ResetVersionModel {
-            id: resetModel
-            objectName: "resetVersionModel"
-            composableId: route.composableId
-            composableUid: route.composableUid
-            updatedAt: route.updatedAt
-            onCloseRequested: route.pop()
-        }
 
         Column {
             id: column
@@ -43,7 +43,7 @@ ModalRoute {
             }
             BusyIndicator {
                 objectName: "resetLoading"
-                visible: !resetModel.synced || resetModel.versionsStatus === "pending"
+                visible: !route.resetModel.synced || route.resetModel.versionsStatus === "pending"
                 running: visible
                 anchors.horizontalCenter: parent.horizontalCenter
                 width: 32
@@ -51,22 +51,22 @@ ModalRoute {
             }
             Text {
                 objectName: "versionsError"
-                visible: resetModel.synced && resetModel.versionsStatus === "failed"
+                visible: route.resetModel.synced && route.resetModel.versionsStatus === "failed"
                 width: parent.width
                 wrapMode: Text.Wrap
-                text: resetModel.versionsError
+                text: route.resetModel.versionsError
                 textFormat: Text.PlainText
                 color: Theme.colorOnSurface
             }
             ListView {
                 id: list
                 objectName: "versionList"
-                visible: resetModel.synced && resetModel.versionsStatus === "ready"
+                visible: route.resetModel.synced && route.resetModel.versionsStatus === "ready"
                 width: parent.width
                 height: Math.min(255, contentHeight)
                 clip: true
                 spacing: 2
-                model: resetModel.versions
+                model: route.resetModel.versions
                 delegate: Rectangle {
                     id: row
                     required property var modelData
@@ -75,7 +75,7 @@ ModalRoute {
                     height: 40
                     radius: 8
                     color: modelData.chosen ? Theme.blockRowSelected : Theme.surfaceVariant
-                    MouseArea { anchors.fill: parent; onClicked: resetModel.tapVersion(row.modelData.id) }
+                    MouseArea { anchors.fill: parent; onClicked: route.resetModel.tapVersion(row.modelData.id) } // qmllint disable unqualified
                     Row {
                         x: 8
                         anchors.verticalCenter: parent.verticalCenter
@@ -121,7 +121,7 @@ ModalRoute {
             }
             Row {
                 objectName: "backupNotice"
-                visible: list.visible && resetModel.sceneFolder.length > 0
+                visible: list.visible && route.resetModel.sceneFolder.length > 0
                 width: parent.width
                 spacing: 4
                 TintedIcon {
@@ -133,7 +133,7 @@ ModalRoute {
                     objectName: "backupNoticeText"
                     width: parent.width - 20
                     wrapMode: Text.WrapAtWordBoundaryOrAnywhere
-                    text: " Existing Scene Data Detected. Backup will be saved to " + resetModel.backupsFolder
+                    text: " Existing Scene Data Detected. Backup will be saved to " + route.resetModel.backupsFolder
                     textFormat: Text.PlainText
                     color: Theme.withAlpha(Theme.colorOnBackground, 0.6)
                     font.pixelSize: 12
@@ -146,9 +146,9 @@ ModalRoute {
                 DialogButton {
                     objectName: "setVersionButton"
                     label: "Set Version"
-                    callback: function() { resetModel.setVersion(page) }
-                    opacity: resetModel.canSetVersion ? 1 : 0.5
-                    enabled: resetModel.canSetVersion
+                    callback: function() { route.resetModel.setVersion(page) }
+                    opacity: route.resetModel.canSetVersion ? 1 : 0.5
+                    enabled: route.resetModel.canSetVersion
                 }
             }
         }

@@ -1,5 +1,4 @@
 import QtQuick
-import QtQuick.Controls
 import Vorlane.Common
 
 // The dark rounded box of the header buttons' tooltips, shown standing for screenshots and tests.

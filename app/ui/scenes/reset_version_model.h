@@ -25,7 +25,7 @@ namespace vorlane {
 class ResetVersionModel : public ContainerViewModel {
   Q_OBJECT
   QML_ELEMENT
-  Q_PROPERTY(qint64 composableId MEMBER composableId_ NOTIFY changed)
+  Q_PROPERTY(int composableId READ composableId WRITE setComposableId NOTIFY changed)
   Q_PROPERTY(QString composableUid MEMBER composableUid_ NOTIFY changed)
   Q_PROPERTY(QDateTime updatedAt MEMBER updatedAt_ NOTIFY changed)
   Q_PROPERTY(bool synced READ synced NOTIFY changed)
@@ -43,6 +43,8 @@ class ResetVersionModel : public ContainerViewModel {
   explicit ResetVersionModel(QObject* parent = nullptr);
   ~ResetVersionModel() override;
 
+  int composableId() const { return static_cast<int>(composableId_); }
+  void setComposableId(int id) { composableId_ = id; }
   bool synced() const;
   QString versionsStatus() const;
   QString versionsError() const { return versionsError_; }

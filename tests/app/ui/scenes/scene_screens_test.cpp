@@ -235,7 +235,7 @@ struct ResetVersionFlow : SceneScreens {
     ResetVersionModel* m = nullptr;
     EXPECT_TRUE(f.pumpUntil([&] {
       QQuickItem* page = item("resetVersionPage");
-      m = page ? page->findChild<ResetVersionModel*>("resetVersionModel") : nullptr;
+      m = page ? qobject_cast<ResetVersionModel*>(page->property("model").value<QObject*>()) : nullptr;
       return m && m->synced() && m->versionsStatus() == "ready";
     }));
     return m;
