@@ -5,10 +5,12 @@
 #include <QQuickItem>
 #include <QQuickView>
 
+#include <cstdio>
 #include <exception>
 
 #include "app/main.h"
 #include "app/platform/crash_reporter.h"
+#include "app/platform/mpv_media_player.h"
 #include "app/platform/package_info.h"
 #include "app/state/engine_container.h"
 #include "app/state/platform/deep_link_source_provider.h"
@@ -25,6 +27,16 @@ void showStartupError(QQuickView& view, const QString& message) {
   setViewRoot(view, QStringLiteral("Vorlane.Flow"), QStringLiteral("StartupError"), {{QStringLiteral("message"), message}});
   view.show();
 }
+
+// Set-up's failure, kept for the start-up that launched it.
+QCoro::Task<> runSetup(state::Container& container, std::shared_ptr<DeepLinkSource> links,
+                       std::shared_ptr<std::exception_ptr> failure) {
+  try {
+    co_await setup(container, std::move(links));
+  } catch (...) {
+    *failure = std::current_exception();
+  }
+}
 }  // namespace
 
 QCoro::Task<> setup(state::Container& container, std::shared_ptr<DeepLinkSource> links) {
@@ -32,7 +44,18 @@ QCoro::Task<> setup(state::Container& container, std::shared_ptr<DeepLinkSource>
   QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
   co_await container.read(appLinksStaticProvider)->setup(std::move(links));
   initRootLogger();
-  // The sign-in service and the media player have no set-up step here.
+  // The sign-in service has no set-up step here.
+  try {
+    initializeMpvLibrary();
+  } catch (const MediaPlayerError& e) {
+    // Before the crash reporter: the process output is the only place this can go.
+    std::fprintf(stderr,
+                 "\n********************************************************************\n"
+                 "Vorlane Hub could not initialise its media player (libmpv):\n%s\n"
+                 "********************************************************************\n\n",
+                 e.what());
+    throw;
+  }
 }
 
 std::unique_ptr<state::Container> startApplication(QQuickView& view, std::shared_ptr<DeepLinkSource> links) {
@@ -41,7 +64,9 @@ std::unique_ptr<state::Container> startApplication(QQuickView& view, std::shared
   EngineContainer::attach(*view.engine(), *container);
   try {
     // Every step of set-up completes without waiting on the loop.
-    launch(setup(*container, std::move(links)), "setup");
+    auto setupFailure = std::make_shared<std::exception_ptr>();
+    launch(runSetup(*container, std::move(links), setupFailure), "setup");
+    if (*setupFailure) std::rethrow_exception(*setupFailure);
     const PackageInfo info = PackageInfo::current();
     CrashReporter::install(std::make_shared<HttpCrashReporter>(container->read(serviceConfigProvider),
                                                                info.version + "+" + info.buildNumber));
@@ -53,6 +78,9 @@ std::unique_ptr<state::Container> startApplication(QQuickView& view, std::shared
       throw std::runtime_error(errors.join('\n').toStdString());
     }
     view.show();
+  } catch (const MediaPlayerError& e) {
+    // Start-up ends here: no crash reporter, no root view; the banner is in the process output.
+    showStartupError(view, QStringLiteral("Vorlane Hub could not start its media player.\n\n") + QString::fromStdString(e.what()));
   } catch (const std::exception& e) {
     reportUncaught(std::current_exception(), "start-up");
     showStartupError(view, QStringLiteral("Vorlane Hub could not start.\n\n") + QString::fromStdString(e.what()));

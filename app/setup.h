@@ -14,8 +14,9 @@ class QQuickView;
 
 namespace vorlane {
 
-// Fixes the locale, buffers the container's deep links and sets up logging; completes when the
-// last step has completed.
+// Fixes the locale, buffers the container's deep links, sets up logging and the media player
+// library (raising MediaPlayerError when it cannot start); completes when the last step has
+// completed.
 QCoro::Task<> setup(state::Container& container, std::shared_ptr<DeepLinkSource> links);
 
 // Runs the whole start-up inside the host's view: the root container (managing the view's window,

@@ -18,4 +18,11 @@ inline ServiceConfig servicesAt(const QUrl& base) {
   return config;
 }
 
+// The same with the GraphQL endpoint under its own path, as the fake cloud serves it.
+inline ServiceConfig servicesWithGraphqlAt(const QUrl& base) {
+  ServiceConfig config = servicesAt(base);
+  config.graphqlUrl = QUrl(base.toString() + QStringLiteral("/graphql"));
+  return config;
+}
+
 }  // namespace vorlane::fakes

@@ -72,6 +72,10 @@ struct CloudState {
   std::vector<Json> renders;
   // The seeded takes (take_seed.h): file addresses as "storage:<file>", signed when served.
   std::vector<Json> takes;
+  // The seeded account's cloud jobs and render exports (jobs_service.h).
+  Json processingJobs = Json::array();  // GraphQL records of the jobs in flight
+  Json finishedJobs = Json::array();
+  Json renderExports = Json::object();  // render uid -> [{artifact_type, key, checksum}]
 
   // Live data.
   std::map<std::string, AuthUser> users;          // by local id

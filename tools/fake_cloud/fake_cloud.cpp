@@ -22,7 +22,9 @@
 #include "tools/fake_cloud/event_gateway.h"
 #include "tools/fake_cloud/gateway_control.h"
 #include "tools/fake_cloud/graphql_service.h"
+#include "tools/fake_cloud/jobs_service.h"
 #include "tools/fake_cloud/http_server.h"
+#include "tools/fake_cloud/render_media.h"
 #include "tools/fake_cloud/render_seed.h"
 #include "tools/fake_cloud/rest_service.h"
 #include "tools/fake_cloud/storage_service.h"
@@ -337,7 +339,11 @@ QString FakeCloud::defaultDataDir() { return QStringLiteral(VORLANE_FAKE_CLOUD_D
 bool FakeCloud::start(QString* error) {
   if (d_->server) return true;
   const QString dir = d_->options.dataDir.isEmpty() ? defaultDataDir() : d_->options.dataDir;
-  if (!d_->core.state.loadSeed(dir, error) || !d_->composables.loadSeed(dir, error)) return false;
+  if (!d_->core.state.loadSeed(dir, error) || !d_->composables.loadSeed(dir, error) ||
+      !loadJobsSeed(d_->core.state, dir, error)) {
+    return false;
+  }
+  render_media::store(d_->core.state);  // without ffmpeg at build time there are none
   std::optional<TakeSeed> takes = TakeSeed::load(dir, error);
   if (!takes) return false;
   d_->core.state.takes = takes->takes();
@@ -349,7 +355,11 @@ bool FakeCloud::start(QString* error) {
     return false;
   }
   d_->core.baseUrl = baseUrl().toString();
-  const SignUrl sign = [this](const std::string& key, qint64 valid) { return d_->storage.signedDownloadUrl(key, valid); };
+  // A playlist is signed for its folder: players fetch its segments with the query as cookies.
+  const SignUrl sign = [this](const std::string& key, qint64 valid) {
+    if (key.ends_with(".m3u8")) return d_->storage.signedFolderUrl(key.substr(0, key.rfind('/') + 1), key, valid);
+    return d_->storage.signedDownloadUrl(key, valid);
+  };
   if (d_->options.seedRenders && !seedRenders(d_->core, dir, sign, kRenderSeedValidSeconds, error)) {
     stop();
     return false;
@@ -510,6 +520,14 @@ void FakeCloud::storeFile(const QString& key, const QByteArray& bytes, const QSt
   d_->core.state.files[key.toStdString()] = {bytes, fileName};
 }
 
+Json FakeCloud::processingJobs() const { return d_->core.state.processingJobs; }
+void FakeCloud::setProcessingJobs(const Json& jobs) { d_->core.state.processingJobs = jobs; }
+
+int FakeCloud::pushJobsSnapshot(const std::string& timestamp, const std::optional<Json>& wallet) {
+  const Json owner = {{"owner_id", d_->core.state.creator.value("id", Json(0))}};
+  return pushEvent("jobs-full-update", jobsSnapshotPayload(d_->core.state, timestamp, wallet), owner);
+}
+
 void FakeCloud::clearFaults() { d_->faults.clear(); }
 void FakeCloud::cutEventStreams() { d_->gateway->cutAll(); }
 void FakeCloud::sendMalformedEvent() { d_->gateway->sendMalformed(); }
@@ -561,6 +579,10 @@ Json FakeCloud::seededTake(qint64 id, qint64 validSeconds) const {
 
 QString FakeCloud::signedDownloadUrl(const QString& key, qint64 validSeconds) const {
   return QString::fromStdString(d_->storage.signedDownloadUrl(key.toStdString(), validSeconds));
+}
+
+QString FakeCloud::signedFolderUrl(const QString& folder, const QString& key, qint64 validSeconds) const {
+  return QString::fromStdString(d_->storage.signedFolderUrl(folder.toStdString(), key.toStdString(), validSeconds));
 }
 
 Json FakeCloud::loginToken(const QString& uidOrToken) const {

@@ -111,6 +111,11 @@ class FakeCloud : public QObject {
   EventGateway& eventGateway();
   // Changes a stored account ("creator") or workspace and pushes its delta (gateway_control.h).
   Json updateRecord(const std::string& kind, qint64 id, const Json& changes);
+  // The seeded account's jobs in flight, as GetProcessingJobs answers them (data/jobs.json), and
+  // a "jobs-full-update" of them pushed to its streams (the seeded wallet unless one is given).
+  Json processingJobs() const;
+  void setProcessingJobs(const Json& jobs);
+  int pushJobsSnapshot(const std::string& timestamp, const std::optional<Json>& wallet = std::nullopt);
   // Puts a file on the download host, as an upload would.
   void storeFile(const QString& key, const QByteArray& bytes, const QString& fileName = {});
   // Moves the service's clock, e.g. past the lifetime of ID tokens or signed URLs.
@@ -140,6 +145,9 @@ class FakeCloud : public QObject {
   // Storage key of the file uploaded through an upload slot, once it has been posted.
   std::optional<QString> uploadedKey(const QString& slotUid) const;
   QString signedDownloadUrl(const QString& key, qint64 validSeconds = 3600) const;
+  // `key` signed by a policy for its whole folder (a key prefix ending in "/"); the render
+  // videos' HLS folder (render_media.h) is read this way, with the query's values as cookies.
+  QString signedFolderUrl(const QString& folder, const QString& key, qint64 validSeconds = 3600) const;
   // A seeded render's record as the service holds it, with its signed addresses; null when unknown.
   Json seededRender(qint64 id) const;
   // A seeded take (take_seed.h) as the service sends it, its files at signed addresses; null

@@ -6,6 +6,7 @@
 #include "tools/fake_cloud/asset_service.h"
 #include "tools/fake_cloud/composable_service.h"
 #include "tools/fake_cloud/feed_service.h"
+#include "tools/fake_cloud/jobs_service.h"
 #include "tools/fake_cloud/take_seed.h"
 #include "tools/fake_cloud/storage_service.h"
 #include "tools/fake_cloud/version_commands_service.h"
@@ -52,13 +53,14 @@ const std::vector<std::pair<std::string, std::string>>* inputTypeFields(const st
   if (auto it = FeedService::inputTypes().find(name); it != FeedService::inputTypes().end()) return &it->second;
   if (auto it = splatInputTypes().find(name); it != splatInputTypes().end()) return &it->second;
   if (auto it = assetInputTypes().find(name); it != assetInputTypes().end()) return &it->second;
+  if (auto it = jobsInputTypes().find(name); it != jobsInputTypes().end()) return &it->second;
   return nullptr;
 }
 
 bool knownType(const std::string& named) {
   static const std::set<std::string> scalars = {"String", "Int", "Float", "Boolean", "ID", "FileClass"};
   return scalars.count(named) || inputTypeFields(named) || FeedService::enumTypes().count(named) ||
-         assetEnumTypes().count(named);
+         assetEnumTypes().count(named) || jobsEnumTypes().count(named);
 }
 
 std::string namedType(std::string type) {
@@ -97,6 +99,12 @@ std::optional<std::string> coerce(const std::string& type, const Json& value, co
   }
   if (auto e = FeedService::enumTypes().find(inner); e != FeedService::enumTypes().end()) {
     if (!value.is_string() || !e->second.count(value.get<std::string>())) {
+      return "Invalid input for Enum '" + inner + "'. No value found for name '" + (value.is_string() ? value.get<std::string>() : value.dump()) + "'";
+    }
+    return std::nullopt;
+  }
+  if (auto e = jobsEnumTypes().find(inner); e != jobsEnumTypes().end()) {
+    if (!value.is_string() || std::find(e->second.begin(), e->second.end(), value.get<std::string>()) == e->second.end()) {
       return "Invalid input for Enum '" + inner + "'. No value found for name '" + (value.is_string() ? value.get<std::string>() : value.dump()) + "'";
     }
     return std::nullopt;
@@ -170,6 +178,7 @@ GraphqlService::GraphqlService(CloudCore& core, AuthService& auth, StorageServic
   schema_.addUnion("UploadSlotStatus", {"UnconsumedUploadSlotStatus", "ConsumedUploadSlotStatus"});
   addSplatSchema(schema_);
   addAssetSchema(schema_);
+  addJobsSchema(schema_);
 
   resolvers_["Mutation.createLoginToken"] = [this](const Json&, const AuthUser& user) { return createLoginToken(user); };
   resolvers_["Mutation.verifyLoginToken"] = [this](const Json& a, const AuthUser& user) { return verifyLoginTokenField(a, user); };
@@ -188,6 +197,16 @@ GraphqlService::GraphqlService(CloudCore& core, AuthService& auth, StorageServic
                          ? seededTakeFeedItems(core_.state, filter["composable_uid"].get<std::string>())
                          : Json::array();
     return Result(feeds_.takeFeed(a, user, own));
+  };
+  resolvers_["Query.getProcessingJobs"] = [this](const Json& a, const AuthUser& user) {
+    return Result(answerProcessingJobs(core_, a, user.localId));
+  };
+  resolvers_["Query.getJobsFeed"] = [this](const Json& a, const AuthUser& user) { return Result(answerJobsFeed(core_, a, user.localId)); };
+  resolvers_["Query.batchExportTake"] = [this](const Json& a, const AuthUser& user) {
+    return Result(answerBatchExport(core_, storage_, a, user.localId));
+  };
+  resolvers_["Mutation.batchDeleteTake"] = [this](const Json& a, const AuthUser& user) {
+    return Result(answerBatchDelete(core_, a, user.localId));
   };
   resolvers_["Mutation.createUploadSlot"] = [this](const Json& a, const AuthUser& user) { return createUploadSlot(a, user); };
   resolvers_["Mutation.createComposable"] = [this](const Json& a, const AuthUser& user) -> Result {
@@ -306,6 +325,7 @@ std::optional<std::string> GraphqlService::checkArguments(const GqlSelection& fi
   const auto& defs = kArguments.count(rootField)         ? kArguments.at(rootField)
                      : splatArguments().count(rootField) ? splatArguments().at(rootField)
                      : assetArguments().count(rootField) ? assetArguments().at(rootField)
+                     : jobsArguments().count(rootField)  ? jobsArguments().at(rootField)
                                                          : FeedService::arguments().at(rootField);
   for (const auto& [name, value] : field.arguments.items()) {
     const auto def = std::find_if(defs.begin(), defs.end(), [&](const auto& d) { return d.first == name; });

@@ -143,32 +143,79 @@ std::string StorageService::signedDownloadUrl(const std::string& key, qint64 val
          "&Key-Pair-Id=" + kKeyPairId;
 }
 
+std::string StorageService::signedFolderUrl(const std::string& folder, const std::string& key, qint64 validSeconds) const {
+  const Json policy = {{"Statement", Json::array({Json{
+                                         {"Resource", core_.baseUrl.toStdString() + kFilesPrefix + folder + "*"},
+                                         {"Condition", {{"DateLessThan", {{"AWS:EpochTime", core_.nowSeconds() + validSeconds}}}}}}})}};
+  const QByteArray encoded = base64Url(QByteArray::fromStdString(policy.dump()));
+  return core_.baseUrl.toStdString() + kFilesPrefix + key + "?Policy=" + encoded.toStdString() +
+         "&Signature=" + core_.signer.sign(encoded).toStdString() + "&Key-Pair-Id=" + kKeyPairId;
+}
+
+std::string StorageService::policyRefusal(const QByteArray& policy, const QByteArray& signature, const std::string& path) const {
+  if (!core_.signer.verify(policy, signature)) return "Access denied";
+  const Json statement = Json::parse(QByteArray::fromBase64(policy, QByteArray::Base64UrlEncoding).toStdString(), nullptr, false);
+  if (!statement.is_object() || !statement.contains("Statement") || !statement["Statement"].is_array() ||
+      statement["Statement"].empty()) {
+    return "Access denied: malformed policy";
+  }
+  const Json& grant = statement["Statement"][0];
+  const std::string resource = grant.value("Resource", std::string());
+  const std::string address = core_.baseUrl.toStdString() + path;
+  const bool matches = !resource.empty() && resource.back() == '*'
+                           ? address.compare(0, resource.size() - 1, resource, 0, resource.size() - 1) == 0
+                           : address == resource;
+  if (!matches) return "Access denied: the policy does not cover this file";
+  const Json expires = grant.value("/Condition/DateLessThan/AWS:EpochTime"_json_pointer, Json());
+  if (!expires.is_number_integer() || core_.nowSeconds() >= expires.get<qint64>()) {
+    return "Access denied: the signature has expired";
+  }
+  return {};
+}
+
 HttpResponse StorageService::download(const HttpRequest& request) {
   QString expires = request.queryItem(QStringLiteral("Expires"));
+  QString policy = request.queryItem(QStringLiteral("Policy"));
   QString sig = request.queryItem(QStringLiteral("Signature"));
   QString keyPair = request.queryItem(QStringLiteral("Key-Pair-Id"));
   if (sig.isEmpty()) {
     // The media player sends the same values as signed cookies.
     for (const QNetworkCookie& c : QNetworkCookie::parseCookies(request.header("cookie").replace(';', '\n'))) {
       if (c.name() == "CloudFront-Expires") expires = QString::fromUtf8(c.value());
+      if (c.name() == "CloudFront-Policy") policy = QString::fromUtf8(c.value());
       if (c.name() == "CloudFront-Signature") sig = QString::fromUtf8(c.value());
       if (c.name() == "CloudFront-Key-Pair-Id") keyPair = QString::fromUtf8(c.value());
     }
   }
-  if (sig.isEmpty() || expires.isEmpty() || keyPair.isEmpty()) {
+  if (sig.isEmpty() || (expires.isEmpty() && policy.isEmpty()) || keyPair.isEmpty()) {
     return storageError(403, "MissingKey", "Missing Key-Pair-Id query parameter or cookie value");
   }
-  bool ok = false;
-  const qint64 expiresAt = expires.toLongLong(&ok);
   const std::string path = request.path.toStdString();
-  if (!ok || keyPair != QLatin1String(kKeyPairId) ||
-      !core_.signer.verify(QByteArray::fromStdString(path + "\n" + std::to_string(expiresAt)), sig.toUtf8())) {
-    return storageError(403, "AccessDenied", "Access denied");
+  // A folder grant must not reach past its folder.
+  if (request.path.contains(QLatin1String("/../")) || request.path.endsWith(QLatin1String("/.."))) {
+    return storageError(400, "InvalidURI", "Couldn't parse the specified URI.");
   }
-  if (core_.nowSeconds() >= expiresAt) return storageError(403, "AccessDenied", "Access denied: the signature has expired");
+  if (keyPair != QLatin1String(kKeyPairId)) return storageError(403, "AccessDenied", "Access denied");
+  if (!policy.isEmpty()) {
+    if (const std::string refusal = policyRefusal(policy.toUtf8(), sig.toUtf8(), path); !refusal.empty()) {
+      return storageError(403, "AccessDenied", refusal);
+    }
+  } else {
+    bool ok = false;
+    const qint64 expiresAt = expires.toLongLong(&ok);
+    if (!ok || !core_.signer.verify(QByteArray::fromStdString(path + "\n" + std::to_string(expiresAt)), sig.toUtf8())) {
+      return storageError(403, "AccessDenied", "Access denied");
+    }
+    if (core_.nowSeconds() >= expiresAt) return storageError(403, "AccessDenied", "Access denied: the signature has expired");
+  }
   const auto it = core_.state.files.find(path.substr(std::string(kFilesPrefix).size()));
   if (it == core_.state.files.end()) return storageError(404, "NoSuchKey", "The specified key does not exist.");
-  return HttpResponse::bytes(200, "application/octet-stream", it->second.bytes);
+  // Players tell a playlist from its segments by these.
+  QByteArray type = "application/octet-stream";
+  if (request.path.endsWith(QLatin1String(".m3u8"))) type = "application/vnd.apple.mpegurl";
+  if (request.path.endsWith(QLatin1String(".ts"))) type = "video/mp2t";
+  if (request.path.endsWith(QLatin1String(".mp4"))) type = "video/mp4";
+  return HttpResponse::bytes(200, type, it->second.bytes);
 }
 
 }  // namespace vorlane::fake_cloud

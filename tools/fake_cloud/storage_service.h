@@ -11,7 +11,8 @@ namespace vorlane::fake_cloud {
 // The upload and download hosts. Uploads are form posts to "/_storage/upload" with the fields of
 // an upload slot (a signed policy naming the key) followed by the file part; success is 204.
 // Downloads are GETs of "/_storage/files/<key>" with a signed query ("Expires", "Signature",
-// "Key-Pair-Id"), or the same values as "CloudFront-" cookies.
+// "Key-Pair-Id"), or the same values as "CloudFront-" cookies. A signed policy ("Policy",
+// "Signature", "Key-Pair-Id") grants a whole folder: its resource ends in "*".
 class StorageService {
  public:
   static constexpr const char* kUploadPath = "/_storage/upload";
@@ -26,11 +27,16 @@ class StorageService {
   // The form fields of a new upload slot for `key`, valid until `expiresAtMs`.
   Json uploadFields(const std::string& key, qint64 expiresAtMs) const;
   std::string signedDownloadUrl(const std::string& key, qint64 validSeconds) const;
+  // The address of `key` signed by a policy for every file under `folder` (a key prefix ending in
+  // "/"), as the service signs streaming playlists.
+  std::string signedFolderUrl(const std::string& folder, const std::string& key, qint64 validSeconds) const;
 
  private:
   HttpResponse upload(const HttpRequest& request);
   HttpResponse download(const HttpRequest& request);
   std::string signature(const std::string& path, qint64 expires) const;
+  // Empty when the policy grants this path now, else why not.
+  std::string policyRefusal(const QByteArray& policy, const QByteArray& signature, const std::string& path) const;
 
   CloudCore& core_;
 };

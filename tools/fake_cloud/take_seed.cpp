@@ -14,47 +14,47 @@ namespace vorlane::fake_cloud {
 
 namespace {
 
-constexpr char kUrlSuffix[] = "download_url";
+constexpr char kTakeSeedUrlSuffix[] = "download_url";
 
 bool takeSeedFail(QString* error, const QString& text) {
   if (error) *error = text;
   return false;
 }
 
-bool endsWithUrlKey(const std::string& key) {
-  const std::string suffix = kUrlSuffix;
+bool takeSeedIsUrlKey(const std::string& key) {
+  const std::string suffix = kTakeSeedUrlSuffix;
   return key.size() >= suffix.size() && key.compare(key.size() - suffix.size(), suffix.size(), suffix) == 0;
 }
 
 // "video_ar_depth_download_url" -> "video_ar_depth_<what>", "download_url" -> "<what>".
-std::string siblingKey(const std::string& urlKey, const std::string& what) {
-  return urlKey.substr(0, urlKey.size() - std::string(kUrlSuffix).size()) + what;
+std::string takeSeedSiblingKey(const std::string& urlKey, const std::string& what) {
+  return urlKey.substr(0, urlKey.size() - std::string(kTakeSeedUrlSuffix).size()) + what;
 }
 
 // Calls `visit(object, urlKey, file)` for every "storage:" address inside `value`, depth first in
 // key order.
 template <class Visit>
-void eachStoredFile(Json& value, const Visit& visit) {
+void eachTakeSeedFile(Json& value, const Visit& visit) {
   if (value.is_array()) {
-    for (Json& element : value) eachStoredFile(element, visit);
+    for (Json& element : value) eachTakeSeedFile(element, visit);
     return;
   }
   if (!value.is_object()) return;
   for (auto it = value.begin(); it != value.end(); ++it) {
     const std::string& key = it.key();
     Json& item = it.value();
-    if (item.is_string() && endsWithUrlKey(key)) {
+    if (item.is_string() && takeSeedIsUrlKey(key)) {
       const std::string text = item.get<std::string>();
       const std::string scheme = TakeSeed::kStorageScheme;
       if (text.rfind(scheme, 0) == 0) visit(value, key, text.substr(scheme.size()));
     } else {
-      eachStoredFile(item, visit);
+      eachTakeSeedFile(item, visit);
     }
   }
 }
 
 // A seed file name stays inside take_files: relative, no "..", no backslashes.
-bool plainRelativePath(const std::string& file) {
+bool takeSeedPlainPath(const std::string& file) {
   if (file.empty() || file.front() == '/' || file.find('\\') != std::string::npos) return false;
   for (const QString& part : QString::fromStdString(file).split(QLatin1Char('/'))) {
     if (part.isEmpty() || part == QLatin1String(".") || part == QLatin1String("..")) return false;
@@ -86,9 +86,9 @@ std::optional<TakeSeed> TakeSeed::load(const QString& dataDir, QString* error) {
       takeSeedFail(error, QStringLiteral("%1 holds a take without an integer id").arg(file.fileName()));
       return std::nullopt;
     }
-    eachStoredFile(take, [&](Json& object, const std::string& urlKey, const std::string& name) {
+    eachTakeSeedFile(take, [&](Json& object, const std::string& urlKey, const std::string& name) {
       if (!failure.isEmpty()) return;
-      if (!plainRelativePath(name)) {
+      if (!takeSeedPlainPath(name)) {
         failure = QStringLiteral("take file %1 is not a plain relative path").arg(QString::fromStdString(name));
         return;
       }
@@ -99,7 +99,7 @@ std::optional<TakeSeed> TakeSeed::load(const QString& dataDir, QString* error) {
       }
       const QByteArray bytes = f.readAll();
       const std::string md5 = QCryptographicHash::hash(bytes, QCryptographicHash::Md5).toBase64().toStdString();
-      const std::string checksumKey = siblingKey(urlKey, "checksum");
+      const std::string checksumKey = takeSeedSiblingKey(urlKey, "checksum");
       if (!object.contains(checksumKey) || object[checksumKey] != Json(md5)) {
         failure = QStringLiteral("the %1 of take %2 is not the checksum %3 of %4")
                       .arg(QString::fromStdString(checksumKey), QString::fromStdString(take["id"].dump()),
@@ -143,10 +143,10 @@ std::vector<TakeSeedFile> TakeSeed::filesOf(qint64 id) const {
   const Json* found = take(id);
   if (!found) return out;
   Json copy = *found;
-  eachStoredFile(copy, [&](Json& object, const std::string& urlKey, const std::string& name) {
+  eachTakeSeedFile(copy, [&](Json& object, const std::string& urlKey, const std::string& name) {
     const std::string key = kKeyPrefix + name;
     const auto bytes = files_.find(key);
-    out.push_back(TakeSeedFile{key, object[siblingKey(urlKey, "checksum")].get<std::string>(), urlKey,
+    out.push_back(TakeSeedFile{key, object[takeSeedSiblingKey(urlKey, "checksum")].get<std::string>(), urlKey,
                                bytes == files_.end() ? QByteArray() : bytes->second});
   });
   return out;
@@ -200,9 +200,9 @@ Json seededTakeFeedItems(const CloudState& state, const std::string& composableU
 }
 
 Json signTakeFiles(Json take, const SignFile& sign, qint64 validSeconds, const std::string& expireIso) {
-  eachStoredFile(take, [&](Json& object, const std::string& urlKey, const std::string& name) {
+  eachTakeSeedFile(take, [&](Json& object, const std::string& urlKey, const std::string& name) {
     object[urlKey] = sign(TakeSeed::kKeyPrefix + name, validSeconds);
-    const std::string expireKey = siblingKey(urlKey, "download_expire");
+    const std::string expireKey = takeSeedSiblingKey(urlKey, "download_expire");
     if (object.contains(expireKey)) object[expireKey] = expireIso;
   });
   return take;

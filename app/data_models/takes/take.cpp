@@ -48,7 +48,7 @@ VORLANE_DEFINE_VALUE_RECORD(Take)
 namespace {
 
 template <class U>
-U fromRuntimeType(const Json& json, const std::vector<std::string>& constructors, const std::vector<U>& values) {
+U takeFromRuntimeType(const Json& json, const std::vector<std::string>& constructors, const std::vector<U>& values) {
   const std::string name = json::unionType(json, U::kName, constructors);
   for (std::size_t i = 0; i < constructors.size(); ++i) {
     if (constructors[i] == name) return values[i];
@@ -56,39 +56,39 @@ U fromRuntimeType(const Json& json, const std::vector<std::string>& constructors
   throw JsonReadError("runtimeType", std::string(U::kName), "Invalid union type \"" + name + "\"!");
 }
 
-[[noreturn]] void unhandledTakeType(const TakeType& type) { throw std::logic_error("unhandled " + type.toString()); }
+[[noreturn]] void takeUnhandledKind(const TakeType& type) { throw std::logic_error("unhandled " + type.toString()); }
 
-QString qText(const std::string& text) { return QString::fromStdString(text); }
+QString takeQText(const std::string& text) { return QString::fromStdString(text); }
 
 // A file is there to fetch only with its address, checksum and expiry all given.
-std::optional<FileDownloadRequest> takeFile(const std::optional<std::string>& checksum,
+std::optional<FileDownloadRequest> takeFileRequest(const std::optional<std::string>& checksum,
                                             const std::optional<std::string>& url,
                                             const std::optional<Instant>& expiry, FileDownloadType type) {
   if (!checksum || !url || !expiry) return std::nullopt;
   return FileDownloadRequest{*checksum, std::move(type), *url, *expiry};
 }
 
-std::optional<FileDownloadRequest> zippedTakeFile(const std::optional<std::string>& checksum,
+std::optional<FileDownloadRequest> takeZipRequest(const std::optional<std::string>& checksum,
                                                   const std::optional<std::string>& url,
                                                   const std::optional<Instant>& expiry, const QString& depsPath) {
-  std::optional<FileDownloadRequest> request = takeFile(checksum, url, expiry, FileDownloadType::zip());
-  if (request) request->extractZipPath = checksumToFileDirectory(qText(*checksum), depsPath).toStdString();
+  std::optional<FileDownloadRequest> request = takeFileRequest(checksum, url, expiry, FileDownloadType::zip());
+  if (request) request->extractZipPath = checksumToFileDirectory(takeQText(*checksum), depsPath).toStdString();
   return request;
 }
 
-std::optional<QString> filePath(const std::optional<FileDownloadRequest>& request, const QString& depsPath) {
+std::optional<QString> takeFilePath(const std::optional<FileDownloadRequest>& request, const QString& depsPath) {
   if (!request) return std::nullopt;
   const std::string_view ext = getExtension(request->fileType);
-  return checksumToFilePath(qText(request->checksum), depsPath,
+  return checksumToFilePath(takeQText(request->checksum), depsPath,
                             QString::fromUtf8(ext.data(), static_cast<qsizetype>(ext.size())));
 }
 
 // The zip itself, or its unpack folder with an optional entry inside it.
-std::optional<QString> zippedPath(const std::optional<FileDownloadRequest>& request, const QString& depsPath,
+std::optional<QString> takeZipPath(const std::optional<FileDownloadRequest>& request, const QString& depsPath,
                                   bool getUnzippedPath, const std::optional<QString>& appendToUnzippedPath) {
   if (!request) return std::nullopt;
-  if (!getUnzippedPath) return filePath(request, depsPath);
-  QString folder = qText(*request->extractZipPath);
+  if (!getUnzippedPath) return takeFilePath(request, depsPath);
+  QString folder = takeQText(*request->extractZipPath);
   if (appendToUnzippedPath) folder += QLatin1Char('/') + *appendToUnzippedPath;
   return folder;
 }
@@ -96,15 +96,15 @@ std::optional<QString> zippedPath(const std::optional<FileDownloadRequest>& requ
 }  // namespace
 
 TakeOrientation TakeOrientation::fromRuntimeTypeJson(const Json& json) {
-  return fromRuntimeType<TakeOrientation>(json, {"portrait", "landscape"}, {portrait(), landscape()});
+  return takeFromRuntimeType<TakeOrientation>(json, {"portrait", "landscape"}, {portrait(), landscape()});
 }
 
 TakeOrientationCaptureDirection TakeOrientationCaptureDirection::fromRuntimeTypeJson(const Json& json) {
-  return fromRuntimeType<TakeOrientationCaptureDirection>(json, {"up", "down"}, {up(), down()});
+  return takeFromRuntimeType<TakeOrientationCaptureDirection>(json, {"up", "down"}, {up(), down()});
 }
 
 TakePlaceholderType TakePlaceholderType::fromRuntimeTypeJson(const Json& json) {
-  return fromRuntimeType<TakePlaceholderType>(json, {"stillAr", "videoAr", "unknown"}, {stillAr(), videoAr(), unknown()});
+  return takeFromRuntimeType<TakePlaceholderType>(json, {"stillAr", "videoAr", "unknown"}, {stillAr(), videoAr(), unknown()});
 }
 
 std::string FrameSettings::orientationString() const {
@@ -129,58 +129,58 @@ std::string Take::formatString() const {
 
 std::optional<FileDownloadRequest> Take::frameDataRequest() const {
   if (const auto* still = takeType.as<StillARTakeType>()) {
-    return takeFile(still->frameDataChecksum, still->frameDataDownloadUrl, still->frameDataDownloadExpire,
+    return takeFileRequest(still->frameDataChecksum, still->frameDataDownloadUrl, still->frameDataDownloadExpire,
                     FileDownloadType::json());
   }
   if (const auto* video = takeType.as<VideoARTakeType>()) {
-    return takeFile(video->frameDataChecksum, video->frameDataDownloadUrl, video->frameDataDownloadExpire,
+    return takeFileRequest(video->frameDataChecksum, video->frameDataDownloadUrl, video->frameDataDownloadExpire,
                     FileDownloadType::json());
   }
-  unhandledTakeType(takeType);
+  takeUnhandledKind(takeType);
 }
 
 std::optional<FileDownloadRequest> Take::backplateRequest() const {
   if (const auto* still = takeType.as<StillARTakeType>()) {
-    return takeFile(still->stillArBackplateChecksum, still->stillArBackplateDownloadUrl,
+    return takeFileRequest(still->stillArBackplateChecksum, still->stillArBackplateDownloadUrl,
                     still->stillArBackplateDownloadExpire, FileDownloadType::png());
   }
   if (const auto* video = takeType.as<VideoARTakeType>()) {
-    return takeFile(video->videoArBackplateChecksum, video->videoArBackplateDownloadUrl,
+    return takeFileRequest(video->videoArBackplateChecksum, video->videoArBackplateDownloadUrl,
                     video->videoArBackplateDownloadExpire, FileDownloadType::mp4());
   }
-  unhandledTakeType(takeType);
+  takeUnhandledKind(takeType);
 }
 
 std::optional<FileDownloadRequest> Take::backplateAudioRequest() const {
   if (const auto* video = takeType.as<VideoARTakeType>()) {
-    return takeFile(video->videoArAudioChecksum, video->videoArAudioDownloadUrl, video->videoArAudioDownloadExpire,
+    return takeFileRequest(video->videoArAudioChecksum, video->videoArAudioDownloadUrl, video->videoArAudioDownloadExpire,
                     FileDownloadType::wav());
   }
-  unhandledTakeType(takeType);
+  takeUnhandledKind(takeType);
 }
 
 std::optional<FileDownloadRequest> Take::depthRequest(const QString& depsPath) const {
   if (const auto* still = takeType.as<StillARTakeType>()) {
-    return takeFile(still->stillArDepthChecksum, still->stillArDepthDownloadUrl, still->stillArDepthDownloadExpire,
+    return takeFileRequest(still->stillArDepthChecksum, still->stillArDepthDownloadUrl, still->stillArDepthDownloadExpire,
                     FileDownloadType::exr());
   }
   if (const auto* video = takeType.as<VideoARTakeType>()) {
-    return zippedTakeFile(video->videoArDepthChecksum, video->videoArDepthDownloadUrl,
+    return takeZipRequest(video->videoArDepthChecksum, video->videoArDepthDownloadUrl,
                           video->videoArDepthDownloadExpire, depsPath);
   }
-  unhandledTakeType(takeType);
+  takeUnhandledKind(takeType);
 }
 
 std::optional<FileDownloadRequest> Take::humanDepthRequest(const QString& depsPath) const {
   if (const auto* still = takeType.as<StillARTakeType>()) {
-    return takeFile(still->stillArHumanDepthChecksum, still->stillArHumanDepthDownloadUrl,
+    return takeFileRequest(still->stillArHumanDepthChecksum, still->stillArHumanDepthDownloadUrl,
                     still->stillArHumanDepthDownloadExpire, FileDownloadType::exr());
   }
   if (const auto* video = takeType.as<VideoARTakeType>()) {
-    return zippedTakeFile(video->videoArHumanDepthChecksum, video->videoArHumanDepthDownloadUrl,
+    return takeZipRequest(video->videoArHumanDepthChecksum, video->videoArHumanDepthDownloadUrl,
                           video->videoArHumanDepthDownloadExpire, depsPath);
   }
-  unhandledTakeType(takeType);
+  takeUnhandledKind(takeType);
 }
 
 std::optional<FileDownloadRequest> Take::humanMatteRequest(const std::optional<TakeArtifactType>& artifactType) const {
@@ -195,30 +195,30 @@ std::optional<FileDownloadRequest> Take::humanMatteRequest(const std::optional<T
   return std::nullopt;
 }
 
-std::optional<QString> Take::getFrameData(const QString& depsPath) const { return filePath(frameDataRequest(), depsPath); }
+std::optional<QString> Take::getFrameData(const QString& depsPath) const { return takeFilePath(frameDataRequest(), depsPath); }
 
 std::optional<QString> Take::getBackplatePath(const QString& depsPath) const {
-  return filePath(backplateRequest(), depsPath);
+  return takeFilePath(backplateRequest(), depsPath);
 }
 
 std::optional<QString> Take::getBackplateAudioPath(const QString& depsPath) const {
-  return filePath(backplateAudioRequest(), depsPath);
+  return takeFilePath(backplateAudioRequest(), depsPath);
 }
 
 std::optional<QString> Take::getDepthPath(const QString& depsPath, bool getUnzippedPath,
                                           const std::optional<QString>& appendToUnzippedPath) const {
-  if (isVideo()) return zippedPath(depthRequest(depsPath), depsPath, getUnzippedPath, appendToUnzippedPath);
-  return filePath(depthRequest(depsPath), depsPath);
+  if (isVideo()) return takeZipPath(depthRequest(depsPath), depsPath, getUnzippedPath, appendToUnzippedPath);
+  return takeFilePath(depthRequest(depsPath), depsPath);
 }
 
 std::optional<QString> Take::getHumanDepthPath(const QString& depsPath, bool getUnzippedPath,
                                                const std::optional<QString>& appendToUnzippedPath) const {
-  if (isVideo()) return zippedPath(humanDepthRequest(depsPath), depsPath, getUnzippedPath, appendToUnzippedPath);
-  return filePath(humanDepthRequest(depsPath), depsPath);
+  if (isVideo()) return takeZipPath(humanDepthRequest(depsPath), depsPath, getUnzippedPath, appendToUnzippedPath);
+  return takeFilePath(humanDepthRequest(depsPath), depsPath);
 }
 
 std::optional<QString> Take::getHumanMattePath(const QString& depsPath) const {
-  return filePath(humanMatteRequest(), depsPath);
+  return takeFilePath(humanMatteRequest(), depsPath);
 }
 
 }  // namespace vorlane

@@ -2,6 +2,7 @@
 
 #include "app/state/flow/app_flow_controller.h"
 #include "app/state/me/me_controller.h"
+#include "app/state/processing_takes/processing_jobs_controller.h"
 #include "app/utils/logging.h"
 
 namespace vorlane {
@@ -35,6 +36,16 @@ FlowOptimisticBalanceState FlowOptimisticBalanceController::build() {
 }
 
 void FlowOptimisticBalanceController::initializePersistedListener() {
+  persistedProcessingTakeListenerSub_ = ref().container().listen(
+      processingTakeStateProvider,
+      [this](const ProcessingJobState&, const ProcessingJobState& next) {
+        // The account state starts the balance; the jobs only move a known one.
+        const auto* synced = next.syncedOrNull();
+        if (synced && synced->latestBalance && state().isSynced()) {
+          setState(FlowOptimisticBalanceState::synced(*synced->latestBalance));
+        }
+      },
+      true);
   persistedListenerSub_ = ref().container().listen(
       meProvider,
       [this](const MeState&, const MeState& next) {

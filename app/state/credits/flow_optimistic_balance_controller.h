@@ -1,7 +1,8 @@
 #pragma once
 
 // The credit balance the screens show while someone is signed in: the wallet that reached this
-// machine last, from the account record or a live balance event. Nothing is deducted locally.
+// machine last, from the account record, a jobs snapshot or a live balance event. Nothing is
+// deducted locally.
 
 #include <cstdint>
 #include <optional>
@@ -52,6 +53,7 @@ class FlowOptimisticBalanceController final : public state::StateHolder<FlowOpti
  private:
   void initializePersistedListener();
   state::Subscription persistedListenerSub_;
+  state::Subscription persistedProcessingTakeListenerSub_;
 };
 
 inline const state::NotifierProvider<FlowOptimisticBalanceController> flowOptimisticBalanceProvider(

@@ -1,6 +1,6 @@
 #pragma once
 
-// Stand-ins for the holders of takes, renders and processing jobs, which the
+// Stand-ins for the holders of takes and renders, which the
 // event stream hands updates to until those holders land. Each has the operations of the holder
 // it stands for and counts what it was handed; one journal of the run keeps the latest hand-overs
 // (a bounded number: a long run must not grow it without end).
@@ -16,8 +16,8 @@ namespace vorlane {
 
 struct RecordedUpdate {
   std::string receiver;   // the handle's name
-  std::int64_t key = 0;   // the holder's id; 0 for the processing jobs
-  std::string operation;  // "fullUpdate", "deltaUpdate" or "updateFromSSE"
+  std::int64_t key = 0;   // the holder's id
+  std::string operation;  // "fullUpdate" or "deltaUpdate"
   bool operator==(const RecordedUpdate&) const = default;
 };
 
@@ -68,15 +68,5 @@ using RenderUpdateReceiver = RecordUpdateReceiver<RenderJson, RenderDeltaUpdate>
 
 extern const state::NotifierFamily<TakeUpdateReceiver, std::int64_t> takeUpdateReceiverProvider;
 extern const state::NotifierFamily<RenderUpdateReceiver, std::int64_t> renderUpdateReceiverProvider;
-
-// The processing jobs' one holder of the run; returns at once.
-class ProcessingJobsUpdateReceiver final : public RecordingHolder {
- public:
-  ProcessingJobsUpdateReceiver() : RecordingHolder("processingJobsUpdateReceiverProvider", 0) {}
-  void updateFromSSE(const JobsFullUpdate&) { keep("updateFromSSE"); }
-};
-
-inline const state::NotifierProvider<ProcessingJobsUpdateReceiver> processingJobsUpdateReceiverProvider(
-    "processingJobsUpdateReceiverProvider", state::Lifetime::KeepAlive);
 
 }  // namespace vorlane

@@ -13,6 +13,7 @@
 #include "app/state/me/me_controller.h"
 #include "app/state/placeholders/record_update_receivers.h"
 #include "app/state/platform/clock_providers.h"
+#include "app/state/processing_takes/processing_jobs_controller.h"
 #include "app/state/platform/service_config_provider.h"
 #include "app/state/platform/sse_client_provider.h"
 #include "app/state/rest/correlation_id_provider.h"
@@ -255,7 +256,7 @@ void SSEStateController::dispatch(const SSEEvent& event) {
   } else if (const auto* e = event.as<sse_event::RenderDeltaUpdate>()) {
     c.notifier(renderUpdateReceiverProvider(e->data.renderId)).deltaUpdate(e->data);
   } else if (const auto* e = event.as<sse_event::JobsFullUpdate>()) {
-    c.notifier(processingJobsUpdateReceiverProvider).updateFromSSE(e->data);
+    c.notifier(processingTakeStateProvider).updateFromSSE(e->data);
   } else if (const auto* e = event.as<sse_event::WorkspaceFullUpdate>()) {
     // The nested record's id, not the payload's.
     const Workspace& workspace = e->data.workspace;

@@ -1,5 +1,6 @@
 // Upload slots: the multipart post is stored, and served only with a valid signed query.
 #include "tests/tools/fake_cloud/cloud_client.h"
+#include "tools/fake_cloud/render_media.h"
 
 #include <QCryptographicHash>
 #include <QHttpMultiPart>
@@ -92,6 +93,50 @@ TEST_F(StorageTest, DownloadWithoutAValidSignatureIsDenied) {
   const Reply expired = client->get(signedPath);
   EXPECT_EQ(expired.status, 403);
   EXPECT_TRUE(expired.body.contains("<Code>AccessDenied</Code>"));
+}
+
+// A streaming playlist is signed for its folder: its parts are fetched by relative addresses
+// with the query's values as cookies, and the grant stops at the folder.
+TEST_F(StorageTest, AFolderPolicyOpensEveryFileOfItsFolderAndNoOther) {
+  namespace media = render_media;
+  if (!cloud->storedFile(media::kHlsMasterKey)) GTEST_SKIP() << "no render videos (no ffmpeg at build time)";
+  cloud->storeFile(QStringLiteral("renders/media/other.bin"), "beside the folder");
+  cloud->storeFile(QStringLiteral("renders/media/hlsx/sneaky.bin"), "a folder of a longer name");
+  const QString signedPath = pathOf(cloud->signedFolderUrl(media::kHlsFolder, media::kHlsMasterKey, 60));
+  const QString query = signedPath.mid(signedPath.indexOf(QLatin1Char('?')) + 1);
+  QByteArray cookie;
+  for (const QString& pair : query.split(QLatin1Char('&'))) cookie += "CloudFront-" + pair.toUtf8() + ";";
+  const QList<QPair<QByteArray, QByteArray>> cookies{{"Cookie", cookie}};
+
+  EXPECT_EQ(client->get(signedPath).status, 200);
+  const Reply master = client->get(QStringLiteral("/_storage/files/renders/media/hls/master.m3u8"), cookies);
+  EXPECT_EQ(master.status, 200);
+  EXPECT_TRUE(master.body.startsWith("#EXTM3U"));
+  EXPECT_EQ(client->get(QStringLiteral("/_storage/files/renders/media/hls/segment000.ts"), cookies).status, 200);
+
+  struct Case {
+    const char* name;
+    QString path;
+    QList<QPair<QByteArray, QByteArray>> headers;
+  };
+  QString tampered = cookie;
+  tampered.replace(QStringLiteral("CloudFront-Policy="), QStringLiteral("CloudFront-Policy=e"));
+  const std::vector<Case> refused = {
+      {"no cookies", QStringLiteral("/_storage/files/renders/media/hls/segment000.ts"), {}},
+      {"a file beside the folder", QStringLiteral("/_storage/files/renders/media/other.bin"), cookies},
+      {"a folder whose name starts alike", QStringLiteral("/_storage/files/renders/media/hlsx/sneaky.bin"), cookies},
+      {"a way out of the folder", QStringLiteral("/_storage/files/renders/media/hls/../other.bin"), cookies},
+      {"a changed policy", QStringLiteral("/_storage/files/renders/media/hls/segment000.ts"), {{"Cookie", tampered.toUtf8()}}},
+  };
+  for (const Case& k : refused) {
+    SCOPED_TRACE(k.name);
+    const Reply reply = client->get(k.path, k.headers);
+    EXPECT_GE(reply.status, 400);
+    EXPECT_NE(reply.body, "beside the folder");
+    EXPECT_NE(reply.body, "a folder of a longer name");
+  }
+  cloud->advanceClock(61);
+  EXPECT_EQ(client->get(QStringLiteral("/_storage/files/renders/media/hls/segment000.ts"), cookies).status, 403);
 }
 
 TEST_F(StorageTest, SignedCookiesOpenTheFileToo) {

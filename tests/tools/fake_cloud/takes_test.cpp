@@ -25,7 +25,7 @@ std::string takesTestMd5(const QByteArray& bytes) {
 }
 
 // A copy of the seed folder whose take_files can be edited.
-QString copySeed(QTemporaryDir& dir) {
+QString takesTestCopySeed(QTemporaryDir& dir) {
   const QString from = FakeCloud::defaultDataDir();
   for (const QString& name : QDir(from).entryList(QDir::Files)) QFile::copy(from + "/" + name, dir.filePath(name));
   QDir(dir.path()).mkpath("take_files");
@@ -127,7 +127,7 @@ TEST(TakeSeedData, ASeedWhoseFilesDisagreeIsRefused) {
   };
   for (const auto& c : cases) {
     QTemporaryDir dir;
-    c.damage(copySeed(dir));
+    c.damage(takesTestCopySeed(dir));
     QString error;
     EXPECT_FALSE(TakeSeed::load(dir.path(), &error));
     EXPECT_TRUE(error.contains(QString::fromLatin1(c.error))) << error.toStdString();

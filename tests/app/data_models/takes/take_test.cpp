@@ -20,9 +20,9 @@ using testing_records::readFailure;
 
 namespace {
 
-Json takeWithType(Json takeType) { return fakes::takeJsonWith(7, std::move(takeType)); }
+Json takeTestWithType(Json takeType) { return fakes::takeJsonWith(7, std::move(takeType)); }
 
-Json matte(const char* typeKey, const std::string& checksum) {
+Json takeTestMatte(const char* typeKey, const std::string& checksum) {
   Json type = Json::object();
   if (typeKey) type["type_key"] = typeKey;
   return Json{{"download_url", "https://cdn.example/matte?Expires=1&Signature=s"},
@@ -32,7 +32,7 @@ Json matte(const char* typeKey, const std::string& checksum) {
 }
 
 // "hex[Vorlane].ext" of the sixteen bytes first, first+1, ... (the fixture's checksums count up).
-std::string depFile(int first, const std::string& ext) {
+std::string takeTestDepFile(int first, const std::string& ext) {
   static const char* digits = "0123456789abcdef";
   std::string hex;
   for (int b = first; b < first + 16; ++b) {
@@ -42,10 +42,10 @@ std::string depFile(int first, const std::string& ext) {
   return "/deps/" + hex + (ext.empty() ? "" : "[Vorlane]" + ext);
 }
 
-std::string shown(const std::optional<QString>& path) { return path ? path->toStdString() : "none"; }
+std::string takeTestShown(const std::optional<QString>& path) { return path ? path->toStdString() : "none"; }
 
 // The text of what `f` raises, or "no failure".
-std::string raised(const std::function<void()>& f) {
+std::string takeTestRaised(const std::function<void()>& f) {
   try {
     f();
   } catch (const std::exception& e) {
@@ -61,9 +61,9 @@ TEST(Take, EveryVariantWritesBackWhatItRead) {
   Json placeholder = Json{{"placeholder_type", "VideoARTakePlaceholderType"}, {"take_type_key", "PlaceholderTakeType"}};
   Json withArtifacts = fakes::videoTakeJson(8);
   withArtifacts["name"] = "";
-  withArtifacts["artifacts"] = Json::array({matte("HumanMatteVideoTakeArtifactType", "kZ+/AA=="),
-                                            matte("HumanMatteStillTakeArtifactType", "kZ+/AB=="),
-                                            matte("DepthMatteTakeArtifactType", "kZ+/AC==")});
+  withArtifacts["artifacts"] = Json::array({takeTestMatte("HumanMatteVideoTakeArtifactType", "kZ+/AA=="),
+                                            takeTestMatte("HumanMatteStillTakeArtifactType", "kZ+/AB=="),
+                                            takeTestMatte("DepthMatteTakeArtifactType", "kZ+/AC==")});
   withArtifacts["take_config"] = Json{{"auto_render", true}, {"experimental_features", Json::array({"a", nullptr, "b"})}};
   withArtifacts["thumbnail_render_id"] = 90;
   withArtifacts["default_render_id"] = 91;
@@ -85,8 +85,8 @@ TEST(Take, EveryVariantWritesBackWhatItRead) {
   }
 
   // Written exactly as the service sent them: key order, nulls, kept discriminator texts.
-  for (const Json& json : {fakes::stillTakeJson(1), fakes::videoTakeJson(2), takeWithType(placeholder),
-                           takeWithType(Json{{"take_type_key", "LidarTakeType"}}), withArtifacts, failed, landscape,
+  for (const Json& json : {fakes::stillTakeJson(1), fakes::videoTakeJson(2), takeTestWithType(placeholder),
+                           takeTestWithType(Json{{"take_type_key", "LidarTakeType"}}), withArtifacts, failed, landscape,
                            stillWithoutOptionals}) {
     const Take take = Take::fromJson(json);
     EXPECT_EQ(take.toJson().dump(), json.dump());
@@ -105,7 +105,7 @@ TEST(Take, EveryVariantWritesBackWhatItRead) {
        Json{{"placeholder_type", "UnknownARTakePlaceholderType"}, {"take_type_key", "PlaceholderTakeType"}}},
   };
   for (const auto& c : cases) {
-    const Take take = Take::fromJson(takeWithType(c.takeType));
+    const Take take = Take::fromJson(takeTestWithType(c.takeType));
     EXPECT_EQ(take.toJson()["take_type"], c.written) << c.takeType.dump();
     expectRoundTrip(take);
   }
@@ -144,7 +144,7 @@ TEST(Take, KeptTextsStayOutOfEqualityAndTextForm) {
 
 TEST(Take, TextFormNamesTheFieldsWithoutSignatures) {
   Json json = fakes::stillTakeJson(1);
-  json["artifacts"] = Json::array({matte("HumanMatteStillTakeArtifactType", "kZ+/AA==")});
+  json["artifacts"] = Json::array({takeTestMatte("HumanMatteStillTakeArtifactType", "kZ+/AA==")});
   const std::string text = Take::fromJson(json).toString();
   EXPECT_EQ(text.rfind("Take(id: 1, uid: tk_1, contentVersion: 2, sequenceNumber: 1, name: null, "
                        "takeType: TakeType.stillARTakeType(frameDataChecksum: AAECAwQFBgcICQoLDA0ODw==, "
@@ -219,7 +219,7 @@ TEST(Take, MalformedRecordsFailWhole) {
       {[](Json& j) { j["artifacts"] = Json::array({"matte"}); }, "Take artifacts[0]: expected object, got string"},
       {[](Json& j) { j["artifacts"] = Json::array({Json{{"download_url", "u"}}}); },
        "Take artifacts[0].download_expire: missing required value"},
-      {[](Json& j) { j["artifacts"] = Json::array({matte(nullptr, "c")}); j["artifacts"][0]["artifact_type"]["type_key"] = true; },
+      {[](Json& j) { j["artifacts"] = Json::array({takeTestMatte(nullptr, "c")}); j["artifacts"][0]["artifact_type"]["type_key"] = true; },
        "Take artifacts[0].artifact_type.type_key: expected string, got boolean"},
       {[](Json& j) { j["take_config"]["experimental_features"] = Json::array({1}); },
        "Take take_config.experimental_features[0]: expected string, got integer"},
@@ -240,7 +240,7 @@ TEST(Take, SmallUnionsAndTheirOwnForms) {
   EXPECT_EQ(TakeOrientation::portrait().toJsonString(), "portrait");
   EXPECT_EQ(TakeOrientationCaptureDirection::down().toJsonString(), "down");
   EXPECT_EQ(HumanOcclusionPreference::preferHumanStencil().toJsonString(), "PreferHumanStencilOcclusion");
-  EXPECT_EQ(raised([] { (void)HumanOcclusionPreference::unknown().toJsonString(); }),
+  EXPECT_EQ(takeTestRaised([] { (void)HumanOcclusionPreference::unknown().toJsonString(); }),
             "unhandled HumanOcclusionPreference.unknown()");
   EXPECT_EQ(TakePlaceholderType::videoAr().toGql(), "VideoARTakePlaceholderType");
   EXPECT_EQ(TakePlaceholderType::unknown().toGql(), "UnknownARTakePlaceholderType");
@@ -286,7 +286,7 @@ TEST(Take, NamesAndFormatLabels) {
       {Json{{"take_type_key", "LidarTakeType"}}, nullptr, 100, "Take 7", "Unknown \u2022 1080p"},
   };
   for (const auto& c : cases) {
-    Json json = takeWithType(c.takeType);
+    Json json = takeTestWithType(c.takeType);
     json["sequence_number"] = 7;
     json["name"] = c.name;
     // x is never looked at.
@@ -301,23 +301,23 @@ TEST(Take, PathGettersOnlyComputeAndSkipIncompleteFiles) {
   const Take still = Take::fromJson(fakes::stillTakeJson(1));
   const Take video = Take::fromJson(fakes::videoTakeJson(2));
   const QString deps = "/deps/";
-  EXPECT_EQ(shown(still.getFrameData(deps)), depFile(0, ".json"));
-  EXPECT_EQ(shown(still.getBackplatePath(deps)), depFile(16, ".png"));
-  EXPECT_EQ(shown(still.getDepthPath(deps)), depFile(32, ".exr"));
-  EXPECT_EQ(shown(still.getDepthPath(deps, true, QString("frame_000000.exr"))), depFile(32, ".exr"));
-  EXPECT_EQ(shown(still.getHumanDepthPath(deps)), depFile(48, ".exr"));
-  EXPECT_EQ(shown(still.getHumanMattePath(deps)), "none");
+  EXPECT_EQ(takeTestShown(still.getFrameData(deps)), takeTestDepFile(0, ".json"));
+  EXPECT_EQ(takeTestShown(still.getBackplatePath(deps)), takeTestDepFile(16, ".png"));
+  EXPECT_EQ(takeTestShown(still.getDepthPath(deps)), takeTestDepFile(32, ".exr"));
+  EXPECT_EQ(takeTestShown(still.getDepthPath(deps, true, QString("frame_000000.exr"))), takeTestDepFile(32, ".exr"));
+  EXPECT_EQ(takeTestShown(still.getHumanDepthPath(deps)), takeTestDepFile(48, ".exr"));
+  EXPECT_EQ(takeTestShown(still.getHumanMattePath(deps)), "none");
 
-  EXPECT_EQ(shown(video.getFrameData(deps)), depFile(64, ".json"));
-  EXPECT_EQ(shown(video.getBackplatePath(deps)), depFile(80, ".mp4"));
-  EXPECT_EQ(shown(video.getBackplateAudioPath(deps)), depFile(96, ".wav"));
-  EXPECT_EQ(shown(video.getDepthPath(deps)), depFile(112, ".zip"));
-  EXPECT_EQ(shown(video.getDepthPath(deps, true)), depFile(112, ""));
-  EXPECT_EQ(shown(video.getDepthPath(deps, true, QString("frame_000000.exr"))), depFile(112, "") + "/frame_000000.exr");
-  EXPECT_EQ(shown(video.getHumanDepthPath(deps)), depFile(128, ".zip"));
-  EXPECT_EQ(shown(video.getHumanDepthPath(deps, true, QString("frame_000001.exr"))),
-            depFile(128, "") + "/frame_000001.exr");
-  EXPECT_EQ(video.depthRequest(deps)->extractZipPath, depFile(112, ""));
+  EXPECT_EQ(takeTestShown(video.getFrameData(deps)), takeTestDepFile(64, ".json"));
+  EXPECT_EQ(takeTestShown(video.getBackplatePath(deps)), takeTestDepFile(80, ".mp4"));
+  EXPECT_EQ(takeTestShown(video.getBackplateAudioPath(deps)), takeTestDepFile(96, ".wav"));
+  EXPECT_EQ(takeTestShown(video.getDepthPath(deps)), takeTestDepFile(112, ".zip"));
+  EXPECT_EQ(takeTestShown(video.getDepthPath(deps, true)), takeTestDepFile(112, ""));
+  EXPECT_EQ(takeTestShown(video.getDepthPath(deps, true, QString("frame_000000.exr"))), takeTestDepFile(112, "") + "/frame_000000.exr");
+  EXPECT_EQ(takeTestShown(video.getHumanDepthPath(deps)), takeTestDepFile(128, ".zip"));
+  EXPECT_EQ(takeTestShown(video.getHumanDepthPath(deps, true, QString("frame_000001.exr"))),
+            takeTestDepFile(128, "") + "/frame_000001.exr");
+  EXPECT_EQ(video.depthRequest(deps)->extractZipPath, takeTestDepFile(112, ""));
 
   // One missing key of a file makes that file absent, never a failure.
   struct Case {
@@ -351,7 +351,7 @@ TEST(Take, PathGettersOnlyComputeAndSkipIncompleteFiles) {
   for (const auto& c : cases) {
     Json json = c.base;
     json["take_type"][c.removed] = nullptr;
-    EXPECT_EQ(shown(c.path(Take::fromJson(json))), "none") << c.removed;
+    EXPECT_EQ(takeTestShown(c.path(Take::fromJson(json))), "none") << c.removed;
   }
 }
 
@@ -362,31 +362,31 @@ TEST(Take, HumanMatteIsTheFirstMatteOfEitherKind) {
   };
   const Case cases[] = {
       {Json::array(), "none"},
-      {Json::array({matte("DepthMatteTakeArtifactType", "AAECAwQFBgcICQoLDA0ODw=="), matte(nullptr, "AAECAwQFBgcICQoLDA0ODw==")}),
+      {Json::array({takeTestMatte("DepthMatteTakeArtifactType", "AAECAwQFBgcICQoLDA0ODw=="), takeTestMatte(nullptr, "AAECAwQFBgcICQoLDA0ODw==")}),
        "none"},
-      {Json::array({matte("DepthMatteTakeArtifactType", "EBESExQVFhcYGRobHB0eHw=="),
-                    matte("HumanMatteVideoTakeArtifactType", "AAECAwQFBgcICQoLDA0ODw=="),
-                    matte("HumanMatteStillTakeArtifactType", "EBESExQVFhcYGRobHB0eHw==")}),
-       depFile(0, ".mp4")},
-      {Json::array({matte("HumanMatteStillTakeArtifactType", "EBESExQVFhcYGRobHB0eHw=="),
-                    matte("HumanMatteVideoTakeArtifactType", "AAECAwQFBgcICQoLDA0ODw==")}),
-       depFile(16, ".png")},
+      {Json::array({takeTestMatte("DepthMatteTakeArtifactType", "EBESExQVFhcYGRobHB0eHw=="),
+                    takeTestMatte("HumanMatteVideoTakeArtifactType", "AAECAwQFBgcICQoLDA0ODw=="),
+                    takeTestMatte("HumanMatteStillTakeArtifactType", "EBESExQVFhcYGRobHB0eHw==")}),
+       takeTestDepFile(0, ".mp4")},
+      {Json::array({takeTestMatte("HumanMatteStillTakeArtifactType", "EBESExQVFhcYGRobHB0eHw=="),
+                    takeTestMatte("HumanMatteVideoTakeArtifactType", "AAECAwQFBgcICQoLDA0ODw==")}),
+       takeTestDepFile(16, ".png")},
   };
   for (const Json& base : {fakes::stillTakeJson(1), fakes::videoTakeJson(2),
-                           takeWithType(Json{{"placeholder_type", "StillARTakePlaceholderType"},
+                           takeTestWithType(Json{{"placeholder_type", "StillARTakePlaceholderType"},
                                              {"take_type_key", "PlaceholderTakeType"}})}) {
     for (const auto& c : cases) {
       Json json = base;
       json["artifacts"] = c.artifacts;
-      EXPECT_EQ(shown(Take::fromJson(json).getHumanMattePath("/deps/")), c.expected) << json.dump();
+      EXPECT_EQ(takeTestShown(Take::fromJson(json).getHumanMattePath("/deps/")), c.expected) << json.dump();
     }
   }
 }
 
 TEST(Take, KindsWithoutAFileRaiseUnhandled) {
-  const Take placeholder = Take::fromJson(takeWithType(
+  const Take placeholder = Take::fromJson(takeTestWithType(
       Json{{"placeholder_type", "StillARTakePlaceholderType"}, {"take_type_key", "PlaceholderTakeType"}}));
-  const Take unknown = Take::fromJson(takeWithType(Json{{"take_type_key", "LidarTakeType"}}));
+  const Take unknown = Take::fromJson(takeTestWithType(Json{{"take_type_key", "LidarTakeType"}}));
   const Take still = Take::fromJson(fakes::stillTakeJson(1));
   const QString deps = "/deps/";
   const std::string placeholderText =
@@ -394,14 +394,14 @@ TEST(Take, KindsWithoutAFileRaiseUnhandled) {
   const std::string unknownText = "unhandled TakeType.unknownTakeType()";
   for (const auto& [take, text] : {std::pair{&placeholder, placeholderText}, std::pair{&unknown, unknownText}}) {
     const Take& t = *take;
-    EXPECT_EQ(raised([&] { (void)t.getFrameData(deps); }), text);
-    EXPECT_EQ(raised([&] { (void)t.getBackplatePath(deps); }), text);
-    EXPECT_EQ(raised([&] { (void)t.getBackplateAudioPath(deps); }), text);
-    EXPECT_EQ(raised([&] { (void)t.getDepthPath(deps, true); }), text);
-    EXPECT_EQ(raised([&] { (void)t.getHumanDepthPath(deps); }), text);
-    EXPECT_EQ(raised([&] { (void)t.getHumanMattePath(deps); }), "no failure");
+    EXPECT_EQ(takeTestRaised([&] { (void)t.getFrameData(deps); }), text);
+    EXPECT_EQ(takeTestRaised([&] { (void)t.getBackplatePath(deps); }), text);
+    EXPECT_EQ(takeTestRaised([&] { (void)t.getBackplateAudioPath(deps); }), text);
+    EXPECT_EQ(takeTestRaised([&] { (void)t.getDepthPath(deps, true); }), text);
+    EXPECT_EQ(takeTestRaised([&] { (void)t.getHumanDepthPath(deps); }), text);
+    EXPECT_EQ(takeTestRaised([&] { (void)t.getHumanMattePath(deps); }), "no failure");
   }
-  const std::string audio = raised([&] { (void)still.getBackplateAudioPath(deps); });
+  const std::string audio = takeTestRaised([&] { (void)still.getBackplateAudioPath(deps); });
   EXPECT_EQ(audio.rfind("unhandled TakeType.stillARTakeType(frameDataChecksum: ", 0), 0u) << audio;
   EXPECT_EQ(audio.find("Signature"), std::string::npos) << audio;
 }

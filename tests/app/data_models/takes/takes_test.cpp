@@ -184,3 +184,35 @@ TEST(TakePeek, FromTheApiRecordOfEachStatusKind) {
   EXPECT_EQ(severe[0].rfind("Unknown take status: ", 0), 0u);
   EXPECT_NE(severe[0].find("ArchivedTakeStatus"), std::string::npos) << severe[0];
 }
+
+TEST(TakeStatus, FailedApiRecordsKeepTheirErrorKind) {
+  struct Case {
+    const char* error;
+    TakeErrorType kind;
+    const char* written;
+  };
+  const Case cases[] = {
+      {"TimeoutTakeError", TakeErrorType::timeout(), "TimeoutTakeError"},
+      {"StaleTakeError", TakeErrorType::stale(), "StaleTakeError"},
+      {"ProcessingFailedTakeError", TakeErrorType::processingFailed(), "ProcessingFailedTakeError"},
+      {"ProcessingUploadFailedTakeError", TakeErrorType::processingUploadFailed(), "ProcessingUploadFailedTakeError"},
+      {"RenderCreationTakeError", TakeErrorType::renderCreation(), "RenderCreationTakeError"},
+      {"UnknownTakeError", TakeErrorType::unknown(), "UnknownTakeError"},
+      {"DiskFullTakeError", TakeErrorType::unknown(), "UnknownTakeError"},
+      {"timeoutTakeError", TakeErrorType::unknown(), "UnknownTakeError"},
+  };
+  for (const auto& c : cases) {
+    Json j = peekJson(Json{{"__typename", "FailedTakeStatus"}, {"message", nullptr}, {"error", c.error}, {"stack_trace", nullptr}});
+    j["__typename"] = "TakePeek";
+    j["content_version"] = 1;
+    j["sequence_number"] = 3;
+    j["take_duration_seconds"] = 12;
+    const TakePeek p = TakePeek::fromGql(*gql::GTakePeekData::fromJson(j));
+    EXPECT_EQ(p.status, TakeStatus::failedStatus(c.kind, std::nullopt, std::nullopt)) << c.error;
+    const Json written = p.status.toJson();
+    EXPECT_EQ(written.dump(), std::string(R"({"error":")") + c.written +
+                                  R"(","stack_trace":null,"message":null,"status_type":"FailedTakeStatus"})")
+        << c.error;
+    expectRoundTrip(p);
+  }
+}

@@ -6,6 +6,7 @@
 #include "app/platform/sse_client.h"
 #include "app/state/composable/composable_state_controller.h"
 #include "app/state/composable/composable_version_state_controller.h"
+#include "app/state/processing_takes/processing_jobs_controller.h"
 #include "app/state/sse/sse_resync.h"
 #include "app/state/storage/cache_database_provider.h"
 #include "app/state/workspace/workspace_state_controller.h"
@@ -236,7 +237,6 @@ TEST_F(EventStream, EachKindReachesItsReceiverUnderItsKey) {
       {"take-delta-update", "takeUpdateReceiverProvider", "deltaUpdate", nullptr, "take_id"},
       {"render-full-update", "renderUpdateReceiverProvider", "fullUpdate", "render", nullptr},
       {"render-delta-update", "renderUpdateReceiverProvider", "deltaUpdate", nullptr, "render_id"},
-      {"jobs-full-update", "processingJobsUpdateReceiverProvider", "updateFromSSE", nullptr, nullptr},
   };
   std::size_t expected = 0;
   for (const Case& k : cases) {
@@ -254,6 +254,9 @@ TEST_F(EventStream, EachKindReachesItsReceiverUnderItsKey) {
     EXPECT_EQ(got.key, key);
     EXPECT_EQ(got.operation, k.operation);
   }
+  // The jobs snapshot reaches the processing-jobs holder.
+  ASSERT_EQ(f.cloud->pushEvent("jobs-full-update", test::samplePayload("jobs-full-update"), {{"owner_id", 1001}}), 1);
+  ASSERT_TRUE(settle([&] { return c->read(processingTakeStateProvider).isSynced(); }));
   // The account and workspace holders: a creator delta, and workspace updates keyed by the nested id.
   ASSERT_EQ(f.cloud->pushEvent("creator-delta-update", {{"owner_id", 1001}, {"result_diff", {{"bio", "from the stream"}}}}), 1);
   ASSERT_TRUE(settle([&] {
