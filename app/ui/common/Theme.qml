@@ -175,6 +175,18 @@ QtObject {
     readonly property color buildingIconDark: Qt.rgba(0x3A / 255, 0x3A / 255, 0x3C / 255, 0.5)
     readonly property color disabledText: Qt.rgba(1, 1, 1, 0.38)
 
+    // The scene detail's status panel and graphics.
+    readonly property color sceneButtonFill: "#2A2A2D"
+    readonly property color sceneTooltipBox: "#29292D"
+    readonly property color sceneRingTrack: "#29292D"
+    readonly property color sceneErrorRed: "#FF4646"
+    readonly property color sceneNotDownloaded: "#545457"
+    readonly property color sceneIndeterminate: "#3D747480"
+    readonly property color sceneThumbBackground: "#151517"
+    readonly property color sceneBadgeShade: Qt.rgba(0, 0, 0, 0.25)
+    readonly property color sceneShadeStrong: "#000000"
+    readonly property color sceneShadeClear: "#00000000"
+
     // "DESKTOP" from 1300, "TABLET" from 1152, none below.
     function breakpoint(width) {
         if (width >= 1300) return "DESKTOP"
