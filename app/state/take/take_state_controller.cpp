@@ -6,6 +6,7 @@
 #include "app/state/directories/directory_providers.h"
 #include "app/state/rest/rest_client_providers.h"
 #include "app/state/storage/deps_folder_generation.h"
+#include "app/state/take/take_download_controller.h"
 
 namespace vorlane {
 
@@ -85,6 +86,10 @@ void TakeStateController::fullUpdate(const TakeJson& take) {
 }
 
 QCoro::Task<> TakeStateController::renameTake(std::string name) { return renameOf(task(), std::move(name)); }
+
+QCoro::Task<> TakeStateController::checkDownload(Take take, std::optional<ComposableVersion> version) {
+  return checkTakeDownload(*task().container, std::move(take), std::move(version));
+}
 
 QCoro::Task<> TakeStateController::renameOf(Task t, std::string newName) {
   log().finer("renaming " + name(t.id));

@@ -13,6 +13,7 @@
 
 #include <QCoro/QCoroTask>
 
+#include "app/data_models/composables/composable_version.h"
 #include "app/data_models/sse/record_updates.h"
 #include "app/data_models/takes/take.h"
 #include "app/state/composable/cached_record.h"
@@ -84,6 +85,10 @@ class TakeStateController : public cached::CachedRecordController<TakeKind> {
   // Sends the new name and shows the returned take, which is cached too; a failure reaches the
   // caller and leaves the state alone.
   QCoro::Task<> renameTake(std::string name);
+
+  // Starts the take's download when its files, or its version's sky capture, are missing; returns
+  // once the download holder has it. The take views call it.
+  QCoro::Task<> checkDownload(Take take, std::optional<ComposableVersion> version);
 
   // Stores one take; with `fullUpdatedAt` it counts as a complete copy stored now.
   static void writeToCache(const Take& take, LocalCacheDatabase& db, std::optional<Instant> fullUpdatedAt, Instant now) {

@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include "app/state/storage/deps_folder_generation.h"
+#include "app/state/take/take_state_controller.h"
 #include "app/utils/async.h"
 #include "tests/support/composable_seed.h"
 #include "tests/support/run_task.h"
@@ -350,7 +351,8 @@ TEST(TakeDownload, SeededTakesAreFetchedWhenTheCheckFindsThemMissing) {
     EXPECT_FALSE(fakes::runTask(DepHelpers::takeIsDownloaded(take, version, d.deps)));
 
     d.holder();
-    launch(checkTakeDownload(*d.c, take, version), "test check");
+    // The take views reach it through the take's holder.
+    launch(d.c->notifier(takeStateControllerProvider(id)).checkDownload(take, version), "test check");
     ASSERT_TRUE(d.f.pumpUntil([&] { return d.completed(); }, 2000)) << d.state().logText();
     expectInDeps(d, requests);
     EXPECT_TRUE(d.logged("checkDownload t-" + std::to_string(id)));
