@@ -21,6 +21,7 @@
 #include "app/storage/cache_database/local_cache_database.h"
 #include "app/utils/logging.h"
 #include "tests/support/account_fixture.h"
+#include "tests/support/cached_holders.h"
 #include "tests/support/run_task.h"
 
 namespace vorlane::test {
@@ -72,60 +73,15 @@ inline Json renderJson(std::int64_t id, bool video, Instant updatedAt = kRenderU
               {"aspect_ratio_as_fraction", 0.5625}};
 }
 
-struct RenderHolders : ::testing::Test {
-  fakes::AccountFixture f;
-  std::unique_ptr<state::Container> c = f.makeContainer();
-  std::map<std::int64_t, std::vector<RenderState>> seen;
-  std::map<std::int64_t, state::Subscription> subs;
-  std::vector<std::string> logs;  // "LEVEL logger: message"
-  int logSub = Logger::root().subscribe(
-      [this](const LogRecord& r) { logs.push_back(std::string(levelName(r.level)) + " " + r.loggerName + ": " + r.message); });
-
-  RenderHolders() {
-    Logger::root().setLevel(LogLevel::Finest);
-    f.signIn(fakes::kAdaFirebaseUid);
+struct RenderHolders : CachedHolders<RenderStateController, RenderState> {
+  RenderHolders() : CachedHolders(renderStateControllerProvider, renderWorkProvider) {
     serve({renderJson(kVideoRender, true), renderJson(kStillRender, false)});
   }
-  ~RenderHolders() override {
-    subs.clear();
-    c.reset();
-    Logger::root().unsubscribe(logSub);
-  }
 
-  void serve(const std::vector<Json>& renders) {
-    const Json answer = f.cloud->control("render-api/records", Json{{"renders", renders}});
-    ASSERT_TRUE(answer.value("ok", false)) << answer.dump();
-  }
-  void restartAt(Instant at) {
-    subs.clear();
-    seen.clear();
-    c.reset();
-    f.time = std::make_shared<ManualTime>(at);
-    c = f.makeContainer();
-  }
-  RenderStateController& holder(std::int64_t id) {
-    if (!subs.count(id)) {
-      subs.emplace(id, c->listen(renderStateControllerProvider(id), [this, id](const auto&, const RenderState& s) { seen[id].push_back(s); }));
-    }
-    return c->notifier(renderStateControllerProvider(id));
-  }
-  const RenderState& state(std::int64_t id) { return c->read(renderStateControllerProvider(id)); }
-  LocalCacheDatabase& db() { return *fakes::runTask(state::awaitData(*c, cacheDatabaseProvider)); }
+  void serve(const std::vector<Json>& records) { serveRecords("renders", records); }
   std::optional<RenderWrapper> cached(std::int64_t id) { return db().renderWrappers().get(id); }
-  cached::RecordWork& work() { return *c->read(renderWorkProvider); }
-  bool idle() {
-    auto& w = work();
-    return w.fetching.empty() && w.load.running() == 0 && w.load.waiting() == 0 && w.update.running() == 0 &&
-           w.update.waiting() == 0 && w.fetch.running() == 0 && w.fetch.waiting() == 0 && w.fetchWs->running() == 0 &&
-           w.fetchWs->waiting() == 0;
-  }
-  bool settle() {
-    f.pump(4);
-    return f.pumpUntil([&] { return idle(); });
-  }
-  bool logged(const std::string& part) const {
-    return std::any_of(logs.begin(), logs.end(), [&](const std::string& l) { return l.find(part) != std::string::npos; });
-  }
+  // Stores a copy as a REST fetch would (a complete copy stored at `storedAt`) or as a partial
+  // update would (no store time).
   void putCache(const Json& data, std::optional<Instant> storedAt) {
     const Render render = Render::fromJson(data);
     RenderStateController::writeToCache(render, db(), storedAt ? std::optional(render.updatedAt) : std::nullopt, &data,

@@ -16,6 +16,7 @@
 #include "app/storage/cache_database/local_cache_database.h"
 #include "app/utils/logging.h"
 #include "tests/support/account_fixture.h"
+#include "tests/support/cached_holders.h"
 #include "tests/support/run_task.h"
 #include "tools/fake_cloud/take_seed.h"
 
@@ -37,66 +38,13 @@ inline Json takeJson(std::int64_t id, Instant updatedAt = kTakeUpdatedAt, int se
   return take;
 }
 
-struct TakeHolders : ::testing::Test {
-  fakes::AccountFixture f;
-  std::unique_ptr<state::Container> c = f.makeContainer();
-  // What each observed holder published, in order.
-  std::map<std::int64_t, std::vector<TakeState>> seen;
-  std::map<std::int64_t, state::Subscription> subs;
-  std::vector<std::string> logs;  // "LEVEL logger: message"
-  int logSub = Logger::root().subscribe(
-      [this](const LogRecord& r) { logs.push_back(std::string(levelName(r.level)) + " " + r.loggerName + ": " + r.message); });
-
-  TakeHolders() {
-    Logger::root().setLevel(LogLevel::Finest);
-    f.signIn(fakes::kAdaFirebaseUid);
+struct TakeHolders : CachedHolders<TakeStateController, TakeState> {
+  TakeHolders() : CachedHolders(takeStateControllerProvider, takeWorkProvider) {
     serve({takeJson(kCourtyardTake), takeJson(kCourtyardTake + 1, kTakeUpdatedAt, 2)});
   }
-  ~TakeHolders() override {
-    subs.clear();
-    c.reset();
-    Logger::root().unsubscribe(logSub);
-  }
 
-  // Adds or replaces the fake cloud's takes.
-  void serve(const std::vector<Json>& takes) {
-    const Json answer = f.cloud->control("render-api/records", Json{{"takes", takes}});
-    ASSERT_TRUE(answer.value("ok", false)) << answer.dump();
-  }
-
-  // A new container on the same database, its clock starting at `at`.
-  void restartAt(Instant at) {
-    subs.clear();
-    seen.clear();
-    c.reset();
-    f.time = std::make_shared<ManualTime>(at);
-    c = f.makeContainer();
-  }
-
-  TakeStateController& holder(std::int64_t id) {
-    if (!subs.count(id)) {
-      subs.emplace(id, c->listen(takeStateControllerProvider(id), [this, id](const auto&, const TakeState& s) { seen[id].push_back(s); }));
-    }
-    return c->notifier(takeStateControllerProvider(id));
-  }
-  const TakeState& state(std::int64_t id) { return c->read(takeStateControllerProvider(id)); }
-  LocalCacheDatabase& db() { return *fakes::runTask(state::awaitData(*c, cacheDatabaseProvider)); }
+  void serve(const std::vector<Json>& records) { serveRecords("takes", records); }
   std::optional<TakeWrapper> cached(std::int64_t id) { return db().takeWrappers().get(id); }
-  cached::RecordWork& work() { return *c->read(takeWorkProvider); }
-  bool idle() {
-    auto& w = work();
-    return w.fetching.empty() && w.load.running() == 0 && w.load.waiting() == 0 && w.update.running() == 0 &&
-           w.update.waiting() == 0 && w.fetch.running() == 0 && w.fetch.waiting() == 0 && w.fetchWs->running() == 0 &&
-           w.fetchWs->waiting() == 0;
-  }
-  // Runs the loop until every queue is idle (pauses included); the clock moves 5 ms a round.
-  bool settle() {
-    f.pump(4);
-    return f.pumpUntil([&] { return idle(); });
-  }
-  bool logged(const std::string& part) const {
-    return std::any_of(logs.begin(), logs.end(), [&](const std::string& l) { return l.find(part) != std::string::npos; });
-  }
   // Stores a copy as a REST fetch would (a complete copy stored at `storedAt`) or as a partial
   // update would (no store time).
   void putCache(const Json& data, std::optional<Instant> storedAt) {
