@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "app/platform/clipboard.h"
 #include "app/platform/deep_link_source.h"
 #include "app/platform/folder_picker.h"
 #include "app/platform/native_updater.h"
@@ -81,6 +82,22 @@ class FakeFolderPicker final : public FolderPicker {
   }
   std::optional<QString> answer;
   int calls = 0;
+};
+
+// Keeps the copied text and whether it was marked sensitive.
+class FakeClipboard final : public Clipboard {
+ public:
+  void setText(const QString& t, bool sensitive = false) override {
+    current = t;
+    lastSensitive = sensitive;
+    copies.push_back(t);
+  }
+  QString text() const override { return current; }
+  void clear() override { current.clear(); }
+
+  QString current;
+  bool lastSensitive = false;
+  std::vector<QString> copies;
 };
 
 }  // namespace vorlane::fakes

@@ -1,8 +1,7 @@
 #include "app/ui/common/view_kit.h"
 
-#include <QClipboard>
-#include <QGuiApplication>
-
+#include "app/state/engine_container.h"
+#include "app/state/platform/clipboard_provider.h"
 #include "app/utils/log_redaction.h"
 #include "app/utils/string_extension.h"
 
@@ -41,8 +40,12 @@ QString ViewKit::copyConsent(const QString& kind) {
   return QStringLiteral("This action grants the Vorlane team access to this %1 and its associated data.").arg(kind);
 }
 
-void ViewKit::copyToClipboard(const QString& text) {
-  if (QClipboard* clipboard = QGuiApplication::clipboard()) clipboard->setText(text);
+void ViewKit::copyToClipboard(const QString& text) const {
+  if (state::Container* container = EngineContainer::of(this)) {
+    container->read(clipboardProvider)->setText(text);
+    return;
+  }
+  QtClipboard().setText(text);
 }
 
 }  // namespace vorlane

@@ -34,7 +34,8 @@ class ViewKit : public QObject {
                                           const QString& stackTrace);
   // The consent text of the copy dialogs.
   Q_INVOKABLE static QString copyConsent(const QString& kind);
-  Q_INVOKABLE static void copyToClipboard(const QString& text);
+  // Through the engine's clipboard handle, so tests see what was copied.
+  Q_INVOKABLE void copyToClipboard(const QString& text) const;
 };
 
 }  // namespace vorlane

@@ -1,0 +1,16 @@
+#pragma once
+
+// The handle of the clipboard: the platform's own, unless a test gives another.
+
+#include <memory>
+
+#include "app/platform/clipboard.h"
+#include "app/state/container.h"
+
+namespace vorlane {
+
+inline const state::Provider<std::shared_ptr<Clipboard>> clipboardProvider(
+    "clipboardProvider", [](state::Ref&) -> std::shared_ptr<Clipboard> { return std::make_shared<QtClipboard>(); },
+    state::Lifetime::KeepAlive);
+
+}  // namespace vorlane
