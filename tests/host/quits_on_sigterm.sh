@@ -5,6 +5,9 @@ bin=$1
 export QT_QPA_PLATFORM=offscreen
 export HOME=$(mktemp -d)
 export XDG_DATA_HOME=$HOME/data XDG_CACHE_HOME=$HOME/cache XDG_CONFIG_HOME=$HOME/config
+# A runtime folder of its own: a parallel run is not another start of the same user's instance.
+export XDG_RUNTIME_DIR=$HOME/runtime
+mkdir -m 0700 "$XDG_RUNTIME_DIR"
 "$bin" &
 pid=$!
 sleep 2
