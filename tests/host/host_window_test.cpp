@@ -11,6 +11,7 @@
 #include "host/app_delegate.h"
 #include "host/host_window.h"
 #include "tests/support/fake_crash_reporter.h"
+#include "tools/fake_cloud/fake_cloud.h"
 
 using namespace vorlane;
 
@@ -60,25 +61,64 @@ TEST(HostWindow, ClosingTheWindowEndsTheRunWithZero) {
   QGuiApplication::setQuitOnLastWindowClosed(false);
 }
 
+// The services of the run at the fake cloud, as scripts/run sets them.
+void pointServicesAt(const QUrl& base) {
+  const QByteArray b = base.toString().toUtf8();
+  qputenv("VORLANE_GRAPHQL_URL", b + "/graphql");
+  for (const char* name : {"VORLANE_REST_URL", "VORLANE_SSE_URL", "VORLANE_AUTH_URL", "VORLANE_UPDATE_URL", "VORLANE_ADDON_INDEX_URL"}) {
+    qputenv(name, b);
+  }
+  qputenv("VORLANE_AUTH_API_KEY", "fake-api-key");
+  qputenv("VORLANE_CDN_DOMAIN_MARKER", base.authority().toUtf8() + "/");
+  qputenv("VORLANE_CRASH_DSN", "http://0123456789abcdef0123456789abcdef@" + base.authority().toUtf8() + "/1");
+}
+
+TEST(HostWindow, TheLibrarysWindowKeepsItsFrameAndTakesAFirstLinkFromTheBuffer) {
+  fake_cloud::FakeCloud cloud;
+  ASSERT_TRUE(cloud.start());
+  pointServicesAt(cloud.baseUrl());
+  auto links = std::make_shared<QtDeepLinkSource>();
+  host::AppDelegate delegate(links);
+  const QRect frame(10, 20, 1000, 700);
+  host::HostWindow window(frame, links);
+  window.awake();
+  ASSERT_NE(window.view().rootObject(), nullptr);
+  EXPECT_EQ(window.view().geometry(), frame);
+  // As a command-line link is: handed before the loop turns, so before the holder listens.
+  ASSERT_TRUE(delegate.continueUserActivity(host::UserActivity{QUrl("vorlane://checkout?success=true&offer_uid=o1")}));
+
+  std::vector<CheckoutResult> results;
+  auto subscription = window.container()->listen(
+      appLinksStateProvider,
+      [&results](const AppLinksState&, const AppLinksState& next) {
+        if (const auto* loaded = next.as<AppLinksStateLoaded>(); loaded && loaded->checkoutResult) results.push_back(*loaded->checkoutResult);
+      },
+      true);
+  ASSERT_TRUE(fakes::processEventsUntil([&] { return !results.empty(); }, 10000));
+  EXPECT_EQ(results[0].offerUid, "o1");
+  fakes::processEventsUntil([] { return false; }, 100);
+  EXPECT_EQ(results.size(), 1u);
+}
+
 struct ActivityCase {
   const char* label;
   std::optional<QUrl> url;
   bool handled;
-  std::vector<QString> handed;
+  std::vector<std::string> handed;
 };
 
 TEST(AppDelegate, ContinueUserActivityHandsTheLinkItCarriesOnceAndOnlyThat) {
-  const QString checkout = QStringLiteral("vorlane://checkout/return?success=true&offer_uid=o1");
+  const std::string checkout = "vorlane://checkout/return?success=true&offer_uid=o1";
   const std::vector<ActivityCase> cases = {
       {"no link", std::nullopt, false, {}},
-      {"a link", QUrl(checkout), true, {checkout}},
+      {"a link", QUrl(QString::fromStdString(checkout)), true, {checkout}},
       {"an address with a path and a query", QUrl("https://vorlane.app/links/checkout?success=false&offer_uid=o%202"), true,
-       {QStringLiteral("https://vorlane.app/links/checkout?success=false&offer_uid=o%202")}},
+       {"https://vorlane.app/links/checkout?success=false&offer_uid=o%202"}},
   };
   for (const ActivityCase& c : cases) {
     auto links = std::make_shared<QtDeepLinkSource>();
-    std::vector<QString> handed;
-    links->subscribe(LinkHandlers{[&handed](const QUrl& url) { handed.push_back(url.toString(QUrl::FullyEncoded)); }, {}, {}});
+    std::vector<std::string> handed;
+    links->subscribe(LinkHandlers{[&handed](const QUrl& url) { handed.push_back(url.toString(QUrl::FullyEncoded).toStdString()); }, {}, {}});
     host::AppDelegate delegate(links);
     EXPECT_EQ(delegate.continueUserActivity(host::UserActivity{c.url}), c.handled) << c.label;
     EXPECT_EQ(handed, c.handed) << c.label;

@@ -83,7 +83,7 @@ class InstanceFixture : public ::testing::Test {
 // deep-link component was handed.
 struct ShellInThisProcess {
   explicit ShellInThisProcess(const QString& folder) : channel(folder), delegate(links) {
-    links->subscribe(LinkHandlers{[this](const QUrl& url) { handed.push_back(url.toString()); }, {}, {}});
+    links->subscribe(LinkHandlers{[this](const QUrl& url) { handed.push_back(url.toString().toStdString()); }, {}, {}});
   }
   bool serve() {
     if (channel.claim() != host::InstanceChannel::Role::Primary) return false;
@@ -93,7 +93,7 @@ struct ShellInThisProcess {
   std::shared_ptr<QtDeepLinkSource> links = std::make_shared<QtDeepLinkSource>();
   host::InstanceChannel channel;
   host::AppDelegate delegate;
-  std::vector<QString> handed;
+  std::vector<std::string> handed;
   int raised = 0;
 };
 
@@ -107,7 +107,7 @@ TEST_F(InstanceFixture, ASecondStartHandsItsLinkToTheRunningInstanceOnceAndEnds)
   // The child never started the library: it logged nothing of its start-up.
   EXPECT_FALSE(child->readAllStandardError().contains("app_links_controller"));
   settle(100);
-  EXPECT_EQ(shell.handed, std::vector<QString>{kCheckoutLink});
+  EXPECT_EQ(shell.handed, std::vector<std::string>{kCheckoutLink.toStdString()});
   EXPECT_EQ(shell.raised, 1);
 }
 
@@ -125,7 +125,7 @@ TEST_F(InstanceFixture, ALinkRefusedByValidationReachesNobody) {
   struct Raw {
     const char* label;
     QByteArray message;
-    std::vector<QString> handed;
+    std::vector<std::string> handed;
   };
   const std::vector<Raw> raws = {
       {"a local file", "file:///etc/passwd\n", {}},
@@ -149,23 +149,24 @@ TEST_F(InstanceFixture, ALinkRefusedByValidationReachesNobody) {
   }
 }
 
-TEST_F(InstanceFixture, WithNoInstanceTheCommandStartsTheApplicationAndHandsTheLinkFromTheBuffer) {
+// The library's side of this start, the link handed over from the buffer, is checked in process
+// (HostWindow tests): the program logs only to its crash trail.
+TEST_F(InstanceFixture, WithNoInstanceTheCommandStartsTheApplicationAsTheInstance) {
   auto child = startHub({"--open-url", kCheckoutLink});
-  QByteArray err;
-  QDeadlineTimer deadline(30000);
-  while (!err.contains("Found checkout result: true") && child->state() == QProcess::Running && !deadline.hasExpired()) {
-    settle(50);
-    err += child->readAllStandardError();
-  }
-  EXPECT_TRUE(err.contains("Found checkout result: true")) << err.toStdString();
-  EXPECT_EQ(err.count("Found checkout result"), 1);
-  // It is now the instance: a start with no link only raises it and ends.
-  EXPECT_TRUE(QFile::exists(QDir(channelFolder()).filePath("instance")));
+  const QString socket = QDir(channelFolder()).filePath("instance");
+  ASSERT_TRUE(fakes::processEventsUntil([&] { return QFile::exists(socket) || child->state() != QProcess::Running; }, 30000));
+  settle(500);
+  ASSERT_EQ(child->state(), QProcess::Running) << child->readAllStandardError().toStdString();
+  // A start with no link only raises it and ends.
   auto second = startHub({});
   ASSERT_TRUE(finishes(*second, 10000));
-  EXPECT_EQ(second->exitCode(), 0);
+  EXPECT_EQ(second->exitCode(), 0) << second->readAllStandardError().toStdString();
+  EXPECT_EQ(child->state(), QProcess::Running);
   terminate(*child);
+  EXPECT_EQ(child->exitStatus(), QProcess::NormalExit);
   EXPECT_EQ(child->exitCode(), 0);
+  // The instance took its socket with it.
+  EXPECT_FALSE(QFile::exists(socket));
 }
 
 TEST_F(InstanceFixture, TwoStartsAtOnceLeaveOneInstance) {
@@ -203,7 +204,7 @@ TEST_F(InstanceFixture, ASocketLeftByAnEndedInstanceIsTakenOver) {
   ASSERT_TRUE(finishes(*child, 10000));
   EXPECT_EQ(child->exitCode(), 0);
   EXPECT_TRUE(fakes::processEventsUntil([&] { return !shell.handed.empty(); }));
-  EXPECT_EQ(shell.handed, std::vector<QString>{kCheckoutLink});
+  EXPECT_EQ(shell.handed, std::vector<std::string>{kCheckoutLink.toStdString()});
 }
 
 TEST_F(InstanceFixture, TheChannelsFolderIsTheUsersAlone) {
