@@ -25,15 +25,10 @@ void onHostTerminate(int) {
   [[maybe_unused]] auto n = ::write(g_hostSignalFds[0], &byte, 1);
 }
 
-// Quits the event loop on SIGTERM and SIGINT so the process ends through the normal path.
-void installQuitOnSignals(QCoreApplication& app) {
+// SIGTERM and SIGINT end the process through the normal path: from its first instruction on, a
+// signal is kept on a socket pair, and the event loop quits once it reads it.
+void catchQuitSignals() {
   if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, g_hostSignalFds) != 0) return;
-  auto* notifier = new QSocketNotifier(g_hostSignalFds[1], QSocketNotifier::Read, &app);
-  QObject::connect(notifier, &QSocketNotifier::activated, &app, [&app] {
-    char byte;
-    [[maybe_unused]] auto n = ::read(g_hostSignalFds[1], &byte, 1);
-    app.quit();
-  });
   struct sigaction action {};
   action.sa_handler = onHostTerminate;
   sigemptyset(&action.sa_mask);
@@ -42,15 +37,26 @@ void installQuitOnSignals(QCoreApplication& app) {
   sigaction(SIGINT, &action, nullptr);
 }
 
+void quitOnCaughtSignals(QCoreApplication& app) {
+  if (g_hostSignalFds[1] < 0) return;
+  auto* notifier = new QSocketNotifier(g_hostSignalFds[1], QSocketNotifier::Read, &app);
+  QObject::connect(notifier, &QSocketNotifier::activated, &app, [&app] {
+    char byte;
+    [[maybe_unused]] auto n = ::read(g_hostSignalFds[1], &byte, 1);
+    app.quit();
+  });
+}
+
 }  // namespace
 
 int run(int argc, char* argv[]) {
+  catchQuitSignals();
   QGuiApplication app(argc, argv);
   QGuiApplication::setApplicationName(QStringLiteral("Vorlane Hub"));
   QGuiApplication::setOrganizationName(QStringLiteral("Vorlane"));
   QGuiApplication::setDesktopFileName(QStringLiteral("vorlane-hub"));
   QGuiApplication::setQuitOnLastWindowClosed(AppDelegate::shouldTerminateAfterLastWindowClosed());
-  installQuitOnSignals(app);
+  quitOnCaughtSignals(app);
 
   const CommandLineLinks given = linksFromArguments(QCoreApplication::arguments());
   for (const auto& error : given.errors) std::fprintf(stderr, "vorlane-hub: %s\n", error.c_str());

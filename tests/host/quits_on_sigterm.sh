@@ -10,6 +10,13 @@ export XDG_RUNTIME_DIR=$HOME/runtime
 mkdir -m 0700 "$XDG_RUNTIME_DIR"
 "$bin" &
 pid=$!
+# Up once it holds its instance socket (signals are caught from before that); on a loaded machine
+# loading the program alone can take seconds.
+for _ in $(seq 1 300); do
+  [ -S "$XDG_RUNTIME_DIR/vorlane-hub/instance" ] && break
+  kill -0 "$pid" 2>/dev/null || break
+  sleep 0.1
+done
 sleep 2
 if ! kill -0 "$pid" 2>/dev/null; then
   wait "$pid"; echo "host exited early with $?"; exit 1
