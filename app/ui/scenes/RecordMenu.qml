@@ -28,9 +28,10 @@ Menu {
         const elements = menu.menuModel.elements
         for (let i = 0; i < elements.length; ++i) {
             const e = elements[i]
-            const made = e.separator ? separatorComponent.createObject(null)
-                                     : entryComponent.createObject(null, {
-                                           elementIndex: i, label: e.label, destructive: e.destructive,
+            // Owned by the menu, not by the script engine's collector.
+            const made = e.separator ? separatorComponent.createObject(menu)
+                                     : entryComponent.createObject(menu, {
+                                           owner: menu, elementIndex: i, label: e.label, destructive: e.destructive,
                                            offered: e.enabled, tip: e.tooltip, objectName: "menuItem_" + e.action })
             menu.addItem(made)
         }
@@ -59,6 +60,7 @@ Menu {
         id: entryComponent
         MenuItem {
             id: entry
+            property var owner: null
             property int elementIndex: -1
             property string label
             property bool destructive: false
@@ -67,10 +69,20 @@ Menu {
             text: label
             hoverEnabled: true
             implicitHeight: 30
-            onTriggered: if (entry.offered) menu.menuModel.trigger(entry.elementIndex, menu.context)
-            ToolTip.visible: entry.hovered && entry.tip.length > 0
-            ToolTip.text: entry.tip
-            ToolTip.delay: 300
+            onTriggered: if (entry.offered && entry.owner) entry.owner.menuModel.trigger(entry.elementIndex, entry.owner.context)
+            ToolTip {
+                visible: entry.hovered && entry.tip.length > 0
+                delay: 300
+                text: entry.tip
+                contentItem: Text {
+                    text: entry.tip
+                    textFormat: Text.PlainText
+                    color: Theme.colorOnBackground
+                    font.pixelSize: 12
+                    font.weight: Font.DemiBold
+                }
+                background: Rectangle { radius: 8; color: Theme.sceneTooltipBox }
+            }
             contentItem: Text {
                 leftPadding: 8
                 text: entry.text

@@ -7,12 +7,14 @@ import Vorlane.Scenes
 RecordMenu {
     id: renderMenu
     objectName: "renderMenu"
-    property alias renderId: renderModel.renderId
+    // Ids are whole numbers beyond int's range: held as JavaScript numbers.
+    property double renderId: 0
     property var selection: []
     signal deleted(var uids)
 
     menuModel: RenderMenuModel {
         id: renderModel
+        renderId: renderMenu.renderId
         selection: renderMenu.selection
         onCopyRequested: (what, text, kind) => {
             if (what === "uid") Dialogs.showCopyUidDialog(renderMenu.context, text, kind)

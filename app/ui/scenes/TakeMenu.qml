@@ -7,14 +7,18 @@ import Vorlane.Scenes
 RecordMenu {
     id: takeMenu
     objectName: "takeMenu"
-    property alias takeId: takeModel.takeId
-    property alias takeUid: takeModel.takeUid
-    property alias sequenceNumber: takeModel.sequenceNumber
+    // Ids are whole numbers beyond int's range: held as JavaScript numbers.
+    property double takeId: 0
+    property string takeUid
+    property double sequenceNumber: 0
     property var selection: []
     signal deleted(var uids)
 
     menuModel: TakeMenuModel {
         id: takeModel
+        takeId: takeMenu.takeId
+        takeUid: takeMenu.takeUid
+        sequenceNumber: takeMenu.sequenceNumber
         selection: takeMenu.selection
         onCopyRequested: (what, text, kind) => {
             if (what === "uid") Dialogs.showCopyUidDialog(takeMenu.context, text, kind)

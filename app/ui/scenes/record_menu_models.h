@@ -33,7 +33,7 @@ enum class BatchDeleteKind { takes, renders };
 QCoro::Task<std::optional<scenes::UidSet>> batchDelete(state::Container* container, BatchDeleteKind kind,
                                                        scenes::UidSet uids, QPointer<QObject> route);
 
-class RecordMenuModel : public ContainerViewModel {
+class RecordMenuModel : public vorlane::ContainerViewModel {
   Q_OBJECT
   QML_ANONYMOUS
   Q_PROPERTY(QStringList selection MEMBER selection_ NOTIFY selectionChanged)
@@ -92,17 +92,25 @@ class RecordMenuModel : public ContainerViewModel {
   bool deleting_ = false;
 };
 
-class TakeMenuModel : public RecordMenuModel {
+class TakeMenuModel : public vorlane::RecordMenuModel {
   Q_OBJECT
   QML_ELEMENT
-  Q_PROPERTY(qint64 takeId READ takeId WRITE setTakeId NOTIFY recordChanged)
+  // Numbers as QML holds them (exact to 2^53).
+  Q_PROPERTY(double takeId READ takeIdNumber WRITE setTakeIdNumber NOTIFY recordChanged)
   Q_PROPERTY(QString takeUid MEMBER takeUid_ NOTIFY recordChanged)
-  Q_PROPERTY(qint64 sequenceNumber MEMBER sequenceNumber_ NOTIFY recordChanged)
+  Q_PROPERTY(double sequenceNumber READ sequenceNumberValue WRITE setSequenceNumberValue NOTIFY recordChanged)
 
  public:
   using RecordMenuModel::RecordMenuModel;
   qint64 takeId() const { return takeId_; }
   void setTakeId(qint64 id);
+  double takeIdNumber() const { return double(takeId_); }
+  void setTakeIdNumber(double id) { setTakeId(qint64(id)); }
+  double sequenceNumberValue() const { return double(sequenceNumber_); }
+  void setSequenceNumberValue(double n) {
+    sequenceNumber_ = qint64(n);
+    emit recordChanged();
+  }
   // A take menu is offered for any take; its elements say what is known.
   bool available() const override { return true; }
 
@@ -130,15 +138,17 @@ class TakeMenuModel : public RecordMenuModel {
   state::Subscription sub_;
 };
 
-class RenderMenuModel : public RecordMenuModel {
+class RenderMenuModel : public vorlane::RecordMenuModel {
   Q_OBJECT
   QML_ELEMENT
-  Q_PROPERTY(qint64 renderId READ renderId WRITE setRenderId NOTIFY recordChanged)
+  Q_PROPERTY(double renderId READ renderIdNumber WRITE setRenderIdNumber NOTIFY recordChanged)
 
  public:
   using RecordMenuModel::RecordMenuModel;
   qint64 renderId() const { return renderId_; }
   void setRenderId(qint64 id);
+  double renderIdNumber() const { return double(renderId_); }
+  void setRenderIdNumber(double id) { setRenderId(qint64(id)); }
   // Only a synced render has a menu.
   bool available() const override;
 

@@ -350,10 +350,44 @@ TEST_F(RecordMenus, TakeMenuRenamesOnlyToANewName) {
   EXPECT_FALSE(toastMessages().value(0).startsWith("Exception: "));
 }
 
+TEST_F(RecordMenus, FailedTakeShowsRetryInactiveAndCopiesItsErrorDetails) {
+  const std::string trace = "Traceback (most recent call last):\n  File \"solve.py\", line 9, in <module>\nsolver diverged";
+  changeAtService("take_id", 7002, Json{{"status", {{"status_type", "FailedTakeStatus"}, {"error", "ProcessingFailedTakeError"},
+                                                    {"message", "Tracking <lost>"}, {"stack_trace", trace}}}});
+  syncTake(7002);
+  openTake(7002, "tk_courtyard_2", 3, {});
+  EXPECT_EQ(labels(), (QStringList{"Retry", "Copy UID", "---", "Copy Error Details", "Delete"}));
+  QQuickItem* retry = item("menuItem_retry");
+  ASSERT_TRUE(retry);
+  EXPECT_FALSE(retry->property("offered").toBool());
+  EXPECT_EQ(retry->property("tip").toString(), kTakeRetryTooltip);
+  const QPoint over = retry->mapToScene(QPointF(retry->width() / 2, retry->height() / 2)).toPoint();
+  QTest::mouseMove(view.get(), over - QPoint(0, 40), 20);
+  settle(50);
+  QTest::mouseMove(view.get(), over, 20);
+  f.pumpUntil([&] { return retry->property("hovered").toBool(); }, 100);
+  settle(500);
+  shoot("take_menu_failed");
+  // Choosing it does nothing: no dialog, no toast.
+  click(retry);
+  settle();
+  EXPECT_TRUE(toastTitles().isEmpty());
+  EXPECT_FALSE(item("confirmationDialogPage"));
+
+  openTake(7002, "tk_courtyard_2", 3, {});
+  click(item("menuItem_copyErrorDetails"));
+  ASSERT_TRUE(f.pumpUntil([&] { return item("copyErrorDetailsPage") != nullptr; }));
+  click(item("confirmButton"));
+  ASSERT_TRUE(f.pumpUntil([&] { return item("copyErrorDetailsPage") == nullptr; }));
+  EXPECT_EQ(clipboard->current, "t-tk_courtyard_2\nTakeErrorType.processingFailed()\nTracking <lost>\n" +
+                                    StringExtension::toStackTraceSanitized(QString::fromStdString(trace)));
+}
+
 TEST_F(RecordMenus, DeleteConfirmsTheFrozenSelectionOnce) {
   syncTake(kFountain);
   openTake(kFountain, "tk_courtyard_1", 10, {"tk_courtyard_1", "tk_courtyard_2", "tk_workshop_1"});
   EXPECT_EQ(labels(), QStringList{"Delete (3)"});
+  shoot("take_menu_selection_3");
   // The selection changes after the menu opened: the three confirmed are what goes.
   menuObject("takeMenu")->setProperty("selection", QStringList{"tk_courtyard_3"});
   click(item("menuItem_delete"));
@@ -379,6 +413,9 @@ TEST_F(RecordMenus, DeleteConfirmsTheFrozenSelectionOnce) {
   EXPECT_EQ(toastMessages(), QStringList{"3 Takes Deleted"});
   EXPECT_EQ(deletedUids(), (QStringList{"tk_courtyard_1", "tk_courtyard_2", "tk_workshop_1"}));
   EXPECT_FALSE(modelOf("takeMenu")->deleting());
+  // The service holds them as deleted: the take's menu now offers no Rename or Export.
+  syncTake(kFountain);
+  EXPECT_TRUE(c->read(takeStateControllerProvider(kFountain)).dataOrNull()->status.is<DeletedTakeStatus>());
 }
 
 TEST_F(RecordMenus, FailedDeleteReportsAndKeepsTheRecords) {
