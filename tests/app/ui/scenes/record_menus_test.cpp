@@ -458,6 +458,16 @@ TEST_F(RecordMenus, RenderMenuActionsRecheckTheRenderFirst) {
   EXPECT_EQ(toastTitles(), QStringList{"Cancel Error"});
   EXPECT_EQ(f.requests(cancel), 1);
 
+  // A finished render offers Export, which opens the render's export dialog.
+  changeAtService("render_id", kRenderingRender, Json{{"status", {{"status_type", "DefaultRenderStatus"}, {"message", nullptr}}}});
+  syncRender(kRenderingRender);
+  openRender(kRenderingRender, {});
+  EXPECT_EQ(labels(), (QStringList{"Export", "Copy UID", "---", "Delete"}));
+  click(item("menuItem_export"));
+  ASSERT_TRUE(f.pumpUntil([&] { return item("exportRenderDialogPage") != nullptr; }));
+  QTest::keyClick(view.get(), Qt::Key_Escape);
+  ASSERT_TRUE(f.pumpUntil([&] { return item("exportRenderDialogPage") == nullptr; }));
+
   // Copy UID copies the prefixed uid through the clipboard layer.
   openRender(kRenderingRender, {});
   click(item("menuItem_copyUid"));
