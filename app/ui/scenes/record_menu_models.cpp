@@ -186,7 +186,7 @@ bool RecordMenuModel::confirmDelete(QObject* route) {
 
 QCoro::Task<> RecordMenuModel::deleteRun(QPointer<RecordMenuModel> self, state::Container* container, BatchDeleteKind kind,
                                          scenes::UidSet uids, QPointer<QObject> route) {
-  std::optional<scenes::UidSet> deleted = co_await batchDelete(container, kind, std::move(uids), route);
+  std::optional<scenes::UidSet> deleted = co_await batchDelete(container, kind, std::move(uids), std::move(route));
   co_await nextLoopTurn();
   if (!self) co_return;
   self->deleting_ = false;
