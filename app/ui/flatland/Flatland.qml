@@ -3,6 +3,7 @@ import QtQuick.Controls
 import QtQuick.Layouts
 import Vorlane.Common
 import Vorlane.Flatland
+import Vorlane.Settings
 
 // The main window: the navigation column, a hairline, the four pages, and the end drawer with the
 // panel its mode names.
@@ -35,12 +36,12 @@ Rectangle {
             currentIndex: flatland.model.selectedIndex
             ScenesTab { model: flatland.model }
             AssetsTabStandIn {}
-            SettingsTabStandIn {}
+            SettingsTab {}
             Loader {
                 objectName: "devTabLoader"
                 // Built only for an account that may see it.
                 active: flatland.model.superCreator
-                sourceComponent: Component { DevTabStandIn {} }
+                sourceComponent: Component { DevTab {} }
             }
         }
     }

@@ -1,0 +1,66 @@
+import QtQuick
+import Vorlane.Common
+
+// One row: title, subtitle under it, and for a row with an action its trailing text and chevron.
+Item {
+    id: row
+    property string title
+    property string subtitle
+    property string trailing
+    property var action: null
+    signal clicked()
+    implicitHeight: 56
+    onClicked: if (typeof row.action === "function") row.action()
+
+    Column {
+        anchors.left: parent.left
+        anchors.leftMargin: 16
+        anchors.right: trailingRow.left
+        anchors.rightMargin: 16
+        anchors.verticalCenter: parent.verticalCenter
+        spacing: 2
+        Text {
+            objectName: "settingTitle"
+            width: parent.width
+            text: row.title
+            elide: Text.ElideRight
+            color: Theme.colorOnBackground
+            font.pixelSize: Theme.bodyMediumSize
+        }
+        PlainText {
+            objectName: "settingSubtitle"
+            width: parent.width
+            text: row.subtitle
+            maximumLineCount: 1
+            elide: Text.ElideRight
+            color: Theme.colorOnSurface
+            font.pixelSize: 12
+        }
+    }
+    Row {
+        id: trailingRow
+        anchors.right: parent.right
+        anchors.rightMargin: 16
+        anchors.verticalCenter: parent.verticalCenter
+        spacing: 8
+        visible: typeof row.action === "function"
+        PlainText {
+            anchors.verticalCenter: parent.verticalCenter
+            visible: row.trailing.length > 0
+            text: row.trailing
+            color: Theme.colorOnSurface
+            font.pixelSize: 12
+        }
+        TintedIcon {
+            anchors.verticalCenter: parent.verticalCenter
+            path: Icons.chevronRight
+            size: 20
+        }
+    }
+    MouseArea {
+        anchors.fill: parent
+        enabled: typeof row.action === "function"
+        cursorShape: enabled ? Qt.PointingHandCursor : Qt.ArrowCursor
+        onClicked: row.clicked()
+    }
+}

@@ -1,0 +1,96 @@
+import QtQuick
+import Vorlane.Common
+import Vorlane.BlenderExecutable
+import Vorlane.SceneLocation
+import Vorlane.Settings
+
+// The rows; each showing of the page probes both add-ons and measures both caches again.
+Flickable {
+    id: view
+    objectName: "settingsView"
+    contentHeight: rows.height
+    clip: true
+    readonly property SettingsTabModel model: SettingsTabModel {
+        onPluginDialogRequested: dialog => view.openPluginDialog(dialog)
+    }
+    onVisibleChanged: if (visible) model.entered()
+    Component.onCompleted: if (visible) model.entered()
+
+    BlenderPathModel { id: pathModel }
+    SceneLocationModel { id: sceneLocationModel }
+    Component { id: installLink; InstallLinkPluginDialog {} }
+    Component { id: updateLink; UpdateLinkPluginDialog {} }
+    Component { id: installAssetPrep; InstallAssetPrepPluginDialog {} }
+    Component { id: updateAssetPrep; UpdateAssetPrepPluginDialog {} }
+    Component { id: networkDialog; StorageClearDialog { storage: "network"; model: view.model } }
+    Component { id: depsDialog; StorageClearDialog { storage: "deps"; model: view.model } }
+
+    function openPluginDialog(name) {
+        const components = { installLink: installLink, updateLink: updateLink,
+                             installAssetPrep: installAssetPrep, updateAssetPrep: updateAssetPrep }
+        return Dialogs.open(view, components[name])
+    }
+    function openStorageDialog(storage) {
+        return Dialogs.open(view, storage === "deps" ? depsDialog : networkDialog)
+    }
+
+    Column {
+        id: rows
+        width: view.width
+        SettingItem {
+            objectName: "hubVersionRow"
+            width: parent.width
+            title: "Hub Version"
+            subtitle: view.model.hubVersion
+        }
+        SettingItem {
+            objectName: "blenderExecutableRow"
+            width: parent.width
+            title: "Blender Executable"
+            subtitle: view.model.blenderExecutable
+            trailing: view.model.blenderVersion
+            action: () => pathModel.choose(view)
+        }
+        SettingItem {
+            objectName: "blenderAddonsPathRow"
+            width: parent.width
+            title: "Blender Addons Path"
+            subtitle: view.model.addonsPath
+        }
+        SettingItem {
+            objectName: "sceneLocationRow"
+            width: parent.width
+            title: "Default Scene Location"
+            subtitle: view.model.sceneLocation
+            action: () => sceneLocationModel.choose(view)
+        }
+        SettingItem {
+            objectName: "linkPluginRow"
+            width: parent.width
+            title: "Link Plugin Version"
+            subtitle: view.model.linkPlugin
+            action: () => view.model.checkPlugin("link")
+        }
+        SettingItem {
+            objectName: "assetPrepPluginRow"
+            width: parent.width
+            title: "Asset Prep Plugin Version"
+            subtitle: view.model.assetPrepPlugin
+            action: () => view.model.checkPlugin("assetPrep")
+        }
+        SettingItem {
+            objectName: "depsStorageRow"
+            width: parent.width
+            title: "Dependencies Storage"
+            subtitle: view.model.depsStorage
+            action: () => view.openStorageDialog("deps")
+        }
+        SettingItem {
+            objectName: "networkStorageRow"
+            width: parent.width
+            title: "Network Cache"
+            subtitle: view.model.networkStorage
+            action: () => view.openStorageDialog("network")
+        }
+    }
+}

@@ -1,0 +1,162 @@
+#include "app/ui/settings/settings_tab_model.h"
+
+#include <cstdio>
+#include <exception>
+#include <utility>
+
+#include "app/state/blender_executable/blender_executable_controller.h"
+#include "app/state/blender_executable/vorlane_asset_prep_plugin/vorlane_asset_prep_controller.h"
+#include "app/state/blender_executable/vorlane_link_plugin/vorlane_link_controller.h"
+#include "app/state/platform/host_component_providers.h"
+#include "app/state/scene_location/scene_location_controller.h"
+#include "app/state/storage/deps_storage_controller.h"
+#include "app/state/storage/network_storage_controller.h"
+#include "app/utils/async.h"
+
+namespace vorlane {
+
+namespace {
+
+const QString kNotFound = QStringLiteral("Not found");
+
+template <typename PluginState>
+QString settingsPluginSubtitle(const PluginState& s) {
+  return s.match([](const plugin_state::Uninitialized&) { return QStringLiteral("Uninitialized"); },
+                 [](const plugin_state::Loading&) { return QStringLiteral("Loading..."); },
+                 [](const plugin_state::NotInstalled&) { return QStringLiteral("Not Installed"); },
+                 [](const plugin_state::Installed& v) { return QString::fromStdString(v.version.toString()); },
+                 [](const plugin_state::Outdated& v) {
+                   return QStringLiteral("Outdated (") + QString::fromStdString(v.version.toString()) + ")";
+                 });
+}
+
+// "" when the add-on needs nothing, else the dialog its state asks for.
+template <typename PluginState>
+QString settingsPluginDialog(const PluginState& s, const QString& name) {
+  if (s.template is<plugin_state::NotInstalled>()) return QStringLiteral("install") + name;
+  if (s.template is<plugin_state::Outdated>()) return QStringLiteral("update") + name;
+  return {};
+}
+
+QString settingsHubVersion(state::Container& c) {
+  try {
+    const auto info = c.read(packageInfoProvider);
+    if (!info) return QStringLiteral("Error");
+    return QString::fromStdString(info->version) + " (" + QString::fromStdString(info->buildNumber) + ")";
+  } catch (const std::exception&) {
+    return QStringLiteral("Error");
+  }
+}
+
+// The probes' versions are read from the holders' states, not from here.
+QCoro::Task<> settingsProbeLink(state::Container* c) {
+  co_await c->notifier(vorlaneLinkPluginControllerProvider).refreshLinkPluginInstalled();
+}
+QCoro::Task<> settingsProbeAssetPrep(state::Container* c) {
+  co_await c->notifier(vorlaneAssetPrepPluginControllerProvider).refreshAssetPrepPluginInstalled();
+}
+
+}  // namespace
+
+QString storageSizeText(double megabytes) {
+  if (megabytes > 1000) return QString::number(megabytes / 1000, 'f', 2) + "Gb";
+  return QString::number(megabytes, 'f', 2) + "Mb";
+}
+
+QString storageSubtitle(const StorageState& state) {
+  if (const auto* loaded = state.as<StorageStateLoaded>()) return storageSizeText(loaded->size);
+  return QStringLiteral("-");
+}
+
+bool storageBusy(const StorageState& state) {
+  return state.is<StorageStateUninitialized>() || state.is<StorageStateLoading>() || state.is<StorageStateClearing>();
+}
+
+SettingsTabModel::SettingsTabModel(QObject* parent) : ContainerViewModel(parent) {}
+SettingsTabModel::~SettingsTabModel() = default;
+
+void SettingsTabModel::attach(state::Container& container) {
+  auto again = [this](const auto&, const auto&) { update(); };
+  subscriptions_.push_back(container.listen(blenderExecutableControllerProvider, again));
+  subscriptions_.push_back(container.listen(vorlaneLinkPluginControllerProvider, again));
+  subscriptions_.push_back(container.listen(vorlaneAssetPrepPluginControllerProvider, again));
+  subscriptions_.push_back(container.listen(sceneLocationControllerProvider, again));
+  // Observing the storage holders creates them, and their creation measures.
+  subscriptions_.push_back(container.listen(depsStorageControllerProvider, again));
+  subscriptions_.push_back(container.listen(networkStorageControllerProvider, again));
+  hubVersion_ = settingsHubVersion(container);
+  update();
+}
+
+void SettingsTabModel::update() {
+  state::Container& c = *container_;
+  const BlenderExecutableState& blender = c.read(blenderExecutableControllerProvider);
+  if (const auto* found = blender.found()) {
+    blenderExecutable_ = QString::fromStdString(found->executablePath);
+    blenderVersion_ = QString::fromStdString(found->executableVersion.toString());
+    addonsPath_ = found->addonsPath ? QString::fromStdString(*found->addonsPath) : kNotFound;
+  } else {
+    blenderExecutable_ = kNotFound;
+    blenderVersion_.clear();
+    addonsPath_ = kNotFound;
+  }
+  const SceneLocationState& scenes = c.read(sceneLocationControllerProvider);
+  sceneLocation_ = scenes.kind == SceneLocationState::Kind::uninitialized
+                       ? kNotFound
+                       : QString::fromStdString(scenes.defaultSceneLocationPath);
+  linkPlugin_ = settingsPluginSubtitle(c.read(vorlaneLinkPluginControllerProvider));
+  assetPrepPlugin_ = settingsPluginSubtitle(c.read(vorlaneAssetPrepPluginControllerProvider));
+  const StorageState& deps = c.read(depsStorageControllerProvider);
+  const StorageState& network = c.read(networkStorageControllerProvider);
+  depsStorage_ = storageSubtitle(deps);
+  networkStorage_ = storageSubtitle(network);
+  depsBusy_ = storageBusy(deps);
+  networkBusy_ = storageBusy(network);
+  emit changed();
+}
+
+void SettingsTabModel::entered() {
+  if (!container_) return;
+  launch(settingsProbeLink(container_), "settings tab");
+  launch(settingsProbeAssetPrep(container_), "settings tab");
+  launch(container_->notifier(depsStorageControllerProvider).measure(), "settings tab");
+  launch(container_->notifier(networkStorageControllerProvider).measure(), "settings tab");
+}
+
+void SettingsTabModel::checkPlugin(const QString& plugin) {
+  if (!container_) return;
+  launch(runCheck(plugin), "settings tab add-on check");
+}
+
+QCoro::Task<> SettingsTabModel::runCheck(QString plugin) {
+  QPointer<SettingsTabModel> self(this);
+  state::Container* c = container_;
+  const bool link = plugin != QLatin1String("assetPrep");
+  if (link) {
+    co_await c->notifier(vorlaneLinkPluginControllerProvider).refreshLinkPluginInstalled();
+  } else {
+    co_await c->notifier(vorlaneAssetPrepPluginControllerProvider).refreshAssetPrepPluginInstalled();
+  }
+  if (!self) co_return;
+  const QString dialog = link ? settingsPluginDialog(c->read(vorlaneLinkPluginControllerProvider), "Link")
+                              : settingsPluginDialog(c->read(vorlaneAssetPrepPluginControllerProvider), "AssetPrep");
+  if (!dialog.isEmpty()) emit self->pluginDialogRequested(dialog);
+}
+
+void SettingsTabModel::clearStorage(const QString& storage) {
+  if (!container_) return;
+  launch(runClear(storage), "settings tab cache clear");
+}
+
+QCoro::Task<> SettingsTabModel::runClear(QString storage) {
+  QPointer<SettingsTabModel> self(this);
+  state::Container* c = container_;
+  if (storage == QLatin1String("deps")) {
+    co_await c->notifier(depsStorageControllerProvider).clearStorage();
+  } else {
+    co_await c->notifier(networkStorageControllerProvider).clearStorage();
+  }
+  if (self) emit self->cleared(storage);
+}
+
+}  // namespace vorlane
