@@ -22,8 +22,7 @@ Flickable {
     Component { id: updateLink; UpdateLinkPluginDialog {} }
     Component { id: installAssetPrep; InstallAssetPrepPluginDialog {} }
     Component { id: updateAssetPrep; UpdateAssetPrepPluginDialog {} }
-    Component { id: networkDialog; StorageClearDialog { storage: "network"; model: view.model } }
-    Component { id: depsDialog; StorageClearDialog { storage: "deps"; model: view.model } }
+    Component { id: storageDialog; StorageClearDialog {} }
 
     function openPluginDialog(name) {
         const components = { installLink: installLink, updateLink: updateLink,
@@ -31,7 +30,8 @@ Flickable {
         return Dialogs.open(view, components[name])
     }
     function openStorageDialog(storage) {
-        return Dialogs.open(view, storage === "deps" ? depsDialog : networkDialog)
+        // The dialog is made outside this file's context: it is handed what it observes.
+        return Dialogs.open(view, storageDialog, { storage: storage, model: view.model })
     }
 
     Column {

@@ -6,7 +6,6 @@ import Vorlane.Settings
 // "Delete" empties one cache; while its holder is busy the dialog shows a ring and no buttons.
 ModalRoute {
     id: route
-    objectName: storage === "deps" ? "depsStorageDialog" : "networkStorageDialog"
     property string storage: "network"
     property SettingsTabModel model
     readonly property bool deps: storage === "deps"
@@ -21,6 +20,7 @@ ModalRoute {
     DialogFrame {
         initialPage: DialogPage {
             id: page
+            objectName: route.storage === "deps" ? "depsStorageDialog" : "networkStorageDialog"
             route: route
             title: route.deps ? "Delete Dependency Cache" : "Delete Network Cache"
             implicitWidth: 450

@@ -11,7 +11,7 @@
 #include "app/state/me/me_controller.h"
 #include "app/state/platform/clipboard_provider.h"
 #include "app/state/platform/clock_providers.h"
-#include "app/state/platform/host_component_providers.h"
+#include "app/state/version/version_controller.h"
 #include "app/state/settings/local_settings_controller.h"
 #include "app/state/workspace/workspace_selector.h"
 #include "app/ui/common/toast_stack_model.h"
@@ -36,9 +36,8 @@ void DevTabModel::attach(state::Container& container) {
   subscriptions_.push_back(container.listen(localSettingsStateProvider, again));
   subscriptions_.push_back(container.listen(nonSuperCreatorSimulatorProvider, again));
   try {
-    if (const auto info = container.read(packageInfoProvider)) {
-      hubVersion_ = QString::fromStdString(info->version) + " (" + QString::fromStdString(info->buildNumber) + ")";
-    }
+    const PackageInfo& info = container.read(packagenInfoStateProvider);
+    hubVersion_ = QString::fromStdString(info.version) + " (" + QString::fromStdString(info.buildNumber) + ")";
   } catch (const std::exception&) {
     // Nothing is shown until the version is read.
   }

@@ -7,7 +7,7 @@
 #include "app/state/blender_executable/blender_executable_controller.h"
 #include "app/state/blender_executable/vorlane_asset_prep_plugin/vorlane_asset_prep_controller.h"
 #include "app/state/blender_executable/vorlane_link_plugin/vorlane_link_controller.h"
-#include "app/state/platform/host_component_providers.h"
+#include "app/state/version/version_controller.h"
 #include "app/state/scene_location/scene_location_controller.h"
 #include "app/state/storage/deps_storage_controller.h"
 #include "app/state/storage/network_storage_controller.h"
@@ -40,9 +40,8 @@ QString settingsPluginDialog(const PluginState& s, const QString& name) {
 
 QString settingsHubVersion(state::Container& c) {
   try {
-    const auto info = c.read(packageInfoProvider);
-    if (!info) return QStringLiteral("Error");
-    return QString::fromStdString(info->version) + " (" + QString::fromStdString(info->buildNumber) + ")";
+    const PackageInfo& info = c.read(packagenInfoStateProvider);
+    return QString::fromStdString(info.version) + " (" + QString::fromStdString(info.buildNumber) + ")";
   } catch (const std::exception&) {
     return QStringLiteral("Error");
   }

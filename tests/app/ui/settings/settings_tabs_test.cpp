@@ -1,0 +1,282 @@
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QQuickItem>
+#include <QQuickView>
+#include <QTemporaryDir>
+
+#include "app/main.h"
+#include "app/state/auth/auth_controller.h"
+#include "app/state/directories/directory_providers.h"
+#include "app/state/engine_container.h"
+#include "app/state/me/me_controller.h"
+#include "app/state/platform/clipboard_provider.h"
+#include "app/state/settings/local_settings_controller.h"
+#include "app/state/storage/deps_storage_controller.h"
+#include "app/state/storage/network_storage_controller.h"
+#include "app/state/version/version_controller.h"
+#include "app/state/workspace/workspace_selector.h"
+#include "app/ui/common/qml_module_types.h"
+#include "app/ui/settings/dev_tab_model.h"
+#include "app/ui/settings/settings_tab_model.h"
+#include "app/utils/async.h"
+#include "tests/support/account_fixture.h"
+#include "tests/support/fake_identity_user.h"
+#include "tests/support/fake_platform.h"
+#include "tests/support/window_items.h"
+
+using namespace vorlane;
+using namespace std::chrono_literals;
+
+namespace {
+
+// The two pages over the fake cloud, a real preferences file and a real dependencies folder.
+struct SettingsScreens : ::testing::Test {
+  fakes::AccountFixture f;
+  QTemporaryDir deps;
+  std::shared_ptr<fakes::FakeClipboard> clipboard = std::make_shared<fakes::FakeClipboard>();
+  std::unique_ptr<state::Container> c;
+  std::unique_ptr<QQuickView> view;
+
+  void SetUp() override { restart(); }
+  void TearDown() override {
+    view.reset();
+    c.reset();
+  }
+  // A new run of the application over the same preferences and folders.
+  void restart() {
+    view.reset();
+    c.reset();
+    c = f.makeContainer({state::overrideWithValue(packagenInfoStateProvider, PackageInfo{"Vorlane Hub", "1.4.0", "57"}),
+                         state::overrideWithValue(clipboardProvider, std::shared_ptr<Clipboard>(clipboard)),
+                         state::overrideWithValue(depsPathProvider, deps.path())});
+  }
+  void show(const char* type, QSize size = {900, 620}) {
+    view = std::make_unique<QQuickView>();
+    EngineContainer::attach(*view->engine(), *c);
+    prepareEngine(*view->engine());
+    view->setResizeMode(QQuickView::SizeRootObjectToView);
+    view->setColor(QColor(0x12, 0x13, 0x16));
+    setViewRoot(*view, "Vorlane.Settings", type);
+    ASSERT_EQ(view->status(), QQuickView::Ready) << view->errors().value(0).toString().toStdString();
+    view->resize(size);
+    view->show();
+    f.pump(60);
+  }
+  void signIn(bool superCreator = true) {
+    f.cloud->updateRecord("creator", 1001, {{"is_supercreator", superCreator}});
+    f.signIn(fakes::kAdaFirebaseUid);
+    c->notifier(meProvider).login();
+    ASSERT_TRUE(f.pumpUntil([&] {
+      const auto* a = c->read(meProvider).authenticatedOrNull();
+      return a && !a->isCache;
+    }));
+    f.pump(20);
+  }
+  QQuickItem* find(const QString& name, bool visibleOnly = true) { return fakes::findInWindow(view.get(), name, visibleOnly); }
+  QString subtitleOf(const QString& row) {
+    QQuickItem* item = find(row);
+    return item ? item->property("subtitle").toString() : QString("<no row>");
+  }
+  void click(const QString& name) {
+    QQuickItem* item = find(name);
+    ASSERT_TRUE(item) << name.toStdString();
+    QMetaObject::invokeMethod(item, "clicked");
+    f.pump(10);
+  }
+  SettingsTabModel* settings() { return qobject_cast<SettingsTabModel*>(find("settingsView")->property("model").value<QObject*>()); }
+  DevTabModel* dev() { return qobject_cast<DevTabModel*>(find("devTab")->property("model").value<QObject*>()); }
+  void shoot(const QString& name) {
+    f.pump(30);
+    const QString folder = QStringLiteral(VORLANE_BINARY_DIR) + "/screenshots";
+    QDir().mkpath(folder);
+    const QImage shot = view->grabWindow();
+    ASSERT_FALSE(shot.isNull());
+    ASSERT_TRUE(shot.save(folder + "/" + name + ".png"));
+  }
+  void writeDepsFile(const QString& name, qint64 bytes) {
+    QDir().mkpath(QFileInfo(deps.filePath(name)).path());
+    QFile file(deps.filePath(name));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    ASSERT_TRUE(file.resize(bytes));
+  }
+};
+
+}  // namespace
+
+TEST(StorageSizeText, MegabytesUpToAThousandThenGigabytesOfAThousand) {
+  const std::vector<std::pair<double, const char*>> cases{
+      {0, "0.00Mb"},        {999.5, "999.50Mb"}, {1000, "1000.00Mb"}, {1000.004, "1.00Gb"},
+      {1536, "1.54Gb"},     {1024, "1.02Gb"},    {12345.6, "12.35Gb"}, {0.004, "0.00Mb"},
+  };
+  for (const auto& [mb, text] : cases) EXPECT_EQ(storageSizeText(mb).toStdString(), text) << mb;
+}
+
+TEST(StorageSizeText, RowAndDialogFollowTheHolderState) {
+  struct Case {
+    StorageState state;
+    const char* subtitle;
+    bool busy;
+  };
+  const std::vector<Case> cases{
+      {StorageStateUninitialized{}, "-", true}, {StorageStateLoading{}, "-", true},
+      {StorageStateClearing{}, "-", true},      {StorageStateLoaded{1536}, "1.54Gb", false},
+      {StorageStateError{}, "-", false},  // a failed measure still offers "Delete"
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(storageSubtitle(c.state).toStdString(), c.subtitle) << c.state.toString();
+    EXPECT_EQ(storageBusy(c.state), c.busy) << c.state.toString();
+  }
+}
+
+TEST_F(SettingsScreens, RowsShowTheHoldersAndAClearMeasuresAgain) {
+  writeDepsFile("versions/a.bin", 3 * 1048576);
+  writeDepsFile("b.bin", 1048576 / 2);
+  show("SettingsTab");
+  ASSERT_TRUE(f.pumpUntil([&] { return subtitleOf("depsStorageRow") == "3.50Mb"; })) << subtitleOf("depsStorageRow").toStdString();
+  EXPECT_EQ(subtitleOf("hubVersionRow"), "1.4.0 (57)");
+  EXPECT_TRUE(f.pumpUntil([&] { return subtitleOf("networkStorageRow").endsWith("Mb"); }));
+  shoot("settings_idle");
+
+  click("depsStorageRow");
+  QQuickItem* dialog = find("depsStorageDialog");
+  ASSERT_TRUE(dialog);
+  EXPECT_TRUE(find("deleteButton"));
+  EXPECT_TRUE(find("cancelButton"));
+  EXPECT_EQ(find("storageDialogText")->property("text").toString(),
+            "This cache contains files used to open scenes in Blender.");
+  shoot("settings_deps_dialog_idle");
+
+  // Busy: the holder clears; the dialog shows the ring and its text and no buttons.
+  settings()->clearStorage("deps");
+  QCoreApplication::processEvents();
+  if (settings()->depsBusy()) {
+    EXPECT_FALSE(find("deleteButton"));
+    EXPECT_FALSE(find("cancelButton"));
+    EXPECT_TRUE(find("storageDialogBusyText"));
+  }
+  ASSERT_TRUE(f.pumpUntil([&] { return !find("depsStorageDialog"); })) << "the dialog closes when clearing ends";
+  EXPECT_TRUE(f.pumpUntil([&] { return subtitleOf("depsStorageRow") == "0.00Mb"; })) << subtitleOf("depsStorageRow").toStdString();
+  EXPECT_TRUE(QDir(deps.path()).exists()) << "the folder itself stays";
+  EXPECT_TRUE(QDir(deps.path()).isEmpty());
+}
+
+TEST_F(SettingsScreens, CacheDialogsWhileBusy) {
+  show("SettingsTab");
+  for (const char* storage : {"network", "deps"}) {
+    const QString row = QString(storage) == "deps" ? "depsStorageRow" : "networkStorageRow";
+    const QString name = QString(storage) + "StorageDialog";
+    ASSERT_TRUE(f.pumpUntil([&] { return subtitleOf(row) != "-"; }));
+    click(row);
+    ASSERT_TRUE(find(name));
+    if (QString(storage) == "network") shoot("settings_network_dialog_idle");
+    // Measuring again makes the holder busy while it waits for its worker: no buttons then. The
+    // network estimate may finish without waiting, so only the folder walk is sure to be seen.
+    const bool deps = QString(storage) == "deps";
+    launch(deps ? c->notifier(depsStorageControllerProvider).measure() : c->notifier(networkStorageControllerProvider).measure());
+    const bool busy = deps ? settings()->depsBusy() : settings()->networkBusy();
+    if (deps) {
+      ASSERT_TRUE(busy);
+    }
+    if (busy) {
+      view->grabWindow();  // lays the dialog out before the holder settles
+      EXPECT_FALSE(find("deleteButton")) << storage;
+      EXPECT_FALSE(find("cancelButton")) << storage;
+      EXPECT_TRUE(find("storageDialogRing")) << storage;
+      EXPECT_EQ(find("storageDialogBusyText")->property("text").toString(),
+                deps ? "Clearing Dependencies Cache..." : "Clearing Network Cache...");
+      const QImage shot = view->grabWindow();
+      const QString folder = QStringLiteral(VORLANE_BINARY_DIR) + "/screenshots";
+      QDir().mkpath(folder);
+      shot.save(folder + "/settings_" + storage + "_dialog_busy.png");
+    }
+    ASSERT_TRUE(f.pumpUntil([&] { return find("deleteButton") != nullptr; })) << storage;
+    click("cancelButton");
+    ASSERT_TRUE(f.pumpUntil([&] { return !find(name); })) << storage;
+  }
+}
+
+TEST_F(SettingsScreens, DevTabShowsTheStateNameUntilSignedIn) {
+  show("DevTab");
+  EXPECT_EQ(find("authStateName")->property("text").toString(), QString::fromStdString(c->read(authProvider).variantName()));
+  EXPECT_FALSE(find("copyTokenButton"));
+  f.signOut();
+  f.pump(10);
+  EXPECT_EQ(find("authStateName")->property("text").toString(), "loggedOut");
+  shoot("dev_tab_signed_out");
+}
+
+TEST_F(SettingsScreens, CopyTokenCopiesASecretAndClearsItAfterAMinute) {
+  show("DevTab");
+  signIn();
+  ASSERT_TRUE(f.pumpUntil([&] { return find("copyTokenButton") != nullptr; }));
+  EXPECT_FALSE(find("authStateName"));
+  for (const char* prop : {"tokenStatus", "authStateName", "hubVersion"}) {
+    EXPECT_FALSE(dev()->property(prop).toString().contains(f.tokens->token.value_or("?"))) << prop;
+  }
+  shoot("dev_tab_signed_in");
+
+  click("copyTokenButton");
+  ASSERT_EQ(clipboard->copies.size(), 1u);
+  EXPECT_EQ(clipboard->current, *f.tokens->token);
+  EXPECT_TRUE(clipboard->lastSensitive);
+  f.time->advance(59s);
+  f.pump(5);
+  EXPECT_EQ(clipboard->current, *f.tokens->token) << "kept for a minute";
+  f.time->advance(1s);
+  f.pump(5);
+  EXPECT_TRUE(clipboard->current.isEmpty());
+
+  // Something the user copied since is left alone.
+  click("copyTokenButton");
+  clipboard->setText("mine");
+  f.time->advance(kCopiedTokenLifetime);
+  f.pump(5);
+  EXPECT_EQ(clipboard->current, "mine");
+}
+
+TEST_F(SettingsScreens, CopyTokenNeedsTheAccountsOwnFlagAndAToken) {
+  show("DevTab");
+  signIn(/*superCreator*/ false);
+  ASSERT_TRUE(f.pumpUntil([&] { return find("copyTokenButton") != nullptr; }));
+  click("copyTokenButton");
+  EXPECT_TRUE(clipboard->copies.empty()) << "not a super creator";
+  QQuickItem* live = find("liveModeSwitch");
+  EXPECT_FALSE(live->isEnabled());
+  dev()->setForceStripeLivemode(true);
+  f.pump(10);
+  EXPECT_FALSE(dev()->forceStripeLivemode());
+
+  // A super creator whose token request ends without a token: nothing is copied.
+  f.cloud->updateRecord("creator", 1001, {{"is_supercreator", true}});
+  c->notifier(meProvider).refreshCreator();
+  f.auth->set(AuthState::loggedIn(test::fakeUser(fakes::kAdaFirebaseUid, false, QString())));
+  ASSERT_TRUE(f.pumpUntil([&] { return dev()->ownSuperCreator() && dev()->tokenStatus() == 2; }));
+  click("copyTokenButton");
+  EXPECT_TRUE(clipboard->copies.empty());
+}
+
+TEST_F(SettingsScreens, LiveModeSurvivesARestartTheSimulationDoesNot) {
+  show("DevTab");
+  signIn();
+  ASSERT_TRUE(f.pumpUntil([&] { return find("liveModeSwitch") != nullptr; }));
+  const int loadsBefore = f.requests(fakes::AccountFixture::kMeDetail);
+  dev()->setForceStripeLivemode(true);
+  dev()->setSimulateNonSuperCreator(true);
+  ASSERT_TRUE(f.pumpUntil([&] { return dev()->forceStripeLivemode(); }));
+  EXPECT_TRUE(f.pumpUntil([&] { return f.requests(fakes::AccountFixture::kMeDetail) > loadsBefore; }))
+      << "the account is loaded again";
+  EXPECT_TRUE(c->read(nonSuperCreatorSimulatorProvider));
+  EXPECT_FALSE(c->read(superCreatorProvider));
+  EXPECT_TRUE(dev()->ownSuperCreator()) << "the simulation does not take the developer's own controls";
+
+  restart();
+  show("DevTab");
+  signIn();
+  ASSERT_TRUE(f.pumpUntil([&] { return find("liveModeSwitch") != nullptr; }));
+  EXPECT_TRUE(dev()->forceStripeLivemode());
+  EXPECT_TRUE(find("liveModeSwitch")->property("checked").toBool());
+  EXPECT_FALSE(dev()->simulateNonSuperCreator());
+  EXPECT_FALSE(find("simulationSwitch")->property("checked").toBool());
+}
