@@ -149,13 +149,8 @@ TEST_F(SettingsScreens, RowsShowTheHoldersAndAClearMeasuresAgain) {
   shoot("settings_deps_dialog_idle");
 
   // Busy: the holder clears; the dialog shows the ring and its text and no buttons.
-  settings()->clearStorage("deps");
-  QCoreApplication::processEvents();
-  if (settings()->depsBusy()) {
-    EXPECT_FALSE(find("deleteButton"));
-    EXPECT_FALSE(find("cancelButton"));
-    EXPECT_TRUE(find("storageDialogBusyText"));
-  }
+  QMetaObject::invokeMethod(find("deleteButton"), "clicked");
+  EXPECT_TRUE(settings()->depsBusy());
   ASSERT_TRUE(f.pumpUntil([&] { return !find("depsStorageDialog"); })) << "the dialog closes when clearing ends";
   EXPECT_TRUE(f.pumpUntil([&] { return subtitleOf("depsStorageRow") == "0.00Mb"; })) << subtitleOf("depsStorageRow").toStdString();
   EXPECT_TRUE(QDir(deps.path()).exists()) << "the folder itself stays";
@@ -163,6 +158,8 @@ TEST_F(SettingsScreens, RowsShowTheHoldersAndAClearMeasuresAgain) {
 }
 
 TEST_F(SettingsScreens, CacheDialogsWhileBusy) {
+  // Files to delete keep the folder's clear on its worker for a while.
+  for (int i = 0; i < 20; ++i) writeDepsFile(QString("v%1/file.bin").arg(i), 1048576);
   show("SettingsTab");
   for (const char* storage : {"network", "deps"}) {
     const QString row = QString(storage) == "deps" ? "depsStorageRow" : "networkStorageRow";
@@ -171,10 +168,14 @@ TEST_F(SettingsScreens, CacheDialogsWhileBusy) {
     click(row);
     ASSERT_TRUE(find(name));
     if (QString(storage) == "network") shoot("settings_network_dialog_idle");
-    // Measuring again makes the holder busy while it waits for its worker: no buttons then. The
-    // network estimate may finish without waiting, so only the folder walk is sure to be seen.
+    click("cancelButton");
+    ASSERT_TRUE(f.pumpUntil([&] { return !find(name); })) << "Cancel closes " << storage;
+    click(row);
+    ASSERT_TRUE(find(name));
+    // A clear marks the holder busy: the ring and its text, no buttons; then the dialog closes.
+    // The network store may be emptied without waiting, so only the folder is sure to be seen busy.
     const bool deps = QString(storage) == "deps";
-    launch(deps ? c->notifier(depsStorageControllerProvider).measure() : c->notifier(networkStorageControllerProvider).measure());
+    settings()->clearStorage(storage);
     const bool busy = deps ? settings()->depsBusy() : settings()->networkBusy();
     if (deps) {
       ASSERT_TRUE(busy);
@@ -191,8 +192,6 @@ TEST_F(SettingsScreens, CacheDialogsWhileBusy) {
       QDir().mkpath(folder);
       shot.save(folder + "/settings_" + storage + "_dialog_busy.png");
     }
-    ASSERT_TRUE(f.pumpUntil([&] { return find("deleteButton") != nullptr; })) << storage;
-    click("cancelButton");
     ASSERT_TRUE(f.pumpUntil([&] { return !find(name); })) << storage;
   }
 }
