@@ -1,6 +1,7 @@
 import QtQuick
 import Vorlane.Common
 
+// A label in a 200 wide box; a longer one runs past the box rather than being cut.
 Item {
     property string label
     implicitWidth: 200
@@ -9,7 +10,6 @@ Item {
         id: labelText
         width: parent.width
         text: parent.label + " : "
-        elide: Text.ElideRight
         color: Theme.colorOnBackground
         font.pixelSize: Theme.bodyMediumSize
     }
