@@ -1,0 +1,33 @@
+import QtQuick
+import QtQuick.Layouts
+import Vorlane.Common
+import Vorlane.Flatland
+
+// The cloud jobs panel of the end drawer: the account's jobs feed as take and render cards.
+EndDrawerPanel {
+    id: panel
+    objectName: "processingJobsColumn"
+    readonly property ProcessingJobsColumnModel model: ProcessingJobsColumnModel {}
+
+    EndDrawerHeader {
+        Layout.fillWidth: true
+        title: "CLOUD JOBS"
+        onCloseRequested: panel.closeRequested()
+    }
+    InfiniteScrollPagedBuilder {
+        id: jobs
+        objectName: "jobsFeed"
+        Layout.fillWidth: true
+        Layout.fillHeight: true
+        feed: panel.model.feed
+        itemsLabel: "Jobs"
+        topPadding: 6
+        emptyView: Component { JobsEmptyView {} }
+        delegate: Component {
+            JobCard {
+                column: panel.model
+                viewport: jobs.flickable
+            }
+        }
+    }
+}
