@@ -18,6 +18,7 @@
 #include "app/state/engine_container.h"
 #include "app/state/me/me_controller.h"
 #include "app/state/render/render_state_controller.h"
+#include "app/state/sse/sse_state_controller.h"
 #include "app/ui/common/qml_module_types.h"
 #include "app/ui/flatland/job_card_model.h"
 #include "app/ui/flatland/processing_jobs_column_model.h"
@@ -61,7 +62,7 @@ Json benchJob(int id) {
 
 void BM_ScrollJobCards(benchmark::State& state) {
   const bool coalesced = state.range(0) != 0;
-  double p50 = 0, p95 = 0, cardsBuilt = 0, eagerLoads = 0, msPerCard = 0, settleMs = 0, frames = 0;
+  double pushes = 0, p50 = 0, p95 = 0, cardsBuilt = 0, eagerLoads = 0, msPerCard = 0, settleMs = 0, frames = 0;
   for (auto _ : state) {
     state.PauseTiming();
     fakes::AccountFixture f;
@@ -79,6 +80,9 @@ void BM_ScrollJobCards(benchmark::State& state) {
     f.signIn(fakes::kAdaFirebaseUid);
     c->notifier(meProvider).login();
     f.pumpUntil([&] { return c->read(meProvider).authenticatedOrNull() != nullptr; });
+    // The event stream brings the records the cards ask the service to push.
+    state::Subscription stream = c->listen(sseStateProvider, [](const SSEState&, const SSEState&) {});
+    f.pumpUntil([&] { return c->read(sseStateProvider).is<sse_state::Connected>(); });
 
     int built = 0;
     const int logSub = Logger::root().subscribe([&built](const LogRecord& r) {
@@ -86,6 +90,7 @@ void BM_ScrollJobCards(benchmark::State& state) {
     });
     Logger::get("job_render_card").setLevel(LogLevel::Fine);
     const int detailsBefore = f.requests(QStringLiteral("/render-api/v2/renders/detail/"));
+    const int pushesBefore = f.requests(QStringLiteral("/render-api/v2/renders/detail-ws/"));
 
     auto view = std::make_unique<QQuickView>();
     EngineContainer::attach(*view->engine(), *c);
@@ -141,7 +146,9 @@ void BM_ScrollJobCards(benchmark::State& state) {
     cardsBuilt += built;
     msPerCard += built > 0 ? scrollMs / built : 0;
     eagerLoads += f.requests(QStringLiteral("/render-api/v2/renders/detail/")) - detailsBefore;
+    pushes += f.requests(QStringLiteral("/render-api/v2/renders/detail-ws/")) - pushesBefore;
     view.reset();
+    stream = {};
     Logger::root().unsubscribe(logSub);
     c.reset();
     state.ResumeTiming();
@@ -153,6 +160,7 @@ void BM_ScrollJobCards(benchmark::State& state) {
   state.counters["cards_built"] = cardsBuilt / runs;
   state.counters["ms_per_card_built"] = msPerCard / runs;
   state.counters["render_fetches"] = eagerLoads / runs;
+  state.counters["render_pushes"] = pushes / runs;
   state.counters["visible_synced_after_ms"] = settleMs / runs;
 }
 BENCHMARK(BM_ScrollJobCards)->ArgName("coalesced")->Arg(0)->Arg(1)->Iterations(1)->Unit(benchmark::kMillisecond);

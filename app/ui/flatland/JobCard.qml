@@ -17,6 +17,7 @@ Item {
         sourceComponent: slot.kind === "take" ? takeCard : slot.kind === "render" ? renderCard : null
     }
     // Loader in Qt 6.4 cannot build components of a Bound file, so these reach the slot unbound.
+    // qmllint disable unqualified
     Component {
         id: takeCard
         JobTakeCard {
@@ -35,4 +36,5 @@ Item {
             trackedY: slot.parent ? slot.parent.y : 0
         }
     }
+    // qmllint enable unqualified
 }

@@ -19,15 +19,19 @@ EndDrawerPanel {
         objectName: "jobsFeed"
         Layout.fillWidth: true
         Layout.fillHeight: true
-        feed: panel.model.feed
+        feed: panel.model.feed as PagedFeedModel
         itemsLabel: "Jobs"
         topPadding: 6
-        emptyView: Component { JobsEmptyView {} }
+        // Centred in the list's own height. The builder's Loader cannot build components of a
+        // Bound file in Qt 6.4, so these components reach outer ids unbound.
+        // qmllint disable unqualified
+        emptyView: Component { JobsEmptyView { implicitHeight: Math.max(240, jobs.height - jobs.topPadding) } }
         delegate: Component {
             JobCard {
                 column: panel.model
                 viewport: jobs.flickable
             }
         }
+        // qmllint enable unqualified
     }
 }

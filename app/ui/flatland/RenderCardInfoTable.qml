@@ -51,7 +51,6 @@ Column {
             property string label
             property string value
             property bool failed: false
-            width: cells.cellWidth
             spacing: 5
             PlainText {
                 text: cell.label.toUpperCase() + ":"
@@ -80,12 +79,13 @@ Column {
         }
         InfoCell {
             objectName: "statusCell"
+            width: cells.cellWidth
             label: "Status"
             value: table.synced ? table.card.statusText : "-"
             failed: table.synced && table.card.failed
         }
-        InfoCell { objectName: "typeCell"; label: "Type"; value: table.synced ? table.card.typeText : "-" }
-        InfoCell { objectName: "creditsCell"; label: "Credits"; value: table.synced ? table.card.creditsText : "-" }
-        InfoCell { objectName: "priorityCell"; label: "Priority"; value: "Standard" }
+        InfoCell { objectName: "typeCell"; width: cells.cellWidth; label: "Type"; value: table.synced ? table.card.typeText : "-" }
+        InfoCell { objectName: "creditsCell"; width: cells.cellWidth; label: "Credits"; value: table.synced ? table.card.creditsText : "-" }
+        InfoCell { objectName: "priorityCell"; width: cells.cellWidth; label: "Priority"; value: "Standard" }
     }
 }

@@ -4,6 +4,7 @@ import QtQuick
 // that fraction changes: on scrolling, resizing, and the card moving inside the list.
 Item {
     id: detector
+    objectName: "visibilityDetector"
     property Item viewport
     // Where the card sits in the list's content; a change means it moved.
     property real trackedY: 0
@@ -32,5 +33,9 @@ Item {
     onHeightChanged: measure()
     onVisibleChanged: measure()
     // After the first layout, so the card has its place.
-    Component.onCompleted: Qt.callLater(detector.measure)
+    Timer {
+        interval: 0
+        running: true
+        onTriggered: detector.measure()
+    }
 }

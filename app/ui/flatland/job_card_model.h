@@ -38,7 +38,7 @@ extern const state::Provider<Duration> jobCardVisibilityIntervalProvider;
 class JobCardModel : public ContainerViewModel {
   Q_OBJECT
   QML_ELEMENT
-  Q_PROPERTY(ProcessingJobsColumnModel* column READ column WRITE setColumn NOTIFY columnChanged)
+  Q_PROPERTY(vorlane::ProcessingJobsColumnModel* column READ column WRITE setColumn NOTIFY columnChanged)
   Q_PROPERTY(QString cardKey READ cardKey WRITE setCardKey NOTIFY columnChanged)
   Q_PROPERTY(bool synced READ synced NOTIFY changed)
   Q_PROPERTY(bool render READ render NOTIFY changed)

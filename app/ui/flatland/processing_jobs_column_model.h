@@ -62,13 +62,15 @@ QCoro::Task<> feedDelete(state::Container& container, JobsFeedRow row);
 class ProcessingJobsColumnModel : public ContainerViewModel {
   Q_OBJECT
   QML_ELEMENT
-  Q_PROPERTY(PagedFeedModel* feed READ feed CONSTANT)
+  // A PagedFeedModel; typed as its base, which QML tools of other modules can read.
+  Q_PROPERTY(QObject* feed READ feedObject CONSTANT)
 
  public:
   explicit ProcessingJobsColumnModel(QObject* parent = nullptr);
   ~ProcessingJobsColumnModel() override;
 
   PagedFeedModel* feed() const { return feed_.get(); }
+  QObject* feedObject() const { return feed_.get(); }
 
   // The row shown under a card key, if any.
   std::optional<JobsFeedRow> rowFor(const std::string& cardKey) const;

@@ -62,7 +62,7 @@ struct JobsPanel : test::EventStreamFixture {
     view->setColor(QColor(0x1A, 0x1B, 0x1E));
     setViewRoot(*view, "Vorlane.Flatland", "ProcessingJobsColumn");
     ASSERT_EQ(view->status(), QQuickView::Ready) << view->errors().value(0).toString().toStdString();
-    view->resize(420, 1000);
+    view->resize(420, 720);
     view->show();
   }
   // Moves the clock `ms` in 5 ms steps, letting the loop run after each.
@@ -157,6 +157,45 @@ TEST_F(JobsPanel, ShowsTheFeedAndAFinishedJobLeavesOneSecondLaterAlsoFromTheCach
   EXPECT_TRUE(texts("renderMessage").contains("A timeout error occurred."));
   EXPECT_TRUE(texts("progressLeft").contains("12/48 Frames"));
   shoot("jobs_panel_populated");
+
+  // The network-first load only above one half on screen; reports are gathered per 500 ms.
+  auto eagerLoads = [&] {
+    return std::count_if(logs.begin(), logs.end(), [](const std::string& l) {
+      return l.find("synced t-7003 loadBehaviour=networkFirstWebsocketEager") != std::string::npos;
+    });
+  };
+  JobCardModel* placeholder = cardFor("tk_courtyard_3-processing-take");
+  const auto before = eagerLoads();
+  for (const double fraction : {0.5, 0.2, 0.5}) placeholder->reportVisibleFraction(fraction);
+  run(600);
+  EXPECT_EQ(eagerLoads(), before) << "exactly half is not enough";
+  for (const double fraction : {0.9, 0.7, 0.51}) placeholder->reportVisibleFraction(fraction);
+  run(600);
+  EXPECT_EQ(eagerLoads(), before + 1) << "three reports in one interval, one load";
+
+  // The detector measures the card inside the list: scrolled half out, half of it is seen.
+  view->resize(420, 300);
+  run(50);
+  QQuickItem* list = fakes::findInWindow(view.get(), "feedList");
+  QQuickItem* detector = nullptr;
+  for (QQuickItem* card : cards()) {
+    if (card->property("cardKey").toString() != "tk_courtyard_2-processing-take") continue;
+    fakes::eachWindowItem(card, [&](QQuickItem* i) {
+      if (i->objectName() == "visibilityDetector") detector = i;
+    });
+  }
+  ASSERT_TRUE(list && detector);
+  EXPECT_DOUBLE_EQ(detector->property("visibleFraction").toDouble(), 1.0);
+  const double top = detector->mapToItem(list, QPointF(0, 0)).y();
+  list->setProperty("contentY", list->property("contentY").toDouble() + top + detector->height() / 2);
+  run(50);
+  EXPECT_NEAR(detector->property("visibleFraction").toDouble(), 0.5, 0.01);
+  list->setProperty("contentY", list->property("contentY").toDouble() + detector->height());
+  run(50);
+  EXPECT_DOUBLE_EQ(detector->property("visibleFraction").toDouble(), 0.0);
+  list->setProperty("contentY", 0.0);
+  view->resize(420, 720);
+  run(50);
 
   // The page as the cache holds it, to read again after the removal.
   std::optional<JobsFeedRow> row = column()->rowFor("rn_courtyard_1-processing-render");
