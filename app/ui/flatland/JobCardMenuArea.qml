@@ -1,7 +1,7 @@
 import QtQuick
 
-// The secondary-click region of a job card. The take and render menus come with the menus of the
-// scene page; until then a click only names the card it was made on.
+// The secondary-click region of a job card: it names the card a menu is asked for. The take and
+// render menus are not opened from here yet.
 MouseArea {
     id: area
     objectName: "jobCardMenuArea"
