@@ -132,6 +132,12 @@ struct SceneDetailScreens : ::testing::Test {
   }
   void shoot(const QString& name) {
     settle(40);
+    // The software renderer repaints only what changed: a full pass drops what slid out of view.
+    const QSize size = view->size();
+    view->resize(size + QSize(1, 0));
+    settle(4);
+    view->resize(size);
+    settle(8);
     const QString folder = QStringLiteral(VORLANE_BINARY_DIR) + "/screenshots";
     QDir().mkpath(folder);
     const QImage shot = view->grabWindow();
