@@ -61,6 +61,8 @@ Rectangle {
         sourceComponent: versioned
     }
 
+    // The versioned body reads the page it belongs to.
+    // qmllint disable unqualified
     Component {
         id: versioned
         Item {
@@ -126,4 +128,5 @@ Rectangle {
             }
         }
     }
+    // qmllint enable unqualified
 }

@@ -1,5 +1,4 @@
 import QtQuick
-import Vorlane.Common
 import Vorlane.Scenes
 
 // The version's action: its build and download steps, Cancel while downloading, or a retry of a

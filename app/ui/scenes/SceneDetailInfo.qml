@@ -30,6 +30,7 @@ Item {
             visible: root.model.left === "progress"
             anchors.verticalCenter: parent.verticalCenter
             progress: root.model.progress
+            // qmllint disable unqualified
             versionInfo: Component {
                 VersionUpdatedInfo {
                     objectName: "versionUpdatedInfo"
@@ -42,6 +43,7 @@ Item {
                     platformSuffix: root.model.platformSuffix
                 }
             }
+            // qmllint enable unqualified
         }
         DownloadProgressText {
             id: downloading

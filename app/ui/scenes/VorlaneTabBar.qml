@@ -21,7 +21,7 @@ Item {
         implicitWidth: labelText.implicitWidth + 24
         implicitHeight: labelText.implicitHeight + 10 + 3 + 8
         opacity: pressed ? 0.7 : 1
-        contentItem: Item {
+        contentItem: Item { // qmllint disable deferred-property-id
             PlainText {
                 id: labelText
                 x: 12
@@ -64,7 +64,7 @@ Item {
                     key: modelData.key
                     label: modelData.label
                     isSelected: modelData.key === root.selectedKey
-                    onClicked: root.selected(modelData.key)
+                    onClicked: root.selected(modelData.key) // qmllint disable unqualified
                 }
             }
         }

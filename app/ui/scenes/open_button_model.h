@@ -26,7 +26,7 @@ class OpenButtonModel : public ContainerViewModel {
   QML_ELEMENT
   Q_PROPERTY(int composableId READ composableId WRITE setComposableId NOTIFY changed)
   Q_PROPERTY(QString composableUid READ composableUid WRITE setComposableUid NOTIFY changed)
-  Q_PROPERTY(qint64 versionId READ versionId WRITE setVersionId NOTIFY changed)
+  Q_PROPERTY(double versionId READ versionIdNumber WRITE setVersionIdNumber NOTIFY changed)
   Q_PROPERTY(QQuickItem* context MEMBER context_ NOTIFY changed)
   // "invalidBlenderVersion", "pluginNotInitialised", "opening", "opened", "open" or "nothing".
   Q_PROPERTY(QString control READ control NOTIFY changed)
@@ -41,6 +41,9 @@ class OpenButtonModel : public ContainerViewModel {
   void setComposableUid(const QString& uid);
   qint64 versionId() const { return versionId_; }
   void setVersionId(qint64 id);
+  // QML numbers are doubles; ids stay well inside their exact range.
+  double versionIdNumber() const { return static_cast<double>(versionId_); }
+  void setVersionIdNumber(double id) { setVersionId(static_cast<qint64>(id)); }
   QString control() const;
 
   // "Invalid Blender Version" tapped: says which versions work.

@@ -29,7 +29,7 @@ class SceneDetailInfoModel : public ContainerViewModel {
   Q_OBJECT
   QML_ELEMENT
   Q_PROPERTY(int composableId READ composableId WRITE setComposableId NOTIFY changed)
-  Q_PROPERTY(qint64 versionId READ versionId WRITE setVersionId NOTIFY changed)
+  Q_PROPERTY(double versionId READ versionIdNumber WRITE setVersionIdNumber NOTIFY changed)
   // Where the toasts go.
   Q_PROPERTY(QQuickItem* context MEMBER context_ NOTIFY changed)
   Q_PROPERTY(bool hasRecord READ hasRecord NOTIFY changed)
@@ -60,6 +60,9 @@ class SceneDetailInfoModel : public ContainerViewModel {
   void setComposableId(int id);
   qint64 versionId() const { return versionId_; }
   void setVersionId(qint64 id);
+  // QML numbers are doubles; ids stay well inside their exact range.
+  double versionIdNumber() const { return static_cast<double>(versionId_); }
+  void setVersionIdNumber(double id) { setVersionId(static_cast<qint64>(id)); }
   bool hasRecord() const;
   QString left() const;
   QVariantMap progress() const;

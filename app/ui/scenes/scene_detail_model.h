@@ -33,9 +33,9 @@ class SceneDetailModel : public ContainerViewModel {
   // "empty", "loading", "error" or "versioned".
   Q_PROPERTY(QString body READ body NOTIFY changed)
   Q_PROPERTY(QString errorMessage READ errorMessage NOTIFY changed)
-  Q_PROPERTY(qint64 shownVersionId READ shownVersionId NOTIFY changed)
+  Q_PROPERTY(double shownVersionId READ shownVersionNumber NOTIFY changed)
   // The take list's version: the scene's current one, else the shown one.
-  Q_PROPERTY(qint64 takesVersionId READ takesVersionId NOTIFY changed)
+  Q_PROPERTY(double takesVersionId READ takesVersionNumber NOTIFY changed)
   // {key, label} per tab, in order.
   Q_PROPERTY(QVariantList tabs READ tabs NOTIFY changed)
   Q_PROPERTY(QString tabMode READ tabMode NOTIFY changed)
@@ -54,6 +54,8 @@ class SceneDetailModel : public ContainerViewModel {
   QString errorMessage() const;
   qint64 shownVersionId() const { return shown_ ? shown_->id : 0; }
   qint64 takesVersionId() const;
+  double shownVersionNumber() const { return static_cast<double>(shownVersionId()); }
+  double takesVersionNumber() const { return static_cast<double>(takesVersionId()); }
   QVariantList tabs() const;
   QString tabMode() const;
   QString takeRequestId() const;

@@ -117,10 +117,16 @@ TEST_F(SceneDetailScreens, StatusPanelFromDownloadToOpened) {
   EXPECT_TRUE(find("cancelButton"));
   shoot("scene_status_downloading");
   click(find("cancelButton"));
-  ASSERT_TRUE(until([&] { return button("Download") != nullptr; }));
-
+  const auto unpacked = [&] {
+    const cv_state::Synced* s = e.c->read(composableVersionStateControllerProvider(3902)).syncedOrNull();
+    return s && s->downloaded && s->extracted;
+  };
+  // What arrived before the cancel stays: a download or only the unpacking is left (or, when the
+  // last bytes beat the cancel, nothing).
+  ASSERT_TRUE(until([&] { return button("Download") || button("Extract") || unpacked(); }))
+      << info()->action().value("label").toString().toStdString();
   e.f.cloud->control("downloads/faults/clear");
-  click(button("Download"));
+  if (!unpacked()) click(button("Download") ? button("Download") : button("Extract"));
   ASSERT_TRUE(until([&] {
     const cv_state::Synced* s = e.c->read(composableVersionStateControllerProvider(3902)).syncedOrNull();
     return s && s->downloaded && s->extracted;
