@@ -116,7 +116,7 @@ TEST_F(SceneDetailScreens, StatusPanelFromDownloadToOpened) {
   ASSERT_TRUE(until([&] { return find("downloadProgress") != nullptr; }));
   EXPECT_TRUE(find("cancelButton"));
   shoot("scene_status_downloading");
-  click(find("cancelButton"));
+  if (QQuickItem* cancel = find("cancelButton")) click(cancel);
   const auto unpacked = [&] {
     const cv_state::Synced* s = e.c->read(composableVersionStateControllerProvider(3902)).syncedOrNull();
     return s && s->downloaded && s->extracted;
