@@ -180,6 +180,12 @@ QtObject {
     readonly property color sceneTooltipBox: "#29292D"
     readonly property color sceneRingTrack: "#29292D"
     readonly property color sceneErrorRed: "#FF4646"
+    // The scene page.
+    readonly property color sceneAccentBlue: "#4C82FF"
+    readonly property color sceneTabUnselected: "#565656"
+    readonly property color sceneHubEditing: "#757575"
+    readonly property color sceneWarningOrange: "#FF9500"
+    readonly property color sceneHeaderTitle: Qt.rgba(1, 1, 1, 0.9)
     readonly property color sceneNotDownloaded: "#545457"
     readonly property color sceneIndeterminate: "#3D747480"
     readonly property color sceneThumbBackground: "#151517"
