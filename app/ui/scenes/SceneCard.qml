@@ -87,27 +87,36 @@ AbstractButton {
     MouseArea {
         anchors.fill: parent
         acceptedButtons: Qt.RightButton
-        onClicked: menu.popup()
+        onClicked: card.openMenu()
     }
-    Menu {
-        id: menu
-        objectName: "sceneCardMenu"
-        MenuItem {
-            objectName: "sceneRename"
-            text: "Rename"
-            onTriggered: card.openRename()
-        }
-        MenuItem {
-            objectName: "sceneCopyUid"
-            text: "Copy UID"
-            onTriggered: Dialogs.showCopyUidDialog(card, "c-" + card.model.uid, "Scene")
-        }
-        MenuSeparator {}
-        MenuItem {
-            objectName: "sceneDelete"
-            text: "Delete"
-            palette.windowText: Theme.sceneErrorRed
-            onTriggered: card.openDelete()
+    // Made on demand: a menu in every row would weigh on long lists.
+    function openMenu() {
+        const menu = menuComponent.createObject(card)
+        menu.closed.connect(menu.destroy)
+        menu.popup()
+        return menu
+    }
+    Component {
+        id: menuComponent
+        Menu {
+            objectName: "sceneCardMenu"
+            MenuItem {
+                objectName: "sceneRename"
+                text: "Rename"
+                onTriggered: card.openRename()
+            }
+            MenuItem {
+                objectName: "sceneCopyUid"
+                text: "Copy UID"
+                onTriggered: Dialogs.showCopyUidDialog(card, "c-" + card.model.uid, "Scene")
+            }
+            MenuSeparator {}
+            MenuItem {
+                objectName: "sceneDelete"
+                text: "Delete"
+                palette.windowText: Theme.sceneErrorRed
+                onTriggered: card.openDelete()
+            }
         }
     }
     function openRename() {
