@@ -1,20 +1,20 @@
 import QtQuick
-import QtQuick.Controls
 import Vorlane.Common
 import Vorlane.Scenes
 
 // Cloud jobs in flight: a spinner for a while after their number rose, otherwise a cloud with a
 // count badge. A click re-queries the jobs and opens their panel.
-AbstractButton {
+Item {
     id: indicator
     objectName: "jobsIndicator"
     readonly property JobsIndicatorModel model: JobsIndicatorModel {}
-    padding: 8
-    implicitWidth: 26 + leftPadding + rightPadding
-    implicitHeight: 26 + topPadding + bottomPadding
-    contentItem: Item {
-        implicitWidth: 26
-        implicitHeight: 26
+    signal clicked()
+    implicitWidth: 26 + 16
+    implicitHeight: 26 + 16
+    TapHandler { onTapped: indicator.clicked() }
+    Item {
+        anchors.fill: parent
+        anchors.margins: 8
         Rectangle {
             objectName: "jobsSpinnerLook"
             anchors.fill: parent

@@ -9,12 +9,12 @@ AbstractButton {
     id: card
     property var row
     property int rowIndex
-    property ScenesListModel list
+    property var scenes: null
     property Flickable flickable
     readonly property SceneCardModel model: SceneCardModel {
         peek: card.row ? card.row.peek : undefined
         dataSource: card.row ? card.row.dataSource : 0
-        list: card.list
+        scenes: card.scenes
         onCloseDialog: (route, result) => Dialogs.closeRoute(route, result)
     }
     readonly property int composableId: model.composableId
@@ -42,7 +42,7 @@ AbstractButton {
         function onContentYChanged() { card.reportVisibility() }
         function onHeightChanged() { card.reportVisibility() }
     }
-    Component.onCompleted: Qt.callLater(card.reportVisibility)
+    Timer { interval: 0; running: true; onTriggered: card.reportVisibility() }
 
     component Cell: PlainText {
         height: parent.height
@@ -91,11 +91,12 @@ AbstractButton {
     }
     // Made on demand: a menu in every row would weigh on long lists.
     function openMenu() {
-        const menu = menuComponent.createObject(card)
+        const menu = menuComponent.createObject(card) as Menu
         menu.closed.connect(menu.destroy)
         menu.popup()
         return menu
     }
+    // qmllint disable unqualified
     Component {
         id: menuComponent
         Menu {
@@ -119,6 +120,7 @@ AbstractButton {
             }
         }
     }
+    // qmllint enable unqualified
     function openRename() {
         return Dialogs.showRenameDialog(card, "Rename Scene", "Enter a new name for the scene:", card.model.name,
                                         (text, route) => card.model.rename(text, route, card))

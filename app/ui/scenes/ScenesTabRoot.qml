@@ -1,5 +1,4 @@
 import QtQuick
-import QtQuick.Controls
 import Vorlane.Common
 import Vorlane.Scenes
 
@@ -11,7 +10,7 @@ Rectangle {
     color: Theme.background
     readonly property ScenesListModel model: ScenesListModel {}
     // A card was clicked: the tab opens the scene's page.
-    signal openScene(int composableId)
+    signal openScene(real composableId)
 
     // Told when the page comes on screen or leaves it, not on every resize.
     readonly property bool onScreen: visible && width > 0 && height > 0
@@ -69,13 +68,13 @@ Rectangle {
     }
 
     InfiniteScrollPagedBuilder {
-        id: list
+        id: feedView
         objectName: "scenesList"
         anchors.top: top.bottom
         anchors.left: parent.left
         anchors.right: parent.right
         anchors.bottom: parent.bottom
-        feed: root.model.feed
+        feed: root.model.feed as PagedFeedModel
         displayType: ContentDisplayTypes.list()
         itemsLabel: "Scenes"
         emptyView: Component {
@@ -90,10 +89,12 @@ Rectangle {
                 }
             }
         }
+        // qmllint disable unqualified
         delegate: SceneCard {
-            list: root.model
-            flickable: list.flickable ? list.flickable : null
+            scenes: root.model
+            flickable: feedView.flickable ? feedView.flickable : null
             onClicked: root.openScene(composableId)
         }
+        // qmllint enable unqualified
     }
 }

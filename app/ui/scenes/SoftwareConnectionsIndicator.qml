@@ -1,21 +1,22 @@
 import QtQuick
-import QtQuick.Controls
 import Vorlane.Common
 import Vorlane.Scenes
 
 // The add-on connections, connecting ones included; nothing at all without one. A click
 // re-queries the jobs and opens the connections panel.
-AbstractButton {
+Item {
     id: indicator
     objectName: "softwareConnectionsIndicator"
     readonly property SoftwareConnectionsIndicatorModel model: SoftwareConnectionsIndicatorModel {}
     readonly property bool shown: model.count > 0
+    signal clicked()
     visible: shown
-    padding: 8
-    implicitWidth: shown ? pill.implicitWidth + leftPadding + rightPadding : 0
-    implicitHeight: shown ? 26 + topPadding + bottomPadding : 0
-    contentItem: Rectangle {
+    implicitWidth: shown ? pill.implicitWidth + 16 : 0
+    implicitHeight: shown ? 26 + 16 : 0
+    TapHandler { onTapped: indicator.clicked() }
+    Rectangle {
         id: pill
+        anchors.centerIn: parent
         implicitWidth: row.implicitWidth + 20
         implicitHeight: 26
         radius: 13

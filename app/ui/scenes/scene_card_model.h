@@ -39,8 +39,9 @@ class SceneCardModel : public ContainerViewModel {
   QML_ELEMENT
   Q_PROPERTY(QVariant peek READ peek WRITE setPeek NOTIFY changed)
   Q_PROPERTY(int dataSource READ dataSource WRITE setDataSource NOTIFY changed)
-  Q_PROPERTY(ScenesListModel* list MEMBER list_ NOTIFY changed)
-  Q_PROPERTY(qint64 composableId READ composableId NOTIFY changed)
+  Q_PROPERTY(vorlane::ScenesListModel* scenes MEMBER list_ NOTIFY changed)
+  // A double holds every id exactly; QML ints stop at 32 bits.
+  Q_PROPERTY(double composableId READ composableIdValue NOTIFY changed)
   Q_PROPERTY(QString uid READ uid NOTIFY changed)
   Q_PROPERTY(QString name READ name NOTIFY changed)
   Q_PROPERTY(int takeCount READ takeCount NOTIFY changed)
@@ -58,6 +59,7 @@ class SceneCardModel : public ContainerViewModel {
   int dataSource() const { return static_cast<int>(dataSource_); }
   void setDataSource(int source);
   qint64 composableId() const { return peek_ ? peek_->id : 0; }
+  double composableIdValue() const { return static_cast<double>(composableId()); }
   QString uid() const { return peek_ ? QString::fromStdString(peek_->uid) : QString(); }
   QString name() const { return QString::fromStdString(live_.name); }
   int takeCount() const { return static_cast<int>(live_.takeCount); }

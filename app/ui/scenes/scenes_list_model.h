@@ -26,7 +26,8 @@ class ComposableState;
 class ScenesListModel : public ContainerViewModel {
   Q_OBJECT
   QML_ELEMENT
-  Q_PROPERTY(PagedFeedModel* feed READ feed NOTIFY feedChanged)
+  // A PagedFeedModel; typed loosely so that the module needs no foreign type data.
+  Q_PROPERTY(QObject* feed READ feedObject NOTIFY feedChanged)
   Q_PROPERTY(QString requestId READ requestId NOTIFY feedChanged)
 
  public:
@@ -37,6 +38,7 @@ class ScenesListModel : public ContainerViewModel {
   ~ScenesListModel() override;
 
   PagedFeedModel* feed() const { return feed_; }
+  QObject* feedObject() const { return feed_; }
   QString requestId() const;
 
   // The visibility detector's report: every visibility after the first refreshes the feed.
