@@ -231,4 +231,11 @@ QtObject {
     function withAlpha(c, a) { return Qt.rgba(c.r, c.g, c.b, a) }
     function pressedShade(c) { return Qt.darker(c, 1.2) }
     function hoveredShade(c) { return Qt.lighter(c, 1.1) }
+    // Scenes list and its header indicators
+    readonly property color creditsDot: "#3DFCA6"
+    readonly property color jobsBadge: "#316BFF"
+    readonly property color sceneEditingOn: "#4C82FF"
+    readonly property color sceneEditingOff: "#757575"
+    readonly property color indicatorFill: "#2C2C30"
+    readonly property color indicatorDarkFill: "#151517"
 }

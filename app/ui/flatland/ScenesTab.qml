@@ -13,7 +13,9 @@ StackView {
         onPopRequested: navigator.pop(null)
     }
     clip: true
-    initialItem: ScenesTabRootStandIn { model: navigator.model }
+    initialItem: ScenesTabRoot {
+        onOpenScene: composableId => navigator.openScene(composableId)
+    }
     // A scene page over the list.
     function openScene(composableId) { return openSceneWith(composableId, {}) }
     // `peek` may add composableUid, updatedAt and versionPeeks.
