@@ -92,7 +92,7 @@ ModalRoute {
                         width: parent ? parent.width : 0
                         label: modelData.label
                         ticked: modelData.ticked
-                        onToggled: route.exportModel.toggle(artifactRow.modelData.index)
+                        onToggled: route.exportModel.toggle(artifactRow.modelData.index) // qmllint disable unqualified
                     }
                 }
             }

@@ -51,7 +51,7 @@ ModalRoute {
                         width: parent ? parent.width : 0
                         label: modelData.label
                         ticked: modelData.ticked
-                        onToggled: route.exportModel.toggle(optionRow.modelData.option)
+                        onToggled: route.exportModel.toggle(optionRow.modelData.option) // qmllint disable unqualified
                     }
                 }
             }

@@ -55,7 +55,7 @@ ModalRoute {
                         objectName: "resolutionChip_" + modelData.label
                         label: modelData.label
                         selected: modelData.selected
-                        onTapped: route.renderModel.selectResolution(resolutionChip.modelData.key)
+                        onTapped: route.renderModel.selectResolution(resolutionChip.modelData.key) // qmllint disable unqualified
                     }
                 }
             }
@@ -76,7 +76,7 @@ ModalRoute {
                         label: modelData.label
                         selected: modelData.selected
                         minimumWidth: 150
-                        onTapped: route.renderModel.selectOutputType(outputChip.modelData.key)
+                        onTapped: route.renderModel.selectOutputType(outputChip.modelData.key) // qmllint disable unqualified
                     }
                 }
             }
@@ -94,7 +94,7 @@ ModalRoute {
                 color: route.renderModel.affordable ? Theme.colorOnBackground : Theme.sceneErrorRed
                 font.pointSize: 21
                 font.weight: Font.Bold
-                font.family: Qt.fontFamilies().indexOf("SF Mono") >= 0 ? "SF Mono" : Theme.monoFamily
+                font.family: route.renderModel.estimateFamily
             }
         }
         Row {

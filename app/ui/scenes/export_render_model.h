@@ -25,9 +25,9 @@ namespace vorlane {
 class ExportRenderModel : public ContainerViewModel {
   Q_OBJECT
   QML_ELEMENT
-  Q_PROPERTY(qint64 renderId MEMBER renderId_ NOTIFY changed)
+  Q_PROPERTY(int renderId READ renderId WRITE setRenderId NOTIFY changed)
   // The scene the render belongs to, when the caller knows it (0: unknown).
-  Q_PROPERTY(qint64 composableId MEMBER composableId_ NOTIFY changed)
+  Q_PROPERTY(int composableId READ composableId WRITE setComposableId NOTIFY changed)
   // The export state's variant: "uninitialized", "fetchingArtifacts", "fetchFailed", "fetchDone",
   // "downloading", "downloadDone" or "downloadFailed".
   Q_PROPERTY(QString exportState READ exportState NOTIFY changed)
@@ -41,6 +41,10 @@ class ExportRenderModel : public ContainerViewModel {
   explicit ExportRenderModel(QObject* parent = nullptr);
   ~ExportRenderModel() override;
 
+  int renderId() const { return static_cast<int>(renderId_); }
+  void setRenderId(int id) { renderId_ = id; }
+  int composableId() const { return static_cast<int>(composableId_); }
+  void setComposableId(int id) { composableId_ = id; }
   QString exportState() const;
   double progress() const;
   QVariantList rows() const;

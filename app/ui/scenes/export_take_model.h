@@ -42,7 +42,7 @@ TakeFileCopyOutcome copyTakeFiles(const std::vector<TakeFileCopy>& files, const 
 class ExportTakeModel : public ContainerViewModel {
   Q_OBJECT
   QML_ELEMENT
-  Q_PROPERTY(qint64 takeId MEMBER takeId_ NOTIFY changed)
+  Q_PROPERTY(int takeId READ takeId WRITE setTakeId NOTIFY changed)
   // {option, label, ticked} per offered option, in dialog order.
   Q_PROPERTY(QVariantList rows READ rows NOTIFY changed)
   Q_PROPERTY(int pageHeight READ pageHeight NOTIFY changed)
@@ -52,6 +52,8 @@ class ExportTakeModel : public ContainerViewModel {
   explicit ExportTakeModel(QObject* parent = nullptr);
   ~ExportTakeModel() override;
 
+  int takeId() const { return static_cast<int>(takeId_); }
+  void setTakeId(int id) { takeId_ = id; }
   QVariantList rows() const;
   int pageHeight() const;
   bool exporting() const { return exporting_; }

@@ -1,5 +1,7 @@
 #include "app/ui/scenes/render_dialog_model.h"
 
+#include <QFontDatabase>
+
 #include <exception>
 #include <memory>
 #include <stdexcept>
@@ -39,6 +41,12 @@ QString renderDialogKey(std::string_view key) { return QString::fromUtf8(key.dat
 LoadBehaviour renderDialogLoad() { return LoadBehaviour::cacheFirstNetworkFallback(); }
 
 }  // namespace
+
+QString RenderDialogModel::estimateFamily() {
+  const QString preferred = QStringLiteral("SF Mono");
+  if (QFontDatabase::families().contains(preferred)) return preferred;
+  return QFontDatabase::systemFont(QFontDatabase::FixedFont).family();
+}
 
 RenderDialogModel::RenderDialogModel(QObject* parent) : ContainerViewModel(parent) {}
 RenderDialogModel::~RenderDialogModel() = default;

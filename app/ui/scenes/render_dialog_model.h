@@ -26,8 +26,10 @@ namespace vorlane {
 class RenderDialogModel : public ContainerViewModel {
   Q_OBJECT
   QML_ELEMENT
-  Q_PROPERTY(qint64 takeId MEMBER takeId_ NOTIFY changed)
-  Q_PROPERTY(qint64 versionId MEMBER versionId_ NOTIFY changed)
+  Q_PROPERTY(int takeId READ takeId WRITE setTakeId NOTIFY changed)
+  Q_PROPERTY(int versionId READ versionId WRITE setVersionId NOTIFY changed)
+  // "SF Mono" where it is installed, else the system's fixed-width family.
+  Q_PROPERTY(QString estimateFamily READ estimateFamily CONSTANT)
   // Both the take and the version are known.
   Q_PROPERTY(bool ready READ ready NOTIFY changed)
   Q_PROPERTY(QString versionLabel READ versionLabel NOTIFY changed)
@@ -43,6 +45,11 @@ class RenderDialogModel : public ContainerViewModel {
   explicit RenderDialogModel(QObject* parent = nullptr);
   ~RenderDialogModel() override;
 
+  int takeId() const { return static_cast<int>(takeId_); }
+  void setTakeId(int id) { takeId_ = id; }
+  int versionId() const { return static_cast<int>(versionId_); }
+  void setVersionId(int id) { versionId_ = id; }
+  static QString estimateFamily();
   bool ready() const { return take() && version(); }
   QString versionLabel() const;
   QVariantList resolutions() const;
