@@ -258,6 +258,17 @@ TEST_F(DialogScreens, RenderDialogNeedsABalanceAboveTheEstimate) {
   settle();
   EXPECT_TRUE(m->affordable());
   EXPECT_TRUE(item("renderButton")->isEnabled());
+
+  // No time per credit: no number to show and nothing to send.
+  std::map<std::string, std::string> noRate = kEstimateConfig;
+  noRate["render_time_per_token"] = "0";
+  fakes::scriptedRemoteConfigOf(*c).set(fakes::loadedConfig(noRate));
+  clickNamed("outputChip_Single-pass");
+  settle();
+  EXPECT_EQ(text("renderEstimate"), "-");
+  EXPECT_FALSE(item("renderButton")->isEnabled());
+  click(item("renderButton"));
+  settle();
   clickNamed("renderCancel");
   ASSERT_TRUE(f.pumpUntil([&] { return item("renderDialogPage") == nullptr; }));
   EXPECT_EQ(f.requests("/render-api/v2/renders/create-still"), 0);
@@ -392,15 +403,23 @@ TEST_F(DialogScreens, TakeExportCopiesWhatIsOnDiskAndSaysWhatIsMissing) {
   EXPECT_EQ(opener->opened[0], QUrl::fromLocalFile(chosen.path()));
   EXPECT_EQ(toasts(ToastStackModel::MessageRole), (QStringList{"2 files exported", "Depth: not downloaded"}));
 
+  // Nothing ticked still opens the folder and says so.
+  open("openExportTake", QStringLiteral("Export Take 3"), QVariant::fromValue<qint64>(kVideoTake));
+  ASSERT_TRUE(f.pumpUntil([&] { return (m = modelOf<ExportTakeModel>("exportTakePage")) && !m->rows().isEmpty(); }));
+  EXPECT_FALSE(m->rows().value(0).toMap().value("ticked").toBool()) << "a new dialog starts unticked";
+  clickNamed("exportTakeConfirm");
+  ASSERT_TRUE(f.pumpUntil([&] { return item("exportTakePage") == nullptr; }));
+  EXPECT_EQ(opener->opened.size(), 2u);
+  EXPECT_EQ(toasts(ToastStackModel::MessageRole).value(2), "0 files exported");
+
   // A dismissed picker closes the dialog without a word.
   picker->answer.reset();
   open("openExportTake", QStringLiteral("Export Take 3"), QVariant::fromValue<qint64>(kVideoTake));
   ASSERT_TRUE(f.pumpUntil([&] { return (m = modelOf<ExportTakeModel>("exportTakePage")) != nullptr; }));
-  EXPECT_TRUE(m->rows().value(0).toMap().value("ticked").toBool() == false) << "a new dialog starts unticked";
   clickNamed("exportTakeConfirm");
   ASSERT_TRUE(f.pumpUntil([&] { return item("exportTakePage") == nullptr; }));
-  EXPECT_EQ(toasts(ToastStackModel::MessageRole).size(), 2);
-  EXPECT_EQ(opener->opened.size(), 1u);
+  EXPECT_EQ(toasts(ToastStackModel::MessageRole).size(), 3);
+  EXPECT_EQ(opener->opened.size(), 2u);
 }
 
 }  // namespace
