@@ -151,6 +151,14 @@ struct DialogScreens : ::testing::Test {
   }
   void click(QQuickItem* i) {
     ASSERT_TRUE(i);
+    // A dialog that just grew moves on its next polish: click where the item settles.
+    QPointF last(-1, -1);
+    for (int round = 0; round < 50; ++round) {
+      const QPointF now = i->mapToScene(QPointF(i->width() / 2, i->height() / 2));
+      if (now == last) break;
+      last = now;
+      settle(30);
+    }
     QTest::mouseClick(view.get(), Qt::LeftButton, {}, i->mapToScene(QPointF(i->width() / 2, i->height() / 2)).toPoint());
   }
   void clickNamed(const QString& name) {
@@ -317,6 +325,7 @@ TEST_F(DialogScreens, RenderExportFetchesListsDownloadsAndFails) {
   EXPECT_FALSE(m->canExport());
   // The two frames share a kind: one tick marks both.
   clickNamed("artifactRow_Multilayer EXR Frame");
+  settle(100);
   clickNamed("artifactRow_Video");
   settle();
   int ticked = 0;
