@@ -123,7 +123,7 @@ bool RenderDialogModel::affordable() const {
 
 bool RenderDialogModel::canRender() const {
   const Take* t = take();
-  return t && version() && !creating_ && affordable() && scenes::takeCanBeRendered(*t);
+  return t && version() && !creating_ && !done_ && affordable() && scenes::takeCanBeRendered(*t);
 }
 
 void RenderDialogModel::selectResolution(const QString& key) {
@@ -183,6 +183,7 @@ QCoro::Task<> RenderDialogModel::runCreate(QPointer<RenderDialogModel> self, QPo
   }
   co_await nextLoopTurn();
   if (!self) co_return;
+  self->done_ = true;
   self->creating_ = false;
   emit self->changed();
   if (renderDialogShown(context)) emit self->closeRequested();

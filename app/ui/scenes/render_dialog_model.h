@@ -83,6 +83,8 @@ class RenderDialogModel : public ContainerViewModel {
   RendererResolutionKey selectedResolution_ = RendererResolutionKey::renderResolution720();
   RendererFrameFileFormat selectedFrameFileFormat_ = RendererFrameFileFormat::png();
   bool creating_ = false;
+  // The request has ended: the dialog is closing and takes no second one.
+  bool done_ = false;
   state::Subscription takeSub_;
   state::Subscription versionSub_;
   state::Subscription balanceSub_;

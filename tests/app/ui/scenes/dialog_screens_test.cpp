@@ -8,6 +8,7 @@
 #include <QFileInfo>
 #include <QColor>
 #include <QImage>
+#include <QPointer>
 #include <QQuickItem>
 #include <QQuickView>
 #include <QTemporaryDir>
@@ -209,12 +210,21 @@ TEST_F(DialogScreens, RenderDialogOffersHighResolutionsAndSendsOneVideoRequest) 
   EXPECT_NE(m->estimateText(), "-");
   shoot("render_dialog_4k");
 
-  // Two presses, one request.
-  QQuickItem* button = item("renderButton");
+  // Presses while the request runs, and while the dialog closes after it, send nothing more.
+  QPointer<QQuickItem> button = item("renderButton");
   ASSERT_TRUE(button);
-  click(button);
-  click(button);
+  const QPoint at = button->mapToScene(QPointF(button->width() / 2, button->height() / 2)).toPoint();
+  f.cloud->delayNext("/render-api/v2/renders/create-video", 1, 300);
+  QTest::mouseClick(view.get(), Qt::LeftButton, {}, at);
+  QTest::mouseClick(view.get(), Qt::LeftButton, {}, at, 500);
+  EXPECT_TRUE(m->creating());
   m->render(item("renderDialogPage"));
+  QPointer<RenderDialogModel> model(m);
+  ASSERT_TRUE(f.pumpUntil([&] { return !model || !model->creating(); }));
+  if (model) {
+    EXPECT_FALSE(model->canRender());
+  }
+  if (button) QTest::mouseClick(view.get(), Qt::LeftButton, {}, at);
   ASSERT_TRUE(f.pumpUntil([&] { return item("renderDialogPage") == nullptr; }));
   settle();
   EXPECT_EQ(f.requests("/render-api/v2/renders/create-video"), 1);
