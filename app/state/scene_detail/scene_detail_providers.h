@@ -9,6 +9,7 @@
 #include <string>
 
 #include "app/data_models/composables/composable.h"
+#include "app/state/composable/current_composable_provider.h"
 #include "app/state/container.h"
 #include "app/state/scene_detail/scene_detail_tab_mode.h"
 
@@ -35,16 +36,6 @@ class SelectedTakeCards final : public state::StateHolder<std::set<std::string>>
 };
 
 inline const state::NotifierProvider<SelectedTakeCards> selectedTakeCardsProvider("selectedTakeCardsProvider");
-
-class CurrentComposable final : public state::StateHolder<std::optional<Composable>> {
- public:
-  void set(std::optional<Composable> composable) { setState(std::move(composable)); }
-
- protected:
-  std::optional<Composable> build() override { return std::nullopt; }
-};
-
-inline const state::NotifierProvider<CurrentComposable> currentComposableProvider("currentComposableProvider");
 
 class IsOpeningCheck final : public state::StateHolder<bool> {
  public:
