@@ -77,8 +77,6 @@ class RenderStateController : public cached::CachedRecordController<RenderKind> 
   using CachedRecordController::fullUpdate;
 
   void deltaUpdate(const RenderDeltaUpdate& update) { deltaUpdate(update.resultDiff); }
-  // The event stream's record as the service sent it; one that is no render is dropped with a warning.
-  void fullUpdate(const RenderJson& render);
 
   // A service failure only becomes the holder's state; any other failure is raised.
   QCoro::Task<> fetchLatestData();

@@ -79,8 +79,6 @@ class TakeStateController : public cached::CachedRecordController<TakeKind> {
   using CachedRecordController::fullUpdate;
 
   void deltaUpdate(const TakeDeltaUpdate& update) { deltaUpdate(update.resultDiff); }
-  // The event stream's record as the service sent it; one that is no take is dropped with a warning.
-  void fullUpdate(const TakeJson& take);
 
   // Sends the new name and shows the returned take, which is cached too; a failure reaches the
   // caller and leaves the state alone.
