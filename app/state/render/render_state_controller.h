@@ -47,6 +47,7 @@ struct RenderKind {
   static const state::Provider<std::shared_ptr<cached::RecordWork>>& work() { return renderWorkProvider; }
   static cache::CacheCollection<RenderWrapper>& collection(LocalCacheDatabase& db) { return db.renderWrappers(); }
   static RenderWrapper wrap(const Render& r);
+  static void deriveFrom(RenderWrapper& w, const Render& r) { w.statusType = RenderWrapper::statusTypeOf(r.status); }
   static Instant updatedAt(const Render& r) { return r.updatedAt; }
   static Render parse(const Json& json) { return Render::fromJson(json); }
   static Json toJson(const Render& r) { return r.toJson(); }
