@@ -52,6 +52,8 @@ struct FakeCloudOptions {
 //   faults {path, count, status, body?}         faults {path, count, delay_ms}
 //   faults {path, count, drop: true}            faults/clear
 //   faults {path, statuses: [503, 0, ...]}      (0: answered as usual)
+//   a fault's path "/graphql#<operationName>" takes only that GraphQL operation
+//   scenes/seed {count, workspace_id?, ...}, scenes/seed/clear   (scene_feed_service.h)
 //   GET requests: counts and bodies by path and by GraphQL operation
 //   event-streams/cut, event-streams/malformed, event-streams/heartbeat
 //   clock/advance {seconds}                     and GET state
@@ -65,6 +67,7 @@ struct FakeCloudOptions {
 //   composable-versions/update {composable_version_id, diff, push?}, composable-versions/sign-files
 //                                               {composable_version_id, valid_seconds} (version_service.h)
 //   addons/index {version, id?} | {status} | {malformed} | {reset}   (addon_service.h)
+//   jobs/status {uid, status, push?, snapshot?} (job_status_control.h)
 // Request bodies are read by Content-Length only; chunked uploads are refused with 411.
 class FakeCloud : public QObject {
   Q_OBJECT
