@@ -7,10 +7,12 @@ Item {
     property string title
     property string subtitle
     property string trailing
-    property var action: null
+    // A row with an action shows its trailing part and sends activated() on a click.
+    property bool actionable: false
     signal clicked()
+    signal activated()
     implicitHeight: 56
-    onClicked: if (typeof row.action === "function") row.action()
+    onClicked: if (row.actionable) row.activated()
 
     Column {
         anchors.left: parent.left
@@ -43,7 +45,7 @@ Item {
         anchors.rightMargin: 16
         anchors.verticalCenter: parent.verticalCenter
         spacing: 8
-        visible: typeof row.action === "function"
+        visible: row.actionable
         PlainText {
             anchors.verticalCenter: parent.verticalCenter
             visible: row.trailing.length > 0
@@ -59,7 +61,7 @@ Item {
     }
     MouseArea {
         anchors.fill: parent
-        enabled: typeof row.action === "function"
+        enabled: row.actionable
         cursorShape: enabled ? Qt.PointingHandCursor : Qt.ArrowCursor
         onClicked: row.clicked()
     }

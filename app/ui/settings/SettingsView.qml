@@ -16,8 +16,8 @@ Flickable {
     onVisibleChanged: if (visible) model.entered()
     Component.onCompleted: if (visible) model.entered()
 
-    BlenderPathModel { id: pathModel }
-    SceneLocationModel { id: sceneLocationModel }
+    readonly property BlenderPathModel pathModel: BlenderPathModel {}
+    readonly property SceneLocationModel sceneLocationModel: SceneLocationModel {}
     Component { id: installLink; InstallLinkPluginDialog {} }
     Component { id: updateLink; UpdateLinkPluginDialog {} }
     Component { id: installAssetPrep; InstallAssetPrepPluginDialog {} }
@@ -49,7 +49,8 @@ Flickable {
             title: "Blender Executable"
             subtitle: view.model.blenderExecutable
             trailing: view.model.blenderVersion
-            action: () => pathModel.choose(view)
+            actionable: true
+            onActivated: view.pathModel.choose(view)
         }
         SettingItem {
             objectName: "blenderAddonsPathRow"
@@ -62,35 +63,40 @@ Flickable {
             width: parent.width
             title: "Default Scene Location"
             subtitle: view.model.sceneLocation
-            action: () => sceneLocationModel.choose(view)
+            actionable: true
+            onActivated: view.sceneLocationModel.choose(view)
         }
         SettingItem {
             objectName: "linkPluginRow"
             width: parent.width
             title: "Link Plugin Version"
             subtitle: view.model.linkPlugin
-            action: () => view.model.checkPlugin("link")
+            actionable: true
+            onActivated: view.model.checkPlugin("link")
         }
         SettingItem {
             objectName: "assetPrepPluginRow"
             width: parent.width
             title: "Asset Prep Plugin Version"
             subtitle: view.model.assetPrepPlugin
-            action: () => view.model.checkPlugin("assetPrep")
+            actionable: true
+            onActivated: view.model.checkPlugin("assetPrep")
         }
         SettingItem {
             objectName: "depsStorageRow"
             width: parent.width
             title: "Dependencies Storage"
             subtitle: view.model.depsStorage
-            action: () => view.openStorageDialog("deps")
+            actionable: true
+            onActivated: view.openStorageDialog("deps")
         }
         SettingItem {
             objectName: "networkStorageRow"
             width: parent.width
             title: "Network Cache"
             subtitle: view.model.networkStorage
-            action: () => view.openStorageDialog("network")
+            actionable: true
+            onActivated: view.openStorageDialog("network")
         }
     }
 }

@@ -7,7 +7,8 @@ import Vorlane.Settings
 ModalRoute {
     id: route
     property string storage: "network"
-    property SettingsTabModel model
+    // The tab's SettingsTabModel, handed over when the dialog is made.
+    property var model
     readonly property bool deps: storage === "deps"
     readonly property bool busy: model ? (deps ? model.depsBusy : model.networkBusy) : true
 
