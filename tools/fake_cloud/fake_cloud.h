@@ -64,6 +64,7 @@ struct FakeCloudOptions {
 //   GET state also lists the held composables and versions and the last body per path
 //   composable-versions/update {composable_version_id, diff, push?}, composable-versions/sign-files
 //                                               {composable_version_id, valid_seconds} (version_service.h)
+//   assets/seed {count, ...}                    (asset_seed_service.h)
 //   addons/index {version, id?} | {status} | {malformed} | {reset}   (addon_service.h)
 // Request bodies are read by Content-Length only; chunked uploads are refused with 411.
 class FakeCloud : public QObject {

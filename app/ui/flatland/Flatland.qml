@@ -2,6 +2,7 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
 import Vorlane.Common
+import Vorlane.Assets
 import Vorlane.Flatland
 
 // The main window: the navigation column, a hairline, the four pages, and the end drawer with the
@@ -34,7 +35,7 @@ Rectangle {
             Layout.fillHeight: true
             currentIndex: flatland.model.selectedIndex
             ScenesTab { model: flatland.model }
-            AssetsTabStandIn {}
+            AssetsTab {}
             SettingsTabStandIn {}
             Loader {
                 objectName: "devTabLoader"
