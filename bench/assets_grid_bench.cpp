@@ -23,11 +23,17 @@
 #include "app/state/me/me_controller.h"
 #include "app/ui/common/qml_module_types.h"
 #include "tests/support/account_fixture.h"
+#include "tests/support/service_config_fixture.h"
 #include "tests/support/window_items.h"
 
 using namespace vorlane;
 
 namespace {
+
+// The fake cloud's GraphQL endpoint in place of the service's.
+inline std::vector<state::Override> graphqlAtFake(fakes::AccountFixture& f) {
+  return {state::overrideWithValue(serviceConfigProvider, fakes::servicesWithGraphqlAt(f.cloud->baseUrl()))};
+}
 
 // Peak resident set of this process so far, in KiB.
 long assetsBenchPeakRssKib() {
@@ -69,7 +75,7 @@ void BM_AssetsGridScroll(benchmark::State& state) {
   long gridPeak = 0;
   for (auto _ : state) {
     fakes::AccountFixture f;
-    std::unique_ptr<state::Container> c = f.makeContainer();
+    std::unique_ptr<state::Container> c = f.makeContainer(graphqlAtFake(f));
     f.signIn(fakes::kAdaFirebaseUid);
     c->notifier(meProvider).login();
     f.pumpUntil([&] { return c->read(meProvider).authenticatedOrNull() != nullptr; });

@@ -24,9 +24,11 @@ T assetSeedCycled(const Json& body, const char* key, size_t i, T fallback) {
 
 Json seedAssets(CloudCore& core, const Json& body) {
   CloudState& state = core.state;
-  const Json* composableTemplate = assetSeedFind(state.composables, 303);
-  const Json* versionTemplate = assetSeedFind(state.composableVersions, 3301);
-  if (!composableTemplate || !versionTemplate) throw std::runtime_error("the seed has no asset 303 to copy");
+  // Copies: the lists grow below.
+  const Json* composableSeed = assetSeedFind(state.composables, 303);
+  const Json* versionSeed = assetSeedFind(state.composableVersions, 3301);
+  if (!composableSeed || !versionSeed) throw std::runtime_error("the seed has no asset 303 to copy");
+  const Json composableTemplate = *composableSeed, versionTemplate = *versionSeed;
   const int count = body.at("count").get<int>();
   const qint64 firstId = body.value("first_id", qint64(90000));
   const std::string prefix = body.value("name_prefix", std::string("Asset"));
@@ -39,7 +41,7 @@ Json seedAssets(CloudCore& core, const Json& body) {
     // Newest first: the first asset was updated last.
     const std::string time = core.isoTime(now - static_cast<qint64>(i) * 60'000);
     const std::string name = prefix + " " + std::to_string(i + 1);
-    Json version = *versionTemplate;
+    Json version = versionTemplate;
     version["id"] = versionId;
     version["uid"] = "cv_seed_" + std::to_string(versionId);
     version["name"] = name;
@@ -49,14 +51,16 @@ Json seedAssets(CloudCore& core, const Json& body) {
     version["status"] = assetSeedCycled<Json>(body, "statuses", static_cast<size_t>(i), version["status"]);
     version["builder_version"] = assetSeedCycled<Json>(body, "builder_versions", static_cast<size_t>(i), version["builder_version"]);
     if (body.contains("owner_uid")) version["owner"]["uid"] = body["owner_uid"];
+    // Erasing moves the members of an ordered object: no references into it across this.
+    version.erase("splat");
+    if (body.value("with_splat", false)) version["splat"] = versionTemplate["splat"];
     Json& asset = version["composable_type"]["asset_type"];
     const Json thumbnail = assetSeedCycled<Json>(body, "thumbnail_urls", static_cast<size_t>(i), Json());
     asset["thumbnail_download_url"] = thumbnail;
     asset["background_hex"] = assetSeedCycled<Json>(body, "background_hexes", static_cast<size_t>(i), asset["background_hex"]);
-    version.erase("splat");
-    if (body.value("with_splat", false)) version["splat"] = (*versionTemplate)["splat"];
+    const Json background = asset["background_hex"];
 
-    Json composable = *composableTemplate;
+    Json composable = composableTemplate;
     composable["id"] = id;
     composable["uid"] = uid;
     composable["name"] = name;
@@ -87,7 +91,7 @@ Json seedAssets(CloudCore& core, const Json& body) {
                      {"in_default_collection", true},
                      {"in_favourites_collection", false},
                      {"thumbnail_download_url", thumbnail},
-                     {"background_hex", asset["background_hex"]},
+                     {"background_hex", background},
                      {"has_audio", false},
                      {"has_animations", false},
                      {"license_type", nullptr},

@@ -168,8 +168,14 @@ struct FakeCloud::Impl {
       }
     }
 
+    // "/graphql#<operation>" names the GraphQL requests of one operation.
+    const auto faultMatches = [&](const QString& prefix) {
+      const qsizetype hash = prefix.indexOf(QLatin1Char('#'));
+      if (hash < 0) return request.path.startsWith(prefix);
+      return request.path == prefix.left(hash) && recorded.back().operationName == prefix.mid(hash + 1).toStdString();
+    };
     for (auto it = faults.begin(); it != faults.end(); ++it) {
-      if (!request.path.startsWith(it->pathPrefix)) continue;
+      if (!faultMatches(it->pathPrefix)) continue;
       const Fault fault = *it;
       if (--it->remaining <= 0) faults.erase(it);
       switch (fault.kind) {

@@ -95,7 +95,8 @@ class FakeCloud : public QObject {
   // Confirms (or, with false, rejects) a login token as the phone app does; by uid or token text.
   // `account` names who signs in with it ("ada", "bo" or a sign-in uid; empty: the seeded account).
   bool approveLoginToken(const QString& uidOrToken, bool verified = true, const QString& account = {});
-  // The next `count` requests whose path starts with `pathPrefix` fail, wait or are dropped.
+  // The next `count` requests whose path starts with `pathPrefix` fail, wait or are dropped;
+  // "/graphql#<operation>" takes only the GraphQL requests of that operation name.
   void failNext(const QString& pathPrefix, int count, int status, const QByteArray& body = {});
   void delayNext(const QString& pathPrefix, int count, int delayMs);
   void dropNext(const QString& pathPrefix, int count);

@@ -54,7 +54,7 @@ Item {
         AssetThumbnail {
             width: parent.width
             height: width
-            url: cardModel.thumbnailUrl
+            url: card.versioned ? "" : cardModel.thumbnailUrl  // one image view per card at a time
             imageSize: 216
             backgroundColor: cardModel.hasBackground ? cardModel.backgroundColor : Theme.surface
             ownBackground: cardModel.hasBackground
@@ -85,7 +85,11 @@ Item {
         TapHandler {
             acceptedButtons: Qt.RightButton
             enabled: cardModel.menuAllowed
-            onTapped: (point) => menu.popup(button, point.position)
+            // Built when opened, from the version shown then.
+            onTapped: (point) => {
+                menu.entries = cardModel.menu
+                menu.popup(button, point.position)
+            }
         }
         Column {
             id: content
@@ -98,7 +102,7 @@ Item {
                 height: width
                 AssetThumbnail {
                     anchors.fill: parent
-                    url: cardModel.thumbnailUrl
+                    url: card.versioned ? cardModel.thumbnailUrl : ""
                     imageSize: Math.floor(Screen.devicePixelRatio * 216)
                     backgroundColor: cardModel.hasBackground ? cardModel.backgroundColor : Theme.surface
                     ownBackground: cardModel.hasBackground
@@ -118,7 +122,6 @@ Item {
         }
         AssetCardMenu {
             id: menu
-            entries: cardModel.menu
             onChosen: (title) => card.act(title)
         }
     }

@@ -12,10 +12,9 @@ Menu {
     title: "Options"
 
     onEntriesChanged: rebuild()
-    Component.onCompleted: rebuild()
 
     function rebuild() {
-        while (menu.count > 0) menu.takeItem(0).destroy()
+        while (menu.count > 0) menu.removeItem(menu.itemAt(0))
         for (let i = 0; i < entries.length; ++i) {
             const e = entries[i]
             if (e.kind === "separator") {

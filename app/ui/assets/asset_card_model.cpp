@@ -97,6 +97,10 @@ void AssetCardModel::start() {
   }
   observeVersions();
   recompute();
+  if (halfVisiblePending_) {
+    halfVisiblePending_ = false;
+    halfVisible();
+  }
 }
 
 void AssetCardModel::observeVersions() {
@@ -163,7 +167,10 @@ QCoro::Task<> AssetCardModel::loadVersionLater(QPointer<AssetCardModel> self, st
 }
 
 void AssetCardModel::halfVisible() {
-  if (!container_ || !row_) return;
+  if (!container_ || !row_) {
+    halfVisiblePending_ = true;  // seen before its row was known
+    return;
+  }
   container_->notifier(composableStateControllerProvider(row_->result.id))
       .load(eagerLoad(row_->dataSource, row_->result.updatedAt));
   if (shownId_) {

@@ -130,6 +130,7 @@ class AssetCardModel : public ContainerViewModel {
   std::optional<std::int64_t> watchedLatest_, watchedCurrent_;
 
   bool versioned_ = false;
+  bool halfVisiblePending_ = false;
   QString name_, thumbnailUrl_, badge_ = QStringLiteral("none"), licenseIcon_, shownStatus_;
   QColor background_;
   bool hasBackground_ = false;

@@ -117,7 +117,7 @@ TEST(AssetCardMenu, ItemsByStatusAndRole) {
     ASSERT_EQ(menu.has_value(), c.menu) << c.name;
     if (!menu) continue;
     EXPECT_EQ(menuTitles(*menu), c.titles) << c.name;
-    EXPECT_TRUE(menu->back().destructive) << c.name << ": Delete is marked destructive";
+    for (const MenuItem& item : *menu) EXPECT_EQ(item.destructive, item.title == "Delete") << c.name << ": " << item.title;
   }
 }
 
