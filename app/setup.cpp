@@ -11,10 +11,9 @@
 #include "app/main.h"
 #include "app/platform/crash_reporter.h"
 #include "app/platform/mpv_media_player.h"
-#include "app/platform/package_info.h"
 #include "app/state/engine_container.h"
 #include "app/state/platform/deep_link_source_provider.h"
-#include "app/state/platform/service_config_provider.h"
+#include "app/state/platform/host_component_providers.h"
 #include "app/state/platform/window_manager_provider.h"
 #include "app/utils/async.h"
 #include "app/ui/common/qml_module_types.h"
@@ -25,7 +24,6 @@ namespace vorlane {
 namespace {
 void showStartupError(QQuickView& view, const QString& message) {
   setViewRoot(view, QStringLiteral("Vorlane.Flow"), QStringLiteral("StartupError"), {{QStringLiteral("message"), message}});
-  view.show();
 }
 
 // Set-up's failure, kept for the start-up that launched it.
@@ -58,18 +56,23 @@ QCoro::Task<> setup(state::Container& container, std::shared_ptr<DeepLinkSource>
   }
 }
 
-std::unique_ptr<state::Container> startApplication(QQuickView& view, std::shared_ptr<DeepLinkSource> links) {
-  auto container = std::make_unique<state::Container>(
-      std::vector<state::Override>{state::overrideWithValue(mainWindowProvider, QPointer<QWindow>(&view))});
-  EngineContainer::attach(*view.engine(), *container);
+LibraryRun startLibrary(QQuickView& view, std::shared_ptr<DeepLinkSource> links, std::shared_ptr<NativePluginRegistry> plugins) {
+  LibraryRun run;
+  run.container = std::make_unique<state::Container>(
+      std::vector<state::Override>{state::overrideWithValue(mainWindowProvider, QPointer<QWindow>(&view)),
+                                   state::overrideWithValue(nativePluginRegistryProvider, std::move(plugins))});
+  EngineContainer::attach(*view.engine(), *run.container);
+  // Every step of set-up completes without waiting on the loop.
+  auto setupFailure = std::make_shared<std::exception_ptr>();
+  launch(runSetup(*run.container, std::move(links), setupFailure), "setup");
+  run.setupFailure = *setupFailure;
+  return run;
+}
+
+void loadLibraryView(QQuickView& view, LibraryRun& run) {
   try {
-    // Every step of set-up completes without waiting on the loop.
-    auto setupFailure = std::make_shared<std::exception_ptr>();
-    launch(runSetup(*container, std::move(links), setupFailure), "setup");
-    if (*setupFailure) std::rethrow_exception(*setupFailure);
-    const PackageInfo info = PackageInfo::current();
-    CrashReporter::install(std::make_shared<HttpCrashReporter>(container->read(serviceConfigProvider),
-                                                               info.version + "+" + info.buildNumber));
+    if (run.setupFailure) std::rethrow_exception(run.setupFailure);
+    CrashReporter::install(run.container->read(crashReporterProvider));
     prepareEngine(*view.engine());
     setRootView(view);
     if (view.status() == QQuickView::Error) {
@@ -77,7 +80,6 @@ std::unique_ptr<state::Container> startApplication(QQuickView& view, std::shared
       for (const auto& e : view.errors()) errors << e.toString();
       throw std::runtime_error(errors.join('\n').toStdString());
     }
-    view.show();
   } catch (const MediaPlayerError& e) {
     // Start-up ends here: no crash reporter, no root view; the banner is in the process output.
     showStartupError(view, QStringLiteral("Vorlane Hub could not start its media player.\n\n") + QString::fromStdString(e.what()));
@@ -85,7 +87,13 @@ std::unique_ptr<state::Container> startApplication(QQuickView& view, std::shared
     reportUncaught(std::current_exception(), "start-up");
     showStartupError(view, QStringLiteral("Vorlane Hub could not start.\n\n") + QString::fromStdString(e.what()));
   }
-  return container;
+}
+
+std::unique_ptr<state::Container> startApplication(QQuickView& view, std::shared_ptr<DeepLinkSource> links) {
+  LibraryRun run = startLibrary(view, std::move(links), std::make_shared<NativePluginRegistry>());
+  loadLibraryView(view, run);
+  view.show();
+  return std::move(run.container);
 }
 
 }  // namespace vorlane

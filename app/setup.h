@@ -3,12 +3,14 @@
 // The ordered start-up of the application and the one state container it runs in.
 
 #include <memory>
+#include <exception>
 #include <string>
 
 #include <QCoro/QCoroTask>
 
 #include "app/platform/deep_link_source.h"
 #include "app/state/container.h"
+#include "app/state/platform/native_plugin_registry.h"
 
 class QQuickView;
 
@@ -18,6 +20,21 @@ namespace vorlane {
 // library (raising MediaPlayerError when it cannot start); completes when the last step has
 // completed.
 QCoro::Task<> setup(state::Container& container, std::shared_ptr<DeepLinkSource> links);
+
+// A library started in the host's view and not shown yet.
+struct LibraryRun {
+  std::unique_ptr<state::Container> container;
+  std::exception_ptr setupFailure;
+};
+
+// Starts the library in the host's view: the root container (managing the view's window, tied to
+// its engine, its native components resolved through `plugins`, which the host may fill after
+// this) and set-up. Shows nothing.
+LibraryRun startLibrary(QQuickView& view, std::shared_ptr<DeepLinkSource> links, std::shared_ptr<NativePluginRegistry> plugins);
+
+// Installs the crash reporter and loads the root view into `view`, or the error page when set-up
+// or the view failed. Does not show the window.
+void loadLibraryView(QQuickView& view, LibraryRun& run);
 
 // Runs the whole start-up inside the host's view: the root container (managing the view's window,
 // tied to its engine), set-up, crash reporter and the root view. A failure shows the user an error

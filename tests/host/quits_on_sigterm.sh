@@ -5,8 +5,18 @@ bin=$1
 export QT_QPA_PLATFORM=offscreen
 export HOME=$(mktemp -d)
 export XDG_DATA_HOME=$HOME/data XDG_CACHE_HOME=$HOME/cache XDG_CONFIG_HOME=$HOME/config
+# A runtime folder of its own: a parallel run is not another start of the same user's instance.
+export XDG_RUNTIME_DIR=$HOME/runtime
+mkdir -m 0700 "$XDG_RUNTIME_DIR"
 "$bin" &
 pid=$!
+# Up once it holds its instance socket (signals are caught from before that); on a loaded machine
+# loading the program alone can take seconds.
+for _ in $(seq 1 300); do
+  [ -S "$XDG_RUNTIME_DIR/vorlane-hub/instance" ] && break
+  kill -0 "$pid" 2>/dev/null || break
+  sleep 0.1
+done
 sleep 2
 if ! kill -0 "$pid" 2>/dev/null; then
   wait "$pid"; echo "host exited early with $?"; exit 1

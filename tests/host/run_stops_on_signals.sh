@@ -14,7 +14,8 @@ one_run() {
   log=$home/run.log
   # A session of its own holds whatever the script starts, so leftovers can be found. Background
   # jobs of a script ignore INT, which bash could then not trap: env gives it back.
-  HOME=$home XDG_DATA_HOME=$home/data XDG_CACHE_HOME=$home/cache XDG_CONFIG_HOME=$home/config \
+  mkdir -m 0700 "$home/runtime"
+  HOME=$home XDG_DATA_HOME=$home/data XDG_CACHE_HOME=$home/cache XDG_CONFIG_HOME=$home/config XDG_RUNTIME_DIR=$home/runtime \
     setsid env --default-signal=INT "$run" >"$log" 2>&1 &
   pid=$!
   left() { pgrep -s "$pid" 2>/dev/null | tr '\n' ' '; }

@@ -32,9 +32,13 @@ struct CachedHolders : ::testing::Test {
   // What each observed holder published, in order.
   std::map<std::int64_t, std::vector<State>> seen;
   std::map<std::int64_t, state::Subscription> subs;
-  std::vector<std::string> logs;  // "LEVEL logger: message"
-  int logSub = Logger::root().subscribe(
-      [this](const LogRecord& r) { logs.push_back(std::string(levelName(r.level)) + " " + r.loggerName + ": " + r.message); });
+  // "LEVEL logger: message", and the manual time it was logged at.
+  std::vector<std::string> logs;
+  std::vector<Instant> logTimes;
+  int logSub = Logger::root().subscribe([this](const LogRecord& r) {
+    logs.push_back(std::string(levelName(r.level)) + " " + r.loggerName + ": " + r.message);
+    logTimes.push_back(f.time->now());
+  });
 
   CachedHolders(const Family& family, const Work& workProvider) : family_(family), work_(workProvider) {
     Logger::root().setLevel(LogLevel::Finest);

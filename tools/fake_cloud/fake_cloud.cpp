@@ -24,6 +24,7 @@
 #include "tools/fake_cloud/gateway_control.h"
 #include "tools/fake_cloud/graphql_service.h"
 #include "tools/fake_cloud/jobs_service.h"
+#include "tools/fake_cloud/job_status_control.h"
 #include "tools/fake_cloud/http_server.h"
 #include "tools/fake_cloud/render_media.h"
 #include "tools/fake_cloud/render_seed.h"
@@ -289,6 +290,7 @@ HttpResponse FakeCloud::Impl::control(const HttpRequest& request) {
       if (auto answer = addons.control(action, body)) return *answer;
       if (auto answer = blenderScenes.control(action, body)) return *answer;
       if (auto answer = gatewayControl(core, *gateway, action, body)) return *answer;
+      if (auto answer = jobStatusControl(core, *gateway, action, body)) return *answer;
     }
     if (request.method == "GET" && action == QLatin1String("state")) {
       Json tokens = Json::array();
@@ -374,6 +376,10 @@ bool FakeCloud::start(QString* error) {
     return d_->storage.signedDownloadUrl(key, valid);
   };
   if (d_->options.seedRenders && !seedRenders(d_->core, dir, sign, kRenderSeedValidSeconds, error)) {
+    stop();
+    return false;
+  }
+  if (!seedJobRecords(d_->core.state, dir, error)) {
     stop();
     return false;
   }

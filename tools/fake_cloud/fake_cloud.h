@@ -66,6 +66,7 @@ struct FakeCloudOptions {
 //                                               {composable_version_id, valid_seconds} (version_service.h)
 //   assets/seed {count, ...}                    (asset_seed_service.h)
 //   addons/index {version, id?} | {status} | {malformed} | {reset}   (addon_service.h)
+//   jobs/status {uid, status, push?, snapshot?} (job_status_control.h)
 // Request bodies are read by Content-Length only; chunked uploads are refused with 411.
 class FakeCloud : public QObject {
   Q_OBJECT

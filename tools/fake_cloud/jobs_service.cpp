@@ -282,6 +282,13 @@ Json answerBatchDelete(CloudCore& core, const Json& args, const std::string& cal
       }
       if (state.renderExports.contains(uid.get<std::string>())) found = true;
       state.renderExports.erase(uid.get<std::string>());
+      // The records stay, as the service keeps them, with a deleted status.
+      const bool takes = args["batch_delete_in"].value("uid_type", std::string()) == "TakeUidType";
+      for (Json& record : takes ? state.takes : state.renders) {
+        if (record.value("uid", std::string()) != uid.get<std::string>()) continue;
+        record["status"] = Json{{"status_type", takes ? "DeletedTakeStatus" : "DeletedRenderStatus"}, {"message", nullptr}};
+        found = true;
+      }
       if (found) deleted.push_back(uid);
     }
   }

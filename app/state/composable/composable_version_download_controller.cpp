@@ -14,6 +14,7 @@
 #include <system_error>
 
 #include "app/data_models/composables/dep_helpers.h"
+#include "app/state/common/file_transfers.h"
 #include "app/state/composable/composable_version_state_controller.h"
 #include "app/state/directories/directory_providers.h"
 #include "app/state/platform/clock_providers.h"
@@ -213,36 +214,22 @@ QCoro::Task<std::vector<DownloadingFile>> ComposableVersionDownloadController::_
 }
 
 QCoro::Task<> ComposableVersionDownloadController::_downloadFiles(Run r, std::vector<DownloadingFile> files) {
-  const std::shared_ptr<FileDownloader> downloader = r.container->read(fileDownloaderProvider);
-  std::vector<QCoro::Task<std::shared_ptr<FileDownloadHandle>>> starts;
-  for (const DownloadingFile& f : files) {
-    FileDownloadTask task;
-    task.url = QUrl(QString::fromStdString(f.request.url));
-    task.destination = QString::fromStdString(f.downloadFilePath);
-    task.deleteOnCancel = true;
-    task.onProgress = [r, request = f.request](qint64 received, qint64 total) {
-      if (total > 0) _handleProgressUpdate(r, request, static_cast<double>(received) / static_cast<double>(total));
-    };
-    task.onDone = [r, request = f.request] { launch(_handleCompletedDownload(r, request), "version file download"); };
-    task.onFailed = [r, request = f.request](FileDownloadFailure failure) {
-      handleFailedTransfer(r, request, std::move(failure));
-    };
-    starts.push_back(downloader->start(std::move(task)));
-  }
-  std::optional<FileDownloadFailure> firstFailure;
-  for (auto& start : starts) {
-    try {
-      std::shared_ptr<FileDownloadHandle> handle = co_await std::move(start);
-      if (r.stale()) {
-        handle->cancel();
-        continue;
-      }
-      r.self->running_.push_back(std::move(handle));
-    } catch (const FileDownloadFailure& failure) {
-      if (!firstFailure) firstFailure = failure;
-    }
-  }
-  if (firstFailure) throw *firstFailure;
+  FileTransferCallbacks callbacks;
+  callbacks.progress = [r](const FileDownloadRequest& request, qint64 received, qint64 total) {
+    if (total > 0) _handleProgressUpdate(r, request, static_cast<double>(received) / static_cast<double>(total));
+  };
+  callbacks.done = [r](const FileDownloadRequest& request) {
+    launch(_handleCompletedDownload(r, request), "version file download");
+  };
+  callbacks.failed = [r](const FileDownloadRequest& request, FileDownloadFailure failure) {
+    handleFailedTransfer(r, request, std::move(failure));
+  };
+  callbacks.stale = [r] { return r.stale(); };
+  callbacks.keep = [r](std::shared_ptr<FileDownloadHandle> handle) { r.self->running_.push_back(std::move(handle)); };
+  std::shared_ptr<FileDownloader> downloader = r.container->read(fileDownloaderProvider);
+  const std::optional<FileDownloadFailure> failure =
+      co_await startFileTransfers(std::move(downloader), std::move(files), std::move(callbacks));
+  if (failure) throw *failure;
 }
 
 void ComposableVersionDownloadController::_handleProgressUpdate(Run r, FileDownloadRequest request, double fraction) {

@@ -7,10 +7,22 @@
 
 #include "app/platform/deep_link_source.h"
 #include "app/state/container.h"
+#include "app/state/platform/native_plugin_registry.h"
 
 namespace vorlane {
 
 inline const state::Provider<std::shared_ptr<AppLinksStatic>> appLinksStaticProvider(
     "appLinksStaticProvider", [](state::Ref&) { return std::make_shared<AppLinksStatic>(); }, state::Lifetime::KeepAlive);
+
+// The platform's stream of links: the host's deep-link component. Start-up is handed the same
+// source directly, as it subscribes before the host has registered anything.
+inline const state::Provider<std::shared_ptr<DeepLinkSource>> deepLinkSourceProvider(
+    "deepLinkSourceProvider",
+    [](state::Ref& ref) {
+      return resolveNativePlugin<DeepLinkSource>(ref, plugin_names::kDeepLinks, [](state::Ref&) -> std::shared_ptr<DeepLinkSource> {
+        return std::make_shared<QtDeepLinkSource>();
+      });
+    },
+    state::Lifetime::KeepAlive);
 
 }  // namespace vorlane

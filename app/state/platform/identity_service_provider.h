@@ -10,6 +10,7 @@
 #include "app/platform/rest_identity_service.h"
 #include "app/platform/secret_store.h"
 #include "app/state/container.h"
+#include "app/state/platform/native_plugin_registry.h"
 #include "app/state/platform/clock_providers.h"
 #include "app/state/platform/service_config_provider.h"
 #include "app/utils/logging.h"
@@ -20,13 +21,26 @@ inline const state::Provider<std::shared_ptr<SecretStore>> secretStoreProvider(
     "secretStoreProvider", [](state::Ref&) -> std::shared_ptr<SecretStore> { return std::make_shared<KeychainSecretStore>(); },
     state::Lifetime::KeepAlive);
 
+// The sign-in service's options (the core of the service's set-up).
+inline const state::Provider<std::shared_ptr<const AuthOptions>> authOptionsProvider(
+    "authOptionsProvider",
+    [](state::Ref& ref) {
+      return resolveNativePlugin<const AuthOptions>(ref, plugin_names::kAuthServiceCore, [](state::Ref&) {
+        return std::make_shared<const AuthOptions>(AuthOptions::fromEnvironment());
+      });
+    },
+    state::Lifetime::KeepAlive);
+
+// The sign-in service over REST at the configured host.
+inline std::shared_ptr<IdentityService> restIdentityServiceFor(state::Ref& ref) {
+  Logger::get("identity_service_provider").fine("building firebaseAuth instance");
+  return std::make_shared<RestIdentityService>(ref.watch(serviceConfigProvider).authUrl, ref.watch(authOptionsProvider)->apiKey,
+                                               ref.read(secretStoreProvider), ref.read(clockProvider));
+}
+
 inline const state::Provider<std::shared_ptr<IdentityService>> identityServiceProvider(
     "identityServiceProvider",
-    [](state::Ref& ref) -> std::shared_ptr<IdentityService> {
-      Logger::get("identity_service_provider").fine("building firebaseAuth instance");
-      return std::make_shared<RestIdentityService>(ref.watch(serviceConfigProvider).authUrl, AuthOptions::fromEnvironment().apiKey,
-                                                   ref.read(secretStoreProvider), ref.read(clockProvider));
-    },
+    [](state::Ref& ref) { return resolveNativePlugin<IdentityService>(ref, plugin_names::kAuthService, restIdentityServiceFor); },
     state::Lifetime::KeepAlive);
 
 }  // namespace vorlane

@@ -8,17 +8,23 @@
 #include "app/platform/media_player.h"
 #include "app/platform/mpv_media_player.h"
 #include "app/state/container.h"
+#include "app/state/platform/native_plugin_registry.h"
 #include "app/state/platform/service_config_provider.h"
 
 namespace vorlane {
 
+// The platform's players, allowed only the service's addresses.
+inline std::shared_ptr<MediaPlayerFactory> mpvMediaPlayerFactoryFor(state::Ref& ref) {
+  const ServiceConfig services = ref.read(serviceConfigProvider);
+  MpvPlayerOptions options;
+  options.allowUrl = [services](const QUrl& url) { return services.isAllowedServerUrl(url); };
+  return std::make_shared<MpvMediaPlayerFactory>(std::move(options));
+}
+
 inline const state::Provider<std::shared_ptr<MediaPlayerFactory>> mediaPlayerFactoryProvider(
     "mediaPlayerFactoryProvider",
-    [](state::Ref& ref) -> std::shared_ptr<MediaPlayerFactory> {
-      const ServiceConfig services = ref.read(serviceConfigProvider);
-      MpvPlayerOptions options;
-      options.allowUrl = [services](const QUrl& url) { return services.isAllowedServerUrl(url); };
-      return std::make_shared<MpvMediaPlayerFactory>(std::move(options));
+    [](state::Ref& ref) {
+      return resolveNativePlugin<MediaPlayerFactory>(ref, plugin_names::kMediaVideoOutput, mpvMediaPlayerFactoryFor);
     },
     state::Lifetime::KeepAlive);
 

@@ -6,12 +6,17 @@
 
 #include "app/platform/platform_directories.h"
 #include "app/state/container.h"
+#include "app/state/platform/native_plugin_registry.h"
 
 namespace vorlane {
 
 inline const state::Provider<std::shared_ptr<const PlatformDirectories>> platformDirectoriesProvider(
     "platformDirectoriesProvider",
-    [](state::Ref&) -> std::shared_ptr<const PlatformDirectories> { return std::make_shared<QtPlatformDirectories>(); },
+    [](state::Ref& ref) {
+      return resolveNativePlugin<const PlatformDirectories>(
+          ref, plugin_names::kPlatformDirectories,
+          [](state::Ref&) -> std::shared_ptr<const PlatformDirectories> { return std::make_shared<QtPlatformDirectories>(); });
+    },
     state::Lifetime::KeepAlive);
 
 }  // namespace vorlane

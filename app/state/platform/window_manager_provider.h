@@ -10,6 +10,7 @@
 
 #include "app/platform/window_manager.h"
 #include "app/state/container.h"
+#include "app/state/platform/native_plugin_registry.h"
 
 namespace vorlane {
 
@@ -18,8 +19,10 @@ inline const state::Provider<QPointer<QWindow>> mainWindowProvider(
 
 inline const state::Provider<std::shared_ptr<WindowManager>> windowManagerProvider(
     "windowManagerProvider",
-    [](state::Ref& ref) -> std::shared_ptr<WindowManager> {
-      return std::make_shared<QtWindowManager>(ref.watch(mainWindowProvider));
+    [](state::Ref& ref) {
+      return resolveNativePlugin<WindowManager>(ref, plugin_names::kWindowManager, [](state::Ref& r) -> std::shared_ptr<WindowManager> {
+        return std::make_shared<QtWindowManager>(r.watch(mainWindowProvider));
+      });
     },
     state::Lifetime::KeepAlive);
 

@@ -14,6 +14,7 @@
 #include <string>
 
 #include "app/data_models/composables/dep_helpers.h"
+#include "app/state/common/file_transfers.h"
 #include "app/state/directories/directory_providers.h"
 #include "app/state/platform/clock_providers.h"
 #include "app/state/platform/file_downloader_provider.h"
@@ -185,35 +186,22 @@ QCoro::Task<std::vector<DownloadingFile>> TakeStateDownloadController::_getFiles
 }
 
 QCoro::Task<> TakeStateDownloadController::_startTransfers(Run r, std::vector<DownloadingFile> files) {
-  const std::shared_ptr<FileDownloader> downloader = r.container->read(fileDownloaderProvider);
-  std::vector<QCoro::Task<std::shared_ptr<FileDownloadHandle>>> starts;
-  for (const DownloadingFile& f : files) {
-    FileDownloadTask task;
-    task.url = QUrl(QString::fromStdString(f.request.url));
-    task.destination = QString::fromStdString(f.downloadFilePath);
-    task.deleteOnCancel = true;
-    task.onProgress = [r, request = f.request](qint64 received, qint64 total) {
-      _handleProgressUpdate(r, request, received, total);
-    };
-    task.onDone = [r, request = f.request] { launch(_handleCompletedDownload(r, request), "take file download"); };
-    task.onFailed = [r, request = f.request](FileDownloadFailure failure) {
-      _handleFailedTransfer(r, request, std::move(failure));
-    };
-    starts.push_back(downloader->start(std::move(task)));
-  }
-  // Every start is awaited, so that a handle arriving after a failure is stopped too.
-  for (auto& start : starts) {
-    try {
-      std::shared_ptr<FileDownloadHandle> handle = co_await std::move(start);
-      if (r.stale()) {
-        handle->cancel();
-        continue;
-      }
-      r.self->running_.push_back(std::move(handle));
-    } catch (const FileDownloadFailure& failure) {
-      if (!r.stale()) r.self->failRun(failure.message());
-    }
-  }
+  FileTransferCallbacks callbacks;
+  callbacks.progress = [r](const FileDownloadRequest& request, qint64 received, qint64 total) {
+    _handleProgressUpdate(r, request, received, total);
+  };
+  callbacks.done = [r](const FileDownloadRequest& request) {
+    launch(_handleCompletedDownload(r, request), "take file download");
+  };
+  callbacks.failed = [r](const FileDownloadRequest& request, FileDownloadFailure failure) {
+    _handleFailedTransfer(r, request, std::move(failure));
+  };
+  callbacks.stale = [r] { return r.stale(); };
+  callbacks.keep = [r](std::shared_ptr<FileDownloadHandle> handle) { r.self->running_.push_back(std::move(handle)); };
+  std::shared_ptr<FileDownloader> downloader = r.container->read(fileDownloaderProvider);
+  const std::optional<FileDownloadFailure> failure =
+      co_await startFileTransfers(std::move(downloader), std::move(files), std::move(callbacks));
+  if (failure && !r.stale()) r.self->failRun(failure->message());
 }
 
 void TakeStateDownloadController::_handleProgressUpdate(Run r, FileDownloadRequest request, qint64 received,

@@ -10,6 +10,7 @@
 
 #include "app/platform/package_info.h"
 #include "app/state/container.h"
+#include "app/state/platform/host_component_providers.h"
 
 namespace vorlane {
 
@@ -21,7 +22,7 @@ struct VersionControllerState {
 };
 
 inline const state::Provider<PackageInfo> packagenInfoStateProvider(
-    "packagenInfoStateProvider", [](state::Ref&) { return PackageInfo::current(); }, state::Lifetime::KeepAlive);
+    "packagenInfoStateProvider", [](state::Ref& ref) { return *ref.watch(packageInfoProvider); }, state::Lifetime::KeepAlive);
 
 class VersionController final : public state::StateHolder<VersionControllerState> {
  public:

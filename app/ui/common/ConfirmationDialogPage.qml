@@ -9,6 +9,8 @@ DialogPage {
     objectName: "confirmationDialogPage"
     property string richMessage
     property var confirmAction: null
+    property bool busy: false
+    property int messageAlignment: Text.AlignLeft
     implicitHeight: 190
 
     Text {
@@ -17,6 +19,7 @@ DialogPage {
         height: 60
         text: page.richMessage
         textFormat: Text.StyledText
+        horizontalAlignment: page.messageAlignment
         wrapMode: Text.Wrap
         elide: Text.ElideRight
         color: Theme.colorOnBackground
@@ -27,7 +30,7 @@ DialogPage {
         DialogButton {
             objectName: "confirmButton"
             label: "Confirm"
-            callback: typeof page.confirmAction === "function" ? () => page.confirmAction(page.route) : null
+            callback: !page.busy && typeof page.confirmAction === "function" ? () => page.confirmAction(page.route) : null
         }
     ]
 }

@@ -222,6 +222,16 @@ QtObject {
     readonly property url assetsTabIcon: Qt.resolvedUrl("assets/icons/tab_icons/assets.png")
     readonly property url settingsTabIcon: Qt.resolvedUrl("assets/icons/tab_icons/settings.png")
     readonly property url blenderLogo: Qt.resolvedUrl("assets/vectors/logo/blender_logo.svg")
+    // Cloud jobs panel and its cards.
+    readonly property url cloudProcessingImage: Qt.resolvedUrl("assets/vectors/cloud_processing.svg")
+    readonly property color jobsText50: Qt.rgba(1, 1, 1, 0.5)
+    readonly property color jobsText80: Qt.rgba(1, 1, 1, 0.8)
+    readonly property color jobsCellLabel: Qt.rgba(1, 1, 1, 0.4)
+    readonly property color jobsCellValue: Qt.rgba(1, 1, 1, 0.85)
+    readonly property color jobsProgressTrack: Qt.rgba(1, 1, 1, 0.1)
+    readonly property color jobsProgressFill: "#4C82FF"
+    readonly property color jobsErrorIcon: "#FF3B30"
+    readonly property color jobsMessageText: Qt.rgba(0xFB / 255, 0xFB / 255, 0xFB / 255, 0.5)
     function withAlpha(c, a) { return Qt.rgba(c.r, c.g, c.b, a) }
     function pressedShade(c) { return Qt.darker(c, 1.2) }
     function hoveredShade(c) { return Qt.lighter(c, 1.1) }

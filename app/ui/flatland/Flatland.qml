@@ -57,11 +57,13 @@ Rectangle {
             id: panelLoader
             anchors.fill: parent
             objectName: "endDrawerContent"
+            // The panel lives while the drawer shows: each opening starts its feed again.
+            active: endDrawer.visible
             onLoaded: (panelLoader.item as EndDrawerPanel).closeRequested.connect(endDrawer.close)
             sourceComponent: flatland.model.endTabMode === "jobs" ? jobsPanel
                            : flatland.model.endTabMode === "softwareConnections" ? connectionsPanel : null
         }
     }
-    Component { id: jobsPanel; ProcessingJobsColumnStandIn {} }
+    Component { id: jobsPanel; ProcessingJobsColumn {} }
     Component { id: connectionsPanel; SoftwareConnectionsColumn {} }
 }

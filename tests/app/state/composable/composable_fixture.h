@@ -6,19 +6,11 @@
 
 #include <QUrlQuery>
 
-#include <algorithm>
-#include <map>
-#include <memory>
-#include <string>
-#include <vector>
-
-#include <gtest/gtest.h>
+#include <optional>
 
 #include "app/platform/sse_client.h"
 #include "app/state/composable/composable_state_controller.h"
-#include "app/storage/cache_database/local_cache_database.h"
-#include "app/utils/logging.h"
-#include "tests/support/account_fixture.h"
+#include "tests/support/cached_holders.h"
 #include "tests/support/composable_seed.h"
 
 namespace vorlane::test {
@@ -62,63 +54,10 @@ class ComposableStreamRelay {
   QtSseClient client_;
 };
 
-struct ComposableHolders : ::testing::Test {
-  fakes::AccountFixture f;
-  std::unique_ptr<state::Container> c = f.makeContainer();
-  // What each observed holder published, in order.
-  std::map<std::int64_t, std::vector<ComposableState>> seen;
-  std::map<std::int64_t, state::Subscription> subs;
-  // "LEVEL logger: message", and the manual time it was logged at.
-  std::vector<std::string> logs;
-  std::vector<Instant> logTimes;
-  int logSub = Logger::root().subscribe([this](const LogRecord& r) {
-    logs.push_back(std::string(levelName(r.level)) + " " + r.loggerName + ": " + r.message);
-    logTimes.push_back(f.time->now());
-  });
+struct ComposableHolders : CachedHolders<ComposableStateController, ComposableState> {
+  ComposableHolders() : CachedHolders(composableStateControllerProvider, composableWorkProvider) {}
 
-  ComposableHolders() {
-    Logger::root().setLevel(LogLevel::Finest);
-    f.signIn(fakes::kAdaFirebaseUid);
-  }
-  ~ComposableHolders() override {
-    subs.clear();
-    c.reset();
-    Logger::root().unsubscribe(logSub);
-  }
-
-  // A new container on the same database, its clock starting at `at`.
-  void restartAt(Instant at) {
-    subs.clear();
-    seen.clear();
-    c.reset();
-    f.time = std::make_shared<ManualTime>(at);
-    c = f.makeContainer();
-  }
-
-  ComposableStateController& holder(std::int64_t id) {
-    if (!subs.count(id)) {
-      subs.emplace(id, c->listen(composableStateControllerProvider(id),
-                                 [this, id](const auto&, const ComposableState& s) { seen[id].push_back(s); }));
-    }
-    return c->notifier(composableStateControllerProvider(id));
-  }
-  const ComposableState& state(std::int64_t id) { return c->read(composableStateControllerProvider(id)); }
-  LocalCacheDatabase& db() { return *fakes::runTask(state::awaitData(*c, cacheDatabaseProvider)); }
   std::optional<ComposableWrapper> cached(std::int64_t id) { return db().composableWrappers().get(id); }
-  cached::RecordWork& work() { return *c->read(composableWorkProvider); }
-  bool idle() {
-    auto& w = work();
-    return w.fetching.empty() && w.load.running() == 0 && w.load.waiting() == 0 && w.update.running() == 0 &&
-           w.update.waiting() == 0 && w.fetch.running() == 0 && w.fetchWs->running() == 0;
-  }
-  // Runs the loop until every queue is idle (pauses included).
-  bool settle() {
-    f.pump(4);
-    return f.pumpUntil([&] { return idle(); });
-  }
-  bool logged(const std::string& part) const {
-    return std::any_of(logs.begin(), logs.end(), [&](const std::string& l) { return l.find(part) != std::string::npos; });
-  }
   static Json seeded(std::int64_t id) { return *fakes::composableSeed().composable(id); }
   static Instant seededUpdatedAt(std::int64_t id) { return Instant::parseIso(seeded(id)["updated_at"].get<std::string>()); }
   // Stores a copy as a REST fetch would (with a full-update time) or as a partial update would.

@@ -3,45 +3,14 @@
 // time, and the behaviour the caller passes.
 
 #include "tests/app/state/composable/composable_fixture.h"
+#include "tests/support/load_table.h"
 
 using namespace vorlane;
 using namespace std::chrono_literals;
 
 namespace {
 
-enum class Start { notSynced, network, partialCache, delta };
-enum class Cache { none, full, partial, corrupt };
-enum class Peek { none, same, newer };
-enum class Request { none, push, rest };
-
-struct LoadRow {
-  const char* name;
-  Start start;
-  Duration sinceLoad;  // for a synced start: how long ago it was set
-  Cache cache;
-  Duration age;  // now minus the record's updatedAt when the load runs
-  DataSource list;
-  Peek peek;
-  bool skipCacheSet;
-  LoadBehaviour (*behaviour)(DataSource, std::optional<Instant>, bool);
-  std::vector<std::string> published;  // load sources of the states published, in order
-  Request request;
-  std::string logLine;
-};
-
-LoadBehaviour websockets(DataSource list, std::optional<Instant> peek, bool skip) {
-  return LoadBehaviour::websockets({.alwaysRefresh = false, .feedDataSource = list, .peekUpdatedAt = peek, .skipCacheSet = skip});
-}
-LoadBehaviour websocketsAlways(DataSource list, std::optional<Instant> peek, bool skip) {
-  return LoadBehaviour::websockets({.alwaysRefresh = true, .feedDataSource = list, .peekUpdatedAt = peek, .skipCacheSet = skip});
-}
-LoadBehaviour eager60(DataSource list, std::optional<Instant> peek, bool skip) {
-  return LoadBehaviour::networkFirstWebsocketEager(
-      {.feedDataSource = list, .peekUpdatedAt = peek, .skipCacheSet = skip, .minTimeSinceLoad = 60s});
-}
-LoadBehaviour cacheFirst(DataSource list, std::optional<Instant> peek, bool skip) {
-  return LoadBehaviourCacheFirstNetworkFallback{.feedDataSource = list, .peekUpdatedAt = peek, .skipCacheSet = skip};
-}
+using namespace test::load_table;
 
 std::string shortSource(const ComposableState& s) {
   return s.map(
@@ -54,8 +23,6 @@ std::string shortSource(const ComposableState& s) {
       [](const composable_state::NotSynced& n) { return std::string(n.error ? "failed" : "notSynced"); });
 }
 
-constexpr auto L = DataSource::Link;
-constexpr auto C = DataSource::Cache;
 
 const LoadRow kLoadRows[] = {
     // Not synced: what the cache holds decides.

@@ -7,101 +7,67 @@
 #include "app/data_models/composables/dep_helpers.h"
 #include "app/state/directories/directory_providers.h"
 #include "tests/app/state/take/take_fixture.h"
+#include "tests/support/load_table.h"
 
 using namespace vorlane;
 using namespace std::chrono_literals;
 
 namespace {
 
-enum class Start { notSynced, network, partialCache, delta };
-enum class Cache { none, full, partial, corrupt };
-enum class Peek { none, same, newer };
-enum class Request { none, push, rest };
+using namespace test::load_table;
 
-struct TakeLoadRow {
-  const char* name;
-  Start start;
-  Duration sinceLoad;  // for a synced start: how long ago it was set
-  Cache cache;
-  Duration age;  // now minus the record's updatedAt when the load runs
-  DataSource list;
-  Peek peek;
-  bool skipCacheSet;
-  LoadBehaviour (*behaviour)(DataSource, std::optional<Instant>, bool);
-  std::vector<std::string> published;  // sources of the states published, in order
-  Request request;
-  std::string logLine;
-};
-
-LoadBehaviour takeWebsockets(DataSource list, std::optional<Instant> peek, bool skip) {
-  return LoadBehaviour::websockets({.alwaysRefresh = false, .feedDataSource = list, .peekUpdatedAt = peek, .skipCacheSet = skip});
-}
-LoadBehaviour takeWebsocketsAlways(DataSource list, std::optional<Instant> peek, bool skip) {
-  return LoadBehaviour::websockets({.alwaysRefresh = true, .feedDataSource = list, .peekUpdatedAt = peek, .skipCacheSet = skip});
-}
-LoadBehaviour takeEager60(DataSource list, std::optional<Instant> peek, bool skip) {
-  return LoadBehaviour::networkFirstWebsocketEager(
-      {.feedDataSource = list, .peekUpdatedAt = peek, .skipCacheSet = skip, .minTimeSinceLoad = 60s});
-}
-LoadBehaviour takeCacheFirst(DataSource list, std::optional<Instant> peek, bool skip) {
-  return LoadBehaviourCacheFirstNetworkFallback{.feedDataSource = list, .peekUpdatedAt = peek, .skipCacheSet = skip};
-}
-
-constexpr auto L = DataSource::Link;
-constexpr auto C = DataSource::Cache;
-
-const TakeLoadRow kTakeLoadRows[] = {
+const LoadRow kLoadRows[] = {
     // Not synced: what the cache holds decides.
-    {"no copy: push request", Start::notSynced, {}, Cache::none, 1h, L, Peek::same, false, takeWebsockets, {}, Request::push,
+    {"no copy: push request", Start::notSynced, {}, Cache::none, 1h, L, Peek::same, false, websockets, {}, Request::push,
      "t-7101 not found data in cache, fetching"},
-    {"no copy, list from its cache: nothing", Start::notSynced, {}, Cache::none, 1h, C, Peek::same, false, takeWebsockets, {},
+    {"no copy, list from its cache: nothing", Start::notSynced, {}, Cache::none, 1h, C, Peek::same, false, websockets, {},
      Request::none, "notSynced t-7101 loadBehaviour=websockets"},
-    {"no copy, cache first: REST", Start::notSynced, {}, Cache::none, 1h, L, Peek::same, false, takeCacheFirst, {"network"},
+    {"no copy, cache first: REST", Start::notSynced, {}, Cache::none, 1h, L, Peek::same, false, cacheFirst, {"network"},
      Request::rest, "t-7101 not found data in cache, fetching"},
-    {"exactly 5 s old is fresh", Start::notSynced, {}, Cache::full, 5s, L, Peek::newer, true, takeEager60, {"cache"}, Request::none,
+    {"exactly 5 s old is fresh", Start::notSynced, {}, Cache::full, 5s, L, Peek::newer, true, eager60, {"cache"}, Request::none,
      "t-7101 too fresh to consider refresh 0:00:05.000000, using cache"},
-    {"5 s and 1 us old, list newer: refreshed", Start::notSynced, {}, Cache::full, 5s + 1us, L, Peek::newer, false, takeEager60,
+    {"5 s and 1 us old, list newer: refreshed", Start::notSynced, {}, Cache::full, 5s + 1us, L, Peek::newer, false, eager60,
      {"cache", "network"}, Request::rest, "t-7101 peek.updatedAt=2026-03-02 10:00:01.000Z > data.updatedAt=2026-03-02 10:00:00.000Z"},
-    {"list from its cache waits for the network page", Start::notSynced, {}, Cache::full, 1h, C, Peek::newer, true, takeEager60,
+    {"list from its cache waits for the network page", Start::notSynced, {}, Cache::full, 1h, C, Peek::newer, true, eager60,
      {"cache"}, Request::none, "t-7101 waiting for network feed to consider refresh"},
-    {"list newer, skipCacheSet: only the fetched copy", Start::notSynced, {}, Cache::full, 1h, L, Peek::newer, true, takeEager60,
+    {"list newer, skipCacheSet: only the fetched copy", Start::notSynced, {}, Cache::full, 1h, L, Peek::newer, true, eager60,
      {"network"}, Request::rest, "t-7101 needs refresh"},
     {"list newer, skipCacheSet, websockets: nothing until the push", Start::notSynced, {}, Cache::full, 1h, L, Peek::newer, true,
-     takeWebsockets, {}, Request::push, "t-7101 needs refresh"},
-    {"no list time: refresh", Start::notSynced, {}, Cache::full, 1h, L, Peek::none, false, takeWebsockets, {"cache"}, Request::push,
+     websockets, {}, Request::push, "t-7101 needs refresh"},
+    {"no list time: refresh", Start::notSynced, {}, Cache::full, 1h, L, Peek::none, false, websockets, {"cache"}, Request::push,
      "t-7101 needs refresh"},
-    {"current, websockets: nothing more", Start::notSynced, {}, Cache::full, 1h, L, Peek::same, false, takeWebsockets, {"cache"},
+    {"current, websockets: nothing more", Start::notSynced, {}, Cache::full, 1h, L, Peek::same, false, websockets, {"cache"},
      Request::none, "cache_parse_deserialize t-7101"},
-    {"current, skipCacheSet: shown after the decision", Start::notSynced, {}, Cache::full, 1h, L, Peek::same, true, takeWebsockets,
+    {"current, skipCacheSet: shown after the decision", Start::notSynced, {}, Cache::full, 1h, L, Peek::same, true, websockets,
      {"cache"}, Request::none, "cache_parse_deserialize t-7101"},
-    {"current, always refresh", Start::notSynced, {}, Cache::full, 1h, L, Peek::same, true, takeWebsocketsAlways, {"cache"},
+    {"current, always refresh", Start::notSynced, {}, Cache::full, 1h, L, Peek::same, true, websocketsAlways, {"cache"},
      Request::push, "t-7101 always refresh websockets"},
-    {"current, eager: push request", Start::notSynced, {}, Cache::full, 1h, L, Peek::same, false, takeEager60, {"cache"},
+    {"current, eager: push request", Start::notSynced, {}, Cache::full, 1h, L, Peek::same, false, eager60, {"cache"},
      Request::push, "t-7101 eager websocket load [cache]"},
-    {"current, cache first: nothing more", Start::notSynced, {}, Cache::full, 1h, L, Peek::same, true, takeCacheFirst, {"cache"},
+    {"current, cache first: nothing more", Start::notSynced, {}, Cache::full, 1h, L, Peek::same, true, cacheFirst, {"cache"},
      Request::none, "notSynced t-7101 loadBehaviour=cacheFirstNetworkFallback"},
-    {"corrupt copy: deleted, push request", Start::notSynced, {}, Cache::corrupt, 1h, L, Peek::same, false, takeWebsockets, {},
+    {"corrupt copy: deleted, push request", Start::notSynced, {}, Cache::corrupt, 1h, L, Peek::same, false, websockets, {},
      Request::push, "SEVERE take_state_controller: Failed to parse cached take data: "},
-    {"corrupt copy, list from its cache: waits", Start::notSynced, {}, Cache::corrupt, 1h, C, Peek::same, false, takeWebsockets, {},
+    {"corrupt copy, list from its cache: waits", Start::notSynced, {}, Cache::corrupt, 1h, C, Peek::same, false, websockets, {},
      Request::none, "t-7101 corrupt cache, but waiting for network feed"},
-    {"corrupt copy, eager: deleted and fetched", Start::notSynced, {}, Cache::corrupt, 1h, L, Peek::same, false, takeEager60,
+    {"corrupt copy, eager: deleted and fetched", Start::notSynced, {}, Cache::corrupt, 1h, L, Peek::same, false, eager60,
      {"network"}, Request::rest, "t-7101 corrupt cache, fetching"},
     // Synced: the state's source and age decide.
-    {"synced 3 s after the record: too fresh", Start::network, 2s, Cache::full, 3s, L, Peek::newer, false, takeWebsockets, {},
+    {"synced 3 s after the record: too fresh", Start::network, 2s, Cache::full, 3s, L, Peek::newer, false, websockets, {},
      Request::none, "t-7101 too fresh to consider refresh 0:00:03.000000"},
-    {"fetched 10 s ago, eager 60 s: nothing", Start::network, 10s, Cache::full, 1h, L, Peek::same, false, takeEager60, {},
+    {"fetched 10 s ago, eager 60 s: nothing", Start::network, 10s, Cache::full, 1h, L, Peek::same, false, eager60, {},
      Request::none, "synced t-7101 loadBehaviour=networkFirstWebsocketEager"},
-    {"fetched 61 s ago, eager 60 s: push request", Start::network, 61s, Cache::full, 1h, L, Peek::same, false, takeEager60, {},
+    {"fetched 61 s ago, eager 60 s: push request", Start::network, 61s, Cache::full, 1h, L, Peek::same, false, eager60, {},
      Request::push, "t-7101 eager websocket load loadSourceLoadSource.network() timeSinceLoad=61 minTimeSinceLoad=60"},
     {"shown from a partial copy 1 s ago: suspect, push request", Start::partialCache, 1s, Cache::partial, 1h, L, Peek::same, false,
-     takeEager60, {}, Request::push, "eager websocket load loadSourceLoadSource.cache(cacheStoredAt: null)"},
-    {"synced by a partial update: REST", Start::delta, 1s, Cache::partial, 1h, L, Peek::same, false, takeEager60, {"network"},
+     eager60, {}, Request::push, "eager websocket load loadSourceLoadSource.cache(cacheStoredAt: null)"},
+    {"synced by a partial update: REST", Start::delta, 1s, Cache::partial, 1h, L, Peek::same, false, eager60, {"network"},
      Request::rest, "t-7101 loadSource=LoadSource.websocketDeltaUpdate()"},
-    {"synced, list newer, websockets: push request", Start::network, 10s, Cache::full, 1h, L, Peek::newer, false, takeWebsockets, {},
+    {"synced, list newer, websockets: push request", Start::network, 10s, Cache::full, 1h, L, Peek::newer, false, websockets, {},
      Request::push, "t-7101 needs refresh"},
-    {"synced, list newer, cache first: nothing", Start::network, 10s, Cache::full, 1h, L, Peek::newer, false, takeCacheFirst, {},
+    {"synced, list newer, cache first: nothing", Start::network, 10s, Cache::full, 1h, L, Peek::newer, false, cacheFirst, {},
      Request::none, "t-7101 needs refresh"},
-    {"synced, no list time, eager: REST", Start::network, 10s, Cache::full, 1h, L, Peek::none, false, takeEager60, {"network"},
+    {"synced, no list time, eager: REST", Start::network, 10s, Cache::full, 1h, L, Peek::none, false, eager60, {"network"},
      Request::rest, "t-7101 needs refresh"},
 };
 
@@ -110,7 +76,7 @@ using TakeLoad = test::TakeHolders;
 TEST_F(TakeLoad, EachStateCacheAndBehaviourPublishesAndRequestsAsTheTableSays) {
   const std::int64_t id = test::kCourtyardTake;
   const QString detail = test::kTakeDetail + QString::number(id), push = test::kTakeDetailWs + QString::number(id);
-  for (const TakeLoadRow& row : kTakeLoadRows) {
+  for (const LoadRow& row : kLoadRows) {
     SCOPED_TRACE(row.name);
     const Instant updatedAt = test::kTakeUpdatedAt;
     const Instant loadAt = updatedAt + row.age;
@@ -132,7 +98,7 @@ TEST_F(TakeLoad, EachStateCacheAndBehaviourPublishesAndRequestsAsTheTableSays) {
     switch (row.start) {
       case Start::notSynced: break;
       case Start::network: fakes::runTask(holder(id).fetchLatestData()); break;
-      case Start::partialCache: holder(id).load(takeWebsockets(C, std::nullopt, false)); break;
+      case Start::partialCache: holder(id).load(websockets(C, std::nullopt, false)); break;
       case Start::delta: holder(id).deltaUpdate(Json{{"sequence_number", 4}}); break;
     }
     if (row.start != Start::notSynced) {
@@ -171,9 +137,9 @@ TEST_F(TakeLoad, OneFetchPerTakeAcrossBothQueuesAndANotMountedHolderLoadsNothing
   const QString detail = test::kTakeDetail + QString::number(test::kCourtyardTake);
   // The first fetch is still under way when the second and third loads run.
   f.cloud->delayNext(detail, 1, 200);
-  holder(test::kCourtyardTake).load(takeEager60(L, std::nullopt, false));
-  holder(test::kCourtyardTake).load(takeEager60(L, std::nullopt, false));
-  holder(test::kCourtyardTake).load(takeWebsockets(L, std::nullopt, false));
+  holder(test::kCourtyardTake).load(eager60(L, std::nullopt, false));
+  holder(test::kCourtyardTake).load(eager60(L, std::nullopt, false));
+  holder(test::kCourtyardTake).load(websockets(L, std::nullopt, false));
   ASSERT_TRUE(settle());
   EXPECT_EQ(f.requests(detail), 1);
   EXPECT_EQ(f.requests(test::kTakeDetailWs + QString::number(test::kCourtyardTake)), 0);
@@ -182,8 +148,8 @@ TEST_F(TakeLoad, OneFetchPerTakeAcrossBothQueuesAndANotMountedHolderLoadsNothing
   EXPECT_EQ(test::takeSource(state(test::kCourtyardTake)), "network");
 
   // A load queued behind a busy queue, for a holder discarded meanwhile.
-  holder(test::kCourtyardTake + 1).load(takeEager60(L, std::nullopt, false));
-  c->notifier(takeStateControllerProvider(7300)).load(takeEager60(L, std::nullopt, false));
+  holder(test::kCourtyardTake + 1).load(eager60(L, std::nullopt, false));
+  c->notifier(takeStateControllerProvider(7300)).load(eager60(L, std::nullopt, false));
   c->collectUnobserved();
   ASSERT_TRUE(settle());
   EXPECT_TRUE(logged("WARNING take_state_controller: t-7300 not mounted"));
@@ -227,7 +193,7 @@ TEST_F(TakeFiles, ExpiredAddressesOfFilesNotOnDiskAskForAFreshTake) {
     }
     logs.clear();
     const int before = f.requests(detail);
-    holder(id).load(takeEager60(L, test::kTakeUpdatedAt, false));
+    holder(id).load(eager60(L, test::kTakeUpdatedAt, false));
     ASSERT_TRUE(settle());
     EXPECT_EQ(f.requests(detail) - before, row.refresh ? 1 : 0);
     EXPECT_EQ(logged("t-7101 dep=HUY36SjCfJfEqxsBYsHYUw==.png"), row.refresh);

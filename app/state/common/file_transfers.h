@@ -1,0 +1,35 @@
+#pragma once
+
+// Starts one streamed transfer per file of a download run: each file's progress, completion and
+// failure go to the run's callbacks; every start is awaited, so a handle that arrives after a
+// failure or after the run went stale is stopped too.
+
+#include <QCoro/QCoroTask>
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <vector>
+
+#include "app/data_models/common/downloading_file.h"
+#include "app/data_models/common/file_download_failure.h"
+#include "app/platform/file_downloader.h"
+
+namespace vorlane {
+
+struct FileTransferCallbacks {
+  std::function<void(const FileDownloadRequest&, qint64 received, qint64 total)> progress;
+  std::function<void(const FileDownloadRequest&)> done;
+  std::function<void(const FileDownloadRequest&, FileDownloadFailure)> failed;
+  // True once the run's results are no longer wanted: its handles are then cancelled.
+  std::function<bool()> stale;
+  // Takes the handle of each transfer that started while the run was current.
+  std::function<void(std::shared_ptr<FileDownloadHandle>)> keep;
+};
+
+// The first failure to start, if any.
+QCoro::Task<std::optional<FileDownloadFailure>> startFileTransfers(std::shared_ptr<FileDownloader> downloader,
+                                                                   std::vector<DownloadingFile> files,
+                                                                   FileTransferCallbacks callbacks);
+
+}  // namespace vorlane

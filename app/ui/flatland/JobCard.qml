@@ -1,0 +1,40 @@
+import QtQuick
+import Vorlane.Flatland
+
+// One row of the jobs feed: a take or a render card by the job's type; an unknown job takes no room.
+Item {
+    id: slot
+    property var row
+    property int rowIndex
+    property ProcessingJobsColumnModel column
+    property Item viewport
+    readonly property string kind: slot.row ? slot.row.kind : "unknown"
+    implicitHeight: card.item ? (card.item as Item).implicitHeight : 0
+
+    Loader {
+        id: card
+        width: slot.width
+        sourceComponent: slot.kind === "take" ? takeCard : slot.kind === "render" ? renderCard : null
+    }
+    // Loader in Qt 6.4 cannot build components of a Bound file, so these reach the slot unbound.
+    // qmllint disable unqualified
+    Component {
+        id: takeCard
+        JobTakeCard {
+            cardKey: slot.row ? slot.row.cardKey : ""
+            column: slot.column
+            viewport: slot.viewport
+            trackedY: slot.parent ? slot.parent.y : 0
+        }
+    }
+    Component {
+        id: renderCard
+        JobRenderCard {
+            cardKey: slot.row ? slot.row.cardKey : ""
+            column: slot.column
+            viewport: slot.viewport
+            trackedY: slot.parent ? slot.parent.y : 0
+        }
+    }
+    // qmllint enable unqualified
+}

@@ -1,0 +1,51 @@
+import QtQuick
+import Vorlane.Common
+import Vorlane.Flatland
+
+// A take the service is processing, or failed to process: its name, scene and status line.
+Item {
+    id: card
+    objectName: "jobTakeCard"
+    property string cardKey
+    property ProcessingJobsColumnModel column
+    property Item viewport
+    property real trackedY: 0
+    property color cardColor: Theme.quaternaryFill
+    property color placeholderColor: Theme.quaternaryFill
+    readonly property JobCardModel model: JobCardModel {
+        column: card.column
+        cardKey: card.cardKey
+    }
+    implicitHeight: box.height + 16
+
+    Rectangle {
+        id: box
+        x: 12
+        width: card.width - 24
+        height: info.implicitHeight + 24
+        radius: 16
+        color: card.cardColor
+        JobInfoColumn {
+            id: info
+            x: 12
+            y: 12
+            width: box.width - 24
+            placeholder: !card.model.synced
+            placeholderColor: card.placeholderColor
+            title: card.model.title
+            suffix: card.model.suffix
+            subtitle: card.model.subtitle
+        }
+        JobCardMenuArea {
+            anchors.fill: parent
+            available: true
+            cardKey: card.cardKey
+        }
+    }
+    VisibilityDetector {
+        anchors.fill: box
+        viewport: card.viewport
+        trackedY: card.trackedY
+        onVisibilityReported: fraction => card.model.reportVisibleFraction(fraction)
+    }
+}

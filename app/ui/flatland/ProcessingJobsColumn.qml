@@ -1,0 +1,37 @@
+import QtQuick
+import QtQuick.Layouts
+import Vorlane.Common
+import Vorlane.Flatland
+
+// The cloud jobs panel of the end drawer: the account's jobs feed as take and render cards.
+EndDrawerPanel {
+    id: panel
+    objectName: "processingJobsColumn"
+    readonly property ProcessingJobsColumnModel model: ProcessingJobsColumnModel {}
+
+    EndDrawerHeader {
+        Layout.fillWidth: true
+        title: "CLOUD JOBS"
+        onCloseRequested: panel.closeRequested()
+    }
+    InfiniteScrollPagedBuilder {
+        id: jobs
+        objectName: "jobsFeed"
+        Layout.fillWidth: true
+        Layout.fillHeight: true
+        feed: panel.model.feed as PagedFeedModel
+        itemsLabel: "Jobs"
+        topPadding: 6
+        // Centred in the list's own height. The builder's Loader cannot build components of a
+        // Bound file in Qt 6.4, so these components reach outer ids unbound.
+        // qmllint disable unqualified
+        emptyView: Component { JobsEmptyView { implicitHeight: Math.max(240, jobs.height - jobs.topPadding) } }
+        delegate: Component {
+            JobCard {
+                column: panel.model
+                viewport: jobs.flickable
+            }
+        }
+        // qmllint enable unqualified
+    }
+}

@@ -1,0 +1,211 @@
+#include "app/ui/flatland/job_card_model.h"
+
+#include <chrono>
+
+#include "app/state/platform/clock_providers.h"
+#include "app/state/render/render_state_controller.h"
+#include "app/state/take/take_state_controller.h"
+#include "app/ui/flatland/job_card_texts.h"
+#include "app/utils/async.h"
+#include "app/utils/logging.h"
+
+namespace vorlane {
+
+namespace {
+
+Logger& jobTakeCardLog() { return Logger::get("job_take_card"); }
+Logger& jobRenderCardLog() { return Logger::get("job_render_card"); }
+
+constexpr auto kJobRemovalWait = std::chrono::seconds(1);
+
+QString qs(const std::string& s) { return QString::fromStdString(s); }
+
+QCoro::Task<> firstLoadAfterFrame(std::shared_ptr<Delay> delay, std::weak_ptr<bool> alive, QPointer<JobCardModel> card,
+                                  bool take, LoadBehaviour behaviour, std::function<void(const LoadBehaviour&)> load) {
+  co_await delay->wait(Duration::zero());
+  if (alive.expired() || !card) {
+    if (take) jobTakeCardLog().warning("take card not mounted");
+    co_return;
+  }
+  load(behaviour);
+}
+
+// A card is kept by its key while the list changes around it (a refresh replaces its row), so the
+// wait ends on whatever row holds that key, if the panel still lists one.
+QCoro::Task<> removeAfterWait(std::shared_ptr<Delay> delay, QPointer<ProcessingJobsColumnModel> column, std::string cardKey) {
+  co_await delay->wait(kJobRemovalWait);
+  if (!column) co_return;
+  column->removeCard(cardKey);
+}
+
+QCoro::Task<> afterVisibilityInterval(std::shared_ptr<Delay> delay, Duration interval, QPointer<JobCardModel> card,
+                                      std::function<void()> flush) {
+  co_await delay->wait(interval);
+  if (card) flush();
+}
+
+}  // namespace
+
+const state::Provider<Duration> jobCardVisibilityIntervalProvider(
+    "jobCardVisibilityIntervalProvider", [](state::Ref&) -> Duration { return std::chrono::milliseconds(500); },
+    state::Lifetime::KeepAlive);
+
+LoadBehaviour jobCardWebsocketLoad(DataSource feedDataSource, Instant peekUpdatedAt) {
+  LoadBehaviourWebsockets b;
+  b.alwaysRefresh = false;
+  b.feedDataSource = feedDataSource;
+  b.peekUpdatedAt = peekUpdatedAt;
+  b.skipCacheSet = false;
+  b.minUpdatedAtDifference = std::chrono::seconds(5);
+  return LoadBehaviour::websockets(b);
+}
+
+LoadBehaviour jobCardEagerLoad(DataSource feedDataSource, Instant peekUpdatedAt) {
+  LoadBehaviourNetworkFirstWebsocketEager b;
+  b.feedDataSource = feedDataSource;
+  b.peekUpdatedAt = peekUpdatedAt;
+  b.skipCacheSet = false;
+  b.minUpdatedAtDifference = std::chrono::seconds(5);
+  b.minTimeSinceLoad = std::chrono::seconds(30);
+  b.maxCacheAge = std::chrono::seconds(120);
+  return LoadBehaviour::networkFirstWebsocketEager(b);
+}
+
+JobCardModel::JobCardModel(QObject* parent) : ContainerViewModel(parent) {}
+
+JobCardModel::~JobCardModel() = default;
+
+void JobCardModel::setColumn(ProcessingJobsColumnModel* column) {
+  if (column_ == column) return;
+  column_ = column;
+  emit columnChanged();
+  start();
+}
+
+void JobCardModel::setCardKey(const QString& key) {
+  if (cardKey_ == key) return;
+  cardKey_ = key;
+  emit columnChanged();
+  start();
+}
+
+void JobCardModel::componentComplete() {
+  complete_ = true;
+  start();
+}
+
+void JobCardModel::start() {
+  if (!complete_ || !column_ || !container_ || cardKey_.isEmpty()) return;
+  std::optional<JobsFeedRow> row = column_->rowFor(cardKey_.toStdString());
+  if (!row) return;
+  const bool sameRecord = row_ && row_->result == row->result && row_->dataSource == row->dataSource;
+  if (sameRecord && sub_) return;
+  row_ = std::move(row);
+  const JobType& type = row_->result.job.jobType;
+  if (const auto* take = type.as<JobTypeTake>()) {
+    render_ = false;
+    recordId_ = take->takePeek.id;
+    peekUpdatedAt_ = take->takePeek.updatedAt;
+    feedDataSource_ = row_->dataSource;
+    jobTakeCardLog().fine("building JobTakeCard(takePeek: " + take->takePeek.toString() + ")");
+    sub_ = container_->listen(takeStateControllerProvider(recordId_), [this](const TakeState& previous, const TakeState& next) {
+      showTake(next);
+      if (takeJobOver(previous, next)) jobOver();
+    });
+    showTake(container_->read(takeStateControllerProvider(recordId_)));
+  } else if (const auto* render = type.as<JobTypeRender>()) {
+    render_ = true;
+    recordId_ = render->renderPeek.id;
+    peekUpdatedAt_ = render->renderPeek.updatedAt;
+    // Render cards always count their feed entry as the network's.
+    feedDataSource_ = DataSource::Link;
+    jobRenderCardLog().fine("building JobRenderCard(renderPeek: " + render->renderPeek.toString() + ")");
+    sub_ = container_->listen(renderStateControllerProvider(recordId_), [this](const RenderState& previous, const RenderState& next) {
+      showRender(next);
+      if (renderJobOver(previous, next)) jobOver();
+    });
+    showRender(container_->read(renderStateControllerProvider(recordId_)));
+  } else {
+    return;
+  }
+  scheduleFirstLoad();
+}
+
+void JobCardModel::scheduleFirstLoad() {
+  std::weak_ptr<bool> alive = alive_;
+  QPointer<JobCardModel> self(this);
+  launch(firstLoadAfterFrame(container_->read(delayProvider), alive, self, !render_, jobCardWebsocketLoad(feedDataSource_, peekUpdatedAt_),
+                             [self](const LoadBehaviour& b) {
+                               if (self) self->loadWith(b);
+                             }),
+         "job card load");
+}
+
+void JobCardModel::loadWith(const LoadBehaviour& behaviour) {
+  if (!container_ || !row_) return;
+  if (render_) container_->notifier(renderStateControllerProvider(recordId_)).load(behaviour);
+  else container_->notifier(takeStateControllerProvider(recordId_)).load(behaviour);
+}
+
+void JobCardModel::reportVisibleFraction(double fraction) {
+  latestFraction_ = fraction;
+  if (!row_ || !container_ || visibilityPending_) return;
+  const Duration interval = container_->read(jobCardVisibilityIntervalProvider);
+  if (interval <= Duration::zero()) {
+    flushVisibility();
+    return;
+  }
+  visibilityPending_ = true;
+  QPointer<JobCardModel> self(this);
+  launch(afterVisibilityInterval(container_->read(delayProvider), interval, self,
+                                 [self] {
+                                   if (self) self->flushVisibility();
+                                 }),
+         "job card visibility");
+}
+
+void JobCardModel::flushVisibility() {
+  visibilityPending_ = false;
+  if (jobCardVisibleEnough(latestFraction_)) loadWith(jobCardEagerLoad(feedDataSource_, peekUpdatedAt_));
+}
+
+void JobCardModel::jobOver() {
+  if (!container_) return;
+  (render_ ? jobRenderCardLog() : jobTakeCardLog()).fine("job over, leaving in 1 s: " + cardKey_.toStdString());
+  launch(removeAfterWait(container_->read(delayProvider), column_, cardKey_.toStdString()), "job removal");
+}
+
+void JobCardModel::showTake(const TakeState& state) {
+  const Take* take = state.dataOrNull();
+  synced_ = take != nullptr;
+  title_ = take ? qs(take->takeName()) : QString();
+  suffix_ = take ? qs(take->sceneName) : QString();
+  subtitle_ = take ? qs(takeStatusLine(*take)) : QString();
+  emit changed();
+}
+
+void JobCardModel::showRender(const RenderState& state) {
+  const Render* r = state.dataOrNull();
+  synced_ = r != nullptr;
+  const QString none = QStringLiteral("-");
+  title_ = r ? qs(r->sceneName) : none;
+  subtitle_ = r ? QStringLiteral("Take ") + QString::number(r->takeSequenceNumber) : none;
+  versionChip_ = r ? QStringLiteral("V") + QString::number(r->composableVersionContentVersion) : none;
+  resolutionChip_ = r ? qs(resolutionChipText(r->rendererSettings.renderResolution)) : none;
+  multiPass_ = r && r->rendererSettings.renderFrameFileFormat.is<RendererFrameFileFormatOpenExrMultiplayer>();
+  statusText_ = r ? qs(renderStatusMessage(r->status)) : none;
+  failed_ = r && r->status.is<FailedRenderStatus>();
+  typeText_ = r ? qs(renderTypeText(r->renderType)) : none;
+  creditsText_ = r ? qs(vorlane::creditsText(r->flowConsumed)) : none;
+  const RenderProgress p = r ? renderProgress(*r) : RenderProgress{};
+  progressKind_ = p.kind == RenderProgress::Kind::bar ? QStringLiteral("bar")
+                  : p.kind == RenderProgress::Kind::message ? QStringLiteral("message")
+                                                            : QStringLiteral("none");
+  progressValue_ = p.value ? *p.value : -1;
+  progressLeft_ = qs(p.left);
+  progressRight_ = qs(p.right);
+  message_ = qs(p.message);
+  emit changed();
+}
+
+}  // namespace vorlane

@@ -1,0 +1,100 @@
+import QtQuick
+import QtQuick.Controls
+import Vorlane.Common
+
+// A record's context menu over its menu model: built from the elements the model froze when the
+// menu opened. An element shown but not offered is drawn dimmed with its tooltip.
+Menu {
+    id: menu
+    objectName: "recordMenu"
+    // A TakeMenuModel or a RenderMenuModel.
+    property var menuModel: null
+    // The view that the menu's toasts and dialogs go over.
+    property Item context: null
+
+    // Freezes the record's elements and the selection, then shows the menu at (x, y) of `over`.
+    function openAt(over, x, y) {
+        if (!menu.menuModel) return
+        menu.menuModel.freeze()
+        if (!menu.menuModel.available || menu.menuModel.elements.length === 0) return
+        menu.rebuild()
+        menu.popup(over, x, y)
+    }
+    function rebuild() {
+        while (menu.count > 0) {
+            const old = menu.takeItem(0)
+            if (old) old.destroy()
+        }
+        const elements = menu.menuModel.elements
+        for (let i = 0; i < elements.length; ++i) {
+            const e = elements[i]
+            // Owned by the menu, not by the script engine's collector.
+            const made = e.separator ? separatorComponent.createObject(menu)
+                                     : entryComponent.createObject(menu, {
+                                           owner: menu, elementIndex: i, label: e.label, destructive: e.destructive,
+                                           offered: e.enabled, tip: e.tooltip, objectName: "menuItem_" + e.action })
+            menu.addItem(made)
+        }
+    }
+
+    width: 200
+    padding: 4
+    background: Rectangle {
+        implicitWidth: 200
+        color: Theme.surfaceVariant
+        border.color: Theme.outlineVariant
+        border.width: 1
+        radius: 8
+    }
+
+    Component {
+        id: separatorComponent
+        MenuSeparator {
+            objectName: "menuSeparator"
+            topPadding: 3
+            bottomPadding: 3
+            contentItem: Rectangle { implicitHeight: 1; color: Theme.outlineVariant }
+        }
+    }
+    Component {
+        id: entryComponent
+        MenuItem {
+            id: entry
+            property var owner: null
+            property int elementIndex: -1
+            property string label
+            property bool destructive: false
+            property bool offered: true
+            property string tip
+            text: label
+            hoverEnabled: true
+            implicitHeight: 30
+            onTriggered: if (entry.offered && entry.owner) entry.owner.menuModel.trigger(entry.elementIndex, entry.owner.context)
+            ToolTip {
+                visible: entry.hovered && entry.tip.length > 0
+                delay: 300
+                text: entry.tip
+                contentItem: Text {
+                    text: entry.tip
+                    textFormat: Text.PlainText
+                    color: Theme.colorOnBackground
+                    font.pixelSize: 12
+                    font.weight: Font.DemiBold
+                }
+                background: Rectangle { radius: 8; color: Theme.sceneTooltipBox }
+            }
+            contentItem: Text {
+                leftPadding: 8
+                text: entry.text
+                textFormat: Text.PlainText
+                verticalAlignment: Text.AlignVCenter
+                font.pixelSize: Theme.bodyMediumSize
+                color: !entry.offered ? Theme.disabledText : entry.destructive ? Theme.sceneErrorRed : Theme.colorOnBackground
+            }
+            background: Rectangle {
+                radius: 4
+                color: entry.highlighted && entry.offered ? Theme.disabledFill : "transparent"
+            }
+        }
+    }
+}

@@ -1,0 +1,93 @@
+#include "host/host_run.h"
+
+#include <QGuiApplication>
+#include <QSocketNotifier>
+
+#include <csignal>
+#include <cstdio>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include "app/platform/command_line_links.h"
+#include "host/app_delegate.h"
+#include "host/host_window.h"
+#include "host/instance_channel.h"
+
+namespace vorlane::host {
+
+namespace {
+
+int g_hostSignalFds[2] = {-1, -1};
+
+void onHostTerminate(int) {
+  const char byte = 1;
+  // Only async-signal-safe work here: the event loop picks it up.
+  [[maybe_unused]] auto n = ::write(g_hostSignalFds[0], &byte, 1);
+}
+
+// SIGTERM and SIGINT end the process through the normal path: from its first instruction on, a
+// signal is kept on a socket pair, and the event loop quits once it reads it.
+void catchQuitSignals() {
+  if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, g_hostSignalFds) != 0) return;
+  struct sigaction action {};
+  action.sa_handler = onHostTerminate;
+  sigemptyset(&action.sa_mask);
+  action.sa_flags = SA_RESTART;
+  sigaction(SIGTERM, &action, nullptr);
+  sigaction(SIGINT, &action, nullptr);
+}
+
+void quitOnCaughtSignals(QCoreApplication& app) {
+  if (g_hostSignalFds[1] < 0) return;
+  auto* notifier = new QSocketNotifier(g_hostSignalFds[1], QSocketNotifier::Read, &app);
+  QObject::connect(notifier, &QSocketNotifier::activated, &app, [&app] {
+    char byte;
+    [[maybe_unused]] auto n = ::read(g_hostSignalFds[1], &byte, 1);
+    app.quit();
+  });
+}
+
+}  // namespace
+
+int run(int argc, char* argv[]) {
+  catchQuitSignals();
+  QGuiApplication app(argc, argv);
+  QGuiApplication::setApplicationName(QStringLiteral("Vorlane Hub"));
+  QGuiApplication::setOrganizationName(QStringLiteral("Vorlane"));
+  QGuiApplication::setDesktopFileName(QStringLiteral("vorlane-hub"));
+  QGuiApplication::setQuitOnLastWindowClosed(AppDelegate::shouldTerminateAfterLastWindowClosed());
+  quitOnCaughtSignals(app);
+
+  const CommandLineLinks given = linksFromArguments(QCoreApplication::arguments());
+  for (const auto& error : given.errors) std::fprintf(stderr, "vorlane-hub: %s\n", error.c_str());
+
+  // One window over the local database and the add-on port: a second start hands its links over.
+  InstanceChannel channel(InstanceChannel::defaultFolder());
+  QString why;
+  switch (channel.claim(&why)) {
+    case InstanceChannel::Role::Secondary:
+      if (!channel.send(given.links, 5000, &why)) {
+        std::fprintf(stderr, "vorlane-hub: %s\n", qPrintable(why));
+        return 1;
+      }
+      return 0;
+    case InstanceChannel::Role::Alone:
+      std::fprintf(stderr, "vorlane-hub: running without the single-instance channel: %s\n", qPrintable(why));
+      break;
+    case InstanceChannel::Role::Primary:
+      break;
+  }
+
+  // Links are received from the very start; the library buffers them until its holder is ready.
+  auto links = std::make_shared<QtDeepLinkSource>();
+  AppDelegate delegate(links);
+  HostWindow window(HostWindow::defaultFrame(), links);
+  window.awake();
+  window.show();
+  channel.serve([&delegate](const QUrl& url) { delegate.continueUserActivity(UserActivity{url}); },
+                [&window] { window.raise(); });
+  for (const QUrl& url : given.links) delegate.continueUserActivity(UserActivity{url});
+  return QGuiApplication::exec();
+}
+
+}  // namespace vorlane::host

@@ -1,0 +1,54 @@
+#include "host/host_window.h"
+
+#include <QGuiApplication>
+#include <QScreen>
+
+#include "host/native_plugins.h"
+
+namespace vorlane::host {
+
+QRect HostWindow::defaultFrame() {
+  const QSize size(1152, 720);
+  const QScreen* screen = QGuiApplication::primaryScreen();
+  if (!screen) return QRect(QPoint(0, 0), size);
+  QRect frame(QPoint(0, 0), size);
+  frame.moveCenter(screen->availableGeometry().center());
+  return frame;
+}
+
+HostWindow::HostWindow(QRect frame, std::shared_ptr<QtDeepLinkSource> links) : HostWindow(frame, std::move(links), Content{}) {}
+
+HostWindow::HostWindow(QRect frame, std::shared_ptr<QtDeepLinkSource> links, Content content)
+    : links_(std::move(links)), content_(std::move(content)), view_(std::make_unique<QQuickView>()) {
+  view_->setTitle(QStringLiteral("Vorlane Hub"));
+  view_->setColor(QColor(0x12, 0x13, 0x16));
+  view_->setGeometry(frame);
+}
+
+HostWindow::~HostWindow() {
+  // The library's views go before the container they read.
+  view_.reset();
+  run_.container.reset();
+}
+
+void HostWindow::awake() {
+  if (awake_) return;
+  awake_ = true;
+  run_ = content_.start(*view_, links_, registry_);
+  const QRect frame = view_->geometry();
+  // Before the content: the root view reads the handles while it loads.
+  registerNativePlugins(*registry_, NativePluginContext{links_, view_.get()});
+  view_->setResizeMode(QQuickView::SizeRootObjectToView);
+  content_.install(*view_, run_);
+  view_->setGeometry(frame);
+}
+
+void HostWindow::show() { view_->show(); }
+
+void HostWindow::raise() {
+  view_->show();
+  view_->raise();
+  view_->requestActivate();
+}
+
+}  // namespace vorlane::host

@@ -1,0 +1,148 @@
+#include <gtest/gtest.h>
+
+#include <QGuiApplication>
+#include <QQmlComponent>
+#include <QQuickItem>
+#include <QTimer>
+
+#include "app/state/app_links/app_links_controller.h"
+#include "app/state/platform/deep_link_source_provider.h"
+#include "app/utils/async.h"
+#include "host/app_delegate.h"
+#include "host/host_window.h"
+#include "tests/support/fake_crash_reporter.h"
+#include "tools/fake_cloud/fake_cloud.h"
+
+using namespace vorlane;
+
+namespace {
+
+// A library stand-in whose root item asks the view for 300 x 200.
+host::HostWindow::Content smallRootContent() {
+  host::HostWindow::Content content;
+  content.start = [](QQuickView&, std::shared_ptr<DeepLinkSource>, std::shared_ptr<NativePluginRegistry> plugins) {
+    LibraryRun run;
+    run.container = std::make_unique<state::Container>(
+        std::vector<state::Override>{state::overrideWithValue(nativePluginRegistryProvider, std::move(plugins))});
+    return run;
+  };
+  content.install = [](QQuickView& view, LibraryRun&) {
+    view.setResizeMode(QQuickView::SizeViewToRootObject);
+    auto* component = new QQmlComponent(view.engine(), &view);
+    component->setData("import QtQuick\nRectangle { width: 300; height: 200; color: \"black\" }", QUrl());
+    auto* item = qobject_cast<QQuickItem*>(component->create());
+    ASSERT_NE(item, nullptr) << component->errorString().toStdString();
+    view.setContent(QUrl(), component, item);
+  };
+  return content;
+}
+
+TEST(HostWindow, KeepsItsFrameWhenTheRootViewAsksForAnotherSize) {
+  const QRect frame(40, 60, 1152, 720);
+  host::HostWindow window(frame, std::make_shared<QtDeepLinkSource>(), smallRootContent());
+  window.awake();
+  ASSERT_NE(window.view().rootObject(), nullptr);
+  EXPECT_EQ(window.view().rootObject()->width(), 300);
+  EXPECT_EQ(window.view().geometry(), frame);
+  // The components were registered into the registry the container resolves through.
+  EXPECT_EQ(window.registry()->names().size(), 22u);
+  EXPECT_EQ(window.container()->read(nativePluginRegistryProvider), window.registry());
+}
+
+TEST(HostWindow, ClosingTheWindowEndsTheRunWithZero) {
+  QGuiApplication::setQuitOnLastWindowClosed(host::AppDelegate::shouldTerminateAfterLastWindowClosed());
+  host::HostWindow window(host::HostWindow::defaultFrame(), std::make_shared<QtDeepLinkSource>(), smallRootContent());
+  window.awake();
+  window.show();
+  QTimer::singleShot(50, &window.view(), [&window] { window.view().close(); });
+  // Ends a run that did not quit, with a code the check refuses.
+  QTimer::singleShot(10000, qApp, [] { QCoreApplication::exit(3); });
+  EXPECT_EQ(QGuiApplication::exec(), 0);
+  QGuiApplication::setQuitOnLastWindowClosed(false);
+}
+
+// The services of the run at the fake cloud, as scripts/run sets them.
+void pointServicesAt(const QUrl& base) {
+  const QByteArray b = base.toString().toUtf8();
+  qputenv("VORLANE_GRAPHQL_URL", b + "/graphql");
+  for (const char* name : {"VORLANE_REST_URL", "VORLANE_SSE_URL", "VORLANE_AUTH_URL", "VORLANE_UPDATE_URL", "VORLANE_ADDON_INDEX_URL"}) {
+    qputenv(name, b);
+  }
+  qputenv("VORLANE_AUTH_API_KEY", "fake-api-key");
+  qputenv("VORLANE_CDN_DOMAIN_MARKER", base.authority().toUtf8() + "/");
+  qputenv("VORLANE_CRASH_DSN", "http://0123456789abcdef0123456789abcdef@" + base.authority().toUtf8() + "/1");
+}
+
+TEST(HostWindow, TheLibrarysWindowKeepsItsFrameAndTakesAFirstLinkFromTheBuffer) {
+  fake_cloud::FakeCloud cloud;
+  ASSERT_TRUE(cloud.start());
+  pointServicesAt(cloud.baseUrl());
+  auto links = std::make_shared<QtDeepLinkSource>();
+  host::AppDelegate delegate(links);
+  const QRect frame(10, 20, 1000, 700);
+  host::HostWindow window(frame, links);
+  window.awake();
+  ASSERT_NE(window.view().rootObject(), nullptr);
+  EXPECT_EQ(window.view().geometry(), frame);
+  // As a command-line link is: handed before the loop turns, so before the holder listens.
+  ASSERT_TRUE(delegate.continueUserActivity(host::UserActivity{QUrl("vorlane://checkout?success=true&offer_uid=o1")}));
+
+  std::vector<CheckoutResult> results;
+  auto subscription = window.container()->listen(
+      appLinksStateProvider,
+      [&results](const AppLinksState&, const AppLinksState& next) {
+        if (const auto* loaded = next.as<AppLinksStateLoaded>(); loaded && loaded->checkoutResult) results.push_back(*loaded->checkoutResult);
+      },
+      true);
+  ASSERT_TRUE(fakes::processEventsUntil([&] { return !results.empty(); }, 10000));
+  EXPECT_EQ(results[0].offerUid, "o1");
+  fakes::processEventsUntil([] { return false; }, 100);
+  EXPECT_EQ(results.size(), 1u);
+}
+
+struct ActivityCase {
+  const char* label;
+  std::optional<QUrl> url;
+  bool handled;
+  std::vector<std::string> handed;
+};
+
+TEST(AppDelegate, ContinueUserActivityHandsTheLinkItCarriesOnceAndOnlyThat) {
+  const std::string checkout = "vorlane://checkout/return?success=true&offer_uid=o1";
+  const std::vector<ActivityCase> cases = {
+      {"no link", std::nullopt, false, {}},
+      {"a link", QUrl(QString::fromStdString(checkout)), true, {checkout}},
+      {"an address with a path and a query", QUrl("https://vorlane.app/links/checkout?success=false&offer_uid=o%202"), true,
+       {"https://vorlane.app/links/checkout?success=false&offer_uid=o%202"}},
+  };
+  for (const ActivityCase& c : cases) {
+    auto links = std::make_shared<QtDeepLinkSource>();
+    std::vector<std::string> handed;
+    links->subscribe(LinkHandlers{[&handed](const QUrl& url) { handed.push_back(url.toString(QUrl::FullyEncoded).toStdString()); }, {}, {}});
+    host::AppDelegate delegate(links);
+    EXPECT_EQ(delegate.continueUserActivity(host::UserActivity{c.url}), c.handled) << c.label;
+    EXPECT_EQ(handed, c.handed) << c.label;
+  }
+}
+
+TEST(AppDelegate, ALinkBeforeTheDeepLinkHolderStartsReachesItOnceFromTheBuffer) {
+  auto links = std::make_shared<QtDeepLinkSource>();
+  state::Container container;
+  launch(container.read(appLinksStaticProvider)->setup(links));
+  host::AppDelegate delegate(links);
+  ASSERT_TRUE(delegate.continueUserActivity(host::UserActivity{QUrl("vorlane://checkout?success=true&offer_uid=o1")}));
+  EXPECT_EQ(container.read(appLinksStaticProvider)->buffered(), 1u);
+
+  std::vector<CheckoutResult> results;
+  auto subscription = container.listen(appLinksStateProvider, [&results](const AppLinksState&, const AppLinksState& next) {
+    if (const auto* loaded = next.as<AppLinksStateLoaded>(); loaded && loaded->checkoutResult) results.push_back(*loaded->checkoutResult);
+  });
+  ASSERT_TRUE(fakes::processEventsUntil([&] { return !results.empty(); }));
+  EXPECT_TRUE(results[0].success);
+  EXPECT_EQ(results[0].offerUid, "o1");
+  EXPECT_EQ(results[0].checkoutUrl, "vorlane://checkout?success=true&offer_uid=o1");
+  fakes::processEventsUntil([] { return false; }, 50);
+  EXPECT_EQ(results.size(), 1u);
+}
+
+}  // namespace

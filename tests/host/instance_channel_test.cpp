@@ -1,0 +1,245 @@
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QLocalSocket>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QDeadlineTimer>
+
+#include <csignal>
+#include <cstring>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include "host/app_delegate.h"
+#include "host/instance_channel.h"
+#include "tests/support/fake_crash_reporter.h"
+#include "tools/fake_cloud/fake_cloud.h"
+
+using namespace vorlane;
+
+namespace {
+
+const QString kCheckoutLink = QStringLiteral("vorlane://checkout?success=true&offer_uid=o1");
+
+// A home and a runtime folder of their own, and the fake cloud, for the programs a test starts:
+// runs beside one another never meet as instances of one user.
+class InstanceFixture : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(home.isValid() && runtime.isValid());
+    ASSERT_TRUE(cloud.start());
+  }
+
+  QString channelFolder() const { return QDir(runtime.path()).filePath(QStringLiteral("vorlane-hub")); }
+
+  std::unique_ptr<QProcess> startHub(const QStringList& arguments) {
+    auto process = std::make_unique<QProcess>();
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    const QString base = cloud.baseUrl().toString();
+    env.insert("HOME", home.path());
+    env.insert("XDG_RUNTIME_DIR", runtime.path());
+    for (const char* name : {"XDG_DATA_HOME", "XDG_CONFIG_HOME", "XDG_CACHE_HOME"}) {
+      env.insert(name, QDir(home.path()).filePath(QString::fromLatin1(name).toLower()));
+    }
+    env.insert("QT_QPA_PLATFORM", "offscreen");
+    env.insert("VORLANE_GRAPHQL_URL", base + "/graphql");
+    for (const char* name : {"VORLANE_REST_URL", "VORLANE_SSE_URL", "VORLANE_AUTH_URL", "VORLANE_UPDATE_URL", "VORLANE_ADDON_INDEX_URL"}) {
+      env.insert(name, base);
+    }
+    env.insert("VORLANE_AUTH_API_KEY", "fake-api-key");
+    env.insert("VORLANE_CDN_DOMAIN_MARKER", cloud.baseUrl().authority() + "/");
+    env.insert("VORLANE_CRASH_DSN", "http://0123456789abcdef0123456789abcdef@" + cloud.baseUrl().authority() + "/1");
+    process->setProcessEnvironment(env);
+    process->setProgram(QStringLiteral(VORLANE_HUB_BINARY));
+    process->setArguments(arguments);
+    process->start();
+    EXPECT_TRUE(process->waitForStarted(5000));
+    return process;
+  }
+
+  // Waits while the loop turns, so that an instance in this process can answer.
+  static bool finishes(QProcess& process, int ms) {
+    return fakes::processEventsUntil([&] { return process.state() == QProcess::NotRunning; }, ms);
+  }
+
+  static void settle(int ms) { fakes::processEventsUntil([] { return false; }, ms); }
+
+  static void terminate(QProcess& process) {
+    if (process.state() == QProcess::NotRunning) return;
+    ::kill(static_cast<pid_t>(process.processId()), SIGTERM);
+    if (!finishes(process, 15000)) process.kill();
+  }
+
+  QTemporaryDir home;
+  QTemporaryDir runtime;
+  fake_cloud::FakeCloud cloud;
+};
+
+// The receiving end of a host shell in this process: its channel and delegate, with the links the
+// deep-link component was handed.
+struct ShellInThisProcess {
+  explicit ShellInThisProcess(const QString& folder) : channel(folder), delegate(links) {
+    links->subscribe(LinkHandlers{[this](const QUrl& url) { handed.push_back(url.toString().toStdString()); }, {}, {}});
+  }
+  bool serve() {
+    if (channel.claim() != host::InstanceChannel::Role::Primary) return false;
+    channel.serve([this](const QUrl& url) { delegate.continueUserActivity(host::UserActivity{url}); }, [this] { ++raised; });
+    return true;
+  }
+  std::shared_ptr<QtDeepLinkSource> links = std::make_shared<QtDeepLinkSource>();
+  host::InstanceChannel channel;
+  host::AppDelegate delegate;
+  std::vector<std::string> handed;
+  int raised = 0;
+};
+
+TEST_F(InstanceFixture, ASecondStartHandsItsLinkToTheRunningInstanceOnceAndEnds) {
+  ShellInThisProcess shell(channelFolder());
+  ASSERT_TRUE(shell.serve());
+  auto child = startHub({"--open-url", kCheckoutLink});
+  ASSERT_TRUE(finishes(*child, 10000));
+  EXPECT_EQ(child->exitStatus(), QProcess::NormalExit);
+  EXPECT_EQ(child->exitCode(), 0) << child->readAllStandardError().toStdString();
+  // The child never started the library: it logged nothing of its start-up.
+  EXPECT_FALSE(child->readAllStandardError().contains("app_links_controller"));
+  settle(100);
+  EXPECT_EQ(shell.handed, std::vector<std::string>{kCheckoutLink.toStdString()});
+  EXPECT_EQ(shell.raised, 1);
+}
+
+TEST_F(InstanceFixture, ALinkRefusedByValidationReachesNobody) {
+  ShellInThisProcess shell(channelFolder());
+  ASSERT_TRUE(shell.serve());
+  // Refused by the second start itself: it still raises the window.
+  auto child = startHub({"--open-url", "file:///etc/passwd"});
+  ASSERT_TRUE(finishes(*child, 10000));
+  EXPECT_EQ(child->exitCode(), 0);
+  EXPECT_TRUE(child->readAllStandardError().contains("not a link: file:///etc/passwd"));
+  EXPECT_TRUE(fakes::processEventsUntil([&] { return shell.raised == 1; }));
+
+  // Messages that reach the socket are checked again; only the first line is ever read.
+  struct Raw {
+    const char* label;
+    QByteArray message;
+    std::vector<std::string> handed;
+  };
+  const std::vector<Raw> raws = {
+      {"a local file", "file:///etc/passwd\n", {}},
+      {"no link", "hello there\n", {}},
+      {"a relative link", "checkout?success=true\n", {}},
+      {"over the bound", "vorlane://checkout?x=" + QByteArray(host::InstanceChannel::kMaxMessageBytes, 'a') + "\n", {}},
+      {"no end of line", "vorlane://checkout?success=true", {}},
+      {"a second line", "vorlane://checkout?offer_uid=a\nvorlane://checkout?offer_uid=b\n", {"vorlane://checkout?offer_uid=a"}},
+  };
+  for (const Raw& raw : raws) {
+    shell.handed.clear();
+    QLocalSocket socket;
+    socket.connectToServer(shell.channel.socketPath());
+    ASSERT_TRUE(socket.waitForConnected(2000)) << raw.label;
+    socket.write(raw.message);
+    socket.flush();
+    if (!raw.message.endsWith('\n')) socket.disconnectFromServer();
+    EXPECT_TRUE(fakes::processEventsUntil([&] { return socket.state() == QLocalSocket::UnconnectedState; })) << raw.label;
+    settle(50);
+    EXPECT_EQ(shell.handed, raw.handed) << raw.label;
+  }
+}
+
+// The library's side of this start, the link handed over from the buffer, is checked in process
+// (HostWindow tests): the program logs only to its crash trail.
+TEST_F(InstanceFixture, WithNoInstanceTheCommandStartsTheApplicationAsTheInstance) {
+  auto child = startHub({"--open-url", kCheckoutLink});
+  const QString socket = QDir(channelFolder()).filePath("instance");
+  ASSERT_TRUE(fakes::processEventsUntil([&] { return QFile::exists(socket) || child->state() != QProcess::Running; }, 30000));
+  settle(500);
+  ASSERT_EQ(child->state(), QProcess::Running) << child->readAllStandardError().toStdString();
+  // A start with no link only raises it and ends.
+  auto second = startHub({});
+  ASSERT_TRUE(finishes(*second, 10000));
+  EXPECT_EQ(second->exitCode(), 0) << second->readAllStandardError().toStdString();
+  EXPECT_EQ(child->state(), QProcess::Running);
+  terminate(*child);
+  EXPECT_EQ(child->exitStatus(), QProcess::NormalExit);
+  EXPECT_EQ(child->exitCode(), 0);
+  // The instance took its socket with it.
+  EXPECT_FALSE(QFile::exists(socket));
+}
+
+TEST_F(InstanceFixture, TwoStartsAtOnceLeaveOneInstance) {
+  auto first = startHub({});
+  auto second = startHub({});
+  // One of them hands over and ends; the other stays.
+  QDeadlineTimer deadline(20000);
+  while (first->state() == QProcess::Running && second->state() == QProcess::Running && !deadline.hasExpired()) settle(50);
+  QProcess& ended = first->state() == QProcess::NotRunning ? *first : *second;
+  QProcess& running = first->state() == QProcess::NotRunning ? *second : *first;
+  ASSERT_EQ(ended.state(), QProcess::NotRunning);
+  EXPECT_EQ(ended.exitCode(), 0) << ended.readAllStandardError().toStdString();
+  settle(500);
+  EXPECT_EQ(running.state(), QProcess::Running);
+  terminate(running);
+  EXPECT_EQ(running.exitCode(), 0);
+}
+
+TEST_F(InstanceFixture, ASocketLeftByAnEndedInstanceIsTakenOver) {
+  ASSERT_TRUE(QDir().mkdir(channelFolder()));
+  ::chmod(QFile::encodeName(channelFolder()).constData(), 0700);
+  // A bound socket whose process is gone: the file stays, nobody listens.
+  const QByteArray path = QFile::encodeName(QDir(channelFolder()).filePath("instance"));
+  const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  std::memcpy(address.sun_path, path.constData(), path.size());
+  ASSERT_EQ(::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+  ::close(fd);
+  ASSERT_TRUE(QFile::exists(QString::fromLocal8Bit(path)));
+
+  ShellInThisProcess shell(channelFolder());
+  ASSERT_TRUE(shell.serve());
+  auto child = startHub({"--open-url", kCheckoutLink});
+  ASSERT_TRUE(finishes(*child, 10000));
+  EXPECT_EQ(child->exitCode(), 0);
+  EXPECT_TRUE(fakes::processEventsUntil([&] { return !shell.handed.empty(); }));
+  EXPECT_EQ(shell.handed, std::vector<std::string>{kCheckoutLink.toStdString()});
+}
+
+TEST_F(InstanceFixture, TheChannelsFolderIsTheUsersAlone) {
+  struct FolderCase {
+    const char* label;
+    std::function<void(const QString&)> prepare;
+    host::InstanceChannel::Role role;
+  };
+  const std::vector<FolderCase> cases = {
+      {"missing: made closed to others", [](const QString&) {}, host::InstanceChannel::Role::Primary},
+      {"open to others: closed",
+       [](const QString& f) {
+         QDir().mkdir(f);
+         ::chmod(QFile::encodeName(f).constData(), 0777);
+       },
+       host::InstanceChannel::Role::Primary},
+      {"a link to another folder: refused",
+       [this](const QString& f) { QFile::link(home.path(), f); }, host::InstanceChannel::Role::Alone},
+  };
+  for (const FolderCase& c : cases) {
+    const QString folder = QDir(runtime.path()).filePath(QString::fromLatin1(c.label).left(4));
+    c.prepare(folder);
+    host::InstanceChannel channel(folder);
+    EXPECT_EQ(channel.claim(), c.role) << c.label;
+    if (c.role == host::InstanceChannel::Role::Primary) {
+      struct stat st {};
+      ASSERT_EQ(::lstat(QFile::encodeName(folder).constData(), &st), 0);
+      EXPECT_EQ(st.st_mode & 0777, 0700u) << c.label;
+    }
+  }
+  // A second claim of one folder finds the first.
+  host::InstanceChannel first(channelFolder());
+  host::InstanceChannel second(channelFolder());
+  EXPECT_EQ(first.claim(), host::InstanceChannel::Role::Primary);
+  EXPECT_EQ(second.claim(), host::InstanceChannel::Role::Secondary);
+}
+
+}  // namespace
