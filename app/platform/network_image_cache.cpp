@@ -10,6 +10,7 @@
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
+#include <QPromise>
 #include <QSaveFile>
 #include <QtConcurrent>
 
@@ -89,6 +90,30 @@ struct ReplyLater {
 
 }  // namespace
 
+// A key's download as the other loads of the key see it: it always ends with an answer, empty
+// when the download failed or was dropped halfway.
+struct NetworkImageCache::InFlight {
+  InFlight(NetworkImageCache& c, QString k) : cache(c), key(std::move(k)) {
+    promise.start();
+    cache.inFlight_.insert(key, promise.future());
+  }
+  InFlight(const InFlight&) = delete;
+  InFlight& operator=(const InFlight&) = delete;
+  ~InFlight() { end(QByteArray()); }
+  void end(const QByteArray& bytes) {
+    if (ended) return;
+    ended = true;
+    cache.inFlight_.remove(key);
+    promise.addResult(bytes);
+    promise.finish();
+  }
+
+  NetworkImageCache& cache;
+  QString key;
+  QPromise<QByteArray> promise;
+  bool ended = false;
+};
+
 NetworkImageCache::NetworkImageCache(Options options)
     : options_(std::move(options)), network_(std::make_unique<QNetworkAccessManager>()) {
   memory_.setMaxCost(static_cast<qsizetype>(std::max<qint64>(1, options_.memoryCapBytes / 1024)));
@@ -167,7 +192,8 @@ QCoro::Task<QImage> NetworkImageCache::loadImage(std::shared_ptr<NetworkImageCac
     if (self->evictions_ == evictionsAtStart) self->remember(key, size, image);
     co_return QImage(image);
   }
-  const QByteArray bytes = co_await download(self, std::move(url), key);
+  QCoro::Task<QByteArray> downloading = download(self, std::move(url), key);
+  const QByteArray bytes = co_await std::move(downloading);
   if (bytes.isEmpty()) co_return QImage();
   QFuture<QImage> decoding = QtConcurrent::run(&NetworkImageCache::decode, bytes, size);
   image = co_await decoding;
@@ -181,18 +207,18 @@ QCoro::Task<QImage> NetworkImageCache::loadImage(std::shared_ptr<NetworkImageCac
 
 QCoro::Task<QByteArray> NetworkImageCache::download(std::shared_ptr<NetworkImageCache> self, QUrl url, QString key) {
   if (self->inFlight_.contains(key)) {
-    // Another load fetches this file already: its answer serves both.
-    while (true) {
-      const auto [done, bytes] = co_await qCoro(self.get(), &NetworkImageCache::downloaded);
-      if (done == key) co_return QByteArray(bytes);
-    }
+    // Another load fetches this file already: its answer serves both. A future, not the signal:
+    // a signal wait resumes from a queued call that can outlive the wait when two keys end at once.
+    QFuture<QByteArray> pending = self->inFlight_.value(key);
+    const QByteArray shared = co_await pending;
+    co_return shared;
   }
   // The address is signed: only the key, which has no query, is ever logged.
   if (!self->options_.services.isAllowedServerUrl(url)) {
     imageCacheLog().warning("refused an image address that is not https: " + key.toStdString());
     co_return QByteArray();
   }
-  self->inFlight_.insert(key, 1);
+  InFlight inFlight(*self, key);
   const quint64 evictionsAtStart = self->evictions_;
   QNetworkRequest request(url);
   request.setTransferTimeout(self->options_.transferTimeoutMs);
@@ -205,7 +231,10 @@ QCoro::Task<QByteArray> NetworkImageCache::download(std::shared_ptr<NetworkImage
       r->abort();
     }
   });
-  if (!reply->isFinished()) co_await qCoro(reply.get(), &QNetworkReply::finished);
+  if (!reply->isFinished()) {
+    auto finished = qCoro(reply.get(), &QNetworkReply::finished);
+    co_await finished;
+  }
 
   QByteArray bytes;
   const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
@@ -234,7 +263,7 @@ QCoro::Task<QByteArray> NetworkImageCache::download(std::shared_ptr<NetworkImage
                                               self->options_.diskCapBytes);
     if (!co_await writing) imageCacheLog().warning("image not kept on disk: " + key.toStdString());
   }
-  self->inFlight_.remove(key);
+  inFlight.end(bytes);
   emit self->downloaded(key, bytes);
   co_return QByteArray(bytes);
 }

@@ -10,6 +10,7 @@
 #include <QCache>
 #include <QHash>
 #include <QImage>
+#include <QFuture>
 #include <QObject>
 #include <QSize>
 #include <QString>
@@ -74,7 +75,9 @@ class NetworkImageCache final : public QObject, public std::enable_shared_from_t
   Options options_;
   std::unique_ptr<QNetworkAccessManager> network_;
   QCache<QByteArray, QImage> memory_;
-  QHash<QString, int> inFlight_;  // keys being downloaded, with how many loads wait for each
+  struct InFlight;
+  // The answer of each key being downloaded, which later loads of the key wait for.
+  QHash<QString, QFuture<QByteArray>> inFlight_;
   quint64 evictions_ = 0;         // a download that ends after an eviction is not kept
 };
 

@@ -3,6 +3,7 @@
 
 #include "tools/fake_cloud/accounts.h"
 #include "tools/fake_cloud/addon_service.h"
+#include "tools/fake_cloud/asset_seed_service.h"
 
 #include <QFileInfo>
 #include <QPointer>
@@ -282,6 +283,7 @@ HttpResponse FakeCloud::Impl::control(const HttpRequest& request) {
     if (auto answer = auth.control(request, action, body)) return *answer;
     if (request.method == "POST") {
       if (auto answer = composables.control(action, body)) return *answer;
+      if (auto answer = assetSeedControl(core, action, body)) return *answer;
       if (auto answer = rest.renderApi().control(action, body)) return *answer;
       if (auto answer = versions.control(action, body)) return *answer;
       if (auto answer = addons.control(action, body)) return *answer;

@@ -66,6 +66,7 @@ struct FakeCloudOptions {
 //   GET state also lists the held composables and versions and the last body per path
 //   composable-versions/update {composable_version_id, diff, push?}, composable-versions/sign-files
 //                                               {composable_version_id, valid_seconds} (version_service.h)
+//   assets/seed {count, ...}                    (asset_seed_service.h)
 //   addons/index {version, id?} | {status} | {malformed} | {reset}   (addon_service.h)
 //   jobs/status {uid, status, push?, snapshot?} (job_status_control.h)
 // Request bodies are read by Content-Length only; chunked uploads are refused with 411.
@@ -97,7 +98,8 @@ class FakeCloud : public QObject {
   // Confirms (or, with false, rejects) a login token as the phone app does; by uid or token text.
   // `account` names who signs in with it ("ada", "bo" or a sign-in uid; empty: the seeded account).
   bool approveLoginToken(const QString& uidOrToken, bool verified = true, const QString& account = {});
-  // The next `count` requests whose path starts with `pathPrefix` fail, wait or are dropped.
+  // The next `count` requests whose path starts with `pathPrefix` fail, wait or are dropped;
+  // "/graphql#<operation>" takes only the GraphQL requests of that operation name.
   void failNext(const QString& pathPrefix, int count, int status, const QByteArray& body = {});
   void delayNext(const QString& pathPrefix, int count, int delayMs);
   void dropNext(const QString& pathPrefix, int count);

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "tools/fake_cloud/asset_seed_service.h"
+
 namespace vorlane::fake_cloud {
 
 namespace {
@@ -186,8 +188,14 @@ Json FeedService::takesOf(const std::string& composableUid) {
 
 Json FeedService::composableFeed(const Json& args, const AuthUser& user, const Json& seeded) const {
   Json items = seeded;
-  for (Json& item : composablesOf(user.localId)) items.push_back(std::move(item));
-  return feedPage(items, args);
+  // The generated items are scenes: a feed of other kinds only has the seeded ones.
+  const Json filter = args.value("feed_filter_in", Json::object());
+  const Json kinds = filter.is_object() ? filter.value("composable_types", Json::array()) : Json::array();
+  const bool scenes = !kinds.is_array() || kinds.empty() || std::find(kinds.begin(), kinds.end(), Json("SceneComposableType")) != kinds.end();
+  if (scenes) {
+    for (Json& item : composablesOf(user.localId)) items.push_back(std::move(item));
+  }
+  return feedPage(itemsMatchingName(items, filter), args);
 }
 
 Json FeedService::takeFeed(const Json& args, const AuthUser& user, const Json& seeded) const {

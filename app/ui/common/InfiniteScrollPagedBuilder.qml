@@ -132,7 +132,9 @@ Item {
             topMargin: builder.topPadding
             bottomMargin: builder.bottomPadding
             leftMargin: builder.leftPadding
-            rightMargin: builder.rightPadding
+            // Each cell carries its spacing on its right: the last one's lies in the margin, so that
+            // crossAxisCount cells fit the row.
+            rightMargin: builder.rightPadding - type.crossAxisSpacing
             cellWidth: (available + type.crossAxisSpacing) / Math.max(1, type.crossAxisCount)
             cellHeight: type.mainAxisExtent + type.mainAxisSpacing
             header: builder.header

@@ -137,6 +137,16 @@ QtObject {
     readonly property int feedRetryScrollDelayMs: 10
     readonly property int feedRetryScrollMs: 480
 
+    // Asset grid: header, cards and their marks.
+    readonly property color assetTitleText: Qt.rgba(1, 1, 1, 0.9)
+    readonly property color assetSearchHint: Qt.rgba(0xC7 / 255, 0xC6 / 255, 0xCA / 255, 0.7)
+    readonly property color assetCardHover: Qt.rgba(0x34 / 255, 0x35 / 255, 0x38 / 255, 0.5)
+    readonly property color assetInfoOverlay: Qt.rgba(0x1A / 255, 0x1B / 255, 0x1E / 255, 0.8)
+    readonly property color assetCubeGrey: "#999999"
+    readonly property color assetMarkBackground: Qt.rgba(0, 0, 0, 0.55)
+    // A colour 10 % of the way to black.
+    function darkenedTenth(c: color): color { return Qt.rgba(c.r * 0.9, c.g * 0.9, c.b * 0.9, c.a) }
+
     // Block list: header, rows and their selection.
     readonly property int blockHeaderHeight: 38
     readonly property color blockHeaderTitle: Qt.rgba(1, 1, 1, 0.2)

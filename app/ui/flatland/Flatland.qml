@@ -2,6 +2,7 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
 import Vorlane.Common
+import Vorlane.Assets
 import Vorlane.Flatland
 import Vorlane.Settings
 
@@ -35,7 +36,7 @@ Rectangle {
             Layout.fillHeight: true
             currentIndex: flatland.model.selectedIndex
             ScenesTab { model: flatland.model }
-            AssetsTabStandIn {}
+            AssetsTab {}
             SettingsTab {}
             Loader {
                 objectName: "devTabLoader"

@@ -1,0 +1,179 @@
+import QtQuick
+import QtQuick.Controls
+import Vorlane.Common
+import Vorlane.Assets
+
+// One asset of the grid: a plain preview from the feed item until its records are synced, then
+// the version it shows with its badge and marks, and the menu for the version's owner.
+Item {
+    id: card
+    objectName: "assetCard"
+    property var row
+    property int rowIndex
+    property AssetsGridModel gridModel
+    property Flickable scrollView
+    readonly property AssetCardModel model: cardModel
+    readonly property bool versioned: cardModel.form === "versioned"
+
+    AssetCardModel {
+        id: cardModel
+        grid: card.gridModel
+        uid: card.row ? card.row.uid : ""
+        onFailureToast: (message, details, stackTrace) => Toasts.spawnErrorToast(card, message, "Asset Build Failed")
+        onActionFailed: (title, message) => Toasts.showErrorMessageDialog(card, message, title)
+        onDeleteFinished: (dialog, error) => {
+            if (error.length > 0 && dialog && !dialog.closing) Toasts.showErrorMessageDialog(card, error, "Delete Error")
+            if (dialog) Dialogs.closeRoute(dialog)
+        }
+    }
+
+    // Eager loads each time more than half of the card comes into view.
+    property bool halfShown: false
+    function checkShown() {
+        if (!scrollView || !visible) return
+        const top = card.mapToItem(scrollView, 0, 0).y
+        const seen = Math.min(top + height, scrollView.height) - Math.max(top, 0)
+        const now = height > 0 && seen / height > 0.5
+        if (now && !halfShown) cardModel.halfVisible()
+        halfShown = now
+    }
+    Connections {
+        target: card.scrollView
+        function onContentYChanged() { card.checkShown() }
+    }
+    Component.onCompleted: Qt.callLater(checkShown)
+
+    // The preview: inset 4, no button, badge or menu.
+    Column {
+        objectName: "assetPreviewCard"
+        visible: !card.versioned
+        x: 4
+        y: 4
+        width: Math.min(216, card.width) - 8
+        spacing: 6.5
+        AssetThumbnail {
+            width: parent.width
+            height: width
+            url: card.versioned ? "" : cardModel.thumbnailUrl  // one image view per card at a time
+            imageSize: 216
+            backgroundColor: cardModel.hasBackground ? cardModel.backgroundColor : Theme.surface
+            ownBackground: cardModel.hasBackground
+        }
+        PlainText {
+            objectName: "assetName"
+            width: parent.width
+            text: cardModel.name
+            elide: Text.ElideRight
+            maximumLineCount: 1
+            color: Theme.colorOnBackground
+            font.pixelSize: Theme.titleMediumSize
+            font.weight: Font.Medium
+        }
+    }
+
+    // The versioned card: 216 wide, centred in its cell.
+    Rectangle {
+        id: button
+        objectName: "assetVersionedCard"
+        visible: card.versioned
+        width: 216
+        height: content.height + 24
+        anchors.horizontalCenter: parent.horizontalCenter
+        radius: 8
+        color: hover.hovered ? Theme.assetCardHover : "transparent"
+        HoverHandler { id: hover }
+        TapHandler {
+            acceptedButtons: Qt.RightButton
+            enabled: cardModel.menuAllowed
+            // Built when opened, from the version shown then.
+            onTapped: (point) => {
+                menu.entries = cardModel.menu
+                menu.popup(button, point.position)
+            }
+        }
+        Column {
+            id: content
+            x: 12
+            y: 12
+            width: parent.width - 24
+            spacing: 6.5
+            Item {
+                width: parent.width
+                height: width
+                AssetThumbnail {
+                    anchors.fill: parent
+                    url: card.versioned ? cardModel.thumbnailUrl : ""
+                    imageSize: Math.floor(Screen.devicePixelRatio * 216)
+                    backgroundColor: cardModel.hasBackground ? cardModel.backgroundColor : Theme.surface
+                    ownBackground: cardModel.hasBackground
+                }
+                AssetAnnotations { anchors.fill: parent; model: cardModel }
+            }
+            PlainText {
+                objectName: "assetName"
+                width: parent.width
+                text: cardModel.name
+                elide: Text.ElideRight
+                maximumLineCount: 1
+                color: Theme.colorOnBackground
+                font.pixelSize: Theme.titleMediumSize
+                font.weight: Font.Medium
+            }
+        }
+        AssetCardMenu {
+            id: menu
+            onChosen: (title) => card.act(title)
+        }
+    }
+
+    function act(title) {
+        switch (title) {
+        case "Details":
+            Dialogs.open(card, detailsDialog, {})
+            break
+        case "Source file":
+        case "Update Source file": {
+            cardModel.beginSourceUpdate()
+            const page = Dialogs.open(card, sourcePage, {})
+            if (page) page.finished.connect(() => cardModel.endSourceUpdate())
+            break
+        }
+        case "Thumbnail": {
+            const page = Dialogs.open(card, thumbnailPage, {})
+            if (page) page.finished.connect(() => card.gridModel.refreshAfter(2000))
+            break
+        }
+        case "Reprocess": cardModel.reprocess(); break
+        case "Cancel": cardModel.cancelBuild(); break
+        case "Generate Studio Preview": cardModel.generateSplat(); break
+        case "Retry Studio Preview": cardModel.retryStudioPreview(); break
+        case "Regenerate Studio Preview": {
+            const dialog = Dialogs.open(card, regenerateDialog, {
+                title: "Regenerate Studio Preview",
+                message: ViewKit.withName("Are you sure you want to regenerate studio view for <b>%1</b> ?", cardModel.composableName()),
+                confirmAction: (rerender) => cardModel.regenerateSplat(rerender)
+            })
+            if (dialog) dialog.finished.connect(() => card.gridModel.refreshAfter(2000))
+            break
+        }
+        case "Copy UID":
+            Dialogs.showCopyUidDialog(card, cardModel.copyUidText(), "Asset")
+            break
+        case "Open Full Error": {
+            const e = cardModel.fullError()
+            Dialogs.showFullErrorDialog(card, e.message, e.details, e.stackTrace, e.title)
+            break
+        }
+        case "Delete":
+            Dialogs.showConfirmationDialog(card, "Delete Asset",
+                ViewKit.withName("Are you sure you want to delete <b>%1</b> ?", cardModel.composableName()),
+                (dialog) => cardModel.deleteAsset(dialog))
+            break
+        }
+    }
+
+    Component { id: detailsDialog; AssetDetailUpdateDialog {} }
+    Component { id: sourcePage; SourceFileUpdatePageStandIn {} }
+    Component { id: thumbnailPage; ThumbnailUpdatePageStandIn {} }
+    Component { id: regenerateDialog; RegenerateSplatDialog {} }
+}

@@ -1,0 +1,56 @@
+import QtQuick
+import Vorlane.Common
+import Vorlane.Assets
+
+// An asset's square picture: its thumbnail over its background colour (darkened toward the top),
+// or a grey cube on the plain colour when it has no thumbnail.
+Rectangle {
+    id: thumb
+    objectName: "assetThumbnail"
+    property string url
+    property int imageSize: 216
+    property color backgroundColor: Theme.surface
+    property bool ownBackground: false
+    readonly property bool hasUrl: url.length > 0
+
+    radius: 8
+    clip: true
+    color: backgroundColor
+    gradient: hasUrl ? shade : null
+    Gradient {
+        id: shade
+        GradientStop { position: 0; color: Theme.darkenedTenth(thumb.backgroundColor) }
+        GradientStop { position: 0.8; color: thumb.backgroundColor }
+        GradientStop { position: 1; color: thumb.backgroundColor }
+    }
+    TintedIcon {
+        objectName: "assetCube"
+        visible: !thumb.hasUrl
+        anchors.centerIn: parent
+        size: 40
+        color: Theme.assetCubeGrey
+        path: "M12 2 3 6.5v11L12 22l9-4.5v-11L12 2zm0 2.2 6.6 3.3L12 10.8 5.4 7.5 12 4.2zM5 9.1l6 3v7.7l-6-3V9.1zm8 10.7v-7.7l6-3v7.7l-6 3z"
+    }
+    Loader {
+        anchors.fill: parent
+        active: thumb.hasUrl
+        sourceComponent: VorlaneNetworkImage {
+            objectName: "assetThumbnailImage"
+            imageUrl: thumb.url
+            decodeWidth: Math.floor(thumb.imageSize)
+            decodeHeight: Math.floor(thumb.imageSize)
+            cacheKeySuffix: "asset_card"
+            skipFadeWhenCached: true
+            expand: true
+            radius: 8
+        }
+    }
+    Rectangle {
+        objectName: "assetThumbnailFrame"
+        anchors.fill: parent
+        radius: 8
+        color: "transparent"
+        border.width: 1
+        border.color: thumb.ownBackground ? Theme.dividerGlass30 : Theme.dividerGlass10
+    }
+}

@@ -1,0 +1,339 @@
+#include "app/ui/assets/asset_card_model.h"
+
+#include <QScreen>
+
+#include <exception>
+#include <type_traits>
+#include <utility>
+
+#include "app/data_models/composables/background_colour.h"
+#include "app/state/asset_upload/asset_upload_controller.h"
+#include "app/state/composable/composable_state_controller.h"
+#include "app/state/composable/composable_version_state_controller.h"
+#include "app/state/platform/clock_providers.h"
+#include "app/utils/async.h"
+#include "app/utils/logging.h"
+
+namespace vorlane {
+
+namespace {
+
+Logger& assetCardLog() { return Logger::get("asset_card"); }
+
+LoadBehaviour streamLoad(DataSource source, std::optional<Instant> peekTime) {
+  LoadBehaviourWebsockets b;
+  b.feedDataSource = source;
+  b.peekUpdatedAt = peekTime;
+  return LoadBehaviour::websockets(b);
+}
+
+LoadBehaviour eagerLoad(DataSource source, std::optional<Instant> peekTime) {
+  LoadBehaviourNetworkFirstWebsocketEager b;
+  b.feedDataSource = source;
+  b.peekUpdatedAt = peekTime;
+  b.minTimeSinceLoad = std::chrono::seconds(60);
+  b.maxCacheAge = std::chrono::seconds(120);
+  return LoadBehaviour::networkFirstWebsocketEager(b);
+}
+
+QVariantList menuVariant(const std::vector<asset_card::MenuItem>& items) {
+  QVariantList out;
+  for (const auto& item : items) {
+    QVariantMap m;
+    m["kind"] = item.kind == asset_card::MenuItem::Kind::action      ? QStringLiteral("action")
+                : item.kind == asset_card::MenuItem::Kind::separator ? QStringLiteral("separator")
+                                                                     : QStringLiteral("submenu");
+    m["title"] = QString::fromStdString(item.title);
+    m["destructive"] = item.destructive;
+    m["items"] = menuVariant(item.items);
+    out.push_back(m);
+  }
+  return out;
+}
+
+QString statusName(const ComposableVersionStatus& status) {
+  return QString::fromUtf8(status.map([](const auto& s) { return std::remove_cvref_t<decltype(s)>::kName; }).data());
+}
+
+}  // namespace
+
+AssetCardModel::AssetCardModel(QObject* parent) : ContainerViewModel(parent) {}
+AssetCardModel::~AssetCardModel() = default;
+
+void AssetCardModel::attach(state::Container&) { start(); }
+
+void AssetCardModel::setGrid(AssetsGridModel* grid) {
+  if (grid_ == grid) return;
+  grid_ = grid;
+  emit inputChanged();
+  start();
+}
+
+void AssetCardModel::setUid(const QString& uid) {
+  if (uid_ == uid) return;
+  uid_ = uid;
+  emit inputChanged();
+  start();
+}
+
+void AssetCardModel::start() {
+  if (!container_ || !grid_ || uid_.isEmpty()) return;
+  const AssetFeedRow* row = grid_->rowOf(uid_.toStdString());
+  if (!row) return;
+  const bool samePeek = row_ && row_->result == row->result && row_->dataSource == row->dataSource;
+  row_ = *row;
+  if (!samePeek) {
+    const std::int64_t id = row_->result.id;
+    composableSub_ = container_->listen(composableStateControllerProvider(id),
+                                        [this](const ComposableState&, const ComposableState& next) {
+                                          composable_ = next;
+                                          if (grid_) grid_->composableChanged(next);
+                                          observeVersions();
+                                          recompute();
+                                        });
+    composable_ = container_->read(composableStateControllerProvider(id));
+    launch(loadComposableSoon(this, container_->read(delayProvider), id, streamLoad(row_->dataSource, row_->result.updatedAt)),
+           "asset card load");
+  }
+  observeVersions();
+  recompute();
+  if (halfVisiblePending_) {
+    halfVisiblePending_ = false;
+    halfVisible();
+  }
+}
+
+void AssetCardModel::observeVersions() {
+  const Composable* c = composable_.dataOrNull();
+  if (!c || !container_) return;
+  ids_ = asset_card::versionIdsOf(*c);
+  const std::int64_t latest = ids_.latest.value_or(0), current = ids_.current.value_or(0);
+  if (watchedLatest_ != latest) {
+    watchedLatest_ = latest;
+    latestSub_ = container_->listen(composableVersionStateControllerProvider(latest),
+                                    [this](const ComposableVersionState& previous, const ComposableVersionState& next) {
+                                      latest_ = next;
+                                      const auto* synced = next.syncedOrNull();
+                                      std::shared_ptr<Clock> clock = container_->read(clockProvider);
+                                      if (synced && asset_card::raisesFailureToast(previous, next, clock->now())) {
+                                        const auto* failed = synced->data.status.as<FailedComposableVersionStatus>();
+                                        emit failureToast(
+                                            QString::fromStdString(failed->message.value_or(asset_card::kUnknownError)),
+                                            QString::fromStdString(asset_card::failureDetails(row_ ? row_->result.uid : "", synced->data)),
+                                            QString::fromStdString(failed->stackTrace.value_or("")));
+                                      }
+                                      recompute();
+                                    });
+    latest_ = container_->read(composableVersionStateControllerProvider(latest));
+    if (ids_.latest) loadVersionSoon(latest);
+  }
+  if (watchedCurrent_ != current) {
+    watchedCurrent_ = current;
+    currentSub_ = container_->listen(composableVersionStateControllerProvider(current),
+                                     [this](const ComposableVersionState&, const ComposableVersionState& next) {
+                                       current_ = next;
+                                       recompute();
+                                     });
+    current_ = container_->read(composableVersionStateControllerProvider(current));
+    if (ids_.current && ids_.current != ids_.latest) loadVersionSoon(current);
+  }
+}
+
+std::optional<Instant> AssetCardModel::versionPeekTime(std::int64_t id) const {
+  if (!row_) return std::nullopt;
+  for (const auto& p : row_->result.versionPeeks()) {
+    if (p.id == id) return p.updatedAt;
+  }
+  return std::nullopt;
+}
+
+void AssetCardModel::loadVersionSoon(std::int64_t id) {
+  launch(loadVersionLater(this, container_->read(delayProvider), id, streamLoad(row_->dataSource, versionPeekTime(id))),
+         "asset card version load");
+}
+
+QCoro::Task<> AssetCardModel::loadComposableSoon(QPointer<AssetCardModel> self, std::shared_ptr<Delay> delay,
+                                                 std::int64_t id, LoadBehaviour behaviour) {
+  co_await delay->wait(Duration::zero());
+  if (!self || !self->container_ || !self->row_ || self->row_->result.id != id) co_return;
+  self->container_->notifier(composableStateControllerProvider(id)).load(behaviour);
+}
+
+QCoro::Task<> AssetCardModel::loadVersionLater(QPointer<AssetCardModel> self, std::shared_ptr<Delay> delay,
+                                               std::int64_t id, LoadBehaviour behaviour) {
+  co_await delay->wait(Duration::zero());
+  if (!self || !self->container_ || (self->watchedLatest_ != id && self->watchedCurrent_ != id)) co_return;
+  self->container_->notifier(composableVersionStateControllerProvider(id)).load(behaviour);
+}
+
+void AssetCardModel::halfVisible() {
+  if (!container_ || !row_) {
+    halfVisiblePending_ = true;  // seen before its row was known
+    return;
+  }
+  container_->notifier(composableStateControllerProvider(row_->result.id))
+      .load(eagerLoad(row_->dataSource, row_->result.updatedAt));
+  if (shownId_) {
+    container_->notifier(composableVersionStateControllerProvider(*shownId_))
+        .load(eagerLoad(row_->dataSource, versionPeekTime(*shownId_)));
+  }
+}
+
+const ComposableVersion* AssetCardModel::shownVersion() const {
+  if (!shownId_) return nullptr;
+  return (*shownId_ == ids_.latest ? latest_ : current_).data();
+}
+
+void AssetCardModel::recompute() {
+  if (!row_) return;
+  const ComposablePeek& peek = row_->result;
+  const Composable* c = composable_.dataOrNull();
+  shownId_ = c ? asset_card::shownVersionId(ids_, latest_, current_) : std::nullopt;
+  const ComposableVersion* v = shownVersion();
+  versioned_ = c && v;
+  name_ = QString::fromStdString(c ? c->name : peek.name);
+  menu_.clear();
+  menuAllowed_ = false;
+  badge_ = QStringLiteral("none");
+  progress_ = 0;
+  licenseIcon_.clear();
+  hasAnimations_ = hasAudio_ = false;
+  shownStatus_.clear();
+  if (versioned_) {
+    const std::optional<std::string> url = v->composableType.thumbnailDownloadUrl();
+    thumbnailUrl_ = url ? QString::fromStdString(*url) : QString();
+    const std::optional<QColor> colour = v->composableType.backgroundColor();
+    hasBackground_ = colour.has_value();
+    background_ = colour.value_or(QColor());
+    const std::optional<SemVer>& target = grid_ ? grid_->targetBuilderVersion() : std::optional<SemVer>();
+    const asset_card::Badge b = asset_card::badgeOf(v->status, target, v->builderVersion);
+    badge_ = QString::fromUtf8(asset_card::badgeName(b.kind).data());
+    progress_ = b.progress;
+    licenseIcon_ = QString::fromUtf8(asset_card::licenseIconOf(c->status).data());
+    hasAnimations_ = v->composableType.hasAnimations();
+    hasAudio_ = v->composableType.hasAudio();
+    shownStatus_ = statusName(v->status);
+    menuAllowed_ = grid_ && !grid_->userUid().isEmpty() && QString::fromStdString(v->owner.uid) == grid_->userUid();
+    if (menuAllowed_) {
+      if (auto items = asset_card::menuOf(*v, grid_->superCreator(), target)) {
+        assetCardLog().info("targetBuilderVersion: " + (target ? target->toString() : std::string("null")) +
+                            ", composableVersion.builderVersion: " + v->builderVersion);
+        menu_ = menuVariant(*items);
+      } else {
+        menuAllowed_ = false;
+      }
+    }
+  } else {
+    thumbnailUrl_ = peek.thumbnailDownloadUrl ? QString::fromStdString(*peek.thumbnailDownloadUrl) : QString();
+    const std::optional<QColor> colour = backgroundColourFromHex(peek.backgroundHex);
+    hasBackground_ = colour.has_value();
+    background_ = colour.value_or(QColor());
+  }
+  emit changed();
+}
+
+void AssetCardModel::reprocess() { run(Command::reprocess); }
+void AssetCardModel::cancelBuild() { run(Command::cancel); }
+void AssetCardModel::generateSplat() { run(Command::generate); }
+void AssetCardModel::regenerateSplat(bool rerender) { run(Command::regenerate, rerender); }
+void AssetCardModel::retryStudioPreview() { run(Command::retryPreview); }
+
+void AssetCardModel::run(Command command, bool rerender) {
+  const ComposableVersion* v = shownVersion();
+  const Composable* c = composable_.dataOrNull();
+  if (!v || !c || !container_) return;
+  if (command == Command::reprocess) assetCardLog().info("Reprocessing composable");
+  if (command == Command::cancel) assetCardLog().info("Cancel composable");
+  launch(runCommand(this, container_, *shownId_, *v, c->uid, command, rerender), "asset card action");
+}
+
+QCoro::Task<> AssetCardModel::runCommand(QPointer<AssetCardModel> self, state::Container* container, std::int64_t versionId,
+                                         ComposableVersion version, std::string composableUid, Command command,
+                                         bool rerender) {
+  // The card keeps the version holder while it shows it; the command runs on that holder.
+  auto& holder = container->notifier(composableVersionStateControllerProvider(versionId));
+  QString title;
+  bool refresh = false;
+  try {
+    switch (command) {
+      case Command::reprocess: {
+        title = QStringLiteral("Reprocess Error");
+        QCoro::Task<ComposableVersion> t = holder.retryComposableVersion(std::move(version));
+        co_await std::move(t);
+        break;
+      }
+      case Command::cancel: {
+        title = QStringLiteral("Cancel Error");
+        QCoro::Task<ComposableVersion> t = holder.cancelComposableVersion(std::move(version));
+        co_await std::move(t);
+        break;
+      }
+      case Command::generate:
+      case Command::regenerate:
+      case Command::retryPreview: {
+        title = QStringLiteral("Studio Preview Error");
+        const bool generate = command == Command::generate || (command == Command::retryPreview && !version.splat);
+        if (generate) {
+          QCoro::Task<Splat> t = holder.generateSplat(composableUid);
+          co_await std::move(t);
+        } else {
+          QCoro::Task<Splat> t = holder.regenerateSplat(composableUid, command == Command::regenerate && rerender);
+          co_await std::move(t);
+        }
+        refresh = command != Command::regenerate;  // the regenerate dialog refreshes on its close
+        break;
+      }
+    }
+  } catch (const std::exception& e) {
+    assetCardLog().severe(title.toStdString() + ": " + e.what());
+    if (self) emit self->actionFailed(title, QString::fromUtf8(e.what()));
+    co_return;
+  }
+  if (refresh && self && self->grid_) self->grid_->refreshAfter(2000);
+}
+
+void AssetCardModel::deleteAsset(QObject* dialog) {
+  if (!container_ || !row_) return;
+  launch(runDelete(this, container_, row_->result.id, dialog), "asset delete");
+}
+
+QCoro::Task<> AssetCardModel::runDelete(QPointer<AssetCardModel> self, state::Container* container,
+                                        std::int64_t composableId, QPointer<QObject> dialog) {
+  QString error;
+  try {
+    QCoro::Task<> t = container->notifier(composableStateControllerProvider(composableId)).deleteComposable();
+    co_await std::move(t);
+  } catch (const std::exception& e) {
+    error = QString::fromUtf8(e.what());
+  }
+  if (self) emit self->deleteFinished(dialog, error);
+}
+
+void AssetCardModel::beginSourceUpdate() {
+  if (container_) container_->notifier(assetUploadProvider).initiateForSrcUpdate();
+}
+
+void AssetCardModel::endSourceUpdate() {
+  if (container_) container_->notifier(assetUploadProvider).resetAssetUpload();
+}
+
+QVariantMap AssetCardModel::fullError() const {
+  QVariantMap out;
+  const ComposableVersion* v = shownVersion();
+  const auto* failed = v ? v->status.as<FailedComposableVersionStatus>() : nullptr;
+  if (!failed || !row_) return out;
+  out["message"] = QString::fromStdString(failed->message.value_or(asset_card::kUnknownError));
+  out["details"] = QString::fromStdString(asset_card::failureDetails(row_->result.uid, *v));
+  out["stackTrace"] = QString::fromStdString(failed->stackTrace.value_or(""));
+  out["title"] = QString::fromStdString(asset_card::fullErrorTitle(failed->error));
+  return out;
+}
+
+QString AssetCardModel::copyUidText() const { return row_ ? QString::fromStdString("c-" + row_->result.uid) : QString(); }
+
+QString AssetCardModel::composableName() const {
+  const Composable* c = composable_.dataOrNull();
+  return c ? QString::fromStdString(c->name) : name_;
+}
+
+}  // namespace vorlane

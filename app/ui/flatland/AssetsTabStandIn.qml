@@ -1,8 +1,0 @@
-import QtQuick
-import Vorlane.Common
-
-// Holds the place of a page of the main window until the page is built.
-Rectangle {
-    objectName: "assetsTab"
-    color: Theme.background
-}

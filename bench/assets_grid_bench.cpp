@@ -1,0 +1,133 @@
+// The asset grid with 1,000 assets, each with its own thumbnail from the fake cloud, offscreen at
+// 1300 x 800, scrolled from top to bottom: the 95th percentile of frame times while scrolling, and
+// the peak resident memory against a bare Qt Quick window measured first in the same run.
+#include <benchmark/benchmark.h>
+
+#include <QBuffer>
+#include <QElapsedTimer>
+#include <QGuiApplication>
+#include <QImage>
+#include <QQmlComponent>
+#include <QQmlEngine>
+#include <QQuickItem>
+#include <QQuickView>
+
+#include <algorithm>
+#include <cstdio>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "app/main.h"
+#include "app/state/engine_container.h"
+#include "app/state/me/me_controller.h"
+#include "app/ui/common/qml_module_types.h"
+#include "tests/support/account_fixture.h"
+#include "tests/support/service_config_fixture.h"
+#include "tests/support/window_items.h"
+
+using namespace vorlane;
+
+namespace {
+
+// The fake cloud's GraphQL endpoint in place of the service's.
+inline std::vector<state::Override> graphqlAtFake(fakes::AccountFixture& f) {
+  return {state::overrideWithValue(serviceConfigProvider, fakes::servicesWithGraphqlAt(f.cloud->baseUrl()))};
+}
+
+// Peak resident set of this process so far, in KiB.
+long assetsBenchPeakRssKib() {
+  std::ifstream status("/proc/self/status");
+  std::string line;
+  while (std::getline(status, line)) {
+    if (line.rfind("VmHWM:", 0) == 0) return std::stol(line.substr(6));
+  }
+  return 0;
+}
+
+// Renders frames until one is swapped (or a second has passed); its time in ms.
+double assetsBenchFrame(QQuickView& view) {
+  bool swapped = false;
+  const auto c = QObject::connect(&view, &QQuickWindow::frameSwapped, [&] { swapped = true; });
+  QElapsedTimer t;
+  t.start();
+  view.update();
+  while (!swapped && t.elapsed() < 1000) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+  QObject::disconnect(c);
+  return static_cast<double>(t.nsecsElapsed()) / 1e6;
+}
+
+long assetsBenchBareWindowPeak() {
+  QQuickView bare;
+  bare.setResizeMode(QQuickView::SizeRootObjectToView);
+  QQmlComponent root(bare.engine());
+  root.setData("import QtQuick\nRectangle { width: 1300; height: 800 }", QUrl());
+  bare.setContent(QUrl(), &root, root.create());
+  bare.resize(1300, 800);
+  bare.show();
+  for (int i = 0; i < 30; ++i) assetsBenchFrame(bare);
+  return assetsBenchPeakRssKib();
+}
+
+void BM_AssetsGridScroll(benchmark::State& state) {
+  const long barePeak = assetsBenchBareWindowPeak();
+  double p95 = 0;
+  long gridPeak = 0;
+  for (auto _ : state) {
+    fakes::AccountFixture f;
+    std::unique_ptr<state::Container> c = f.makeContainer(graphqlAtFake(f));
+    f.signIn(fakes::kAdaFirebaseUid);
+    c->notifier(meProvider).login();
+    f.pumpUntil([&] { return c->read(meProvider).authenticatedOrNull() != nullptr; });
+    Json urls = Json::array();
+    for (int i = 0; i < 1000; ++i) {
+      QImage image(256, 256, QImage::Format_RGB32);
+      image.fill(QColor::fromHsv(i % 360, 180, 60 + i % 160));
+      QByteArray bytes;
+      QBuffer buffer(&bytes);
+      buffer.open(QIODevice::WriteOnly);
+      image.save(&buffer, "PNG");
+      const QString key = QStringLiteral("thumbs/%1.png").arg(i);
+      f.cloud->storeFile(key, bytes, key);
+      urls.push_back(f.cloud->signedDownloadUrl(key).toStdString());
+    }
+    f.cloud->control("assets/seed", {{"count", 1000}, {"replace", true}, {"thumbnail_urls", urls}});
+
+    QQuickView view;
+    EngineContainer::attach(*view.engine(), *c);
+    prepareEngine(*view.engine());
+    view.setResizeMode(QQuickView::SizeRootObjectToView);
+    view.resize(1300, 800);
+    setViewRoot(view, "Vorlane.Assets", "AssetsTab");
+    view.show();
+    f.pumpUntil([&] { return fakes::findAllInWindow(&view, "assetCard").size() >= 10; }, 4000);
+    QQuickItem* grid = fakes::findInWindow(&view, "feedGrid");
+    std::vector<double> frames;
+    // About a row a frame for 1,000 assets in rows of five.
+    for (int step = 0; grid && step < 400; ++step) {
+      grid->setProperty("contentY", grid->property("contentY").toDouble() + 137);
+      frames.push_back(assetsBenchFrame(view));
+      f.time->advance(std::chrono::milliseconds(16));
+    }
+    std::sort(frames.begin(), frames.end());
+    p95 = frames.empty() ? 0 : frames[static_cast<std::size_t>(frames.size() * 0.95)];
+    gridPeak = assetsBenchPeakRssKib();
+    state.counters["cards_built"] = static_cast<double>(fakes::findAllInWindow(&view, "assetCard", false).size());
+  }
+  state.counters["frame_p95_ms"] = p95;
+  state.counters["rss_ratio"] = barePeak > 0 ? static_cast<double>(gridPeak) / static_cast<double>(barePeak) : 0;
+  state.counters["bare_peak_mib"] = static_cast<double>(barePeak) / 1024;
+  state.counters["grid_peak_mib"] = static_cast<double>(gridPeak) / 1024;
+}
+BENCHMARK(BM_AssetsGridScroll)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  qputenv("QT_QPA_PLATFORM", "offscreen");
+  QGuiApplication app(argc, argv);
+  benchmark::Initialize(&argc, argv);
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}
