@@ -10,6 +10,7 @@ Rectangle {
     id: page
     objectName: "newAssetPage"
     signal finished(string result)
+    readonly property NewAssetPageModel pageModel: model
     color: Theme.background
 
     NewAssetPageModel {

@@ -9,6 +9,7 @@ Item {
     objectName: "thumbnailUpdatePage"
     property alias versionId: model.versionId
     signal closeRequested()
+    readonly property ThumbnailUpdatePageModel pageModel: model
     implicitWidth: 432
     implicitHeight: 504
 

@@ -12,6 +12,7 @@ Item {
     property alias composableId: model.composableId
     property alias versionId: model.versionId
     signal closeRequested()
+    readonly property SourceUpdatePageModel pageModel: model
     implicitWidth: 362
     implicitHeight: 398
 

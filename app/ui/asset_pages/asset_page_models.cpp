@@ -56,6 +56,15 @@ const ComposableVersion* assetPageVersion(state::Container& c, std::int64_t vers
   return c.read(composableVersionStateControllerProvider(versionId)).data();
 }
 
+// The page holds the version it updates, loading it when no one has yet.
+state::Subscription holdAssetPageVersion(state::Container& c, std::int64_t versionId) {
+  state::Subscription sub = c.listen(composableVersionStateControllerProvider(versionId), [](const auto&, const auto&) {});
+  if (!assetPageVersion(c, versionId)) {
+    c.notifier(composableVersionStateControllerProvider(versionId)).load(LoadBehaviour::cacheFirstNetworkFallback());
+  }
+  return sub;
+}
+
 }  // namespace
 
 QString assetPageKindOf(const QString& path) {
@@ -310,6 +319,13 @@ void NewAssetPageModel::cancel() {
 ThumbnailUpdatePageModel::ThumbnailUpdatePageModel(QObject* parent) : ContainerViewModel(parent) {}
 ThumbnailUpdatePageModel::~ThumbnailUpdatePageModel() = default;
 
+void ThumbnailUpdatePageModel::setVersionId(qint64 id) {
+  if (id == versionId_) return;
+  versionId_ = id;
+  if (container_ && id > 0) versionSub_ = holdAssetPageVersion(*container_, id);
+  emit changed();
+}
+
 void ThumbnailUpdatePageModel::attach(state::Container& c) {
   // Holding the subscription keeps the holder; it, and its upload, go with the page.
   sub_ = c.listen(
@@ -455,6 +471,13 @@ SourceUpdatePageModel::~SourceUpdatePageModel() {
   if (container_ && !container_->read(assetUploadProvider).is<asset_upload_state::Uninitialized>()) {
     container_->notifier(assetUploadProvider).resetAssetUpload();
   }
+}
+
+void SourceUpdatePageModel::setVersionId(qint64 id) {
+  if (id == versionId_) return;
+  versionId_ = id;
+  if (container_ && id > 0) versionSub_ = holdAssetPageVersion(*container_, id);
+  emit changed();
 }
 
 void SourceUpdatePageModel::attach(state::Container& c) {

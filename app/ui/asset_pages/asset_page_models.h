@@ -92,7 +92,7 @@ class NewAssetPageModel : public ContainerViewModel {
 class ThumbnailUpdatePageModel : public ContainerViewModel {
   Q_OBJECT
   QML_ELEMENT
-  Q_PROPERTY(qint64 versionId MEMBER versionId_ NOTIFY changed)
+  Q_PROPERTY(qint64 versionId READ versionId WRITE setVersionId NOTIFY changed)
   // The state's name: "waiting", "fileLoaded", "uploading", "updating", "updated", "updateFailed".
   Q_PROPERTY(QString stateName READ stateName NOTIFY changed)
   Q_PROPERTY(QString statusText READ statusText NOTIFY changed)
@@ -106,6 +106,8 @@ class ThumbnailUpdatePageModel : public ContainerViewModel {
   explicit ThumbnailUpdatePageModel(QObject* parent = nullptr);
   ~ThumbnailUpdatePageModel() override;
 
+  qint64 versionId() const { return versionId_; }
+  void setVersionId(qint64 id);
   QString stateName() const;
   QString statusText() const;
   bool statusIsError() const;
@@ -130,6 +132,7 @@ class ThumbnailUpdatePageModel : public ContainerViewModel {
   static QCoro::Task<> runUpdate(QPointer<ThumbnailUpdatePageModel> self, std::int64_t versionId);
 
   qint64 versionId_ = 0;
+  state::Subscription versionSub_;
   state::Subscription sub_;
   QString reacted_;
 };
@@ -138,7 +141,7 @@ class SourceUpdatePageModel : public ContainerViewModel {
   Q_OBJECT
   QML_ELEMENT
   Q_PROPERTY(qint64 composableId MEMBER composableId_ NOTIFY changed)
-  Q_PROPERTY(qint64 versionId MEMBER versionId_ NOTIFY changed)
+  Q_PROPERTY(qint64 versionId READ versionId WRITE setVersionId NOTIFY changed)
   // "uninitialized", "waitingForSrcFile", "srcFileLoaded", "uploading", "srcUploadComplete",
   // "updating", "updated" or "updateFailed".
   Q_PROPERTY(QString stateName READ stateName NOTIFY changed)
@@ -153,6 +156,8 @@ class SourceUpdatePageModel : public ContainerViewModel {
   explicit SourceUpdatePageModel(QObject* parent = nullptr);
   ~SourceUpdatePageModel() override;
 
+  qint64 versionId() const { return versionId_; }
+  void setVersionId(qint64 id);
   QString stateName() const;
   bool hasError() const;
   QString statusText() const;
@@ -178,6 +183,7 @@ class SourceUpdatePageModel : public ContainerViewModel {
 
   qint64 composableId_ = 0;
   qint64 versionId_ = 0;
+  state::Subscription versionSub_;
   state::Subscription sub_;
   std::uint64_t reactedTo_ = 0;
   std::uint64_t publications_ = 0;
