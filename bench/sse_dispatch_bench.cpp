@@ -1,9 +1,10 @@
 // The account's event stream under a burst: 10,000 mixed record updates as wire bytes, cut into
-// blocks, read as envelopes and handed to the recording receivers, against a bare JSON parse of
-// the same data texts in the same run. Prints both rates and their ratio.
+// blocks, read as envelopes and handed to the record holders, against a bare JSON parse of the
+// same data texts in the same run. Prints both rates and their ratio.
 
 #include <QCoreApplication>
 #include <QFile>
+#include <QTemporaryDir>
 
 #include <algorithm>
 #include <chrono>
@@ -13,9 +14,16 @@
 #include <vector>
 
 #include "app/platform/sse_parser.h"
+#include "app/platform/preferences_store.h"
+#include "app/state/directories/directory_providers.h"
 #include "app/state/me/me_controller.h"
-#include "app/state/placeholders/record_update_receivers.h"
+#include "app/state/composable/composable_state_controller.h"
+#include "app/state/composable/composable_version_state_controller.h"
+#include "app/state/processing_takes/processing_jobs_controller.h"
+#include "app/state/render/render_state_controller.h"
+#include "app/state/take/take_state_controller.h"
 #include "app/state/platform/clock_providers.h"
+#include "app/state/platform/preferences_store_provider.h"
 #include "app/state/platform/service_config_provider.h"
 #include "app/state/platform/sse_client_provider.h"
 #include "app/state/sse/sse_state_controller.h"
@@ -59,11 +67,22 @@ fake_cloud::CloudState seededState() {
   const QString dir = fake_cloud::FakeCloud::defaultDataDir();
   QString error;
   if (!s.loadSeed(dir, &error)) std::fprintf(stderr, "seed: %s\n", error.toStdString().c_str());
-  for (auto [list, name] : {std::pair{&s.composables, "composables.json"}, std::pair{&s.composableVersions, "composable_versions.json"}}) {
+  for (auto [list, name] : {std::pair{&s.composables, "composables.json"}, std::pair{&s.composableVersions, "composable_versions.json"},
+                            std::pair{&s.takes, "takes.json"}, std::pair{&s.renders, "renders.json"}}) {
     QFile file(dir + "/" + name);
     if (file.open(QIODevice::ReadOnly)) *list = Json::parse(file.readAll().toStdString()).get<std::vector<Json>>();
   }
   return s;
+}
+
+// What the holders were handed: the tasks queued on each record kind's update queue, and the
+// jobs snapshots taken.
+std::uint64_t handedOver(state::Container& c) {
+  std::uint64_t n = c.notifier(processingTakeStateProvider).snapshotsTaken();
+  for (const auto* work : {&composableWorkProvider, &composableVersionWorkProvider, &takeWorkProvider, &renderWorkProvider}) {
+    n += c.read(*work)->update.added();
+  }
+  return n;
 }
 
 double perSecond(int events, std::chrono::steady_clock::duration took) {
@@ -75,7 +94,7 @@ double perSecond(int events, std::chrono::steady_clock::duration took) {
 int main(int argc, char** argv) {
   QCoreApplication app(argc, argv);
   const fake_cloud::CloudState seed = seededState();
-  // The kinds that go to the recording receivers, in turn.
+  // The kinds that go to the record holders, in turn.
   const std::vector<std::string> kinds{"composable-full-update", "composable-delta-update", "composable-version-full-update",
                                        "composable-version-delta-update", "take-full-update", "take-delta-update",
                                        "render-full-update", "render-delta-update", "jobs-full-update"};
@@ -94,7 +113,13 @@ int main(int argc, char** argv) {
   auto time = std::make_shared<ManualTime>();
   ServiceConfig config = ServiceConfig::fromEnvironment();
   config.sseUrl = QUrl(QStringLiteral("https://events.invalid"));
+  // The holders cache what they are handed: in a folder of the run's own.
+  QTemporaryDir folder;
+  const LayoutRoots roots{folder.filePath("support"), folder.filePath("caches"), folder.filePath("documents")};
   state::Container c({state::overrideWithValue(serviceConfigProvider, config),
+                      state::overrideWithValue(onDiskLayoutProvider, std::make_shared<OnDiskLayout>(roots)),
+                      state::overrideWithValue(preferencesProvider, std::shared_ptr<PreferencesStore>(std::make_shared<QtPreferencesStore>(
+                                                                        folder.filePath("prefs.ini")))),
                       state::overrideWithValue(delayProvider, std::shared_ptr<Delay>(time)),
                       state::overrideWithValue(clockProvider, std::shared_ptr<Clock>(time)),
                       state::overrideWithValue(sseClientFactoryProvider,
@@ -125,17 +150,17 @@ int main(int argc, char** argv) {
     raw = std::min(raw, Clock::now() - t0);
     if (members == 0) return 1;
 
-    const std::uint64_t before = c.read(recordedUpdateJournalProvider);
+    const std::uint64_t before = handedOver(c);
     t0 = Clock::now();
     SseParser parser;
     for (const SseBlock& block : parser.feed(wire).blocks) slot->handlers.onBlock(block);
     full = std::min(full, Clock::now() - t0);
-    delivered = c.read(recordedUpdateJournalProvider) - before;
+    delivered = handedOver(c) - before;
     QCoreApplication::processEvents();
   }
   const double rawRate = perSecond(kEvents, raw);
   const double fullRate = perSecond(kEvents, full);
-  std::printf("events: %d, handed to receivers: %llu\n", kEvents, static_cast<unsigned long long>(delivered));
+  std::printf("events: %d, handed to holders: %llu\n", kEvents, static_cast<unsigned long long>(delivered));
   std::printf("raw JSON parse:          %10.0f events/s\n", rawRate);
   std::printf("blocks, envelope, dispatch: %7.0f events/s\n", fullRate);
   std::printf("ratio: %.2fx\n", fullRate / rawRate);

@@ -97,7 +97,7 @@ int main(int argc, char** argv) {
   std::size_t stepKeys = 0;
   // Where an update's time goes, step by step on one take.
   constexpr int kSteps = 1000;
-  std::chrono::steady_clock::duration tRead{}, tParse{}, tMerge{}, tRecord{}, tWrite{}, tDump{}, tDerive{};
+  std::chrono::steady_clock::duration tRead{}, tParse{}, tMerge{}, tRecord{}, tWrite{}, tDump{};
   for (int i = 0; i < kSteps; ++i) {
     const auto t0 = std::chrono::steady_clock::now();
     const auto wrapper = db->takeWrappers().get(7001);
@@ -108,18 +108,17 @@ int main(int argc, char** argv) {
     const auto t3 = std::chrono::steady_clock::now();
     const Take parsed = Take::fromJson(merged);
     const auto t4 = std::chrono::steady_clock::now();
-    TakeStateController::writeToCache(parsed, *db, std::nullopt, Instant());
+    // As a partial update writes it: the merged text, no store time.
+    cached::CachedRecordController<TakeKind>::writeToCache(parsed, *db, std::nullopt, &merged, Instant());
     const auto t5 = std::chrono::steady_clock::now();
-    const std::string text = parsed.toJson().dump();
+    const std::string text = merged.dump();
     const auto t6 = std::chrono::steady_clock::now();
-    // The put reads the text once more for the status kind (skipping all else): at most this.
-    stepKeys += json::parse(text).size();
-    const auto t7 = std::chrono::steady_clock::now();
-    tRead += t1 - t0, tParse += t2 - t1, tMerge += t3 - t2, tRecord += t4 - t3, tWrite += t5 - t4, tDump += t6 - t5, tDerive += t7 - t6;
+    stepKeys += text.size() > 0 ? merged.size() : 0;
+    tRead += t1 - t0, tParse += t2 - t1, tMerge += t3 - t2, tRecord += t4 - t3, tWrite += t5 - t4, tDump += t6 - t5;
   }
   const auto us = [&](std::chrono::steady_clock::duration d) { return std::chrono::duration<double, std::micro>(d).count() / kSteps; };
-  std::printf("per update, us: read %.1f, parse %.1f, merge %.1f, record %.1f, write %.1f (of it: serialize %.1f; a full parse, the bound of the status read: %.1f)\n",
-              us(tRead), us(tParse), us(tMerge), us(tRecord), us(tWrite), us(tDump), us(tDerive));
+  std::printf("per update, us: read %.1f, parse %.1f, merge %.1f, record %.1f, write %.1f (of it: serialize %.1f)\n", us(tRead),
+              us(tParse), us(tMerge), us(tRecord), us(tWrite), us(tDump));
 
   const double updates = takeBenchRate(kUpdates, updatesTook), parses = takeBenchRate(kUpdates * kRounds, parseTook);
   std::printf("takes: %d, record bytes: %zu, published: %d, keys: %zu\n", kTakes, bytes.front().size(), published,

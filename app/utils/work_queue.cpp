@@ -16,6 +16,7 @@ WorkQueue::WorkQueue(std::string name, std::size_t concurrency, Order order, std
 
 void WorkQueue::add(Task task) {
   state_->waiting.push_back(std::move(task));
+  ++state_->added;
   startNext(state_);
 }
 

@@ -5,6 +5,7 @@
 // tasks; a task's failure is reported as uncaught and the queue goes on.
 
 #include <cstddef>
+#include <cstdint>
 #include <deque>
 #include <functional>
 #include <memory>
@@ -31,6 +32,8 @@ class WorkQueue {
 
   std::size_t waiting() const { return state_->waiting.size(); }
   std::size_t running() const { return state_->running; }
+  // Every task ever queued, for counts of work handed over.
+  std::uint64_t added() const { return state_->added; }
 
  private:
   struct State {
@@ -41,6 +44,7 @@ class WorkQueue {
     std::shared_ptr<Delay> delay;
     std::deque<Task> waiting;
     std::size_t running = 0;  // slots busy, pauses included
+    std::uint64_t added = 0;
   };
   static void startNext(const std::shared_ptr<State>& state);
   static QCoro::Task<> runSlot(std::shared_ptr<State> state, Task first);

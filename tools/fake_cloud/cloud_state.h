@@ -68,6 +68,8 @@ struct CloudState {
   std::vector<Json> composables;
   std::vector<Json> composableVersions;
   Json composableFeed = Json::array();
+  // Scenes seeded in numbers for tests (scene_feed_service.h): {account, workspace_id, item}.
+  std::vector<Json> seededScenes;
   // The seeded renders with their signed files (render_seed.h); empty unless asked for.
   std::vector<Json> renders;
   // The seeded takes (take_seed.h): file addresses as "storage:<file>", signed when served.

@@ -44,7 +44,13 @@ HttpResponse ComposableChanges::handle(const HttpRequest& request, const AuthUse
   if (!record) return backendErrorResponse(404, "Composable not found", kCodeChangedComposableNotFound);
   const Json body = request.body.isEmpty() ? Json::object() : Json::parse(request.body.toStdString(), nullptr, false);
   if (!body.is_object()) return HttpResponse::json(422, Json{{"detail", "body must be a JSON object"}});
-  if (action == QLatin1String("delete")) return HttpResponse::json(200, *record);
+  if (action == QLatin1String("delete")) {
+    // Gone from the feeds at once; its holders hear of it on the event stream.
+    (*record)["status"] = Json{{"status_type", "DeletedComposableStatus"}};
+    (*record)["updated_at"] = core_.isoNow();
+    if (push_) push_("composable-full-update", Json{{"correlation_id", ""}, {"composable", *record}});
+    return HttpResponse::json(200, *record);
+  }
   if (action == QLatin1String("update")) {
     if (!body.contains("name") || !body["name"].is_string()) {
       return HttpResponse::json(422, Json{{"detail", "name is required"}});

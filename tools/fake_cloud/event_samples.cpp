@@ -76,20 +76,13 @@ Json sampleEventPayload(const CloudState& state, const std::string& type) {
             {"composable_version_id", version.value("id", Json(0))},
             {"result_diff", {{"updated_at", "2024-06-02T00:00:00.000Z"}}}};
   }
-  if (type == "take-full-update") {
-    Json take = sampleTakePeek();
-    take["files"] = Json::array({{{"kind", "mp4"}, {"checksum", "AAAA"}}});
-    return {{"correlation_id", correlation}, {"take", take}};
-  }
+  if (type == "take-full-update") return {{"correlation_id", correlation}, {"take", firstOr(state.takes)}};
   if (type == "take-delta-update") {
-    return {{"correlation_id", correlation}, {"take_id", 7001}, {"result_diff", {{"status", {{"status_type", "DefaultTakeStatus"}}}}}};
+    return {{"correlation_id", correlation}, {"take_id", firstOr(state.takes).value("id", Json(7001))}, {"result_diff", {{"status", {{"status_type", "DefaultTakeStatus"}}}}}};
   }
-  if (type == "render-full-update") {
-    return {{"correlation_id", correlation},
-            {"render", {{"id", 8001}, {"uid", "rd_courtyard_1"}, {"owner_id", creator.value("id", Json(0))}, {"artifacts", Json::array()}}}};
-  }
+  if (type == "render-full-update") return {{"correlation_id", correlation}, {"render", firstOr(state.renders)}};
   if (type == "render-delta-update") {
-    return {{"correlation_id", correlation}, {"render_id", 8001}, {"result_diff", {{"progress", 0.5}}}};
+    return {{"correlation_id", correlation}, {"render_id", firstOr(state.renders).value("id", Json(8001))}, {"result_diff", {{"progress", 0.5}}}};
   }
   if (type == "jobs-full-update") {
     const Json job = {{"job_type", {{"take_uid", "tk_courtyard_1"}, {"take_peek", sampleTakePeek()}, {"job_type_key", "TakeJobType"}}}};

@@ -11,7 +11,7 @@ namespace vorlane::fake_cloud {
 const std::vector<std::string>& recordEventTypes();
 
 // A payload of kind `type` as the service sends it, built from the seeded records of `state`
-// (the account, its first workspace, scene and version); takes and renders are small stand-ins.
+// (the account, its first workspace, scene, version, take and render).
 // Null for a kind that is not a record update.
 Json sampleEventPayload(const CloudState& state, const std::string& type);
 

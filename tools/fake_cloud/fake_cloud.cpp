@@ -1,4 +1,5 @@
 #include "tools/fake_cloud/fake_cloud.h"
+#include "tools/fake_cloud/scene_feed_service.h"
 
 #include "tools/fake_cloud/accounts.h"
 #include "tools/fake_cloud/addon_service.h"
@@ -168,8 +169,12 @@ struct FakeCloud::Impl {
       }
     }
 
+    // "/graphql#<operation>" names one GraphQL operation.
+    const QString operationKey = recorded.isEmpty() || recorded.back().operationName.empty()
+                                     ? request.path
+                                     : request.path + '#' + QString::fromStdString(recorded.back().operationName);
     for (auto it = faults.begin(); it != faults.end(); ++it) {
-      if (!request.path.startsWith(it->pathPrefix)) continue;
+      if (!request.path.startsWith(it->pathPrefix) && !(it->pathPrefix.contains('#') && operationKey == it->pathPrefix)) continue;
       const Fault fault = *it;
       if (--it->remaining <= 0) faults.erase(it);
       switch (fault.kind) {
@@ -283,6 +288,7 @@ HttpResponse FakeCloud::Impl::control(const HttpRequest& request) {
       if (auto answer = blenderScenes.control(action, body)) return *answer;
       if (auto answer = gatewayControl(core, *gateway, action, body)) return *answer;
       if (auto answer = jobStatusControl(core, *gateway, action, body)) return *answer;
+      if (auto answer = sceneFeedControl(core.state, action, body)) return *answer;
     }
     if (request.method == "GET" && action == QLatin1String("state")) {
       Json tokens = Json::array();

@@ -52,6 +52,8 @@ struct FakeCloudOptions {
 //   faults {path, count, status, body?}         faults {path, count, delay_ms}
 //   faults {path, count, drop: true}            faults/clear
 //   faults {path, statuses: [503, 0, ...]}      (0: answered as usual)
+//   a fault's path "/graphql#<operationName>" takes only that GraphQL operation
+//   scenes/seed {count, workspace_id?, ...}, scenes/seed/clear   (scene_feed_service.h)
 //   GET requests: counts and bodies by path and by GraphQL operation
 //   event-streams/cut, event-streams/malformed, event-streams/heartbeat
 //   clock/advance {seconds}                     and GET state

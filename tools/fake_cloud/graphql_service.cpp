@@ -1,4 +1,5 @@
 #include "tools/fake_cloud/graphql_service.h"
+#include "tools/fake_cloud/scene_feed_service.h"
 
 #include <algorithm>
 #include <set>
@@ -185,11 +186,7 @@ GraphqlService::GraphqlService(CloudCore& core, AuthService& auth, StorageServic
   resolvers_["Mutation.generateAuthToken"] = [this](const Json& a, const AuthUser&) { return generateAuthToken(a); };
   resolvers_["Query.getRemoteConfigLatest"] = [this](const Json&, const AuthUser&) { return getRemoteConfigLatest(); };
   resolvers_["Query.getComposablesPeekFeed"] = [this](const Json& a, const AuthUser& user) {
-    // The seeded account's own scenes and assets come first.
-    const Json own = user.localId == core_.state.accountFirebaseUid
-                         ? seededFeedItems(core_.state, a.value("feed_filter_in", Json::object()))
-                         : Json::array();
-    return Result(feeds_.composableFeed(a, user, own));
+    return Result(answerComposableFeed(core_.state, a, user));
   };
   resolvers_["Query.getTakePeekFeed"] = [this](const Json& a, const AuthUser& user) {
     const Json filter = a.value("feed_filter_in", Json::object());

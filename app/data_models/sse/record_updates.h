@@ -16,44 +16,11 @@
 #include "app/data_models/creators/render_token_wallet_balance.h"
 #include "app/data_models/creators/workspace.h"
 #include "app/data_models/jobs/job.h"
+#include "app/data_models/renders/render.h"
+#include "app/data_models/takes/take.h"
 #include "app/utils/instant.h"
 
 namespace vorlane {
-
-// A take or render as the service sent it, with its integer "id" checked: the receivers key by
-// it. The typed records replace these once takes and renders have their own.
-template <class Tag>
-class KeptServerRecord {
- public:
-  static constexpr bool kHashedRecord = true;
-
-  static KeptServerRecord fromJson(const Json& json);
-  Json toJson() const { return json_; }
-  // The id only: the record holds signed download addresses, and text forms reach the logs.
-  std::string toString() const { return std::string(Tag::kName) + "(id: " + std::to_string(id_) + ")"; }
-  std::uint32_t hash() const;
-  friend bool operator==(const KeptServerRecord& a, const KeptServerRecord& b) { return a.id_ == b.id_ && a.sameJson(b); }
-
-  std::int64_t id() const { return id_; }
-  const Json& json() const { return json_; }
-
- private:
-  bool sameJson(const KeptServerRecord& other) const;
-
-  Json json_ = Json::object();
-  std::int64_t id_ = 0;
-};
-
-struct TakeRecordTag {
-  static constexpr std::string_view kName = "Take";
-};
-struct RenderRecordTag {
-  static constexpr std::string_view kName = "Render";
-};
-using TakeJson = KeptServerRecord<TakeRecordTag>;
-using RenderJson = KeptServerRecord<RenderRecordTag>;
-extern template class KeptServerRecord<TakeRecordTag>;
-extern template class KeptServerRecord<RenderRecordTag>;
 
 struct CreatorDeltaUpdate {
   std::int64_t ownerId = 0;  // the creator's numeric id
@@ -124,7 +91,7 @@ struct ComposableVersionDeltaUpdate {
 
 struct TakeFullUpdate {
   std::string correlationId;
-  TakeJson take{};
+  Take take{};
 
   static constexpr std::string_view kName = "TakeFullUpdate";
   static constexpr auto fields() {
@@ -150,7 +117,7 @@ struct TakeDeltaUpdate {
 
 struct RenderFullUpdate {
   std::string correlationId;
-  RenderJson render{};
+  Render render{};
 
   static constexpr std::string_view kName = "RenderFullUpdate";
   static constexpr auto fields() {

@@ -43,6 +43,7 @@
 //     static QCoro::Task<> afterFetch(RecordTask<Kind>, Fresh, bool autoDownload);
 //     static QCoro::Task<> afterLiveUpdate(RecordTask<Kind>, Fresh, cached::Publication);
 //     static const Record* shown(const State&);            // what getData answers at once
+//     static void deriveFrom(Wrapper&, const Record&);     // a cache write's derived columns
 //     static constexpr std::string_view kCacheParseName;   // "Failed to parse cached <it> data"
 //     static constexpr bool kWastedFetchNamed = true;      // "wasted fetch for <prefix><id>"
 //     static constexpr std::string_view kUnknownErrorText;  // a failed fetch's text without a reply
@@ -227,7 +228,13 @@ class CachedRecordController : public state::StateHolder<typename Kind::State> {
       w.fullUpdatedAt = fullUpdatedAt;
       w.fullCacheStoredAt = now;
     }
-    db.writeTxn([&] { Kind::collection(db).put(w); });
+    if constexpr (requires { Kind::deriveFrom(w, record); }) {
+      // `data` was written from `record` (or `record` read from it): no need to read it again.
+      Kind::deriveFrom(w, record);
+      db.writeTxn([&] { Kind::collection(db).putDerived(w); });
+    } else {
+      db.writeTxn([&] { Kind::collection(db).put(w); });
+    }
     if (log().isLoggable(LogLevel::Finest)) {
       std::string named = name(w.id);
       if constexpr (requires { Kind::kCacheWriteNamesUid; }) {

@@ -36,6 +36,8 @@ class ProcessingTakeStateController final : public state::StateHolder<Processing
   QCoro::Task<ProcessingJobsResult> getJobs(std::vector<std::string> takesToQuery = {});
   // Applies a pushed snapshot at once.
   void updateFromSSE(const JobsFullUpdate& update);
+  // Pushed snapshots taken so far.
+  std::uint64_t snapshotsTaken() const { return snapshots_; }
   // Queries again; a failure lands in the state.
   QCoro::Task<> refresh();
 

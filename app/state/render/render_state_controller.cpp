@@ -84,15 +84,6 @@ std::optional<cached::SyncedView<Render>> RenderKind::synced(const RenderState& 
   return cached::SyncedView<Render>{&synced->data, &synced->loadSource, synced->loadTime};
 }
 
-void RenderStateController::fullUpdate(const RenderJson& render) {
-  try {
-    fullUpdate(Render::fromJson(render.json()));
-  } catch (...) {
-    renderHolderLog().warning("dropped a render full update of r-" + std::to_string(render.id()) + ": " +
-                              cached::failureText(std::current_exception()));
-  }
-}
-
 QCoro::Task<> RenderStateController::fetchLatestData() {
   try {
     (void)co_await CachedRecordController::fetchLatestData();

@@ -47,6 +47,7 @@ struct RenderKind {
   static const state::Provider<std::shared_ptr<cached::RecordWork>>& work() { return renderWorkProvider; }
   static cache::CacheCollection<RenderWrapper>& collection(LocalCacheDatabase& db) { return db.renderWrappers(); }
   static RenderWrapper wrap(const Render& r);
+  static void deriveFrom(RenderWrapper& w, const Render& r) { w.statusType = RenderWrapper::statusTypeOf(r.status); }
   static Instant updatedAt(const Render& r) { return r.updatedAt; }
   static Render parse(const Json& json) { return Render::fromJson(json); }
   static Json toJson(const Render& r) { return r.toJson(); }
@@ -77,8 +78,6 @@ class RenderStateController : public cached::CachedRecordController<RenderKind> 
   using CachedRecordController::fullUpdate;
 
   void deltaUpdate(const RenderDeltaUpdate& update) { deltaUpdate(update.resultDiff); }
-  // The event stream's record as the service sent it; one that is no render is dropped with a warning.
-  void fullUpdate(const RenderJson& render);
 
   // A service failure only becomes the holder's state; any other failure is raised.
   QCoro::Task<> fetchLatestData();

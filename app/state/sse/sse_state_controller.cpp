@@ -11,7 +11,6 @@
 #include "app/state/composable/composable_version_state_controller.h"
 #include "app/state/credits/flow_optimistic_balance_controller.h"
 #include "app/state/me/me_controller.h"
-#include "app/state/placeholders/record_update_receivers.h"
 #include "app/state/render/render_state_controller.h"
 #include "app/state/take/take_state_controller.h"
 #include "app/state/platform/clock_providers.h"
@@ -250,11 +249,11 @@ void SSEStateController::dispatch(const SSEEvent& event) {
   } else if (const auto* e = event.as<sse_event::ComposableVersionDeltaUpdate>()) {
     c.notifier(composableVersionStateControllerProvider(e->data.composableVersionId)).deltaUpdate(e->data.resultDiff);
   } else if (const auto* e = event.as<sse_event::TakeFullUpdate>()) {
-    c.notifier(takeStateControllerProvider(e->data.take.id())).fullUpdate(e->data.take);
+    c.notifier(takeStateControllerProvider(e->data.take.id)).fullUpdate(e->data.take);
   } else if (const auto* e = event.as<sse_event::TakeDeltaUpdate>()) {
     c.notifier(takeStateControllerProvider(e->data.takeId)).deltaUpdate(e->data);
   } else if (const auto* e = event.as<sse_event::RenderFullUpdate>()) {
-    c.notifier(renderStateControllerProvider(e->data.render.id())).fullUpdate(e->data.render);
+    c.notifier(renderStateControllerProvider(e->data.render.id)).fullUpdate(e->data.render);
   } else if (const auto* e = event.as<sse_event::RenderDeltaUpdate>()) {
     c.notifier(renderStateControllerProvider(e->data.renderId)).deltaUpdate(e->data);
   } else if (const auto* e = event.as<sse_event::JobsFullUpdate>()) {

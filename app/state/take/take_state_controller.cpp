@@ -76,15 +76,6 @@ void TakeKind::publishFresh(cached::CachedRecordController<TakeKind>& holder, co
   holder.setStateOf(TakeState::synced(f.data, f.loadSource, f.loadTime));
 }
 
-void TakeStateController::fullUpdate(const TakeJson& take) {
-  try {
-    fullUpdate(Take::fromJson(take.json()));
-  } catch (...) {
-    takeHolderLog().warning("dropped a take full update of t-" + std::to_string(take.id()) + ": " +
-                            cached::failureText(std::current_exception()));
-  }
-}
-
 QCoro::Task<> TakeStateController::renameTake(std::string name) { return renameOf(task(), std::move(name)); }
 
 QCoro::Task<> TakeStateController::checkDownload(Take take, std::optional<ComposableVersion> version) {

@@ -50,6 +50,7 @@ struct TakeKind {
   static const state::Provider<std::shared_ptr<cached::RecordWork>>& work() { return takeWorkProvider; }
   static cache::CacheCollection<TakeWrapper>& collection(LocalCacheDatabase& db) { return db.takeWrappers(); }
   static TakeWrapper wrap(const Take& t) { return TakeWrapper::of(t, {}); }
+  static void deriveFrom(TakeWrapper& w, const Take& t) { w.statusType = TakeWrapper::statusTypeOf(t.status); }
   static Instant updatedAt(const Take& t) { return t.updatedAt; }
   static Take parse(const Json& json) { return Take::fromJson(json); }
   static Json toJson(const Take& t) { return t.toJson(); }
@@ -79,8 +80,6 @@ class TakeStateController : public cached::CachedRecordController<TakeKind> {
   using CachedRecordController::fullUpdate;
 
   void deltaUpdate(const TakeDeltaUpdate& update) { deltaUpdate(update.resultDiff); }
-  // The event stream's record as the service sent it; one that is no take is dropped with a warning.
-  void fullUpdate(const TakeJson& take);
 
   // Sends the new name and shows the returned take, which is cached too; a failure reaches the
   // caller and leaves the state alone.

@@ -223,14 +223,19 @@ class CacheCollection final : public CollectionBase {
   // transaction only. A unique field held by another record fails and changes nothing.
   std::int64_t put(const W& given) {
     requireWrite("put");
-    const W* source = &given;
-    std::optional<W> derived;
     if constexpr (requires(W& w) { W::derive(w); }) {
-      derived = given;
-      W::derive(*derived);
-      source = &*derived;
+      W derived = given;
+      W::derive(derived);
+      return putDerived(derived);
+    } else {
+      return putDerived(given);
     }
-    const W& record = *source;
+  }
+
+  // The same for a record whose derived fields its writer set from the parsed record its data was
+  // written from: the data is not read again.
+  std::int64_t putDerived(const W& record) {
+    requireWrite("put");
     const std::int64_t storeOrder = gate_.nextStoreOrder();
     if constexpr (kHasIndexedColumns) {
       // Most puts rewrite a stored record with the same indexed values; leaving those columns out

@@ -180,6 +180,12 @@ QtObject {
     readonly property color sceneTooltipBox: "#29292D"
     readonly property color sceneRingTrack: "#29292D"
     readonly property color sceneErrorRed: "#FF4646"
+    // The scene page.
+    readonly property color sceneAccentBlue: "#4C82FF"
+    readonly property color sceneTabUnselected: "#565656"
+    readonly property color sceneHubEditing: "#757575"
+    readonly property color sceneWarningOrange: "#FF9500"
+    readonly property color sceneHeaderTitle: Qt.rgba(1, 1, 1, 0.9)
     readonly property color sceneNotDownloaded: "#545457"
     readonly property color sceneIndeterminate: "#3D747480"
     readonly property color sceneThumbBackground: "#151517"
@@ -227,4 +233,11 @@ QtObject {
     function withAlpha(c, a) { return Qt.rgba(c.r, c.g, c.b, a) }
     function pressedShade(c) { return Qt.darker(c, 1.2) }
     function hoveredShade(c) { return Qt.lighter(c, 1.1) }
+    // Scenes list and its header indicators
+    readonly property color creditsDot: "#3DFCA6"
+    readonly property color jobsBadge: "#316BFF"
+    readonly property color sceneEditingOn: "#4C82FF"
+    readonly property color sceneEditingOff: "#757575"
+    readonly property color indicatorFill: "#2C2C30"
+    readonly property color indicatorDarkFill: "#151517"
 }

@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Controls
 import Vorlane.Flatland
+import Vorlane.Scenes
 
 // The Scenes tab's own navigator: scene pages open inside it; a re-tap of "Scenes" returns to
 // its first page.
@@ -12,8 +13,16 @@ StackView {
         onPopRequested: navigator.pop(null)
     }
     clip: true
-    initialItem: ScenesTabRootStandIn { model: navigator.model }
+    initialItem: ScenesTabRoot {
+        onOpenScene: composableId => navigator.openScene(composableId)
+    }
     // A scene page over the list.
-    function openScene(composableId) { return navigator.push(sceneDetail, { composableId: composableId }) }
-    Component { id: sceneDetail; SceneDetailStandIn {} }
+    function openScene(composableId) { return openSceneWith(composableId, {}) }
+    // `peek` may add composableUid, updatedAt and versionPeeks.
+    function openSceneWith(composableId, peek) {
+        const props = Object.assign({ composableId: composableId, indicators: indicators }, peek || {})
+        return navigator.push(sceneDetail, props)
+    }
+    Component { id: sceneDetail; SceneDetail {} }
+    Component { id: indicators; HeaderIndicators { model: navigator.model } } // qmllint disable unqualified
 }

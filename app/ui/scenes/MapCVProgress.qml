@@ -26,8 +26,6 @@ Item {
         subtitle: root.building ? root.progress.subtitle : ""
         SceneBuildingSpinner { progress: root.building ? root.progress.progress : 0; icon: Icons.hammer }
     }
-    // Follows the test render once its holder is in place; until then the not-synced line.
-    Item { objectName: "testRenderStandIn"; visible: root.kind === "testRender"; property var renderId: visible ? root.progress.testRenderId : 0 }
     ProgressText {
         id: genericLine
         objectName: "genericProgress"

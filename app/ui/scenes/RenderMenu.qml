@@ -32,7 +32,7 @@ RecordMenu {
 
     Component {
         id: exportRenderComponent
-        ExportRenderDialogStandIn {}
+        ExportRenderDialog {}
     }
 
     Component {

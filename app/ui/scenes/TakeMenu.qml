@@ -39,7 +39,7 @@ RecordMenu {
 
     Component {
         id: exportTakeComponent
-        ExportTakeDialogStandIn {}
+        ExportTakeDialog {}
     }
 
     Component {

@@ -15,6 +15,7 @@
 #include "app/state/composable/dep_folders.h"
 #include "app/state/composable/scene_backup.h"
 #include "app/state/directories/directory_providers.h"
+#include "app/state/http_connection/plugin_controller.h"
 #include "app/state/platform/clock_providers.h"
 #include "app/state/rest/rest_client_providers.h"
 #include "app/ui/common/toast_stack_model.h"
@@ -174,6 +175,18 @@ void ResetVersionModel::tapVersion(qint64 versionId) {
 
 void ResetVersionModel::setVersion(QQuickItem* context) {
   if (!canSetVersion()) return;
+  // Blender may have opened the scene since the dialog did: its folder must not move under it.
+  if (const PluginStateInitialised* plugin = container_->read(pluginControllerProvider).initialisedOrNull()) {
+    for (const PluginConnection& c : plugin->connections) {
+      if (c.composableId() != composableId_) continue;
+      resetDialogLog().warning("reset refused: the scene is open in Blender");
+      if (resetDialogShown(QPointer<QQuickItem>(context))) {
+        showErrorMessageDialog(context, QStringLiteral("Close the scene in Blender before setting another version."),
+                               QStringLiteral("Reset Error"));
+      }
+      return;
+    }
+  }
   resetting_ = true;
   emit changed();
   launch(runReset(QPointer<ResetVersionModel>(this), QPointer<QQuickItem>(context), container_, composableId_, *chosen_,
@@ -186,6 +199,8 @@ QCoro::Task<> ResetVersionModel::runReset(QPointer<ResetVersionModel> self, QPoi
                                           std::int64_t versionId, std::optional<QString> sceneFolder,
                                           std::optional<QString> backupsFolder) {
   std::exception_ptr failure;
+  // A failed backup has its own toast; the reset it stops adds none.
+  bool toasted = false;
   std::optional<QString> movedTo;
   if (sceneFolder) {
     try {
@@ -204,6 +219,7 @@ QCoro::Task<> ResetVersionModel::runReset(QPointer<ResetVersionModel> self, QPoi
       failure = std::current_exception();
       const QString text = resetFailureText(failure);
       if (resetDialogShown(context)) showErrorMessageDialog(context, text, QStringLiteral("Backup Error"));
+      toasted = true;
     }
   }
   if (!failure) {
@@ -222,7 +238,7 @@ QCoro::Task<> ResetVersionModel::runReset(QPointer<ResetVersionModel> self, QPoi
       }
     }
   }
-  if (failure && resetDialogShown(context)) {
+  if (failure && !toasted && resetDialogShown(context)) {
     showErrorMessageDialog(context, withoutExceptionPrefix(resetFailureText(failure)), QStringLiteral("Reset Error"));
   }
   co_await nextLoopTurn();

@@ -9,6 +9,7 @@
 #include <string_view>
 #include <tuple>
 
+#include "app/data_models/renders/render_status.h"
 #include "app/storage/cache_database/cache_collection.h"
 
 namespace vorlane {
@@ -32,6 +33,8 @@ struct RenderWrapper {
 
   // Raises when `data` is no JSON object with a status that parses.
   static void derive(RenderWrapper& record);
+  // What `derive` finds for a record whose status is `status`.
+  static std::string statusTypeOf(const RenderStatus& status);
 
   static constexpr std::string_view kCollection = "RenderWrapper";
   static constexpr auto columns() {

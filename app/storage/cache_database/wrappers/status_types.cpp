@@ -13,6 +13,11 @@ namespace vorlane {
 
 namespace {
 
+template <typename Status>
+std::string statusKindText(const Status& status) {
+  return std::string(std::visit([](const auto& a) { return std::remove_cvref_t<decltype(a)>::kText; }, status.variant()));
+}
+
 // The kind text of the variant, not the text read: an unrecognised status_type is "unknown".
 template <typename Status>
 std::string statusTypeFromData(const std::string& data, const char* record) {
@@ -23,13 +28,16 @@ std::string statusTypeFromData(const std::string& data, const char* record) {
   if (!json.is_object() || !json.contains("status") || !json["status"].is_object()) {
     throw std::invalid_argument(std::string(record) + " data has no status object");
   }
-  const Status status = Status::fromJson(json["status"]);
-  return std::string(std::visit([](const auto& a) { return std::remove_cvref_t<decltype(a)>::kText; }, status.variant()));
+  return statusKindText(Status::fromJson(json["status"]));
 }
 
 }  // namespace
 
 void TakeWrapper::derive(TakeWrapper& record) { record.statusType = statusTypeFromData<TakeStatus>(record.data, "take"); }
+
+std::string TakeWrapper::statusTypeOf(const TakeStatus& status) { return statusKindText(status); }
+
+std::string RenderWrapper::statusTypeOf(const RenderStatus& status) { return statusKindText(status); }
 
 void RenderWrapper::derive(RenderWrapper& record) {
   record.statusType = statusTypeFromData<RenderStatus>(record.data, "render");

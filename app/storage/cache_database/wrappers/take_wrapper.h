@@ -54,6 +54,8 @@ struct TakeWrapper {
 
   // Raises when `data` is no JSON object with a status that parses.
   static void derive(TakeWrapper& record);
+  // What `derive` finds for a record whose status is `status`.
+  static std::string statusTypeOf(const TakeStatus& status);
 
   static constexpr std::string_view kCollection = "TakeWrapper";
   static constexpr auto columns() {

@@ -28,6 +28,8 @@ fake_cloud::CloudState seededCloudState() {
   };
   state.composables = seedList("composables.json");
   state.composableVersions = seedList("composable_versions.json");
+  state.takes = seedList("takes.json");
+  state.renders = seedList("renders.json");
   return state;
 }
 
@@ -187,14 +189,22 @@ TEST(SSERecordEvents, FailuresNameTheMemberAndTheRecord) {
   }
 }
 
-TEST(SSERecordEvents, TextFormsKeepServerRecordsOfTakesAndRendersOutOfTheLogs) {
-  const SSEEvent event = readEnvelope(
-      R"({"data":{"correlation_id":"c","take":{"id":7,"download_url":"https://cdn/x?sig=SECRET"}},"id":"1","source":"s","specversion":"0.2","type":"take-full-update"})");
-  EXPECT_EQ(event.toString(),
-            "SSEEvent.takeFullUpdate(data: TakeFullUpdate(correlationId: c, take: Take(id: 7)), id: 1, source: s, "
-            "specversion: 0.2)");
-  // The wire form keeps the record whole.
-  EXPECT_EQ(event.toJson()["data"]["take"]["download_url"], "https://cdn/x?sig=SECRET");
+TEST(SSERecordEvents, TextFormsKeepSignedAddressesOfTakesAndRendersOutOfTheLogs) {
+  const auto state = seededCloudState();
+  Json take = fake_cloud::sampleEventPayload(state, "take-full-update");
+  Json render = fake_cloud::sampleEventPayload(state, "render-full-update");
+  ASSERT_TRUE(take["take"]["take_type"].contains("frame_data_download_url"));
+  ASSERT_FALSE(render["render"]["artifacts"].empty());
+  take["take"]["take_type"]["frame_data_download_url"] = "https://cdn/x?sig=SECRET";
+  render["render"]["artifacts"][0]["download_url"] = "https://cdn/x?sig=SECRET";
+  const std::pair<const char*, const Json*> cases[] = {{"take-full-update", &take}, {"render-full-update", &render}};
+  for (const auto& [type, payload] : cases) {
+    SCOPED_TRACE(type);
+    const SSEEvent event = SSEEvent::fromJson(envelopeOf(type, *payload));
+    EXPECT_EQ(event.toString().find("SECRET"), std::string::npos) << event.toString();
+    // The wire form keeps the record whole.
+    EXPECT_NE(event.toJson().dump().find("sig=SECRET"), std::string::npos);
+  }
 }
 
 }  // namespace

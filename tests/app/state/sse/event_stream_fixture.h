@@ -14,7 +14,6 @@
 #include <gtest/gtest.h>
 
 #include "app/state/me/me_controller.h"
-#include "app/state/placeholders/record_update_receivers.h"
 #include "app/state/rest/correlation_id_provider.h"
 #include "app/state/sse/sse_reconnect.h"
 #include "app/state/sse/sse_state_controller.h"
@@ -50,7 +49,8 @@ inline Json samplePayload(const std::string& type) {
     const QString dir = fake_cloud::FakeCloud::defaultDataDir();
     QString error;
     EXPECT_TRUE(s.loadSeed(dir, &error)) << error.toStdString();
-    for (auto [list, name] : {std::pair{&s.composables, "composables.json"}, std::pair{&s.composableVersions, "composable_versions.json"}}) {
+    for (auto [list, name] : {std::pair{&s.composables, "composables.json"}, std::pair{&s.composableVersions, "composable_versions.json"},
+                              std::pair{&s.takes, "takes.json"}, std::pair{&s.renders, "renders.json"}}) {
       QFile file(dir + "/" + name);
       EXPECT_TRUE(file.open(QIODevice::ReadOnly)) << name;
       *list = Json::parse(file.readAll().toStdString()).get<std::vector<Json>>();
@@ -105,7 +105,6 @@ struct EventStreamFixture : ::testing::Test {
     const auto requests = f.cloud->requests(kStreamPath);
     return requests.isEmpty() ? Json() : streamSubscriptionsOf(requests.back());
   }
-  const std::deque<RecordedUpdate>& journal() { return c->notifier(recordedUpdateJournalProvider).latest(); }
   bool logged(const std::string& part) const {
     return std::any_of(logs.begin(), logs.end(), [&](const std::string& l) { return l.find(part) != std::string::npos; });
   }

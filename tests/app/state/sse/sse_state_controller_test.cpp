@@ -212,13 +212,13 @@ TEST_F(EventStream, SignOutClosesTheStreamAndTheNextHolderWaitsUnstarted) {
   ASSERT_TRUE(settle([&] { return f.cloud->eventStreamCount() == 0; }));
   EXPECT_EQ(stream(), SSEState::uninitialized());
   // Nothing of the account reaches anyone now.
-  EXPECT_EQ(f.cloud->pushEvent("take-delta-update", {{"correlation_id", "x"}, {"take_id", 1}, {"result_diff", {{"a", 1}}}},
+  EXPECT_EQ(f.cloud->pushEvent("take-delta-update", {{"correlation_id", "x"}, {"take_id", 4242}, {"result_diff", {{"a", 1}}}},
                                 {{"owner_id", 1001}}),
             0);
   f.time->advance(10min);
   idle();
   EXPECT_EQ(streamRequests(), 1);
-  EXPECT_TRUE(journal().empty());
+  EXPECT_FALSE(logged("t-4242"));
 }
 
 TEST_F(EventStream, EachKindReachesItsReceiverUnderItsKey) {
@@ -232,12 +232,10 @@ TEST_F(EventStream, EachKindReachesItsReceiverUnderItsKey) {
     const char* holderLine;  // the holder's line naming its key (the key follows)
   };
   const Case cases[] = {
-      // The samples are no whole takes or renders: their holders drop them.
-      {"take-full-update", "take", nullptr, "dropped a take full update of t-"},
-      // Nothing cached to merge into.
-      {"take-delta-update", nullptr, "take_id", "take wrapper not found t-"},
-      {"render-full-update", "render", nullptr, "dropped a render full update of r-"},
-      {"render-delta-update", nullptr, "render_id", "render wrapper not found r-"},
+      {"take-full-update", "take", nullptr, "fullUpdate t-"},
+      {"take-delta-update", nullptr, "take_id", "deltaUpdate t-"},
+      {"render-full-update", "render", nullptr, "fullUpdate r-"},
+      {"render-delta-update", nullptr, "render_id", "deltaUpdate r-"},
   };
   for (const Case& k : cases) {
     SCOPED_TRACE(k.type);
@@ -312,7 +310,8 @@ TEST_F(EventStream, ForeignRecordsAreDroppedWithAWarningAndTheRunIdIsRenewedAtEa
     ASSERT_EQ(f.cloud->pushEvent(k.type, k.data, {{"owner_id", 1001}}), 1);
     ASSERT_TRUE(settle([&] { return logged(k.warning); }));
   }
-  EXPECT_TRUE(journal().empty());
+  EXPECT_FALSE(logged("fullUpdate ws-503"));
+  EXPECT_FALSE(logged("fullUpdate c-" + foreignComposable["composable"]["id"].dump()));
   EXPECT_NE(c->read(meProvider).backendDataOrNull()->bio, std::optional<std::string>("bo's"));
   // A new sign-in subscribes with a new run id.
   f.signOut();
@@ -438,7 +437,6 @@ TEST_F(EventStream, ComposableAndVersionUpdatesReachTheirHoldersAndTheCacheAndAC
     ASSERT_TRUE(f.pumpUntil([&] { return sceneName() == scene && versionName() == version; }));
     ASSERT_TRUE(f.pumpUntil([&] { return cachedJson(false).value("name", "") == scene && cachedJson(true).value("name", "") == version; }));
   }
-  EXPECT_TRUE(journal().empty());
   // Changed while the stream is down: only the refetch after the gap brings it.
   f.cloud->cutEventStreams();
   ASSERT_TRUE(settle([&] { return stream() == SSEState::error(false); }));
@@ -482,15 +480,22 @@ TEST_F(EventStream, TwoAccountsNeverReceiveEachOthersRecords) {
   for (const std::string& type : fake_cloud::recordEventTypes()) {
     if (type == "creator-delta-update" || type == "render-token-balance-update") continue;
     SCOPED_TRACE(type);
-    f.cloud->pushEvent(type, test::samplePayload(type));
+    // Seeded takes and renders name no owner: the gateway matches them by the account's.
+    const bool ownerless = type == "take-full-update" || type == "render-full-update";
+    f.cloud->pushEvent(type, test::samplePayload(type), ownerless ? Json{{"owner_id", 1001}} : Json());
   }
   ASSERT_TRUE(f.pumpUntil([&] { return c->read(meProvider).backendDataOrNull()->bio == "ada's news"; }));
-  // Ada's render holder was handed the render (and dropped it, a sample being no whole render);
-  // bo's was handed nothing.
-  EXPECT_EQ(std::count_if(logs.begin(), logs.end(),
-                          [](const std::string& l) { return l.find("dropped a render full update of r-8001") != std::string::npos; }),
-            1);
-  EXPECT_EQ(bo->read(recordedUpdateJournalProvider), 0u);
+  // Ada's take and render holders were handed their records once; bo's were handed nothing.
+  for (const char* kind : {"take", "render"}) {
+    SCOPED_TRACE(kind);
+    const Json payload = test::samplePayload(std::string(kind) + "-full-update");
+    const std::string line = std::string("fullUpdate ") + kind[0] + "-" + payload[kind]["id"].dump();
+    ASSERT_TRUE(f.pumpUntil([&] { return logged(line); }));
+    idle();
+    EXPECT_EQ(std::count_if(logs.begin(), logs.end(),
+                            [&](const std::string& l) { return l.size() >= line.size() && l.compare(l.size() - line.size(), line.size(), line) == 0; }),
+              1);
+  }
   EXPECT_EQ(bo->read(meProvider).backendDataOrNull()->bio.value_or(""), boBio);
   // Bo's sign-in renewed nothing of ada's: each stream names its own run id.
   const auto requests = f.cloud->requests(test::kStreamPath);

@@ -189,7 +189,8 @@ TEST_F(FlatlandScreens, TheEndDrawerShowsWhatItsModeNames) {
   };
   for (const Case& k : {Case{"jobsIndicator", "processingJobsColumn", EndTabMode::jobs()},
                         Case{"softwareConnectionsIndicator", "softwareConnectionsColumn", EndTabMode::softwareConnections()}}) {
-    click(find(k.indicator));
+    // The connections indicator takes no room without a connection; its click is the same.
+    click(find(k.indicator, /*visibleOnly*/ false));
     settle();
     EXPECT_TRUE(drawer->property("opened").toBool()) << k.panel;
     EXPECT_EQ(e.c->read(endTabModeProvider), k.mode);
@@ -282,7 +283,8 @@ TEST_F(FlatlandScreens, PluginConnectionsOfARealAddonClient) {
   }
   signIn(fakes::kAdaFirebaseUid);
   show("Vorlane.Flatland", "Flatland");
-  click(find("softwareConnectionsIndicator"));
+  EXPECT_FALSE(find("softwareConnectionsIndicator")) << "no room taken without a connection";
+  click(find("softwareConnectionsIndicator", /*visibleOnly*/ false));
   settle();
   ASSERT_TRUE(find("softwareConnectionsColumn"));
   EXPECT_TRUE(findAll("connectionCard").empty()) << "no connection yet: the header alone";

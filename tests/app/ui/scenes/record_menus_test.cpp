@@ -464,9 +464,9 @@ TEST_F(RecordMenus, RenderMenuActionsRecheckTheRenderFirst) {
   openRender(kRenderingRender, {});
   EXPECT_EQ(labels(), (QStringList{"Export", "Copy UID", "---", "Delete"}));
   click(item("menuItem_export"));
-  ASSERT_TRUE(f.pumpUntil([&] { return item("exportRenderDialogPage") != nullptr; }));
+  ASSERT_TRUE(f.pumpUntil([&] { return item("exportRenderPage") != nullptr; }));
   QTest::keyClick(view.get(), Qt::Key_Escape);
-  ASSERT_TRUE(f.pumpUntil([&] { return item("exportRenderDialogPage") == nullptr; }));
+  ASSERT_TRUE(f.pumpUntil([&] { return item("exportRenderPage") == nullptr; }));
 
   // Copy UID copies the prefixed uid through the clipboard layer.
   openRender(kRenderingRender, {});
@@ -499,14 +499,14 @@ TEST_F(RecordMenus, DeletingOneRenderAndExportOfADeletedTake) {
   syncTake(kFountain);
   click(item("menuItem_export"));
   settle(300);
-  EXPECT_FALSE(item("exportTakeDialogPage"));
+  EXPECT_FALSE(item("exportTakePage"));
   // While it still stands, Export opens the take export dialog with its title.
   changeAtService("take_id", kFountain, Json{{"status", {{"status_type", "DefaultTakeStatus"}, {"message", nullptr}}}});
   syncTake(kFountain);
   openTake(kFountain, "tk_courtyard_1", 10, {});
   click(item("menuItem_export"));
-  ASSERT_TRUE(f.pumpUntil([&] { return item("exportTakeDialogPage") != nullptr; }));
-  EXPECT_EQ(text("exportTakeDialogPage"), "Export Take 10");
+  ASSERT_TRUE(f.pumpUntil([&] { return item("exportTakePage") != nullptr; }));
+  EXPECT_EQ(text("exportTakeTitle"), "Export Take 10");
 }
 
 }  // namespace

@@ -15,6 +15,7 @@
 #include "app/state/composable/composable_state_controller.h"
 #include "app/state/directories/directory_providers.h"
 #include "app/state/engine_container.h"
+#include "app/state/http_connection/plugin_controller.h"
 #include "app/state/scene_location/scene_location_controller.h"
 #include "app/state/settings/local_settings_controller.h"
 #include "app/ui/common/toast_stack_model.h"
@@ -307,8 +308,33 @@ TEST_F(ResetVersionFlow, MissingBackupsFolderIsABackupErrorAndNoReset) {
   click(item("setVersionButton"));
   ASSERT_TRUE(f.pumpUntil([&] { return item("resetVersionPage") == nullptr; }));
   EXPECT_EQ(f.requests(kResetPath), 0);
-  EXPECT_EQ(toastTitles(), (QStringList{"Backup Error", "Reset Error"}));
+  EXPECT_EQ(toastTitles(), QStringList{"Backup Error"}) << "one failure, one toast";
   EXPECT_TRUE(QFileInfo(sceneFolder + "/scene.yaml").isFile());
+}
+
+// Blender may open the scene after the dialog did: "Set Version" looks again, and refuses.
+TEST_F(ResetVersionFlow, ASceneOpenInBlenderIsNeitherMovedNorReset) {
+  startWithScene();
+  ASSERT_TRUE(f.pumpUntil([&] { return c->read(pluginControllerProvider).initialisedOrNull() != nullptr; }));
+  ResetVersionModel* m = open();
+  ASSERT_TRUE(m);
+  ASSERT_TRUE(f.pumpUntil([&] { return !m->sceneFolder().isEmpty(); }));
+  m->tapVersion(3201);
+  c->notifier(pluginControllerProvider).addConnecting("k-hall", kStoneHall);
+  click(item("setVersionButton"));
+  settle();
+  EXPECT_EQ(toastTitles(), QStringList{"Reset Error"});
+  EXPECT_EQ(f.requests(kResetPath), 0);
+  EXPECT_TRUE(QFileInfo(sceneFolder + "/scene.yaml").isFile());
+  EXPECT_TRUE(item("resetVersionPage")) << "the choice stays for when Blender is closed";
+  EXPECT_FALSE(m->resetting());
+
+  // Blender closed: the same press goes through.
+  c->notifier(pluginControllerProvider).removeConnection("k-hall");
+  click(item("setVersionButton"));
+  ASSERT_TRUE(f.pumpUntil([&] { return item("resetVersionPage") == nullptr; }));
+  EXPECT_EQ(f.requests(kResetPath), 1);
+  EXPECT_FALSE(QFileInfo::exists(sceneFolder));
 }
 
 }  // namespace

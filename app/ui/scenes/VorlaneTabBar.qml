@@ -1,0 +1,78 @@
+import QtQuick
+import QtQuick.Controls
+import Vorlane.Common
+
+// A row of text tabs with an accent bar under the selected one. The caller keeps the selection.
+Item {
+    id: root
+    objectName: "vorlaneTabBar"
+    // {key, label} per tab, in order.
+    property var tabs: []
+    property string selectedKey
+    signal selected(string key)
+    implicitHeight: flick.height + 12 + 1
+
+    component TabButtonItem: AbstractButton {
+        id: tab
+        property string key
+        property string label
+        property bool isSelected: false
+        objectName: "tab_" + key
+        implicitWidth: labelText.implicitWidth + 24
+        implicitHeight: labelText.implicitHeight + 10 + 3 + 8
+        opacity: pressed ? 0.7 : 1
+        contentItem: Item { // qmllint disable deferred-property-id
+            PlainText {
+                id: labelText
+                x: 12
+                y: 4
+                text: tab.label
+                font.pixelSize: 15
+                font.weight: Font.DemiBold
+                color: tab.isSelected ? Theme.colorOnSurface : Theme.sceneTabUnselected
+            }
+            Rectangle {
+                objectName: "tabBar_" + tab.key
+                x: labelText.x
+                y: labelText.y + labelText.height + 10
+                width: labelText.width
+                height: 3
+                radius: 1.5
+                color: Theme.sceneAccentBlue
+                opacity: tab.isSelected ? 1 : 0
+                Behavior on opacity { NumberAnimation { duration: 240 } }
+            }
+        }
+        background: null
+    }
+
+    Flickable {
+        id: flick
+        x: 6
+        y: 12
+        width: Math.min(row.implicitWidth, root.width - 6)
+        height: row.implicitHeight
+        contentWidth: row.implicitWidth
+        flickableDirection: Flickable.HorizontalFlick
+        clip: true
+        Row {
+            id: row
+            Repeater {
+                model: root.tabs
+                TabButtonItem {
+                    required property var modelData
+                    key: modelData.key
+                    label: modelData.label
+                    isSelected: modelData.key === root.selectedKey
+                    onClicked: root.selected(modelData.key) // qmllint disable unqualified
+                }
+            }
+        }
+    }
+    Rectangle {
+        anchors.bottom: parent.bottom
+        width: parent.width
+        height: 1
+        color: Theme.dividerGlass8
+    }
+}

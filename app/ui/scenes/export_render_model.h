@@ -1,0 +1,84 @@
+#pragma once
+
+// "Export Render": the render's files as the service lists them, the kinds ticked, and their
+// download into a folder the user picks, through the render's batch export holder.
+
+#include <QObject>
+#include <QPointer>
+#include <QQuickItem>
+#include <QString>
+#include <QVariantList>
+#include <QtQml/qqmlregistration.h>
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#include <QCoro/QCoroTask>
+
+#include "app/data_models/renders/render.h"
+#include "app/state/container.h"
+#include "app/ui/common/container_view_model.h"
+
+namespace vorlane {
+
+class ExportRenderModel : public ContainerViewModel {
+  Q_OBJECT
+  QML_ELEMENT
+  Q_PROPERTY(int renderId READ renderId WRITE setRenderId NOTIFY changed)
+  // The scene the render belongs to, when the caller knows it (0: unknown).
+  Q_PROPERTY(int composableId READ composableId WRITE setComposableId NOTIFY changed)
+  // The export state's variant: "uninitialized", "fetchingArtifacts", "fetchFailed", "fetchDone",
+  // "downloading", "downloadDone" or "downloadFailed".
+  Q_PROPERTY(QString exportState READ exportState NOTIFY changed)
+  Q_PROPERTY(double progress READ progress NOTIFY changed)
+  // {index, label, ticked} per listed artifact.
+  Q_PROPERTY(QVariantList rows READ rows NOTIFY changed)
+  Q_PROPERTY(bool canExport READ canExport NOTIFY changed)
+  Q_PROPERTY(bool cancelling MEMBER cancelling_ NOTIFY changed)
+
+ public:
+  explicit ExportRenderModel(QObject* parent = nullptr);
+  ~ExportRenderModel() override;
+
+  int renderId() const { return static_cast<int>(renderId_); }
+  void setRenderId(int id) { renderId_ = id; }
+  int composableId() const { return static_cast<int>(composableId_); }
+  void setComposableId(int id) { composableId_ = id; }
+  QString exportState() const;
+  double progress() const;
+  QVariantList rows() const;
+  bool canExport() const;
+
+  // Ticks or unticks the kind of the fetched artifact at `index`.
+  Q_INVOKABLE void toggle(int index);
+  // Asks for a folder, then starts the export; a dismissed picker changes nothing.
+  Q_INVOKABLE void exportFiles(QQuickItem* context);
+  // Stops a running download first; `closeRequested` when done.
+  Q_INVOKABLE void cancel(QQuickItem* context);
+
+ signals:
+  void changed();
+  void closeRequested();
+
+ private:
+  void attach(state::Container& container) override;
+  void componentComplete() override;
+  const Render* render() const;
+  void follow();
+  static QCoro::Task<> runExport(QPointer<ExportRenderModel> self, state::Container* container, std::string uid,
+                                 std::string prefix);
+  static QCoro::Task<> runCancel(QPointer<ExportRenderModel> self, QPointer<QQuickItem> context, state::Container* container,
+                                 std::string uid, bool downloading);
+
+  std::int64_t renderId_ = 0;
+  std::int64_t composableId_ = 0;
+  std::string uid_;
+  bool picking_ = false;
+  bool cancelling_ = false;
+  state::Subscription renderSub_;
+  state::Subscription exportSub_;
+  state::Subscription itemsSub_;
+};
+
+}  // namespace vorlane

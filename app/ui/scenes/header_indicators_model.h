@@ -1,0 +1,94 @@
+#pragma once
+
+// The cloud jobs and add-on connections indicators of the scene headers: what each shows, and a
+// click that re-queries the jobs, then opens the end drawer on the indicator's panel.
+
+#include <QtQml/qqmlregistration.h>
+
+#include <chrono>
+#include <cstdint>
+#include <functional>
+#include <memory>
+
+#include "app/state/container.h"
+#include "app/ui/common/container_view_model.h"
+
+namespace vorlane {
+
+class ProcessingJobState;
+
+// True for a rise of the jobs in flight between two synced states: that starts a spinner period.
+bool jobsTotalRose(const ProcessingJobState& previous, const ProcessingJobState& next);
+
+class Delay;
+
+// The spinner periods of the jobs indicator: each rise shows the spinner and starts its own
+// period, whose end hides it again, so a second rise does not lengthen the first period.
+class JobsSpinnerPeriods {
+ public:
+  static constexpr std::chrono::seconds kPeriod{5};
+
+  explicit JobsSpinnerPeriods(std::function<void()> changed) : changed_(std::move(changed)) {}
+  ~JobsSpinnerPeriods() = default;
+  JobsSpinnerPeriods(const JobsSpinnerPeriods&) = delete;
+  JobsSpinnerPeriods& operator=(const JobsSpinnerPeriods&) = delete;
+
+  void take(const ProcessingJobState& previous, const ProcessingJobState& next, std::shared_ptr<Delay> delay);
+  bool shown() const { return shown_; }
+
+ private:
+  std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
+  std::function<void()> changed_;
+  bool shown_ = false;
+};
+
+class JobsIndicatorModel : public ContainerViewModel {
+  Q_OBJECT
+  QML_ELEMENT
+  Q_PROPERTY(int count READ count NOTIFY changed)
+  Q_PROPERTY(bool spinning READ spinning NOTIFY changed)
+
+ public:
+  explicit JobsIndicatorModel(QObject* parent = nullptr);
+  ~JobsIndicatorModel() override;
+
+  int count() const { return count_; }
+  // The spinner needs both a recent rise and jobs in flight.
+  bool spinning() const { return periods_.shown() && count_ > 0; }
+
+  Q_INVOKABLE void click();
+
+ signals:
+  void changed();
+
+ private:
+  void attach(state::Container& container) override;
+
+  JobsSpinnerPeriods periods_;
+  state::Subscription subscription_;
+  int count_ = 0;
+};
+
+class SoftwareConnectionsIndicatorModel : public ContainerViewModel {
+  Q_OBJECT
+  QML_ELEMENT
+  // Connecting add-ons count too; 0 while the endpoint is not up.
+  Q_PROPERTY(int count READ count NOTIFY changed)
+
+ public:
+  using ContainerViewModel::ContainerViewModel;
+
+  int count() const { return count_; }
+  Q_INVOKABLE void click();
+
+ signals:
+  void changed();
+
+ private:
+  void attach(state::Container& container) override;
+
+  state::Subscription subscription_;
+  int count_ = 0;
+};
+
+}  // namespace vorlane

@@ -1,0 +1,84 @@
+#pragma once
+
+// The Open button of a scene page: whether Blender can open the shown version now, the launch
+// (the link add-on re-probed first), and the failed launches as "Plugin Error" toasts, once each.
+
+#include <QObject>
+#include <QPointer>
+#include <QQuickItem>
+#include <QString>
+#include <QtQml/qqmlregistration.h>
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#include <QCoro/QCoroTask>
+
+#include "app/state/container.h"
+#include "app/state/http_connection/plugin_state.h"
+#include "app/ui/common/container_view_model.h"
+
+namespace vorlane {
+
+class OpenButtonModel : public ContainerViewModel {
+  Q_OBJECT
+  QML_ELEMENT
+  Q_PROPERTY(int composableId READ composableId WRITE setComposableId NOTIFY changed)
+  Q_PROPERTY(QString composableUid READ composableUid WRITE setComposableUid NOTIFY changed)
+  Q_PROPERTY(double versionId READ versionIdNumber WRITE setVersionIdNumber NOTIFY changed)
+  Q_PROPERTY(QQuickItem* context MEMBER context_ NOTIFY changed)
+  // "invalidBlenderVersion", "pluginNotInitialised", "opening", "opened", "open" or "nothing".
+  Q_PROPERTY(QString control READ control NOTIFY changed)
+
+ public:
+  explicit OpenButtonModel(QObject* parent = nullptr);
+  ~OpenButtonModel() override;
+
+  int composableId() const { return static_cast<int>(composableId_); }
+  void setComposableId(int id);
+  QString composableUid() const { return composableUid_; }
+  void setComposableUid(const QString& uid);
+  qint64 versionId() const { return versionId_; }
+  void setVersionId(qint64 id);
+  // QML numbers are doubles; ids stay well inside their exact range.
+  double versionIdNumber() const { return static_cast<double>(versionId_); }
+  void setVersionIdNumber(double id) { setVersionId(static_cast<qint64>(id)); }
+  QString control() const;
+
+  // "Invalid Blender Version" tapped: says which versions work.
+  Q_INVOKABLE void explainInvalidVersion();
+  Q_INVOKABLE void open();
+
+ signals:
+  void changed();
+
+ private:
+  void attach(state::Container& container) override;
+  void componentComplete() override;
+  void follow();
+  void checkBlendFile();
+  static QCoro::Task<> checkBlendFileOf(QPointer<OpenButtonModel> self, state::Container* container, std::string uid,
+                                        int generation);
+  static QCoro::Task<> launchPrepared(QPointer<OpenButtonModel> self, state::Container* container,
+                                      std::int64_t composableId, std::string uid, QString blendFile, QString executable);
+  void onPluginChanged(const PluginState& previous, const PluginState& next);
+
+  std::int64_t composableId_ = 0;
+  QString composableUid_;
+  std::int64_t versionId_ = 0;
+  QPointer<QQuickItem> context_;
+  bool started_ = false;
+  state::Subscription blender_;
+  state::Subscription plugin_;
+  state::Subscription version_;
+  state::Subscription opening_;
+  std::string openingUid_;
+  // The .blend check: none until it first answers; its last answer stays while it runs again.
+  std::optional<bool> blendExists_;
+  QString blendFile_;
+  int checks_ = 0;
+  std::optional<std::int64_t> toastedErrorAt_;
+};
+
+}  // namespace vorlane

@@ -1,0 +1,93 @@
+#pragma once
+
+// "Create Render": the resolution and output chosen for one take, the estimate against the credit
+// balance, and one render request at a time.
+
+#include <QObject>
+#include <QPointer>
+#include <QQuickItem>
+#include <QString>
+#include <QVariantList>
+#include <QtQml/qqmlregistration.h>
+
+#include <cstdint>
+#include <optional>
+
+#include <QCoro/QCoroTask>
+
+#include "app/data_models/composables/composable_version.h"
+#include "app/data_models/renders/renderer_settings.h"
+#include "app/data_models/takes/take.h"
+#include "app/state/container.h"
+#include "app/ui/common/container_view_model.h"
+
+namespace vorlane {
+
+class RenderDialogModel : public ContainerViewModel {
+  Q_OBJECT
+  QML_ELEMENT
+  Q_PROPERTY(int takeId READ takeId WRITE setTakeId NOTIFY changed)
+  Q_PROPERTY(int versionId READ versionId WRITE setVersionId NOTIFY changed)
+  // "SF Mono" where it is installed, else the system's fixed-width family.
+  Q_PROPERTY(QString estimateFamily READ estimateFamily CONSTANT)
+  // Both the take and the version are known.
+  Q_PROPERTY(bool ready READ ready NOTIFY changed)
+  Q_PROPERTY(QString versionLabel READ versionLabel NOTIFY changed)
+  // {label, key, selected} per chip.
+  Q_PROPERTY(QVariantList resolutions READ resolutions NOTIFY changed)
+  Q_PROPERTY(QVariantList outputTypes READ outputTypes NOTIFY changed)
+  Q_PROPERTY(QString estimateText READ estimateText NOTIFY changed)
+  Q_PROPERTY(bool affordable READ affordable NOTIFY changed)
+  Q_PROPERTY(bool creating READ creating NOTIFY changed)
+  Q_PROPERTY(bool canRender READ canRender NOTIFY changed)
+
+ public:
+  explicit RenderDialogModel(QObject* parent = nullptr);
+  ~RenderDialogModel() override;
+
+  int takeId() const { return static_cast<int>(takeId_); }
+  void setTakeId(int id) { takeId_ = id; }
+  int versionId() const { return static_cast<int>(versionId_); }
+  void setVersionId(int id) { versionId_ = id; }
+  static QString estimateFamily();
+  bool ready() const { return take() && version(); }
+  QString versionLabel() const;
+  QVariantList resolutions() const;
+  QVariantList outputTypes() const;
+  std::optional<std::int64_t> estimate() const;
+  QString estimateText() const;
+  bool affordable() const;
+  bool creating() const { return creating_; }
+  bool canRender() const;
+
+  Q_INVOKABLE void selectResolution(const QString& key);
+  Q_INVOKABLE void selectOutputType(const QString& key);
+  // Sends the request; `closeRequested` once it has ended and the dialog is still shown.
+  Q_INVOKABLE void render(QQuickItem* context);
+
+ signals:
+  void changed();
+  void closeRequested();
+
+ private:
+  void attach(state::Container& container) override;
+  void componentComplete() override;
+  const Take* take() const;
+  const ComposableVersion* version() const;
+  static QCoro::Task<> runCreate(QPointer<RenderDialogModel> self, QPointer<QQuickItem> context, state::Container* container,
+                                 Take take, std::int64_t versionId, RendererResolutionKey resolution,
+                                 RendererFrameFileFormat format);
+
+  std::int64_t takeId_ = 0;
+  std::int64_t versionId_ = 0;
+  RendererResolutionKey selectedResolution_ = RendererResolutionKey::renderResolution720();
+  RendererFrameFileFormat selectedFrameFileFormat_ = RendererFrameFileFormat::png();
+  bool creating_ = false;
+  // The request has ended: the dialog is closing and takes no second one.
+  bool done_ = false;
+  state::Subscription takeSub_;
+  state::Subscription versionSub_;
+  state::Subscription balanceSub_;
+};
+
+}  // namespace vorlane

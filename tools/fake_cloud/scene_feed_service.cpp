@@ -1,0 +1,159 @@
+#include "tools/fake_cloud/scene_feed_service.h"
+
+#include <algorithm>
+
+#include "tools/fake_cloud/composable_service.h"
+
+namespace vorlane::fake_cloud {
+
+namespace {
+
+const Json* sceneFeedHeld(const CloudState& state, const Json& id) {
+  for (const Json& c : state.composables) {
+    if (c.value("id", Json()) == id) return &c;
+  }
+  return nullptr;
+}
+
+// The kind, status and workspace of an item: a held composable's own, else the seeded scene's,
+// else those of a generated scene.
+struct SceneFeedFacts {
+  std::string kind = "SceneComposableType";
+  std::string status = "PrivateComposableStatus";
+  Json workspace;
+};
+
+SceneFeedFacts sceneFeedFactsOf(const CloudState& state, const Json& item) {
+  SceneFeedFacts facts;
+  if (const Json* held = sceneFeedHeld(state, item.value("id", Json()))) {
+    facts.status = held->value("status", Json::object()).value("status_type", facts.status);
+    facts.workspace = held->value("workspace_id", Json());
+    const qint64 versionId = held->value("current_composable_version_id", Json(0)).is_number_integer()
+                                 ? (*held)["current_composable_version_id"].get<qint64>()
+                                 : 0;
+    facts.kind.clear();
+    for (const Json& v : state.composableVersions) {
+      if (v.value("id", Json()) == Json(versionId)) {
+        facts.kind = v.value("composable_type", Json::object()).value("composable_type_key", std::string());
+      }
+    }
+    return facts;
+  }
+  for (const Json& seeded : state.seededScenes) {
+    if (seeded["item"].value("uid", Json()) == item.value("uid", Json())) {
+      facts.workspace = seeded.value("workspace_id", Json());
+      facts.status = seeded.value("status_type", facts.status);
+    }
+  }
+  return facts;
+}
+
+bool sceneFeedListed(const Json& filter, const char* key, const std::string& value) {
+  if (!filter.contains(key) || !filter[key].is_array() || filter[key].empty()) return true;
+  return std::find(filter[key].begin(), filter[key].end(), Json(value)) != filter[key].end();
+}
+
+bool sceneFeedPasses(const CloudState& state, const Json& item, const Json& filter) {
+  const SceneFeedFacts facts = sceneFeedFactsOf(state, item);
+  if (!sceneFeedListed(filter, "composable_types", facts.kind)) return false;
+  if (!sceneFeedListed(filter, "status_types", facts.status)) return false;
+  // No workspace asked: every workspace of the account.
+  const Json workspace = filter.value("workspace_id", Json());
+  if (!workspace.is_null() && facts.workspace != workspace) return false;
+  const Json match = filter.value("name_match", Json());
+  if (match.is_string()) {
+    std::string name = item.value("name", std::string());
+    std::string needle = match.get<std::string>();
+    for (std::string* s : {&name, &needle}) std::transform(s->begin(), s->end(), s->begin(), ::tolower);
+    if (name.find(needle) == std::string::npos) return false;
+  }
+  return true;
+}
+
+Json sceneFeedPage(const Json& items, const Json& args) {
+  const int64_t skip = args.value("skip", Json(0)).is_number_integer() ? args["skip"].get<int64_t>() : 0;
+  const int64_t limit = args.value("limit", Json(20)).is_number_integer() ? args["limit"].get<int64_t>() : 20;
+  Json page = Json::array();
+  for (int64_t i = std::max<int64_t>(skip, 0); i < static_cast<int64_t>(items.size()) && i < skip + limit; ++i) {
+    page.push_back(items[static_cast<size_t>(i)]);
+  }
+  return page;
+}
+
+}  // namespace
+
+Json answerComposableFeed(const CloudState& state, const Json& args, const AuthUser& user) {
+  const Json filter = args.value("feed_filter_in", Json::object());
+  Json all = user.localId == state.accountFirebaseUid ? seededFeedItems(state, Json::object()) : Json::array();
+  for (const Json& seeded : state.seededScenes) {
+    if (seeded.value("account", std::string()) == user.localId) all.push_back(seeded["item"]);
+  }
+  for (Json& item : FeedService::composablesOf(user.localId)) all.push_back(std::move(item));
+  Json kept = Json::array();
+  for (const Json& item : all) {
+    if (sceneFeedPasses(state, item, filter)) kept.push_back(item);
+  }
+  // Descending: the newest first, as the service sorts by update time.
+  if (filter.value("ordering", Json()) == Json("descending")) {
+    std::stable_sort(kept.begin(), kept.end(), [](const Json& a, const Json& b) {
+      return a.value("updated_at", std::string()) > b.value("updated_at", std::string());
+    });
+  }
+  return sceneFeedPage(kept, args);
+}
+
+std::optional<HttpResponse> sceneFeedControl(CloudState& state, const QString& action, const Json& body) {
+  if (action == QLatin1String("scenes/seed/clear")) {
+    state.seededScenes.clear();
+    return HttpResponse::json(200, Json{{"ok", true}});
+  }
+  if (action != QLatin1String("scenes/seed")) return std::nullopt;
+  const int count = body.value("count", 0);
+  if (count < 0 || count > 100000) return HttpResponse::json(400, Json{{"error", "count must be 0 to 100000"}});
+  const std::string account = body.value("account", state.accountFirebaseUid);
+  const Json workspace = body.value("workspace_id", Json());
+  const std::string prefix = body.value("name_prefix", std::string("Seeded Scene "));
+  const Json overrides = body.value("item", Json::object());
+  qint64 id = body.value("first_id", qint64(900000) + static_cast<qint64>(state.seededScenes.size()));
+  Json uids = Json::array();
+  for (int i = 0; i < count; ++i, ++id) {
+    const std::string uid = "c_seeded_" + std::to_string(id);
+    // One minute apart, newest first, on a fixed day.
+    const int minute = 24 * 60 - 1 - static_cast<int>(state.seededScenes.size() % (24 * 60));
+    char time[32];
+    std::snprintf(time, sizeof time, "2026-02-01T%02d:%02d:00.000Z", minute / 60, minute % 60);
+    const Json version = {{"__typename", "ComposableVersionPeek"}, {"id", id * 10}, {"updated_at", time}};
+    Json item = {{"__typename", "ComposablePeek"},
+                 {"id", id},
+                 {"uid", uid},
+                 {"updated_at", time},
+                 {"nested_updated_at", time},
+                 {"created_at", time},
+                 {"name", prefix + std::to_string(i + 1)},
+                 {"current_composable_version_id", id * 10},
+                 {"updating_composable_version_id", nullptr},
+                 {"reprocessing_composable_version_id", nullptr},
+                 {"current_composable_version", version},
+                 {"updating_composable_version", nullptr},
+                 {"reprocessing_composable_version", nullptr},
+                 {"asset_tags", Json::array()},
+                 {"reality_bridge", false},
+                 {"take_count", i % 7},
+                 {"completed_take_count", i % 5},
+                 {"in_default_collection", true},
+                 {"in_favourites_collection", false},
+                 {"thumbnail_download_url", nullptr},
+                 {"background_hex", "#202020"},
+                 {"has_audio", false},
+                 {"has_animations", false},
+                 {"license_type", nullptr},
+                 {"owner_uid", account},
+                 {"editing_enabled", i % 2 == 0}};
+    for (const auto& [key, value] : overrides.items()) item[key] = value;
+    state.seededScenes.push_back(Json{{"account", account}, {"workspace_id", workspace}, {"item", item}});
+    uids.push_back(uid);
+  }
+  return HttpResponse::json(200, Json{{"ok", true}, {"uids", uids}});
+}
+
+}  // namespace vorlane::fake_cloud
