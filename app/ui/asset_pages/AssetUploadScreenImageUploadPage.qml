@@ -4,8 +4,10 @@ import Vorlane.Common
 import Vorlane.AssetPages
 
 // Replaces an asset's thumbnail: a picked or dropped PNG is uploaded and set at once.
-Item {
+Rectangle {
     id: page
+    color: Theme.background
+    radius: 12
     objectName: "thumbnailUpdatePage"
     property alias versionId: model.versionId
     signal closeRequested()

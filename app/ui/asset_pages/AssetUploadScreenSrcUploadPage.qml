@@ -6,8 +6,10 @@ import Vorlane.AssetPages
 
 // Gives an asset a new 3D model: the picked or dropped file is uploaded, then a new version is
 // made from it.
-Item {
+Rectangle {
     id: page
+    color: Theme.background
+    radius: 12
     objectName: "sourceUpdatePage"
     property alias composableId: model.composableId
     property alias versionId: model.versionId
