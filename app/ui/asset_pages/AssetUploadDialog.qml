@@ -1,5 +1,4 @@
 import QtQuick
-import QtQuick.Controls
 import Vorlane.Common
 
 // The frame of the asset update pages, opened with Dialogs.open: it holds one page, built from

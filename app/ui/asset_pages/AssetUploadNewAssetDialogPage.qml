@@ -10,10 +10,9 @@ Rectangle {
     id: page
     objectName: "newAssetPage"
     signal finished(string result)
-    readonly property NewAssetPageModel pageModel: model
     color: Theme.background
 
-    NewAssetPageModel {
+    readonly property NewAssetPageModel pageModel: NewAssetPageModel {
         id: model
         onFinished: (result) => page.finished(result)
     }

@@ -1,5 +1,4 @@
 import QtQuick
-import QtQuick.Controls
 import Vorlane.Common
 import Vorlane.AssetPages
 
@@ -9,13 +8,13 @@ Rectangle {
     color: Theme.background
     radius: 12
     objectName: "thumbnailUpdatePage"
-    property alias versionId: model.versionId
+    property int versionId: 0
+    onVersionIdChanged: model.versionId = versionId
     signal closeRequested()
-    readonly property ThumbnailUpdatePageModel pageModel: model
     implicitWidth: 432
     implicitHeight: 504
 
-    ThumbnailUpdatePageModel {
+    readonly property ThumbnailUpdatePageModel pageModel: ThumbnailUpdatePageModel {
         id: model
         onShakeRequested: shake.restart()
         onCloseRequested: page.closeRequested()

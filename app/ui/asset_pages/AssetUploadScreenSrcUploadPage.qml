@@ -11,14 +11,15 @@ Rectangle {
     color: Theme.background
     radius: 12
     objectName: "sourceUpdatePage"
-    property alias composableId: model.composableId
-    property alias versionId: model.versionId
+    property int composableId: 0
+    onComposableIdChanged: model.composableId = composableId
+    property int versionId: 0
+    onVersionIdChanged: model.versionId = versionId
     signal closeRequested()
-    readonly property SourceUpdatePageModel pageModel: model
     implicitWidth: 362
     implicitHeight: 398
 
-    SourceUpdatePageModel {
+    readonly property SourceUpdatePageModel pageModel: SourceUpdatePageModel {
         id: model
         onShakeRequested: shake.restart()
         onCloseRequested: page.closeRequested()
