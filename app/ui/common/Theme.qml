@@ -231,6 +231,8 @@ QtObject {
     // Cloud jobs panel and its cards.
     readonly property url cloudProcessingImage: Qt.resolvedUrl("assets/vectors/cloud_processing.svg")
     readonly property color jobsText50: Qt.rgba(1, 1, 1, 0.5)
+    // Secondary texts of the asset pages: the on-background colour at half strength.
+    readonly property color fadedOnBackground: Qt.rgba(1, 1, 1, 0.5)
     readonly property color jobsText80: Qt.rgba(1, 1, 1, 0.8)
     readonly property color jobsCellLabel: Qt.rgba(1, 1, 1, 0.4)
     readonly property color jobsCellValue: Qt.rgba(1, 1, 1, 0.85)

@@ -91,7 +91,7 @@ TEST_F(AssetSource, ReplacesTheSourceAndCachesTheNewVersion) {
 
 TEST_F(AssetSource, DropsAreCheckedAndOnlyAcceptedWhileWaiting) {
   holder().initiateForSrcUpdate();
-  holder().srcDoneDrop("/x/model.GLB");
+  holder().srcDoneDrop("/x/model.obj");
   const auto* invalid = state().as<asset_upload_state::WaitingForSrcFile>();
   ASSERT_TRUE(invalid && invalid->error && invalid->error->is<asset_upload_error::InvalidSrcFile>());
 

@@ -120,13 +120,13 @@ TEST_F(ImageUpdate, UpdatesTheVersionWithTheImageAndItsColour) {
                             R"(,"thumbnail_upload_slot_uid":")" + uploaded + R"(","background_hex":"#A8B8C8"}}})");
 }
 
-TEST_F(ImageUpdate, DropsAreCheckedExactlyAndAReplacedImageSendsNoColour) {
-  runTask(holder().thumbnailDrop("/x/image.PNG"));
+TEST_F(ImageUpdate, DropsAreCheckedAndAReplacedImageSendsNoColour) {
+  runTask(holder().thumbnailDrop("/x/image.jpg"));
   const auto* waiting = state().as<image_update_state::Waiting>();
   ASSERT_TRUE(waiting && waiting->error && waiting->error->is<image_upload_error::InvalidThumbnailFile>());
   EXPECT_EQ(imageFailureText(holder().updateThumbnail(version)), "unhandled " + state().toString());
 
-  const QString first = env.writePng("a.png", qRgb(96, 120, 136), qRgb(96, 120, 136));
+  const QString first = env.writePng("A.PNG", qRgb(96, 120, 136), qRgb(96, 120, 136));
   runTask(holder().thumbnailDrop(first.toStdString()));
   runTask(holder().thumbnailDrop("/x/b.jpg"));
   const auto* kept = state().as<image_update_state::FileLoaded>();
@@ -154,7 +154,7 @@ TEST_F(ImageUpdate, DropsAreCheckedExactlyAndAReplacedImageSendsNoColour) {
 }
 
 TEST_F(ImageUpdate, AFailedMutationAlwaysEndsWithTheFixedText) {
-  runTask(holder().thumbnailDrop(env.writePng("a.png", qRgb(96, 120, 136), qRgb(96, 120, 136)).toStdString()));
+  runTask(holder().thumbnailDrop(env.writePng("A.PNG", qRgb(96, 120, 136), qRgb(96, 120, 136)).toStdString()));
   ComposableVersion stale = version;
   stale.contentVersion += 7;  // the fake refuses an old content version with its own error
   EXPECT_EQ(imageFailureText(holder().updateThumbnail(stale)), "The version changed meanwhile (40920)");

@@ -1,0 +1,95 @@
+import QtQuick
+import Vorlane.Common
+import Vorlane.AssetPages
+
+// Replaces an asset's thumbnail: a picked or dropped PNG is uploaded and set at once.
+Rectangle {
+    id: page
+    color: Theme.background
+    radius: 12
+    objectName: "thumbnailUpdatePage"
+    property int versionId: 0
+    onVersionIdChanged: model.versionId = versionId
+    signal closeRequested()
+    implicitWidth: 432
+    implicitHeight: 504
+
+    readonly property ThumbnailUpdatePageModel pageModel: ThumbnailUpdatePageModel {
+        id: model
+        onShakeRequested: shake.restart()
+        onCloseRequested: page.closeRequested()
+    }
+
+    Column {
+        anchors.horizontalCenter: parent.horizontalCenter
+        y: 28
+        spacing: 6
+        Text {
+            anchors.horizontalCenter: parent.horizontalCenter
+            text: "Upload a new Thumbnail"
+            color: Theme.colorOnBackground
+            font.pixelSize: Theme.titleLargeSize
+        }
+        Text {
+            anchors.horizontalCenter: parent.horizontalCenter
+            text: "Choose a new thumbnail for your asset."
+            color: Theme.colorOnBackground
+            opacity: 0.5
+            font.pixelSize: Theme.bodyMediumSize
+        }
+        Item { width: 1; height: 10 }
+        AssetDropZone {
+            id: box
+            objectName: "thumbnailDropBox"
+            anchors.horizontalCenter: parent.horizontalCenter
+            width: 330; height: 330
+            lineWidth: 2
+            lineColor: Theme.outlineVariant
+            accepting: model.acceptsDrop
+            onClicked: if (model.acceptsClick) model.pick(page)
+            onDropped: (urls) => model.drop(String(urls[0]))
+            Text {
+                id: placeholder
+                objectName: "thumbnailPlaceholder"
+                anchors.horizontalCenter: parent.horizontalCenter
+                anchors.verticalCenter: parent.verticalCenter
+                visible: model.stateName === "waiting"
+                text: "< Thumbnail >"
+                font.pointSize: 12
+                color: box.dragEntered ? Theme.primary : Theme.colorOnSurfaceVariant
+                transform: Translate { id: shakeMove }
+                AssetShake { id: shake; target: shakeMove }
+            }
+            Rectangle {
+                anchors.fill: parent
+                visible: model.stateName !== "waiting"
+                radius: 12
+                clip: true
+                color: model.backgroundHex !== "" ? model.backgroundHex : "transparent"
+                Image {
+                    anchors.fill: parent
+                    source: model.imageUrl
+                    fillMode: Image.PreserveAspectCrop
+                }
+            }
+        }
+        Item { width: 1; height: 2 }
+        Text {
+            objectName: "thumbnailStatusText"
+            width: 432 - 48
+            height: 32
+            anchors.horizontalCenter: parent.horizontalCenter
+            horizontalAlignment: Text.AlignHCenter
+            wrapMode: Text.Wrap
+            text: model.statusText
+            font.pixelSize: Theme.bodySmallSize
+            color: model.statusIsError ? Theme.error
+                 : model.stateName === "waiting" ? Theme.colorOnSurfaceVariant : Theme.fadedOnBackground
+        }
+    }
+
+    AssetPageExitButton {
+        anchors { top: parent.top; right: parent.right; margins: 8 }
+        onClicked: page.closeRequested()
+    }
+}

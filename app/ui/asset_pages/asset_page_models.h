@@ -1,0 +1,192 @@
+#pragma once
+
+// The view models of the asset pages: the new-asset page over the new-asset form, and the
+// thumbnail and source update pages over their holders. Each page's uploads end with the page.
+
+#include <QObject>
+#include <QPointer>
+#include <QQuickItem>
+#include <QString>
+#include <QUrl>
+#include <QtQml/qqmlregistration.h>
+
+#include <cstdint>
+
+#include <QCoro/QCoroTask>
+
+#include "app/state/container.h"
+#include "app/ui/common/container_view_model.h"
+
+namespace vorlane {
+
+// The model kind of a file name as the pages show it: "glb", "blender", "blendZip", "usdz" or "".
+QString assetPageKindOf(const QString& path);
+// The icon of a chosen model of that kind.
+QString assetPageKindIcon(const QString& kind);
+
+class NewAssetPageModel : public ContainerViewModel {
+  Q_OBJECT
+  QML_ELEMENT
+  // "waiting", "loaded", "uploading" or "complete".
+  Q_PROPERTY(QString srcState READ srcState NOTIFY changed)
+  Q_PROPERTY(QString srcError READ srcError NOTIFY changed)
+  Q_PROPERTY(QString srcFileName READ srcFileName NOTIFY changed)
+  Q_PROPERTY(QString srcIcon READ srcIcon NOTIFY changed)
+  Q_PROPERTY(double srcProgress READ srcProgress NOTIFY changed)
+  Q_PROPERTY(bool thumbnailEnabled READ thumbnailEnabled NOTIFY changed)
+  // "waiting", "loading", "fileLoaded", "uploading" or "uploadComplete".
+  Q_PROPERTY(QString thumbnailState READ thumbnailState NOTIFY changed)
+  Q_PROPERTY(QUrl thumbnailUrl READ thumbnailUrl NOTIFY changed)
+  Q_PROPERTY(QString backgroundHex READ backgroundHex NOTIFY changed)
+  Q_PROPERTY(bool creating READ creating NOTIFY changed)
+  Q_PROPERTY(bool createEnabled READ createEnabled NOTIFY changed)
+
+ public:
+  explicit NewAssetPageModel(QObject* parent = nullptr);
+  ~NewAssetPageModel() override;
+
+  QString srcState() const;
+  QString srcError() const;
+  QString srcFileName() const;
+  QString srcIcon() const;
+  double srcProgress() const;
+  bool thumbnailEnabled() const;
+  QString thumbnailState() const;
+  QUrl thumbnailUrl() const;
+  QString backgroundHex() const;
+  bool creating() const;
+  // The button is enabled exactly when a press would pass the form's checks.
+  bool createEnabled() const;
+
+  // A picked or dropped model: loaded when its kind is known; otherwise an error toast.
+  Q_INVOKABLE void loadModel(const QString& pathOrUrl, QQuickItem* context);
+  Q_INVOKABLE void pickModel(QQuickItem* context);
+  Q_INVOKABLE void deleteModel();
+  Q_INVOKABLE void updateName(const QString& text);
+  Q_INVOKABLE void updateDescription(const QString& text);
+  Q_INVOKABLE void setThumbnailEnabled(bool enabled);
+  Q_INVOKABLE void chooseThumbnail(const QString& pathOrUrl, QQuickItem* context);
+  Q_INVOKABLE void pickThumbnail(QQuickItem* context);
+  Q_INVOKABLE void deleteThumbnail();
+  Q_INVOKABLE void create(QQuickItem* context);
+  Q_INVOKABLE void cancel();
+
+ signals:
+  void changed();
+  // "created", or empty for none.
+  void finished(const QString& result);
+
+ private:
+  void attach(state::Container& container) override;
+  static QCoro::Task<> runPickModel(QPointer<NewAssetPageModel> self, QPointer<QQuickItem> context);
+  static QCoro::Task<> runPickThumbnail(QPointer<NewAssetPageModel> self, QPointer<QQuickItem> context);
+  static QCoro::Task<> runThumbnail(QPointer<NewAssetPageModel> self, QPointer<QQuickItem> context, QString path,
+                                    std::uint64_t turn);
+  static QCoro::Task<> runCreate(QPointer<NewAssetPageModel> self, QPointer<QQuickItem> context);
+
+  state::Subscription formSub_;
+  std::uint64_t thumbnailTurn_ = 0;
+  bool done_ = false;
+};
+
+class ThumbnailUpdatePageModel : public ContainerViewModel {
+  Q_OBJECT
+  QML_ELEMENT
+  Q_PROPERTY(qint64 versionId READ versionId WRITE setVersionId NOTIFY changed)
+  // The state's name: "waiting", "fileLoaded", "uploading", "updating", "updated", "updateFailed".
+  Q_PROPERTY(QString stateName READ stateName NOTIFY changed)
+  Q_PROPERTY(QString statusText READ statusText NOTIFY changed)
+  Q_PROPERTY(bool statusIsError READ statusIsError NOTIFY changed)
+  Q_PROPERTY(QUrl imageUrl READ imageUrl NOTIFY changed)
+  Q_PROPERTY(QString backgroundHex READ backgroundHex NOTIFY changed)
+  Q_PROPERTY(bool acceptsClick READ acceptsClick NOTIFY changed)
+  Q_PROPERTY(bool acceptsDrop READ acceptsDrop NOTIFY changed)
+
+ public:
+  explicit ThumbnailUpdatePageModel(QObject* parent = nullptr);
+  ~ThumbnailUpdatePageModel() override;
+
+  qint64 versionId() const { return versionId_; }
+  void setVersionId(qint64 id);
+  QString stateName() const;
+  QString statusText() const;
+  bool statusIsError() const;
+  QUrl imageUrl() const;
+  QString backgroundHex() const;
+  bool acceptsClick() const;
+  bool acceptsDrop() const;
+
+  Q_INVOKABLE void drop(const QString& pathOrUrl);
+  Q_INVOKABLE void pick(QQuickItem* context);
+
+ signals:
+  void changed();
+  void shakeRequested();
+  void closeRequested();
+
+ private:
+  void attach(state::Container& container) override;
+  void react();
+  static QCoro::Task<> runDrop(QPointer<ThumbnailUpdatePageModel> self, QString path);
+  static QCoro::Task<> runPick(QPointer<ThumbnailUpdatePageModel> self, QPointer<QQuickItem> context);
+  static QCoro::Task<> runUpdate(QPointer<ThumbnailUpdatePageModel> self, std::int64_t versionId);
+
+  qint64 versionId_ = 0;
+  state::Subscription versionSub_;
+  state::Subscription sub_;
+  QString reacted_;
+};
+
+class SourceUpdatePageModel : public ContainerViewModel {
+  Q_OBJECT
+  QML_ELEMENT
+  Q_PROPERTY(qint64 composableId MEMBER composableId_ NOTIFY changed)
+  Q_PROPERTY(qint64 versionId READ versionId WRITE setVersionId NOTIFY changed)
+  // "uninitialized", "waitingForSrcFile", "srcFileLoaded", "uploading", "srcUploadComplete",
+  // "updating", "updated" or "updateFailed".
+  Q_PROPERTY(QString stateName READ stateName NOTIFY changed)
+  Q_PROPERTY(bool hasError READ hasError NOTIFY changed)
+  Q_PROPERTY(QString statusText READ statusText NOTIFY changed)
+  Q_PROPERTY(bool statusIsError READ statusIsError NOTIFY changed)
+  Q_PROPERTY(double progress READ progress NOTIFY changed)
+  Q_PROPERTY(QString fileName READ fileName NOTIFY changed)
+  Q_PROPERTY(QString fileIcon READ fileIcon NOTIFY changed)
+
+ public:
+  explicit SourceUpdatePageModel(QObject* parent = nullptr);
+  ~SourceUpdatePageModel() override;
+
+  qint64 versionId() const { return versionId_; }
+  void setVersionId(qint64 id);
+  QString stateName() const;
+  bool hasError() const;
+  QString statusText() const;
+  bool statusIsError() const;
+  double progress() const;
+  QString fileName() const;
+  QString fileIcon() const;
+
+  Q_INVOKABLE void drop(const QString& pathOrUrl);
+  Q_INVOKABLE void pick(QQuickItem* context);
+  Q_INVOKABLE void retry();
+
+ signals:
+  void changed();
+  void shakeRequested();
+  void closeRequested();
+
+ private:
+  void attach(state::Container& container) override;
+  void react();
+  void askForVersion();
+  static QCoro::Task<> runPick(QPointer<SourceUpdatePageModel> self, QPointer<QQuickItem> context);
+
+  qint64 composableId_ = 0;
+  qint64 versionId_ = 0;
+  state::Subscription versionSub_;
+  state::Subscription sub_;
+  std::uint64_t reactedTo_ = 0;
+  std::uint64_t publications_ = 0;
+};
+
+}  // namespace vorlane

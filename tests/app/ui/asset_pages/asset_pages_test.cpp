@@ -1,0 +1,413 @@
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QImage>
+#include <QQuickItem>
+#include <QQuickView>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "app/main.h"
+#include "app/platform/file_picker.h"
+#include "app/platform/preferences_store.h"
+#include "app/state/asset_upload/asset_upload_controller.h"
+#include "app/state/asset_upload/asset_upload_dialog_controller.h"
+#include "app/state/composable/composable_version_state_controller.h"
+#include "app/state/directories/directory_providers.h"
+#include "app/state/engine_container.h"
+#include "app/state/platform/clock_providers.h"
+#include "app/state/platform/file_picker_provider.h"
+#include "app/state/platform/preferences_store_provider.h"
+#include "app/ui/asset_pages/asset_page_models.h"
+#include "app/ui/common/qml_module_types.h"
+#include "app/ui/common/toast_stack_model.h"
+#include "app/utils/json.h"
+#include "tests/support/folder_overrides.h"
+#include "tests/support/upload_cloud.h"
+#include "tests/support/window_items.h"
+
+using namespace vorlane;
+
+namespace {
+
+// Answers each pick with the next queued path; none when the queue is empty.
+class QueuedFilePicker final : public FilePicker {
+ public:
+  QCoro::Task<std::optional<QString>> pickFile(QString title, QStringList filters) override {
+    titles.push_back(title);
+    this->filters = filters;
+    std::optional<QString> out;
+    if (!queue.empty()) {
+      out = queue.front();
+      queue.erase(queue.begin());
+    }
+    co_return out;
+  }
+  std::vector<QString> queue;
+  std::vector<QString> titles;
+  QStringList filters;
+};
+
+ComposableVersion seededAssetVersion() {
+  QFile file(QStringLiteral(VORLANE_TEST_DATA_DIR "/../../tools/fake_cloud/data/composable_versions.json"));
+  EXPECT_TRUE(file.open(QIODevice::ReadOnly));
+  for (const Json& v : Json::parse(file.readAll().toStdString())) {
+    if (v["id"] == 3301) return ComposableVersion::fromJson(v);
+  }
+  throw std::runtime_error("no seeded asset version");
+}
+
+struct AssetPages : ::testing::Test {
+  QTemporaryDir home;
+  std::shared_ptr<QueuedFilePicker> picker = std::make_shared<QueuedFilePicker>();
+  fakes::UploadCloud cloud{{
+      state::overrideWithValue(preferencesProvider,
+                               std::shared_ptr<PreferencesStore>(std::make_shared<QtPreferencesStore>(home.filePath("prefs.ini")))),
+      fakes::folderAt(localDatabaseDirectoryProvider, home.filePath("local_database")),
+      state::overrideWithValue(filePickerProvider, std::shared_ptr<FilePicker>(picker)),
+  }};
+  std::unique_ptr<QQuickView> view;
+  ComposableVersion version = seededAssetVersion();
+  state::Subscription versionSub;
+
+  state::Container& c() { return *cloud.container; }
+  fake_cloud::FakeCloud& fake() { return cloud.session.cloud; }
+
+  void SetUp() override {
+    // The asset's card has its version loaded before any page opens.
+    versionSub = c().listen(composableVersionStateControllerProvider(version.id), [](const auto&, const auto&) {});
+    c().notifier(composableVersionStateControllerProvider(version.id)).fullUpdate(version);
+  }
+  void TearDown() override { view.reset(); }
+
+  void open(const char* type, QVariantMap initial = {}, QSize size = {}) {
+    view = std::make_unique<QQuickView>();
+    EngineContainer::attach(*view->engine(), c());
+    prepareEngine(*view->engine());
+    if (size.isValid()) {
+      initial["width"] = size.width();
+      initial["height"] = size.height();
+    }
+    view->setResizeMode(QQuickView::SizeViewToRootObject);
+    setViewRoot(*view, QStringLiteral("Vorlane.AssetPages"), QString::fromLatin1(type), initial);
+    ASSERT_TRUE(view->rootObject()) << view->errors().value(0).toString().toStdString();
+    view->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(view.get()));
+  }
+  template <typename M>
+  M* model() {
+    return view->rootObject()->property("pageModel").value<M*>();
+  }
+  void settle(int ms = 200) { fakes::processEventsUntil([] { return false; }, ms); }
+  template <typename F>
+  bool waitFor(F done, int ms = 5000) {
+    fakes::processEventsUntil(done, ms);
+    return done();
+  }
+  QQuickItem* item(const QString& name) { return fakes::findInWindow(view.get(), name); }
+  QString text(const QString& name) {
+    QQuickItem* i = item(name);
+    return i ? i->property("text").toString() : QString("<no " + name + ">");
+  }
+  void click(const QString& name) {
+    QQuickItem* i = item(name);
+    ASSERT_TRUE(i) << name.toStdString();
+    QTest::mouseClick(view.get(), Qt::LeftButton, {}, i->mapToScene(QPointF(i->width() / 2, i->height() / 2)).toPoint());
+  }
+  void type(const QString& field, const QString& text) {
+    click(field);
+    for (const QChar ch : text) QTest::keyClick(view.get(), ch.toLatin1());
+  }
+  QStringList toastMessages() {
+    QStringList out;
+    ToastStackModel* stack = ToastStackModel::forContext(view->rootObject());
+    for (int i = 0; stack && i < stack->rowCount(); ++i) {
+      out << stack->data(stack->index(i), ToastStackModel::TitleRole).toString() + ": " +
+                 stack->data(stack->index(i), ToastStackModel::MessageRole).toString();
+    }
+    return out;
+  }
+  int uploads() { return static_cast<int>(fake().requests(QStringLiteral("/_storage/upload")).size()); }
+  QString writePng(const QString& name, QRgb colour) {
+    QImage image(64, 64, QImage::Format_ARGB32);
+    image.fill(colour);
+    const QString path = cloud.files.filePath(name);
+    EXPECT_TRUE(image.save(path, "PNG"));
+    return path;
+  }
+  // A small real binary glTF: header, one JSON chunk.
+  QString writeGlb(const QString& name) {
+    QByteArray json = R"({"asset":{"version":"2.0"}})";
+    while (json.size() % 4) json.append(' ');
+    QByteArray out;
+    auto u32 = [&out](quint32 v) { for (int i = 0; i < 4; ++i) out.append(char((v >> (8 * i)) & 0xFF)); };
+    u32(0x46546C67);
+    u32(2);
+    u32(12 + 8 + json.size());
+    u32(json.size());
+    u32(0x4E4F534A);
+    out.append(json);
+    return cloud.writeFile(name, out);
+  }
+  void shoot(const QString& name) {
+    settle(300);
+    const QString folder = QStringLiteral(VORLANE_BINARY_DIR) + "/screenshots";
+    QDir().mkpath(folder);
+    const QImage shot = view->grabWindow();
+    ASSERT_FALSE(shot.isNull());
+    ASSERT_TRUE(shot.save(folder + "/" + name + ".png"));
+  }
+};
+
+}  // namespace
+
+TEST(AssetPageKinds, TheLastExtensionPicksTheKindWhateverItsCase) {
+  struct Case {
+    const char* path;
+    const char* kind;
+    const char* icon;
+  };
+  const std::vector<Case> cases = {
+      {"/m/chair.glb", "glb", "assets/icons/asset_upload/gltf.png"},
+      {"/m/MODEL.GLB", "glb", "assets/icons/asset_upload/gltf.png"},
+      {"/m/chair.blend", "blender", "assets/icons/asset_upload/blender.png"},
+      {"/m/CHAIR.BLEND", "blender", "assets/icons/asset_upload/blender.png"},
+      {"/m/scene.blend.zip", "blendZip", "assets/icons/asset_upload/blender.png"},
+      {"/m/x.UsDz", "usdz", "assets/icons/asset_upload/usdz.png"},
+      {"/m/x.glb.txt", "", ""},
+      {"/m/x.obj", "", ""},
+      {"/m.glb/noext", "", ""},
+      {"/m/.glb", "", ""},
+  };
+  for (const Case& c : cases) {
+    const QString kind = assetPageKindOf(QString::fromLatin1(c.path));
+    EXPECT_EQ(kind, QString::fromLatin1(c.kind)) << c.path;
+    EXPECT_EQ(assetPageKindIcon(kind), QString::fromLatin1(c.icon)) << c.path;
+  }
+}
+
+TEST_F(AssetPages, ANewAssetFromARealGlbAndPngIsCreatedWithWhatWasChosen) {
+  open("AssetUploadNewAssetDialogPage", {}, {1280, 720});
+  auto* m = model<NewAssetPageModel>();
+  ASSERT_TRUE(m);
+  QSignalSpy finished(view->rootObject(), SIGNAL(finished(QString)));
+  shoot("new_asset_empty");
+  EXPECT_FALSE(m->createEnabled());
+  EXPECT_TRUE(item("acceptedKinds"));
+
+  // An unsupported model is refused out loud; an upper-case one is taken.
+  m->loadModel(cloud.files.filePath("notes.txt"), view->rootObject());
+  EXPECT_EQ(m->srcState(), "waiting");
+  ASSERT_EQ(toastMessages().size(), 1);
+  EXPECT_TRUE(toastMessages()[0].startsWith("Invalid File: ")) << toastMessages()[0].toStdString();
+
+  fake().delayNext(QStringLiteral("/_storage/upload"), 1, 800);
+  picker->queue.push_back(writeGlb("MODEL.GLB"));
+  click("modelDropZone");
+  ASSERT_TRUE(waitFor([&] { return m->srcState() == "uploading"; }));
+  EXPECT_EQ(picker->titles.back(), "Choose a 3D model to upload");
+  shoot("new_asset_uploading");
+  ASSERT_TRUE(waitFor([&] { return m->srcState() == "complete"; }));
+  EXPECT_EQ(text("modelFileName"), "MODEL.GLB");
+  EXPECT_FALSE(item("acceptedKinds"));
+  shoot("new_asset_complete");
+
+  type("nameField", "Oak chair");
+  // No description yet: creating would fail, so the button stays off.
+  EXPECT_FALSE(m->createEnabled());
+  type("descriptionField", "A chair");
+  EXPECT_TRUE(m->createEnabled());
+
+  // Switching the thumbnail on blocks creation until it is uploaded.
+  click("thumbnailSwitch");
+  ASSERT_TRUE(m->thumbnailEnabled());
+  EXPECT_FALSE(m->createEnabled());
+  m->chooseThumbnail(QUrl::fromLocalFile(writePng("IMAGE.PNG", qRgb(168, 184, 200))).toString(), view->rootObject());
+  ASSERT_TRUE(waitFor([&] { return m->thumbnailState() == "uploadComplete"; }));
+  EXPECT_EQ(m->backgroundHex(), "#A8B8C8");
+  EXPECT_TRUE(m->createEnabled());
+  shoot("new_asset_thumbnail_on");
+
+  // The error toast stays until closed, over the footer's corner.
+  ToastStackModel* stack = ToastStackModel::forContext(view->rootObject());
+  ASSERT_TRUE(stack->dismiss(stack->data(stack->index(0), ToastStackModel::HandleRole).toInt()));
+  settle(400);
+  fake().delayNext(QStringLiteral("/graphql"), 1, 800);
+  click("createButton");
+  ASSERT_TRUE(waitFor([&] { return m->creating(); }));
+  EXPECT_FALSE(m->createEnabled());
+  shoot("new_asset_creating");
+  ASSERT_TRUE(waitFor([&] { return finished.size() == 1; }));
+  EXPECT_EQ(finished[0][0].toString(), "created");
+
+  const auto sent = fake().graphqlRequests("CreateComposable");
+  ASSERT_EQ(sent.size(), 1);
+  const Json in = Json::parse(sent[0].body.toStdString())["variables"]["composable_in"];
+  EXPECT_EQ(in["name"], "Oak chair");
+  const Json asset = in["composable_type_in"]["asset_type"];
+  EXPECT_EQ(asset["description"], "A chair");
+  EXPECT_EQ(asset["background_hex"], "#A8B8C8");
+  const std::string srcSlot = asset["gltf_src_upload_slot_uid"];
+  const std::string thumbSlot = asset["thumbnail_upload_slot_uid"];
+  EXPECT_TRUE(fake().uploadedKey(QString::fromStdString(srcSlot)));
+  EXPECT_TRUE(fake().uploadedKey(QString::fromStdString(thumbSlot)));
+  EXPECT_NE(srcSlot, thumbSlot);
+}
+
+TEST_F(AssetPages, NewAssetFailuresReachTheUserAndUploadNothingStray) {
+  open("AssetUploadNewAssetDialogPage", {}, {1280, 720});
+  auto* m = model<NewAssetPageModel>();
+  ASSERT_TRUE(m);
+
+  fake().failNext(QStringLiteral("/_storage/upload"), 1, 500);
+  m->loadModel(writeGlb("chair.glb"), view->rootObject());
+  ASSERT_TRUE(waitFor([&] { return !m->srcError().isEmpty(); }));
+  EXPECT_EQ(text("uploadErrorText"), "Failed to upload src file (500)");
+  EXPECT_EQ(m->srcState(), "waiting");
+  shoot("new_asset_error");
+
+  // A broken PNG: no colour, so nothing goes up.
+  const int before = uploads();
+  m->setThumbnailEnabled(true);
+  QFile broken(cloud.files.filePath("broken.png"));
+  ASSERT_TRUE(broken.open(QIODevice::WriteOnly));
+  broken.write("\x89PNG\r\n\x1a\nbroken");
+  broken.close();
+  m->chooseThumbnail(broken.fileName(), view->rootObject());
+  ASSERT_TRUE(waitFor([&] { return toastMessages().size() == 1; }));
+  EXPECT_EQ(toastMessages()[0], "Thumbnail Error: Failed to calculate palette for Thumbnail");
+  settle(300);
+  EXPECT_EQ(uploads(), before);
+  EXPECT_EQ(m->thumbnailState(), "waiting");
+
+  // A creation the service refuses keeps the page open with the service's text.
+  m->loadModel(writeGlb("chair2.glb"), view->rootObject());
+  ASSERT_TRUE(waitFor([&] { return m->srcState() == "complete"; }));
+  m->setThumbnailEnabled(false);
+  m->updateName("Chair");
+  m->updateDescription("d");
+  fake().failNext(QStringLiteral("/graphql"), 1, 200, R"({"data":null,"errors":[{"message":"Quota reached"}]})");
+  QSignalSpy finished(view->rootObject(), SIGNAL(finished(QString)));
+  m->create(view->rootObject());
+  ASSERT_TRUE(waitFor([&] { return toastMessages().size() == 2; }));
+  EXPECT_TRUE(toastMessages()[1].startsWith("Creation Error: ")) << toastMessages()[1].toStdString();
+  EXPECT_TRUE(finished.isEmpty());
+  EXPECT_TRUE(m->createEnabled());
+}
+
+TEST_F(AssetPages, LeavingTheNewAssetPageStopsItsUpload) {
+  open("AssetUploadNewAssetDialogPage", {}, {1280, 720});
+  auto* m = model<NewAssetPageModel>();
+  fake().delayNext(QStringLiteral("/_storage/upload"), 1, 1500);
+  m->loadModel(writeGlb("late.glb"), view->rootObject());
+  ASSERT_TRUE(waitFor([&] { return m->srcState() == "uploading"; }));
+  QSignalSpy finished(view->rootObject(), SIGNAL(finished(QString)));
+  click("cancelButton");
+  ASSERT_EQ(finished.size(), 1);
+  EXPECT_EQ(finished[0][0].toString(), "");
+  view.reset();
+  // The late answer lands in no form: the next page starts empty.
+  settle(2000);
+  const AssetUploadDialogFormState& form = c().read(assetUploadDialogProvider);
+  EXPECT_TRUE(form.assetSrcUploadState.is<asset_src_state::WaitingForAssetSrcFile>()) << form.toString();
+}
+
+TEST_F(AssetPages, AThumbnailUpdateRunsFromOneDropAndClosesASecondAfter) {
+  open("AssetUploadScreenImageUploadPage", {{"versionId", QVariant::fromValue<qint64>(version.id)}});
+  EXPECT_EQ(view->rootObject()->width(), 432);
+  EXPECT_EQ(view->rootObject()->height(), 504);
+  auto* m = model<ThumbnailUpdatePageModel>();
+  ASSERT_TRUE(m);
+  QSignalSpy closes(view->rootObject(), SIGNAL(closeRequested()));
+  QSignalSpy shakes(m, SIGNAL(shakeRequested()));
+  shoot("thumbnail_update_waiting");
+
+  m->drop(cloud.files.filePath("photo.jpg"));
+  ASSERT_TRUE(waitFor([&] { return shakes.size() == 1; }));
+  EXPECT_EQ(text("thumbnailStatusText"), "512 x 512\n.png");
+
+  // Slot request and version update both wait, so "updating" lasts long enough to be seen.
+  fake().delayNext(QStringLiteral("/graphql"), 2, 600);
+  picker->queue.push_back(writePng("NEW.PNG", qRgb(96, 120, 136)));
+  click("thumbnailDropBox");
+  ASSERT_TRUE(waitFor([&] { return m->stateName() == "updating"; }));
+  shoot("thumbnail_update_updating");
+  ASSERT_TRUE(waitFor([&] { return m->stateName() == "updated"; }));
+  EXPECT_EQ(text("thumbnailStatusText"), "Thumbnail successfully updated.");
+  shoot("thumbnail_update_updated");
+  EXPECT_TRUE(closes.isEmpty());
+  ASSERT_TRUE(waitFor([&] { return closes.size() == 1; }, 3000));
+  EXPECT_EQ(uploads(), 1);
+}
+
+TEST_F(AssetPages, AThumbnailUpdateRefusedNamesTheFailure) {
+  // The fake refuses an update from an old content version.
+  ComposableVersion stale = version;
+  stale.contentVersion += 7;
+  c().notifier(composableVersionStateControllerProvider(version.id)).fullUpdate(stale);
+  open("AssetUploadScreenImageUploadPage", {{"versionId", QVariant::fromValue<qint64>(version.id)}});
+  auto* m = model<ThumbnailUpdatePageModel>();
+  m->drop(writePng("a.png", qRgb(96, 120, 136)));
+  ASSERT_TRUE(waitFor([&] { return m->stateName() == "updateFailed"; }));
+  EXPECT_EQ(text("thumbnailStatusText"), "Thumbnail update failed");
+  EXPECT_FALSE(m->acceptsDrop());
+  shoot("thumbnail_update_failed");
+}
+
+TEST_F(AssetPages, ASourceUpdateUploadsOnceAndRetryOnlyAsksAgain) {
+  c().notifier(assetUploadProvider).initiateForSrcUpdate();
+  open("AssetUploadScreenSrcUploadPage", {{"composableId", QVariant::fromValue<qint64>(version.composableId)},
+                                          {"versionId", QVariant::fromValue<qint64>(version.id)}});
+  EXPECT_EQ(view->rootObject()->width(), 362);
+  EXPECT_EQ(view->rootObject()->height(), 398);
+  auto* m = model<SourceUpdatePageModel>();
+  ASSERT_TRUE(m);
+  QSignalSpy closes(view->rootObject(), SIGNAL(closeRequested()));
+  QSignalSpy shakes(m, SIGNAL(shakeRequested()));
+  shoot("source_update_waiting");
+
+  m->drop(cloud.files.filePath("chair.obj"));
+  ASSERT_TRUE(waitFor([&] { return shakes.size() == 1; }));
+  EXPECT_EQ(m->stateName(), "waitingForSrcFile");
+
+  fake().delayNext(QStringLiteral("/_storage/upload"), 1, 600);
+  fake().failNext(QStringLiteral("/composable-api/v2/composable-versions/create"), 1, 500);
+  m->drop(QUrl::fromLocalFile(writeGlb("CHAIR.GLB")).toString());
+  ASSERT_TRUE(waitFor([&] { return m->stateName() == "uploading"; }));
+  shoot("source_update_uploading");
+  ASSERT_TRUE(waitFor([&] { return m->stateName() == "srcUploadComplete"; }));
+  EXPECT_EQ(text("sourceStatusText"), "3D model successfully uploaded.");
+  shoot("source_update_uploaded");
+  ASSERT_TRUE(waitFor([&] { return m->stateName() == "updateFailed"; }, 4000));
+  shoot("source_update_failed");
+  const auto asked = fake().requests(QStringLiteral("/composable-api/v2/composable-versions/create")).size();
+
+  click("retryButton");
+  ASSERT_TRUE(waitFor([&] { return m->stateName() == "updated"; }));
+  EXPECT_EQ(text("sourceStatusText"), "Asset successfully updated.");
+  shoot("source_update_updated");
+  EXPECT_EQ(fake().requests(QStringLiteral("/composable-api/v2/composable-versions/create")).size(), asked + 1);
+  EXPECT_EQ(uploads(), 1);
+  ASSERT_TRUE(waitFor([&] { return closes.size() == 1; }, 3000));
+}
+
+TEST_F(AssetPages, ClosingTheSourcePageEndsItsUpload) {
+  c().notifier(assetUploadProvider).initiateForSrcUpdate();
+  open("AssetUploadScreenSrcUploadPage", {{"composableId", QVariant::fromValue<qint64>(version.composableId)},
+                                          {"versionId", QVariant::fromValue<qint64>(version.id)}});
+  auto* m = model<SourceUpdatePageModel>();
+  fake().delayNext(QStringLiteral("/_storage/upload"), 1, 1000);
+  m->drop(writeGlb("chair.glb"));
+  ASSERT_TRUE(waitFor([&] { return m->stateName() == "uploading"; }));
+  view.reset();
+  settle(2500);
+  EXPECT_TRUE(c().read(assetUploadProvider).is<asset_upload_state::Uninitialized>());
+  EXPECT_TRUE(fake().requests(QStringLiteral("/composable-api/v2/composable-versions/create")).isEmpty());
+}
