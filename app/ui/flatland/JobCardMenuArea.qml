@@ -1,14 +1,12 @@
 import QtQuick
 
-// The secondary-click region of a job card: it names the card a menu is asked for. The take and
-// render menus are not opened from here yet.
+// The secondary-click region of a job card: asks for the card's menu at the click.
 MouseArea {
     id: area
     objectName: "jobCardMenuArea"
     property bool available: false
-    property string cardKey
-    signal menuRequested(string cardKey)
+    signal menuRequested(real x, real y)
     enabled: area.available
     acceptedButtons: Qt.RightButton
-    onClicked: area.menuRequested(area.cardKey)
+    onClicked: mouse => area.menuRequested(mouse.x, mouse.y)
 }

@@ -1,6 +1,7 @@
 import QtQuick
 import Vorlane.Common
 import Vorlane.Flatland
+import Vorlane.Scenes
 
 // A render in flight: its head, its progress and its status table.
 Item {
@@ -35,9 +36,10 @@ Item {
         }
         // No menu until the render is synced.
         JobCardMenuArea {
+            id: menuArea
             anchors.fill: parent
             available: card.model.synced
-            cardKey: card.cardKey
+            onMenuRequested: (x, y) => renderMenu.openAt(menuArea, x, y)
         }
     }
     VisibilityDetector {
@@ -45,5 +47,13 @@ Item {
         viewport: card.viewport
         trackedY: card.trackedY
         onVisibilityReported: fraction => card.model.reportVisibleFraction(fraction)
+    }
+    // The render alone is the selection; once the service deleted it, the job leaves the list.
+    RenderMenu {
+        id: renderMenu
+        context: card.viewport ? card.viewport : card
+        renderId: card.model.recordId
+        selection: card.model.recordUid.length > 0 ? [card.model.recordUid] : []
+        onDeleted: card.model.removeNow()
     }
 }

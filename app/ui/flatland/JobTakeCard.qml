@@ -1,6 +1,7 @@
 import QtQuick
 import Vorlane.Common
 import Vorlane.Flatland
+import Vorlane.Scenes
 
 // A take the service is processing, or failed to process: its name, scene and status line.
 Item {
@@ -37,9 +38,10 @@ Item {
             subtitle: card.model.subtitle
         }
         JobCardMenuArea {
+            id: menuArea
             anchors.fill: parent
             available: true
-            cardKey: card.cardKey
+            onMenuRequested: (x, y) => takeMenu.openAt(menuArea, x, y)
         }
     }
     VisibilityDetector {
@@ -47,5 +49,15 @@ Item {
         viewport: card.viewport
         trackedY: card.trackedY
         onVisibilityReported: fraction => card.model.reportVisibleFraction(fraction)
+    }
+    // The take alone is the selection; once the service deleted it, the job leaves the list.
+    TakeMenu {
+        id: takeMenu
+        context: card.viewport ? card.viewport : card
+        takeId: card.model.recordId
+        takeUid: card.model.recordUid
+        sequenceNumber: card.model.sequenceNumber
+        selection: card.model.recordUid.length > 0 ? [card.model.recordUid] : []
+        onDeleted: card.model.removeNow()
     }
 }

@@ -24,5 +24,5 @@ StackView {
         return navigator.push(sceneDetail, props)
     }
     Component { id: sceneDetail; SceneDetail {} }
-    Component { id: indicators; HeaderIndicators { model: navigator.model } } // qmllint disable unqualified
+    Component { id: indicators; HeaderIndicators {} }
 }

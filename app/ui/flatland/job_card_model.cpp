@@ -105,6 +105,8 @@ void JobCardModel::start() {
   if (const auto* take = type.as<JobTypeTake>()) {
     render_ = false;
     recordId_ = take->takePeek.id;
+    recordUid_ = QString::fromStdString(take->takePeek.uid);
+    sequenceNumber_ = take->takePeek.sequenceNumber;
     peekUpdatedAt_ = take->takePeek.updatedAt;
     feedDataSource_ = row_->dataSource;
     jobTakeCardLog().fine("building JobTakeCard(takePeek: " + take->takePeek.toString() + ")");
@@ -116,6 +118,8 @@ void JobCardModel::start() {
   } else if (const auto* render = type.as<JobTypeRender>()) {
     render_ = true;
     recordId_ = render->renderPeek.id;
+    recordUid_ = QString::fromStdString(render->renderPeek.uid);
+    sequenceNumber_ = 0;
     peekUpdatedAt_ = render->renderPeek.updatedAt;
     // Render cards always count their feed entry as the network's.
     feedDataSource_ = DataSource::Link;
@@ -167,6 +171,10 @@ void JobCardModel::reportVisibleFraction(double fraction) {
 void JobCardModel::flushVisibility() {
   visibilityPending_ = false;
   if (jobCardVisibleEnough(latestFraction_)) loadWith(jobCardEagerLoad(feedDataSource_, peekUpdatedAt_));
+}
+
+void JobCardModel::removeNow() {
+  if (column_) column_->removeCard(cardKey_.toStdString());
 }
 
 void JobCardModel::jobOver() {

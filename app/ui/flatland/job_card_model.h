@@ -60,6 +60,10 @@ class JobCardModel : public ContainerViewModel {
   Q_PROPERTY(QString progressLeft READ progressLeft NOTIFY changed)
   Q_PROPERTY(QString progressRight READ progressRight NOTIFY changed)
   Q_PROPERTY(QString message READ message NOTIFY changed)
+  // The record the card's menu acts on. Ids are whole numbers beyond int's range: held as doubles.
+  Q_PROPERTY(double recordId READ recordIdNumber NOTIFY changed)
+  Q_PROPERTY(QString recordUid READ recordUid NOTIFY changed)
+  Q_PROPERTY(double sequenceNumber READ sequenceNumberValue NOTIFY changed)
 
  public:
   explicit JobCardModel(QObject* parent = nullptr);
@@ -87,9 +91,14 @@ class JobCardModel : public ContainerViewModel {
   QString progressLeft() const { return progressLeft_; }
   QString progressRight() const { return progressRight_; }
   QString message() const { return message_; }
+  double recordIdNumber() const { return static_cast<double>(recordId_); }
+  QString recordUid() const { return recordUid_; }
+  double sequenceNumberValue() const { return static_cast<double>(sequenceNumber_); }
 
   // The visibility detector's report of the fraction of the card on screen.
   Q_INVOKABLE void reportVisibleFraction(double fraction);
+  // After the card's record was deleted through its menu: the job leaves the list now.
+  Q_INVOKABLE void removeNow();
 
   void componentComplete() override;
 
@@ -112,6 +121,8 @@ class JobCardModel : public ContainerViewModel {
   bool complete_ = false;
   std::optional<JobsFeedRow> row_;
   std::int64_t recordId_ = 0;
+  QString recordUid_;
+  std::int64_t sequenceNumber_ = 0;
   Instant peekUpdatedAt_{};
   DataSource feedDataSource_ = DataSource::Link;
   std::optional<state::Subscription> sub_;

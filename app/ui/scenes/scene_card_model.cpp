@@ -1,11 +1,11 @@
 #include "app/ui/scenes/scene_card_model.h"
 
 #include <chrono>
-#include <cmath>
 
 #include "app/state/composable/composable_state_controller.h"
 #include "app/state/platform/clock_providers.h"
 #include "app/ui/common/toast_stack_model.h"
+#include "app/ui/scenes/scene_detail_tables.h"
 #include "app/utils/async.h"
 #include "app/utils/logging.h"
 
@@ -14,11 +14,6 @@ namespace vorlane {
 namespace {
 
 Logger& sceneCardLog() { return Logger::get("scene_card"); }
-
-QString sceneCardUnits(std::int64_t n, const char* one, const char* many) {
-  return n == 1 ? QString::fromLatin1(one) + QStringLiteral(" ago")
-                : QString::number(n) + QLatin1Char(' ') + QString::fromLatin1(many) + QStringLiteral(" ago");
-}
 
 QString sceneCardFailureText(std::exception_ptr failure) {
   try {
@@ -85,23 +80,6 @@ QCoro::Task<> sceneCardDelete(QPointer<SceneCardModel> self, QPointer<QObject> r
 }
 
 }  // namespace
-
-QString sceneCardTimeAgo(Instant then, Instant now) {
-  const double seconds = std::max<double>(0, static_cast<double>(now.micros() - then.micros()) / 1e6);
-  const auto rounded = [seconds](double unit) { return std::max<std::int64_t>(1, std::llround(seconds / unit)); };
-  const double minute = 60, hour = 3600, day = 86400;
-  if (seconds < 45) return QStringLiteral("a moment ago");
-  if (seconds < 90) return QStringLiteral("a minute ago");
-  if (seconds < 45 * minute) return sceneCardUnits(rounded(minute), "a minute", "minutes");
-  if (seconds < 90 * minute) return QStringLiteral("an hour ago");
-  if (seconds < 22 * hour) return sceneCardUnits(rounded(hour), "an hour", "hours");
-  if (seconds < 36 * hour) return QStringLiteral("a day ago");
-  if (seconds < 26 * day) return sceneCardUnits(rounded(day), "a day", "days");
-  if (seconds < 45 * day) return QStringLiteral("a month ago");
-  if (seconds < 320 * day) return sceneCardUnits(rounded(30 * day), "a month", "months");
-  if (seconds < 548 * day) return QStringLiteral("a year ago");
-  return sceneCardUnits(rounded(365 * day), "a year", "years");
-}
 
 LoadBehaviour sceneCardShowLoad(DataSource feedDataSource, Instant peekUpdatedAt) {
   return LoadBehaviour::websockets({.alwaysRefresh = false,
@@ -172,7 +150,7 @@ void SceneCardModel::take(const ComposableState& next) {
 
 QString SceneCardModel::lastUpdated() const {
   if (!peek_ || !container_) return {};
-  return sceneCardTimeAgo(peek_->updatedAt, container_->read(clockProvider)->now());
+  return scenes::relativeTimeAgo(peek_->updatedAt, container_->read(clockProvider)->now());
 }
 
 void SceneCardModel::visibleFraction(double fraction) {

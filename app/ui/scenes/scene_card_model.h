@@ -24,8 +24,6 @@
 
 namespace vorlane {
 
-// English relative time, always ending in "ago".
-QString sceneCardTimeAgo(Instant then, Instant now);
 
 // The card's loads: on show, driven by the event stream; while visible, network first.
 LoadBehaviour sceneCardShowLoad(DataSource feedDataSource, Instant peekUpdatedAt);

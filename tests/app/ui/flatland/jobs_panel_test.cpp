@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QQuickItem>
 #include <QQuickView>
+#include <QTest>
 
 #include "app/main.h"
 #include "app/state/engine_container.h"
@@ -121,6 +122,24 @@ struct JobsPanel : test::EventStreamFixture {
     return out;
   }
   Json control(const Json& body) { return f.cloud->control(QStringLiteral("jobs/status"), body); }
+  QQuickItem* item(const char* name) { return fakes::findInWindow(view.get(), name); }
+  void click(QQuickItem* i, Qt::MouseButton button = Qt::LeftButton) {
+    ASSERT_TRUE(i);
+    QTest::mouseClick(view.get(), button, {}, i->mapToScene(QPointF(i->width() / 2, i->height() / 2)).toPoint());
+  }
+  QQuickItem* cardItem(const QString& key) {
+    for (QQuickItem* card : cards()) {
+      if (card->property("cardKey").toString() == key) return card;
+    }
+    return nullptr;
+  }
+  QQuickItem* menuAreaOf(QQuickItem* card) {
+    QQuickItem* area = nullptr;
+    fakes::eachWindowItem(card, [&](QQuickItem* i) {
+      if (i->objectName() == "jobCardMenuArea") area = i;
+    });
+    return area;
+  }
 };
 
 }  // namespace
@@ -251,4 +270,26 @@ TEST_F(JobsPanel, AnEmptyFeedShowsTheCloudAndItsTwoLines) {
   EXPECT_EQ(texts("emptyJobsLine"), QStringList{"Your cloud jobs will appear here."});
   EXPECT_TRUE(cards().empty());
   shoot("jobs_panel_empty");
+}
+
+TEST_F(JobsPanel, ACardsMenuDeletesItsRecordAloneAndTheCardLeaves) {
+  signIn();
+  ASSERT_TRUE(connected());
+  show();
+  ASSERT_TRUE(runUntil([&] { return rows() == 4 && allSynced(); })) << rows();
+
+  const QString key = QStringLiteral("tk_courtyard_2-processing-take");
+  QQuickItem* card = cardItem(key);
+  ASSERT_TRUE(card);
+  click(menuAreaOf(card), Qt::RightButton);
+  ASSERT_TRUE(runUntil([&] { return item("menuItem_delete") != nullptr; }, 1000));
+  click(item("menuItem_delete"));
+  ASSERT_TRUE(runUntil([&] { return item("confirmButton") != nullptr; }, 1000));
+  click(item("confirmButton"));
+  ASSERT_TRUE(runUntil([&] { return !cardFor(key); }, 3000));
+  const auto sent = f.cloud->graphqlRequests("BatchDeleteTake");
+  ASSERT_EQ(sent.size(), 1);
+  const Json vars = Json::parse(sent.front().body.toStdString())["variables"]["batch_delete_in"];
+  EXPECT_EQ(vars["uids"], Json({"tk_courtyard_2"}));
+  EXPECT_EQ(rows(), 3);
 }

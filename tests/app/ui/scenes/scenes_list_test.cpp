@@ -23,6 +23,7 @@
 #include "app/ui/common/toast_stack_model.h"
 #include "app/ui/scenes/header_indicators_model.h"
 #include "app/ui/scenes/scene_card_model.h"
+#include "app/ui/scenes/scene_detail_tables.h"
 #include "app/ui/scenes/scenes_list_model.h"
 #include "gql/composables/get_composable_feed_peek.h"
 #include "tests/app/state/composable/composable_fixture.h"
@@ -91,6 +92,7 @@ TEST(ScenesListFeed, OnlyAGrowingCountBetweenTwoKnownStatesRefreshes) {
   }
 }
 
+// LAST UPDATED and the scene page share one formatter.
 TEST(SceneCardTexts, RelativeTimesEndInAgo) {
   const Instant now = Instant::fromCivil(2026, 6, 1, 12);
   struct Case {
@@ -98,11 +100,11 @@ TEST(SceneCardTexts, RelativeTimesEndInAgo) {
     const char* text;
   };
   for (const Case& k : {Case{0s, "a moment ago"}, Case{-30s, "a moment ago"}, Case{90s, "2 minutes ago"},
-                        Case{60s, "a minute ago"}, Case{3600s, "an hour ago"}, Case{5h, "5 hours ago"},
+                        Case{60s, "about a minute ago"}, Case{3600s, "about an hour ago"}, Case{5h, "5 hours ago"},
                         Case{std::chrono::hours(24), "a day ago"}, Case{std::chrono::hours(24 * 3), "3 days ago"},
                         Case{std::chrono::hours(24 * 60), "2 months ago"}, Case{std::chrono::hours(24 * 800), "2 years ago"}}) {
     const Instant then = Instant::fromMicros(now.micros() - std::chrono::duration_cast<Duration>(k.age).count());
-    EXPECT_EQ(sceneCardTimeAgo(then, now).toStdString(), k.text) << k.age.count();
+    EXPECT_EQ(scenes::relativeTimeAgo(then, now).toStdString(), k.text) << k.age.count();
   }
 }
 
