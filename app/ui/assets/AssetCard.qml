@@ -12,10 +12,7 @@ Item {
     property int rowIndex
     property AssetsGridModel gridModel
     property Flickable scrollView
-    readonly property AssetCardModel model: cardModel
-    readonly property bool versioned: cardModel.form === "versioned"
-
-    AssetCardModel {
+    readonly property AssetCardModel model: AssetCardModel {
         id: cardModel
         grid: card.gridModel
         uid: card.row ? card.row.uid : ""
@@ -26,6 +23,7 @@ Item {
             if (dialog) Dialogs.closeRoute(dialog)
         }
     }
+    readonly property bool versioned: cardModel.form === "versioned"
 
     // Eager loads each time more than half of the card comes into view.
     property bool halfShown: false
@@ -41,7 +39,12 @@ Item {
         target: card.scrollView
         function onContentYChanged() { card.checkShown() }
     }
-    Component.onCompleted: Qt.callLater(checkShown)
+    // Once laid out: the first check waits a loop turn.
+    Timer {
+        interval: 0
+        running: true
+        onTriggered: card.checkShown()
+    }
 
     // The preview: inset 4, no button, badge or menu.
     Column {

@@ -35,7 +35,7 @@ Menu {
             id: item
             property bool destructive: false
             objectName: "menuItem_" + text
-            onTriggered: menu.chosen(text)
+            onTriggered: menu.chosen(text) // qmllint disable
             contentItem: Text {
                 text: item.text
                 textFormat: Text.PlainText

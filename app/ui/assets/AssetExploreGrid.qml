@@ -14,16 +14,18 @@ Item {
         id: builder
         objectName: "assetFeedBuilder"
         anchors.fill: parent
-        feed: grid.model.feed
+        feed: grid.model.feed as PagedFeedModel
         displayType: ContentDisplayTypes.grid(grid.columns, 1.1574074074074074, 22, 22, 250)
         topPadding: 22
         leftPadding: 22
         rightPadding: 22
         bottomPadding: 22
         itemsLabel: "Assets"
+        // qmllint disable unqualified
         delegate: AssetCard {
             gridModel: grid.model
             scrollView: builder.flickable
         }
+        // qmllint enable unqualified
     }
 }

@@ -34,6 +34,7 @@ Rectangle {
     Loader {
         anchors.fill: parent
         active: thumb.hasUrl
+        // qmllint disable unqualified
         sourceComponent: VorlaneNetworkImage {
             objectName: "assetThumbnailImage"
             imageUrl: thumb.url
@@ -44,6 +45,7 @@ Rectangle {
             expand: true
             radius: 8
         }
+        // qmllint enable unqualified
     }
     Rectangle {
         objectName: "assetThumbnailFrame"

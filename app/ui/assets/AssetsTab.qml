@@ -9,9 +9,7 @@ Rectangle {
     id: tab
     objectName: "assetsTab"
     color: Theme.background
-    readonly property AssetsGridModel model: gridModel
-
-    AssetsGridModel { id: gridModel }
+    readonly property AssetsGridModel model: AssetsGridModel { id: gridModel }
 
     // The first showing only arms the refresh: the feed loads its first page by itself.
     onVisibleChanged: if (visible) gridModel.shown()

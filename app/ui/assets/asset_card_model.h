@@ -28,7 +28,7 @@ namespace vorlane {
 class AssetCardModel : public ContainerViewModel {
   Q_OBJECT
   QML_ELEMENT
-  Q_PROPERTY(AssetsGridModel* grid READ grid WRITE setGrid NOTIFY inputChanged)
+  Q_PROPERTY(vorlane::AssetsGridModel* grid READ grid WRITE setGrid NOTIFY inputChanged)
   Q_PROPERTY(QString uid READ uid WRITE setUid NOTIFY inputChanged)
   // "preview" (from the feed item) or "versioned" (from the version shown).
   Q_PROPERTY(QString form READ form NOTIFY changed)

@@ -24,7 +24,8 @@ namespace vorlane {
 class AssetsGridModel : public ContainerViewModel {
   Q_OBJECT
   QML_ELEMENT
-  Q_PROPERTY(PagedFeedModel* feed READ feed NOTIFY feedChanged)
+  // Typed as its base, which QML tools of other modules can read.
+  Q_PROPERTY(QObject* feed READ feedObject NOTIFY feedChanged)
   Q_PROPERTY(QString requestId READ requestId NOTIFY feedChanged)
   Q_PROPERTY(QString userUid READ userUid NOTIFY accountChanged)
   Q_PROPERTY(bool superCreator READ superCreator NOTIFY accountChanged)
@@ -39,6 +40,7 @@ class AssetsGridModel : public ContainerViewModel {
   ~AssetsGridModel() override;
 
   PagedFeedModel* feed() const { return model_.get(); }
+  QObject* feedObject() const { return model_.get(); }
   QString requestId() const;
   QString userUid() const { return userUid_; }
   bool superCreator() const { return superCreator_; }
