@@ -12,6 +12,7 @@ Rectangle {
     radius: 12
     color: Theme.surfaceVariant
     Text {
+        textFormat: Text.PlainText
         anchors.centerIn: parent
         text: parent.kindLabel
         color: Theme.primary

@@ -24,6 +24,7 @@ Rectangle {
         height: 56
         color: Theme.cardBackground2
         Text {
+            textFormat: Text.PlainText
             anchors.centerIn: parent
             text: "New Asset"
             color: Theme.colorOnBackground
@@ -42,6 +43,7 @@ Rectangle {
             width: 400
             spacing: 0
             Text {
+                textFormat: Text.PlainText
                 leftPadding: 5; bottomPadding: 5
                 text: "Models"
                 color: Theme.colorOnBackground
@@ -55,6 +57,7 @@ Rectangle {
                 onClicked: model.pickModel(page)
                 onDropped: (urls) => model.loadModel(String(urls[0]), page)
                 Text {
+                    textFormat: Text.PlainText
                     anchors.centerIn: parent
                     visible: model.srcState === "waiting"
                     text: "< Asset >"
@@ -101,7 +104,7 @@ Rectangle {
                     visible: model.srcState === "uploading"
                     anchors { left: parent.left; right: parent.right; verticalCenter: parent.verticalCenter; margins: 16 }
                     spacing: 10
-                    Text { text: "Uploading"; color: Theme.colorOnBackground; font.pixelSize: Theme.bodyMediumSize }
+                    Text { textFormat: Text.PlainText; text: "Uploading"; color: Theme.colorOnBackground; font.pixelSize: Theme.bodyMediumSize }
                     AnimatedProgressIndicator {
                         width: parent.width
                         value: model.srcProgress
@@ -112,7 +115,7 @@ Rectangle {
                 RowLayout {
                     visible: model.srcState === "complete"
                     anchors { fill: parent; leftMargin: 16; rightMargin: 16 }
-                    Text { text: "Upload Complete"; color: Theme.colorOnBackground; font.pixelSize: Theme.bodyMediumSize; Layout.fillWidth: true }
+                    Text { textFormat: Text.PlainText; text: "Upload Complete"; color: Theme.colorOnBackground; font.pixelSize: Theme.bodyMediumSize; Layout.fillWidth: true }
                     TintedIcon { path: Icons.checkCircle; color: Theme.primary; size: 20 }
                 }
             }
@@ -135,6 +138,7 @@ Rectangle {
                 }
             }
             Text {
+                textFormat: Text.PlainText
                 objectName: "acceptedKinds"
                 visible: model.srcState === "waiting"
                 width: 400
@@ -151,7 +155,7 @@ Rectangle {
             anchors { left: modelColumn.right; right: thumbnailColumn.left; top: parent.top
                       leftMargin: 24; rightMargin: 24; topMargin: 24 }
             spacing: 5
-            Text { text: "Name"; color: Theme.colorOnBackground; font.pixelSize: Theme.bodyMediumSize }
+            Text { textFormat: Text.PlainText; text: "Name"; color: Theme.colorOnBackground; font.pixelSize: Theme.bodyMediumSize }
             AssetPageTextField {
                 objectName: "nameField"
                 width: parent.width
@@ -160,7 +164,7 @@ Rectangle {
                 onTextChanged: model.updateName(text)
             }
             Item { width: 1; height: 13 }
-            Text { text: "Description"; color: Theme.colorOnBackground; font.pixelSize: Theme.bodyMediumSize }
+            Text { textFormat: Text.PlainText; text: "Description"; color: Theme.colorOnBackground; font.pixelSize: Theme.bodyMediumSize }
             ScrollView {
                 width: parent.width
                 height: Math.min(descriptionField.implicitHeight, 3 * 20 + 24)
@@ -178,7 +182,7 @@ Rectangle {
             anchors { right: parent.right; top: parent.top; rightMargin: 40; topMargin: 24 }
             width: 329 - 80
             spacing: 5
-            Text { text: "Thumbnail"; color: Theme.colorOnBackground; font.pixelSize: Theme.bodyMediumSize }
+            Text { textFormat: Text.PlainText; text: "Thumbnail"; color: Theme.colorOnBackground; font.pixelSize: Theme.bodyMediumSize }
             Rectangle {
                 width: parent.width
                 height: 39
@@ -188,7 +192,7 @@ Rectangle {
                 border.color: Theme.tertiary
                 RowLayout {
                     anchors { fill: parent; leftMargin: 10; rightMargin: 10 }
-                    Text { text: "Add Thumbnail"; color: Theme.colorOnBackground; font.pixelSize: Theme.bodyMediumSize; Layout.fillWidth: true }
+                    Text { textFormat: Text.PlainText; text: "Add Thumbnail"; color: Theme.colorOnBackground; font.pixelSize: Theme.bodyMediumSize; Layout.fillWidth: true }
                     Switch {
                         objectName: "thumbnailSwitch"
                         checked: model.thumbnailEnabled
@@ -198,6 +202,7 @@ Rectangle {
             }
             Item { width: 1; height: 19; visible: model.thumbnailEnabled }
             Text {
+                textFormat: Text.PlainText
                 visible: model.thumbnailEnabled
                 text: "Images"
                 color: Theme.colorOnBackground
@@ -212,6 +217,7 @@ Rectangle {
                 onClicked: model.pickThumbnail(page)
                 onDropped: (urls) => model.chooseThumbnail(String(urls[0]), page)
                 Text {
+                    textFormat: Text.PlainText
                     anchors.centerIn: parent
                     visible: model.thumbnailState === "waiting"
                     text: "< Thumbnail >"
@@ -235,6 +241,7 @@ Rectangle {
                 visible: model.thumbnailEnabled
                 width: 120; height: 40
                 Text {
+                    textFormat: Text.PlainText
                     anchors.centerIn: parent
                     visible: model.thumbnailState === "waiting" || model.thumbnailState === "loading" || model.thumbnailState === "uploading"
                     horizontalAlignment: Text.AlignHCenter

@@ -25,12 +25,14 @@ Rectangle {
         y: 28
         spacing: 6
         Text {
+            textFormat: Text.PlainText
             anchors.horizontalCenter: parent.horizontalCenter
             text: "Upload a new Thumbnail"
             color: Theme.colorOnBackground
             font.pixelSize: Theme.titleLargeSize
         }
         Text {
+            textFormat: Text.PlainText
             anchors.horizontalCenter: parent.horizontalCenter
             text: "Choose a new thumbnail for your asset."
             color: Theme.colorOnBackground
@@ -49,6 +51,7 @@ Rectangle {
             onClicked: if (model.acceptsClick) model.pick(page)
             onDropped: (urls) => model.drop(String(urls[0]))
             Text {
+                textFormat: Text.PlainText
                 id: placeholder
                 objectName: "thumbnailPlaceholder"
                 anchors.horizontalCenter: parent.horizontalCenter
@@ -75,6 +78,7 @@ Rectangle {
         }
         Item { width: 1; height: 2 }
         Text {
+            textFormat: Text.PlainText
             objectName: "thumbnailStatusText"
             width: 432 - 48
             height: 32

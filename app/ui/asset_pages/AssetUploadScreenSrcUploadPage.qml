@@ -34,12 +34,14 @@ Rectangle {
         y: 28
         spacing: 6
         Text {
+            textFormat: Text.PlainText
             anchors.horizontalCenter: parent.horizontalCenter
             text: "Upload a 3D model"
             color: Theme.colorOnBackground
             font.pixelSize: Theme.titleLargeSize
         }
         Text {
+            textFormat: Text.PlainText
             anchors.horizontalCenter: parent.horizontalCenter
             text: "Upload a 3D model to update your asset."
             color: Theme.fadedOnBackground
@@ -74,6 +76,7 @@ Rectangle {
                     AssetShake { id: shake; target: shakeMove }
                 }
                 Text {
+                    textFormat: Text.PlainText
                     anchors.horizontalCenter: parent.horizontalCenter
                     text: "[ Drop Zone ]"
                     color: Theme.colorOnSurfaceVariant
@@ -114,6 +117,7 @@ Rectangle {
                 anchors { left: parent.left; right: parent.right; verticalCenter: parent.verticalCenter; margins: 16 }
                 spacing: 10
                 Text {
+                    textFormat: Text.PlainText
                     text: page.st === "uploading" ? "Uploading" : page.st === "updating" ? "Updating" : "Upload Complete"
                     color: Theme.colorOnBackground
                     font.pixelSize: Theme.bodyMediumSize
@@ -136,6 +140,7 @@ Rectangle {
                 visible: page.st === "srcFileLoaded" || page.st === "updated" || page.st === "updateFailed"
                 anchors { fill: parent; leftMargin: 16; rightMargin: 8 }
                 Text {
+                    textFormat: Text.PlainText
                     Layout.fillWidth: true
                     text: page.st === "updated" ? "Update Complete" : page.st === "updateFailed" ? "Update Error" : "Upload Error"
                     color: Theme.colorOnBackground

@@ -7,6 +7,7 @@ Item {
     implicitWidth: 200
     implicitHeight: labelText.implicitHeight
     Text {
+        textFormat: Text.PlainText
         id: labelText
         width: parent.width
         text: parent.label + " : "

@@ -22,6 +22,7 @@ Item {
         anchors.verticalCenter: parent.verticalCenter
         spacing: 2
         Text {
+            textFormat: Text.PlainText
             objectName: "settingTitle"
             width: parent.width
             text: row.title

@@ -4,6 +4,7 @@ import Vorlane.Common
 Item {
     implicitHeight: 72
     Text {
+        textFormat: Text.PlainText
         x: 16
         anchors.verticalCenter: parent.verticalCenter
         text: "Settings"

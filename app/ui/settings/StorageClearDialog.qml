@@ -30,6 +30,7 @@ ModalRoute {
                 width: parent.width
                 height: route.busy ? busyColumn.height : idleText.height
                 Text {
+                    textFormat: Text.PlainText
                     id: idleText
                     objectName: "storageDialogText"
                     visible: !route.busy
@@ -53,6 +54,7 @@ ModalRoute {
                         running: route.busy
                     }
                     Text {
+                        textFormat: Text.PlainText
                         objectName: "storageDialogBusyText"
                         anchors.horizontalCenter: parent.horizontalCenter
                         text: route.deps ? "Clearing Dependencies Cache..." : "Clearing Network Cache..."

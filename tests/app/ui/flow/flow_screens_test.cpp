@@ -230,7 +230,9 @@ TEST_F(FlowScreens, MainWindowAndWalls) {
 // service must not be interpreted.
 std::vector<std::string> richTexts(QQuickItem* item) {
   std::vector<std::string> found;
-  if (item->inherits("QQuickText") && item->property("textFormat").toInt() != 0 /* Text.PlainText */)
+  // A text field's placeholder is our own fixed text, never the service's.
+  if (item->inherits("QQuickText") && !item->inherits("QQuickPlaceholderText") &&
+      item->property("textFormat").toInt() != 0 /* Text.PlainText */)
     found.push_back(item->objectName().isEmpty() ? item->metaObject()->className() : item->objectName().toStdString());
   for (QQuickItem* child : item->childItems())
     for (auto& name : richTexts(child)) found.push_back(std::move(name));
