@@ -26,10 +26,17 @@ Item {
             font.pixelSize: Theme.feedPanelTextSize
         }
         Button {
+            id: retryButton
             objectName: "feedRetry"
             anchors.horizontalCenter: parent.horizontalCenter
             text: "retry"
             onClicked: handler.retry()
+            contentItem: PlainText {
+                text: retryButton.text
+                horizontalAlignment: Text.AlignHCenter
+                verticalAlignment: Text.AlignVCenter
+                color: Theme.colorOnBackground
+            }
         }
     }
 }
