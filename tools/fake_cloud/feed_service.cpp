@@ -15,6 +15,8 @@ std::string feedSeedTime(int minute) {
   return text;
 }
 
+}  // namespace
+
 Json feedPage(const Json& items, const Json& args) {
   const int64_t skip = args.value("skip", Json(0)).is_number_integer() ? args["skip"].get<int64_t>() : 0;
   const int64_t limit = args.value("limit", Json(20)).is_number_integer() ? args["limit"].get<int64_t>() : 20;
@@ -24,8 +26,6 @@ Json feedPage(const Json& items, const Json& args) {
   }
   return page;
 }
-
-}  // namespace
 
 void FeedService::addSchema(GqlSchema& schema) const {
   const GqlFieldType str{"String"}, integer{"Int"}, boolean{"Boolean"}, real{"Float"};

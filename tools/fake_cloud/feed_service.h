@@ -15,6 +15,9 @@
 
 namespace vorlane::fake_cloud {
 
+// The slice [skip, skip + limit) of a feed's items (limit 20 when not given).
+Json feedPage(const Json& items, const Json& args);
+
 class FeedService {
  public:
   static constexpr int kComposablesPerAccount = 45;

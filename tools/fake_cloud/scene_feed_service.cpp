@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "tools/fake_cloud/composable_service.h"
+#include "tools/fake_cloud/feed_service.h"
 
 namespace vorlane::fake_cloud {
 
@@ -70,15 +71,6 @@ bool sceneFeedPasses(const CloudState& state, const Json& item, const Json& filt
   return true;
 }
 
-Json sceneFeedPage(const Json& items, const Json& args) {
-  const int64_t skip = args.value("skip", Json(0)).is_number_integer() ? args["skip"].get<int64_t>() : 0;
-  const int64_t limit = args.value("limit", Json(20)).is_number_integer() ? args["limit"].get<int64_t>() : 20;
-  Json page = Json::array();
-  for (int64_t i = std::max<int64_t>(skip, 0); i < static_cast<int64_t>(items.size()) && i < skip + limit; ++i) {
-    page.push_back(items[static_cast<size_t>(i)]);
-  }
-  return page;
-}
 
 }  // namespace
 
@@ -99,7 +91,7 @@ Json answerComposableFeed(const CloudState& state, const Json& args, const AuthU
       return a.value("updated_at", std::string()) > b.value("updated_at", std::string());
     });
   }
-  return sceneFeedPage(kept, args);
+  return feedPage(kept, args);
 }
 
 std::optional<HttpResponse> sceneFeedControl(CloudState& state, const QString& action, const Json& body) {
