@@ -153,11 +153,20 @@ Rectangle {
                     size: 20
                 }
                 Button {
+                    id: retryButton
                     objectName: "retryButton"
                     visible: page.st === "updateFailed"
                     text: "Retry"
                     flat: true
                     onClicked: model.retry()
+                    // The style's label is dark; on this box it must read as an action.
+                    contentItem: PlainText {
+                        text: retryButton.text
+                        color: Theme.primary
+                        font.pixelSize: Theme.bodyMediumSize
+                        font.weight: Font.Medium
+                        verticalAlignment: Text.AlignVCenter
+                    }
                 }
             }
         }
