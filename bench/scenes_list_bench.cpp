@@ -52,17 +52,25 @@ double benchPeakRssMb() {
   return static_cast<double>(usage.ru_maxrss) / 1024.0;
 }
 
+// One turn of the loop as the application's own would run it. Outside a running loop, objects
+// released by code the bench calls directly (the list's rows that scroll out) wait for their
+// deletion forever unless it is asked for, as QTest::qWait does.
+void benchTurn(int ms) {
+  QCoreApplication::processEvents(QEventLoop::AllEvents, ms);
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
 bool benchUntil(const std::function<bool()>& done, int ms) {
   QElapsedTimer t;
   t.start();
-  while (!done() && t.elapsed() < ms) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+  while (!done() && t.elapsed() < ms) benchTurn(5);
   return done();
 }
 
 void benchPump(int ms) {
   QElapsedTimer t;
   t.start();
-  while (t.elapsed() < ms) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+  while (t.elapsed() < ms) benchTurn(5);
 }
 
 QString benchIdToken(fake_cloud::FakeCloud& cloud) {
@@ -100,7 +108,7 @@ std::vector<double> benchFrames(QQuickView& view, int steps, const std::function
     t.start();
     step(i);
     view.update();
-    while (!swapped && t.elapsed() < 1000) QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
+    while (!swapped && t.elapsed() < 1000) benchTurn(1);
     frames.push_back(static_cast<double>(t.nsecsElapsed()) / 1e6);
   }
   QObject::disconnect(connection);

@@ -124,7 +124,7 @@ Rectangle {
             }
             Component {
                 id: sceneFiles
-                SceneFilesViewStandIn { composableUid: page.model.composableUid; versionId: body.versionId }
+                SceneFilesView { composableUid: page.model.composableUid; versionId: body.versionId }
             }
         }
     }

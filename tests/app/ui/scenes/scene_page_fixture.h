@@ -25,6 +25,7 @@
 #include "app/state/engine_container.h"
 #include "app/state/me/me_controller.h"
 #include "app/state/platform/blender_search_provider.h"
+#include "app/state/platform/url_opener_provider.h"
 #include "app/state/platform/window_manager_provider.h"
 #include "app/state/scene_detail/scene_detail_providers.h"
 #include "app/state/scene_location/scene_location_controller.h"
@@ -45,24 +46,42 @@ namespace vorlane::test {
 inline constexpr int kWorkshop = 390;  // a Blender scene whose files the fake serves
 inline const QString kWorkshopUid = QStringLiteral("c_blender_workshop");
 
+// What the page hands the system to open; `answer` is whether the system manages.
+class ScenePageUrlOpener final : public UrlOpener {
+ public:
+  bool openUrl(const QUrl& url) override {
+    opened.push_back(url);
+    return answer;
+  }
+  std::vector<QUrl> opened;
+  bool answer = true;
+};
+
 struct ScenePageFixture : ::testing::Test {
   test::EndpointFixture e;
   QTemporaryDir home;
   std::unique_ptr<QQuickView> view;
+  std::shared_ptr<ScenePageUrlOpener> opener = std::make_shared<ScenePageUrlOpener>();
+
+  // Holders a test replaces besides the fixture's own.
+  virtual std::vector<state::Override> moreOverrides() { return {}; }
 
   void SetUp() override {
     QDir().mkpath(home.filePath("tmp"));
     QDir().mkpath(home.filePath("nowhere"));
     // No Blender on the search path: the tests choose the Blender there is.
     const BlenderSearchRoots roots{QString(), home.filePath("nowhere"), home.filePath("nowhere")};
-    ASSERT_TRUE(e.start({
+    std::vector<state::Override> overrides{
         state::overrideWithValue(windowManagerProvider, std::shared_ptr<WindowManager>(std::make_shared<fakes::FakeWindowManager>())),
         state::overrideWithValue(blenderSearchRootsProvider, roots),
+        state::overrideWithValue(urlOpenerProvider, std::shared_ptr<UrlOpener>(opener)),
         fakes::folderAt(depsPathProvider, home.filePath("deps") + "/"),
         fakes::folderAt(tmpDownloadDirectoryProvider, home.filePath("downloads")),
         fakes::folderAt(scenesFolderProvider, home.filePath("Scenes")),
         fakes::folderAt(tmpDirectoryProvider, home.filePath("tmp")),
-    }));
+    };
+    for (state::Override& o : moreOverrides()) overrides.push_back(std::move(o));
+    ASSERT_TRUE(e.start(std::move(overrides)));
     e.f.cloud->control("blender-versions/seed");
     view = std::make_unique<QQuickView>();
     EngineContainer::attach(*view->engine(), *e.c);

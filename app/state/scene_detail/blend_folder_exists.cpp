@@ -1,0 +1,29 @@
+#include "app/state/scene_detail/blend_folder_exists.h"
+
+#include <QFileInfo>
+
+#include "app/data_models/composables/dep_helpers.h"
+#include "app/state/composable/composable_version_state_controller.h"
+#include "app/state/composable/dep_folders.h"
+
+namespace vorlane {
+
+namespace {
+
+QCoro::Task<BlendFolderExists> blendFolderLookup(std::string composableUid, DepHelpers::Folders folders) {
+  const std::optional<QString> folder =
+      co_await DepHelpers::getBlendSceneFolderByComposableUid(std::move(composableUid), std::move(folders));
+  if (!folder) co_return BlendFolderExists{false, std::nullopt};
+  co_return BlendFolderExists{QFileInfo(*folder).isDir(), folder};
+}
+
+}  // namespace
+
+QCoro::Task<BlendFolderExists> BlendFolderExistsController::buildAsync() {
+  // Watched before the first suspension: a rebuild replaces this instance.
+  state::Ref& r = ref();
+  r.watch(composableVersionStateControllerProvider(key_.versionId.value_or(0)));
+  return blendFolderLookup(key_.composableUid, depFoldersOf(r.container()));
+}
+
+}  // namespace vorlane

@@ -1,0 +1,86 @@
+#pragma once
+
+// The scene files list of a Blender scene's page: where the scene's .blend, sky HDRI and
+// environment mesh sit in its scene folder, and opening them (or their folder) in the system.
+
+#include <QtQml/qqmlregistration.h>
+#include <QObject>
+#include <QQuickItem>
+#include <QString>
+#include <QVariantList>
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "app/data_models/composables/composable_version.h"
+#include "app/state/container.h"
+#include "app/ui/common/container_view_model.h"
+
+namespace vorlane {
+
+struct SceneFileCard {
+  std::string key;
+  QString title;
+  QString description;
+  std::optional<QString> errorText;
+  // None while no scene folder is known, or when the file cannot be named.
+  std::optional<QString> file;
+  bool operator==(const SceneFileCard&) const = default;
+};
+
+// The cards of a version: none unless it is a Blender scene. `folder` is the scene folder known
+// (none before the first lookup answers), `folderFound` whether it was found on disk.
+std::vector<SceneFileCard> sceneFileCards(const ComposableVersion* version, const std::optional<QString>& folder,
+                                          bool folderFound);
+
+// Whether `target` stays inside the scene folder once links are followed (a target not yet on disk
+// is judged by the deepest part of its path that is).
+bool sceneFileInsideFolder(const QString& target, const QString& folder);
+
+class SceneFilesViewModel : public ContainerViewModel {
+  Q_OBJECT
+  QML_ELEMENT
+  Q_PROPERTY(QString composableUid READ composableUid WRITE setComposableUid NOTIFY changed)
+  Q_PROPERTY(double versionId READ versionIdNumber WRITE setVersionIdNumber NOTIFY changed)
+  // {key, title, description, errorText, file, hasFile} per card, in order.
+  Q_PROPERTY(QVariantList cards READ cards NOTIFY changed)
+
+ public:
+  explicit SceneFilesViewModel(QObject* parent = nullptr);
+  ~SceneFilesViewModel() override;
+
+  QString composableUid() const { return composableUid_; }
+  void setComposableUid(const QString& uid);
+  // QML numbers are doubles; ids stay well inside their exact range.
+  double versionIdNumber() const { return static_cast<double>(versionId_); }
+  void setVersionIdNumber(double id);
+  QVariantList cards() const;
+  const std::vector<SceneFileCard>& cardList() const { return cards_; }
+
+  // The card's file, or the folder that holds it, in the system's handler; failures are toasted
+  // over `context`.
+  Q_INVOKABLE void open(int index, QQuickItem* context);
+  Q_INVOKABLE void openFolder(int index, QQuickItem* context);
+
+ signals:
+  void changed();
+
+ private:
+  void attach(state::Container& container) override;
+  void componentComplete() override;
+  void follow();
+  void rebuild();
+  bool openTarget(const QString& target, const QString& folder);
+
+  QString composableUid_;
+  std::int64_t versionId_ = 0;
+  bool started_ = false;
+  state::Subscription version_;
+  state::Subscription folder_;
+  std::optional<QString> lastFolder_;
+  std::vector<SceneFileCard> cards_;
+};
+
+}  // namespace vorlane
