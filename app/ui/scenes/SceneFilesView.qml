@@ -1,5 +1,4 @@
 import QtQuick
-import Vorlane.Common
 import Vorlane.Scenes
 
 // The files a Blender scene's version unpacked into its scene folder, one card under the other;
