@@ -49,20 +49,24 @@ struct ScenePageFixture : ::testing::Test {
   test::EndpointFixture e;
   QTemporaryDir home;
   std::unique_ptr<QQuickView> view;
+  // Further handles a suite replaces, set before SetUp.
+  std::vector<state::Override> extraOverrides;
 
   void SetUp() override {
     QDir().mkpath(home.filePath("tmp"));
     QDir().mkpath(home.filePath("nowhere"));
     // No Blender on the search path: the tests choose the Blender there is.
     const BlenderSearchRoots roots{QString(), home.filePath("nowhere"), home.filePath("nowhere")};
-    ASSERT_TRUE(e.start({
+    std::vector<state::Override> overrides{
         state::overrideWithValue(windowManagerProvider, std::shared_ptr<WindowManager>(std::make_shared<fakes::FakeWindowManager>())),
         state::overrideWithValue(blenderSearchRootsProvider, roots),
         fakes::folderAt(depsPathProvider, home.filePath("deps") + "/"),
         fakes::folderAt(tmpDownloadDirectoryProvider, home.filePath("downloads")),
         fakes::folderAt(scenesFolderProvider, home.filePath("Scenes")),
         fakes::folderAt(tmpDirectoryProvider, home.filePath("tmp")),
-    }));
+    };
+    overrides.insert(overrides.end(), extraOverrides.begin(), extraOverrides.end());
+    ASSERT_TRUE(e.start(std::move(overrides)));
     e.f.cloud->control("blender-versions/seed");
     view = std::make_unique<QQuickView>();
     EngineContainer::attach(*view->engine(), *e.c);
