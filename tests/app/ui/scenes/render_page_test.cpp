@@ -8,6 +8,7 @@
 #include <QQmlComponent>
 #include <QTouchEvent>
 
+#include <cmath>
 #include <memory>
 #include <string>
 #include <vector>
@@ -239,7 +240,11 @@ TEST_F(RenderPageScreens, TheMediaBoxKeepsTheRendersRatioCentredOnBlack) {
     ASSERT_EQ(QRectF(find("renderDetail")->mapToScene(QPointF(0, 0)), find("renderDetail")->size()), shown);
     QRectF expected(QPointF(0, 0), t.box);
     expected.moveCenter(shown.center());
-    EXPECT_EQ(boxRect(), expected) << t.ratio;
+    // Centring lands on whole pixels.
+    const QRectF box = boxRect();
+    EXPECT_EQ(box.size(), expected.size()) << t.ratio;
+    EXPECT_LE(std::abs(box.left() - expected.left()), 0.5) << t.ratio;
+    EXPECT_LE(std::abs(box.top() - expected.top()), 0.5) << t.ratio;
     // Black beside the box, on the side it leaves free.
     const QImage shot = view->grabWindow();
     const QPointF outside = expected.left() - shown.left() > 10 ? QPointF(shown.left() + 5, shown.center().y())
