@@ -167,10 +167,13 @@ QImage NetworkImageCache::decode(const QByteArray& bytes, QSize decodeSize) {
   QImageReader reader(&buffer);
   reader.setAutoTransform(true);
   const QSize stored = reader.size();
-  if (decodeSize.isValid() && !decodeSize.isEmpty() && stored.isValid() && !stored.isEmpty()) {
+  // A side of 0 is free: the other one alone sets the scale.
+  const bool byWidth = decodeSize.width() > 0, byHeight = decodeSize.height() > 0;
+  if ((byWidth || byHeight) && stored.isValid() && !stored.isEmpty()) {
     const bool turned = reader.transformation() & QImageIOHandler::TransformationRotate90;
     const QSize shown = turned ? stored.transposed() : stored;
-    const double scale = std::max(double(decodeSize.width()) / shown.width(), double(decodeSize.height()) / shown.height());
+    const double scale = std::max(byWidth ? double(decodeSize.width()) / shown.width() : 0.0,
+                                  byHeight ? double(decodeSize.height()) / shown.height() : 0.0);
     if (scale < 1.0) {
       reader.setScaledSize(QSize(std::max(1, int(std::ceil(stored.width() * scale))),
                                  std::max(1, int(std::ceil(stored.height() * scale)))));

@@ -59,7 +59,8 @@ class NetworkImageCache final : public QObject, public std::enable_shared_from_t
   static QString diskFileNameOf(const QString& key);
 
   // Decodes so the image covers decodeSize (each side no smaller, the aspect kept) without ever
-  // enlarging; an empty size decodes at full size. Null when the bytes are no image.
+  // enlarging; a side of 0 is free, and with both 0 the image is decoded at full size. Null when
+  // the bytes are no image.
   static QImage decode(const QByteArray& bytes, QSize decodeSize);
 
  signals:

@@ -586,6 +586,23 @@ Json FakeCloud::seededRender(qint64 id) const {
   return found ? *found : Json();
 }
 
+bool FakeCloud::seedRenderRecords(QString* error) {
+  const QString dir = d_->options.dataDir.isEmpty() ? defaultDataDir() : d_->options.dataDir;
+  const SignUrl sign = [this](const std::string& key, qint64 valid) {
+    if (key.ends_with(".m3u8")) return d_->storage.signedFolderUrl(key.substr(0, key.rfind('/') + 1), key, valid);
+    return d_->storage.signedDownloadUrl(key, valid);
+  };
+  return seedRenders(d_->core, dir, sign, kRenderSeedValidSeconds, error);
+}
+
+void FakeCloud::putRender(const Json& render) {
+  if (Json* held = fake_cloud::seededRender(d_->core.state, render.value("id", qint64(0)))) {
+    *held = render;
+    return;
+  }
+  d_->core.state.renders.push_back(render);
+}
+
 Json FakeCloud::seededTake(qint64 id, qint64 validSeconds) const {
   for (const Json& take : d_->core.state.takes) {
     if (take["id"] != Json(id)) continue;

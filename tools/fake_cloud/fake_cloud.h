@@ -155,6 +155,10 @@ class FakeCloud : public QObject {
   QString signedFolderUrl(const QString& folder, const QString& key, qint64 validSeconds = 3600) const;
   // A seeded render's record as the service holds it, with its signed addresses; null when unknown.
   Json seededRender(qint64 id) const;
+  // Seeds the renders of renders.json after start, as FakeCloudOptions::seedRenders does at it.
+  bool seedRenderRecords(QString* error = nullptr);
+  // Adds a render record (or replaces the one of its id), served as given.
+  void putRender(const Json& render);
   // A seeded take (take_seed.h) as the service sends it, its files at signed addresses; null
   // when unknown.
   Json seededTake(qint64 id, qint64 validSeconds = 24 * 3600) const;

@@ -202,6 +202,10 @@ QtObject {
     readonly property color sceneBadgeShade: Qt.rgba(0, 0, 0, 0.25)
     readonly property color sceneShadeStrong: "#000000"
     readonly property color sceneShadeClear: "#00000000"
+    // The render page: black behind the media, and the box of a render not loaded yet.
+    readonly property color renderPageBackground: "#000000"
+    readonly property color renderLoadingBackground: "#1C1C1C"
+    readonly property color imageLoadingShade: Qt.rgba(0, 0, 0, 0.05)
 
     // "DESKTOP" from 1300, "TABLET" from 1152, none below.
     function breakpoint(width) {

@@ -13,9 +13,16 @@ Item {
     property int decodeHeight: 0
     property string cacheKeySuffix
     property bool expand: false
-    // Pinch, wheel and drag zoom and pan the image, from its own size up to maxZoom times it.
+    // Pinch, wheel and drag zoom and pan the image, from minZoom up to maxZoom times its size. A
+    // pinch may push on to pinchMinZoom or pinchMaxZoom and springs back to the limit on release.
     property bool zoomable: false
+    property real minZoom: 1
     property real maxZoom: 4
+    property real pinchMinZoom: minZoom
+    property real pinchMaxZoom: maxZoom
+    readonly property real zoom: view.scale
+    // The image player state that follows the load of this image ("" for none).
+    property string playerStateKey: ""
     // Corner radius of the image itself (the placeholder draws its own shape).
     property real radius: 0
 
@@ -45,6 +52,7 @@ Item {
         decodeWidth: root.decodeWidth
         decodeHeight: root.decodeHeight
         radius: root.radius
+        playerStateKey: root.playerStateKey
         visible: status === NetworkImageView.Ready
         onStatusChanged: root.follow()
         onShown: root.shown()
@@ -80,29 +88,52 @@ Item {
         }
     }
 
-    // Zooming keeps the image covering its box: it never shrinks below it nor leaves a gap.
+    // Zooming in keeps the image covering its box: it never leaves a gap; smaller than its box it
+    // stays centred.
     function clampPan() {
-        const spareX = (view.scale - 1) * root.width / 2
-        const spareY = (view.scale - 1) * root.height / 2
+        const spareX = Math.max(0, (view.scale - 1) * root.width / 2)
+        const spareY = Math.max(0, (view.scale - 1) * root.height / 2)
         view.x = Math.max(-spareX, Math.min(spareX, view.x))
         view.y = Math.max(-spareY, Math.min(spareY, view.y))
+    }
+    // A pinch's scale, inside the pinch's own limits.
+    function pinchTo(scale) {
+        springBack.stop()
+        view.scale = Math.max(root.pinchMinZoom, Math.min(root.pinchMaxZoom, scale))
+        root.clampPan()
+    }
+    // The pinch ended: back inside the zoom limits.
+    function endPinch() {
+        const target = Math.max(root.minZoom, Math.min(root.maxZoom, view.scale))
+        if (target === view.scale) return
+        springBack.to = target
+        springBack.restart()
+    }
+    NumberAnimation {
+        id: springBack
+        target: view
+        property: "scale"
+        duration: 200
+        easing.type: Easing.OutCubic
+        onFinished: root.clampPan()
     }
     PinchHandler {
         enabled: root.zoomable
         target: null
         property real startScale: 1
-        onActiveChanged: if (active) startScale = view.scale
-        onActiveScaleChanged: {
-            view.scale = Math.max(1, Math.min(root.maxZoom, startScale * activeScale))
-            root.clampPan()
+        onActiveChanged: {
+            if (active) startScale = view.scale
+            else root.endPinch()
         }
+        onActiveScaleChanged: root.pinchTo(startScale * activeScale)
     }
     WheelHandler {
         enabled: root.zoomable
         target: null
         onWheel: event => {
+            springBack.stop()
             const factor = Math.pow(1.2, event.angleDelta.y / 120)
-            view.scale = Math.max(1, Math.min(root.maxZoom, view.scale * factor))
+            view.scale = Math.max(root.minZoom, Math.min(root.maxZoom, view.scale * factor))
             root.clampPan()
         }
     }

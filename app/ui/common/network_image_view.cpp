@@ -11,6 +11,7 @@
 #include "app/platform/network_image_cache.h"
 #include "app/state/engine_container.h"
 #include "app/state/platform/network_image_cache_provider.h"
+#include "app/state/scene_detail/image_player_state.h"
 #include "app/utils/async.h"
 
 namespace vorlane {
@@ -62,7 +63,8 @@ QString NetworkImageView::cacheKey() const {
 
 void NetworkImageView::componentComplete() {
   QQuickItem::componentComplete();
-  if (state::Container* container = EngineContainer::of(this)) cache_ = container->read(networkImageCacheProvider);
+  container_ = EngineContainer::of(this);
+  if (container_) cache_ = container_->read(networkImageCacheProvider);
   emit sourceChanged();  // the cache key is known now
   start();
 }
@@ -90,6 +92,7 @@ void NetworkImageView::start() {
     }
   }
   status_ = Status::Loading;
+  tellPlayerState(false);
   emit statusChanged();
   if (!cache_) {
     finish({}, false);
@@ -113,6 +116,7 @@ void NetworkImageView::finish(const QImage& image, bool fromMemory) {
   fromMemory_ = fromMemory;
   status_ = image.isNull() ? Status::Failed : Status::Ready;
   update();
+  if (status_ == Status::Ready) tellPlayerState(true);
   emit statusChanged();
   if (status_ != Status::Ready) return;
   // Sent after the frame that shows it; the connection ends with this view.
@@ -125,6 +129,12 @@ void NetworkImageView::finish(const QImage& image, bool fromMemory) {
   } else {
     QMetaObject::invokeMethod(this, tell, Qt::QueuedConnection);
   }
+}
+
+void NetworkImageView::tellPlayerState(bool viewing) {
+  if (!container_ || playerStateKey_.isEmpty()) return;
+  container_->notifier(imagePlayerStateProvider(playerStateKey_.toStdString()))
+      .set(viewing ? ImagePlayerState::viewing() : ImagePlayerState::loading());
 }
 
 void NetworkImageView::geometryChange(const QRectF& next, const QRectF& previous) {

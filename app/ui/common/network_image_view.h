@@ -17,6 +17,9 @@
 namespace vorlane {
 
 class NetworkImageCache;
+namespace state {
+class Container;
+}
 
 class NetworkImageView : public QQuickItem {
   Q_OBJECT
@@ -32,6 +35,9 @@ class NetworkImageView : public QQuickItem {
   // The image was in memory when asked for: it was shown without a loading state.
   Q_PROPERTY(bool fromMemory READ fromMemory NOTIFY statusChanged)
   Q_PROPERTY(QSize imageSize READ imageSize NOTIFY statusChanged)
+  // When set, the image player state under this key follows the load: loading while the image
+  // is fetched, viewing once it is ready.
+  Q_PROPERTY(QString playerStateKey MEMBER playerStateKey_ NOTIFY sourceChanged)
 
  public:
   enum class Status { Null, Loading, Ready, Failed };
@@ -73,6 +79,7 @@ class NetworkImageView : public QQuickItem {
  private:
   void start();
   void finish(const QImage& image, bool fromMemory);
+  void tellPlayerState(bool viewing);
   static QCoro::Task<> fetch(QPointer<NetworkImageView> view, std::shared_ptr<NetworkImageCache> cache, QString url,
                              QString key, QSize size, quint64 generation);
 
@@ -88,6 +95,8 @@ class NetworkImageView : public QQuickItem {
   bool imageChanged_ = false;
   quint64 generation_ = 0;
   std::shared_ptr<NetworkImageCache> cache_;
+  QString playerStateKey_;
+  state::Container* container_ = nullptr;
 };
 
 }  // namespace vorlane

@@ -234,7 +234,9 @@ TEST_F(CloudImages, DecodesToCoverTheAskedSizeWithoutEnlarging) {
   struct Case {
     QSize asked, decoded;
   };
-  for (const Case& c : std::vector<Case>{{{40, 40}, {80, 40}}, {{50, 10}, {50, 25}}, {{400, 400}, {200, 100}}, {{}, {200, 100}}}) {
+  for (const Case& c : std::vector<Case>{{{40, 40}, {80, 40}}, {{50, 10}, {50, 25}}, {{400, 400}, {200, 100}}, {{}, {200, 100}},
+                                         // A side of 0 is left free.
+                                         {{64, 0}, {64, 32}}, {{0, 50}, {100, 50}}, {{0, 400}, {200, 100}}}) {
     const QImage image = NetworkImageCache::decode(pngOf({200, 100}), c.asked);
     EXPECT_EQ(image.size(), c.decoded) << c.asked.width() << "x" << c.asked.height();
   }

@@ -318,11 +318,11 @@ struct SceneFilesGoneFolder : SceneFilesScreens {
     static QCoro::Task<BlendFolderExists> gone(QString folder) { co_return BlendFolderExists{false, folder}; }
     QString folder_;
   };
-  std::vector<state::Override> moreOverrides() override {
+  SceneFilesGoneFolder() {
     const QString folder = home.filePath("Scenes/Workshop gone");
-    return {state::overrideFamily(blendFolderExistsProvider, [folder](const BlendFolderKey& key) {
+    extraOverrides.push_back(state::overrideFamily(blendFolderExistsProvider, [folder](const BlendFolderKey& key) {
       return std::unique_ptr<BlendFolderExistsController>(std::make_unique<GoneFolder>(key, folder));
-    })};
+    }));
   }
 };
 

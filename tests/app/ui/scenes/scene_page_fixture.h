@@ -62,9 +62,8 @@ struct ScenePageFixture : ::testing::Test {
   QTemporaryDir home;
   std::unique_ptr<QQuickView> view;
   std::shared_ptr<ScenePageUrlOpener> opener = std::make_shared<ScenePageUrlOpener>();
-
-  // Holders a test replaces besides the fixture's own.
-  virtual std::vector<state::Override> moreOverrides() { return {}; }
+  // Further handles a suite replaces, set before SetUp.
+  std::vector<state::Override> extraOverrides;
 
   void SetUp() override {
     QDir().mkpath(home.filePath("tmp"));
@@ -80,7 +79,7 @@ struct ScenePageFixture : ::testing::Test {
         fakes::folderAt(scenesFolderProvider, home.filePath("Scenes")),
         fakes::folderAt(tmpDirectoryProvider, home.filePath("tmp")),
     };
-    for (state::Override& o : moreOverrides()) overrides.push_back(std::move(o));
+    overrides.insert(overrides.end(), extraOverrides.begin(), extraOverrides.end());
     ASSERT_TRUE(e.start(std::move(overrides)));
     e.f.cloud->control("blender-versions/seed");
     view = std::make_unique<QQuickView>();
