@@ -2,6 +2,7 @@ import QtQuick
 import QtQuick.Controls
 import Vorlane.Common
 import Vorlane.Assets
+import Vorlane.AssetPages
 
 // One asset of the grid: a plain preview from the feed item until its records are synced, then
 // the version it shows with its badge and marks, and the menu for the version's owner.
@@ -137,13 +138,20 @@ Item {
         case "Source file":
         case "Update Source file": {
             cardModel.beginSourceUpdate()
-            const page = Dialogs.open(card, sourcePage, {})
-            if (page) page.finished.connect(() => cardModel.endSourceUpdate())
+            const dialog = Dialogs.open(card, uploadDialog, {
+                page: sourcePage,
+                pageProperties: { composableId: cardModel.composableId, versionId: cardModel.shownVersionId }
+            })
+            if (dialog) dialog.finished.connect(() => cardModel.endSourceUpdate())
+            else cardModel.endSourceUpdate()
             break
         }
         case "Thumbnail": {
-            const page = Dialogs.open(card, thumbnailPage, {})
-            if (page) page.finished.connect(() => card.gridModel.refreshAfter(2000))
+            const dialog = Dialogs.open(card, uploadDialog, {
+                page: thumbnailPage,
+                pageProperties: { versionId: cardModel.shownVersionId }
+            })
+            if (dialog) dialog.finished.connect(() => card.gridModel.refreshAfter(2000))
             break
         }
         case "Reprocess": cardModel.reprocess(); break
@@ -176,7 +184,8 @@ Item {
     }
 
     Component { id: detailsDialog; AssetDetailUpdateDialog {} }
-    Component { id: sourcePage; SourceFileUpdatePageStandIn {} }
-    Component { id: thumbnailPage; ThumbnailUpdatePageStandIn {} }
+    Component { id: uploadDialog; AssetUploadDialog {} }
+    Component { id: sourcePage; AssetUploadScreenSrcUploadPage {} }
+    Component { id: thumbnailPage; AssetUploadScreenImageUploadPage {} }
     Component { id: regenerateDialog; RegenerateSplatDialog {} }
 }

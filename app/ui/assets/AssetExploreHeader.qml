@@ -43,16 +43,13 @@ Item {
             objectName: "newAssetButton"
             anchors.verticalCenter: parent.verticalCenter
             callback: () => {
-                const page = Dialogs.open(header, newAssetPage, {})
-                if (page) page.finished.connect(result => {
-                    // The new-asset slice resets its form; a created asset shows after a short wait.
-                    if (result === "created") header.model.refreshAfter(1000)
-                })
+                const route = Dialogs.open(header, newAssetPage, {})
+                if (route) route.finished.connect(result => header.model.newAssetPageClosed(result === "created" ? "created" : ""))
             }
         }
     }
     Component {
         id: newAssetPage
-        NewAssetPageStandIn {}
+        NewAssetPageRoute {}
     }
 }
