@@ -59,7 +59,7 @@ Item {
         anchors.margins: 8
         width: Theme.assetCardMarkSize
         height: Theme.assetCardMarkSize
-        sourceSize: Qt.size(2 * Theme.assetCardMarkSize, 2 * Theme.assetCardMarkSize)
+        mipmap: true
         source: marks.model.licenseIcon === "cc_zero" ? Theme.assetCardCcZeroIcon
               : marks.model.licenseIcon === "cc" ? Theme.assetCardCcIcon : ""
     }
@@ -73,7 +73,7 @@ Item {
             visible: marks.model.hasAnimations
             width: Theme.assetCardMarkSize
             height: Theme.assetCardMarkSize
-            sourceSize: Qt.size(2 * Theme.assetCardMarkSize, 2 * Theme.assetCardMarkSize)
+            mipmap: true
             source: Theme.assetCardAnimationIcon
         }
         Image {
@@ -81,7 +81,7 @@ Item {
             visible: marks.model.hasAudio
             width: Theme.assetCardMarkSize
             height: Theme.assetCardMarkSize
-            sourceSize: Qt.size(2 * Theme.assetCardMarkSize, 2 * Theme.assetCardMarkSize)
+            mipmap: true
             source: Theme.assetCardSpeakerIcon
         }
     }

@@ -142,7 +142,8 @@ Item {
                 page: sourcePage,
                 pageProperties: { composableId: cardModel.composableId, versionId: cardModel.shownVersionId }
             })
-            if (dialog) dialog.finished.connect(() => cardModel.endSourceUpdate())
+            // The card may be gone by the time the page closes; the page resets the holder itself then.
+            if (dialog) dialog.finished.connect(() => { if (card) card.model.endSourceUpdate() })
             else cardModel.endSourceUpdate()
             break
         }
@@ -151,7 +152,7 @@ Item {
                 page: thumbnailPage,
                 pageProperties: { versionId: cardModel.shownVersionId }
             })
-            if (dialog) dialog.finished.connect(() => card.gridModel.refreshAfter(2000))
+            if (dialog) dialog.finished.connect(() => { if (card) card.gridModel.refreshAfter(2000) })
             break
         }
         case "Reprocess": cardModel.reprocess(); break
@@ -164,7 +165,7 @@ Item {
                 message: ViewKit.withName("Are you sure you want to regenerate studio view for <b>%1</b> ?", cardModel.composableName()),
                 confirmAction: (rerender) => cardModel.regenerateSplat(rerender)
             })
-            if (dialog) dialog.finished.connect(() => card.gridModel.refreshAfter(2000))
+            if (dialog) dialog.finished.connect(() => { if (card) card.gridModel.refreshAfter(2000) })
             break
         }
         case "Copy UID":

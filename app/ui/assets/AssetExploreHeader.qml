@@ -44,7 +44,8 @@ Item {
             anchors.verticalCenter: parent.verticalCenter
             callback: () => {
                 const route = Dialogs.open(header, newAssetPage, {})
-                if (route) route.finished.connect(result => header.model.newAssetPageClosed(result === "created" ? "created" : ""))
+                // The tab may be gone by the time the page closes.
+                if (route) route.finished.connect(result => { if (header) header.model.newAssetPageClosed(result === "created" ? "created" : "") })
             }
         }
     }

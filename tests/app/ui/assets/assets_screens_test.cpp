@@ -6,6 +6,7 @@
 #include <QBuffer>
 #include <QDateTime>
 #include <QDir>
+#include <QFile>
 #include <QImage>
 #include <QMetaObject>
 #include <QQuickItem>
@@ -513,9 +514,9 @@ TEST_F(AssetScreens, NewAssetFromThePlusButtonJoinsTheGridAfterTheRefresh) {
   f.pump(150);
   EXPECT_EQ(feedAsks(), asked);
   EXPECT_FALSE(cardNamed("Oak chair"));
-  ASSERT_TRUE(f.pumpUntil([&] { return cardNamed("Oak chair") != nullptr; }, 400));
+  ASSERT_TRUE(f.pumpUntil([&] { return cardNamed("Oak chair") != nullptr && cards().size() == 3; }, 400))
+      << cards().size();
   EXPECT_EQ(feedAsks(), asked + 1);
-  EXPECT_EQ(cards().size(), 3u);
   EXPECT_EQ(modelOf(cards().front())->name(), "Oak chair");
   ASSERT_TRUE(f.pumpUntil([&] { return modelOf(cardNamed("Oak chair"))->form() == "versioned"; }, 1000));
   EXPECT_EQ(modelOf(cardNamed("Oak chair"))->badge(), "building");
