@@ -9,6 +9,7 @@
 #include <QFile>
 #include <QImage>
 #include <QMetaObject>
+#include <QQmlComponent>
 #include <QQuickItem>
 #include <QQuickView>
 #include <QTemporaryDir>
@@ -133,6 +134,13 @@ struct AssetScreens : ::testing::Test {
     view->resize(width, height);
     setViewRoot(*view, "Vorlane.Assets", "AssetsTab");
     ASSERT_EQ(view->status(), QQuickView::Ready) << view->errors().value(0).toString().toStdString();
+    // The controls of the window (menus among them) draw from the theme, as under the root view.
+    QQmlComponent theme(view->engine());
+    theme.setData("import QtQuick\nimport Vorlane.Common\nQtObject { readonly property var colours: Theme.controlsPalette }",
+                  QUrl());
+    std::unique_ptr<QObject> reader(theme.create());
+    ASSERT_TRUE(reader) << theme.errorString().toStdString();
+    ASSERT_TRUE(view->setProperty("palette", reader->property("colours")));
     view->show();
     f.pump(20);
   }
