@@ -4,6 +4,7 @@
 #include <benchmark/benchmark.h>
 
 #include <QBuffer>
+#include <QDateTime>
 #include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QImage>
@@ -21,6 +22,7 @@
 #include "app/main.h"
 #include "app/state/engine_container.h"
 #include "app/state/me/me_controller.h"
+#include "app/state/sse/sse_state_controller.h"
 #include "app/ui/common/qml_module_types.h"
 #include "tests/support/account_fixture.h"
 #include "tests/support/service_config_fixture.h"
@@ -78,7 +80,15 @@ void BM_AssetsGridScroll(benchmark::State& state) {
     std::unique_ptr<state::Container> c = f.makeContainer(graphqlAtFake(f));
     f.signIn(fakes::kAdaFirebaseUid);
     c->notifier(meProvider).login();
-    f.pumpUntil([&] { return c->read(meProvider).authenticatedOrNull() != nullptr; });
+    f.pumpUntil([&] {
+      const auto* a = c->read(meProvider).authenticatedOrNull();
+      return a && !a->isCache;
+    });
+    // The service's clock on the run's, and the account's event stream, which brings the cards'
+    // records as in the application.
+    f.cloud->advanceClock((f.time->now().millis() - QDateTime::currentMSecsSinceEpoch()) / 1000);
+    state::Subscription stream = c->listen(sseStateProvider, [](const auto&, const auto&) {});
+    f.pump(20);
     Json urls = Json::array();
     for (int i = 0; i < 1000; ++i) {
       QImage image(256, 256, QImage::Format_RGB32);
@@ -103,12 +113,29 @@ void BM_AssetsGridScroll(benchmark::State& state) {
     f.pumpUntil([&] { return fakes::findAllInWindow(&view, "assetCard").size() >= 10; }, 4000);
     QQuickItem* grid = fakes::findInWindow(&view, "feedGrid");
     std::vector<double> frames;
-    // About a row a frame for 1,000 assets in rows of five.
-    for (int step = 0; grid && step < 400; ++step) {
-      grid->setProperty("contentY", grid->property("contentY").toDouble() + 137);
+    // About half a row a frame, from the top to the last of the 1,000 assets in rows of five. At the
+    // end of what is loaded the reader waits for the next page, as a person would; that wait is no
+    // frame.
+    const auto endY = [&] {
+      return grid->property("originY").toDouble() + grid->property("contentHeight").toDouble() +
+             grid->property("bottomMargin").toDouble() - grid->height();
+    };
+    const auto rows = [&] { return grid->property("count").toInt(); };
+    for (int step = 0; grid && step < 4000; ++step) {
+      const double y = grid->property("contentY").toDouble();
+      if (y >= endY() - 0.5) {
+        if (rows() >= 1000) break;
+        const int before = rows();
+        if (!f.pumpUntil([&] { return rows() > before; }, 400)) break;
+        f.pump(2);
+        continue;
+      }
+      grid->setProperty("contentY", std::min(y + 137, endY()));
       frames.push_back(assetsBenchFrame(view));
       f.time->advance(std::chrono::milliseconds(16));
     }
+    state.counters["rows_loaded"] = grid ? static_cast<double>(rows()) : 0;
+    state.counters["frames"] = static_cast<double>(frames.size());
     std::sort(frames.begin(), frames.end());
     p95 = frames.empty() ? 0 : frames[static_cast<std::size_t>(frames.size() * 0.95)];
     gridPeak = assetsBenchPeakRssKib();

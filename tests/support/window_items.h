@@ -3,8 +3,13 @@
 // Items of a window found by object name through the visual tree, popups and overlays included
 // (findChild misses them: their QObject parents are not the items they are shown over).
 
+#include <QCoreApplication>
+#include <QDragEnterEvent>
+#include <QList>
+#include <QMimeData>
 #include <QQuickItem>
 #include <QQuickWindow>
+#include <QUrl>
 
 #include <functional>
 #include <vector>
@@ -30,6 +35,37 @@ inline std::vector<QQuickItem*> findAllInWindow(QQuickWindow* window, const QStr
 inline QQuickItem* findInWindow(QQuickWindow* window, const QString& name, bool visibleOnly = true) {
   const auto all = findAllInWindow(window, name, visibleOnly);
   return all.empty() ? nullptr : all.front();
+}
+
+// Files dragged in from outside the window (as from a file manager) over the centre of `target`:
+// an enter and a move sent to the window. True when the item under the point took the drag.
+inline bool dragFilesOver(QQuickWindow* window, QQuickItem* target, QMimeData* data) {
+  if (!window || !target) return false;
+  const QPoint at = target->mapToScene(QPointF(target->width() / 2, target->height() / 2)).toPoint();
+  QDragEnterEvent enter(at, Qt::CopyAction, data, Qt::LeftButton, Qt::NoModifier);
+  QCoreApplication::sendEvent(window, &enter);
+  QDragMoveEvent move(at, Qt::CopyAction, data, Qt::LeftButton, Qt::NoModifier);
+  QCoreApplication::sendEvent(window, &move);
+  return enter.isAccepted() && move.isAccepted();
+}
+
+// Drags `files` over the centre of `target` and lets them go there; a drag the window refuses is
+// taken back out. True when the drag was taken, and so dropped.
+inline bool dropFilesOn(QQuickWindow* window, QQuickItem* target, const QList<QUrl>& files) {
+  QMimeData data;
+  data.setUrls(files);
+  if (!dragFilesOver(window, target, &data)) {
+    QDragLeaveEvent leave;
+    if (window) QCoreApplication::sendEvent(window, &leave);
+    return false;
+  }
+  const QPoint at = target->mapToScene(QPointF(target->width() / 2, target->height() / 2)).toPoint();
+  QDropEvent drop(QPointF(at), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+  QCoreApplication::sendEvent(window, &drop);
+  return true;
+}
+inline bool dropFileOn(QQuickWindow* window, QQuickItem* target, const QString& path) {
+  return dropFilesOn(window, target, {QUrl::fromLocalFile(path)});
 }
 
 }  // namespace vorlane::fakes

@@ -24,11 +24,6 @@ T assetSeedCycled(const Json& body, const char* key, size_t i, T fallback) {
 
 Json seedAssets(CloudCore& core, const Json& body) {
   CloudState& state = core.state;
-  // Copies: the lists grow below.
-  const Json* composableSeed = assetSeedFind(state.composables, 303);
-  const Json* versionSeed = assetSeedFind(state.composableVersions, 3301);
-  if (!composableSeed || !versionSeed) throw std::runtime_error("the seed has no asset 303 to copy");
-  const Json composableTemplate = *composableSeed, versionTemplate = *versionSeed;
   const int count = body.at("count").get<int>();
   const qint64 firstId = body.value("first_id", qint64(90000));
   const std::string prefix = body.value("name_prefix", std::string("Asset"));
@@ -37,17 +32,13 @@ Json seedAssets(CloudCore& core, const Json& body) {
   const qint64 now = core.nowMs();
   for (int i = 0; i < count; ++i) {
     const qint64 id = firstId + i, versionId = firstId * 10 + i;
-    const std::string uid = "c_seed_" + std::to_string(id);
     // Newest first: the first asset was updated last.
     const std::string time = core.isoTime(now - static_cast<qint64>(i) * 60'000);
     const std::string name = prefix + " " + std::to_string(i + 1);
-    Json version = versionTemplate;
-    version["id"] = versionId;
-    version["uid"] = "cv_seed_" + std::to_string(versionId);
-    version["name"] = name;
-    version["composable_id"] = id;
-    version["created_at"] = time;
-    version["updated_at"] = time;
+    TemplateAsset made = assetFromTemplate(state, {id, "c_seed_" + std::to_string(id), versionId,
+                                                   "cv_seed_" + std::to_string(versionId), name, time});
+    Json& version = made.version;
+    const Json versionTemplate = version;
     version["status"] = assetSeedCycled<Json>(body, "statuses", static_cast<size_t>(i), version["status"]);
     version["builder_version"] = assetSeedCycled<Json>(body, "builder_versions", static_cast<size_t>(i), version["builder_version"]);
     if (body.contains("owner_uid")) version["owner"]["uid"] = body["owner_uid"];
@@ -55,50 +46,14 @@ Json seedAssets(CloudCore& core, const Json& body) {
     version.erase("splat");
     if (body.value("with_splat", false)) version["splat"] = versionTemplate["splat"];
     Json& asset = version["composable_type"]["asset_type"];
-    const Json thumbnail = assetSeedCycled<Json>(body, "thumbnail_urls", static_cast<size_t>(i), Json());
-    asset["thumbnail_download_url"] = thumbnail;
+    asset["thumbnail_download_url"] = assetSeedCycled<Json>(body, "thumbnail_urls", static_cast<size_t>(i), Json());
     asset["background_hex"] = assetSeedCycled<Json>(body, "background_hexes", static_cast<size_t>(i), asset["background_hex"]);
-    const Json background = asset["background_hex"];
+    made.composable["status"] =
+        assetSeedCycled<Json>(body, "composable_statuses", static_cast<size_t>(i), Json{{"status_type", "PrivateComposableStatus"}});
 
-    Json composable = composableTemplate;
-    composable["id"] = id;
-    composable["uid"] = uid;
-    composable["name"] = name;
-    composable["status"] = Json{{"status_type", "PrivateComposableStatus"}};
-    composable["created_at"] = time;
-    composable["updated_at"] = time;
-    composable["current_composable_version_id"] = versionId;
-    composable["tags"] = Json::array();
-
-    const Json versionPeek = {{"__typename", "ComposableVersionPeek"}, {"id", versionId}, {"updated_at", time}};
-    items.push_back({{"__typename", "ComposablePeek"},
-                     {"id", id},
-                     {"uid", uid},
-                     {"updated_at", time},
-                     {"nested_updated_at", time},
-                     {"created_at", time},
-                     {"name", name},
-                     {"current_composable_version_id", versionId},
-                     {"updating_composable_version_id", nullptr},
-                     {"reprocessing_composable_version_id", nullptr},
-                     {"current_composable_version", versionPeek},
-                     {"updating_composable_version", nullptr},
-                     {"reprocessing_composable_version", nullptr},
-                     {"asset_tags", Json::array()},
-                     {"reality_bridge", false},
-                     {"take_count", 0},
-                     {"completed_take_count", 0},
-                     {"in_default_collection", true},
-                     {"in_favourites_collection", false},
-                     {"thumbnail_download_url", thumbnail},
-                     {"background_hex", background},
-                     {"has_audio", false},
-                     {"has_animations", false},
-                     {"license_type", nullptr},
-                     {"owner_uid", version["owner"]["uid"]},
-                     {"editing_enabled", true}});
-    state.composables.push_back(std::move(composable));
-    state.composableVersions.push_back(std::move(version));
+    items.push_back(assetFeedItem(made.composable, version));
+    state.composables.push_back(std::move(made.composable));
+    state.composableVersions.push_back(std::move(made.version));
     composableIds.push_back(id);
     versionIds.push_back(versionId);
   }
@@ -110,6 +65,62 @@ Json seedAssets(CloudCore& core, const Json& body) {
 }
 
 }  // namespace
+
+TemplateAsset assetFromTemplate(const CloudState& state, const TemplateAssetIds& ids) {
+  const Json* composableSeed = assetSeedFind(state.composables, 303);
+  const Json* versionSeed = assetSeedFind(state.composableVersions, 3301);
+  if (!composableSeed || !versionSeed) throw std::runtime_error("the seed has no asset 303 to copy");
+  TemplateAsset out{*composableSeed, *versionSeed};
+  Json& version = out.version;
+  version["id"] = ids.versionId;
+  version["uid"] = ids.versionUid;
+  version["name"] = ids.name;
+  version["composable_id"] = ids.id;
+  version["created_at"] = ids.time;
+  version["updated_at"] = ids.time;
+  Json& composable = out.composable;
+  composable["id"] = ids.id;
+  composable["uid"] = ids.uid;
+  composable["name"] = ids.name;
+  composable["status"] = Json{{"status_type", "PrivateComposableStatus"}};
+  composable["created_at"] = ids.time;
+  composable["updated_at"] = ids.time;
+  composable["current_composable_version_id"] = ids.versionId;
+  composable["tags"] = Json::array();
+  return out;
+}
+
+Json assetFeedItem(const Json& composable, const Json& version) {
+  const std::string time = composable["updated_at"].get<std::string>();
+  const Json& asset = version["composable_type"]["asset_type"];
+  const Json versionPeek = {{"__typename", "ComposableVersionPeek"}, {"id", version["id"]}, {"updated_at", version["updated_at"]}};
+  return {{"__typename", "ComposablePeek"},
+          {"id", composable["id"]},
+          {"uid", composable["uid"]},
+          {"updated_at", time},
+          {"nested_updated_at", time},
+          {"created_at", composable["created_at"]},
+          {"name", composable["name"]},
+          {"current_composable_version_id", version["id"]},
+          {"updating_composable_version_id", nullptr},
+          {"reprocessing_composable_version_id", nullptr},
+          {"current_composable_version", versionPeek},
+          {"updating_composable_version", nullptr},
+          {"reprocessing_composable_version", nullptr},
+          {"asset_tags", Json::array()},
+          {"reality_bridge", false},
+          {"take_count", 0},
+          {"completed_take_count", 0},
+          {"in_default_collection", true},
+          {"in_favourites_collection", false},
+          {"thumbnail_download_url", asset.value("thumbnail_download_url", Json())},
+          {"background_hex", asset.value("background_hex", Json())},
+          {"has_audio", false},
+          {"has_animations", false},
+          {"license_type", nullptr},
+          {"owner_uid", version["owner"]["uid"]},
+          {"editing_enabled", true}};
+}
 
 std::optional<HttpResponse> assetSeedControl(CloudCore& core, const QString& action, const Json& body) {
   if (action != QLatin1String("assets/seed")) return std::nullopt;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "tools/fake_cloud/asset_seed_service.h"
 #include "tools/fake_cloud/rest_service.h"
 
 namespace vorlane::fake_cloud {
@@ -134,15 +135,26 @@ AssetAnswer answerCreateComposable(CloudCore& core, const Json& args, const std:
   }
   const qint64 id = nextAssetId(core.state.composables);
   const std::string now = core.isoNow();
-  Json composable{{"id", id},
-                  {"uid", "c_" + std::to_string(id)},
-                  {"name", in["name"]},
-                  {"created_at", now},
-                  {"updated_at", now},
-                  {"composable_type", {{"composable_type_key", "AssetComposableType"}}},
-                  {"asset_type_in", assetType}};
-  core.state.composables.push_back(composable);
-  return {Json{{"__typename", "Composable"}, {"uid", composable["uid"]}}, {}};
+  const std::string uid = "c_" + std::to_string(id);
+  const qint64 versionId = nextAssetId(core.state.composableVersions);
+  // Made as a seeded asset is, its first version queued for building, and listed first in the
+  // account's feed.
+  TemplateAsset made = assetFromTemplate(core.state, {id, uid, versionId, "cv_" + std::to_string(versionId),
+                                                      in["name"].get<std::string>(), now});
+  made.composable["asset_type_in"] = assetType;
+  made.version["content_version"] = 1;
+  made.version["status"] = {{"status_type", "BuildingComposableVersionStatus"}, {"stage", "QueuedForBuildingComposableBuildingStage"}};
+  made.version.erase("splat");
+  Json& asset = made.version["composable_type"]["asset_type"];
+  asset["description"] = assetType.value("description", Json());
+  asset["background_hex"] = assetType.value("background_hex", Json());
+  asset["thumbnail_download_url"] = nullptr;
+  asset["animation_labels"] = Json::array();
+  if (asset.contains("blend_gen_status")) asset["blend_gen_status"]["audio_exists"] = false;
+  core.state.composableFeed.insert(core.state.composableFeed.begin(), assetFeedItem(made.composable, made.version));
+  core.state.composables.push_back(std::move(made.composable));
+  core.state.composableVersions.push_back(std::move(made.version));
+  return {Json{{"__typename", "Composable"}, {"uid", uid}}, {}};
 }
 
 AssetAnswer answerUpdateComposableVersion(CloudCore& core, const Json& args, const std::string& callerUid) {

@@ -51,44 +51,38 @@ Item {
         visible: marks.model.badge === "failed"
     }
 
-    Rectangle {
+    Image {
         objectName: "assetLicenseIcon"
         visible: marks.model.licenseIcon.length > 0
         anchors.top: parent.top
         anchors.right: parent.right
         anchors.margins: 8
-        width: licenseText.implicitWidth + 10
-        height: 18
-        radius: 9
-        color: Theme.assetMarkBackground
-        Text {
-            id: licenseText
-            anchors.centerIn: parent
-            text: marks.model.licenseIcon === "cc_zero" ? "CC0" : "CC BY"
-            textFormat: Text.PlainText
-            color: Theme.colorOnBackground
-            font.pixelSize: 10
-            font.weight: Font.DemiBold
-        }
+        width: Theme.assetCardMarkSize
+        height: Theme.assetCardMarkSize
+        mipmap: true
+        source: marks.model.licenseIcon === "cc_zero" ? Theme.assetCardCcZeroIcon
+              : marks.model.licenseIcon === "cc" ? Theme.assetCardCcIcon : ""
     }
     Row {
         anchors.top: parent.top
         anchors.left: parent.left
         anchors.margins: 8
         spacing: 5
-        TintedIcon {
+        Image {
             objectName: "assetAnimationIcon"
             visible: marks.model.hasAnimations
-            size: 18
-            color: Theme.colorOnBackground
-            path: "M8 5v14l11-7z"
+            width: Theme.assetCardMarkSize
+            height: Theme.assetCardMarkSize
+            mipmap: true
+            source: Theme.assetCardAnimationIcon
         }
-        TintedIcon {
+        Image {
             objectName: "assetAudioIcon"
             visible: marks.model.hasAudio
-            size: 18
-            color: Theme.colorOnBackground
-            path: "M3 9v6h4l5 5V4L7 9H3zm13.5 3A4.5 4.5 0 0 0 14 8v8a4.47 4.47 0 0 0 2.5-4z"
+            width: Theme.assetCardMarkSize
+            height: Theme.assetCardMarkSize
+            mipmap: true
+            source: Theme.assetCardSpeakerIcon
         }
     }
 }

@@ -2,6 +2,7 @@ import QtQuick
 import QtQuick.Controls
 import Vorlane.Common
 import Vorlane.Assets
+import Vorlane.AssetPages
 
 // One asset of the grid: a plain preview from the feed item until its records are synced, then
 // the version it shows with its badge and marks, and the menu for the version's owner.
@@ -137,13 +138,21 @@ Item {
         case "Source file":
         case "Update Source file": {
             cardModel.beginSourceUpdate()
-            const page = Dialogs.open(card, sourcePage, {})
-            if (page) page.finished.connect(() => cardModel.endSourceUpdate())
+            const dialog = Dialogs.open(card, uploadDialog, {
+                page: sourcePage,
+                pageProperties: { composableId: cardModel.composableId, versionId: cardModel.shownVersionId }
+            })
+            // The card may be gone by the time the page closes; the page resets the holder itself then.
+            if (dialog) dialog.finished.connect(() => { if (card) card.model.endSourceUpdate() })
+            else cardModel.endSourceUpdate()
             break
         }
         case "Thumbnail": {
-            const page = Dialogs.open(card, thumbnailPage, {})
-            if (page) page.finished.connect(() => card.gridModel.refreshAfter(2000))
+            const dialog = Dialogs.open(card, uploadDialog, {
+                page: thumbnailPage,
+                pageProperties: { versionId: cardModel.shownVersionId }
+            })
+            if (dialog) dialog.finished.connect(() => { if (card) card.gridModel.refreshAfter(2000) })
             break
         }
         case "Reprocess": cardModel.reprocess(); break
@@ -156,7 +165,7 @@ Item {
                 message: ViewKit.withName("Are you sure you want to regenerate studio view for <b>%1</b> ?", cardModel.composableName()),
                 confirmAction: (rerender) => cardModel.regenerateSplat(rerender)
             })
-            if (dialog) dialog.finished.connect(() => card.gridModel.refreshAfter(2000))
+            if (dialog) dialog.finished.connect(() => { if (card) card.gridModel.refreshAfter(2000) })
             break
         }
         case "Copy UID":
@@ -176,7 +185,8 @@ Item {
     }
 
     Component { id: detailsDialog; AssetDetailUpdateDialog {} }
-    Component { id: sourcePage; SourceFileUpdatePageStandIn {} }
-    Component { id: thumbnailPage; ThumbnailUpdatePageStandIn {} }
+    Component { id: uploadDialog; AssetUploadDialog {} }
+    Component { id: sourcePage; AssetUploadScreenSrcUploadPage {} }
+    Component { id: thumbnailPage; AssetUploadScreenImageUploadPage {} }
     Component { id: regenerateDialog; RegenerateSplatDialog {} }
 }

@@ -43,16 +43,14 @@ Item {
             objectName: "newAssetButton"
             anchors.verticalCenter: parent.verticalCenter
             callback: () => {
-                const page = Dialogs.open(header, newAssetPage, {})
-                if (page) page.finished.connect(result => {
-                    // The new-asset slice resets its form; a created asset shows after a short wait.
-                    if (result === "created") header.model.refreshAfter(1000)
-                })
+                const route = Dialogs.open(header, newAssetPage, {})
+                // The tab may be gone by the time the page closes.
+                if (route) route.finished.connect(result => { if (header) header.model.newAssetPageClosed(result === "created" ? "created" : "") })
             }
         }
     }
     Component {
         id: newAssetPage
-        NewAssetPageStandIn {}
+        NewAssetPageRoute {}
     }
 }

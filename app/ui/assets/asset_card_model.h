@@ -45,6 +45,9 @@ class AssetCardModel : public ContainerViewModel {
   // [{kind: "action" | "separator" | "submenu", title, destructive, items}]
   Q_PROPERTY(QVariantList menu READ menu NOTIFY changed)
   Q_PROPERTY(QString shownVersionStatus READ shownVersionStatus NOTIFY changed)
+  // What the update pages are opened for: the asset and the version the card shows (0 for none).
+  Q_PROPERTY(qint64 composableId READ composableId NOTIFY changed)
+  Q_PROPERTY(qint64 shownVersionId READ shownVersionId NOTIFY changed)
 
  public:
   explicit AssetCardModel(QObject* parent = nullptr);
@@ -68,6 +71,8 @@ class AssetCardModel : public ContainerViewModel {
   bool menuAllowed() const { return menuAllowed_; }
   QVariantList menu() const { return menu_; }
   QString shownVersionStatus() const { return shownStatus_; }
+  qint64 composableId() const { return row_ ? row_->result.id : 0; }
+  qint64 shownVersionId() const { return shownId_.value_or(0); }
 
   // More than half of the card came into view: the eager loads.
   Q_INVOKABLE void halfVisible();

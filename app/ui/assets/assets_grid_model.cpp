@@ -2,6 +2,7 @@
 
 #include <exception>
 
+#include "app/state/asset_upload/asset_upload_dialog_controller.h"
 #include "app/state/me/me_controller.h"
 #include "app/state/platform/clock_providers.h"
 #include "app/state/remote_config/remote_config_controller.h"
@@ -76,6 +77,19 @@ void AssetsGridModel::shown() {
 void AssetsGridModel::refreshAfter(int ms) {
   if (!container_) return;
   launch(refreshLater(this, container_->read(delayProvider), std::chrono::milliseconds(ms)), "asset feed refresh");
+}
+
+void AssetsGridModel::newAssetPageClosed(const QString& result) {
+  if (!container_) return;
+  const bool created =
+      container_->read(assetUploadDialogProvider).composableCreationState.is<composable_creation_state::CreatedComposable>();
+  if (result == QStringLiteral("created")) {
+    if (!created) return;
+    container_->notifier(assetUploadDialogProvider).resetState();
+    refreshAfter(1000);
+    return;
+  }
+  container_->notifier(assetUploadDialogProvider).resetState();
 }
 
 QCoro::Task<> AssetsGridModel::refreshLater(QPointer<AssetsGridModel> self, std::shared_ptr<Delay> delay, Duration wait) {

@@ -95,6 +95,11 @@ QtObject {
     // Images shipped with the screens.
     readonly property url vorlaneLogo: Qt.resolvedUrl("assets/vectors/logo/vorlane_logo.svg")
     readonly property url qrCodeIcon: Qt.resolvedUrl("assets/icons/qr_code/qr_code.png")
+    readonly property url assetCardCcZeroIcon: Qt.resolvedUrl("assets/icons/assetCard/cc_zero.png")
+    readonly property url assetCardCcIcon: Qt.resolvedUrl("assets/icons/assetCard/cc.png")
+    readonly property url assetCardAnimationIcon: Qt.resolvedUrl("assets/icons/assetCard/asset_animation.png")
+    readonly property url assetCardSpeakerIcon: Qt.resolvedUrl("assets/icons/assetCard/speaker.png")
+    readonly property int assetCardMarkSize: 22
 
     // What every Qt Quick control draws with, in the roles the Basic style reads. The root view
     // gives it to its window, so popups and dialogs parented there follow it as well.
@@ -143,7 +148,6 @@ QtObject {
     readonly property color assetCardHover: Qt.rgba(0x34 / 255, 0x35 / 255, 0x38 / 255, 0.5)
     readonly property color assetInfoOverlay: Qt.rgba(0x1A / 255, 0x1B / 255, 0x1E / 255, 0.8)
     readonly property color assetCubeGrey: "#999999"
-    readonly property color assetMarkBackground: Qt.rgba(0, 0, 0, 0.55)
     // A colour 10 % of the way to black.
     function darkenedTenth(c: color): color { return Qt.rgba(c.r * 0.9, c.g * 0.9, c.b * 0.9, c.a) }
 

@@ -5,6 +5,8 @@
 #include <QImage>
 #include <QQuickItem>
 #include <QQuickView>
+#include <QDragLeaveEvent>
+#include <QMimeData>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -410,4 +412,93 @@ TEST_F(AssetPages, ClosingTheSourcePageEndsItsUpload) {
   settle(2500);
   EXPECT_TRUE(c().read(assetUploadProvider).is<asset_upload_state::Uninitialized>());
   EXPECT_TRUE(fake().requests(QStringLiteral("/composable-api/v2/composable-versions/create")).isEmpty());
+}
+
+// Files dragged onto the window from outside, as a file manager sends them: a file of the wrong
+// kind is refused where it lands, one of the right kind starts the page's work.
+TEST_F(AssetPages, FilesDroppedOnTheNewAssetPageAreTakenByKind) {
+  open("AssetUploadNewAssetDialogPage", {}, {1280, 720});
+  auto* m = model<NewAssetPageModel>();
+  ASSERT_TRUE(m);
+  QQuickItem* zone = item("modelDropZone");
+  ASSERT_TRUE(zone);
+
+  // Held over the zone, the placeholder takes the drag colour; leaving clears it.
+  QMimeData held;
+  held.setUrls({QUrl::fromLocalFile(writeGlb("held.glb"))});
+  ASSERT_TRUE(fakes::dragFilesOver(view.get(), zone, &held));
+  EXPECT_TRUE(zone->property("dragEntered").toBool());
+  shoot("new_asset_drag_over");
+  QDragLeaveEvent leave;
+  QCoreApplication::sendEvent(view.get(), &leave);
+  EXPECT_FALSE(zone->property("dragEntered").toBool());
+
+  const QString notes = cloud.writeFile("notes.txt", QByteArray("not a model"));
+  EXPECT_TRUE(fakes::dropFileOn(view.get(), zone, notes));
+  settle(100);
+  EXPECT_EQ(m->srcState(), "waiting");
+  ASSERT_EQ(toastMessages().size(), 1);
+  EXPECT_TRUE(toastMessages()[0].startsWith("Invalid File: ")) << toastMessages()[0].toStdString();
+  EXPECT_EQ(uploads(), 0);
+
+  EXPECT_TRUE(fakes::dropFileOn(view.get(), zone, writeGlb("Chair.Glb")));
+  ASSERT_TRUE(waitFor([&] { return m->srcState() == "complete"; }));
+  EXPECT_EQ(text("modelFileName"), "Chair.Glb");
+  EXPECT_EQ(uploads(), 1);
+
+  // The thumbnail zone: a broken PNG uploads nothing, a real one goes up with its colour.
+  click("thumbnailSwitch");
+  ASSERT_TRUE(m->thumbnailEnabled());
+  settle(100);
+  QQuickItem* thumb = item("thumbnailDropZone");
+  ASSERT_TRUE(thumb);
+  const QString broken = cloud.writeFile("broken.png", QByteArray("\x89PNG\r\n\x1a\nbroken", 14));
+  EXPECT_TRUE(fakes::dropFileOn(view.get(), thumb, broken));
+  ASSERT_TRUE(waitFor([&] { return toastMessages().size() == 2; }));
+  EXPECT_EQ(toastMessages()[1], "Thumbnail Error: Failed to calculate palette for Thumbnail");
+  EXPECT_EQ(m->thumbnailState(), "waiting");
+  EXPECT_EQ(uploads(), 1);
+  EXPECT_TRUE(fakes::dropFileOn(view.get(), thumb, writePng("Thumb.PNG", qRgb(168, 184, 200))));
+  ASSERT_TRUE(waitFor([&] { return m->thumbnailState() == "uploadComplete"; }));
+  EXPECT_EQ(m->backgroundHex(), "#A8B8C8");
+  EXPECT_EQ(uploads(), 2);
+}
+
+TEST_F(AssetPages, FilesDroppedOnTheUpdatePagesAreTakenByKind) {
+  {
+    open("AssetUploadScreenImageUploadPage", {{"versionId", QVariant::fromValue<qint64>(version.id)}});
+    auto* m = model<ThumbnailUpdatePageModel>();
+    ASSERT_TRUE(m);
+    QSignalSpy shakes(m, SIGNAL(shakeRequested()));
+    QQuickItem* box = item("thumbnailDropBox");
+    const QString photo = cloud.writeFile("photo.jpg", QByteArray("jpeg"));
+    EXPECT_TRUE(fakes::dropFileOn(view.get(), box, photo));
+    ASSERT_TRUE(waitFor([&] { return shakes.size() == 1; }));
+    EXPECT_EQ(m->stateName(), "waiting");
+    EXPECT_EQ(uploads(), 0);
+
+    fake().delayNext(QStringLiteral("/graphql"), 2, 600);
+    EXPECT_TRUE(fakes::dropFileOn(view.get(), box, writePng("NEW.PNG", qRgb(96, 120, 136))));
+    ASSERT_TRUE(waitFor([&] { return m->stateName() == "updating"; }));
+    // Busy: the box takes no second drop.
+    EXPECT_FALSE(fakes::dropFileOn(view.get(), box, writePng("second.png", qRgb(10, 20, 30))));
+    ASSERT_TRUE(waitFor([&] { return m->stateName() == "updated"; }));
+    EXPECT_EQ(uploads(), 1);
+    view.reset();
+  }
+  c().notifier(assetUploadProvider).initiateForSrcUpdate();
+  open("AssetUploadScreenSrcUploadPage", {{"composableId", QVariant::fromValue<qint64>(version.composableId)},
+                                          {"versionId", QVariant::fromValue<qint64>(version.id)}});
+  auto* m = model<SourceUpdatePageModel>();
+  ASSERT_TRUE(m);
+  QSignalSpy shakes(m, SIGNAL(shakeRequested()));
+  QQuickItem* box = item("sourceDropBox");
+  const int before = uploads();
+  EXPECT_TRUE(fakes::dropFileOn(view.get(), box, cloud.writeFile("chair.obj", QByteArray("o chair"))));
+  ASSERT_TRUE(waitFor([&] { return shakes.size() == 1; }));
+  EXPECT_EQ(m->stateName(), "waitingForSrcFile");
+  EXPECT_TRUE(fakes::dropFileOn(view.get(), box, writeGlb("CHAIR.GLB")));
+  ASSERT_TRUE(waitFor([&] { return m->stateName() == "updated"; }));
+  EXPECT_EQ(uploads(), before + 1);
+  EXPECT_EQ(fake().requests(QStringLiteral("/composable-api/v2/composable-versions/create")).size(), 1);
 }

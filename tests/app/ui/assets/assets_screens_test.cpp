@@ -6,18 +6,23 @@
 #include <QBuffer>
 #include <QDateTime>
 #include <QDir>
+#include <QFile>
 #include <QImage>
 #include <QMetaObject>
+#include <QQmlComponent>
 #include <QQuickItem>
 #include <QQuickView>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include "app/main.h"
+#include "app/state/asset_upload/asset_upload_controller.h"
 #include "app/state/composable/composable_state_controller.h"
 #include "app/state/composable/composable_version_state_controller.h"
 #include "app/state/engine_container.h"
 #include "app/state/me/me_controller.h"
 #include "app/state/sse/sse_state_controller.h"
+#include "app/ui/asset_pages/asset_page_models.h"
 #include "app/ui/assets/asset_card_model.h"
 #include "app/ui/assets/assets_grid_model.h"
 #include "app/ui/common/qml_module_types.h"
@@ -37,6 +42,8 @@ inline std::vector<state::Override> screensGraphqlAtFake(fakes::AccountFixture& 
 }
 
 const Json kDefault = {{"status_type", "DefaultComposableVersionStatus"}};
+const Json kPrivate = {{"status_type", "PrivateComposableStatus"}};
+Json published(Json license) { return {{"status_type", "PublishedComposableStatus"}, {"license", std::move(license)}}; }
 Json buildingAt(const char* stage) { return {{"status_type", "BuildingComposableVersionStatus"}, {"stage", stage}}; }
 Json failedWith(const char* kind) {
   return {{"status_type", "FailedComposableVersionStatus"}, {"error", kind}, {"message", "The build broke."}, {"stack_trace", "Traceback"}};
@@ -111,7 +118,12 @@ struct AssetScreens : ::testing::Test {
           {"builder_versions", Json::array({"3.4.1", "0.9.0", "3.4.1", "3.4.1", "3.4.1", "3.4.1", "3.4.1", "not-a-version", "3.4.1", "3.4.1"})},
           {"thumbnail_urls", Json::array({url(0, red), nullptr, url(2, green), nullptr, url(4, red), nullptr, url(6, green),
                                           url(7, red), nullptr, url(9, green)})},
-          {"background_hexes", Json::array({"#3A2F1C", nullptr, "#203040", "#zzz", "#3A2F1C", "#402020", nullptr, "#3A2F1C", "#102030", "#"})}});
+          {"background_hexes", Json::array({"#3A2F1C", nullptr, "#203040", "#zzz", "#3A2F1C", "#402020", nullptr, "#3A2F1C", "#102030", "#"})},
+          {"composable_statuses", Json::array({published({{"license_type", "CC0"}}), kPrivate,
+                                               published({{"license_type", "CCBY4"}, {"original_creator_name", "Mira Stone"},
+                                                          {"original_asset_url", "https://assets.example.org/lamp"}}),
+                                               kPrivate, published({{"license_type", "Editorial"}}), kPrivate, kPrivate, kPrivate,
+                                               published({{"license_type", "AfterMarketCC0"}}), kPrivate})}});
   }
 
   void show(int width = 1300, int height = 800) {
@@ -122,6 +134,13 @@ struct AssetScreens : ::testing::Test {
     view->resize(width, height);
     setViewRoot(*view, "Vorlane.Assets", "AssetsTab");
     ASSERT_EQ(view->status(), QQuickView::Ready) << view->errors().value(0).toString().toStdString();
+    // The controls of the window (menus among them) draw from the theme, as under the root view.
+    QQmlComponent theme(view->engine());
+    theme.setData("import QtQuick\nimport Vorlane.Common\nQtObject { readonly property var colours: Theme.controlsPalette }",
+                  QUrl());
+    std::unique_ptr<QObject> reader(theme.create());
+    ASSERT_TRUE(reader) << theme.errorString().toStdString();
+    ASSERT_TRUE(view->setProperty("palette", reader->property("colours")));
     view->show();
     f.pump(20);
   }
@@ -165,6 +184,50 @@ struct AssetScreens : ::testing::Test {
     ToastStackModel* stack = ToastStackModel::forContext(context);
     return stack ? stack->count() : 0;
   }
+  void click(QQuickItem* item) {
+    ASSERT_TRUE(item);
+    QTest::mouseClick(view.get(), Qt::LeftButton, {}, item->mapToScene(QPointF(item->width() / 2, item->height() / 2)).toPoint());
+    f.pump(10);
+  }
+  void type(const char* field, const QString& text) {
+    click(find(field));
+    for (const QChar ch : text) QTest::keyClick(view.get(), ch.toLatin1());
+    f.pump(5);
+  }
+  QString writePng(const QString& name, QColor colour) {
+    QImage image(64, 64, QImage::Format_ARGB32);
+    image.fill(colour);
+    const QString path = files.filePath(name);
+    EXPECT_TRUE(image.save(path, "PNG"));
+    return path;
+  }
+  // A small real binary glTF: header, one JSON chunk.
+  QString writeGlb(const QString& name) {
+    QByteArray json = R"({"asset":{"version":"2.0"}})";
+    while (json.size() % 4) json.append(' ');
+    QByteArray out;
+    auto u32 = [&out](quint32 v) {
+      for (int i = 0; i < 4; ++i) out.append(char((v >> (8 * i)) & 0xFF));
+    };
+    u32(0x46546C67);
+    u32(2);
+    u32(12 + 8 + json.size());
+    u32(json.size());
+    u32(0x4E4F534A);
+    out.append(json);
+    const QString path = files.filePath(name);
+    QFile file(path);
+    EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(out);
+    return path;
+  }
+  int feedAsks() { return static_cast<int>(f.cloud->graphqlRequests("GetComposableFeedPeek").size()); }
+  template <typename M>
+  M* pageModelOf(QQuickItem* page) {
+    return page ? page->property("pageModel").value<M*>() : nullptr;
+  }
+
+  QTemporaryDir files;
   std::int64_t versionIdOf(int i) { return seeded["composable_version_ids"][static_cast<size_t>(i)].get<std::int64_t>(); }
   std::int64_t composableIdOf(int i) { return seeded["composable_ids"][static_cast<size_t>(i)].get<std::int64_t>(); }
 };
@@ -207,6 +270,19 @@ TEST_F(AssetScreens, GridShowsEveryBadgeAtFiveAndFourColumns) {
     EXPECT_TRUE(m->menuAllowed()) << l.name << ": the signed-in account owns it";
   }
   EXPECT_EQ(modelOf(cardNamed("Asset 3"))->progress(), 0.4);
+  // Licence marks for published assets whose licence has one; the images load from the resources.
+  const std::pair<const char*, const char*> licences[] = {
+      {"Asset 1", "cc_zero"}, {"Asset 2", ""}, {"Asset 3", "cc"}, {"Asset 5", ""}, {"Asset 9", "cc_zero"}};
+  for (const auto& [name, icon] : licences) EXPECT_EQ(modelOf(cardNamed(name))->licenseIcon().toStdString(), icon) << name;
+  for (const char* mark : {"assetLicenseIcon", "assetAnimationIcon", "assetAudioIcon"}) {
+    const auto shown = fakes::findAllInWindow(view.get(), mark);
+    ASSERT_FALSE(shown.empty()) << mark;
+    for (QQuickItem* image : shown) {
+      ASSERT_TRUE(f.pumpUntil([&] { return image->property("status").toInt() == 1; }, 200)) << mark << " not loaded";
+      EXPECT_GT(image->property("implicitWidth").toDouble(), 0) << mark;
+    }
+  }
+  EXPECT_EQ(fakes::findAllInWindow(view.get(), "assetLicenseIcon").size(), 3u);
   EXPECT_TRUE(find("assetCube"));
   EXPECT_TRUE(find("needsReprocessingOverlay"));
   EXPECT_TRUE(find("assetFailedSpinner"));
@@ -394,4 +470,112 @@ TEST_F(AssetScreens, AssetDeletedElsewhereLeavesAndStaysGone) {
   f.pump(60);
   EXPECT_EQ(cards().size(), 2u);
   EXPECT_FALSE(cardNamed("Asset 2"));
+}
+
+TEST_F(AssetScreens, NewAssetFromThePlusButtonJoinsTheGridAfterTheRefresh) {
+  seed({{"count", 2}});
+  show();
+  ASSERT_TRUE(settleCards(2));
+
+  // Cancelled: the page goes and the feed is not asked again.
+  click(find("newAssetButton"));
+  ASSERT_TRUE(find("newAssetPage"));
+  int asked = feedAsks();
+  click(find("cancelButton"));
+  ASSERT_TRUE(f.pumpUntil([&] { return !find("newAssetPage"); }, 200));
+  f.pump(300);
+  EXPECT_EQ(feedAsks(), asked);
+
+  click(find("newAssetButton"));
+  QQuickItem* page = find("newAssetPage");
+  ASSERT_TRUE(page);
+  EXPECT_EQ(page->width(), view->width()) << "the page fills the window";
+  EXPECT_EQ(page->height(), view->height());
+  auto* m = pageModelOf<NewAssetPageModel>(page);
+  ASSERT_TRUE(m);
+  EXPECT_EQ(m->srcState(), "waiting");
+  ASSERT_TRUE(fakes::dropFileOn(view.get(), find("modelDropZone"), writeGlb("oak_chair.glb")));
+  ASSERT_TRUE(f.pumpUntil([&] { return m->srcState() == "complete"; }, 2000)) << m->srcState().toStdString();
+  type("nameField", "Oak chair");
+  type("descriptionField", "A chair");
+  click(find("thumbnailSwitch"));
+  ASSERT_TRUE(m->thumbnailEnabled());
+  ASSERT_TRUE(fakes::dropFileOn(view.get(), find("thumbnailDropZone"), writePng("oak.png", QColor(168, 184, 200))));
+  ASSERT_TRUE(f.pumpUntil([&] { return m->thumbnailState() == "uploadComplete"; }, 2000)) << m->thumbnailState().toStdString();
+  ASSERT_TRUE(m->createEnabled());
+  shoot("assets_new_asset_page_ready");
+
+  asked = feedAsks();
+  click(find("createButton"));
+  ASSERT_TRUE(f.pumpUntil([&] { return !find("newAssetPage"); }, 2000));
+  const auto sent = f.cloud->graphqlRequests("CreateComposable");
+  ASSERT_EQ(sent.size(), 1);
+  const Json in = Json::parse(sent[0].body.toStdString())["variables"]["composable_in"];
+  EXPECT_EQ(in["name"], "Oak chair");
+  const Json asset = in["composable_type_in"]["asset_type"];
+  EXPECT_EQ(asset["description"], "A chair");
+  EXPECT_EQ(asset["background_hex"], "#A8B8C8");
+  EXPECT_TRUE(f.cloud->uploadedKey(QString::fromStdString(asset["gltf_src_upload_slot_uid"].get<std::string>())));
+  EXPECT_TRUE(f.cloud->uploadedKey(QString::fromStdString(asset["thumbnail_upload_slot_uid"].get<std::string>())));
+
+  // The grid asks again a second later, not before, and shows the new asset first.
+  f.pump(150);
+  EXPECT_EQ(feedAsks(), asked);
+  EXPECT_FALSE(cardNamed("Oak chair"));
+  ASSERT_TRUE(f.pumpUntil([&] { return cardNamed("Oak chair") != nullptr && cards().size() == 3; }, 400))
+      << cards().size();
+  EXPECT_EQ(feedAsks(), asked + 1);
+  EXPECT_EQ(modelOf(cards().front())->name(), "Oak chair");
+  ASSERT_TRUE(f.pumpUntil([&] { return modelOf(cardNamed("Oak chair"))->form() == "versioned"; }, 1000));
+  EXPECT_EQ(modelOf(cardNamed("Oak chair"))->badge(), "building");
+  shoot("assets_grid_after_new_asset");
+}
+
+TEST_F(AssetScreens, TheCardMenuOpensTheUpdatePagesForTheShownVersion) {
+  seed({{"count", 2}});
+  show();
+  ASSERT_TRUE(settleCards(2));
+  QQuickItem* card = cardNamed("Asset 2");
+  ASSERT_TRUE(card);
+
+  act(card, "Thumbnail");
+  QQuickItem* page = find("thumbnailUpdatePage");
+  ASSERT_TRUE(page);
+  auto* thumb = pageModelOf<ThumbnailUpdatePageModel>(page);
+  ASSERT_TRUE(thumb);
+  EXPECT_EQ(thumb->versionId(), versionIdOf(1));
+  f.pump(60);
+  shoot("asset_thumbnail_page_from_card");
+  ASSERT_TRUE(fakes::dropFileOn(view.get(), find("thumbnailDropBox"), writePng("new_thumb.png", QColor(96, 120, 136))));
+  ASSERT_TRUE(f.pumpUntil([&] { return thumb->stateName() == "updated"; }, 2000)) << thumb->stateName().toStdString();
+  const auto updates = f.cloud->graphqlRequests("UpdateComposableVersion");
+  ASSERT_EQ(updates.size(), 1);
+  EXPECT_EQ(Json::parse(updates[0].body.toStdString())["variables"]["uid"], "cv_seed_" + std::to_string(versionIdOf(1)));
+  // It closes a second after; the feed is asked again 2 s after that.
+  ASSERT_TRUE(f.pumpUntil([&] { return !find("thumbnailUpdatePage"); }, 400));
+  const int asked = feedAsks();
+  ASSERT_TRUE(f.pumpUntil([&] { return feedAsks() > asked; }, 600));
+
+  card = cardNamed("Asset 2");
+  ASSERT_TRUE(card);
+  act(card, "Source file");
+  page = find("sourceUpdatePage");
+  ASSERT_TRUE(page);
+  auto* source = pageModelOf<SourceUpdatePageModel>(page);
+  ASSERT_TRUE(source);
+  EXPECT_EQ(source->versionId(), versionIdOf(1));
+  EXPECT_EQ(page->property("composableId").toLongLong(), composableIdOf(1));
+  f.pump(60);
+  shoot("asset_source_page_from_card");
+  ASSERT_TRUE(fakes::dropFileOn(view.get(), find("sourceDropBox"), writeGlb("new_model.glb")));
+  ASSERT_TRUE(f.pumpUntil([&] { return source->stateName() == "updated"; }, 2000)) << source->stateName().toStdString();
+  const auto creates = f.cloud->requests(QStringLiteral("/composable-api/v2/composable-versions/create"));
+  ASSERT_EQ(creates.size(), 1);
+  const Json body = Json::parse(creates[0].body.toStdString());
+  EXPECT_EQ(body["composable_id"], composableIdOf(1));
+  EXPECT_EQ(body["composable_type_in"]["asset_type"]["from_composable_version_id"], versionIdOf(1));
+  // Closed, the source-replacement holder is reset.
+  ASSERT_TRUE(f.pumpUntil([&] { return !find("sourceUpdatePage"); }, 400));
+  f.pump(5);
+  EXPECT_TRUE(c->read(assetUploadProvider).is<asset_upload_state::Uninitialized>());
 }
