@@ -15,15 +15,12 @@
 
 namespace vorlane::fake_cloud {
 
-const std::map<std::string, std::vector<std::pair<std::string, std::string>>> &
-renderFeedInputTypes();
-const std::map<std::string, std::set<std::string>> &renderFeedEnumTypes();
-const std::map<std::string, std::vector<std::pair<std::string, std::string>>> &
-renderFeedArguments();
+const std::map<std::string, std::vector<std::pair<std::string, std::string>>>& renderFeedInputTypes();
+const std::map<std::string, std::set<std::string>>& renderFeedEnumTypes();
+const std::map<std::string, std::vector<std::pair<std::string, std::string>>>& renderFeedArguments();
 
 // The page of RenderPeek records ("__typename" included) for the arguments of
 // the root field.
-Json answerRenderFeed(const CloudState &state, const Json &args,
-                      const std::string &callerUid);
+Json answerRenderFeed(const CloudState& state, const Json& args, const std::string& callerUid);
 
-} // namespace vorlane::fake_cloud
+}  // namespace vorlane::fake_cloud

@@ -5,14 +5,14 @@
 // half of the card comes on screen; its title and chips, its hover flag, and
 // its departure once the render is deleted.
 
+#include <QtQml/qqmlregistration.h>
+
 #include <QDateTime>
 #include <QPointer>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
 #include <QVariantMap>
-#include <QtQml/qqmlregistration.h>
-
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -28,26 +28,24 @@ namespace vorlane {
 
 // The card's loads: on show, driven by the event stream; while visible, network
 // first.
-LoadBehaviour renderCardShowLoad(DataSource feedDataSource,
-                                 Instant peekUpdatedAt);
-LoadBehaviour renderCardVisibleLoad(DataSource feedDataSource,
-                                    Instant peekUpdatedAt);
+LoadBehaviour renderCardShowLoad(DataSource feedDataSource, Instant peekUpdatedAt);
+LoadBehaviour renderCardVisibleLoad(DataSource feedDataSource, Instant peekUpdatedAt);
 
 // "Render of " and the take's name, or "Take " and its sequence number for an
 // unnamed take.
-QString renderCardTitle(const Render &render);
+QString renderCardTitle(const Render& render);
 // "720p", "1080p", "2K", "4K", or "-".
-QString renderResolutionChip(const RendererResolutionKey &resolution);
+QString renderResolutionChip(const RendererResolutionKey& resolution);
 // The card's chips in order: "Multi-pass" for a multilayer OpenEXR render, the
 // resolution, the scene version.
-QStringList renderCardChips(const Render &render);
+QStringList renderCardChips(const Render& render);
 
 class RenderCardModel : public ContainerViewModel {
   Q_OBJECT
   QML_ELEMENT
   // The feed's row (a RenderViewRow).
   Q_PROPERTY(QVariant row READ row WRITE setRow NOTIFY rowChanged)
-  Q_PROPERTY(vorlane::RenderViewModel *view MEMBER view_ NOTIFY rowChanged)
+  Q_PROPERTY(vorlane::RenderViewModel* view MEMBER view_ NOTIFY rowChanged)
   Q_PROPERTY(double renderId READ renderIdValue NOTIFY rowChanged)
   Q_PROPERTY(QString uid READ uid NOTIFY rowChanged)
   // {id, uid, updatedAt, thumbnailUrl, aspectRatio, renderTypeKey}: what the
@@ -63,35 +61,24 @@ class RenderCardModel : public ContainerViewModel {
   Q_PROPERTY(double aspectRatio READ aspectRatio NOTIFY rowChanged)
   Q_PROPERTY(bool isVideo READ isVideo NOTIFY rowChanged)
   Q_PROPERTY(int durationSeconds READ durationSeconds NOTIFY rowChanged)
-  Q_PROPERTY(
-      bool hovering READ hovering WRITE setHovering NOTIFY hoveringChanged)
+  Q_PROPERTY(bool hovering READ hovering WRITE setHovering NOTIFY hoveringChanged)
 
-public:
-  explicit RenderCardModel(QObject *parent = nullptr);
+ public:
+  explicit RenderCardModel(QObject* parent = nullptr);
   ~RenderCardModel() override;
 
-  QVariant row() const {
-    return row_ ? QVariant::fromValue(*row_) : QVariant();
-  }
-  void setRow(const QVariant &row);
-  double renderIdValue() const {
-    return row_ ? static_cast<double>(row_->result.id) : 0;
-  }
-  QString uid() const {
-    return row_ ? QString::fromStdString(row_->result.uid) : QString();
-  }
+  QVariant row() const { return row_ ? QVariant::fromValue(*row_) : QVariant(); }
+  void setRow(const QVariant& row);
+  double renderIdValue() const { return row_ ? static_cast<double>(row_->result.id) : 0; }
+  QString uid() const { return row_ ? QString::fromStdString(row_->result.uid) : QString(); }
   QVariantMap peek() const;
   bool synced() const { return state_.dataOrNull() != nullptr; }
   QString title() const;
   QStringList chips() const;
   bool completed() const;
   QString thumbnailUrl() const;
-  double aspectRatio() const {
-    return row_ ? row_->result.aspectRatioAsFraction : 1;
-  }
-  bool isVideo() const {
-    return row_ && row_->result.renderTypeKey == "VideoRenderType";
-  }
+  double aspectRatio() const { return row_ ? row_->result.aspectRatioAsFraction : 1; }
+  bool isVideo() const { return row_ && row_->result.renderTypeKey == "VideoRenderType"; }
   int durationSeconds() const;
   bool hovering() const { return hovering_; }
   void setHovering(bool hovering);
@@ -99,19 +86,19 @@ public:
   // The card's visible fraction.
   Q_INVOKABLE void visibleFraction(double fraction);
   // The menu's deleted-renders callback.
-  Q_INVOKABLE void rendersDeleted(const QStringList &uids);
+  Q_INVOKABLE void rendersDeleted(const QStringList& uids);
   // The render is deleted: the card's present row leaves the list.
   void leave();
 
-signals:
+ signals:
   void rowChanged();
   void stateChanged();
   void hoveringChanged();
 
-private:
-  void attach(state::Container &container) override;
+ private:
+  void attach(state::Container& container) override;
   void bind();
-  void take(const RenderState &previous, const RenderState &next);
+  void take(const RenderState& previous, const RenderState& next);
 
   std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
   std::optional<RenderViewRow> row_;
@@ -124,4 +111,4 @@ private:
   state::Subscription hoverSubscription_;
 };
 
-} // namespace vorlane
+}  // namespace vorlane

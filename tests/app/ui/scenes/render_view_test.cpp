@@ -39,37 +39,27 @@ TEST(RenderViewRules, RequestNamesSceneWorkspaceAndTakeFilter) {
   const Case cases[] = {
       {{}, std::nullopt, "render-view-c_1-null-all", std::nullopt},
       {{}, 501, "render-view-c_1-501-all", std::nullopt},
-      {{"tk_b", "tk_a"},
-       std::nullopt,
-       "render-view-c_1-null-tk_a,tk_b",
-       std::vector<std::string>{"tk_a", "tk_b"}},
+      {{"tk_b", "tk_a"}, std::nullopt, "render-view-c_1-null-tk_a,tk_b", std::vector<std::string>{"tk_a", "tk_b"}},
       {{"tk_a"}, 7, "render-view-c_1-7-tk_a", std::vector<std::string>{"tk_a"}},
   };
-  for (const Case &c : cases) {
-    const gql::RenderFeedRequest r =
-        renderViewRequest("c_1", c.takes, c.workspace);
+  for (const Case& c : cases) {
+    const gql::RenderFeedRequest r = renderViewRequest("c_1", c.takes, c.workspace);
     SCOPED_TRACE(r.toString());
     EXPECT_EQ(r.requestId(), c.id);
     EXPECT_EQ(r.takeUids(), c.takeUids);
     EXPECT_EQ(r.workspaceId(), c.workspace);
     EXPECT_EQ(r.composableUid(), "c_1");
-    EXPECT_EQ(r.statusTypes(),
-              std::vector<gql::GRenderStatusType>{
-                  gql::GRenderStatusType::DefaultRenderStatus});
-    EXPECT_EQ(r.renderTypes(), (std::vector<gql::GRenderTypeKey>{
-                                   gql::GRenderTypeKey::StillRenderType,
-                                   gql::GRenderTypeKey::VideoRenderType}));
+    EXPECT_EQ(r.statusTypes(), std::vector<gql::GRenderStatusType>{gql::GRenderStatusType::DefaultRenderStatus});
+    EXPECT_EQ(r.renderTypes(), (std::vector<gql::GRenderTypeKey>{gql::GRenderTypeKey::StillRenderType,
+                                                                 gql::GRenderTypeKey::VideoRenderType}));
     EXPECT_EQ(r.takeUid(), std::nullopt);
     EXPECT_EQ(r.composableVersionUid(), std::nullopt);
     EXPECT_EQ(r.ordering(), gql::GOrdering::descending);
   }
   // Two workspaces or two filters of one scene never share a request.
-  EXPECT_FALSE(renderViewRequest("c_1", {}, 1) ==
-               renderViewRequest("c_1", {}, 2));
-  EXPECT_FALSE(renderViewRequest("c_1", {"a"}, 1) ==
-               renderViewRequest("c_1", {"b"}, 1));
-  EXPECT_FALSE(renderViewRequest("c_1", {}, 1) ==
-               renderViewRequest("c_2", {}, 1));
+  EXPECT_FALSE(renderViewRequest("c_1", {}, 1) == renderViewRequest("c_1", {}, 2));
+  EXPECT_FALSE(renderViewRequest("c_1", {"a"}, 1) == renderViewRequest("c_1", {"b"}, 1));
+  EXPECT_FALSE(renderViewRequest("c_1", {}, 1) == renderViewRequest("c_2", {}, 1));
 }
 
 TEST(RenderViewRules, FilterLabelAndCompletedTakeGrowth) {
@@ -82,13 +72,10 @@ TEST(RenderViewRules, FilterLabelAndCompletedTakeGrowth) {
     c.completedTakeCount = completed;
     return ComposableState::synced(c, LoadSource::network(), Instant());
   };
-  EXPECT_EQ(completedTakeGrowth(scene(2), scene(3)),
-            std::make_optional(std::pair<std::int64_t, std::int64_t>(2, 3)));
+  EXPECT_EQ(completedTakeGrowth(scene(2), scene(3)), std::make_optional(std::pair<std::int64_t, std::int64_t>(2, 3)));
   EXPECT_EQ(completedTakeGrowth(scene(3), scene(3)), std::nullopt);
   EXPECT_EQ(completedTakeGrowth(scene(3), scene(2)), std::nullopt);
-  EXPECT_EQ(completedTakeGrowth(ComposableState::notSynced(), scene(3)),
-            std::nullopt)
-      << "a first load is no growth";
+  EXPECT_EQ(completedTakeGrowth(ComposableState::notSynced(), scene(3)), std::nullopt) << "a first load is no growth";
 }
 
 TEST(RenderViewRules, CardTitleAndChips) {
@@ -138,7 +125,7 @@ TEST(RenderViewRules, CardTitleAndChips) {
        "Render of Take 6",
        {"-", "V0"}},
   };
-  for (const Case &c : cases) {
+  for (const Case& c : cases) {
     Render r;
     r.takeName = c.takeName;
     r.takeSequenceNumber = c.sequence;
@@ -170,8 +157,7 @@ QByteArray thumbnailBytes(QColor colour) {
 struct RenderViewScreens : test::ScenePageFixture {
   void SetUp() override {
     test::ScenePageFixture::SetUp();
-    if (HasFatalFailure())
-      return;
+    if (HasFatalFailure()) return;
     // A fourth take of the courtyard, without a name, and five finished renders
     // of its takes.
     Json take = e.f.cloud->seededTake(7003);
@@ -179,33 +165,22 @@ struct RenderViewScreens : test::ScenePageFixture {
     take["uid"] = "tk_courtyard_4";
     take["sequence_number"] = 4;
     take["take_name"] = nullptr;
-    take["status"] =
-        Json{{"status_type", "DefaultTakeStatus"}, {"message", nullptr}};
-    ASSERT_TRUE(e.f.cloud
-                    ->control("render-api/records",
-                              Json{{"takes", Json::array({take})}})
-                    .value("ok", false));
-    serve(9201, "rv_take4", 7005, 4, nullptr, "RenderResolution4k",
-          "OpenExrMultilayerRenderBatchFrameFormatType", 3, false,
-          QColor(0x2B, 0x5C, 0x8A), 5);
-    serve(9202, "rv_fountain", 7001, 10, "Fountain", "RenderResolution1080",
-          "PngRenderBatchFrameFormatType", 2, true, QColor(0x8A, 0x5C, 0x2B),
-          4);
-    serve(9203, "rv_video_720", 7002, 3, nullptr, "RenderResolution720",
-          "PngRenderBatchFrameFormatType", 1, true, QColor(0x3C, 0x7A, 0x4A),
-          3);
-    serve(9204, "rv_video_2k", 7002, 3, nullptr, "RenderResolution2k",
-          "OpenExrRenderBatchFrameFormatType", 3, false,
+    take["status"] = Json{{"status_type", "DefaultTakeStatus"}, {"message", nullptr}};
+    ASSERT_TRUE(e.f.cloud->control("render-api/records", Json{{"takes", Json::array({take})}}).value("ok", false));
+    serve(9201, "rv_take4", 7005, 4, nullptr, "RenderResolution4k", "OpenExrMultilayerRenderBatchFrameFormatType", 3,
+          false, QColor(0x2B, 0x5C, 0x8A), 5);
+    serve(9202, "rv_fountain", 7001, 10, "Fountain", "RenderResolution1080", "PngRenderBatchFrameFormatType", 2, true,
+          QColor(0x8A, 0x5C, 0x2B), 4);
+    serve(9203, "rv_video_720", 7002, 3, nullptr, "RenderResolution720", "PngRenderBatchFrameFormatType", 1, true,
+          QColor(0x3C, 0x7A, 0x4A), 3);
+    serve(9204, "rv_video_2k", 7002, 3, nullptr, "RenderResolution2k", "OpenExrRenderBatchFrameFormatType", 3, false,
           QColor(0x6A, 0x3C, 0x7A), 2);
-    serve(9205, "rv_take4_old", 7005, 4, nullptr, "UnknownRendererResolution",
-          "PngRenderBatchFrameFormatType", 1, false, QColor(0x7A, 0x7A, 0x3C),
-          1);
+    serve(9205, "rv_take4_old", 7005, 4, nullptr, "UnknownRendererResolution", "PngRenderBatchFrameFormatType", 1,
+          false, QColor(0x7A, 0x7A, 0x3C), 1);
   }
 
-  void serve(std::int64_t id, const char *uid, std::int64_t takeId,
-             std::int64_t sequence, Json takeName, const char *resolution,
-             const char *format, std::int64_t version, bool video,
-             QColor colour, int minute) {
+  void serve(std::int64_t id, const char* uid, std::int64_t takeId, std::int64_t sequence, Json takeName,
+             const char* resolution, const char* format, std::int64_t version, bool video, QColor colour, int minute) {
     const QString key = QStringLiteral("renders/rv/%1/thumbnail.jpg").arg(id);
     e.f.cloud->storeFile(key, thumbnailBytes(colour));
     char time[32];
@@ -214,28 +189,19 @@ struct RenderViewScreens : test::ScenePageFixture {
         {"id", id},
         {"uid", uid},
         {"content_version", 1},
-        {"render_type", video ? Json{{"frame_start", 0},
-                                     {"frame_end", 29},
-                                     {"render_type_key", "VideoRenderType"}}
-                              : Json{{"frame_start", 0},
-                                     {"render_type_key", "StillRenderType"}}},
-        {"status",
-         {{"status_type", "DefaultRenderStatus"}, {"message", nullptr}}},
+        {"render_type", video ? Json{{"frame_start", 0}, {"frame_end", 29}, {"render_type_key", "VideoRenderType"}}
+                              : Json{{"frame_start", 0}, {"render_type_key", "StillRenderType"}}},
+        {"status", {{"status_type", "DefaultRenderStatus"}, {"message", nullptr}}},
         {"created_at", time},
         {"updated_at", time},
         {"take_id", takeId},
-        {"artifacts",
-         Json::array({{{"download_url",
-                        e.f.cloud->signedDownloadUrl(key).toStdString()},
-                       {"download_expire", "2030-01-01T00:00:00.000Z"},
-                       {"checksum", ""},
-                       {"artifact_type",
-                        {{"type_key", "ThumbnailRenderArtifactType"}}}}})},
+        {"artifacts", Json::array({{{"download_url", e.f.cloud->signedDownloadUrl(key).toStdString()},
+                                    {"download_expire", "2030-01-01T00:00:00.000Z"},
+                                    {"checksum", ""},
+                                    {"artifact_type", {{"type_key", "ThumbnailRenderArtifactType"}}}}})},
         {"thumbnail_id", nullptr},
         {"scene_name", "Courtyard at Dusk"},
-        {"renderer_settings",
-         {{"render_resolution", resolution},
-          {"render_frame_file_format", format}}},
+        {"renderer_settings", {{"render_resolution", resolution}, {"render_frame_file_format", format}}},
         {"flow_consumed", 4.0},
         {"composable_version_content_version", version},
         {"take_sequence_number", sequence},
@@ -244,48 +210,36 @@ struct RenderViewScreens : test::ScenePageFixture {
         {"aspect_ratio_as_fraction", 1.7777777777777777},
         {"owner_id", 1001},
         {"render_duration_seconds", video ? Json(75) : Json(nullptr)}};
-    ASSERT_TRUE(
-        e.f.cloud
-            ->control("render-api/records", Json{{"renders", Json::array({r})}})
-            .value("ok", false));
+    ASSERT_TRUE(e.f.cloud->control("render-api/records", Json{{"renders", Json::array({r})}}).value("ok", false));
   }
 
-  void openRenders(int id = kCourtyard, const QString &uid = kCourtyardUid) {
+  void openRenders(int id = kCourtyard, const QString& uid = kCourtyardUid) {
     openScene(id, uid);
     ASSERT_TRUE(until([&] { return find("tab_renders") != nullptr; }));
     click(find("tab_renders"));
     ASSERT_TRUE(until([&] { return model() != nullptr; }));
   }
-  RenderViewModel *model() {
-    QQuickItem *v = find("rendersView");
-    return v ? qobject_cast<RenderViewModel *>(
-                   v->property("model").value<QObject *>())
-             : nullptr;
+  RenderViewModel* model() {
+    QQuickItem* v = find("rendersView");
+    return v ? qobject_cast<RenderViewModel*>(v->property("model").value<QObject*>()) : nullptr;
   }
-  PagedFeedModel *feed() { return model() ? model()->feed() : nullptr; }
+  PagedFeedModel* feed() { return model() ? model()->feed() : nullptr; }
   // The render uids of the list's rows, in order.
   QStringList uids() {
     QStringList out;
-    PagedFeedModel *m = feed();
-    for (int i = 0; m && i < m->rowCount(); ++i)
-      out << m->data(m->index(i), RenderViewModel::UidRole).toString();
+    PagedFeedModel* m = feed();
+    for (int i = 0; m && i < m->rowCount(); ++i) out << m->data(m->index(i), RenderViewModel::UidRole).toString();
     return out;
   }
-  RenderViewRow row(int i) {
-    return feed()
-        ->data(feed()->index(i), RenderViewModel::RowRole)
-        .value<RenderViewRow>();
-  }
-  bool settledOn(const QStringList &expected) {
-    return until(
-        [&] { return feed() && !feed()->loading() && uids() == expected; });
+  RenderViewRow row(int i) { return feed()->data(feed()->index(i), RenderViewModel::RowRole).value<RenderViewRow>(); }
+  bool settledOn(const QStringList& expected) {
+    return until([&] { return feed() && !feed()->loading() && uids() == expected; });
   }
   // Every card shown synced, so their texts are in.
   bool cardsSynced() {
     return until([&] {
       const auto cards = fakes::findAllInWindow(view.get(), "syncedRenderCard");
-      return !cards.empty() &&
-             static_cast<int>(cards.size()) == feed()->rowCount();
+      return !cards.empty() && static_cast<int>(cards.size()) == feed()->rowCount();
     });
   }
   void selectTakes(std::set<std::string> uids) {
@@ -293,52 +247,40 @@ struct RenderViewScreens : test::ScenePageFixture {
     settle(10);
   }
   QString chipLabel() {
-    QQuickItem *label = find("filterLabel");
+    QQuickItem* label = find("filterLabel");
     return label ? label->property("text").toString() : QString();
   }
-  QStringList chipsOf(const QString &uid) {
+  QStringList chipsOf(const QString& uid) {
     QStringList out;
-    QQuickItem *card = find("renderCard_" + uid);
-    if (!card)
-      return out;
-    auto *m = qobject_cast<RenderCardModel *>(
-        card->property("model").value<QObject *>());
+    QQuickItem* card = find("renderCard_" + uid);
+    if (!card) return out;
+    auto* m = qobject_cast<RenderCardModel*>(card->property("model").value<QObject*>());
     return m ? m->chips() : out;
   }
-  QString titleOf(const QString &uid) {
-    QQuickItem *card = find("renderCard_" + uid);
-    auto *m = card ? qobject_cast<RenderCardModel *>(
-                         card->property("model").value<QObject *>())
-                   : nullptr;
+  QString titleOf(const QString& uid) {
+    QQuickItem* card = find("renderCard_" + uid);
+    auto* m = card ? qobject_cast<RenderCardModel*>(card->property("model").value<QObject*>()) : nullptr;
     return m ? m->title() : QString();
   }
   // The cached first page of the list's present request.
   QStringList cachedFirstPage() {
     auto cache = fakes::runTask(state::awaitData(*e.c, cacheProvider));
     const RenderViewRow first = row(0);
-    auto data = std::dynamic_pointer_cast<const gql::GGetRenderFeedPeekData>(
-        cache->readQuery(*first.operationRequest.request));
+    auto data =
+        std::dynamic_pointer_cast<const gql::GGetRenderFeedPeekData>(cache->readQuery(*first.operationRequest.request));
     QStringList out;
-    if (!data)
-      return {"<none>"};
-    for (const auto &item : data->getRenderPeekFeed())
-      out << QString::fromStdString(item.uid());
+    if (!data) return {"<none>"};
+    for (const auto& item : data->getRenderPeekFeed()) out << QString::fromStdString(item.uid());
     return out;
   }
-  int feedRequests() {
-    return static_cast<int>(
-        e.f.cloud->graphqlRequests("GetRenderFeedPeek").size());
-  }
+  int feedRequests() { return static_cast<int>(e.f.cloud->graphqlRequests("GetRenderFeedPeek").size()); }
   Json lastFeedVariables() {
     const auto sent = e.f.cloud->graphqlRequests("GetRenderFeedPeek");
-    return sent.isEmpty()
-               ? Json()
-               : Json::parse(sent.back().body.toStdString())["variables"];
+    return sent.isEmpty() ? Json() : Json::parse(sent.back().body.toStdString())["variables"];
   }
 };
 
-const QStringList kAll = {"rv_take4", "rv_fountain", "rv_video_720",
-                          "rv_video_2k", "rv_take4_old"};
+const QStringList kAll = {"rv_take4", "rv_fountain", "rv_video_720", "rv_video_2k", "rv_take4_old"};
 
 TEST_F(RenderViewScreens, TheTakeFilterNarrowsTheListAndItsChipClearsIt) {
   openRenders();
@@ -351,26 +293,20 @@ TEST_F(RenderViewScreens, TheTakeFilterNarrowsTheListAndItsChipClearsIt) {
   EXPECT_EQ(chipsOf("rv_fountain"), (QStringList{"1080p", "V2"}));
   EXPECT_EQ(chipsOf("rv_take4_old"), (QStringList{"-", "V1"}));
   EXPECT_EQ(model()->requestId(), "render-view-c_courtyard_dusk-null-all");
-  EXPECT_EQ(row(0).operationRequest.requestId,
-            "render-view-c_courtyard_dusk-null-all-0-64");
+  EXPECT_EQ(row(0).operationRequest.requestId, "render-view-c_courtyard_dusk-null-all-0-64");
   const Json sent = lastFeedVariables();
   EXPECT_EQ(sent["limit"], 64);
   EXPECT_EQ(sent["feed_filter_in"]["composable_uid"], "c_courtyard_dusk");
   EXPECT_FALSE(sent["feed_filter_in"].contains("take_uids"));
-  ASSERT_TRUE(until([&] {
-    return fakes::findAllInWindow(view.get(), "renderThumbnail").size() == 5;
-  }));
+  ASSERT_TRUE(until([&] { return fakes::findAllInWindow(view.get(), "renderThumbnail").size() == 5; }));
   shoot("scenepage_renders");
 
   // Two takes selected in "Takes": only their renders, under the chip.
   selectTakes({"tk_courtyard_1", "tk_courtyard_4"});
-  ASSERT_TRUE(settledOn({"rv_take4", "rv_fountain", "rv_take4_old"}))
-      << uids().join(",").toStdString();
+  ASSERT_TRUE(settledOn({"rv_take4", "rv_fountain", "rv_take4_old"})) << uids().join(",").toStdString();
   EXPECT_EQ(chipLabel(), "2 Takes Selected");
-  EXPECT_EQ(lastFeedVariables()["feed_filter_in"]["take_uids"],
-            Json({"tk_courtyard_1", "tk_courtyard_4"}));
-  EXPECT_EQ(model()->requestId(),
-            "render-view-c_courtyard_dusk-null-tk_courtyard_1,tk_courtyard_4");
+  EXPECT_EQ(lastFeedVariables()["feed_filter_in"]["take_uids"], Json({"tk_courtyard_1", "tk_courtyard_4"}));
+  EXPECT_EQ(model()->requestId(), "render-view-c_courtyard_dusk-null-tk_courtyard_1,tk_courtyard_4");
   ASSERT_TRUE(cardsSynced());
   shoot("scenepage_renders_filtered");
 
@@ -395,28 +331,24 @@ TEST_F(RenderViewScreens, AnAnswerInFlightStaysWithItsOwnList) {
   EXPECT_TRUE(uids().isEmpty());
   selectTakes({"tk_courtyard_2"});
   ASSERT_TRUE(settledOn({"rv_video_720", "rv_video_2k"}));
-  settle(400); // the delayed page of every render has come back meanwhile
+  settle(400);  // the delayed page of every render has come back meanwhile
   EXPECT_EQ(uids(), (QStringList{"rv_video_720", "rv_video_2k"}));
-  EXPECT_EQ(row(0).operationRequest.requestId,
-            "render-view-c_courtyard_dusk-null-tk_courtyard_2-0-64");
+  EXPECT_EQ(row(0).operationRequest.requestId, "render-view-c_courtyard_dusk-null-tk_courtyard_2-0-64");
 
   // Another workspace while the page of this one is delayed: its own (empty)
   // list stays.
   selectTakes({});
   ASSERT_TRUE(settledOn(kAll));
   e.f.cloud->delayNext("/graphql#GetRenderFeedPeek", 1, 1500);
-  e.c->notifier(workspaceSelectorProvider)
-      .select(WorkspaceBase{.id = 501, .uid = "ws_501", .name = "Studio"});
+  e.c->notifier(workspaceSelectorProvider).select(WorkspaceBase{.id = 501, .uid = "ws_501", .name = "Studio"});
   settle(20);
-  e.c->notifier(workspaceSelectorProvider)
-      .select(WorkspaceBase{.id = 777, .uid = "ws_777", .name = "Elsewhere"});
+  e.c->notifier(workspaceSelectorProvider).select(WorkspaceBase{.id = 777, .uid = "ws_777", .name = "Elsewhere"});
   ASSERT_TRUE(until([&] { return find("emptyRenders") != nullptr; }));
   EXPECT_EQ(model()->requestId(), "render-view-c_courtyard_dusk-777-all");
   settle(400);
   EXPECT_TRUE(uids().isEmpty());
   EXPECT_TRUE(find("emptyRenders"));
-  e.c->notifier(workspaceSelectorProvider)
-      .select(WorkspaceBase{.id = 501, .uid = "ws_501", .name = "Studio"});
+  e.c->notifier(workspaceSelectorProvider).select(WorkspaceBase{.id = 501, .uid = "ws_501", .name = "Studio"});
   ASSERT_TRUE(settledOn(kAll)) << "the courtyard is in workspace 501";
 }
 
@@ -426,40 +358,31 @@ TEST_F(RenderViewScreens, DeletedRendersLeaveAndStayGone) {
   ASSERT_TRUE(cardsSynced());
 
   // From its menu: the card leaves as soon as the service has deleted it.
-  QQuickItem *card = find("renderCard_rv_fountain");
+  QQuickItem* card = find("renderCard_rv_fountain");
   ASSERT_TRUE(card);
-  QTest::mouseClick(view.get(), Qt::RightButton, {},
-                    card->mapToScene(QPointF(200, 45)).toPoint());
+  QTest::mouseClick(view.get(), Qt::RightButton, {}, card->mapToScene(QPointF(200, 45)).toPoint());
   ASSERT_TRUE(until([&] { return find("menuItem_delete") != nullptr; }));
   click(find("menuItem_delete"));
   ASSERT_TRUE(until([&] { return find("confirmButton") != nullptr; }));
   click(find("confirmButton"));
   ASSERT_TRUE(until([&] { return !uids().contains("rv_fountain"); }));
-  EXPECT_EQ(uids(), (QStringList{"rv_take4", "rv_video_720", "rv_video_2k",
-                                 "rv_take4_old"}));
-  EXPECT_FALSE(cachedFirstPage().contains("rv_fountain"))
-      << cachedFirstPage().join(",").toStdString();
+  EXPECT_EQ(uids(), (QStringList{"rv_take4", "rv_video_720", "rv_video_2k", "rv_take4_old"}));
+  EXPECT_FALSE(cachedFirstPage().contains("rv_fountain")) << cachedFirstPage().join(",").toStdString();
 
   // Elsewhere: the render's holder learns it is deleted; its card stays a
   // moment, then leaves.
-  ASSERT_TRUE(e.f.cloud
-                  ->control("render-api/update",
-                            Json{{"render_id", 9203},
-                                 {"diff",
-                                  {{"status",
-                                    {{"status_type", "DeletedRenderStatus"},
-                                     {"message", nullptr}}}}}})
-                  .value("ok", false));
-  fakes::runTask(
-      e.c->notifier(renderStateControllerProvider(9203)).fetchLatestData());
   ASSERT_TRUE(
-      renderStateIsDeleted(e.c->read(renderStateControllerProvider(9203))));
-  settle(100); // half a second
-  EXPECT_TRUE(uids().contains("rv_video_720"))
-      << "a deleted render lingers about a second";
+      e.f.cloud
+          ->control("render-api/update",
+                    Json{{"render_id", 9203},
+                         {"diff", {{"status", {{"status_type", "DeletedRenderStatus"}, {"message", nullptr}}}}}})
+          .value("ok", false));
+  fakes::runTask(e.c->notifier(renderStateControllerProvider(9203)).fetchLatestData());
+  ASSERT_TRUE(renderStateIsDeleted(e.c->read(renderStateControllerProvider(9203))));
+  settle(100);  // half a second
+  EXPECT_TRUE(uids().contains("rv_video_720")) << "a deleted render lingers about a second";
   ASSERT_TRUE(until([&] { return !uids().contains("rv_video_720"); }, 200));
-  EXPECT_EQ(cachedFirstPage(),
-            (QStringList{"rv_take4", "rv_video_2k", "rv_take4_old"}));
+  EXPECT_EQ(cachedFirstPage(), (QStringList{"rv_take4", "rv_video_2k", "rv_take4_old"}));
 
   // Reopened while the service is slow: the cached first page shows, without
   // either of them.
@@ -474,14 +397,10 @@ TEST_F(RenderViewScreens, DeletedRendersLeaveAndStayGone) {
 TEST_F(RenderViewScreens, AGrownCompletedTakeCountRefreshesThePage) {
   openRenders();
   ASSERT_TRUE(settledOn(kAll));
-  ASSERT_TRUE(until([&] {
-    return e.c->read(composableStateControllerProvider(kCourtyard))
-               .dataOrNull() != nullptr;
-  }));
-  auto &scene = e.c->notifier(composableStateControllerProvider(kCourtyard));
+  ASSERT_TRUE(until([&] { return e.c->read(composableStateControllerProvider(kCourtyard)).dataOrNull() != nullptr; }));
+  auto& scene = e.c->notifier(composableStateControllerProvider(kCourtyard));
   const auto update = [&](std::int64_t completed, int seconds) {
-    Composable c =
-        *e.c->read(composableStateControllerProvider(kCourtyard)).dataOrNull();
+    Composable c = *e.c->read(composableStateControllerProvider(kCourtyard)).dataOrNull();
     c.completedTakeCount = completed;
     c.updatedAt = c.updatedAt + std::chrono::seconds(seconds);
     scene.fullUpdate(c);
@@ -502,24 +421,20 @@ TEST_F(RenderViewScreens, ACardOpensItsRenderPage) {
   openRenders();
   ASSERT_TRUE(settledOn(kAll));
   ASSERT_TRUE(cardsSynced());
-  QQuickItem *card = find("renderCard_rv_video_720");
+  QQuickItem* card = find("renderCard_rv_video_720");
   ASSERT_TRUE(card);
   click(card);
   settleNavigation();
   ASSERT_EQ(depth(), 3);
-  QQuickItem *page = find("renderDetail");
+  QQuickItem* page = find("renderDetail");
   ASSERT_TRUE(page);
   const QVariantMap peek = page->property("peek").toMap();
   EXPECT_EQ(peek.value("id").toLongLong(), 9203);
   EXPECT_EQ(peek.value("uid").toString(), "rv_video_720");
   EXPECT_EQ(peek.value("renderTypeKey").toString(), "VideoRenderType");
   EXPECT_NEAR(peek.value("aspectRatio").toDouble(), 16.0 / 9, 1e-9);
-  EXPECT_TRUE(peek.value("thumbnailUrl")
-                  .toString()
-                  .contains("renders/rv/9203/thumbnail.jpg"));
-  EXPECT_EQ(
-      peek.value("updatedAt").toDateTime(),
-      QDateTime::fromString("2025-11-07T10:03:00.000Z", Qt::ISODateWithMs));
+  EXPECT_TRUE(peek.value("thumbnailUrl").toString().contains("renders/rv/9203/thumbnail.jpg"));
+  EXPECT_EQ(peek.value("updatedAt").toDateTime(), QDateTime::fromString("2025-11-07T10:03:00.000Z", Qt::ISODateWithMs));
   click(find("renderDetailBack"));
   settleNavigation();
   EXPECT_EQ(depth(), 2);
@@ -529,11 +444,9 @@ TEST_F(RenderViewScreens, ACardOpensItsRenderPage) {
 TEST_F(RenderViewScreens, ASceneWithoutRendersShowsTheEmptyView) {
   openRenders(302, QStringLiteral("c_stone_hall"));
   ASSERT_TRUE(until([&] { return find("emptyRenders") != nullptr; }));
-  EXPECT_EQ(find("emptyRendersTitle")->property("text").toString(),
-            "No Renders");
-  EXPECT_EQ(find("emptyRendersLine")->property("text").toString(),
-            "Your renders will appear here.");
+  EXPECT_EQ(find("emptyRendersTitle")->property("text").toString(), "No Renders");
+  EXPECT_EQ(find("emptyRendersLine")->property("text").toString(), "Your renders will appear here.");
   shoot("scenepage_renders_empty");
 }
 
-} // namespace
+}  // namespace
