@@ -190,7 +190,7 @@ struct RenderViewScreens : test::ScenePageFixture {
         {"uid", uid},
         {"content_version", 1},
         {"render_type", video ? Json{{"frame_start", 0}, {"frame_end", 29}, {"render_type_key", "VideoRenderType"}}
-                              : Json{{"frame_start", 0}, {"render_type_key", "StillRenderType"}}},
+                              : Json{{"frame_index", 0}, {"render_type_key", "StillRenderType"}}},
         {"status", {{"status_type", "DefaultRenderStatus"}, {"message", nullptr}}},
         {"created_at", time},
         {"updated_at", time},
@@ -273,6 +273,19 @@ struct RenderViewScreens : test::ScenePageFixture {
     for (const auto& item : data->getRenderPeekFeed()) out << QString::fromStdString(item.uid());
     return out;
   }
+  // What the list is doing, for failure messages.
+  std::string describe() {
+    if (!model()) return "no renders view";
+    PagedFeedModel* m = feed();
+    return "request " + model()->requestId().toStdString() + ", status " +
+           (m ? std::to_string(static_cast<int>(m->status())) + " error '" + m->error().toStdString() + "'" : "none") +
+           ", rows " + uids().join(",").toStdString() + ", " + std::to_string(feedRequests()) + " requests" + paths();
+  }
+  std::string paths() {
+    std::string out;
+    for (const auto& r : e.f.cloud->requests()) out += " " + r.path.toStdString() + "#" + r.operationName;
+    return out;
+  }
   int feedRequests() { return static_cast<int>(e.f.cloud->graphqlRequests("GetRenderFeedPeek").size()); }
   Json lastFeedVariables() {
     const auto sent = e.f.cloud->graphqlRequests("GetRenderFeedPeek");
@@ -284,7 +297,7 @@ const QStringList kAll = {"rv_take4", "rv_fountain", "rv_video_720", "rv_video_2
 
 TEST_F(RenderViewScreens, TheTakeFilterNarrowsTheListAndItsChipClearsIt) {
   openRenders();
-  ASSERT_TRUE(settledOn(kAll)) << uids().join(",").toStdString();
+  ASSERT_TRUE(settledOn(kAll)) << describe();
   ASSERT_TRUE(cardsSynced());
   EXPECT_FALSE(find("renderFilterBar"));
   EXPECT_EQ(titleOf("rv_take4"), "Render of Take 4");
@@ -312,7 +325,7 @@ TEST_F(RenderViewScreens, TheTakeFilterNarrowsTheListAndItsChipClearsIt) {
 
   // Removing the chip: every render again, and no take selected anywhere.
   click(find("removeFilter"));
-  ASSERT_TRUE(settledOn(kAll)) << uids().join(",").toStdString();
+  ASSERT_TRUE(settledOn(kAll)) << describe();
   EXPECT_TRUE(e.c->read(selectedTakeCardsProvider).empty());
   EXPECT_FALSE(find("renderFilterBar"));
 
@@ -338,7 +351,7 @@ TEST_F(RenderViewScreens, AnAnswerInFlightStaysWithItsOwnList) {
   // Another workspace while the page of this one is delayed: its own (empty)
   // list stays.
   selectTakes({});
-  ASSERT_TRUE(settledOn(kAll));
+  ASSERT_TRUE(settledOn(kAll)) << describe();
   e.f.cloud->delayNext("/graphql#GetRenderFeedPeek", 1, 1500);
   e.c->notifier(workspaceSelectorProvider).select(WorkspaceBase{.id = 501, .uid = "ws_501", .name = "Studio"});
   settle(20);
@@ -354,7 +367,7 @@ TEST_F(RenderViewScreens, AnAnswerInFlightStaysWithItsOwnList) {
 
 TEST_F(RenderViewScreens, DeletedRendersLeaveAndStayGone) {
   openRenders();
-  ASSERT_TRUE(settledOn(kAll));
+  ASSERT_TRUE(settledOn(kAll)) << describe();
   ASSERT_TRUE(cardsSynced());
 
   // From its menu: the card leaves as soon as the service has deleted it.
@@ -396,7 +409,7 @@ TEST_F(RenderViewScreens, DeletedRendersLeaveAndStayGone) {
 
 TEST_F(RenderViewScreens, AGrownCompletedTakeCountRefreshesThePage) {
   openRenders();
-  ASSERT_TRUE(settledOn(kAll));
+  ASSERT_TRUE(settledOn(kAll)) << describe();
   ASSERT_TRUE(until([&] { return e.c->read(composableStateControllerProvider(kCourtyard)).dataOrNull() != nullptr; }));
   auto& scene = e.c->notifier(composableStateControllerProvider(kCourtyard));
   const auto update = [&](std::int64_t completed, int seconds) {
@@ -414,12 +427,12 @@ TEST_F(RenderViewScreens, AGrownCompletedTakeCountRefreshesThePage) {
   ASSERT_TRUE(until([&] { return feedRequests() == before + 1; }));
   EXPECT_EQ(lastFeedVariables()["skip"], 0);
   EXPECT_EQ(lastFeedVariables()["limit"], 64);
-  ASSERT_TRUE(settledOn(kAll));
+  ASSERT_TRUE(settledOn(kAll)) << describe();
 }
 
 TEST_F(RenderViewScreens, ACardOpensItsRenderPage) {
   openRenders();
-  ASSERT_TRUE(settledOn(kAll));
+  ASSERT_TRUE(settledOn(kAll)) << describe();
   ASSERT_TRUE(cardsSynced());
   QQuickItem* card = find("renderCard_rv_video_720");
   ASSERT_TRUE(card);
@@ -443,7 +456,7 @@ TEST_F(RenderViewScreens, ACardOpensItsRenderPage) {
 
 TEST_F(RenderViewScreens, ASceneWithoutRendersShowsTheEmptyView) {
   openRenders(302, QStringLiteral("c_stone_hall"));
-  ASSERT_TRUE(until([&] { return find("emptyRenders") != nullptr; }));
+  ASSERT_TRUE(until([&] { return find("emptyRenders") != nullptr; })) << describe();
   EXPECT_EQ(find("emptyRendersTitle")->property("text").toString(), "No Renders");
   EXPECT_EQ(find("emptyRendersLine")->property("text").toString(), "Your renders will appear here.");
   shoot("scenepage_renders_empty");

@@ -62,6 +62,8 @@ struct ScenePageFixture : ::testing::Test {
         fakes::folderAt(tmpDownloadDirectoryProvider, home.filePath("downloads")),
         fakes::folderAt(scenesFolderProvider, home.filePath("Scenes")),
         fakes::folderAt(tmpDirectoryProvider, home.filePath("tmp")),
+        // The feeds of the page ask GraphQL where the fake serves it.
+        state::overrideWithValue(serviceConfigProvider, fakes::servicesWithGraphqlAt(e.f.cloud->baseUrl())),
     }));
     e.f.cloud->control("blender-versions/seed");
     view = std::make_unique<QQuickView>();
