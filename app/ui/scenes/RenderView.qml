@@ -36,7 +36,8 @@ Item {
             x: 8
             y: 12
             label: view.model.filterLabel
-            onRemove: () => view.model.removeFilter()
+            // The chip's action is a property of that name, not a signal.
+            Component.onCompleted: chip.onRemove = () => view.model.removeFilter()
         }
     }
 

@@ -13,7 +13,8 @@ AbstractButton {
     onHoveredChanged: if (synced.model) synced.model.hovering = synced.hovered
     background: Rectangle { radius: 8; color: Theme.withAlpha(Theme.cardBackground2, 0.2) }
 
-    contentItem: Item {
+    // The ids inside are needed; the item has always been built immediately.
+    contentItem: Item { // qmllint disable deferred-property-id
         Item {
             id: square
             width: parent.height
