@@ -8,6 +8,7 @@
 #include "tools/fake_cloud/composable_service.h"
 #include "tools/fake_cloud/feed_service.h"
 #include "tools/fake_cloud/jobs_service.h"
+#include "tools/fake_cloud/render_feed_service.h"
 #include "tools/fake_cloud/take_seed.h"
 #include "tools/fake_cloud/storage_service.h"
 #include "tools/fake_cloud/version_commands_service.h"
@@ -55,13 +56,14 @@ const std::vector<std::pair<std::string, std::string>>* inputTypeFields(const st
   if (auto it = splatInputTypes().find(name); it != splatInputTypes().end()) return &it->second;
   if (auto it = assetInputTypes().find(name); it != assetInputTypes().end()) return &it->second;
   if (auto it = jobsInputTypes().find(name); it != jobsInputTypes().end()) return &it->second;
+  if (auto it = renderFeedInputTypes().find(name); it != renderFeedInputTypes().end()) return &it->second;
   return nullptr;
 }
 
 bool knownType(const std::string& named) {
   static const std::set<std::string> scalars = {"String", "Int", "Float", "Boolean", "ID", "FileClass"};
   return scalars.count(named) || inputTypeFields(named) || FeedService::enumTypes().count(named) ||
-         assetEnumTypes().count(named) || jobsEnumTypes().count(named);
+         assetEnumTypes().count(named) || jobsEnumTypes().count(named) || renderFeedEnumTypes().count(named);
 }
 
 std::string namedType(std::string type) {
@@ -99,6 +101,12 @@ std::optional<std::string> coerce(const std::string& type, const Json& value, co
     return std::nullopt;
   }
   if (auto e = FeedService::enumTypes().find(inner); e != FeedService::enumTypes().end()) {
+    if (!value.is_string() || !e->second.count(value.get<std::string>())) {
+      return "Invalid input for Enum '" + inner + "'. No value found for name '" + (value.is_string() ? value.get<std::string>() : value.dump()) + "'";
+    }
+    return std::nullopt;
+  }
+  if (auto e = renderFeedEnumTypes().find(inner); e != renderFeedEnumTypes().end()) {
     if (!value.is_string() || !e->second.count(value.get<std::string>())) {
       return "Invalid input for Enum '" + inner + "'. No value found for name '" + (value.is_string() ? value.get<std::string>() : value.dump()) + "'";
     }
@@ -158,7 +166,8 @@ GraphqlService::GraphqlService(CloudCore& core, AuthService& auth, StorageServic
   const GqlFieldType str{"String"};
   schema_.addObject("Query", {{"getRemoteConfigLatest", {"RemoteConfig"}},
                               {"getComposablesPeekFeed", {"ComposablePeek", true}},
-                              {"getTakePeekFeed", {"TakePeek", true}}});
+                              {"getTakePeekFeed", {"TakePeek", true}},
+                              {"getRenderPeekFeed", {"RenderPeek", true}}});
   feeds_.addSchema(schema_);
   schema_.addObject("Mutation", {{"createLoginToken", {"LoginToken"}},
                                  {"verifyLoginToken", {"LoginToken"}},
@@ -194,6 +203,9 @@ GraphqlService::GraphqlService(CloudCore& core, AuthService& auth, StorageServic
                          ? seededTakeFeedItems(core_.state, filter["composable_uid"].get<std::string>())
                          : Json::array();
     return Result(feeds_.takeFeed(a, user, own));
+  };
+  resolvers_["Query.getRenderPeekFeed"] = [this](const Json& a, const AuthUser& user) {
+    return Result(answerRenderFeed(core_.state, a, user.localId));
   };
   resolvers_["Query.getProcessingJobs"] = [this](const Json& a, const AuthUser& user) {
     return Result(answerProcessingJobs(core_, a, user.localId));
@@ -323,6 +335,7 @@ std::optional<std::string> GraphqlService::checkArguments(const GqlSelection& fi
                      : splatArguments().count(rootField) ? splatArguments().at(rootField)
                      : assetArguments().count(rootField) ? assetArguments().at(rootField)
                      : jobsArguments().count(rootField)  ? jobsArguments().at(rootField)
+                     : renderFeedArguments().count(rootField) ? renderFeedArguments().at(rootField)
                                                          : FeedService::arguments().at(rootField);
   for (const auto& [name, value] : field.arguments.items()) {
     const auto def = std::find_if(defs.begin(), defs.end(), [&](const auto& d) { return d.first == name; });

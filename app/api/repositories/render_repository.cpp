@@ -11,7 +11,9 @@ RenderRepositoryIml::RenderRepositoryIml(ClientSource client, std::shared_ptr<De
 
 std::shared_ptr<RenderRepositoryIml::Stream> RenderRepositoryIml::getFeed(const gql::RenderFeedRequest& request, int skip,
                                                                          int limit, gql::FetchPolicy policy) {
-  auto page = gql::renderFeedPageReq(request, skip, limit, policy)->rebuild([](gql::GGetRenderFeedPeekReqBuilder& b) {
+  auto page = gql::renderFeedPageReq(request, skip, limit, policy)->rebuild([&](gql::GGetRenderFeedPeekReqBuilder& b) {
+    // A feed with an id has a stream of its own per page, shared with no other feed.
+    if (const auto& id = request.requestId()) b.set_requestId(feedPageRequestId(*id, skip, limit));
     auto filter = b.vars().feed_filter_in();
     filter.set_take_uid(std::nullopt);
     filter.set_composable_version_uid(std::nullopt);

@@ -15,7 +15,8 @@ class RenderRepositoryIml final : public RenderRepository, private GraphqlReposi
  public:
   RenderRepositoryIml(ClientSource client, std::shared_ptr<Delay> delay);
 
-  // No request id; the request's single take uid and version uid are not sent.
+  // The page's request id is the feed's, with skip and limit, when the feed has one; the
+  // request's single take uid and version uid are not sent.
   std::shared_ptr<Stream> getFeed(const gql::RenderFeedRequest& request, int skip, int limit,
                                   gql::FetchPolicy policy) override;
 };

@@ -28,6 +28,13 @@ Rectangle {
         const nav = page.StackView.view
         if (nav && nav.currentItem === page) nav.pop()
     }
+    // Opens a render's page over this one; `peek` is {id, uid, updatedAt, thumbnailUrl,
+    // aspectRatio, renderTypeKey}.
+    function openRender(peek) {
+        const nav = page.StackView.view
+        return nav ? nav.push(renderDetail, { peek: peek }) : null
+    }
+    Component { id: renderDetail; RenderDetail {} }
 
     SceneDetailHeader {
         id: header
@@ -92,6 +99,7 @@ Rectangle {
                 onSelected: key => page.model.selectTab(key)
             }
             Flickable {
+                id: scroll
                 objectName: "sceneDetailScroll"
                 anchors.top: tabBar.bottom
                 anchors.topMargin: 2
@@ -120,7 +128,12 @@ Rectangle {
             }
             Component {
                 id: renders
-                RendersViewStandIn { composableId: page.composableId; composableUid: page.model.composableUid }
+                RenderView {
+                    composableId: page.composableId
+                    composableUid: page.model.composableUid
+                    scrollView: scroll
+                    openRender: peek => page.openRender(peek)
+                }
             }
             Component {
                 id: sceneFiles

@@ -78,6 +78,8 @@ struct ScenePageFixture : ::testing::Test {
         fakes::folderAt(tmpDownloadDirectoryProvider, home.filePath("downloads")),
         fakes::folderAt(scenesFolderProvider, home.filePath("Scenes")),
         fakes::folderAt(tmpDirectoryProvider, home.filePath("tmp")),
+        // The feeds of the page ask GraphQL where the fake serves it.
+        state::overrideWithValue(serviceConfigProvider, fakes::servicesWithGraphqlAt(e.f.cloud->baseUrl())),
     };
     overrides.insert(overrides.end(), extraOverrides.begin(), extraOverrides.end());
     ASSERT_TRUE(e.start(std::move(overrides)));

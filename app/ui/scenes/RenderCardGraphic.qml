@@ -1,0 +1,25 @@
+import QtQuick
+import Vorlane.Common
+import Vorlane.Scenes
+
+// A render card's square: the plain plate until the render is synced, then its status map
+// (the thumbnail of a finished render, with its duration for a video).
+Item {
+    id: graphic
+    objectName: "renderCardGraphic"
+    property RenderCardModel model: null
+    property int size: 256
+    clip: true
+
+    StationaryPlate { anchors.fill: parent; visible: !graphic.model || !graphic.model.synced }
+    RenderStatusMap {
+        anchors.fill: parent
+        visible: graphic.model !== null && graphic.model.synced
+        size: graphic.size
+        completed: graphic.model ? graphic.model.completed : false
+        thumbnailUrl: graphic.model ? graphic.model.thumbnailUrl : ""
+        aspectRatio: graphic.model && graphic.model.aspectRatio > 0 ? graphic.model.aspectRatio : 1
+        isVideo: graphic.model ? graphic.model.isVideo : false
+        durationSeconds: graphic.model ? graphic.model.durationSeconds : -1
+    }
+}
