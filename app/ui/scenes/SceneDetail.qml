@@ -112,8 +112,9 @@ Rectangle {
             }
             Component {
                 id: takes
-                TakesViewStandIn {
+                TakeView {
                     composableId: page.composableId
+                    composableUid: page.model.composableUid
                     versionId: page.model.takesVersionId
                     requestId: page.model.takeRequestId
                 }
