@@ -26,7 +26,7 @@ using TakeViewFeedMember = state::FamilyMember<TakeViewFeed, gql::TakeFeedReques
 using TakeViewFeedListModel = FeedListModel<TakeViewFeedMember>;
 
 Logger& takeViewLog() { return Logger::get("take_view"); }
-Logger& takeCardLog() { return Logger::get("take_card"); }
+Logger& takeRowLog() { return Logger::get("take_card"); }
 
 constexpr auto kDeletedTakeWait = std::chrono::seconds(1);
 
@@ -56,7 +56,7 @@ const TakeState& takeCardNoTake() {
   return none;
 }
 
-QCoro::Task<> afterDelay(std::shared_ptr<Delay> delay, Duration wait, std::weak_ptr<bool> alive,
+QCoro::Task<> takeRowAfterDelay(std::shared_ptr<Delay> delay, Duration wait, std::weak_ptr<bool> alive,
                          std::function<void()> then, std::function<void()> gone) {
   co_await delay->wait(wait);
   if (alive.expired()) {
@@ -282,7 +282,7 @@ void TakeCardModel::start() {
   if (!completed_ || !container_ || !peek_) return;
   state::Container& c = *container_;
   const std::int64_t id = peek_->id;
-  takeCardLog().fine("building TakeCard(takePeek: " + peek_->toString() + ")");
+  takeRowLog().fine("building TakeCard(takePeek: " + peek_->toString() + ")");
   if (id != followedTake_) {
     followedTake_ = id;
     checkedTake_.reset();
@@ -303,7 +303,7 @@ void TakeCardModel::start() {
                      [this](const TakeState&, const TakeState& next) { onTakeState(next); });
     // A failure left from an earlier attempt is cleared once the row is laid
     // out.
-    launch(afterDelay(
+    launch(takeRowAfterDelay(
                c.read(delayProvider), Duration::zero(), alive_,
                [this, id] {
                  if (container_) container_->notifier(takeDownloadControllerProvider(id)).resetIfErrors();
@@ -315,13 +315,13 @@ void TakeCardModel::start() {
   const Instant peekUpdatedAt = peek_->updatedAt;
   const DataSource feedSource = dataSource_;
   launch(
-      afterDelay(
+      takeRowAfterDelay(
           c.read(delayProvider), Duration::zero(), alive_,
           [this, id, feedSource, peekUpdatedAt] {
             if (container_)
               container_->notifier(takeStateControllerProvider(id)).load(takeCardShowLoad(feedSource, peekUpdatedAt));
           },
-          [] { takeCardLog().warning("take card not mounted"); }),
+          [] { takeRowLog().warning("take card not mounted"); }),
       "take card load");
   onTakeState(c.read(takeStateControllerProvider(id)));
 }
@@ -332,7 +332,7 @@ void TakeCardModel::onTakeState(const TakeState& next) {
     removalPending_ = true;
     const std::string uid = peek_ ? peek_->uid : std::string();
     QPointer<TakeViewModel> view = view_;
-    launch(afterDelay(
+    launch(takeRowAfterDelay(
                container_->read(delayProvider), kDeletedTakeWait, alive_,
                [view, uid] {
                  if (view) view->removeDeletedTake(uid);
@@ -369,7 +369,7 @@ void TakeCardModel::recompute() {
 
 void TakeCardModel::checkDownloadLater() {
   const std::int64_t id = followedTake_;
-  launch(afterDelay(
+  launch(takeRowAfterDelay(
              container_->read(delayProvider), Duration::zero(), alive_,
              [this, id] {
                if (!container_ || !followedVersion_) return;
@@ -408,7 +408,7 @@ void TakeCardModel::retryCell() {
 }
 
 QStringList TakeCardModel::prepareMenu(TakeSelectionModel* selection) {
-  takeCardLog().fine("Building menu for take " + uid().toStdString());
+  takeRowLog().fine("Building menu for take " + uid().toStdString());
   if (!selection) return uid().isEmpty() ? QStringList() : QStringList{uid()};
   return selection->selectForMenu(uid());
 }
