@@ -9,13 +9,14 @@ ModalRoute {
     property string title
     property string message
     property string copyableId
-    property var retryAction: null
+    property bool retryable: false
+    signal retryRequested()
 
     function copyFullError() {
         Dialogs.showCopyErrorDetailsDialog(route.parent as Item, route.copyableId + "\n" + route.title + "\n" + route.message, "Take")
     }
     function runRetry() {
-        if (route.retryAction) route.retryAction()
+        route.retryRequested()
         route.pop()
     }
 
@@ -63,7 +64,7 @@ ModalRoute {
             DialogCancelButton { objectName: "copyFullError"; label: "Copy Full Error"; callback: function() { route.copyFullError() } }
             DialogButton {
                 objectName: "retryTakeError"
-                visible: route.retryAction !== null
+                visible: route.retryable
                 label: "Retry"
                 callback: function() { route.runRetry() }
             }

@@ -38,8 +38,11 @@ AbstractButton {
     onClicked: mark.openDialog()
 
     function openDialog() {
-        return Dialogs.open(mark, dialogComponent, { title: mark.title, message: mark.message, copyableId: mark.copyableId,
-                                                     retryAction: mark.retryable ? (() => mark.retry()) : null })
+        const dialog = Dialogs.open(mark, dialogComponent, { title: mark.title, message: mark.message,
+                                                             copyableId: mark.copyableId, retryable: mark.retryable })
+        const shown = dialog as TakeErrorDialog
+        if (shown) shown.retryRequested.connect(mark.retry)
+        return dialog
     }
     Component {
         id: dialogComponent

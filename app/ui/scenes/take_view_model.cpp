@@ -8,13 +8,13 @@
 #include "app/state/composable/composable_state_controller.h"
 #include "app/state/composable/composable_version_state_controller.h"
 #include "app/state/platform/clock_providers.h"
-#include "app/state/scene_detail/scene_detail_providers.h"
 #include "app/state/scene_detail/take_view_feed.h"
 #include "app/state/take/take_download_controller.h"
 #include "app/state/take/take_is_downloaded.h"
 #include "app/state/take/take_state_controller.h"
 #include "app/state/workspace/workspace_selector.h"
 #include "app/ui/common/feed_list_model.h"
+#include "app/ui/common/take_selection_model.h"
 #include "app/utils/async.h"
 #include "app/utils/logging.h"
 
@@ -213,33 +213,6 @@ void TakeViewModel::takesDeleted(const QStringList& uids) {
   takeViewFeedDelete(*container_, container_->notifier(takeViewFeedProvider(*request_)), set, "take_card");
 }
 
-// --- the selection ---
-
-namespace {
-const BlockSelectionSet kNoTakeSelection;
-}
-
-const BlockSelectionSet& TakeSelectionModel::current() const {
-  if (!container_) return kNoTakeSelection;
-  return container_->read(selectedTakeCardsProvider);
-}
-
-void TakeSelectionModel::replace(BlockSelectionSet next) {
-  if (!container_) return;
-  container_->notifier(selectedTakeCardsProvider).set(std::move(next));
-}
-
-void TakeSelectionModel::follow() {
-  subscription_ = {};
-  if (!container_) return;
-  subscription_ = container_->listen(selectedTakeCardsProvider, [this](const auto&, const auto&) { selectionMoved(); });
-}
-
-QStringList TakeSelectionModel::selectForMenu(const QString& uid) {
-  if (container_ && !uid.isEmpty() && !current().count(uid.toStdString())) replace({uid.toStdString()});
-  return selected();
-}
-
 // --- one row ---
 
 TakeCardModel::TakeCardModel(QObject* parent) : ContainerViewModel(parent) {}
@@ -407,7 +380,8 @@ void TakeCardModel::retryCell() {
   }
 }
 
-QStringList TakeCardModel::prepareMenu(TakeSelectionModel* selection) {
+QStringList TakeCardModel::prepareMenu(QObject* selectionObject) {
+  auto* selection = qobject_cast<TakeSelectionModel*>(selectionObject);
   takeRowLog().fine("Building menu for take " + uid().toStdString());
   if (!selection) return uid().isEmpty() ? QStringList() : QStringList{uid()};
   return selection->selectForMenu(uid());

@@ -21,7 +21,6 @@
 #include "app/data_models/common/load_behaviour.h"
 #include "app/data_models/takes/take_peek.h"
 #include "app/state/container.h"
-#include "app/ui/common/block_selection_model.h"
 #include "app/ui/common/container_view_model.h"
 #include "app/ui/common/paged_feed_model.h"
 #include "app/ui/scenes/take_view_tables.h"
@@ -100,25 +99,6 @@ class TakeViewModel : public ContainerViewModel {
   state::Subscription version_;
 };
 
-// The take list's selection: the page's selected takes, which the Renders tab
-// filters by.
-class TakeSelectionModel : public BlockSelectionModel {
-  Q_OBJECT
-  QML_ELEMENT
-
- public:
-  using BlockSelectionModel::BlockSelectionModel;
-
-  // A secondary click on a row outside the selection makes that row the
-  // selection; the selection the row's menu acts on.
-  Q_INVOKABLE QStringList selectForMenu(const QString& uid);
-
- protected:
-  const BlockSelectionSet& current() const override;
-  void replace(BlockSelectionSet next) override;
-  void follow() override;
-};
-
 class TakeCardModel : public ContainerViewModel {
   Q_OBJECT
   QML_ELEMENT
@@ -180,7 +160,8 @@ class TakeCardModel : public ContainerViewModel {
   Q_INVOKABLE void retryCell();
   // Before the row's menu opens: the selection it acts on, this take alone
   // unless selected.
-  Q_INVOKABLE QStringList prepareMenu(vorlane::TakeSelectionModel* selection);
+  // `selection` is the list's TakeSelectionModel.
+  Q_INVOKABLE QStringList prepareMenu(QObject* selection);
 
  signals:
   void inputsChanged();

@@ -38,6 +38,7 @@
 #include "tests/support/fake_platform.h"
 #include "tests/support/folder_overrides.h"
 #include "tests/support/run_task.h"
+#include "tests/support/service_config_fixture.h"
 #include "tests/support/window_items.h"
 
 namespace vorlane::test {
@@ -62,6 +63,7 @@ struct ScenePageFixture : ::testing::Test {
         fakes::folderAt(tmpDownloadDirectoryProvider, home.filePath("downloads")),
         fakes::folderAt(scenesFolderProvider, home.filePath("Scenes")),
         fakes::folderAt(tmpDirectoryProvider, home.filePath("tmp")),
+        state::overrideWithValue(serviceConfigProvider, fakes::servicesWithGraphqlAt(e.f.cloud->baseUrl())),
     }));
     e.f.cloud->control("blender-versions/seed");
     view = std::make_unique<QQuickView>();

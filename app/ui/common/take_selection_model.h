@@ -1,0 +1,32 @@
+#pragma once
+
+// The selection of a scene page's take list as its rows see it: the page's selected takes, which
+// its render list filters by, rather than a selection of the list's own.
+
+#include <QtQml/qqmlregistration.h>
+
+#include <QString>
+#include <QStringList>
+
+#include "app/ui/common/block_selection_model.h"
+
+namespace vorlane {
+
+class TakeSelectionModel : public BlockSelectionModel {
+  Q_OBJECT
+  QML_ELEMENT
+
+ public:
+  using BlockSelectionModel::BlockSelectionModel;
+
+  // A secondary click on a row outside the selection makes that row the selection; gives the
+  // selection the row's menu acts on.
+  Q_INVOKABLE QStringList selectForMenu(const QString& uid);
+
+ protected:
+  const BlockSelectionSet& current() const override;
+  void replace(BlockSelectionSet next) override;
+  void follow() override;
+};
+
+}  // namespace vorlane
