@@ -15,6 +15,9 @@ namespace vorlane {
 class TakeSelectionModel : public BlockSelectionModel {
   Q_OBJECT
   QML_ELEMENT
+  // The base's, named again for the QML tooling, which does not follow the base type.
+  Q_PROPERTY(QString key READ key WRITE setKey NOTIFY keyChanged)
+  Q_PROPERTY(QStringList rowIds READ rowIds WRITE setRowIds NOTIFY rowIdsChanged)
 
  public:
   using BlockSelectionModel::BlockSelectionModel;

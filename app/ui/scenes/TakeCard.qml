@@ -58,7 +58,7 @@ Item {
             rowIndex: card.rowIndex
             stripe: card.stripe
             sections: card.sections // qmllint disable type
-            selection: card.selection
+            selection: card.selection // qmllint disable type
         }
         MouseArea {
             objectName: "takeMenuArea"
