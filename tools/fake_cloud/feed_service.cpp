@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "tools/fake_cloud/asset_seed_service.h"
+#include "tools/fake_cloud/take_feed_filter.h"
 
 namespace vorlane::fake_cloud {
 
@@ -199,7 +200,7 @@ Json FeedService::composableFeed(const Json& args, const AuthUser& user, const J
 }
 
 Json FeedService::takeFeed(const Json& args, const AuthUser& user, const Json& seeded) const {
-  if (!seeded.empty()) return feedPage(seeded, args);
+  if (!seeded.empty()) return feedPage(takeFeedMatching(seeded, args.value("feed_filter_in", Json::object())), args);
   // Only the caller's own scenes have takes.
   const Json filter = args.value("feed_filter_in", Json::object());
   const std::string composable = filter.value("composable_uid", Json("")).is_string() ? filter["composable_uid"].get<std::string>() : "";

@@ -68,17 +68,23 @@ void BlockSelectionModel::click(int index, int modifiers) {
   }
   BlockClickOutcome outcome = blockClick(current(), rowIds_, index, keys);
   blockRowLog().info(std::string(outcome.logLine));
-  container_->notifier(blockSelectionFamily(key_.toStdString())).replace(std::move(outcome.selection));
+  replace(std::move(outcome.selection));
+}
+
+void BlockSelectionModel::replace(BlockSelectionSet next) {
+  container_->notifier(blockSelectionFamily(key_.toStdString())).replace(std::move(next));
+}
+
+void BlockSelectionModel::selectionMoved() {
+  emit selectionChanged();
+  bump();
 }
 
 void BlockSelectionModel::follow() {
   subscription_ = {};
   if (!container_ || key_.isEmpty()) return;
   subscription_ = container_->listen(blockSelectionFamily(key_.toStdString()),
-                                     [this](const BlockSelectionSet&, const BlockSelectionSet&) {
-                                       emit selectionChanged();
-                                       bump();
-                                     });
+                                     [this](const BlockSelectionSet&, const BlockSelectionSet&) { selectionMoved(); });
 }
 
 void BlockSelectionModel::bump() {

@@ -56,16 +56,23 @@ class BlockSelectionModel : public ContainerViewModel {
   void selectionChanged();
   void revisionChanged();
 
+ protected:
+  // Where the selection is kept: blockSelectionFamily(key) unless a list keeps its own.
+  virtual const BlockSelectionSet& current() const;
+  virtual void replace(BlockSelectionSet next);
+  virtual void follow();
+  // Rows look again: the selection changed.
+  void selectionMoved();
+
+  state::Subscription subscription_;
+
  private:
   void attach(state::Container& container) override;
-  void follow();
   void bump();
-  const BlockSelectionSet& current() const;
 
   std::shared_ptr<HardwareKeyboard> keyboard_;
   QString key_;
   std::vector<std::string> rowIds_;
-  state::Subscription subscription_;
   int revision_ = 0;
 };
 

@@ -120,8 +120,9 @@ Rectangle {
             }
             Component {
                 id: takes
-                TakesViewStandIn {
+                TakeView {
                     composableId: page.composableId
+                    composableUid: page.model.composableUid
                     versionId: page.model.takesVersionId
                     requestId: page.model.takeRequestId
                 }

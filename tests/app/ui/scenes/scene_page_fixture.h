@@ -39,6 +39,7 @@
 #include "tests/support/fake_platform.h"
 #include "tests/support/folder_overrides.h"
 #include "tests/support/run_task.h"
+#include "tests/support/service_config_fixture.h"
 #include "tests/support/window_items.h"
 
 namespace vorlane::test {

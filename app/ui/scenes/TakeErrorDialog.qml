@@ -1,0 +1,73 @@
+import QtQuick
+import Vorlane.Common
+
+// A take row's error: its title, its message, a copy of both with the take's id, and a retry
+// when the row offers one.
+ModalRoute {
+    id: route
+    objectName: "takeErrorDialog"
+    property string title
+    property string message
+    property string copyableId
+    property bool retryable: false
+    signal retryRequested()
+
+    function copyFullError() {
+        Dialogs.showCopyErrorDetailsDialog(route.parent as Item, route.copyableId + "\n" + route.title + "\n" + route.message, "Take")
+    }
+    function runRetry() {
+        route.retryRequested()
+        route.pop()
+    }
+
+    background: Rectangle { color: Theme.surface; radius: Theme.dialogRadius }
+    // The ids inside are needed; the item has always been built immediately.
+    contentItem: Column { // qmllint disable deferred-property-id
+        padding: 24
+        spacing: 16
+        width: body.width + 48
+        PlainText {
+            objectName: "dialogTitle"
+            text: "Take Error"
+            color: Theme.colorOnBackground
+            font.pixelSize: Theme.titleMediumSize
+            font.weight: Font.DemiBold
+        }
+        Column {
+            id: body
+            width: Math.min(450, Math.max(buttons.implicitWidth, naturalTitle.implicitWidth, naturalMessage.implicitWidth))
+            spacing: 6
+            Text { id: naturalTitle; visible: false; text: route.title; textFormat: Text.PlainText; font.pixelSize: 16 }
+            Text { id: naturalMessage; visible: false; text: route.message; textFormat: Text.PlainText; font.pixelSize: 14 }
+            PlainText {
+                objectName: "takeErrorTitle"
+                width: parent.width
+                text: route.title
+                wrapMode: Text.Wrap
+                color: Theme.colorOnBackground
+                font.pixelSize: 16
+            }
+            PlainText {
+                objectName: "takeErrorMessage"
+                width: parent.width
+                text: route.message
+                wrapMode: Text.Wrap
+                color: Theme.withAlpha(Theme.colorOnBackground, 0.5)
+                font.pixelSize: 14
+            }
+        }
+        Row {
+            id: buttons
+            anchors.right: parent.right
+            anchors.rightMargin: 24
+            spacing: 12
+            DialogCancelButton { objectName: "copyFullError"; label: "Copy Full Error"; callback: function() { route.copyFullError() } }
+            DialogButton {
+                objectName: "retryTakeError"
+                visible: route.retryable
+                label: "Retry"
+                callback: function() { route.runRetry() }
+            }
+        }
+    }
+}
