@@ -152,7 +152,7 @@ Run runSide(const std::vector<std::string>& args, int runs, const std::vector<fs
     if (r.exitCode != 0) return r;
     times.push_back(r.seconds);
     workTimes.push_back(r.workSeconds);
-    if (r.peakKiB - r.baseKiB > all.peakKiB - all.baseKiB) {
+    if (i == 0 || r.peakKiB - r.baseKiB > all.peakKiB - all.baseKiB) {
       all.peakKiB = r.peakKiB;
       all.baseKiB = r.baseKiB;
     }
@@ -198,6 +198,15 @@ QCoro::Task<int> childSave(QString dir) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // The scene is made in a child of its own: a process's peak memory passes on to the programs it
+  // starts, so the bench itself must stay small for the two sides' peaks to be their own.
+  if (argc == 4 && std::strcmp(argv[1], "--make-scene") == 0) {
+    const fs::path dir = argv[2];
+    makeScene(dir / "scene", std::strtoull(argv[3], nullptr, 10) * 1000000);
+    vorlane::createTar(QString::fromStdString((dir / "scene").string()), QString::fromStdString((dir / "base.tar").string()));
+    editScene(dir / "scene");
+    return 0;
+  }
   if (argc == 3 && std::strcmp(argv[1], "--child-save") == 0) {
     QCoreApplication app(argc, argv);
     int code = 1;
@@ -222,21 +231,21 @@ int main(int argc, char** argv) {
   const fs::path dir = kept ? fs::path(kept) : fs::temp_directory_path() / ("vorlane-blend-save-bench-" + std::to_string(::getpid()));
   fs::create_directories(dir);
   const fs::path scene = dir / "scene", base = dir / "base.tar", pair = dir / "pair.tar";
+  char self[4096];
+  const ssize_t n = ::readlink("/proc/self/exe", self, sizeof self - 1);
+  if (n <= 0) return 1;
+  self[n] = '\0';
   if (!fs::exists(base)) {
     fs::remove_all(scene);
-    makeScene(scene, sizeMb * 1000000);
-    vorlane::createTar(QString::fromStdString(scene.string()), QString::fromStdString(base.string()));
-    editScene(scene);
+    if (runOnce({self, "--make-scene", dir.string(), std::to_string(sizeMb)}, {}).exitCode != 0) {
+      std::fprintf(stderr, "cannot make the scene\n");
+      return 1;
+    }
   }
   // The delta program gets the very pair the save makes.
   vorlane::createTar(QString::fromStdString(scene.string()), QString::fromStdString(pair.string()));
   std::printf("scene: base archive %llu bytes, edited %llu bytes\n", static_cast<unsigned long long>(fs::file_size(base)),
               static_cast<unsigned long long>(fs::file_size(pair)));
-
-  char self[4096];
-  const ssize_t n = ::readlink("/proc/self/exe", self, sizeof self - 1);
-  if (n <= 0) return 1;
-  self[n] = '\0';
   const Run save = runSide({self, "--child-save", dir.string()}, runs, {dir / "deps", dir / "save.report"}, dir / "save.report");
   const Run tool = runSide({VORLANE_HDIFFZ_PATH, "-f", "-c-zstd-0", base.string(), pair.string(), (dir / "tool.delta").string()}, runs,
                            {dir / "tool.delta"});
