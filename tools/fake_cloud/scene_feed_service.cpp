@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <string>
 #include <unordered_map>
+#include <utility>
+#include <vector>
 
 #include "tools/fake_cloud/composable_service.h"
 #include "tools/fake_cloud/feed_service.h"
@@ -103,17 +105,19 @@ Json answerComposableFeed(const CloudState& state, const Json& args, const AuthU
     if (seeded.value("account", std::string()) == user.localId) all.push_back(seeded["item"]);
   }
   for (Json& item : FeedService::composablesOf(user.localId)) all.push_back(std::move(item));
-  Json kept = Json::array();
   const SceneFeedIndex index(state);
-  for (const Json& item : all) {
-    if (sceneFeedPasses(index, item, filter)) kept.push_back(item);
+  std::vector<std::size_t> passing;
+  std::vector<std::string> updatedAt;
+  for (std::size_t i = 0; i < all.size(); ++i) {
+    if (sceneFeedPasses(index, all[i], filter)) passing.push_back(i);
+    updatedAt.push_back(all[i].value("updated_at", std::string()));
   }
   // Descending: the newest first, as the service sorts by update time.
   if (filter.value("ordering", Json()) == Json("descending")) {
-    std::stable_sort(kept.begin(), kept.end(), [](const Json& a, const Json& b) {
-      return a.value("updated_at", std::string()) > b.value("updated_at", std::string());
-    });
+    std::stable_sort(passing.begin(), passing.end(), [&](std::size_t a, std::size_t b) { return updatedAt[a] > updatedAt[b]; });
   }
+  Json kept = Json::array();
+  for (std::size_t i : passing) kept.push_back(std::move(all[i]));
   return feedPage(kept, args);
 }
 
