@@ -16,6 +16,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <fstream>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -47,6 +48,27 @@ long assetsBenchPeakRssKib() {
   return 0;
 }
 
+// One turn of the loop as the application's own would run it. Outside a running loop, objects
+// released by code the bench calls directly (the grid's cards that scroll out) wait for their
+// deletion forever unless it is asked for, as QTest::qWait does.
+void assetsBenchTurn(int ms) {
+  QCoreApplication::processEvents(QEventLoop::AllEvents, ms);
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+// The fixture's pump (5 ms of loop and of the manual clock a round), deleting what it released.
+bool assetsBenchPumpUntil(fakes::AccountFixture& f, const std::function<bool()>& done, int rounds) {
+  for (int i = 0; i < rounds; ++i) {
+    if (f.pumpUntil(done, 1)) return true;
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  }
+  return done();
+}
+
+void assetsBenchPump(fakes::AccountFixture& f, int rounds) {
+  assetsBenchPumpUntil(f, [] { return false; }, rounds);
+}
+
 // Renders frames until one is swapped (or a second has passed); its time in ms.
 double assetsBenchFrame(QQuickView& view) {
   bool swapped = false;
@@ -54,7 +76,7 @@ double assetsBenchFrame(QQuickView& view) {
   QElapsedTimer t;
   t.start();
   view.update();
-  while (!swapped && t.elapsed() < 1000) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+  while (!swapped && t.elapsed() < 1000) assetsBenchTurn(5);
   QObject::disconnect(c);
   return static_cast<double>(t.nsecsElapsed()) / 1e6;
 }
@@ -80,15 +102,15 @@ void BM_AssetsGridScroll(benchmark::State& state) {
     std::unique_ptr<state::Container> c = f.makeContainer(graphqlAtFake(f));
     f.signIn(fakes::kAdaFirebaseUid);
     c->notifier(meProvider).login();
-    f.pumpUntil([&] {
+    assetsBenchPumpUntil(f, [&] {
       const auto* a = c->read(meProvider).authenticatedOrNull();
       return a && !a->isCache;
-    });
+    }, 1000);
     // The service's clock on the run's, and the account's event stream, which brings the cards'
     // records as in the application.
     f.cloud->advanceClock((f.time->now().millis() - QDateTime::currentMSecsSinceEpoch()) / 1000);
     state::Subscription stream = c->listen(sseStateProvider, [](const auto&, const auto&) {});
-    f.pump(20);
+    assetsBenchPump(f, 20);
     Json urls = Json::array();
     for (int i = 0; i < 1000; ++i) {
       QImage image(256, 256, QImage::Format_RGB32);
@@ -110,7 +132,7 @@ void BM_AssetsGridScroll(benchmark::State& state) {
     view.resize(1300, 800);
     setViewRoot(view, "Vorlane.Assets", "AssetsTab");
     view.show();
-    f.pumpUntil([&] { return fakes::findAllInWindow(&view, "assetCard").size() >= 10; }, 4000);
+    assetsBenchPumpUntil(f, [&] { return fakes::findAllInWindow(&view, "assetCard").size() >= 10; }, 4000);
     QQuickItem* grid = fakes::findInWindow(&view, "feedGrid");
     std::vector<double> frames;
     // About half a row a frame, from the top to the last of the 1,000 assets in rows of five. At the
@@ -126,8 +148,8 @@ void BM_AssetsGridScroll(benchmark::State& state) {
       if (y >= endY() - 0.5) {
         if (rows() >= 1000) break;
         const int before = rows();
-        if (!f.pumpUntil([&] { return rows() > before; }, 400)) break;
-        f.pump(2);
+        if (!assetsBenchPumpUntil(f, [&] { return rows() > before; }, 400)) break;
+        assetsBenchPump(f, 2);
         continue;
       }
       grid->setProperty("contentY", std::min(y + 137, endY()));

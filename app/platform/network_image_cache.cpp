@@ -19,6 +19,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <filesystem>
+#include <system_error>
+#include <utility>
+#include <vector>
 
 #include "app/utils/cache_keys.h"
 #include "app/utils/logging.h"
@@ -59,15 +63,31 @@ QImage readImageFile(QString path, QSize size) {
 }
 
 // Drops the least recently used cache files of the folder until it fits the cap; `keep` stays.
+// Runs after every download: the sizes alone decide whether anything goes, and only then are the
+// files ordered, by their UTC modification times (a local-time conversion per file stats the zone
+// file each time).
 void trimImageFolder(const QString& folder, qint64 cap, const QString& keep) {
-  QFileInfoList files = QDir(folder).entryInfoList(QDir::Files | QDir::NoSymLinks | QDir::Hidden, QDir::Time | QDir::Reversed);
+  QFileInfoList files;
   qint64 total = 0;
-  for (const QFileInfo& f : files) {
-    if (isImageCacheFileName(f.fileName())) total += f.size();
+  for (const QFileInfo& f : QDir(folder).entryInfoList(QDir::Files | QDir::NoSymLinks | QDir::Hidden, QDir::Unsorted)) {
+    if (!isImageCacheFileName(f.fileName())) continue;
+    total += f.size();
+    files.push_back(f);
   }
+  if (total <= cap) return;
+  std::vector<std::pair<std::filesystem::file_time_type, QFileInfo>> byAge;
+  byAge.reserve(static_cast<std::size_t>(files.size()));
   for (const QFileInfo& f : files) {
+    std::error_code error;
+    const auto modified = std::filesystem::last_write_time(QFile::encodeName(f.absoluteFilePath()).toStdString(), error);
+    byAge.emplace_back(error ? std::filesystem::file_time_type::min() : modified, f);
+  }
+  std::stable_sort(byAge.begin(), byAge.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+  const QString kept = QFileInfo(keep).absoluteFilePath();
+  for (const auto& entry : byAge) {
+    const QFileInfo& f = entry.second;
     if (total <= cap) break;
-    if (!isImageCacheFileName(f.fileName()) || f.absoluteFilePath() == QFileInfo(keep).absoluteFilePath()) continue;
+    if (f.absoluteFilePath() == kept) continue;
     if (QFile::remove(f.absoluteFilePath())) total -= f.size();
   }
 }

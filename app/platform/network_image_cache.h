@@ -33,7 +33,8 @@ class NetworkImageCache final : public QObject, public std::enable_shared_from_t
   struct Options {
     QString diskFolder;  // created on first write
     qint64 diskCapBytes = 256ll << 20;
-    qint64 memoryCapBytes = 96ll << 20;
+    // Some 270 grid thumbnails at 216 px: many screens of a grid, and still a small part of the window's memory.
+    qint64 memoryCapBytes = 48ll << 20;
     qint64 maxDownloadBytes = 32ll << 20;  // a bigger answer fails the image
     int transferTimeoutMs = 30'000;
     // Which image addresses may be contacted, and the marker that starts a cache key.

@@ -1,6 +1,10 @@
 #include "tools/fake_cloud/scene_feed_service.h"
 
 #include <algorithm>
+#include <string>
+#include <unordered_map>
+#include <utility>
+#include <vector>
 
 #include "tools/fake_cloud/composable_service.h"
 #include "tools/fake_cloud/feed_service.h"
@@ -9,11 +13,34 @@ namespace vorlane::fake_cloud {
 
 namespace {
 
-const Json* sceneFeedHeld(const CloudState& state, const Json& id) {
-  for (const Json& c : state.composables) {
-    if (c.value("id", Json()) == id) return &c;
+// The held composables by id (the first of an id), the kinds of the held versions by id (the
+// last of an id) and the seeded scenes by uid (the last of a uid): built once per answer, so a
+// page of a large feed costs no scan of the whole state per item.
+struct SceneFeedIndex {
+  explicit SceneFeedIndex(const CloudState& state) {
+    for (const Json& c : state.composables) {
+      const Json id = c.value("id", Json());
+      if (id.is_number_integer()) held.emplace(id.get<qint64>(), &c);
+    }
+    for (const Json& v : state.composableVersions) {
+      const Json id = v.value("id", Json());
+      if (id.is_number_integer())
+        versionKinds[id.get<qint64>()] = v.value("composable_type", Json::object()).value("composable_type_key", std::string());
+    }
+    for (const Json& seeded : state.seededScenes) {
+      const Json uid = seeded["item"].value("uid", Json());
+      if (uid.is_string()) seededByUid[uid.get<std::string>()] = &seeded;
+    }
   }
-  return nullptr;
+  std::unordered_map<qint64, const Json*> held;
+  std::unordered_map<qint64, std::string> versionKinds;
+  std::unordered_map<std::string, const Json*> seededByUid;
+};
+
+const Json* sceneFeedHeld(const SceneFeedIndex& index, const Json& id) {
+  if (!id.is_number_integer()) return nullptr;
+  const auto it = index.held.find(id.get<qint64>());
+  return it == index.held.end() ? nullptr : it->second;
 }
 
 // The kind, status and workspace of an item: a held composable's own, else the seeded scene's,
@@ -24,26 +51,23 @@ struct SceneFeedFacts {
   Json workspace;
 };
 
-SceneFeedFacts sceneFeedFactsOf(const CloudState& state, const Json& item) {
+SceneFeedFacts sceneFeedFactsOf(const SceneFeedIndex& index, const Json& item) {
   SceneFeedFacts facts;
-  if (const Json* held = sceneFeedHeld(state, item.value("id", Json()))) {
+  if (const Json* held = sceneFeedHeld(index, item.value("id", Json()))) {
     facts.status = held->value("status", Json::object()).value("status_type", facts.status);
     facts.workspace = held->value("workspace_id", Json());
     const qint64 versionId = held->value("current_composable_version_id", Json(0)).is_number_integer()
                                  ? (*held)["current_composable_version_id"].get<qint64>()
                                  : 0;
-    facts.kind.clear();
-    for (const Json& v : state.composableVersions) {
-      if (v.value("id", Json()) == Json(versionId)) {
-        facts.kind = v.value("composable_type", Json::object()).value("composable_type_key", std::string());
-      }
-    }
+    const auto kind = index.versionKinds.find(versionId);
+    facts.kind = kind == index.versionKinds.end() ? std::string() : kind->second;
     return facts;
   }
-  for (const Json& seeded : state.seededScenes) {
-    if (seeded["item"].value("uid", Json()) == item.value("uid", Json())) {
-      facts.workspace = seeded.value("workspace_id", Json());
-      facts.status = seeded.value("status_type", facts.status);
+  const Json uid = item.value("uid", Json());
+  if (uid.is_string()) {
+    if (const auto it = index.seededByUid.find(uid.get<std::string>()); it != index.seededByUid.end()) {
+      facts.workspace = it->second->value("workspace_id", Json());
+      facts.status = it->second->value("status_type", facts.status);
     }
   }
   return facts;
@@ -54,8 +78,8 @@ bool sceneFeedListed(const Json& filter, const char* key, const std::string& val
   return std::find(filter[key].begin(), filter[key].end(), Json(value)) != filter[key].end();
 }
 
-bool sceneFeedPasses(const CloudState& state, const Json& item, const Json& filter) {
-  const SceneFeedFacts facts = sceneFeedFactsOf(state, item);
+bool sceneFeedPasses(const SceneFeedIndex& index, const Json& item, const Json& filter) {
+  const SceneFeedFacts facts = sceneFeedFactsOf(index, item);
   if (!sceneFeedListed(filter, "composable_types", facts.kind)) return false;
   if (!sceneFeedListed(filter, "status_types", facts.status)) return false;
   // No workspace asked: every workspace of the account.
@@ -81,16 +105,19 @@ Json answerComposableFeed(const CloudState& state, const Json& args, const AuthU
     if (seeded.value("account", std::string()) == user.localId) all.push_back(seeded["item"]);
   }
   for (Json& item : FeedService::composablesOf(user.localId)) all.push_back(std::move(item));
-  Json kept = Json::array();
-  for (const Json& item : all) {
-    if (sceneFeedPasses(state, item, filter)) kept.push_back(item);
+  const SceneFeedIndex index(state);
+  std::vector<std::size_t> passing;
+  std::vector<std::string> updatedAt;
+  for (std::size_t i = 0; i < all.size(); ++i) {
+    if (sceneFeedPasses(index, all[i], filter)) passing.push_back(i);
+    updatedAt.push_back(all[i].value("updated_at", std::string()));
   }
   // Descending: the newest first, as the service sorts by update time.
   if (filter.value("ordering", Json()) == Json("descending")) {
-    std::stable_sort(kept.begin(), kept.end(), [](const Json& a, const Json& b) {
-      return a.value("updated_at", std::string()) > b.value("updated_at", std::string());
-    });
+    std::stable_sort(passing.begin(), passing.end(), [&](std::size_t a, std::size_t b) { return updatedAt[a] > updatedAt[b]; });
   }
+  Json kept = Json::array();
+  for (std::size_t i : passing) kept.push_back(std::move(all[i]));
   return feedPage(kept, args);
 }
 
