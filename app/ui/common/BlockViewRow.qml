@@ -47,6 +47,8 @@ Item {
     }
 
     MouseArea {
+        // Under the cells: a control in a cell (an error mark, a button) takes its own clicks.
+        z: -1
         anchors.fill: parent
         acceptedButtons: Qt.LeftButton | Qt.RightButton
         onClicked: mouse => {

@@ -16,6 +16,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 #include "app/main.h"
 #include "app/state/blender_executable/blender_executable_controller.h"
@@ -30,6 +31,7 @@
 #include "app/state/scene_detail/scene_detail_providers.h"
 #include "app/state/scene_location/scene_location_controller.h"
 #include "app/state/settings/local_settings_controller.h"
+#include "app/state/sse/sse_state_controller.h"
 #include "app/ui/common/qml_module_types.h"
 #include "app/ui/common/toast_stack_model.h"
 #include "app/ui/scenes/open_button_model.h"
@@ -41,6 +43,7 @@
 #include "tests/support/run_task.h"
 #include "tests/support/service_config_fixture.h"
 #include "tests/support/window_items.h"
+#include "tools/fake_cloud/event_gateway.h"
 
 namespace vorlane::test {
 
@@ -65,6 +68,8 @@ struct ScenePageFixture : ::testing::Test {
   std::shared_ptr<ScenePageUrlOpener> opener = std::make_shared<ScenePageUrlOpener>();
   // Further handles a suite replaces, set before SetUp.
   std::vector<state::Override> extraOverrides;
+  // The account's event stream, kept open as the application's entry keeps it for the whole run.
+  std::optional<state::Subscription> eventStream;
 
   void SetUp() override {
     QDir().mkpath(home.filePath("tmp"));
@@ -94,6 +99,9 @@ struct ScenePageFixture : ::testing::Test {
     ASSERT_EQ(view->status(), QQuickView::Ready) << view->errors().value(0).toString().toStdString();
     view->resize(1152, 720);
     view->show();
+    // The fake sends no heartbeat on its own; the stream would count as dead after 30 s.
+    e.f.cloud->eventGateway().setHeartbeatInterval(2000);
+    eventStream.emplace(e.c->listen(sseStateProvider, [](const auto&, const auto&) {}));
     e.f.signIn(fakes::kAdaFirebaseUid);
     e.c->notifier(meProvider).login();
     ASSERT_TRUE(e.f.pumpUntil([&] {
@@ -101,9 +109,13 @@ struct ScenePageFixture : ::testing::Test {
       return a && !a->isCache;
     }));
     ASSERT_TRUE(e.f.pumpUntil([&] { return e.c->read(sceneLocationControllerProvider).kind != SceneLocationState::Kind::uninitialized; }));
+    ASSERT_TRUE(e.f.pumpUntil([&] { return e.c->read(sseStateProvider).is<sse_state::Connected>(); }));
     settle();
   }
-  void TearDown() override { view.reset(); }
+  void TearDown() override {
+    view.reset();
+    eventStream.reset();
+  }
 
   void settle(int rounds = 60) { e.f.pump(rounds); }
   bool until(const std::function<bool()>& done, int rounds = 2000) { return e.f.pumpUntil(done, rounds); }

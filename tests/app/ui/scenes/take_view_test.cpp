@@ -6,12 +6,17 @@
 
 #include <QTest>
 
+#include <map>
+#include <string>
+
 #include "app/state/composable/composable_state_controller.h"
+#include "app/state/platform/clipboard_provider.h"
 #include "app/state/scene_detail/take_view_feed.h"
 #include "app/state/take/take_download_controller.h"
 #include "app/state/take/take_state_controller.h"
 #include "app/ui/scenes/record_menu_models.h"
 #include "app/ui/scenes/take_view_model.h"
+#include "app/utils/logging.h"
 #include "tests/app/ui/scenes/scene_page_fixture.h"
 
 using namespace vorlane;
@@ -49,6 +54,8 @@ TEST(TakeViewTables, OnlyAGrownTakeCountOfASyncedSceneRefreshes) {
 }
 
 struct TakeViewScreens : test::ScenePageFixture {
+  std::shared_ptr<fakes::FakeClipboard> clipboard = std::make_shared<fakes::FakeClipboard>();
+  TakeViewScreens() { extraOverrides.push_back(state::overrideWithValue(clipboardProvider, std::shared_ptr<Clipboard>(clipboard))); }
   QQuickItem* card(const QString& uid) { return find("takeCard_" + uid); }
   TakeCardModel* cardModel(const QString& uid) {
     QQuickItem* c = card(uid);
@@ -135,7 +142,24 @@ struct TakeViewScreens : test::ScenePageFixture {
     }
     return messages;
   }
+  // The open "Take Error" dialog, a popup over the window.
+  QObject* errorDialog() {
+    for (QObject* o : view->contentItem()->findChildren<QObject*>("takeErrorDialog", Qt::FindDirectChildrenOnly)) {
+      if (o->property("visible").toBool() && !o->property("closing").toBool()) return o;
+    }
+    return nullptr;
+  }
   int feedRequests() { return e.f.cloud->graphqlRequests("GetTakeFeedPeek").size(); }
+  // The scene's take count changes on the service, which tells the account's event stream.
+  void pushTakeCount(int count) {
+    const fake_cloud::Json answer = e.f.cloud->control(
+        "composables/update", {{"composable_id", kCourtyard}, {"changes", {{"take_count", count}}}, {"as", "delta"}});
+    ASSERT_EQ(answer.value("reached", 0), 1) << answer.dump();
+    ASSERT_TRUE(until([&] {
+      const Composable* c = e.c->read(composableStateControllerProvider(kCourtyard)).dataOrNull();
+      return c && c->takeCount == count;
+    }));
+  }
   struct TakeSeedIds {
     static constexpr qint64 kStill = 7001;
   };
@@ -197,6 +221,7 @@ TEST_F(TakeViewScreens, RowsSelectionMenusAndNewTakes) {
 
   // A run of two selected rows, and its batch menu: both go once the service deleted them.
   e.c->notifier(selectedTakeCardsProvider).set(run);
+  ASSERT_TRUE(until([&] { return synced("tk_courtyard_5"); }, 3000)) << "every row loaded for the picture";
   settle();
   shoot("scenepage_takes");
   rightClick(card(kStill));
@@ -208,6 +233,121 @@ TEST_F(TakeViewScreens, RowsSelectionMenusAndNewTakes) {
   click(find("confirmButton"));
   ASSERT_TRUE(until([&] { return rowIds() == QStringList{kVideo}; }, 3000)) << rowIds().join("|").toStdString();
   EXPECT_TRUE(toastMessages().contains("2 Takes Deleted")) << toastMessages().join("|").toStdString();
+}
+
+// Takes captured while the tab is open, told by the event stream: the grown take count brings the
+// first page again and each new row loads from its take's pushed copy. A take whose version has
+// no record yet shows the indeterminate mark, then the version's sync failure; the error marks
+// open the "Take Error" dialog. The download check runs once per take, a processing one too.
+TEST_F(TakeViewScreens, NewTakesFromTheEventStreamLoadWithTheirCells) {
+  // Each check logs once, naming its take.
+  std::map<std::string, int> checks;
+  Logger& downloads = Logger::get("take_download_controller");
+  downloads.setLevel(LogLevel::Finest);
+  const int logs = downloads.subscribe([&](const LogRecord& r) {
+    if (r.message.rfind("checkDownload ", 0) == 0) ++checks[r.message.substr(14)];
+  });
+  struct Restore {
+    Logger& logger;
+    int id;
+    ~Restore() {
+      logger.unsubscribe(id);
+      logger.setLevel(std::nullopt);
+    }
+  } restore{downloads, logs};
+
+  openCourtyard();
+  settle(100);
+  EXPECT_EQ(checks["t-7001"], 1);
+  EXPECT_EQ(checks["t-7002"], 1);
+
+  // Fewer takes bring nothing; one more asks for the first page again, and the new row loads.
+  pushTakeCount(3);
+  settle(100);
+  const int before = feedRequests();
+  settle(100);
+  EXPECT_EQ(feedRequests(), before);
+  addTake(7005, "tk_courtyard_5");
+  pushTakeCount(4);
+  ASSERT_TRUE(until([&] { return rowIds().size() == 3; }, 3000));
+  EXPECT_EQ(rowIds().front(), "tk_courtyard_5");
+  EXPECT_GT(feedRequests(), before);
+  ASSERT_TRUE(until([&] { return synced("tk_courtyard_5"); }, 3000)) << "the new row stays a shimmer";
+  EXPECT_EQ(cardModel("tk_courtyard_5")->name(), "Take 15");
+  EXPECT_EQ(cardModel("tk_courtyard_5")->renderCount(), "2");
+  EXPECT_GE(e.f.cloud->requestCount("/render-api/v2/takes/detail-ws/7005"), 1);
+  EXPECT_TRUE(inside(card("tk_courtyard_5"), "takeBlockViewRow"));
+  EXPECT_FALSE(inside(card("tk_courtyard_5"), "takeShimmerRow"));
+
+  // Its version is not known yet: the indeterminate mark, then the version's failure, no retry.
+  e.f.cloud->delayNext("/composable-api/v2/composable-versions/detail/3177", 1, 1500);
+  addTake(7006, "tk_courtyard_6", {{"composable_version_id", 3177}});
+  pushTakeCount(5);
+  ASSERT_TRUE(until([&] { return synced("tk_courtyard_6"); }, 3000));
+  EXPECT_EQ(cellKind("tk_courtyard_6"), "indeterminate");
+  EXPECT_TRUE(inside(card("tk_courtyard_6"), "indeterminateIcon"));
+  ASSERT_TRUE(until([&] { return cellKind("tk_courtyard_6") == "error"; }, 3000)) << cellKind("tk_courtyard_6").toStdString();
+  TakeCardModel* unsynced = cardModel("tk_courtyard_6");
+  EXPECT_EQ(unsynced->cellTitle(), "Failed to sync the take composable version.");
+  EXPECT_FALSE(unsynced->cellRetry());
+  const QString versionError = unsynced->cellMessage();
+  EXPECT_FALSE(versionError.isEmpty());
+
+  // Its mark opens the dialog: the full error copied with the take's id; no retry offered.
+  click(inside(card("tk_courtyard_6"), "takeErrorIcon"));
+  ASSERT_TRUE(until([&] { return errorDialog() != nullptr; }));
+  EXPECT_EQ(find("takeErrorTitle")->property("text").toString(), "Failed to sync the take composable version.");
+  EXPECT_EQ(find("takeErrorMessage")->property("text").toString(), versionError);
+  EXPECT_FALSE(find("retryTakeError"));
+  click(find("copyFullError"));
+  ASSERT_TRUE(until([&] { return find("copyErrorDetailsPage") != nullptr; }));
+  click(find("confirmButton"));
+  ASSERT_TRUE(until([&] { return find("copyErrorDetailsPage") == nullptr; }));
+  EXPECT_EQ(clipboard->current, "t-tk_courtyard_6\nFailed to sync the take composable version.\n" + versionError);
+  ASSERT_TRUE(errorDialog()) << "the copy leaves the error dialog open";
+  QMetaObject::invokeMethod(errorDialog(), "pop", Q_ARG(QVariant, QVariant()));
+  ASSERT_TRUE(until([&] { return errorDialog() == nullptr; }));
+
+  // Processing when its row first shows: the check still runs, and once the failed fetch of its
+  // files (the courtyard's sky capture host does not answer) is cleared the status stands in the
+  // cell.
+  e.f.cloud->delayNext("/render-api/v2/takes/detail-ws/7007", 1, 1000);
+  e.f.cloud->delayNext("/render-api/v2/takes/detail/7007", 1, 1000);
+  addTake(7007, "tk_courtyard_7");
+  pushTakeCount(6);
+  ASSERT_TRUE(until([&] { return rowIds().contains("tk_courtyard_7"); }, 3000));
+  e.f.cloud->control("render-api/update",
+                     {{"take_id", 7007}, {"diff", {{"status", {{"status_type", "ProcessingTakeStatus"}, {"message", nullptr}}}}}});
+  ASSERT_TRUE(until([&] { return synced("tk_courtyard_7"); }, 3000));
+  ASSERT_TRUE(until([&] { return checks["t-7007"] == 1; }));
+  ASSERT_TRUE(until([&] {
+    const auto* idle = e.c->read(takeDownloadControllerProvider(7007)).notDownloadingOrNull();
+    return idle && idle->error;
+  }, 4000));
+  cardModel("tk_courtyard_7")->retryCell();
+  ASSERT_TRUE(until([&] { return cellKind("tk_courtyard_7") == "text"; })) << cellKind("tk_courtyard_7").toStdString();
+  EXPECT_EQ(cardModel("tk_courtyard_7")->cellTitle(), "Processing");
+
+  // Pushed changes of shown takes run no further check.
+  const std::map<std::string, int> checksBefore = checks;
+  const fake_cloud::Json pushed = e.f.cloud->control(
+      "render-api/update", {{"take_id", 7005}, {"diff", {{"render_count", 3}}}, {"push", "full"}});
+  EXPECT_EQ(pushed.value("reached", 0), 1);
+  ASSERT_TRUE(until([&] { return cardModel("tk_courtyard_5")->renderCount() == "3"; }));
+  settle(200);
+  EXPECT_EQ(checks, checksBefore);
+  for (const char* take : {"t-7005", "t-7007"}) EXPECT_EQ(checks[take], 1) << take;
+  EXPECT_EQ(checks["t-7006"], 0) << "no version record, nothing to check against";
+
+  // The retry of a download failure, from its dialog.
+  ASSERT_TRUE(until([&] { return cellKind(kStill) == "error"; }, 4000)) << cellKind(kStill).toStdString();
+  click(inside(card(kStill), "takeErrorIcon"));
+  ASSERT_TRUE(until([&] { return errorDialog() != nullptr; }));
+  EXPECT_EQ(find("takeErrorTitle")->property("text").toString(), "Failed to download the take.");
+  ASSERT_TRUE(find("retryTakeError"));
+  click(find("retryTakeError"));
+  ASSERT_TRUE(until([&] { return errorDialog() == nullptr; }));
+  ASSERT_TRUE(until([&] { return cellKind(kStill) == "notDownloaded"; })) << cellKind(kStill).toStdString();
 }
 
 // A take deleted elsewhere leaves about a second after its state turns deleted,
