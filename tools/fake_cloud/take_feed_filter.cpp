@@ -25,7 +25,13 @@ Json takeFeedMatching(const Json& peeks, const Json& filter) {
     if (!takeFilterAllows(filter, "take_types", peek.value("take_type_key", std::string()))) continue;
     kept.push_back(peek);
   }
-  const bool ascending = filter.is_object() && filter.value("ordering", Json("descending")) == Json("ascending");
+  // Without an ordering the feed keeps the seeded order.
+  if (!filter.is_object() || !filter.contains("ordering") || filter["ordering"].is_null()) {
+    Json out = Json::array();
+    for (Json& p : kept) out.push_back(std::move(p));
+    return out;
+  }
+  const bool ascending = filter["ordering"] == Json("ascending");
   const auto key = [](const Json& p) {
     return std::make_pair(p.value("created_at", std::string()), p.value("id", Json(0)).get<qint64>());
   };
