@@ -87,6 +87,13 @@ struct SettingsScreens : ::testing::Test {
   }
   SettingsTabModel* settings() { return qobject_cast<SettingsTabModel*>(find("settingsView")->property("model").value<QObject*>()); }
   DevTabModel* dev() { return qobject_cast<DevTabModel*>(find("devTab")->property("model").value<QObject*>()); }
+  // The dialog's open transition has ended: no fade or scale is left between it and the window.
+  bool settled(const QString& name) {
+    for (QQuickItem* i = find(name); i; i = i->parentItem()) {
+      if (i->opacity() < 1 || i->scale() != 1) return false;
+    }
+    return find(name) != nullptr;
+  }
   void shoot(const QString& name) {
     f.pump(30);
     const QString folder = QStringLiteral(VORLANE_BINARY_DIR) + "/screenshots";
@@ -142,6 +149,7 @@ TEST_F(SettingsScreens, RowsShowTheHoldersAndAClearMeasuresAgain) {
   click("depsStorageRow");
   QQuickItem* dialog = find("depsStorageDialog");
   ASSERT_TRUE(dialog);
+  ASSERT_TRUE(f.pumpUntil([&] { return settled("depsStorageDialog"); }));
   EXPECT_TRUE(find("deleteButton"));
   EXPECT_TRUE(find("cancelButton"));
   EXPECT_EQ(find("storageDialogText")->property("text").toString(),
@@ -167,11 +175,13 @@ TEST_F(SettingsScreens, CacheDialogsWhileBusy) {
     ASSERT_TRUE(f.pumpUntil([&] { return subtitleOf(row) != "-"; }));
     click(row);
     ASSERT_TRUE(find(name));
+    ASSERT_TRUE(f.pumpUntil([&] { return settled(name); }));
     if (QString(storage) == "network") shoot("settings_network_dialog_idle");
     click("cancelButton");
     ASSERT_TRUE(f.pumpUntil([&] { return !find(name); })) << "Cancel closes " << storage;
     click(row);
     ASSERT_TRUE(find(name));
+    ASSERT_TRUE(f.pumpUntil([&] { return settled(name); })) << "the dialog has faded in before it is shot";
     // A clear marks the holder busy: the ring and its text, no buttons; then the dialog closes.
     // The network store may be emptied without waiting, so only the folder is sure to be seen busy.
     const bool deps = QString(storage) == "deps";
