@@ -6,7 +6,6 @@ Image {
     property string icon
     objectName: "assetKindIcon"
     width: 56; height: 56
-    sourceSize: Qt.size(56 * Screen.devicePixelRatio, 56 * Screen.devicePixelRatio)
     fillMode: Image.PreserveAspectFit
     smooth: true
     source: icon !== "" ? Theme.assetUrl(icon) : ""

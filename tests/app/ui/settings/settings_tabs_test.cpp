@@ -167,7 +167,7 @@ TEST_F(SettingsScreens, RowsShowTheHoldersAndAClearMeasuresAgain) {
 
 TEST_F(SettingsScreens, CacheDialogsWhileBusy) {
   // Files to delete keep the folder's clear on its worker for a while.
-  for (int i = 0; i < 20; ++i) writeDepsFile(QString("v%1/file.bin").arg(i), 1048576);
+  for (int i = 0; i < 200; ++i) writeDepsFile(QString("v%1/file.bin").arg(i), 1048576);
   show("SettingsTab");
   for (const char* storage : {"network", "deps"}) {
     const QString row = QString(storage) == "deps" ? "depsStorageRow" : "networkStorageRow";
@@ -182,6 +182,7 @@ TEST_F(SettingsScreens, CacheDialogsWhileBusy) {
     click(row);
     ASSERT_TRUE(find(name));
     ASSERT_TRUE(f.pumpUntil([&] { return settled(name); })) << "the dialog has faded in before it is shot";
+    f.pump(200);
     // A clear marks the holder busy: the ring and its text, no buttons; then the dialog closes.
     // The network store may be emptied without waiting, so only the folder is sure to be seen busy.
     const bool deps = QString(storage) == "deps";
@@ -197,7 +198,17 @@ TEST_F(SettingsScreens, CacheDialogsWhileBusy) {
       EXPECT_TRUE(find("storageDialogRing")) << storage;
       EXPECT_EQ(find("storageDialogBusyText")->property("text").toString(),
                 deps ? "Clearing Dependencies Cache..." : "Clearing Network Cache...");
-      const QImage shot = view->grabWindow();
+      // Shot as late as the clear allows, so the ring has faded in; never once the dialog closes.
+      QImage shot = view->grabWindow();
+      auto stillBusy = [&] {
+        QQuickItem* page = find(name);
+        QObject* route = page ? page->property("route").value<QObject*>() : nullptr;
+        return route && !route->property("closing").toBool() && (deps ? settings()->depsBusy() : settings()->networkBusy());
+      };
+      for (int i = 0; i < 30 && stillBusy(); ++i) {
+        f.pump(10);
+        if (stillBusy()) shot = view->grabWindow();
+      }
       const QString folder = QStringLiteral(VORLANE_BINARY_DIR) + "/screenshots";
       QDir().mkpath(folder);
       shot.save(folder + "/settings_" + storage + "_dialog_busy.png");
