@@ -68,7 +68,7 @@ Rectangle {
                     anchors.centerIn: parent
                     visible: model.srcState !== "waiting"
                     spacing: 14
-                    AssetKindBadge { anchors.horizontalCenter: parent.horizontalCenter; icon: model.srcIcon }
+                    AssetKindIcon { anchors.horizontalCenter: parent.horizontalCenter; icon: model.srcIcon }
                     PlainText {
                         anchors.horizontalCenter: parent.horizontalCenter
                         objectName: "modelFileName"
@@ -227,13 +227,14 @@ Rectangle {
                 Rectangle {
                     anchors.fill: parent
                     visible: model.thumbnailState !== "waiting" && model.thumbnailState !== "loading"
+                    objectName: "thumbnailPreview"
                     radius: 12
-                    clip: true
                     color: model.backgroundHex !== "" ? model.backgroundHex : "transparent"
-                    Image {
+                    VorlaneNetworkImage {
                         anchors.fill: parent
-                        source: model.thumbnailUrl
-                        fillMode: Image.PreserveAspectCrop
+                        imageUrl: String(model.thumbnailUrl)
+                        radius: 12
+                        placeholder: Component { Item {} }
                     }
                 }
             }

@@ -66,13 +66,14 @@ Rectangle {
             Rectangle {
                 anchors.fill: parent
                 visible: model.stateName !== "waiting"
+                objectName: "thumbnailPreview"
                 radius: 12
-                clip: true
                 color: model.backgroundHex !== "" ? model.backgroundHex : "transparent"
-                Image {
+                VorlaneNetworkImage {
                     anchors.fill: parent
-                    source: model.imageUrl
-                    fillMode: Image.PreserveAspectCrop
+                    imageUrl: String(model.imageUrl)
+                    radius: 12
+                    placeholder: Component { Item {} }
                 }
             }
         }

@@ -87,7 +87,7 @@ Rectangle {
                 anchors.centerIn: parent
                 visible: page.showsFile
                 spacing: 14
-                AssetKindBadge { anchors.horizontalCenter: parent.horizontalCenter; icon: model.fileIcon }
+                AssetKindIcon { anchors.horizontalCenter: parent.horizontalCenter; icon: model.fileIcon }
                 PlainText {
                     objectName: "sourceFileName"
                     anchors.horizontalCenter: parent.horizontalCenter

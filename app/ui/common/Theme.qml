@@ -99,6 +99,8 @@ QtObject {
     readonly property url assetCardCcIcon: Qt.resolvedUrl("assets/icons/assetCard/cc.png")
     readonly property url assetCardAnimationIcon: Qt.resolvedUrl("assets/icons/assetCard/asset_animation.png")
     readonly property url assetCardSpeakerIcon: Qt.resolvedUrl("assets/icons/assetCard/speaker.png")
+    // An image among the shared assets, from its path under them ("assets/icons/...").
+    function assetUrl(path: string): url { return Qt.resolvedUrl(path) }
     readonly property int assetCardMarkSize: 22
 
     // What every Qt Quick control draws with, in the roles the Basic style reads. The root view

@@ -1,5 +1,6 @@
 #include "app/ui/common/network_image_view.h"
 
+#include <QImageReader>
 #include <QPainter>
 #include <QPainterPath>
 #include <QQuickWindow>
@@ -81,6 +82,13 @@ void NetworkImageView::start() {
     status_ = Status::Null;
     update();
     emit statusChanged();
+    return;
+  }
+  // A file on this machine (a picked preview) is read as it is: it has no place in the cache.
+  if (const QUrl url(source_); url.isLocalFile()) {
+    QImageReader reader(url.toLocalFile());
+    reader.setAutoTransform(true);
+    finish(reader.read(), true);
     return;
   }
   const QString key = cacheKey();

@@ -2,7 +2,7 @@
 
 // An image from the content-delivery network, drawn to cover its box and centred, through the
 // application's image cache. It says how its load stands; a failed image is evicted, so that
-// reload() downloads it again.
+// reload() downloads it again. A local file address is read straight from the disk.
 
 #include <QImage>
 #include <QPointer>

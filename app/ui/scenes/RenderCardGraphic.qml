@@ -9,13 +9,15 @@ Item {
     objectName: "renderCardGraphic"
     property RenderCardModel model: null
     property int size: 256
+    property real radius: 8
     clip: true
 
-    StationaryPlate { anchors.fill: parent; visible: !graphic.model || !graphic.model.synced }
+    StationaryPlate { anchors.fill: parent; radius: graphic.radius; visible: !graphic.model || !graphic.model.synced }
     RenderStatusMap {
         anchors.fill: parent
         visible: graphic.model !== null && graphic.model.synced
         size: graphic.size
+        radius: graphic.radius
         completed: graphic.model ? graphic.model.completed : false
         thumbnailUrl: graphic.model ? graphic.model.thumbnailUrl : ""
         aspectRatio: graphic.model && graphic.model.aspectRatio > 0 ? graphic.model.aspectRatio : 1

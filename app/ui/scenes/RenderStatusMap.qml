@@ -13,21 +13,24 @@ Item {
     // Negative: the summary carries no duration.
     property int durationSeconds: -1
     property int size: 256
+    // Corner radius of the thumbnail and the plate.
+    property real radius: 0
     readonly property bool showsThumbnail: completed && thumbnailUrl.length > 0
     implicitWidth: size
     implicitHeight: size
 
-    StationaryPlate { anchors.fill: parent; visible: !root.showsThumbnail }
+    StationaryPlate { anchors.fill: parent; radius: root.radius; visible: !root.showsThumbnail }
     Loader {
         anchors.fill: parent
         active: root.showsThumbnail
         sourceComponent: VorlaneNetworkImage {
             objectName: "renderThumbnail"
             imageUrl: root.thumbnailUrl // qmllint disable unqualified
-            placeholder: Component { StationaryPlate {} }
+            placeholder: Component { StationaryPlate { radius: root.radius } } // qmllint disable unqualified
             backgroundColor: Theme.sceneThumbBackground
             cacheKeySuffix: "render_square"
             expand: true
+            radius: root.radius // qmllint disable unqualified
             decodeWidth: SceneKit.decodeWidth(root.size, Screen.devicePixelRatio, root.aspectRatio) // qmllint disable unqualified
             decodeHeight: SceneKit.decodeHeight(root.size, Screen.devicePixelRatio, root.aspectRatio) // qmllint disable unqualified
         }

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <QColor>
 #include <QDir>
 #include <QFile>
 #include <QImage>
@@ -158,6 +159,25 @@ struct AssetPages : ::testing::Test {
     out.append(json);
     return cloud.writeFile(name, out);
   }
+  // The chosen image fills the preview in `colour`, but its corners are rounded off: the pixel in
+  // the corner is what lies around the drop zone.
+  void expectRoundedPreview(QRgb colour) {
+    QQuickItem* preview = item("thumbnailPreview");
+    ASSERT_TRUE(preview);
+    const QImage shot = view->grabWindow();
+    auto at = [&](qreal x, qreal y) { return shot.pixel(preview->mapToScene(QPointF(x, y)).toPoint()); };
+    EXPECT_EQ(QColor(at(preview->width() / 2, preview->height() / 2)), QColor(colour));
+    for (const QPointF& corner : {QPointF(1, 1), QPointF(preview->width() - 2, preview->height() - 2)}) {
+      EXPECT_NE(QColor(at(corner.x(), corner.y())), QColor(colour)) << corner.x();
+    }
+    EXPECT_EQ(QColor(at(1, 1)), QColor(at(-6, -6))) << "the corner shows the page behind";
+  }
+  void expectKindIcon(const QString& file) {
+    QQuickItem* icon = item("assetKindIcon");
+    ASSERT_TRUE(icon);
+    EXPECT_TRUE(waitFor([&] { return icon->property("status").toInt() == 1; })) << "the icon loads from the assets";
+    EXPECT_TRUE(icon->property("source").toUrl().toString().endsWith("assets/icons/asset_upload/" + file));
+  }
   void shoot(const QString& name) {
     settle(300);
     const QString folder = QStringLiteral(VORLANE_BINARY_DIR) + "/screenshots";
@@ -218,6 +238,7 @@ TEST_F(AssetPages, ANewAssetFromARealGlbAndPngIsCreatedWithWhatWasChosen) {
   shoot("new_asset_uploading");
   ASSERT_TRUE(waitFor([&] { return m->srcState() == "complete"; }));
   EXPECT_EQ(text("modelFileName"), "MODEL.GLB");
+  expectKindIcon("gltf.png");
   EXPECT_FALSE(item("acceptedKinds"));
   shoot("new_asset_complete");
 
@@ -236,6 +257,7 @@ TEST_F(AssetPages, ANewAssetFromARealGlbAndPngIsCreatedWithWhatWasChosen) {
   EXPECT_EQ(m->backgroundHex(), "#A8B8C8");
   EXPECT_TRUE(m->createEnabled());
   shoot("new_asset_thumbnail_on");
+  expectRoundedPreview(qRgb(168, 184, 200));
 
   // The error toast stays until closed, over the footer's corner.
   ToastStackModel* stack = ToastStackModel::forContext(view->rootObject());
@@ -344,6 +366,7 @@ TEST_F(AssetPages, AThumbnailUpdateRunsFromOneDropAndClosesASecondAfter) {
   ASSERT_TRUE(waitFor([&] { return m->stateName() == "updated"; }));
   EXPECT_EQ(text("thumbnailStatusText"), "Thumbnail successfully updated.");
   shoot("thumbnail_update_updated");
+  expectRoundedPreview(qRgb(96, 120, 136));
   EXPECT_TRUE(closes.isEmpty());
   ASSERT_TRUE(waitFor([&] { return closes.size() == 1; }, 3000));
   EXPECT_EQ(uploads(), 1);
@@ -387,6 +410,7 @@ TEST_F(AssetPages, ASourceUpdateUploadsOnceAndRetryOnlyAsksAgain) {
   ASSERT_TRUE(waitFor([&] { return m->stateName() == "srcUploadComplete"; }));
   EXPECT_EQ(text("sourceStatusText"), "3D model successfully uploaded.");
   shoot("source_update_uploaded");
+  expectKindIcon("gltf.png");
   ASSERT_TRUE(waitFor([&] { return m->stateName() == "updateFailed"; }, 4000));
   shoot("source_update_failed");
   const auto asked = fake().requests(QStringLiteral("/composable-api/v2/composable-versions/create")).size();

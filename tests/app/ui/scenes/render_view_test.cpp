@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QColor>
+
 #include <QBuffer>
 #include <QImage>
 #include <QPainter>
@@ -312,6 +314,19 @@ TEST_F(RenderViewScreens, TheTakeFilterNarrowsTheListAndItsChipClearsIt) {
   EXPECT_EQ(sent["feed_filter_in"]["composable_uid"], "c_courtyard_dusk");
   EXPECT_FALSE(sent["feed_filter_in"].contains("take_uids"));
   ASSERT_TRUE(until([&] { return fakes::findAllInWindow(view.get(), "renderThumbnail").size() == 5; }));
+  {
+    // The thumbnail's corners are rounded off: the corner pixel is the card behind it.
+    QQuickItem* thumb = fakes::findAllInWindow(view.get(), "renderThumbnail").front();
+    ASSERT_TRUE(until([&] { return thumb->property("status").toInt() == 2 && thumb->property("placeholderOpacity").toReal() == 0; }));
+    settle(40);
+    const QImage shot = view->grabWindow();
+    auto at = [&](qreal x, qreal y) { return QColor(shot.pixel(thumb->mapToScene(QPointF(x, y)).toPoint())); };
+    const QColor card = at(-4, thumb->height() / 2);
+    EXPECT_NE(at(thumb->width() / 2, thumb->height() / 2), card) << "the thumbnail is drawn";
+    EXPECT_EQ(at(0.5, 0.5), card);
+    EXPECT_EQ(at(thumb->width() - 1, thumb->height() - 1), card);
+    EXPECT_NE(at(thumb->width() / 2, 1), card) << "the edge between the corners is the image";
+  }
   shoot("scenepage_renders");
 
   // Two takes selected in "Takes": only their renders, under the chip.

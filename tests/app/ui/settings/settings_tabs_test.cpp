@@ -87,6 +87,13 @@ struct SettingsScreens : ::testing::Test {
   }
   SettingsTabModel* settings() { return qobject_cast<SettingsTabModel*>(find("settingsView")->property("model").value<QObject*>()); }
   DevTabModel* dev() { return qobject_cast<DevTabModel*>(find("devTab")->property("model").value<QObject*>()); }
+  // The dialog's open transition has ended: no fade or scale is left between it and the window.
+  bool settled(const QString& name) {
+    for (QQuickItem* i = find(name); i; i = i->parentItem()) {
+      if (i->opacity() < 1 || i->scale() != 1) return false;
+    }
+    return find(name) != nullptr;
+  }
   void shoot(const QString& name) {
     f.pump(30);
     const QString folder = QStringLiteral(VORLANE_BINARY_DIR) + "/screenshots";
@@ -142,6 +149,7 @@ TEST_F(SettingsScreens, RowsShowTheHoldersAndAClearMeasuresAgain) {
   click("depsStorageRow");
   QQuickItem* dialog = find("depsStorageDialog");
   ASSERT_TRUE(dialog);
+  ASSERT_TRUE(f.pumpUntil([&] { return settled("depsStorageDialog"); }));
   EXPECT_TRUE(find("deleteButton"));
   EXPECT_TRUE(find("cancelButton"));
   EXPECT_EQ(find("storageDialogText")->property("text").toString(),
@@ -159,7 +167,7 @@ TEST_F(SettingsScreens, RowsShowTheHoldersAndAClearMeasuresAgain) {
 
 TEST_F(SettingsScreens, CacheDialogsWhileBusy) {
   // Files to delete keep the folder's clear on its worker for a while.
-  for (int i = 0; i < 20; ++i) writeDepsFile(QString("v%1/file.bin").arg(i), 1048576);
+  for (int i = 0; i < 200; ++i) writeDepsFile(QString("v%1/file.bin").arg(i), 1048576);
   show("SettingsTab");
   for (const char* storage : {"network", "deps"}) {
     const QString row = QString(storage) == "deps" ? "depsStorageRow" : "networkStorageRow";
@@ -167,11 +175,14 @@ TEST_F(SettingsScreens, CacheDialogsWhileBusy) {
     ASSERT_TRUE(f.pumpUntil([&] { return subtitleOf(row) != "-"; }));
     click(row);
     ASSERT_TRUE(find(name));
+    ASSERT_TRUE(f.pumpUntil([&] { return settled(name); }));
     if (QString(storage) == "network") shoot("settings_network_dialog_idle");
     click("cancelButton");
     ASSERT_TRUE(f.pumpUntil([&] { return !find(name); })) << "Cancel closes " << storage;
     click(row);
     ASSERT_TRUE(find(name));
+    ASSERT_TRUE(f.pumpUntil([&] { return settled(name); })) << "the dialog has faded in before it is shot";
+    f.pump(200);
     // A clear marks the holder busy: the ring and its text, no buttons; then the dialog closes.
     // The network store may be emptied without waiting, so only the folder is sure to be seen busy.
     const bool deps = QString(storage) == "deps";
@@ -187,7 +198,17 @@ TEST_F(SettingsScreens, CacheDialogsWhileBusy) {
       EXPECT_TRUE(find("storageDialogRing")) << storage;
       EXPECT_EQ(find("storageDialogBusyText")->property("text").toString(),
                 deps ? "Clearing Dependencies Cache..." : "Clearing Network Cache...");
-      const QImage shot = view->grabWindow();
+      // Shot as late as the clear allows, so the ring has faded in; never once the dialog closes.
+      QImage shot = view->grabWindow();
+      auto stillBusy = [&] {
+        QQuickItem* page = find(name);
+        QObject* route = page ? page->property("route").value<QObject*>() : nullptr;
+        return route && !route->property("closing").toBool() && (deps ? settings()->depsBusy() : settings()->networkBusy());
+      };
+      for (int i = 0; i < 30 && stillBusy(); ++i) {
+        f.pump(10);
+        if (stillBusy()) shot = view->grabWindow();
+      }
       const QString folder = QStringLiteral(VORLANE_BINARY_DIR) + "/screenshots";
       QDir().mkpath(folder);
       shot.save(folder + "/settings_" + storage + "_dialog_busy.png");
