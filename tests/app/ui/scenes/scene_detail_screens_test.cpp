@@ -49,7 +49,9 @@ TEST_F(SceneDetailScreens, TabsTakeRequestAndTheCurrentScene) {
   EXPECT_TRUE(find("rendersView"));
   EXPECT_FALSE(find("takesView"));
   back();
-  EXPECT_FALSE(e.c->exists(sceneDetailTabModeProvider(std::string("c_courtyard_dusk")))) << "the tab is the page's own";
+  // The page goes on a later turn; its tab goes with it.
+  EXPECT_TRUE(until([&] { return !e.c->exists(sceneDetailTabModeProvider(std::string("c_courtyard_dusk"))); }))
+      << "the tab is the page's own";
 
   // The same scene opens on Takes again.
   openScene(301);
