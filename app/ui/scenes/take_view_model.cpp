@@ -14,7 +14,7 @@
 #include "app/state/take/take_state_controller.h"
 #include "app/state/workspace/workspace_selector.h"
 #include "app/ui/common/feed_list_model.h"
-#include "app/ui/common/take_selection_model.h"
+#include "app/ui/scenes/take_selection_model.h"
 #include "app/utils/async.h"
 #include "app/utils/logging.h"
 

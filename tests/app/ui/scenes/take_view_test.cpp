@@ -413,11 +413,12 @@ TEST_F(TakeViewScreens, DownloadCellsAndTheRenderColumn) {
   EXPECT_FALSE(inside(card(kStill), "takeRenderButton"));
 }
 
-// A take whose files and version are all served: its download's bar, then the downloaded mark.
+// A take whose files and version are all served, in small slow chunks so its bar is seen: the bar,
+// then the downloaded mark.
 TEST_F(TakeViewScreens, ADownloadRunsToTheDownloadedMark) {
   e.f.cloud->control(
       "downloads/faults",
-      {{"key", "takes/still_7004"}, {"count", 10}, {"slow", {{"chunk_bytes", 16384}, {"interval_ms", 40}}}});
+      {{"key", "takes/still_7004"}, {"count", 10}, {"slow", {{"chunk_bytes", 32}, {"interval_ms", 40}}}});
   openScene(test::kWorkshop, test::kWorkshopUid);
   ASSERT_TRUE(until([&] { return synced("tk_workshop_1"); }, 4000));
   ASSERT_TRUE(until([&] { return cellKind("tk_workshop_1") == "progress"; }, 4000))

@@ -1,4 +1,4 @@
-#include "app/ui/common/take_selection_model.h"
+#include "app/ui/scenes/take_selection_model.h"
 
 #include "app/state/scene_detail/scene_detail_providers.h"
 
