@@ -96,7 +96,7 @@ class EventGateway : public QObject {
   std::function<const AuthUser*(const QByteArray&)> verifyToken_;
   std::function<void(const Json&)> onStreamOpened_;
   std::vector<Stream> streams_;
-  QTimer heartbeatTimer_;
+  QTimer heartbeatTimer_{this};  // a child, so that it moves threads with the gateway
   StreamOpening opening_ = StreamOpening::Normal;
   int openingCount_ = 0;
   StreamFraming framing_;

@@ -394,6 +394,12 @@ void FakeCloud::stop() {
   d_->server.reset();
 }
 
+void FakeCloud::serveFrom(QThread* thread) {
+  moveToThread(thread);
+  d_->gateway->moveToThread(thread);
+  if (d_->server) d_->server->moveToThread(thread);
+}
+
 quint16 FakeCloud::port() const { return d_->server ? d_->server->port() : 0; }
 
 QUrl FakeCloud::baseUrl() const { return QUrl(QStringLiteral("http://127.0.0.1:%1").arg(port())); }

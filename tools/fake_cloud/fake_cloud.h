@@ -130,6 +130,10 @@ class FakeCloud : public QObject {
   // A custom token for `uid`, the seeded account when empty, as the backend hands out.
   QString customToken(const QString& uid = {}) const;
 
+  // Serves from `thread` from now on (a benchmark keeps the cloud's work off its own loop). Call it
+  // from the thread the cloud serves from now, and make no other call meanwhile.
+  void serveFrom(QThread* thread);
+
   // A control call made in process, as "/_control/v1/<action>" over HTTP; the answer's body.
   Json control(const QString& action, const Json& body = Json::object(), const QByteArray& method = "POST");
 

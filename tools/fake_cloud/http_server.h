@@ -96,7 +96,7 @@ class HttpServer : public QObject {
 
  private:
   friend class HttpConnection;
-  QTcpServer server_;
+  QTcpServer server_{this};  // a child, so that it moves threads with the server
   Handler handler_;
   qint64 maxBodyBytes_ = 512ll * 1024 * 1024;
 };

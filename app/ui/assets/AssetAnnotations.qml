@@ -8,48 +8,64 @@ Item {
     id: marks
     required property AssetCardModel model
 
+    // Each badge is built only while it is shown: cards are made as fast as a grid scrolls.
+    // qmllint disable unqualified
     // "Needs Reprocessing" covers the whole square.
-    Rectangle {
-        objectName: "needsReprocessingOverlay"
-        visible: marks.model.badge === "needsReprocessing"
+    Loader {
         anchors.fill: parent
-        radius: 8
-        color: Theme.assetInfoOverlay
-        Rectangle {
-            anchors.left: parent.left
-            anchors.right: parent.right
-            anchors.bottom: parent.bottom
-            height: 28
-            color: Theme.tertiary
-            Row {
-                anchors.centerIn: parent
-                spacing: 6
-                TintedIcon { path: Icons.infoOutline; size: 18; color: Theme.colorOnBackground }
-                Text {
-                    anchors.verticalCenter: parent.verticalCenter
-                    text: "Needs Reprocessing"
-                    textFormat: Text.PlainText
-                    color: Theme.colorOnBackground
-                    font.pixelSize: 11
-                    font.weight: Font.Medium
+        active: marks.model.badge === "needsReprocessing"
+        sourceComponent: Rectangle {
+            objectName: "needsReprocessingOverlay"
+            radius: 8
+            color: Theme.assetInfoOverlay
+            Rectangle {
+                anchors.left: parent.left
+                anchors.right: parent.right
+                anchors.bottom: parent.bottom
+                height: 28
+                color: Theme.tertiary
+                Row {
+                    anchors.centerIn: parent
+                    spacing: 6
+                    TintedIcon { path: Icons.infoOutline; size: 18; color: Theme.colorOnBackground }
+                    Text {
+                        anchors.verticalCenter: parent.verticalCenter
+                        text: "Needs Reprocessing"
+                        textFormat: Text.PlainText
+                        color: Theme.colorOnBackground
+                        font.pixelSize: 11
+                        font.weight: Font.Medium
+                    }
                 }
             }
         }
     }
-    BuildingSpinner {
-        objectName: "assetBuildingSpinner"
-        visible: marks.model.badge === "building"
-        progress: marks.model.progress
-        light: marks.model.thumbnailUrl.length === 0
+    Loader {
+        anchors.fill: parent
+        active: marks.model.badge === "building"
+        sourceComponent: Item {
+            BuildingSpinner {
+                objectName: "assetBuildingSpinner"
+                progress: marks.model.progress
+                light: marks.model.thumbnailUrl.length === 0
+            }
+        }
     }
-    CancelledIcon {
-        objectName: "assetCancelledIcon"
-        visible: marks.model.badge === "cancelled"
+    Loader {
+        anchors.fill: parent
+        active: marks.model.badge === "cancelled"
+        sourceComponent: Item {
+            CancelledIcon { objectName: "assetCancelledIcon" }
+        }
     }
-    FailedSpinner {
-        objectName: "assetFailedSpinner"
-        visible: marks.model.badge === "failed"
+    Loader {
+        anchors.fill: parent
+        active: marks.model.badge === "failed"
+        sourceComponent: Item {
+            FailedSpinner { objectName: "assetFailedSpinner" }
+        }
     }
+    // qmllint enable unqualified
 
     Image {
         objectName: "assetLicenseIcon"

@@ -47,35 +47,7 @@ Item {
         onTriggered: card.checkShown()
     }
 
-    // The preview: inset 4, no button, badge or menu.
-    Column {
-        objectName: "assetPreviewCard"
-        visible: !card.versioned
-        x: 4
-        y: 4
-        width: Math.min(216, card.width) - 8
-        spacing: 6.5
-        AssetThumbnail {
-            width: parent.width
-            height: width
-            url: card.versioned ? "" : cardModel.thumbnailUrl  // one image view per card at a time
-            imageSize: 216
-            backgroundColor: cardModel.hasBackground ? cardModel.backgroundColor : Theme.surface
-            ownBackground: cardModel.hasBackground
-        }
-        PlainText {
-            objectName: "assetName"
-            width: parent.width
-            text: cardModel.name
-            elide: Text.ElideRight
-            maximumLineCount: 1
-            color: Theme.colorOnBackground
-            font.pixelSize: Theme.titleMediumSize
-            font.weight: Font.Medium
-        }
-    }
-
-    // The versioned card: 216 wide, centred in its cell.
+    // The versioned card's button: 216 wide, centred in its cell, under the square and the name.
     Rectangle {
         id: button
         objectName: "assetVersionedCard"
@@ -91,42 +63,60 @@ Item {
             enabled: cardModel.menuAllowed
             // Built when opened, from the version shown then.
             onTapped: (point) => {
+                menuLoader.active = true
+                const menu = menuLoader.item as AssetCardMenu
                 menu.entries = cardModel.menu
                 menu.popup(button, point.position)
             }
         }
-        Column {
-            id: content
-            x: 12
-            y: 12
-            width: parent.width - 24
-            spacing: 6.5
-            Item {
-                width: parent.width
-                height: width
-                AssetThumbnail {
-                    anchors.fill: parent
-                    url: card.versioned ? cardModel.thumbnailUrl : ""
-                    imageSize: Math.floor(Screen.devicePixelRatio * 216)
-                    backgroundColor: cardModel.hasBackground ? cardModel.backgroundColor : Theme.surface
-                    ownBackground: cardModel.hasBackground
-                }
-                AssetAnnotations { anchors.fill: parent; model: cardModel }
+        // Built at its first opening: most cards are never asked for it.
+        Loader {
+            id: menuLoader
+            active: false
+            // qmllint disable unqualified
+            sourceComponent: AssetCardMenu {
+                onChosen: (title) => card.act(title)
             }
-            PlainText {
-                objectName: "assetName"
-                width: parent.width
-                text: cardModel.name
-                elide: Text.ElideRight
-                maximumLineCount: 1
-                color: Theme.colorOnBackground
-                font.pixelSize: Theme.titleMediumSize
-                font.weight: Font.Medium
+            // qmllint enable unqualified
+        }
+    }
+
+    // The square and the name, one view for both forms: the preview's inset 4, without button,
+    // badge or menu, until the records are synced, then inside the versioned card's button.
+    Column {
+        id: content
+        objectName: "assetCardContent"
+        x: card.versioned ? button.x + 12 : 4
+        y: card.versioned ? 12 : 4
+        width: card.versioned ? button.width - 24 : Math.min(216, card.width) - 8
+        spacing: 6.5
+        Item {
+            width: parent.width
+            height: width
+            AssetThumbnail {
+                anchors.fill: parent
+                url: cardModel.thumbnailUrl
+                imageSize: card.versioned ? Math.floor(Screen.devicePixelRatio * 216) : 216
+                backgroundColor: cardModel.hasBackground ? cardModel.backgroundColor : Theme.surface
+                ownBackground: cardModel.hasBackground
+            }
+            Loader {
+                anchors.fill: parent
+                active: card.versioned
+                // qmllint disable unqualified
+                sourceComponent: AssetAnnotations { model: cardModel }
+                // qmllint enable unqualified
             }
         }
-        AssetCardMenu {
-            id: menu
-            onChosen: (title) => card.act(title)
+        PlainText {
+            objectName: "assetName"
+            width: parent.width
+            text: cardModel.name
+            elide: Text.ElideRight
+            maximumLineCount: 1
+            color: Theme.colorOnBackground
+            font.pixelSize: Theme.titleMediumSize
+            font.weight: Font.Medium
         }
     }
 
