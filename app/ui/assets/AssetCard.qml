@@ -17,7 +17,7 @@ Item {
         id: cardModel
         grid: card.gridModel
         uid: card.row ? card.row.uid : ""
-        onFailureToast: (message, details, stackTrace) => Toasts.spawnErrorToast(card, message, "Asset Build Failed")
+        onFailureToast: (message, details, stackTrace) => Toasts.assetErrorVorlaneToast(card, message, details, stackTrace)
         onActionFailed: (title, message) => Toasts.showErrorMessageDialog(card, message, title)
         onDeleteFinished: (dialog, error) => {
             if (error.length > 0 && dialog && !dialog.closing) Toasts.showErrorMessageDialog(card, error, "Delete Error")

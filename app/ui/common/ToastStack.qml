@@ -47,9 +47,10 @@ Popup {
                 required property string kind
                 required property string title
                 required property string message
-                required property bool hasErrorFile
+                required property bool hasFullError
                 width: stack.width
-                sourceComponent: kind === "general" ? generalToast : kind === "plugin" ? pluginToast : errorToast
+                sourceComponent: kind === "general" ? generalToast : kind === "plugin" ? pluginToast
+                               : kind === "assetBuild" ? assetBuildToast : errorToast
                 Component {
                     id: generalToast
                     GeneralToast {
@@ -70,9 +71,25 @@ Popup {
                     id: pluginToast
                     PluginErrorToast {
                         message: slot.message
-                        hasErrorFile: slot.hasErrorFile
+                        hasErrorFile: slot.hasFullError
                         onCloseClicked: stack.stackModel.dismiss(slot.handle)
                         onOpenErrorFileClicked: stack.stackModel.openErrorFile(slot.handle)
+                    }
+                }
+                // Everything it needs is its own: the card that raised it may be gone.
+                Component {
+                    id: assetBuildToast
+                    FullErrorToast {
+                        objectName: "assetErrorToast"
+                        topSpace: 12
+                        title: slot.title
+                        message: slot.message
+                        hasFullError: slot.hasFullError
+                        onCloseClicked: stack.stackModel.dismiss(slot.handle)
+                        onOpenFullErrorClicked: {
+                            const e = stack.stackModel.fullError(slot.handle)
+                            Dialogs.showFullErrorDialog(slot, e.message, e.details, e.stackTrace, e.title)
+                        }
                     }
                 }
             }

@@ -63,12 +63,16 @@ QVariant ToastStackModel::data(const QModelIndex& index, int role) const {
   switch (role) {
     case HandleRole: return t.handle;
     case KindRole:
-      return t.kind == Kind::general ? QStringLiteral("general")
-           : t.kind == Kind::error   ? QStringLiteral("error")
-                                     : QStringLiteral("plugin");
+      switch (t.kind) {
+        case Kind::general: return QStringLiteral("general");
+        case Kind::error: return QStringLiteral("error");
+        case Kind::plugin: return QStringLiteral("plugin");
+        case Kind::assetBuild: return QStringLiteral("assetBuild");
+      }
+      return {};
     case TitleRole: return t.title;
     case MessageRole: return t.message;
-    case HasErrorFileRole: return !t.errorFile.isEmpty();
+    case HasFullErrorRole: return t.kind == Kind::assetBuild ? !t.full.stackTrace.isEmpty() : !t.errorFile.isEmpty();
     case HoveredRole: return t.hovered;
     default: return {};
   }
@@ -76,11 +80,11 @@ QVariant ToastStackModel::data(const QModelIndex& index, int role) const {
 
 QHash<int, QByteArray> ToastStackModel::roleNames() const {
   return {{HandleRole, "handle"},   {KindRole, "kind"},         {TitleRole, "title"},
-          {MessageRole, "message"}, {HasErrorFileRole, "hasErrorFile"}, {HoveredRole, "hovered"}};
+          {MessageRole, "message"}, {HasFullErrorRole, "hasFullError"}, {HoveredRole, "hovered"}};
 }
 
 ToastHandle ToastStackModel::spawn(Kind kind, const QString& message, const QString& title, const QString& errorFile,
-                                   std::optional<Duration> autoClose) {
+                                   std::optional<Duration> autoClose, FullError full) {
   Toast t;
   t.handle = nextToastHandle();
   t.kind = kind;
@@ -88,6 +92,7 @@ ToastHandle ToastStackModel::spawn(Kind kind, const QString& message, const QStr
   t.message = ViewKit::redact(message);
   if (kind != Kind::general) t.message = ViewKit::cutText(t.message, kMaxErrorLength);
   t.errorFile = errorFile;
+  t.full = std::move(full);
   if (kind == Kind::general && autoClose) t.left = std::max(*autoClose, Duration::zero());
   beginInsertRows({}, count(), count());
   toasts_.push_back(std::move(t));
@@ -138,6 +143,12 @@ bool ToastStackModel::openErrorFile(int handle) {
   std::shared_ptr<UrlOpener> opener =
       container_ ? container_->read(urlOpenerProvider) : std::make_shared<QtUrlOpener>();
   return opener->openUrl(QUrl::fromLocalFile(file.absoluteFilePath()));
+}
+
+QVariantMap ToastStackModel::fullError(int handle) const {
+  const Toast* t = find(handle);
+  if (!t || t->kind != Kind::assetBuild) return {};
+  return {{"message", t->full.message}, {"details", t->full.details}, {"stackTrace", t->full.stackTrace}, {"title", t->title}};
 }
 
 std::optional<Duration> ToastStackModel::timeLeft(ToastHandle handle) const {
@@ -235,6 +246,14 @@ ToastHandle showProviderErrorMessageDialog(QQuickItem* context, const QString& m
                : 0;
 }
 
+ToastHandle assetErrorVorlaneToast(QQuickItem* context, const QString& message, const QString& details,
+                                   const QString& stackTrace) {
+  ToastStackModel* stack = ToastStackModel::forContext(context);
+  return stack ? stack->spawn(ToastStackModel::Kind::assetBuild, message, QStringLiteral("Asset Build Failed"), {},
+                              std::nullopt, {message, details, stackTrace})
+               : 0;
+}
+
 bool dismissToast(ToastHandle handle) {
   ToastStackModel* stack = ToastStackModel::holding(handle);
   return stack && stack->dismiss(handle);
@@ -256,6 +275,11 @@ int Toasts::showErrorMessageDialog(QQuickItem* context, const QString& message, 
 
 int Toasts::showProviderErrorMessageDialog(QQuickItem* context, const QString& message, const QString& errorFilePath) {
   return vorlane::showProviderErrorMessageDialog(context, message, errorFilePath);
+}
+
+int Toasts::assetErrorVorlaneToast(QQuickItem* context, const QString& message, const QString& details,
+                                   const QString& stackTrace) {
+  return vorlane::assetErrorVorlaneToast(context, message, details, stackTrace);
 }
 
 bool Toasts::dismiss(int handle) { return dismissToast(handle); }

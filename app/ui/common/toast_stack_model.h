@@ -2,11 +2,14 @@
 
 // The toasts of one window, newest last: general ones close by themselves after their time (which
 // stops running while the pointer rests on them), error ones stay until closed. Every text is
-// redacted before it is kept, so no toast shows a secret.
+// redacted before it is kept, so no toast shows a secret. An asset build failure also keeps its whole
+// error as given, for the full error dialog (which redacts what it shows and copies): the toast
+// outlives the card that raised it.
 
 #include <QAbstractListModel>
 #include <QPointer>
 #include <QString>
+#include <QVariantMap>
 #include <QtQml/qqmlregistration.h>
 
 #include <chrono>
@@ -33,8 +36,13 @@ class ToastStackModel : public QAbstractListModel {
   Q_PROPERTY(int count READ count NOTIFY countChanged)
 
  public:
-  enum class Kind { general, error, plugin };
-  enum Role { HandleRole = Qt::UserRole + 1, KindRole, TitleRole, MessageRole, HasErrorFileRole, HoveredRole };
+  enum class Kind { general, error, plugin, assetBuild };
+  // hasFullError: the toast offers "OPEN FULL ERROR" (an add-on error file, an asset build's trace).
+  enum Role { HandleRole = Qt::UserRole + 1, KindRole, TitleRole, MessageRole, HasFullErrorRole, HoveredRole };
+  // What the full error dialog shows of an asset build failure: all of it.
+  struct FullError {
+    QString message, details, stackTrace;
+  };
 
   // Error messages show this many characters at most.
   static constexpr qsizetype kMaxErrorLength = 300;
@@ -52,12 +60,15 @@ class ToastStackModel : public QAbstractListModel {
   int count() const { return static_cast<int>(toasts_.size()); }
 
   ToastHandle spawn(Kind kind, const QString& message, const QString& title, const QString& errorFile,
-                    std::optional<Duration> autoClose);
+                    std::optional<Duration> autoClose, FullError full = {});
   Q_INVOKABLE bool dismiss(int handle);
   // The pointer entered or left the toast: its time stops, or runs on with what was left.
   Q_INVOKABLE void setHovered(int handle, bool hovered);
   // Opens the full error file of an add-on error toast with the system's handler.
   Q_INVOKABLE bool openErrorFile(int handle);
+  // The arguments of the full error dialog of an asset build failure toast: {message, details,
+  // stackTrace, title}; empty for other toasts.
+  Q_INVOKABLE QVariantMap fullError(int handle) const;
 
   bool contains(ToastHandle handle) const { return find(handle) != nullptr; }
   // The time a general toast has left, as of now; none for toasts that stay.
@@ -77,6 +88,7 @@ class ToastStackModel : public QAbstractListModel {
     ToastHandle handle = 0;
     Kind kind = Kind::general;
     QString title, message, errorFile;
+    FullError full;
     std::optional<Duration> left;  // time to run while not hovered
     bool hovered = false;
     Instant runningSince;
@@ -106,6 +118,10 @@ ToastHandle showErrorMessageDialog(QQuickItem* context, const QString& message, 
 // An add-on error ("Plugin Error"), which can open the add-on's full error file when one is given.
 ToastHandle showProviderErrorMessageDialog(QQuickItem* context, const QString& message,
                                            const QString& errorFilePath = {});
+// A version build failed ("Asset Build Failed"): "OPEN FULL ERROR", offered with a stack trace,
+// shows the whole message with details and trace.
+ToastHandle assetErrorVorlaneToast(QQuickItem* context, const QString& message, const QString& details,
+                                   const QString& stackTrace);
 bool dismissToast(ToastHandle handle);
 
 // The same for QML: Toasts.spawnGeneralToast(item, "Saved"), ...
@@ -122,6 +138,8 @@ class Toasts : public QObject {
   Q_INVOKABLE int showErrorMessageDialog(QQuickItem* context, const QString& message, const QString& title);
   Q_INVOKABLE int showProviderErrorMessageDialog(QQuickItem* context, const QString& message,
                                                  const QString& errorFilePath = {});
+  Q_INVOKABLE int assetErrorVorlaneToast(QQuickItem* context, const QString& message, const QString& details,
+                                         const QString& stackTrace);
   Q_INVOKABLE bool dismiss(int handle);
 };
 

@@ -445,7 +445,70 @@ TEST_F(AssetScreens, VersionFailingWhileShownRaisesOneToast) {
   EXPECT_EQ(toasts(card), 1);
   fail("Mesh has no faces, again.");
   EXPECT_EQ(toasts(card), 1) << "a failure already reported raises no second toast";
+  ASSERT_TRUE(find("assetErrorToast"));
+  EXPECT_FALSE(find("openFullErrorButton")) << "no stack trace, nothing more to open";
   shoot("asset_build_failed_toast");
+}
+
+// The toast keeps the whole error itself: cut to 300 characters on the card, all of it in the
+// full error dialog, even once the card that raised it is gone.
+TEST_F(AssetScreens, BuildFailureToastOpensTheWholeErrorAfterTheCardIsGone) {
+  seed({{"count", 1}, {"statuses", Json::array({buildingAt("BuildingComposableBuildingStage")})}});
+  show();
+  ASSERT_TRUE(settleCards(1));
+  QQuickItem* card = cards().front();
+  const QString composableUid = modelOf(card)->uid();
+  QString message;
+  while (message.size() < 300) message += QStringLiteral("Mesh 'Oak chair' has %1 loose faces. ").arg(message.size());
+  message = message.left(300) + QStringLiteral("!");
+  ASSERT_EQ(message.size(), 301);
+  const std::string trace = "Traceback (most recent call last):\n  File \"build.py\", line 12, in <module>\n    bake(mesh)\n"
+                            "ValueError: mesh has loose faces";
+  const Json answer = f.cloud->control(
+      "composable-versions/update",
+      {{"composable_version_id", versionIdOf(0)}, {"push", "none"},
+       {"diff", {{"status", {{"status_type", "FailedComposableVersionStatus"}, {"error", "AssetBuildComposableVersionFailed"},
+                             {"message", message.toStdString()}, {"stack_trace", trace}}}}}});
+  const ComposableVersion failed = ComposableVersion::fromJson(answer.at("composable_version"));
+  c->notifier(composableVersionStateControllerProvider(versionIdOf(0))).fullUpdate(failed);
+  ASSERT_TRUE(f.pumpUntil([&] { return find("assetErrorToast") != nullptr; }, 1000));
+  f.pump(40);  // the toast's entrance
+
+  QQuickItem* toast = find("assetErrorToast");
+  EXPECT_EQ(toast->findChild<QQuickItem*>("toastTitle")->property("text").toString(), "Asset Build Failed");
+  EXPECT_EQ(toast->findChild<QQuickItem*>("toastMessage")->property("text").toString(), message.left(300));
+  ASSERT_TRUE(find("openFullErrorButton"));
+  shoot("asset_toast_failed");
+
+  // The asset goes (deleted elsewhere), and its card with it.
+  const Json gone = f.cloud->control("composables/update", {{"composable_id", composableIdOf(0)},
+                                                           {"changes", {{"status", {{"status_type", "PendingDeleteComposableStatus"}}}}},
+                                                           {"as", "none"}});
+  c->notifier(composableStateControllerProvider(composableIdOf(0))).fullUpdate(Composable::fromJson(gone.at("composable")));
+  ASSERT_TRUE(f.pumpUntil([&] { return cards().empty(); }, 1000));
+  f.pump(20);
+  ASSERT_EQ(toasts(find("assetsTab")), 1) << "the toast stays";
+
+  click(find("openFullErrorButton"));
+  ASSERT_TRUE(f.pumpUntil([&] { return find("dialogMessage") != nullptr; }, 1000));
+  f.pump(20);
+  QObject* dialog = view->contentItem()->findChild<QObject*>("fullErrorDialog");
+  ASSERT_TRUE(dialog);
+  EXPECT_EQ(dialog->property("title").toString(), "Asset Build Failed");
+  EXPECT_EQ(dialog->property("message").toString(), message);
+  EXPECT_EQ(find("dialogMessage")->property("text").toString(), message);
+  EXPECT_EQ(dialog->property("stackTrace").toString().toStdString(), trace);
+  EXPECT_TRUE(find("dialogTrace"));
+  EXPECT_EQ(dialog->property("identifiers").toString(),
+            "c-" + composableUid + "\ncv-" + QString::fromStdString(failed.uid) + "-" + QString::number(failed.contentVersion));
+  shoot("asset_toast_full_error");
+  click(find("cancelButton"));
+  ASSERT_TRUE(f.pumpUntil([&] { return find("dialogMessage") == nullptr; }, 1000));
+  EXPECT_EQ(toasts(find("assetsTab")), 1) << "opening the full error leaves the toast";
+
+  click(find("toastClose"));
+  EXPECT_EQ(toasts(find("assetsTab")), 0);
+  ASSERT_TRUE(f.pumpUntil([&] { return find("assetErrorToast") == nullptr; }, 1000));
 }
 
 TEST_F(AssetScreens, AssetDeletedElsewhereLeavesAndStaysGone) {

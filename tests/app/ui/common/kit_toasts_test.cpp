@@ -130,9 +130,15 @@ TEST_F(KitToasts, ErrorToastsStayAndShowAtMostThreeHundredCharacters) {
     const QString message(r.length, QChar('m'));
     for (auto spawn : {+[](QQuickItem* p, const QString& m) { return spawnErrorToast(p, m, "Retry Error"); },
                        +[](QQuickItem* p, const QString& m) { return showErrorMessageDialog(p, m, "Creation Error"); },
-                       +[](QQuickItem* p, const QString& m) { return showProviderErrorMessageDialog(p, m); }}) {
+                       +[](QQuickItem* p, const QString& m) { return showProviderErrorMessageDialog(p, m); },
+                       +[](QQuickItem* p, const QString& m) { return assetErrorVorlaneToast(p, m, "c-1", "Traceback"); }}) {
       const ToastHandle h = spawn(page, message);
       EXPECT_EQ(stack()->message(h).size(), r.shown) << r.length;
+      // The full error dialog of a build failure gets all of it.
+      const QVariantMap full = stack()->fullError(h);
+      if (!full.isEmpty()) {
+        EXPECT_EQ(full["message"].toString(), message) << r.length;
+      }
       time->advance(1h);
       EXPECT_TRUE(stack()->contains(h)) << r.length;
       EXPECT_FALSE(stack()->timeLeft(h));
