@@ -12,6 +12,7 @@
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickView>
+#include <QThread>
 
 #include <algorithm>
 #include <cstdio>
@@ -124,6 +125,10 @@ void BM_AssetsGridScroll(benchmark::State& state) {
       urls.push_back(f.cloud->signedDownloadUrl(key).toStdString());
     }
     f.cloud->control("assets/seed", {{"count", 1000}, {"replace", true}, {"thumbnail_urls", urls}});
+    // The service answers from elsewhere, as the real one does: its work is no frame's.
+    QThread cloudThread;
+    cloudThread.start();
+    f.cloud->serveFrom(&cloudThread);
 
     QQuickView view;
     EngineContainer::attach(*view.engine(), *c);
@@ -148,7 +153,8 @@ void BM_AssetsGridScroll(benchmark::State& state) {
       if (y >= endY() - 0.5) {
         if (rows() >= 1000) break;
         const int before = rows();
-        if (!assetsBenchPumpUntil(f, [&] { return rows() > before; }, 400)) break;
+        // More rows, or rows that had come and are laid out only now.
+        if (!assetsBenchPumpUntil(f, [&] { return rows() > before || endY() > y + 0.5; }, 400)) break;
         assetsBenchPump(f, 2);
         continue;
       }
@@ -156,10 +162,15 @@ void BM_AssetsGridScroll(benchmark::State& state) {
       frames.push_back(assetsBenchFrame(view));
       f.time->advance(std::chrono::milliseconds(16));
     }
+    QMetaObject::invokeMethod(f.cloud.get(), [&] { f.cloud->serveFrom(QCoreApplication::instance()->thread()); },
+                              Qt::BlockingQueuedConnection);
+    cloudThread.quit();
+    cloudThread.wait();
     state.counters["rows_loaded"] = grid ? static_cast<double>(rows()) : 0;
     state.counters["frames"] = static_cast<double>(frames.size());
     std::sort(frames.begin(), frames.end());
     p95 = frames.empty() ? 0 : frames[static_cast<std::size_t>(frames.size() * 0.95)];
+    state.counters["frame_p50_ms"] = frames.empty() ? 0 : frames[frames.size() / 2];
     gridPeak = assetsBenchPeakRssKib();
     state.counters["cards_built"] = static_cast<double>(fakes::findAllInWindow(&view, "assetCard", false).size());
   }
@@ -174,6 +185,9 @@ BENCHMARK(BM_AssetsGridScroll)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv) {
   qputenv("QT_QPA_PLATFORM", "offscreen");
+  // The offscreen platform holds every update request 5 ms (a display paces frames by its refresh
+  // instead): frames are asked for at once, so that a frame's time is the work that makes it.
+  qputenv("QT_QPA_UPDATE_IDLE_TIME", "0");
   QGuiApplication app(argc, argv);
   benchmark::Initialize(&argc, argv);
   benchmark::RunSpecifiedBenchmarks();
