@@ -67,6 +67,7 @@ Item {
     }
     // qmllint enable unqualified
 
+    // The marks are loaded at the size they are drawn: scaled once, not at every frame.
     Image {
         objectName: "assetLicenseIcon"
         visible: marks.model.licenseIcon.length > 0
@@ -75,7 +76,8 @@ Item {
         anchors.margins: 8
         width: Theme.assetCardMarkSize
         height: Theme.assetCardMarkSize
-        mipmap: true
+        sourceSize.width: Theme.assetCardMarkSize
+        sourceSize.height: Theme.assetCardMarkSize
         source: marks.model.licenseIcon === "cc_zero" ? Theme.assetCardCcZeroIcon
               : marks.model.licenseIcon === "cc" ? Theme.assetCardCcIcon : ""
     }
@@ -89,7 +91,8 @@ Item {
             visible: marks.model.hasAnimations
             width: Theme.assetCardMarkSize
             height: Theme.assetCardMarkSize
-            mipmap: true
+            sourceSize.width: Theme.assetCardMarkSize
+        sourceSize.height: Theme.assetCardMarkSize
             source: Theme.assetCardAnimationIcon
         }
         Image {
@@ -97,7 +100,8 @@ Item {
             visible: marks.model.hasAudio
             width: Theme.assetCardMarkSize
             height: Theme.assetCardMarkSize
-            mipmap: true
+            sourceSize.width: Theme.assetCardMarkSize
+        sourceSize.height: Theme.assetCardMarkSize
             source: Theme.assetCardSpeakerIcon
         }
     }
