@@ -3,6 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <string>
+
 #include "app/platform/sse_client.h"
 #include "app/state/composable/composable_state_controller.h"
 #include "app/state/composable/composable_version_state_controller.h"
@@ -19,6 +22,14 @@ using namespace std::chrono_literals;
 namespace {
 
 using EventStream = test::EventStreamFixture;
+
+// Sends a heartbeat and waits until the holder has taken it in, so that the clock moves on only after it.
+bool heartbeatTaken(EventStream& t) {
+  const auto taken = [&t] { return std::count(t.logs.begin(), t.logs.end(), std::string("sse_controller: sse heartbeat received")); };
+  const auto before = taken();
+  t.f.cloud->sendHeartbeat();
+  return t.settle([&] { return taken() > before; });
+}
 
 // The 13 rows the gateway must see, for ada (1001, "cr_ada_lumen").
 Json expectedSubscriptions(const std::string& runId, const std::string& token, std::optional<std::int64_t> ws) {
@@ -129,8 +140,7 @@ TEST_F(EventStream, SilenceEndsAndHeartbeatThenDropCostAttemptsAndALateHeartbeat
   f.time->advance(200ms);
   ASSERT_TRUE(settle([&] { return streamRequests() == 2 && stream().is<sse_state::Connected>(); }));
   // A clean end of the response is an error too; a heartbeat early in a connection does not clear the count.
-  f.cloud->sendHeartbeat();
-  idle();
+  ASSERT_TRUE(heartbeatTaken(*this));
   f.cloud->cutEventStreams();
   ASSERT_TRUE(settle([&] { return stream() == SSEState::error(false); }));
   EXPECT_TRUE(logged("Attempt (2/5) failed. Retrying in 400 ms."));
@@ -138,19 +148,16 @@ TEST_F(EventStream, SilenceEndsAndHeartbeatThenDropCostAttemptsAndALateHeartbeat
   ASSERT_TRUE(settle([&] { return streamRequests() == 3 && stream().is<sse_state::Connected>(); }));
   // 30 s into this connection a heartbeat proves it: the next failure waits 200 ms again.
   f.time->advance(29s);
-  f.cloud->sendHeartbeat();
-  idle();
+  ASSERT_TRUE(heartbeatTaken(*this));
   f.time->advance(1s);
-  f.cloud->sendHeartbeat();
-  idle();
+  ASSERT_TRUE(heartbeatTaken(*this));
   f.cloud->cutEventStreams();
   ASSERT_TRUE(settle([&] { return stream() == SSEState::error(false); }));
   EXPECT_TRUE(logged("Attempt (1/5) failed. Retrying in 200 ms."));
   f.time->advance(200ms);
   ASSERT_TRUE(settle([&] { return streamRequests() == 4 && stream().is<sse_state::Connected>(); }));
   // After heartbeats, their silence replaces the holder, which connects again at once.
-  f.cloud->sendHeartbeat();
-  idle();
+  ASSERT_TRUE(heartbeatTaken(*this));
   f.time->advance(30s);
   ASSERT_TRUE(settle([&] { return streamRequests() == 5 && stream().is<sse_state::Connected>(); }));
   EXPECT_TRUE(logged("sse_controller: heart beat missing"));

@@ -4,6 +4,10 @@
 
 #include <QUrlQuery>
 
+#include <algorithm>
+#include <string>
+#include <vector>
+
 #include "tests/support/fake_identity_user.h"
 #include "tests/support/gateway_controls.h"
 #include "tests/support/scripted_auth.h"
@@ -20,6 +24,24 @@ Json subscriptionsOf(const fake_cloud::RecordedRequest& request) {
   const QUrlQuery query(QString::fromLatin1(request.rawQuery));
   return Json::parse(query.queryItemValue(QStringLiteral("subscriptions"), QUrl::FullyDecoded).toStdString(), nullptr, false);
 }
+
+// The heartbeats the holder has taken in, from their log line (at the finest level, raised while
+// this lives): a test moves the clock past a heartbeat only once the holder has it.
+class HeartbeatsTaken {
+ public:
+  explicit HeartbeatsTaken(const std::vector<std::string>& logs) : logs_(logs) { Logger::root().setLevel(LogLevel::Finest); }
+  ~HeartbeatsTaken() { Logger::root().setLevel(previous_); }
+  HeartbeatsTaken(const HeartbeatsTaken&) = delete;
+  HeartbeatsTaken& operator=(const HeartbeatsTaken&) = delete;
+
+  int count() const {
+    return static_cast<int>(std::count(logs_.begin(), logs_.end(), std::string("verification_sse_controller: sse heartbeat received")));
+  }
+
+ private:
+  const std::vector<std::string>& logs_;
+  LogLevel previous_ = Logger::root().effectiveLevel();
+};
 
 TEST_F(VerificationStream, TheWaitOpensOneStreamForTheTokenAndHeadersAsTheGatewayExpects) {
   startRun();
@@ -132,6 +154,7 @@ TEST_F(VerificationStream, FailuresBackOffThenTheLastIsFinalAndThirtySecondsLate
 }
 
 TEST_F(VerificationStream, ASilentStreamCostsAnAttemptAndAHeartbeatThenSilenceOpensANewStreamForTheSameToken) {
+  const HeartbeatsTaken heartbeats(logs);
   test::gateway::stallNext(*cloud);
   startRun();
   const auto waiting = waitForCode();
@@ -146,7 +169,7 @@ TEST_F(VerificationStream, ASilentStreamCostsAnAttemptAndAHeartbeatThenSilenceOp
 
   // Heartbeats keep it; their silence replaces the holder, which asks for the same token.
   cloud->sendHeartbeat();
-  until([] { return false; }, 100);
+  ASSERT_TRUE(until([&] { return heartbeats.count() == 1; }));
   time->advance(std::chrono::seconds(29));
   until([] { return false; }, 100);
   EXPECT_EQ(cloud->requestCount(test::kEventStreamPath), 2);
@@ -160,16 +183,25 @@ TEST_F(VerificationStream, ASilentStreamCostsAnAttemptAndAHeartbeatThenSilenceOp
 
 TEST_F(VerificationStream, AHeartbeatThenADropDoesNotLoopTheStream) {
   // Every stream: one heartbeat, then the connection is reset. An early heartbeat proves nothing.
-  test::gateway::heartbeatThenResetNext(*cloud, test::gateway::kEveryStream);
+  // The reset waits until the holder has the heartbeat: a reset before the client has read the
+  // response looks to Qt like a dropped keep-alive connection, and Qt sends the GET again itself.
+  const HeartbeatsTaken heartbeats(logs);
   startRun();
   ASSERT_TRUE(untilState<WaitingForVerification>());
-  for (int i = 0; i < 20 && c->read(verificationSseStateProvider) != SSEState::error(true); ++i) {
-    until([&] { return c->read(verificationSseStateProvider).is<sse_state::Error>(); });
+  for (int stream = 1; stream <= SseReconnect::kMaxAttempts + 1; ++stream) {
+    SCOPED_TRACE(stream);
+    ASSERT_TRUE(until([&] {
+      return cloud->requestCount(test::kEventStreamPath) == stream && c->read(verificationSseStateProvider).is<sse_state::Connected>();
+    }));
+    const int before = heartbeats.count();
+    cloud->sendHeartbeat();
+    ASSERT_TRUE(until([&] { return heartbeats.count() == before + 1; }));
+    test::gateway::resetAll(*cloud);
+    ASSERT_TRUE(until([&] { return c->read(verificationSseStateProvider).is<sse_state::Error>(); }));
+    EXPECT_EQ(c->read(verificationSseStateProvider), SSEState::error(stream > SseReconnect::kMaxAttempts));
     time->advance(std::chrono::milliseconds(3200));
   }
-  EXPECT_EQ(c->read(verificationSseStateProvider), SSEState::error(true));
   EXPECT_EQ(cloud->requestCount(test::kEventStreamPath), 6);
-  test::gateway::normal(*cloud);
   // Qt's texts of a reset name the address: its query never reaches a log.
   expectNoSecretInLogs();
 }
