@@ -12,6 +12,7 @@
 #include <QNetworkRequest>
 #include <QPromise>
 #include <QSaveFile>
+#include <QThread>
 #include <QtConcurrent>
 
 #include <QCoro/QCoroFuture>
@@ -137,6 +138,7 @@ struct NetworkImageCache::InFlight {
 NetworkImageCache::NetworkImageCache(Options options)
     : options_(std::move(options)), network_(std::make_unique<QNetworkAccessManager>()) {
   memory_.setMaxCost(static_cast<qsizetype>(std::max<qint64>(1, options_.memoryCapBytes / 1024)));
+  workers_.setMaxThreadCount(std::max(1, QThread::idealThreadCount() / 2));
 }
 
 NetworkImageCache::~NetworkImageCache() = default;
@@ -209,7 +211,7 @@ QCoro::Task<QImage> NetworkImageCache::load(QUrl url, QString key, QSize decodeS
 QCoro::Task<QImage> NetworkImageCache::loadImage(std::shared_ptr<NetworkImageCache> self, QUrl url, QString key, QSize size) {
   if (auto hit = self->inMemory(key, size)) co_return QImage(*hit);
   const quint64 evictionsAtStart = self->evictions_;
-  QFuture<QImage> fromDisk = QtConcurrent::run(readImageFile, self->diskFileOf(key), size);
+  QFuture<QImage> fromDisk = QtConcurrent::run(&self->workers_, readImageFile, self->diskFileOf(key), size);
   QImage image = co_await fromDisk;
   if (!image.isNull()) {
     if (self->evictions_ == evictionsAtStart) self->remember(key, size, image);
@@ -218,7 +220,7 @@ QCoro::Task<QImage> NetworkImageCache::loadImage(std::shared_ptr<NetworkImageCac
   QCoro::Task<QByteArray> downloading = download(self, std::move(url), key);
   const QByteArray bytes = co_await std::move(downloading);
   if (bytes.isEmpty()) co_return QImage();
-  QFuture<QImage> decoding = QtConcurrent::run(&NetworkImageCache::decode, bytes, size);
+  QFuture<QImage> decoding = QtConcurrent::run(&self->workers_, &NetworkImageCache::decode, bytes, size);
   image = co_await decoding;
   if (image.isNull()) {
     imageCacheLog().warning("not an image: " + key.toStdString());
@@ -282,8 +284,8 @@ QCoro::Task<QByteArray> NetworkImageCache::download(std::shared_ptr<NetworkImage
     }
   }
   if (!bytes.isEmpty() && self->evictions_ == evictionsAtStart) {
-    QFuture<bool> writing = QtConcurrent::run(writeImageFile, self->options_.diskFolder, self->diskFileOf(key), bytes,
-                                              self->options_.diskCapBytes);
+    QFuture<bool> writing = QtConcurrent::run(&self->workers_, writeImageFile, self->options_.diskFolder,
+                                              self->diskFileOf(key), bytes, self->options_.diskCapBytes);
     if (!co_await writing) imageCacheLog().warning("image not kept on disk: " + key.toStdString());
   }
   inFlight.end(bytes);

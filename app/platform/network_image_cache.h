@@ -14,6 +14,7 @@
 #include <QObject>
 #include <QSize>
 #include <QString>
+#include <QThreadPool>
 #include <QUrl>
 
 #include <memory>
@@ -74,6 +75,10 @@ class NetworkImageCache final : public QObject, public std::enable_shared_from_t
   QByteArray memoryKeyOf(const QString& key, QSize size) const;
   void remember(const QString& key, QSize size, const QImage& image);
 
+  // Reading, decoding and writing run on threads of the cache's own: the global pool also paints
+  // (a software-rendered frame splits its large fills over it), and no frame may wait behind a
+  // queue of decodes.
+  QThreadPool workers_;
   Options options_;
   std::unique_ptr<QNetworkAccessManager> network_;
   QCache<QByteArray, QImage> memory_;

@@ -146,6 +146,9 @@ Item {
                 width: grid.cellWidth
                 height: grid.cellHeight
                 RowSlot {
+                    // A cell scrolled into view gets its card over the next frames, not in the
+                    // frame that scrolls: a fast scroll never waits for a row of cards.
+                    asynchronous: true
                     index: cell.index
                     model: cell.model
                     width: grid.cellWidth - grid.type.crossAxisSpacing

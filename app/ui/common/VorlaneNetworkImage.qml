@@ -117,36 +117,45 @@ Item {
         easing.type: Easing.OutCubic
         onFinished: root.clampPan()
     }
-    PinchHandler {
-        enabled: root.zoomable
-        target: null
-        property real startScale: 1
-        onActiveChanged: {
-            if (active) startScale = view.scale
-            else root.endPinch()
+    // The gestures are built only for a zoomable image: most images never zoom.
+    Loader {
+        anchors.fill: parent
+        active: root.zoomable
+        // qmllint disable unqualified
+        sourceComponent: Item {
+            PinchHandler {
+                enabled: root.zoomable
+                target: null
+                property real startScale: 1
+                onActiveChanged: {
+                    if (active) startScale = view.scale
+                    else root.endPinch()
+                }
+                onActiveScaleChanged: root.pinchTo(startScale * activeScale)
+            }
+            WheelHandler {
+                enabled: root.zoomable
+                target: null
+                onWheel: event => {
+                    springBack.stop()
+                    const factor = Math.pow(1.2, event.angleDelta.y / 120)
+                    view.scale = Math.max(root.minZoom, Math.min(root.maxZoom, view.scale * factor))
+                    root.clampPan()
+                }
+            }
+            DragHandler {
+                enabled: root.zoomable && view.scale > 1
+                target: null
+                property point start
+                onActiveChanged: if (active) start = Qt.point(view.x, view.y)
+                onTranslationChanged: {
+                    view.x = start.x + translation.x
+                    view.y = start.y + translation.y
+                    root.clampPan()
+                }
+            }
         }
-        onActiveScaleChanged: root.pinchTo(startScale * activeScale)
-    }
-    WheelHandler {
-        enabled: root.zoomable
-        target: null
-        onWheel: event => {
-            springBack.stop()
-            const factor = Math.pow(1.2, event.angleDelta.y / 120)
-            view.scale = Math.max(root.minZoom, Math.min(root.maxZoom, view.scale * factor))
-            root.clampPan()
-        }
-    }
-    DragHandler {
-        enabled: root.zoomable && view.scale > 1
-        target: null
-        property point start
-        onActiveChanged: if (active) start = Qt.point(view.x, view.y)
-        onTranslationChanged: {
-            view.x = start.x + translation.x
-            view.y = start.y + translation.y
-            root.clampPan()
-        }
+        // qmllint enable unqualified
     }
 
     Item {

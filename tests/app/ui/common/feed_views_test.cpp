@@ -236,6 +236,8 @@ TEST_F(FeedView, GridTilesFollowTheDisplayType) {
   answer();
   QQuickItem* grid = v.find("feedGrid");
   ASSERT_NE(grid, nullptr);
+  // A grid cell builds its tile asynchronously.
+  fakes::processEventsUntil([&] { return v.find("row4") != nullptr; }, 2000);
   QQuickItem* first = v.find("row0");
   QQuickItem* second = v.find("row1");
   QQuickItem* fifth = v.find("row4");
