@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 #include <QImage>
+#include <QLibrary>
 #include <QMetaObject>
 #include <QPointer>
 #include <QQmlEngine>
@@ -18,6 +19,7 @@
 #include <optional>
 #include <string>
 #include <thread>
+#include <type_traits>
 #include <vector>
 
 #include <mpv/client.h>
@@ -34,6 +36,79 @@ namespace {
 
 Logger& mpvLog() { return Logger::get("media_player"); }
 
+// libmpv is loaded on first use rather than linked: it brings some two hundred libraries whose
+// loading every process paid at start, media or not.
+struct MpvApi {
+  decltype(&::mpv_client_api_version) client_api_version = nullptr;
+  decltype(&::mpv_command) command = nullptr;
+  decltype(&::mpv_command_async) command_async = nullptr;
+  decltype(&::mpv_create) create = nullptr;
+  decltype(&::mpv_error_string) error_string = nullptr;
+  decltype(&::mpv_initialize) initialize = nullptr;
+  decltype(&::mpv_observe_property) observe_property = nullptr;
+  decltype(&::mpv_render_context_create) render_context_create = nullptr;
+  decltype(&::mpv_render_context_free) render_context_free = nullptr;
+  decltype(&::mpv_render_context_render) render_context_render = nullptr;
+  decltype(&::mpv_render_context_set_update_callback) render_context_set_update_callback = nullptr;
+  decltype(&::mpv_render_context_update) render_context_update = nullptr;
+  decltype(&::mpv_request_log_messages) request_log_messages = nullptr;
+  decltype(&::mpv_set_option_string) set_option_string = nullptr;
+  decltype(&::mpv_set_property) set_property = nullptr;
+  decltype(&::mpv_set_property_async) set_property_async = nullptr;
+  decltype(&::mpv_set_wakeup_callback) set_wakeup_callback = nullptr;
+  decltype(&::mpv_terminate_destroy) terminate_destroy = nullptr;
+  decltype(&::mpv_wait_event) wait_event = nullptr;
+};
+
+struct MpvLibrary {
+  MpvApi api;
+  std::string failure;
+};
+
+MpvLibrary loadMpv() {
+  MpvLibrary out;
+  QLibrary library(QStringLiteral("mpv"), VORLANE_MPV_SOVERSION);
+  // Kept for the run: players and their callbacks live until the process ends.
+  library.setLoadHints(QLibrary::PreventUnloadHint);
+  if (!library.load()) {
+    out.failure = "libmpv could not be loaded: " + library.errorString().toStdString();
+    return out;
+  }
+  MpvApi api;
+  const auto resolve = [&](auto& slot, const char* name) {
+    using Slot = std::remove_reference_t<decltype(slot)>;
+    slot = reinterpret_cast<Slot>(library.resolve(name));
+    if (!slot && out.failure.empty()) out.failure = std::string("libmpv has no ") + name;
+  };
+  resolve(api.client_api_version, "mpv_client_api_version");
+  resolve(api.command, "mpv_command");
+  resolve(api.command_async, "mpv_command_async");
+  resolve(api.create, "mpv_create");
+  resolve(api.error_string, "mpv_error_string");
+  resolve(api.initialize, "mpv_initialize");
+  resolve(api.observe_property, "mpv_observe_property");
+  resolve(api.render_context_create, "mpv_render_context_create");
+  resolve(api.render_context_free, "mpv_render_context_free");
+  resolve(api.render_context_render, "mpv_render_context_render");
+  resolve(api.render_context_set_update_callback, "mpv_render_context_set_update_callback");
+  resolve(api.render_context_update, "mpv_render_context_update");
+  resolve(api.request_log_messages, "mpv_request_log_messages");
+  resolve(api.set_option_string, "mpv_set_option_string");
+  resolve(api.set_property, "mpv_set_property");
+  resolve(api.set_property_async, "mpv_set_property_async");
+  resolve(api.set_wakeup_callback, "mpv_set_wakeup_callback");
+  resolve(api.terminate_destroy, "mpv_terminate_destroy");
+  resolve(api.wait_event, "mpv_wait_event");
+  if (out.failure.empty()) out.api = api;
+  return out;
+}
+
+const MpvApi& mpv() {
+  static const MpvLibrary library = loadMpv();
+  if (!library.failure.empty()) throw MediaPlayerError(library.failure);
+  return library.api;
+}
+
 // What reaches a log of mpv's messages and failures: never an address's signed query.
 std::string mpvLogText(std::string_view text) { return sseLogText(text); }
 
@@ -42,9 +117,9 @@ std::string mpvLogText(std::string_view text) { return sseLogText(text); }
 void useCNumericLocale() { std::setlocale(LC_NUMERIC, "C"); }
 
 void setOption(mpv_handle* handle, const char* name, const char* value) {
-  const int status = mpv_set_option_string(handle, name, value);
+  const int status = mpv().set_option_string(handle, name, value);
   if (status < 0) {
-    throw MediaPlayerError(std::string("The media player refused its option ") + name + ": " + mpv_error_string(status));
+    throw MediaPlayerError(std::string("The media player refused its option ") + name + ": " + mpv().error_string(status));
   }
 }
 
@@ -53,7 +128,7 @@ class MpvCore {
  public:
   explicit MpvCore(const MpvPlayerOptions& options) {
     useCNumericLocale();
-    handle_ = mpv_create();
+    handle_ = mpv().create();
     if (!handle_) throw MediaPlayerError("The media player could not be created");
     try {
       // Addresses come from the service: nothing on the machine or in the media may run code.
@@ -72,15 +147,15 @@ class MpvCore {
       // The last frame stays after the end, so views can seek and play again.
       setOption(handle_, "keep-open", "yes");
       if (!options.audioOutput.isEmpty()) setOption(handle_, "ao", options.audioOutput.toUtf8().constData());
-      const int status = mpv_initialize(handle_);
-      if (status < 0) throw MediaPlayerError(std::string("The media player did not start: ") + mpv_error_string(status));
-      mpv_request_log_messages(handle_, "warn");
+      const int status = mpv().initialize(handle_);
+      if (status < 0) throw MediaPlayerError(std::string("The media player did not start: ") + mpv().error_string(status));
+      mpv().request_log_messages(handle_, "warn");
     } catch (...) {
-      mpv_terminate_destroy(handle_);
+      mpv().terminate_destroy(handle_);
       throw;
     }
   }
-  ~MpvCore() { mpv_terminate_destroy(handle_); }
+  ~MpvCore() { mpv().terminate_destroy(handle_); }
   MpvCore(const MpvCore&) = delete;
   MpvCore& operator=(const MpvCore&) = delete;
 
@@ -140,14 +215,14 @@ class MpvMediaPlayer final : public MediaPlayer, public std::enable_shared_from_
   explicit MpvMediaPlayer(const MpvPlayerOptions& options)
       : core_(std::make_shared<MpvCore>(options)), allowUrl_(options.allowUrl) {
     mpv_handle* h = core_->handle();
-    mpv_observe_property(h, kPause, "pause", MPV_FORMAT_FLAG);
-    mpv_observe_property(h, kCoreIdle, "core-idle", MPV_FORMAT_FLAG);
-    mpv_observe_property(h, kEofReached, "eof-reached", MPV_FORMAT_FLAG);
-    mpv_observe_property(h, kPausedForCache, "paused-for-cache", MPV_FORMAT_FLAG);
-    mpv_observe_property(h, kCacheDuration, "demuxer-cache-duration", MPV_FORMAT_DOUBLE);
-    mpv_observe_property(h, kWidth, "width", MPV_FORMAT_INT64);
+    mpv().observe_property(h, kPause, "pause", MPV_FORMAT_FLAG);
+    mpv().observe_property(h, kCoreIdle, "core-idle", MPV_FORMAT_FLAG);
+    mpv().observe_property(h, kEofReached, "eof-reached", MPV_FORMAT_FLAG);
+    mpv().observe_property(h, kPausedForCache, "paused-for-cache", MPV_FORMAT_FLAG);
+    mpv().observe_property(h, kCacheDuration, "demuxer-cache-duration", MPV_FORMAT_DOUBLE);
+    mpv().observe_property(h, kWidth, "width", MPV_FORMAT_INT64);
     // Called on mpv's threads; the events are read on the loop. Cleared before this object goes.
-    mpv_set_wakeup_callback(h, &MpvMediaPlayer::wakeup, this);
+    mpv().set_wakeup_callback(h, &MpvMediaPlayer::wakeup, this);
   }
 
   ~MpvMediaPlayer() override { shutDown(); }
@@ -179,18 +254,18 @@ class MpvMediaPlayer final : public MediaPlayer, public std::enable_shared_from_
     node.format = MPV_FORMAT_NODE_ARRAY;
     node.u.list = &list;
     mpv_handle* h = core_->handle();
-    if (const int status = mpv_set_property(h, "http-header-fields", MPV_FORMAT_NODE, &node); status < 0) {
-      return failedOpen(std::string("The media request headers were refused: ") + mpv_error_string(status));
+    if (const int status = mpv().set_property(h, "http-header-fields", MPV_FORMAT_NODE, &node); status < 0) {
+      return failedOpen(std::string("The media request headers were refused: ") + mpv().error_string(status));
     }
     int no = 0;
-    mpv_set_property(h, "pause", MPV_FORMAT_FLAG, &no);
+    mpv().set_property(h, "pause", MPV_FORMAT_FLAG, &no);
 
     if (opening_) opening_->fail("Another media item was opened");
     opening_ = std::make_shared<OpenWait>();
     const QByteArray address = url.toEncoded();
     const char* command[] = {"loadfile", address.constData(), nullptr};
-    if (const int status = mpv_command(h, command); status < 0) {
-      opening_->fail(std::string("The media could not be opened: ") + mpv_error_string(status));
+    if (const int status = mpv().command(h, command); status < 0) {
+      opening_->fail(std::string("The media could not be opened: ") + mpv().error_string(status));
     }
     std::shared_ptr<OpenWait> wait = opening_;
     return awaitOpen(std::move(wait));
@@ -203,7 +278,7 @@ class MpvMediaPlayer final : public MediaPlayer, public std::enable_shared_from_
     if (disposed_) return;
     const std::string seconds = std::to_string(static_cast<double>(position.count()) / 1e6);
     const char* command[] = {"seek", seconds.c_str(), "absolute", nullptr};
-    mpv_command_async(core_->handle(), 0, command);
+    mpv().command_async(core_->handle(), 0, command);
   }
 
   void dispose() override {
@@ -224,17 +299,17 @@ class MpvMediaPlayer final : public MediaPlayer, public std::enable_shared_from_
   void setPause(bool paused) {
     if (disposed_) return;
     int flag = paused ? 1 : 0;
-    mpv_set_property_async(core_->handle(), 0, "pause", MPV_FORMAT_FLAG, &flag);
+    mpv().set_property_async(core_->handle(), 0, "pause", MPV_FORMAT_FLAG, &flag);
   }
 
   // Stops reporting and playing; the core itself goes with the last of its holders.
   void shutDown() {
     if (disposed_) return;
     disposed_ = true;
-    mpv_set_wakeup_callback(core_->handle(), nullptr, nullptr);
+    mpv().set_wakeup_callback(core_->handle(), nullptr, nullptr);
     if (opening_) opening_->fail("The media player was disposed");
     const char* command[] = {"stop", nullptr};
-    mpv_command(core_->handle(), command);
+    mpv().command(core_->handle(), command);
   }
 
   void drain() {
@@ -243,7 +318,7 @@ class MpvMediaPlayer final : public MediaPlayer, public std::enable_shared_from_
     // later loop turn, not inside its own event.
     std::shared_ptr<MpvMediaPlayer> keep = weak_from_this().lock();
     while (!disposed_) {
-      mpv_event* event = mpv_wait_event(core_->handle(), 0);
+      mpv_event* event = mpv().wait_event(core_->handle(), 0);
       if (event->event_id == MPV_EVENT_NONE) break;
       guardedCall("media player event", [&] { handle(*event); });
     }
@@ -263,7 +338,7 @@ class MpvMediaPlayer final : public MediaPlayer, public std::enable_shared_from_
       case MPV_EVENT_END_FILE: {
         const auto& end = *static_cast<const mpv_event_end_file*>(event.data);
         if (end.reason != MPV_END_FILE_REASON_ERROR) break;
-        const std::string reason = mpv_error_string(end.error);
+        const std::string reason = mpv().error_string(end.error);
         if (opening_ && !opening_->done) {
           opening_->fail("The media could not be opened: " + reason);
         }
@@ -354,7 +429,7 @@ class MpvSoftwareFrames {
       const int status = *createStatus_;
       lock.unlock();
       thread_.join();
-      throw MediaPlayerError(std::string("The video output could not be created: ") + mpv_error_string(status));
+      throw MediaPlayerError(std::string("The video output could not be created: ") + mpv().error_string(status));
     }
   }
 
@@ -400,14 +475,14 @@ class MpvSoftwareFrames {
     mpv_render_context* context = nullptr;
     mpv_render_param params[] = {{MPV_RENDER_PARAM_API_TYPE, const_cast<char*>(MPV_RENDER_API_TYPE_SW)},
                                  {MPV_RENDER_PARAM_INVALID, nullptr}};
-    const int status = mpv_render_context_create(&context, core_->handle(), params);
+    const int status = mpv().render_context_create(&context, core_->handle(), params);
     {
       std::lock_guard lock(mutex_);
       createStatus_ = status;
     }
     wake_.notify_all();
     if (status < 0) return;
-    mpv_render_context_set_update_callback(context, &MpvSoftwareFrames::updated, this);
+    mpv().render_context_set_update_callback(context, &MpvSoftwareFrames::updated, this);
     while (true) {
       std::unique_lock lock(mutex_);
       wake_.wait(lock, [this] { return stop_ || pending_; });
@@ -418,12 +493,12 @@ class MpvSoftwareFrames {
       lock.unlock();
       render(context, redraw, size);
     }
-    mpv_render_context_set_update_callback(context, nullptr, nullptr);
-    mpv_render_context_free(context);
+    mpv().render_context_set_update_callback(context, nullptr, nullptr);
+    mpv().render_context_free(context);
   }
 
   void render(mpv_render_context* context, bool redraw, QSize size) {
-    const std::uint64_t flags = mpv_render_context_update(context);
+    const std::uint64_t flags = mpv().render_context_update(context);
     if ((!(flags & MPV_RENDER_UPDATE_FRAME) && !redraw) || size.isEmpty()) return;
     QImage image(size, QImage::Format_RGBX8888);
     int dimensions[2] = {size.width(), size.height()};
@@ -434,7 +509,7 @@ class MpvSoftwareFrames {
                                  {MPV_RENDER_PARAM_SW_STRIDE, &stride},
                                  {MPV_RENDER_PARAM_SW_POINTER, image.bits()},
                                  {MPV_RENDER_PARAM_INVALID, nullptr}};
-    if (mpv_render_context_render(context, params) < 0) return;
+    if (mpv().render_context_render(context, params) < 0) return;
     {
       std::lock_guard lock(mutex_);
       latest_ = std::move(image);
@@ -523,7 +598,7 @@ class MpvVideoOutput final : public MediaVideoOutput {
 
 void initializeMpvLibrary() {
   useCNumericLocale();
-  const unsigned long version = mpv_client_api_version();
+  const unsigned long version = mpv().client_api_version();
   if ((version >> 16) != (MPV_CLIENT_API_VERSION >> 16)) {
     throw MediaPlayerError("libmpv has client API " + std::to_string(version >> 16) + "." + std::to_string(version & 0xffff) +
                            ", built for " + std::to_string(MPV_CLIENT_API_VERSION >> 16));

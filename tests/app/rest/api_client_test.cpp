@@ -154,10 +154,14 @@ TEST_F(ApiClientTest, ACommandWhoseConnectionIsNeverMadeIsTriedAgain) {
     queued.push_back(std::make_unique<QTcpSocket>());
     queued.back()->connectToHost(QHostAddress::LocalHost, full.serverPort());
   }
-  QDeadlineTimer settle(2000);
-  while (!settle.hasExpired()) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-  int pending = 0;
-  for (const auto& socket : queued) pending += socket->state() != QAbstractSocket::ConnectedState;
+  const auto pendingCount = [&] {
+    int n = 0;
+    for (const auto& socket : queued) n += socket->state() != QAbstractSocket::ConnectedState;
+    return n;
+  };
+  // Ends early where the system takes every connection; otherwise the full queue stays full.
+  fakes::processEventsUntil([&] { return pendingCount() == 0; }, 2000);
+  const int pending = pendingCount();
   if (pending == 0) GTEST_SKIP() << "the system queues every connection";
 
   RestTimeouts timeouts;

@@ -18,6 +18,7 @@
 #include "app/rest/api_client.h"
 #include "app/rest/id_token_source.h"
 #include "app/utils/clock.h"
+#include "tests/support/fake_crash_reporter.h"
 #include "tools/fake_cloud/fake_cloud.h"
 
 namespace vorlane::rest_testing {
@@ -67,8 +68,7 @@ class RestFixture : public ::testing::Test {
     request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArray("application/json"));
     const Json body{{"token", cloud->customToken().toStdString()}, {"returnSecureToken", true}};
     std::unique_ptr<QNetworkReply> reply(network.post(request, QByteArray::fromStdString(body.dump())));
-    QDeadlineTimer limit(10'000);
-    while (!reply->isFinished() && !limit.hasExpired()) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    fakes::processEventsUntil([&] { return reply->isFinished(); }, 10'000);
     const Json answer = Json::parse(reply->readAll().toStdString(), nullptr, false);
     return answer.is_object() ? QString::fromStdString(answer.value("idToken", std::string())) : QString();
   }
@@ -109,7 +109,7 @@ class RestFixture : public ::testing::Test {
       if (time->pendingWaits() > 0) {
         time->advance(10ms);
       } else {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        fakes::processEventsUntil([&] { return done || time->pendingWaits() > 0; }, 5);
       }
     }
     if (failure) std::rethrow_exception(failure);
