@@ -26,6 +26,7 @@
 #include "app/state/me/me_controller.h"
 #include "app/state/sse/sse_state_controller.h"
 #include "app/ui/common/qml_module_types.h"
+#include "bench/support/bench_smoke.h"
 #include "tests/support/account_fixture.h"
 #include "tests/support/service_config_fixture.h"
 #include "tests/support/window_items.h"
@@ -33,6 +34,8 @@
 using namespace vorlane;
 
 namespace {
+
+const int kAssets = bench::fullOrSmoke(1000, 100);
 
 // The fake cloud's GraphQL endpoint in place of the service's.
 inline std::vector<state::Override> graphqlAtFake(fakes::AccountFixture& f) {
@@ -113,7 +116,7 @@ void BM_AssetsGridScroll(benchmark::State& state) {
     state::Subscription stream = c->listen(sseStateProvider, [](const auto&, const auto&) {});
     assetsBenchPump(f, 20);
     Json urls = Json::array();
-    for (int i = 0; i < 1000; ++i) {
+    for (int i = 0; i < kAssets; ++i) {
       QImage image(256, 256, QImage::Format_RGB32);
       image.fill(QColor::fromHsv(i % 360, 180, 60 + i % 160));
       QByteArray bytes;
@@ -124,7 +127,7 @@ void BM_AssetsGridScroll(benchmark::State& state) {
       f.cloud->storeFile(key, bytes, key);
       urls.push_back(f.cloud->signedDownloadUrl(key).toStdString());
     }
-    f.cloud->control("assets/seed", {{"count", 1000}, {"replace", true}, {"thumbnail_urls", urls}});
+    f.cloud->control("assets/seed", {{"count", kAssets}, {"replace", true}, {"thumbnail_urls", urls}});
     // The service answers from elsewhere, as the real one does: its work is no frame's.
     QThread cloudThread;
     cloudThread.start();
@@ -151,7 +154,7 @@ void BM_AssetsGridScroll(benchmark::State& state) {
     for (int step = 0; grid && step < 4000; ++step) {
       const double y = grid->property("contentY").toDouble();
       if (y >= endY() - 0.5) {
-        if (rows() >= 1000) break;
+        if (rows() >= kAssets) break;
         const int before = rows();
         // More rows, or rows that had come and are laid out only now.
         if (!assetsBenchPumpUntil(f, [&] { return rows() > before || endY() > y + 0.5; }, 400)) break;

@@ -10,10 +10,14 @@
 #include <string>
 
 #include "app/storage/cache_database/local_cache_database.h"
+#include "bench/support/bench_smoke.h"
 
 using namespace vorlane;
 
 namespace {
+
+// The records a table holds.
+const std::int64_t kRecords = bench::fullOrSmoke<std::int64_t>(5000, 200);
 
 struct BenchDatabase {
   QTemporaryDir dir;
@@ -49,7 +53,7 @@ void BM_PutComposableOwnTransaction(benchmark::State& state) {
   BenchDatabase b;
   std::int64_t id = 0;
   for (auto _ : state) {
-    const ComposableWrapper w = benchComposable(++id % 5000);
+    const ComposableWrapper w = benchComposable(++id % kRecords);
     b.db->writeTxn([&] { b.db->composableWrappers().put(w); });
   }
   state.SetItemsProcessed(state.iterations());
@@ -60,7 +64,7 @@ void BM_PutTakeOwnTransaction(benchmark::State& state) {
   BenchDatabase b;
   std::int64_t id = 0;
   for (auto _ : state) {
-    const TakeWrapper w = benchTake(++id % 5000);
+    const TakeWrapper w = benchTake(++id % kRecords);
     b.db->writeTxn([&] { b.db->takeWrappers().put(w); });
   }
   state.SetItemsProcessed(state.iterations());
@@ -72,12 +76,12 @@ BENCHMARK(BM_PutTakeOwnTransaction);
 void BM_RePutComposableOwnTransaction(benchmark::State& state) {
   BenchDatabase b;
   b.db->writeTxn([&] {
-    for (std::int64_t id = 0; id < 5000; ++id) b.db->composableWrappers().put(benchComposable(id));
+    for (std::int64_t id = 0; id < kRecords; ++id) b.db->composableWrappers().put(benchComposable(id));
   });
   const bool renamed = state.range(0) == 1;
   std::int64_t n = 0;
   for (auto _ : state) {
-    ComposableWrapper w = benchComposable(++n % 5000);
+    ComposableWrapper w = benchComposable(++n % kRecords);
     if (renamed) w.name = "Scene " + std::to_string(n);
     b.db->writeTxn([&] { b.db->composableWrappers().put(w); });
   }
@@ -89,14 +93,14 @@ BENCHMARK(BM_RePutComposableOwnTransaction)->Arg(0)->Arg(1);
 void BM_GetComposable(benchmark::State& state) {
   BenchDatabase b;
   b.db->writeTxn([&] {
-    for (std::int64_t id = 0; id < 5000; ++id) b.db->composableWrappers().put(benchComposable(id));
+    for (std::int64_t id = 0; id < kRecords; ++id) b.db->composableWrappers().put(benchComposable(id));
   });
   std::int64_t id = 0;
   const bool byUid = state.range(0) == 1;
   for (auto _ : state) {
     ++id;
-    auto w = byUid ? b.db->composableWrappers().getByUid("u" + std::to_string(id % 5000))
-                   : b.db->composableWrappers().get(id % 5000);
+    auto w = byUid ? b.db->composableWrappers().getByUid("u" + std::to_string(id % kRecords))
+                   : b.db->composableWrappers().get(id % kRecords);
     benchmark::DoNotOptimize(w);
   }
   state.SetItemsProcessed(state.iterations());
@@ -107,7 +111,7 @@ BENCHMARK(BM_GetComposable)->Arg(0)->Arg(1);
 void BM_TakeQuery(benchmark::State& state) {
   BenchDatabase b;
   b.db->writeTxn([&] {
-    for (std::int64_t id = 0; id < 5000; ++id) b.db->takeWrappers().put(benchTake(id));
+    for (std::int64_t id = 0; id < kRecords; ++id) b.db->takeWrappers().put(benchTake(id));
   });
   std::int64_t composable = 0;
   for (auto _ : state) {

@@ -14,6 +14,7 @@
 #include "app/state/directories/directory_providers.h"
 #include "app/state/platform/clock_providers.h"
 #include "app/state/platform/preferences_store_provider.h"
+#include "bench/support/bench_smoke.h"
 #include "tests/support/run_task.h"
 
 using namespace vorlane;
@@ -56,7 +57,7 @@ int main(int argc, char** argv) {
     while (work.update.running() > 0 || work.update.waiting() > 0) QCoreApplication::processEvents();
   };
 
-  constexpr int kUpdates = 5000;
+  const int kUpdates = bench::fullOrSmoke(5000, 100);
   holder.deltaUpdate(Json{{"take_count", -1}});  // warm the statements
   drain();
   const auto updatesStart = std::chrono::steady_clock::now();
@@ -67,14 +68,14 @@ int main(int argc, char** argv) {
   drain();
   const auto updatesTook = std::chrono::steady_clock::now() - updatesStart;
 
-  constexpr int kParses = 20000;
+  const int kParses = bench::fullOrSmoke(20000, 100);
   std::size_t keys = 0;
   const auto parseStart = std::chrono::steady_clock::now();
   for (int i = 0; i < kParses; ++i) keys += json::parse(bytes).size();
   const auto parseTook = std::chrono::steady_clock::now() - parseStart;
 
   // Where an update's time goes, step by step on the same record.
-  constexpr int kSteps = 2000;
+  const int kSteps = bench::fullOrSmoke(2000, 20);
   std::chrono::steady_clock::duration tRead{}, tParse{}, tMerge{}, tRecord{}, tDump{}, tWrite{};
   for (int i = 0; i < kSteps; ++i) {
     auto t0 = std::chrono::steady_clock::now();

@@ -38,6 +38,7 @@
 #include "app/state/version/version_controller.h"
 #include "app/storage/cache_database/local_cache_database.h"
 #include "app/utils/clock.h"
+#include "bench/support/bench_smoke.h"
 #include "tools/fake_cloud/fake_cloud.h"
 #include "tools/fake_cloud/take_seed.h"
 
@@ -46,7 +47,8 @@ namespace {
 using namespace vorlane;
 
 constexpr int kClients = 8;
-constexpr int kBeatsPerClient = 250;
+const int kBeatsPerClient = bench::fullOrSmoke(250, 20);
+const int kRounds = bench::fullOrSmoke(3, 1);
 
 bool endpointBenchPump(const std::function<bool()>& done, int ms) {
   QElapsedTimer t;
@@ -204,7 +206,7 @@ void BM_EndpointHeartbeats(benchmark::State& state) {
   state.counters["bare_per_s"] = bareRate;
   state.counters["bare_p99_ms"] = bareP99;
 }
-BENCHMARK(BM_EndpointHeartbeats)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_EndpointHeartbeats)->Unit(benchmark::kMillisecond)->Iterations(kRounds);
 
 Json endpointBenchSeedRecord(const char* file, std::int64_t id) {
   QFile f(QDir(fake_cloud::FakeCloud::defaultDataDir()).filePath(QString::fromLatin1(file)));
@@ -215,7 +217,7 @@ Json endpointBenchSeedRecord(const char* file, std::int64_t id) {
   return nullptr;
 }
 
-constexpr int kFeedTakes = 200;
+const int kFeedTakes = bench::fullOrSmoke(200, 20);
 
 // The endpoint of a scene with 200 downloaded takes (the seeded still take's files, shared).
 struct TakeFeedEndpoint {
@@ -342,6 +344,6 @@ void BM_EndpointHeartbeatsWhileTakeFeedsAreBuilt(benchmark::State& state) {
   state.counters["feeds"] = static_cast<double>(feeds);
   state.counters["takes_per_feed"] = kFeedTakes;
 }
-BENCHMARK(BM_EndpointHeartbeatsWhileTakeFeedsAreBuilt)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_EndpointHeartbeatsWhileTakeFeedsAreBuilt)->Unit(benchmark::kMillisecond)->Iterations(kRounds);
 
 }  // namespace

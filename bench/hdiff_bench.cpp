@@ -168,7 +168,8 @@ void generate(uint64_t total, const fs::path& oldTar, const fs::path& newTar) {
     const size_t n = 16 + rng() % 4096;
     if (e.data.size() > n) e.data.erase(rng() % (e.data.size() - n), n);
   }
-  files.erase(files.begin() + static_cast<long>(rng() % files.size()));
+  // A scene of one file (a size of a few MB) keeps it.
+  if (files.size() > 1) files.erase(files.begin() + static_cast<long>(rng() % files.size()));
   files.insert(files.begin() + static_cast<long>(rng() % files.size()),
                Entry{"scene/added.usda", content(100000, 7001)});
   writeTar(newTar, files);

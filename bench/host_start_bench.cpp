@@ -19,6 +19,7 @@
 #include <csignal>
 #include <cstdio>
 
+#include "bench/support/bench_smoke.h"
 #include "host/native_plugins.h"
 #include "tools/fake_cloud/fake_cloud.h"
 
@@ -103,11 +104,12 @@ int main(int argc, char** argv) {
   vorlane::fake_cloud::FakeCloud cloud;
   if (!cloud.start()) return 1;
   g_hostBenchCloud = &cloud;
+  const int starts = vorlane::bench::fullOrSmoke(5, 1);
   benchmark::RegisterBenchmark("StartToFirstFrame/bare_quick_window", BM_StartToFirstFrame, QStringLiteral(VORLANE_BARE_QUICK_BINARY),
                                &g_bareSeconds)
-      ->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
+      ->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(starts);
   benchmark::RegisterBenchmark("StartToFirstFrame/vorlane_hub", BM_StartToFirstFrame, QStringLiteral(VORLANE_HUB_BINARY), &g_hubSeconds)
-      ->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
+      ->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(starts);
   benchmark::RegisterBenchmark("RegisterNativePlugins", BM_RegisterNativePlugins)->Unit(benchmark::kMicrosecond);
   benchmark::Initialize(&argc, argv);
   benchmark::RunSpecifiedBenchmarks();

@@ -23,6 +23,7 @@
 #include "app/ui/flatland/job_card_model.h"
 #include "app/ui/flatland/processing_jobs_column_model.h"
 #include "app/utils/logging.h"
+#include "bench/support/bench_smoke.h"
 #include "tests/support/account_fixture.h"
 #include "tests/support/service_config_fixture.h"
 #include "tests/support/window_items.h"
@@ -32,7 +33,8 @@ using namespace std::chrono_literals;
 
 namespace {
 
-constexpr int kCards = 200;
+// More than the first page of 64 in a smoke run too.
+const int kCards = bench::fullOrSmoke(200, 80);
 constexpr int kFirstRender = 20000;
 
 Json benchRender(int id) {

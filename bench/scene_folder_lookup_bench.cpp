@@ -18,15 +18,16 @@
 #include <vector>
 
 #include "app/data_models/composables/dep_helpers.h"
+#include "bench/support/bench_smoke.h"
 #include "tests/support/run_task.h"
 
 using namespace vorlane;
 
 namespace {
 
-constexpr int kFiles = 10000;
-constexpr int kManifests = 200;
-constexpr int kRuns = 7;
+const int kFiles = bench::fullOrSmoke(10000, 500);
+const int kManifests = bench::fullOrSmoke(200, 20);
+const int kRuns = bench::fullOrSmoke(7, 1);
 
 void writeFile(const QString& path, const QByteArray& content) {
   QDir().mkpath(QFileInfo(path).path());

@@ -34,6 +34,7 @@
 #include "app/ui/common/paged_feed_model.h"
 #include "app/ui/common/qml_module_types.h"
 #include "app/ui/scenes/scenes_list_model.h"
+#include "bench/support/bench_smoke.h"
 #include "tests/support/fake_identity_user.h"
 #include "tests/support/scripted_account.h"
 #include "tests/support/service_config_fixture.h"
@@ -44,7 +45,9 @@ using namespace vorlane;
 namespace {
 
 constexpr std::int64_t kBenchWorkspace = 8800;
-constexpr int kBenchScenes = 1000;
+const int kBenchScenes = bench::fullOrSmoke(1000, 150);
+// Frames of the scroll: enough to reach the end of the list.
+const int kBenchScrollFrames = bench::fullOrSmoke(1500, 200);
 
 double benchPeakRssMb() {
   rusage usage{};
@@ -176,7 +179,7 @@ void BM_ScenesListScroll(benchmark::State& state) {
     }
     const double firstPageRss = benchPeakRssMb();
     // Down the list at 40 px a frame; pages keep arriving as the end nears.
-    std::vector<double> frames = benchFrames(view, 1500, [&](int) {
+    std::vector<double> frames = benchFrames(view, kBenchScrollFrames, [&](int) {
       const double y = list->property("contentY").toDouble() + 40;
       const double max = list->property("contentHeight").toDouble() - list->height();
       list->setProperty("contentY", std::min(y, std::max(0.0, max)));

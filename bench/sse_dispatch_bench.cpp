@@ -27,6 +27,7 @@
 #include "app/state/platform/service_config_provider.h"
 #include "app/state/platform/sse_client_provider.h"
 #include "app/state/sse/sse_state_controller.h"
+#include "bench/support/bench_smoke.h"
 #include "tools/fake_cloud/event_samples.h"
 #include "tools/fake_cloud/fake_cloud.h"
 
@@ -34,7 +35,8 @@ using namespace vorlane;
 
 namespace {
 
-constexpr int kEvents = 10000;
+const int kEvents = bench::fullOrSmoke(10000, 500);
+const int kRounds = bench::fullOrSmoke(5, 1);
 
 class BenchUser final : public IdentityUser {
  public:
@@ -143,7 +145,7 @@ int main(int argc, char** argv) {
   using Clock = std::chrono::steady_clock;
   Clock::duration raw = Clock::duration::max(), full = Clock::duration::max();
   std::uint64_t delivered = 0;
-  for (int round = 0; round < 5; ++round) {
+  for (int round = 0; round < kRounds; ++round) {
     auto t0 = Clock::now();
     std::size_t members = 0;
     for (const std::string& t : texts) members += Json::parse(t).size();

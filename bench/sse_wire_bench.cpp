@@ -12,6 +12,7 @@
 #include "app/data_models/sse/sse_event.h"
 #include "app/platform/sse_parser.h"
 #include "app/utils/json.h"
+#include "bench/support/bench_smoke.h"
 #include "tools/fake_cloud/event_samples.h"
 #include "tools/fake_cloud/fake_cloud.h"
 
@@ -19,7 +20,7 @@ using vorlane::Json;
 
 namespace {
 
-constexpr int kSseWireEvents = 10000;
+const int kSseWireEvents = vorlane::bench::fullOrSmoke(10000, 500);
 
 struct SseWireData {
   std::string stream;                  // the framed bytes, a heartbeat every 20 events
@@ -39,6 +40,9 @@ const SseWireData& sseWireData() {
     };
     state.composables = seedList("composables.json");
     state.composableVersions = seedList("composable_versions.json");
+    // Full take and render updates carry a record of each, read with its id checked.
+    state.takes = seedList("takes.json");
+    state.renders = seedList("renders.json");
     const auto& types = vorlane::fake_cloud::recordEventTypes();
     SseWireData out;
     for (int i = 0; i < kSseWireEvents; ++i) {

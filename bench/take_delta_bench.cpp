@@ -17,6 +17,7 @@
 #include "app/state/platform/clock_providers.h"
 #include "app/state/platform/preferences_store_provider.h"
 #include "app/state/take/take_state_controller.h"
+#include "bench/support/bench_smoke.h"
 #include "tests/support/run_task.h"
 #include "tools/fake_cloud/take_seed.h"
 
@@ -55,7 +56,8 @@ int main(int argc, char** argv) {
                       state::overrideWithValue(clockProvider, std::shared_ptr<Clock>(std::make_shared<SystemClock>()))});
   std::shared_ptr<LocalCacheDatabase> db = fakes::runTask(state::awaitData(c, cacheDatabaseProvider));
 
-  constexpr int kTakes = 50, kUpdates = 1000;
+  constexpr int kTakes = 50;
+  const int kUpdates = bench::fullOrSmoke(1000, 100);
   std::vector<std::string> bytes;
   std::vector<state::Subscription> subs;
   int published = 0;
@@ -86,7 +88,7 @@ int main(int argc, char** argv) {
   drain();
   const auto updatesTook = std::chrono::steady_clock::now() - updatesStart;
 
-  constexpr int kRounds = 20;
+  const int kRounds = bench::fullOrSmoke(20, 1);
   std::size_t keys = 0;
   const auto parseStart = std::chrono::steady_clock::now();
   for (int r = 0; r < kRounds; ++r) {
@@ -96,7 +98,7 @@ int main(int argc, char** argv) {
 
   std::size_t stepKeys = 0;
   // Where an update's time goes, step by step on one take.
-  constexpr int kSteps = 1000;
+  const int kSteps = bench::fullOrSmoke(1000, 20);
   std::chrono::steady_clock::duration tRead{}, tParse{}, tMerge{}, tRecord{}, tWrite{}, tDump{};
   for (int i = 0; i < kSteps; ++i) {
     const auto t0 = std::chrono::steady_clock::now();

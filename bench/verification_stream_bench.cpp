@@ -18,6 +18,7 @@
 #include "app/state/platform/service_config_provider.h"
 #include "app/state/sse/sse_reconnect.h"
 #include "app/state/sse/verification_sse_state_controller.h"
+#include "bench/support/bench_smoke.h"
 #include "tests/support/fake_identity_user.h"
 #include "tests/support/scripted_auth.h"
 #include "tests/support/service_config_fixture.h"
@@ -50,7 +51,7 @@ int main(int argc, char** argv) {
   options.heartbeatIntervalMs = 0;
   fake_cloud::FakeCloud cloud(options);
   if (!cloud.start()) return 1;
-  const int rounds = 40;
+  const int rounds = bench::fullOrSmoke(40, 2);
   std::vector<double> open, reconnect, floor, freshFloor;
   QNetworkAccessManager network;
 

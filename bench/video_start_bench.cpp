@@ -12,6 +12,7 @@
 
 #include "app/platform/mpv_media_player.h"
 #include "app/utils/url_helpers.h"
+#include "bench/support/bench_smoke.h"
 #include "tests/support/run_task.h"
 #include "tools/fake_cloud/fake_cloud.h"
 #include "tools/fake_cloud/render_media.h"
@@ -68,8 +69,9 @@ void startVideo(benchmark::State& state, bool hls) {
 
 void BM_VideoStartHls(benchmark::State& state) { startVideo(state, true); }
 void BM_VideoStartMp4(benchmark::State& state) { startVideo(state, false); }
-BENCHMARK(BM_VideoStartHls)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
-BENCHMARK(BM_VideoStartMp4)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
+const int kStarts = bench::fullOrSmoke(10, 1);
+BENCHMARK(BM_VideoStartHls)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(kStarts);
+BENCHMARK(BM_VideoStartMp4)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(kStarts);
 
 }  // namespace
 
