@@ -278,12 +278,15 @@ TEST(VersionDownload, AChecksumMismatchStopsTheOtherTransfersAndDeletesTheirFile
 
 TEST(VersionDownload, OneVerifiedFileOfThreeIsAThird) {
   DownloadFixture d;
-  // The mesh and the source answer late, so only the HDR reports anything at first.
-  d.f.cloud->delayNext(QStringLiteral("/_storage/files/blender/workshop-mesh"), 1, 1500);
-  d.f.cloud->delayNext(QStringLiteral("/_storage/files/blender/3901/src"), 1, 1500);
+  // The mesh and the source answer once the HDR is verified, so only the HDR reports at first.
+  const QString mesh = QStringLiteral("/_storage/files/blender/workshop-mesh");
+  const QString source = QStringLiteral("/_storage/files/blender/3901/src");
+  d.f.cloud->holdNext(mesh, 1);
+  d.f.cloud->holdNext(source, 1);
   ASSERT_TRUE(d.download(kOneDeltaFree, [&] {
     const auto* dl = d.state(kOneDeltaFree).downloadingOrNull();
-    return dl && dl->downloadingFiles.size() == 3 && dl->downloadingFiles[0].progress == 1.0;
+    return dl && dl->downloadingFiles.size() == 3 && dl->downloadingFiles[0].progress == 1.0 && d.f.requests(mesh) == 1 &&
+           d.f.requests(source) == 1;
   }));
   const auto* dl = d.state(kOneDeltaFree).downloadingOrNull();
   ASSERT_TRUE(dl);
@@ -292,6 +295,7 @@ TEST(VersionDownload, OneVerifiedFileOfThreeIsAThird) {
   EXPECT_EQ(dl->downloadingFiles[0].progress, 1.0);
   EXPECT_EQ(dl->downloadingFiles[1].progress, 0.0);
   EXPECT_EQ(dl->downloadingFiles[2].progress, 0.0);
+  EXPECT_EQ(d.f.cloud->releaseHeld(), 2);
   ASSERT_TRUE(d.f.pumpUntil([&] { return d.handedOver(kOneDeltaFree); }, 4000));
   expectAllInDeps(d, kOneDeltaFree);
 }
