@@ -302,12 +302,15 @@ TEST(VersionDownload, OneVerifiedFileOfThreeIsAThird) {
 
 TEST(VersionDownload, CancelStopsEverythingAndASecondStartWhileRunningIsIgnored) {
   DownloadFixture d;
-  for (const char* key : {"workshop-sky", "workshop-mesh", "3901/src"}) {
+  // The first file's answer has not begun when the cancel comes; the others are under way.
+  const QString sky = QStringLiteral("/_storage/files/blender/workshop-sky");
+  d.f.cloud->holdNext(sky, 1);
+  for (const char* key : {"workshop-mesh", "3901/src"}) {
     d.control("downloads/faults", {{"key", key}, {"slow", {{"chunk_bytes", 256}, {"interval_ms", 100}}}});
   }
   ASSERT_TRUE(d.download(kOneDeltaFree, [&] {
     const auto* dl = d.state(kOneDeltaFree).downloadingOrNull();
-    return dl && dl->progress > 0 && !downloadFolderFiles(d.downloads).isEmpty();
+    return dl && dl->progress > 0 && d.f.requests(sky) == 1 && !downloadFolderFiles(d.downloads).isEmpty();
   }));
   const int fetched = d.f.requests(kFilesPrefix);
   fakes::runTask(d.holder(kOneDeltaFree).downloadComposable(d.version(kOneDeltaFree)));
@@ -317,6 +320,7 @@ TEST(VersionDownload, CancelStopsEverythingAndASecondStartWhileRunningIsIgnored)
   d.holder(kOneDeltaFree).cancelDownload();
   EXPECT_EQ(d.state(kOneDeltaFree), ComposableVersionDownloadState::notDownloaded());
   EXPECT_TRUE(downloadFolderFiles(d.downloads).isEmpty());
+  d.f.cloud->releaseHeld();
   d.f.pump(60);
   EXPECT_EQ(d.state(kOneDeltaFree), ComposableVersionDownloadState::notDownloaded());
   EXPECT_TRUE(downloadFolderFiles(d.downloads).isEmpty());
