@@ -89,9 +89,9 @@ void BM_DownloadFlatMemory(benchmark::State& state) {
       error = f.message();
       done = true;
     };
-    std::shared_ptr<vorlane::FileDownloadHandle> handle;
+    const std::shared_ptr<vorlane::FileDownloadHandle> handle = downloader.start(task);
     try {
-      handle = QCoro::waitFor(downloader.start(task));
+      QCoro::waitFor(handle->begun());
     } catch (const std::exception& e) {
       state.SkipWithError(e.what());
       break;

@@ -53,20 +53,23 @@ class FileTransfer final : public FileDownloadHandle {
     stopReply();
     if (file_.isOpen()) file_.close();
     if (task_.deleteOnCancel) QFile::remove(task_.destination);
+    wake();
   }
 
-  // The start's wait: done once the answer began or the transfer failed before that.
+  QCoro::Task<> begun() override {
+    co_await BeginAwaiter{*this};
+    if (startFailure_) throw FileDownloadFailure(*startFailure_);
+  }
+
+ private:
+  // The wait for the answer: done once it began, the transfer failed before that, or a cancel.
   struct BeginAwaiter {
     FileTransfer& transfer;
-    bool await_ready() const noexcept { return transfer.begun_ || transfer.startFailure_.has_value(); }
+    bool await_ready() const noexcept { return transfer.begun_ || transfer.startFailure_ || transfer.cancelled_; }
     void await_suspend(std::coroutine_handle<> h) noexcept { transfer.waiter_ = h; }
     void await_resume() const noexcept {}
   };
 
-  bool begun() const { return begun_; }
-  const std::optional<FileDownloadFailure>& startFailure() const { return startFailure_; }
-
- private:
   std::string where() const { return UrlHelpers::redactQuery(task_.url.toString().toStdString()); }
 
   void onHead() {
@@ -151,7 +154,7 @@ class FileTransfer final : public FileDownloadHandle {
     reply->deleteLater();
   }
 
-  // Resumes the start later on the loop, not inside the reply's signal.
+  // Resumes the wait for the answer later on the loop, not inside the reply's signal or a cancel.
   void wake() {
     if (!waiter_) return;
     const std::coroutine_handle<> h = waiter_;
@@ -179,16 +182,10 @@ QtFileDownloader::QtFileDownloader(int stallTimeoutMs)
 
 QtFileDownloader::~QtFileDownloader() = default;
 
-QCoro::Task<std::shared_ptr<FileDownloadHandle>> QtFileDownloader::start(FileDownloadTask task) {
+std::shared_ptr<FileDownloadHandle> QtFileDownloader::start(FileDownloadTask task) {
   auto transfer = std::make_shared<FileTransfer>(std::move(task));
   transfer->begin(*network_, stallTimeoutMs_);
-  co_await FileTransfer::BeginAwaiter{*transfer};
-  if (!transfer->begun()) {
-    const FileDownloadFailure failure = *transfer->startFailure();
-    throw failure;
-  }
-  std::shared_ptr<FileDownloadHandle> handle = transfer;
-  co_return handle;
+  return transfer;
 }
 
 }  // namespace vorlane

@@ -23,9 +23,14 @@ namespace vorlane {
 class FileDownloadHandle {
  public:
   virtual ~FileDownloadHandle() = default;
-  // Stops the transfer; with delete-on-cancel its file is removed, finished or not. No report
-  // follows. Dropping the last handle of an unfinished transfer cancels it.
+  // Stops the transfer, whether or not its answer has begun; with delete-on-cancel its file is
+  // removed, finished or not. No report follows. Dropping the last handle of an unfinished
+  // transfer cancels it.
   virtual void cancel() = 0;
+  // Completes once the answer has begun with a success status, or at a cancel; raises
+  // FileDownloadFailure when the request failed before that (no file is left behind). The handle
+  // must be kept while this is awaited.
+  virtual QCoro::Task<> begun() = 0;
 };
 
 struct FileDownloadTask {
@@ -43,9 +48,9 @@ struct FileDownloadTask {
 class FileDownloader {
  public:
   virtual ~FileDownloader() = default;
-  // Completes with the transfer's handle once the answer has begun with a success status; raises
-  // FileDownloadFailure when the request fails before that (no file is left behind).
-  virtual QCoro::Task<std::shared_ptr<FileDownloadHandle>> start(FileDownloadTask task) = 0;
+  // Sends the request; the handle comes at once, so that a transfer can be stopped before its
+  // answer begins.
+  virtual std::shared_ptr<FileDownloadHandle> start(FileDownloadTask task) = 0;
 };
 
 class QtFileDownloader final : public FileDownloader {
@@ -54,7 +59,7 @@ class QtFileDownloader final : public FileDownloader {
   explicit QtFileDownloader(int stallTimeoutMs = 60'000);
   ~QtFileDownloader() override;
 
-  QCoro::Task<std::shared_ptr<FileDownloadHandle>> start(FileDownloadTask task) override;
+  std::shared_ptr<FileDownloadHandle> start(FileDownloadTask task) override;
 
  private:
   std::unique_ptr<QNetworkAccessManager> network_;

@@ -64,7 +64,7 @@ struct FakeCloud::Impl {
   struct Fault {
     QString pathPrefix;
     int remaining = 0;
-    enum class Kind { Status, Delay, Drop, Pass, Cut } kind = Kind::Status;
+    enum class Kind { Status, Delay, Drop, Pass, Cut, Hold } kind = Kind::Status;
     int status = 500;
     QByteArray body;
     int delayMs = 0;
@@ -86,6 +86,7 @@ struct FakeCloud::Impl {
   std::unique_ptr<EventGateway> gateway;
   std::unique_ptr<HttpServer> server;
   std::deque<Fault> faults;
+  std::vector<QPointer<HttpExchange>> held;  // unanswered until releaseHeld, in arrival order
   std::map<QString, int> requestCounts;  // by path
   QList<RecordedRequest> recorded;
   QList<QByteArray> crashEnvelopes;
@@ -194,6 +195,7 @@ struct FakeCloud::Impl {
           });
           return;
         }
+        case Fault::Kind::Hold: held.emplace_back(exchange); return;
       }
     }
     dispatch(exchange);
@@ -324,10 +326,15 @@ HttpResponse FakeCloud::Impl::control(const HttpRequest& request) {
         q->delayNext(path, count, body["delay_ms"].get<int>());
       } else if (body.value("drop", false)) {
         q->dropNext(path, count);
+      } else if (body.value("hold", false)) {
+        q->holdNext(path, count);
       } else {
-        return HttpResponse::json(400, Json{{"error", "give status, delay_ms or drop"}});
+        return HttpResponse::json(400, Json{{"error", "give status, delay_ms, drop or hold"}});
       }
       return ok();
+    }
+    if (action == QLatin1String("faults/release")) {
+      return ok({{"released", q->releaseHeld(QString::fromStdString(body.value("path", std::string())))}});
     }
     if (action == QLatin1String("checkout/complete")) {
       const QString session = QString::fromStdString(body.value("session", std::string()));
@@ -468,6 +475,31 @@ void FakeCloud::dropNext(const QString& pathPrefix, int count) {
   fault.remaining = count;
   fault.kind = Impl::Fault::Kind::Drop;
   d_->faults.push_back(fault);
+}
+
+void FakeCloud::holdNext(const QString& pathPrefix, int count) {
+  Impl::Fault fault;
+  fault.pathPrefix = pathPrefix;
+  fault.remaining = count;
+  fault.kind = Impl::Fault::Kind::Hold;
+  d_->faults.push_back(fault);
+}
+
+int FakeCloud::releaseHeld(const QString& pathPrefix) {
+  std::vector<QPointer<HttpExchange>> released;
+  std::vector<QPointer<HttpExchange>> kept;
+  for (QPointer<HttpExchange>& exchange : d_->held) {
+    if (!exchange) continue;  // its client went away
+    (exchange->request().path.startsWith(pathPrefix) ? released : kept).push_back(exchange);
+  }
+  d_->held = std::move(kept);
+  int answered = 0;
+  for (const QPointer<HttpExchange>& exchange : released) {
+    if (!exchange) continue;
+    d_->dispatch(exchange);
+    ++answered;
+  }
+  return answered;
 }
 
 void FakeCloud::scriptStatuses(const QString& pathPrefix, const std::vector<int>& statuses) {

@@ -51,6 +51,7 @@ struct FakeCloudOptions {
 //   events {type, data, match?}                 login-tokens/approve {uid | token, verified?, account?}
 //   faults {path, count, status, body?}         faults {path, count, delay_ms}
 //   faults {path, count, drop: true}            faults/clear
+//   faults {path, count, hold: true}            faults/release {path?} -> {released}
 //   faults {path, statuses: [503, 0, ...]}      (0: answered as usual)
 //   a fault's path "/graphql#<operationName>" takes only that GraphQL operation
 //   scenes/seed {count, workspace_id?, ...}, scenes/seed/clear   (scene_feed_service.h)
@@ -103,6 +104,11 @@ class FakeCloud : public QObject {
   void failNext(const QString& pathPrefix, int count, int status, const QByteArray& body = {});
   void delayNext(const QString& pathPrefix, int count, int delayMs);
   void dropNext(const QString& pathPrefix, int count);
+  // The next `count` requests under `pathPrefix` get no answer until releaseHeld: a test keeps them
+  // in flight until its own condition holds, however slow the machine.
+  void holdNext(const QString& pathPrefix, int count);
+  // Answers the held requests under `pathPrefix` (every one when empty) in arrival order; how many.
+  int releaseHeld(const QString& pathPrefix = {});
   // The next requests under `pathPrefix` are answered with these statuses in turn (the service's
   // error record as body); 0 lets one through to its usual answer.
   void scriptStatuses(const QString& pathPrefix, const std::vector<int>& statuses);

@@ -212,7 +212,9 @@ const batch_export_state::Downloading* BatchExportController::downloading(const 
 
 QCoro::Task<> BatchExportController::exportRun(BatchExportController* self, state::WorkGuard guard, std::shared_ptr<Export> job,
                                                std::shared_ptr<FileDownloader> downloader) {
-  std::vector<QCoro::Task<std::shared_ptr<FileDownloadHandle>>> starts;
+  // Each handle is kept as its request goes out, so that the export's end stops the transfers whose
+  // answer has not begun as well.
+  std::vector<std::shared_ptr<FileDownloadHandle>> started;
   {
     const std::vector<DownloadingFile> entries = self->downloading(job)->downloadingFiles;
     const std::weak_ptr<Export> weakJob = job;
@@ -231,19 +233,16 @@ QCoro::Task<> BatchExportController::exportRun(BatchExportController* self, stat
       task.onFailed = [self, alive, weakJob](FileDownloadFailure failure) {
         if (auto j = weakJob.lock(); j && !alive.expired()) self->fail(j, failure);
       };
-      starts.push_back(downloader->start(std::move(task)));
+      started.push_back(downloader->start(std::move(task)));
+      job->handles.push_back(started.back());
     }
   }
   std::optional<std::string> startError;
-  for (auto& start : starts) {
+  for (const std::shared_ptr<FileDownloadHandle>& handle : started) {
     try {
-      std::shared_ptr<FileDownloadHandle> handle = co_await std::move(start);
-      // A handle that starts after the export ended is stopped at once.
-      if (guard.expired() || job->ended) {
-        handle->cancel();
-      } else {
-        job->handles.push_back(std::move(handle));
-      }
+      co_await handle->begun();
+      // An answer that begins after the export ended is stopped at once.
+      if (guard.expired() || job->ended) handle->cancel();
     } catch (const std::exception& e) {
       if (!startError) startError = e.what();
     }

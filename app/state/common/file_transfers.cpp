@@ -10,8 +10,10 @@ QCoro::Task<std::optional<FileDownloadFailure>> startFileTransfers(std::shared_p
                                                                    std::vector<DownloadingFile> files,
                                                                    FileTransferCallbacks callbacks) {
   auto shared = std::make_shared<FileTransferCallbacks>(std::move(callbacks));
-  std::vector<QCoro::Task<std::shared_ptr<FileDownloadHandle>>> starts;
-  starts.reserve(files.size());
+  // Every handle is kept as its request goes out: a cancel of the run stops the transfers whose
+  // answer has not begun as well.
+  std::vector<std::shared_ptr<FileDownloadHandle>> handles;
+  handles.reserve(files.size());
   for (const DownloadingFile& f : files) {
     FileDownloadTask task;
     task.url = QUrl(QString::fromStdString(f.request.url));
@@ -24,17 +26,15 @@ QCoro::Task<std::optional<FileDownloadFailure>> startFileTransfers(std::shared_p
     task.onFailed = [shared, request = f.request](FileDownloadFailure failure) {
       shared->failed(request, std::move(failure));
     };
-    starts.push_back(downloader->start(std::move(task)));
+    handles.push_back(downloader->start(std::move(task)));
+    shared->keep(handles.back());
   }
   std::optional<FileDownloadFailure> firstFailure;
-  for (auto& start : starts) {
+  for (const std::shared_ptr<FileDownloadHandle>& handle : handles) {
     try {
-      std::shared_ptr<FileDownloadHandle> handle = co_await std::move(start);
-      if (shared->stale()) {
-        handle->cancel();
-        continue;
-      }
-      shared->keep(std::move(handle));
+      co_await handle->begun();
+      // A run that went stale without stopping its transfers stops them now.
+      if (shared->stale()) handle->cancel();
     } catch (const FileDownloadFailure& failure) {
       if (!firstFailure) firstFailure = failure;
     }

@@ -1,8 +1,8 @@
 #pragma once
 
 // Starts one streamed transfer per file of a download run: each file's progress, completion and
-// failure go to the run's callbacks; every start is awaited, so a handle that arrives after a
-// failure or after the run went stale is stopped too.
+// failure go to the run's callbacks, and each handle goes to `keep` as its request goes out, so
+// that the run's cancel stops them all, begun or not.
 
 #include <QCoro/QCoroTask>
 
@@ -21,13 +21,14 @@ struct FileTransferCallbacks {
   std::function<void(const FileDownloadRequest&, qint64 received, qint64 total)> progress;
   std::function<void(const FileDownloadRequest&)> done;
   std::function<void(const FileDownloadRequest&, FileDownloadFailure)> failed;
-  // True once the run's results are no longer wanted: its handles are then cancelled.
+  // True once the run's results are no longer wanted: a transfer whose answer begins after that
+  // is cancelled.
   std::function<bool()> stale;
-  // Takes the handle of each transfer that started while the run was current.
+  // Takes the handle of each transfer as it starts.
   std::function<void(std::shared_ptr<FileDownloadHandle>)> keep;
 };
 
-// The first failure to start, if any.
+// Once every answer has begun or failed: the first failure to start, if any.
 QCoro::Task<std::optional<FileDownloadFailure>> startFileTransfers(std::shared_ptr<FileDownloader> downloader,
                                                                    std::vector<DownloadingFile> files,
                                                                    FileTransferCallbacks callbacks);

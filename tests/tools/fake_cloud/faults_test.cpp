@@ -1,5 +1,5 @@
-// Fault injection: failing, delayed and dropped requests, cut streams and malformed events, in
-// process and through the control path.
+// Fault injection: failing, delayed, held and dropped requests, cut streams and malformed events,
+// in process and through the control path.
 #include "tests/tools/fake_cloud/cloud_client.h"
 
 #include <QProcess>
@@ -70,6 +70,34 @@ TEST_F(FaultsTest, DelayedRequestIsAnsweredAfterALaterOne) {
   const Reply late = client->send(delayed);
   EXPECT_EQ(late.status, 200);
   EXPECT_TRUE(late.json().contains("build_number"));
+}
+
+TEST_F(FaultsTest, HeldRequestsWaitUntilReleasedThenGetTheirUsualAnswers) {
+  cloud->holdNext(QStringLiteral("/macos/"), 2);
+  std::vector<QNetworkReply*> held;
+  for (const char* path : {"/macos/appcast.json", "/macos/appcast.xml"}) {
+    held.push_back(client->network().get(QNetworkRequest(client->url(QString::fromLatin1(path)))));
+  }
+  const auto status = [](QNetworkReply* r) { return r->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(); };
+  ASSERT_TRUE(waitUntil([&] { return cloud->requestCount(QStringLiteral("/macos/appcast.json")) == 1 &&
+                                     cloud->requestCount(QStringLiteral("/macos/appcast.xml")) == 1; }));
+  // Other requests go on; the held ones wait however long the loop runs.
+  EXPECT_EQ(client->get(QStringLiteral("/index.json")).status, 200);
+  EXPECT_FALSE(held[0]->isFinished());
+  EXPECT_FALSE(held[1]->isFinished());
+
+  EXPECT_EQ(cloud->releaseHeld(QStringLiteral("/macos/appcast.xml")), 1);
+  ASSERT_TRUE(waitUntil([&] { return held[1]->isFinished(); }));
+  EXPECT_EQ(status(held[1]), 200);
+  EXPECT_FALSE(held[0]->isFinished());
+  const Reply released = client->postJson(QStringLiteral("/_control/v1/faults/release"), Json::object());
+  EXPECT_EQ(released.json()["released"], 1);
+  ASSERT_TRUE(waitUntil([&] { return held[0]->isFinished(); }));
+  EXPECT_EQ(status(held[0]), 200);
+  EXPECT_TRUE(Json::parse(held[0]->readAll().toStdString(), nullptr, false).contains("build_number"));
+  for (QNetworkReply* r : held) r->deleteLater();
+  // The hold was used up.
+  EXPECT_EQ(client->get(QStringLiteral("/macos/appcast.json")).status, 200);
 }
 
 TEST_F(FaultsTest, DroppedRequestGetsNoAnswer) {

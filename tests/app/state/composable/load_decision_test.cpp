@@ -140,12 +140,16 @@ TEST_F(LoadDecision, EachStateCacheAndBehaviourPublishesAndRequestsAsTheTableSay
 TEST_F(LoadDecision, TwoLoadsOfOneIdQueueOneFetchAndANotMountedHolderLoadsNothing) {
   restartAt(seededUpdatedAt(test::kCourtyard) + 1h);
   // The first fetch is still under way when the second load runs.
-  f.cloud->delayNext(test::kComposableDetail, 1, 200);
+  f.cloud->holdNext(test::kComposableDetail, 1);
   holder(test::kCourtyard).load(eager60(L, std::nullopt, false));
   holder(test::kCourtyard).load(eager60(L, std::nullopt, false));
+  ASSERT_TRUE(f.pumpUntil([&] {
+    return f.requests(test::kComposableDetail) == 1 &&
+           logged("WARNING composable_state_controller: c-301 already in fetch queue ws=false");
+  }));
+  EXPECT_EQ(f.cloud->releaseHeld(), 1);
   ASSERT_TRUE(settle());
   EXPECT_EQ(f.requests(test::kComposableDetail), 1);
-  EXPECT_TRUE(logged("WARNING composable_state_controller: c-301 already in fetch queue ws=false"));
 
   // A load queued behind a busy queue, for a holder discarded meanwhile.
   holder(302).load(eager60(L, std::nullopt, false));

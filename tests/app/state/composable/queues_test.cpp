@@ -21,11 +21,16 @@ std::vector<QString> composableIdsRequested(const fakes::AccountFixture& f, cons
 
 TEST_F(Queues, LoadsStartOldestFirst25MsApartAndRestFetchesRunNewestFirstOneAtATime) {
   restartAt(seededUpdatedAt(301) + 1h);
-  // The first fetch is slow, so the later ones wait for it and the newest goes next.
-  f.cloud->delayNext(test::kComposableDetail, 1, 300);
+  // The first fetch is answered once the later ones wait for it; the newest goes next.
+  f.cloud->holdNext(test::kComposableDetail, 1);
   const std::vector<std::int64_t> ids = {301, 302, 303, 304};
   for (std::int64_t id : ids) holder(id).load(eagerLoad());
   std::size_t mostFetching = 0;
+  ASSERT_TRUE(f.pumpUntil([&] {
+    mostFetching = std::max(mostFetching, work().fetch.running());
+    return f.requests(test::kComposableDetail) == 1 && work().fetch.waiting() == 3;
+  }));
+  EXPECT_EQ(f.cloud->releaseHeld(), 1);
   ASSERT_TRUE(f.pumpUntil([&] {
     mostFetching = std::max(mostFetching, work().fetch.running());
     return f.requests(test::kComposableDetail) == 4 && idle();
@@ -57,25 +62,37 @@ TEST_F(Queues, LoadsStartOldestFirst25MsApartAndRestFetchesRunNewestFirstOneAtAT
 // wait on it for ever.
 TEST_F(Queues, AHolderRebuiltWhileItsPredecessorsFetchRunsGetsAFetchOfItsOwn) {
   restartAt(seededUpdatedAt(301) + 1h);
-  f.cloud->delayNext(test::kComposableDetail, 1, 300);
+  f.cloud->holdNext(test::kComposableDetail, 1);
   holder(301).load(eagerLoad());
-  ASSERT_TRUE(f.pumpUntil([&] { return logged("fetching latest data c-301"); }));
+  ASSERT_TRUE(f.pumpUntil([&] { return f.requests(test::kComposableDetail) == 1; }));
   subs.clear();
   c->invalidate(composableStateControllerProvider(301));
   holder(301).load(eagerLoad());
+  // The new holder is refused while its predecessor's fetch is held.
+  ASSERT_TRUE(f.pumpUntil([&] { return logged("c-301 already in fetch queue"); }));
+  EXPECT_EQ(f.cloud->releaseHeld(), 1);
   ASSERT_TRUE(f.pumpUntil([&] { return state(301).dataOrNull() && idle(); }));
   EXPECT_EQ(f.requests(test::kComposableDetail), 2);
 }
 
 TEST_F(Queues, FourPushRequestsRunAtOnceAndLiveUpdatesApplyOneByOneInArrivalOrder) {
   restartAt(seededUpdatedAt(301) + 1h);
-  f.cloud->delayNext(test::kComposableDetailWs, 5, 200);
+  // The service answers none of the first four push requests until the fifth waits behind them.
+  f.cloud->holdNext(test::kComposableDetailWs, 4);
   const std::vector<std::int64_t> ids = {301, 302, 303, 304, 305};
   for (std::int64_t id : ids) holder(id).load(pushLoad());
   std::size_t mostPushing = 0, mostWaiting = 0;
-  ASSERT_TRUE(f.pumpUntil([&] {
+  const auto note = [&] {
     mostPushing = std::max(mostPushing, work().fetchWs->running());
     mostWaiting = std::max(mostWaiting, work().fetchWs->waiting());
+  };
+  ASSERT_TRUE(f.pumpUntil([&] {
+    note();
+    return f.requests(test::kComposableDetailWs) == 4 && work().fetchWs->waiting() == 1;
+  }));
+  EXPECT_EQ(f.cloud->releaseHeld(), 4);
+  ASSERT_TRUE(f.pumpUntil([&] {
+    note();
     return f.requests(test::kComposableDetailWs) == 5 && idle();
   }));
   EXPECT_EQ(mostPushing, 4u);

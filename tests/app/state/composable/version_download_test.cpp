@@ -278,12 +278,15 @@ TEST(VersionDownload, AChecksumMismatchStopsTheOtherTransfersAndDeletesTheirFile
 
 TEST(VersionDownload, OneVerifiedFileOfThreeIsAThird) {
   DownloadFixture d;
-  // The mesh and the source answer late, so only the HDR reports anything at first.
-  d.f.cloud->delayNext(QStringLiteral("/_storage/files/blender/workshop-mesh"), 1, 1500);
-  d.f.cloud->delayNext(QStringLiteral("/_storage/files/blender/3901/src"), 1, 1500);
+  // The mesh and the source answer once the HDR is verified, so only the HDR reports at first.
+  const QString mesh = QStringLiteral("/_storage/files/blender/workshop-mesh");
+  const QString source = QStringLiteral("/_storage/files/blender/3901/src");
+  d.f.cloud->holdNext(mesh, 1);
+  d.f.cloud->holdNext(source, 1);
   ASSERT_TRUE(d.download(kOneDeltaFree, [&] {
     const auto* dl = d.state(kOneDeltaFree).downloadingOrNull();
-    return dl && dl->downloadingFiles.size() == 3 && dl->downloadingFiles[0].progress == 1.0;
+    return dl && dl->downloadingFiles.size() == 3 && dl->downloadingFiles[0].progress == 1.0 && d.f.requests(mesh) == 1 &&
+           d.f.requests(source) == 1;
   }));
   const auto* dl = d.state(kOneDeltaFree).downloadingOrNull();
   ASSERT_TRUE(dl);
@@ -292,18 +295,22 @@ TEST(VersionDownload, OneVerifiedFileOfThreeIsAThird) {
   EXPECT_EQ(dl->downloadingFiles[0].progress, 1.0);
   EXPECT_EQ(dl->downloadingFiles[1].progress, 0.0);
   EXPECT_EQ(dl->downloadingFiles[2].progress, 0.0);
+  EXPECT_EQ(d.f.cloud->releaseHeld(), 2);
   ASSERT_TRUE(d.f.pumpUntil([&] { return d.handedOver(kOneDeltaFree); }, 4000));
   expectAllInDeps(d, kOneDeltaFree);
 }
 
 TEST(VersionDownload, CancelStopsEverythingAndASecondStartWhileRunningIsIgnored) {
   DownloadFixture d;
-  for (const char* key : {"workshop-sky", "workshop-mesh", "3901/src"}) {
+  // The first file's answer has not begun when the cancel comes; the others are under way.
+  const QString sky = QStringLiteral("/_storage/files/blender/workshop-sky");
+  d.f.cloud->holdNext(sky, 1);
+  for (const char* key : {"workshop-mesh", "3901/src"}) {
     d.control("downloads/faults", {{"key", key}, {"slow", {{"chunk_bytes", 256}, {"interval_ms", 100}}}});
   }
   ASSERT_TRUE(d.download(kOneDeltaFree, [&] {
     const auto* dl = d.state(kOneDeltaFree).downloadingOrNull();
-    return dl && dl->progress > 0 && !downloadFolderFiles(d.downloads).isEmpty();
+    return dl && dl->progress > 0 && d.f.requests(sky) == 1 && !downloadFolderFiles(d.downloads).isEmpty();
   }));
   const int fetched = d.f.requests(kFilesPrefix);
   fakes::runTask(d.holder(kOneDeltaFree).downloadComposable(d.version(kOneDeltaFree)));
@@ -313,6 +320,7 @@ TEST(VersionDownload, CancelStopsEverythingAndASecondStartWhileRunningIsIgnored)
   d.holder(kOneDeltaFree).cancelDownload();
   EXPECT_EQ(d.state(kOneDeltaFree), ComposableVersionDownloadState::notDownloaded());
   EXPECT_TRUE(downloadFolderFiles(d.downloads).isEmpty());
+  d.f.cloud->releaseHeld();
   d.f.pump(60);
   EXPECT_EQ(d.state(kOneDeltaFree), ComposableVersionDownloadState::notDownloaded());
   EXPECT_TRUE(downloadFolderFiles(d.downloads).isEmpty());

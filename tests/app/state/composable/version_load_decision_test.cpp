@@ -157,12 +157,15 @@ TEST(VersionLoadDecisionTest, TwoLoadsOfOneIdQueueOneFetchAndBusyStatesIgnoreLoa
   auto& h = fx.holder(kVersion);
   const int rest = fx.f.requests(test::kVersionDetail);
   // The reply comes after both loads have decided.
-  fx.f.cloud->delayNext(test::kVersionDetail, 1, 300);
+  fx.f.cloud->holdNext(test::kVersionDetail, 1);
   h.load(LoadBehaviour::cacheFirstNetworkFallback());
   h.load(LoadBehaviour::cacheFirstNetworkFallback());
+  ASSERT_TRUE(fx.f.pumpUntil([&] {
+    return fx.f.requests(test::kVersionDetail) - rest == 1 && fx.logged("cv-3202 already in fetch queue ws=false");
+  }));
+  EXPECT_EQ(fx.f.cloud->releaseHeld(), 1);
   ASSERT_TRUE(fx.settle());
   EXPECT_EQ(fx.f.requests(test::kVersionDetail) - rest, 1);
-  EXPECT_TRUE(fx.logged("cv-3202 already in fetch queue ws=false"));
 
   const ComposableVersion data = *fx.state(kVersion).data();
   for (const ComposableVersionState& busy :

@@ -19,13 +19,13 @@ class ScriptedTakeDownloader final : public FileDownloader {
  public:
   struct Handle final : FileDownloadHandle {
     void cancel() override { cancelled = true; }
+    QCoro::Task<> begun() override { co_return; }
     bool cancelled = false;
   };
-  QCoro::Task<std::shared_ptr<FileDownloadHandle>> start(FileDownloadTask task) override {
+  std::shared_ptr<FileDownloadHandle> start(FileDownloadTask task) override {
     tasks.push_back(std::move(task));
     handles.push_back(std::make_shared<Handle>());
-    std::shared_ptr<FileDownloadHandle> handle = handles.back();
-    co_return handle;
+    return handles.back();
   }
   // Writes the body and reports the end, as a finished transfer does.
   void finish(std::size_t i, const QByteArray& body) {

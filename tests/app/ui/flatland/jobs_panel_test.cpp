@@ -123,8 +123,11 @@ struct JobsPanel : test::EventStreamFixture {
   }
   Json control(const Json& body) { return f.cloud->control(QStringLiteral("jobs/status"), body); }
   QQuickItem* item(const char* name) { return fakes::findInWindow(view.get(), name); }
+  // Lays the window out first: a card the feed just moved, or a menu just opened, takes its place
+  // on the next polish, and the press must go where the item stands then.
   void click(QQuickItem* i, Qt::MouseButton button = Qt::LeftButton) {
     ASSERT_TRUE(i);
+    view->grabWindow();
     QTest::mouseClick(view.get(), button, {}, i->mapToScene(QPointF(i->width() / 2, i->height() / 2)).toPoint());
   }
   QQuickItem* cardItem(const QString& key) {

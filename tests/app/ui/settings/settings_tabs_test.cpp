@@ -156,11 +156,23 @@ TEST_F(SettingsScreens, RowsShowTheHoldersAndAClearMeasuresAgain) {
             "This cache contains files used to open scenes in Blender.");
   shoot("settings_deps_dialog_idle");
 
-  // Busy: the holder clears; the dialog shows the ring and its text and no buttons.
+  // The holder clears, then measures again; the row is busy meanwhile. A clear this small may end
+  // before the click returns, so what it went through is recorded, not caught in passing.
+  SettingsTabModel* model = settings();
+  std::vector<std::string> states;
+  std::vector<bool> busy;
+  const state::Subscription sub =
+      c->listen(depsStorageControllerProvider, [&](const auto&, const StorageState& s) { states.push_back(s.toString()); });
+  QObject scope;
+  QObject::connect(model, &SettingsTabModel::changed, &scope, [&] { busy.push_back(model->depsBusy()); });
   QMetaObject::invokeMethod(find("deleteButton"), "clicked");
-  EXPECT_TRUE(settings()->depsBusy());
   ASSERT_TRUE(f.pumpUntil([&] { return !find("depsStorageDialog"); })) << "the dialog closes when clearing ends";
   EXPECT_TRUE(f.pumpUntil([&] { return subtitleOf("depsStorageRow") == "0.00Mb"; })) << subtitleOf("depsStorageRow").toStdString();
+  EXPECT_EQ(states, (std::vector<std::string>{StorageStateClearing{}.toString(), StorageStateLoading{}.toString(),
+                                              StorageStateLoaded{0}.toString()}));
+  ASSERT_FALSE(busy.empty());
+  EXPECT_TRUE(busy.front());
+  EXPECT_FALSE(model->depsBusy());
   EXPECT_TRUE(QDir(deps.path()).exists()) << "the folder itself stays";
   EXPECT_TRUE(QDir(deps.path()).isEmpty());
 }
