@@ -10,9 +10,11 @@
 #include <QRandomGenerator>
 #include <QTimer>
 
+#include <algorithm>
 #include <deque>
 #include <map>
 #include <set>
+#include <utility>
 
 #include "tools/fake_cloud/auth_service.h"
 #include "tools/fake_cloud/blender_scene_service.h"
@@ -64,7 +66,7 @@ struct FakeCloud::Impl {
   struct Fault {
     QString pathPrefix;
     int remaining = 0;
-    enum class Kind { Status, Delay, Drop, Pass, Cut } kind = Kind::Status;
+    enum class Kind { Status, Delay, Drop, Pass, Cut, Hold } kind = Kind::Status;
     int status = 500;
     QByteArray body;
     int delayMs = 0;
@@ -86,6 +88,7 @@ struct FakeCloud::Impl {
   std::unique_ptr<EventGateway> gateway;
   std::unique_ptr<HttpServer> server;
   std::deque<Fault> faults;
+  std::vector<QPointer<HttpExchange>> held;  // answered by releaseHeld()
   std::map<QString, int> requestCounts;  // by path
   QList<RecordedRequest> recorded;
   QList<QByteArray> crashEnvelopes;
@@ -194,6 +197,7 @@ struct FakeCloud::Impl {
           });
           return;
         }
+        case Fault::Kind::Hold: held.emplace_back(exchange); return;
       }
     }
     dispatch(exchange);
@@ -206,10 +210,7 @@ struct FakeCloud::Impl {
     exchange->beginStream(full.status, {{"Content-Type", "application/octet-stream"},
                                         {"Content-Length", QByteArray::number(full.body.size())}});
     exchange->writeStream(full.body.left(full.body.size() / 2));
-    QPointer<HttpExchange> guarded(exchange);
-    QTimer::singleShot(20, q, [guarded] {
-      if (guarded) guarded->endStream();
-    });
+    exchange->endStream();
   }
 
   void dispatch(HttpExchange* exchange) {
@@ -324,11 +325,14 @@ HttpResponse FakeCloud::Impl::control(const HttpRequest& request) {
         q->delayNext(path, count, body["delay_ms"].get<int>());
       } else if (body.value("drop", false)) {
         q->dropNext(path, count);
+      } else if (body.value("hold", false)) {
+        q->holdNext(path, count);
       } else {
-        return HttpResponse::json(400, Json{{"error", "give status, delay_ms or drop"}});
+        return HttpResponse::json(400, Json{{"error", "give status, delay_ms, drop or hold"}});
       }
       return ok();
     }
+    if (action == QLatin1String("faults/release")) return ok({{"released", q->releaseHeld()}});
     if (action == QLatin1String("checkout/complete")) {
       const QString session = QString::fromStdString(body.value("session", std::string()));
       return q->completeCheckout(session, body.value("paid", true)) ? ok() : HttpResponse::json(404, Json{{"error", "no open checkout session"}});
@@ -460,6 +464,30 @@ void FakeCloud::delayNext(const QString& pathPrefix, int count, int delayMs) {
   fault.kind = Impl::Fault::Kind::Delay;
   fault.delayMs = delayMs;
   d_->faults.push_back(fault);
+}
+
+void FakeCloud::holdNext(const QString& pathPrefix, int count) {
+  Impl::Fault fault;
+  fault.pathPrefix = pathPrefix;
+  fault.remaining = count;
+  fault.kind = Impl::Fault::Kind::Hold;
+  d_->faults.push_back(fault);
+}
+
+int FakeCloud::releaseHeld() {
+  // Answered as of now, in the order they came; a client that gave up meanwhile is gone.
+  const std::vector<QPointer<HttpExchange>> held = std::exchange(d_->held, {});
+  int released = 0;
+  for (const QPointer<HttpExchange>& exchange : held) {
+    if (!exchange) continue;
+    d_->dispatch(exchange);
+    ++released;
+  }
+  return released;
+}
+
+int FakeCloud::heldCount() const {
+  return static_cast<int>(std::count_if(d_->held.begin(), d_->held.end(), [](const QPointer<HttpExchange>& e) { return !e.isNull(); }));
 }
 
 void FakeCloud::dropNext(const QString& pathPrefix, int count) {

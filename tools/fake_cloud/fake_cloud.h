@@ -51,6 +51,7 @@ struct FakeCloudOptions {
 //   events {type, data, match?}                 login-tokens/approve {uid | token, verified?, account?}
 //   faults {path, count, status, body?}         faults {path, count, delay_ms}
 //   faults {path, count, drop: true}            faults/clear
+//   faults {path, count, hold: true}            faults/release (answers the held ones)
 //   faults {path, statuses: [503, 0, ...]}      (0: answered as usual)
 //   a fault's path "/graphql#<operationName>" takes only that GraphQL operation
 //   scenes/seed {count, workspace_id?, ...}, scenes/seed/clear   (scene_feed_service.h)
@@ -60,7 +61,7 @@ struct FakeCloudOptions {
 //   checkout/complete {session?, paid?}         (the newest session, paid, by default)
 //   auth/refresh-tokens/revoke {uid?}           auth/custom-token {uid?}, and GET auth/tokens
 //   composables/push {composable_id | composable_version_id, correlation_id?}
-//   event-streams/{next, end, reset, raw, framing, heartbeat-interval}, records/update
+//   event-streams/{next, end, reset, reset-held, raw, framing, heartbeat-interval}, records/update
 //                                               (gateway_control.h)
 //   composables/update {composable_id, changes, updated_at?, as?: delta | full | none}
 //   GET state also lists the held composables and versions and the last body per path
@@ -103,6 +104,11 @@ class FakeCloud : public QObject {
   void failNext(const QString& pathPrefix, int count, int status, const QByteArray& body = {});
   void delayNext(const QString& pathPrefix, int count, int delayMs);
   void dropNext(const QString& pathPrefix, int count);
+  // Held requests wait, unanswered, until releaseHeld() answers them with the state of that
+  // moment: a test that needs an answer to come late says when, rather than racing a delay.
+  void holdNext(const QString& pathPrefix, int count);
+  int releaseHeld();    // how many were answered
+  int heldCount() const;  // requests waiting for releaseHeld()
   // The next requests under `pathPrefix` are answered with these statuses in turn (the service's
   // error record as body); 0 lets one through to its usual answer.
   void scriptStatuses(const QString& pathPrefix, const std::vector<int>& statuses);
