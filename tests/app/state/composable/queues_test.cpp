@@ -1,6 +1,8 @@
 // The composable kind's queues: order, how many at once and the pauses between tasks, on the
 // manual clock.
 
+#include <algorithm>
+
 #include "tests/app/state/composable/composable_fixture.h"
 
 using namespace vorlane;
@@ -21,13 +23,19 @@ std::vector<QString> composableIdsRequested(const fakes::AccountFixture& f, cons
 
 TEST_F(Queues, LoadsStartOldestFirst25MsApartAndRestFetchesRunNewestFirstOneAtATime) {
   restartAt(seededUpdatedAt(301) + 1h);
-  // The first fetch is slow, so the later ones wait for it and the newest goes next.
-  f.cloud->delayNext(test::kComposableDetail, 1, 300);
+  // The first fetch is held until every load has queued its fetch behind it: the newest goes next.
+  f.cloud->holdNext(test::kComposableDetail, 1);
   const std::vector<std::int64_t> ids = {301, 302, 303, 304};
   for (std::int64_t id : ids) holder(id).load(eagerLoad());
   std::size_t mostFetching = 0;
+  const auto watch = [&] { mostFetching = std::max(mostFetching, work().fetch.running()); };
   ASSERT_TRUE(f.pumpUntil([&] {
-    mostFetching = std::max(mostFetching, work().fetch.running());
+    watch();
+    return f.cloud->heldCount() == 1 && work().fetch.waiting() == 3;
+  }));
+  ASSERT_EQ(f.cloud->releaseHeld(), 1);
+  ASSERT_TRUE(f.pumpUntil([&] {
+    watch();
     return f.requests(test::kComposableDetail) == 4 && idle();
   }));
   EXPECT_EQ(mostFetching, 1u);
@@ -57,25 +65,44 @@ TEST_F(Queues, LoadsStartOldestFirst25MsApartAndRestFetchesRunNewestFirstOneAtAT
 // wait on it for ever.
 TEST_F(Queues, AHolderRebuiltWhileItsPredecessorsFetchRunsGetsAFetchOfItsOwn) {
   restartAt(seededUpdatedAt(301) + 1h);
-  f.cloud->delayNext(test::kComposableDetail, 1, 300);
+  f.cloud->holdNext(test::kComposableDetail, 1);
   holder(301).load(eagerLoad());
-  ASSERT_TRUE(f.pumpUntil([&] { return logged("fetching latest data c-301"); }));
+  ASSERT_TRUE(f.pumpUntil([&] { return f.cloud->heldCount() == 1; }));
   subs.clear();
   c->invalidate(composableStateControllerProvider(301));
   holder(301).load(eagerLoad());
+  // The first fetch ends only once the new holder's load has run.
+  ASSERT_TRUE(f.pumpUntil([&] {
+    return std::count_if(logs.begin(), logs.end(), [](const std::string& l) { return l.find("notSynced c-301") != std::string::npos; }) == 2;
+  }));
+  ASSERT_EQ(f.cloud->releaseHeld(), 1);
   ASSERT_TRUE(f.pumpUntil([&] { return state(301).dataOrNull() && idle(); }));
   EXPECT_EQ(f.requests(test::kComposableDetail), 2);
 }
 
 TEST_F(Queues, FourPushRequestsRunAtOnceAndLiveUpdatesApplyOneByOneInArrivalOrder) {
   restartAt(seededUpdatedAt(301) + 1h);
-  f.cloud->delayNext(test::kComposableDetailWs, 5, 200);
+  // The push requests are held until four run and the fifth waits.
+  f.cloud->holdNext(test::kComposableDetailWs, 5);
   const std::vector<std::int64_t> ids = {301, 302, 303, 304, 305};
   for (std::int64_t id : ids) holder(id).load(pushLoad());
   std::size_t mostPushing = 0, mostWaiting = 0;
-  ASSERT_TRUE(f.pumpUntil([&] {
+  const auto watch = [&] {
     mostPushing = std::max(mostPushing, work().fetchWs->running());
     mostWaiting = std::max(mostWaiting, work().fetchWs->waiting());
+  };
+  ASSERT_TRUE(f.pumpUntil([&] {
+    watch();
+    return f.cloud->heldCount() == 4 && work().fetchWs->waiting() == 1;
+  }));
+  ASSERT_EQ(f.cloud->releaseHeld(), 4);
+  ASSERT_TRUE(f.pumpUntil([&] {
+    watch();
+    return f.cloud->heldCount() == 1;
+  }));
+  ASSERT_EQ(f.cloud->releaseHeld(), 1);
+  ASSERT_TRUE(f.pumpUntil([&] {
+    watch();
     return f.requests(test::kComposableDetailWs) == 5 && idle();
   }));
   EXPECT_EQ(mostPushing, 4u);
