@@ -63,7 +63,8 @@ void assetsBenchTurn(int ms) {
 // The fixture's pump (5 ms of loop and of the manual clock a round), deleting what it released.
 bool assetsBenchPumpUntil(fakes::AccountFixture& f, const std::function<bool()>& done, int rounds) {
   for (int i = 0; i < rounds; ++i) {
-    if (f.pumpUntil(done, 1)) return true;
+    if (done()) return true;
+    f.pump(1);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   }
   return done();

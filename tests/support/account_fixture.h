@@ -4,6 +4,7 @@
 // token of whoever signed in, the local cache database in a real SQLite file of a temporary
 // folder, the sign-in state set by hand, and queue pauses on a manual clock.
 
+#include <QDeadlineTimer>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QTemporaryDir>
@@ -85,7 +86,7 @@ class AccountFixture {
     request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/json"));
     const nlohmann::ordered_json body = {{"token", cloud->customToken(firebaseUid).toStdString()}, {"returnSecureToken", true}};
     std::unique_ptr<QNetworkReply> reply(network.post(request, QByteArray::fromStdString(body.dump())));
-    processEventsUntil([&] { return reply->isFinished(); }, 5000);
+    processEventsUntil([&] { return reply->isFinished(); });
     const auto json = nlohmann::ordered_json::parse(reply->readAll().toStdString(), nullptr, false);
     return json.is_object() ? QString::fromStdString(json.value("idToken", std::string())) : QString();
   }
@@ -104,20 +105,35 @@ class AccountFixture {
     auth->set(AuthState::loggedOut());
   }
 
-  // Runs the loop, moving the manual clock 5 ms a round, until `done` holds (or 5 s of loop).
+  // Runs the loop until `done` holds, moving the manual clock 5 ms a round. It gives up only
+  // after `rounds` rounds and kPatienceMs of wall time both: on a loaded machine a round is
+  // slower, never a reason to fail.
   bool pumpUntil(const std::function<bool()>& done, int rounds = 1000) {
-    for (int i = 0; i < rounds; ++i) {
-      if (done()) return true;
-      processEventsUntil([] { return false; }, 5);
-      time->advance(std::chrono::milliseconds(5));
+    QDeadlineTimer patience(kPatienceMs);
+    for (int i = 0; !done(); ++i) {
+      if (i >= rounds && patience.hasExpired()) return false;
+      pumpRound();
     }
-    return done();
+    return true;
   }
+  // Exactly `rounds` rounds: the clock moves rounds x 5 ms.
   void pump(int rounds = 40) {
-    pumpUntil([] { return false; }, rounds);
+    for (int i = 0; i < rounds; ++i) pumpRound();
   }
 
   int requests(const QString& path) const { return cloud->requestCount(path); }
+
+ private:
+  // The clock moves only once the loop has handled what is ready, the replies and reads already
+  // delivered included: it never runs ahead of work the loop merely had no turn for yet.
+  void pumpRound() {
+    processReadyEvents();
+    processEventsUntil([] { return false; }, 5);
+    processReadyEvents();
+    time->advance(std::chrono::milliseconds(5));
+  }
+
+ public:
   static constexpr const char* kMeDetail = "/creator-api/v2/creators/me-detail";
 
   std::shared_ptr<FakeCrashReporter> crashes = FakeCrashReporter::install();

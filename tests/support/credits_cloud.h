@@ -94,7 +94,7 @@ struct CreditsCloud {
     EXPECT_TRUE(cloud->start(&error)) << error.toStdString();
     idToken = signIn();
     launch(links->setup(linkSource));
-    processEventsUntil([&] { return links->isSetUp(); }, 1000);
+    processEventsUntil([&] { return links->isSetUp(); });
     EXPECT_FALSE(idToken.isEmpty());
     ServiceConfig services = servicesAt(cloud->baseUrl());
     if (adjust) adjust(services);
@@ -113,7 +113,7 @@ struct CreditsCloud {
     request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArray("application/json"));
     const fake_cloud::Json body{{"token", cloud->customToken().toStdString()}, {"returnSecureToken", true}};
     std::unique_ptr<QNetworkReply> reply(network.post(request, QByteArray::fromStdString(body.dump())));
-    processEventsUntil([&] { return reply->isFinished(); }, 10'000);
+    processEventsUntil([&] { return reply->isFinished(); });
     const auto answer = fake_cloud::Json::parse(reply->readAll().toStdString(), nullptr, false);
     return answer.is_object() ? QString::fromStdString(answer.value("idToken", std::string())) : QString();
   }

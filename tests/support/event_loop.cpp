@@ -1,3 +1,4 @@
+#include <QAbstractEventDispatcher>
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QThread>
@@ -15,6 +16,14 @@ bool processEventsUntil(const std::function<bool()>& done, int timeoutMs) {
     QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
   }
   return true;
+}
+
+void processReadyEvents(int limitMs) {
+  QAbstractEventDispatcher* dispatcher = QThread::currentThread()->eventDispatcher();
+  if (!dispatcher) return;
+  QDeadlineTimer deadline(limitMs);
+  while (dispatcher->processEvents(QEventLoop::AllEvents) && !deadline.hasExpired()) {
+  }
 }
 
 }  // namespace vorlane::fakes

@@ -34,7 +34,13 @@ class FakeCrashReporter final : public ReportSink {
   std::vector<Captured> captured;
 };
 
-// Runs the event loop until `done` holds or the loop has spun `maxRounds` times with nothing to do.
-bool processEventsUntil(const std::function<bool()>& done, int timeoutMs = 5000);
+// How long a wait for a condition lasts before it gives up. Only a test that is broken already
+// waits this long, however loaded the machine: a wait is for a condition, never for a time.
+inline constexpr int kPatienceMs = 60'000;
+
+// Runs the event loop until `done` holds or `timeoutMs` of wall time have passed.
+bool processEventsUntil(const std::function<bool()>& done, int timeoutMs = kPatienceMs);
+// Handles every event that is ready, and whatever those post in turn, for at most `limitMs`.
+void processReadyEvents(int limitMs = 1000);
 
 }  // namespace vorlane::fakes

@@ -23,10 +23,13 @@ inline constexpr int kEveryStream = -1;
 // The next `streams` streams to open (kEveryStream: all of them until normal()).
 inline void stallNext(FakeCloud& cloud, int streams = 1) { cloud.eventGateway().setOpening(StreamOpening::Stall, streams); }
 inline void endNext(FakeCloud& cloud, int streams = 1) { cloud.eventGateway().setOpening(StreamOpening::End, streams); }
+// The streams to reset are held after what they write until resetHeld(), which a test calls once
+// the client has read it (the listener has the blocks, the holder has the heartbeat).
 inline void resetNext(FakeCloud& cloud, int streams = 1) { cloud.eventGateway().setOpening(StreamOpening::Reset, streams); }
 inline void heartbeatThenResetNext(FakeCloud& cloud, int streams = 1) {
   cloud.eventGateway().setOpening(StreamOpening::HeartbeatThenReset, streams);
 }
+inline int resetHeld(FakeCloud& cloud) { return cloud.eventGateway().resetHeld(); }
 inline void normal(FakeCloud& cloud) { cloud.eventGateway().setOpening(StreamOpening::Normal); }
 
 // The streams open now.

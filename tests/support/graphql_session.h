@@ -61,7 +61,7 @@ class GraphqlSession {
     request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/json"));
     if (!idToken.isEmpty()) request.setRawHeader("Authorization", idToken.toUtf8());
     std::unique_ptr<QNetworkReply> reply(network.post(request, QByteArray::fromStdString(body.dump())));
-    processEventsUntil([&] { return reply->isFinished(); }, 5000);
+    processEventsUntil([&] { return reply->isFinished(); });
     return nlohmann::ordered_json::parse(reply->readAll().toStdString(), nullptr, false);
   }
 

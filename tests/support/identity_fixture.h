@@ -101,7 +101,7 @@ class IdentityFixture {
 
  private:
   static int send(QNetworkReply* reply) {
-    fakes::processEventsUntil([reply] { return reply->isFinished(); }, 10'000);
+    fakes::processEventsUntil([reply] { return reply->isFinished(); });
     const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
     reply->deleteLater();
     return status;
@@ -116,7 +116,7 @@ class UserRecorder {
 
   // Waits (on the loop) until at least `count` users were delivered.
   bool waitFor(size_t count) {
-    return fakes::processEventsUntil([&] { return users.size() >= count; }, 10'000);
+    return fakes::processEventsUntil([&] { return users.size() >= count; });
   }
 
   std::vector<IdentityUserPtr> users;

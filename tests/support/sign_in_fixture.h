@@ -105,9 +105,9 @@ class SignInFixture : public ::testing::Test {
   AuthController& controller() { return c->notifier(authProvider); }
   const AuthState& auth() { return c->read(authProvider); }
 
-  bool until(const std::function<bool()>& done, int ms = 10000) { return fakes::processEventsUntil(done, ms); }
+  bool until(const std::function<bool()>& done, int ms = fakes::kPatienceMs) { return fakes::processEventsUntil(done, ms); }
   template <typename S>
-  bool untilState(int ms = 10000) {
+  bool untilState(int ms = fakes::kPatienceMs) {
     return until([&] { return auth().is<S>(); }, ms);
   }
   // Waits for the QR code and for its stream to be confirmed by the gateway.

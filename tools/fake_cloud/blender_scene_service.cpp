@@ -289,15 +289,12 @@ void BlenderSceneService::serveFaulted(HttpExchange* exchange, const DownloadFau
       for (qsizetype i = 0; i < bad.body.size(); i += 97) bad.body[i] = char(bad.body[i] ^ 0x5a);
       return exchange->respond(bad);
     }
-    case DownloadFault::Kind::Cut: {
+    case DownloadFault::Kind::Cut:
+      // Short of its announced length, then a clean close, which the client meets only after
+      // reading the bytes before it.
       exchange->beginStream(full.status, head);
       exchange->writeStream(full.body.left(fault.cutAfter));
-      QPointer<HttpExchange> guarded(exchange);
-      QTimer::singleShot(20, exchange, [guarded] {
-        if (guarded) guarded->resetStream();
-      });
-      return;
-    }
+      return exchange->endStream();
     case DownloadFault::Kind::Slow:
       exchange->beginStream(full.status, head);
       return blenderTrickle(QPointer<HttpExchange>(exchange), full.body, fault.chunkBytes, fault.intervalMs);

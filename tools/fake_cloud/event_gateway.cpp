@@ -38,8 +38,6 @@ bool gatewayIsMemberWorkspace(const Json& creator, const Json& workspaceId) {
   return false;
 }
 
-constexpr int kResetAfterMs = 30;  // lets the client read what came before the reset
-
 // One byte a millisecond, so that the client reads them one by one.
 void gatewayTrickle(QPointer<HttpExchange> exchange, std::shared_ptr<QByteArray> backlog) {
   if (!exchange || backlog->isEmpty()) return;
@@ -133,7 +131,7 @@ void EventGateway::handle(HttpExchange* exchange) {
     case StreamOpening::HeartbeatThenReset: send(stream, ":heartbeat\n\n"); [[fallthrough]];
     case StreamOpening::Reset:
       stream.stalled = true;
-      resetLater(stream);
+      stream.heldForReset = true;
       break;
   }
   if (onStreamOpened_) onStreamOpened_(subscriptions);
@@ -183,16 +181,6 @@ StreamOpening EventGateway::takeOpening() {
 void EventGateway::setOpening(StreamOpening opening, int count) {
   opening_ = opening;
   openingCount_ = opening == StreamOpening::Normal ? 0 : count;
-}
-
-void EventGateway::resetLater(const Stream& stream) {
-  QPointer<HttpExchange> guarded(stream.exchange);
-  std::shared_ptr<QByteArray> backlog = stream.backlog;
-  QTimer::singleShot(kResetAfterMs, this, [this, guarded, backlog] {
-    if (!guarded) return;
-    if (!backlog->isEmpty()) return resetLater(Stream{guarded, Json(), true, backlog});
-    guarded->resetStream();
-  });
 }
 
 void EventGateway::send(Stream& stream, QByteArray bytes, bool ownLineEnds) {
@@ -257,6 +245,19 @@ void EventGateway::resetAll() {
   for (const Stream& stream : streams) {
     if (stream.exchange) stream.exchange->resetStream();
   }
+}
+
+int EventGateway::resetHeld() {
+  prune();
+  std::vector<QPointer<HttpExchange>> held;
+  for (const Stream& stream : streams_) {
+    if (stream.heldForReset) held.push_back(stream.exchange);
+  }
+  // A reset closes the exchange, which takes its stream out of the list.
+  for (const QPointer<HttpExchange>& exchange : held) {
+    if (exchange) exchange->resetStream();
+  }
+  return static_cast<int>(held.size());
 }
 
 void EventGateway::writeRaw(const QByteArray& bytes) {

@@ -15,13 +15,16 @@
 
 namespace vorlane::fake_cloud {
 
-// What a stream does once its head and the two gateway events are out.
+// What a stream does once its head and the two gateway events are out. A stream to be reset is
+// held, silent, until resetHeld(): only its client can tell that it has read what came before,
+// and a reset ahead of that read is a different fault (Qt even sends the request again when the
+// reset beats the response's head).
 enum class StreamOpening {
   Normal,
   Stall,               // nothing more: no heartbeat, no event, no end
   End,                 // a clean end of the response
-  Reset,               // the connection is reset
-  HeartbeatThenReset,  // one heartbeat, then the connection is reset
+  Reset,               // held, then the connection is reset
+  HeartbeatThenReset,  // one heartbeat, held, then the connection is reset
 };
 
 // How blocks go on the wire: the line end, and whether every byte is a write of its own.
@@ -55,6 +58,9 @@ class EventGateway : public QObject {
   void heartbeat();
   void cutAll();  // a clean end of every open stream
   void resetAll();
+  // Resets the streams held for it (opened as Reset or HeartbeatThenReset), once their client
+  // has read what they wrote. Returns how many.
+  int resetHeld();
   void sendMalformed();
   // Bytes as they stand, on every open stream that is not stalled.
   void writeRaw(const QByteArray& bytes);
@@ -80,6 +86,7 @@ class EventGateway : public QObject {
     Json subscriptions;
     bool stalled = false;
     std::shared_ptr<QByteArray> backlog;  // bytes still to trickle out
+    bool heldForReset = false;
   };
 
   // Why the list is refused, or empty when every filter is the subscriber's own.
@@ -88,7 +95,6 @@ class EventGateway : public QObject {
   // `ownLineEnds`: the bytes go as they stand, not in the framing's line ends.
   void send(Stream& stream, QByteArray bytes, bool ownLineEnds = false);
   void writeEvent(Stream& stream, const std::string& name, const Json& envelope);
-  void resetLater(const Stream& stream);
   Json envelope(const std::string& type, const Json& data, bool gatewayEvent) const;
   void prune();
 

@@ -10,9 +10,11 @@
 #include <QRandomGenerator>
 #include <QTimer>
 
+#include <algorithm>
 #include <deque>
 #include <map>
 #include <set>
+#include <utility>
 
 #include "tools/fake_cloud/auth_service.h"
 #include "tools/fake_cloud/blender_scene_service.h"
@@ -208,10 +210,7 @@ struct FakeCloud::Impl {
     exchange->beginStream(full.status, {{"Content-Type", "application/octet-stream"},
                                         {"Content-Length", QByteArray::number(full.body.size())}});
     exchange->writeStream(full.body.left(full.body.size() / 2));
-    QPointer<HttpExchange> guarded(exchange);
-    QTimer::singleShot(20, q, [guarded] {
-      if (guarded) guarded->endStream();
-    });
+    exchange->endStream();
   }
 
   void dispatch(HttpExchange* exchange) {
@@ -467,6 +466,10 @@ void FakeCloud::delayNext(const QString& pathPrefix, int count, int delayMs) {
   fault.kind = Impl::Fault::Kind::Delay;
   fault.delayMs = delayMs;
   d_->faults.push_back(fault);
+}
+
+int FakeCloud::heldCount() const {
+  return static_cast<int>(std::count_if(d_->held.begin(), d_->held.end(), [](const QPointer<HttpExchange>& e) { return !e.isNull(); }));
 }
 
 void FakeCloud::dropNext(const QString& pathPrefix, int count) {

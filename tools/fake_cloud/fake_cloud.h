@@ -61,7 +61,7 @@ struct FakeCloudOptions {
 //   checkout/complete {session?, paid?}         (the newest session, paid, by default)
 //   auth/refresh-tokens/revoke {uid?}           auth/custom-token {uid?}, and GET auth/tokens
 //   composables/push {composable_id | composable_version_id, correlation_id?}
-//   event-streams/{next, end, reset, raw, framing, heartbeat-interval}, records/update
+//   event-streams/{next, end, reset, reset-held, raw, framing, heartbeat-interval}, records/update
 //                                               (gateway_control.h)
 //   composables/update {composable_id, changes, updated_at?, as?: delta | full | none}
 //   GET state also lists the held composables and versions and the last body per path
@@ -109,6 +109,7 @@ class FakeCloud : public QObject {
   void holdNext(const QString& pathPrefix, int count);
   // Answers the held requests under `pathPrefix` (every one when empty) in arrival order; how many.
   int releaseHeld(const QString& pathPrefix = {});
+  int heldCount() const;  // requests waiting for releaseHeld
   // The next requests under `pathPrefix` are answered with these statuses in turn (the service's
   // error record as body); 0 lets one through to its usual answer.
   void scriptStatuses(const QString& pathPrefix, const std::vector<int>& statuses);

@@ -102,6 +102,7 @@ std::optional<HttpResponse> gatewayControl(CloudCore& core, EventGateway& gatewa
   }
   if (action == QLatin1String("event-streams/end")) return gateway.cutAll(), ok();
   if (action == QLatin1String("event-streams/reset")) return gateway.resetAll(), ok();
+  if (action == QLatin1String("event-streams/reset-held")) return ok(Json{{"reset", gateway.resetHeld()}});
   if (action == QLatin1String("event-streams/raw")) {
     if (body.contains("base64")) {
       gateway.writeRaw(QByteArray::fromBase64(QByteArray::fromStdString(body["base64"].get<std::string>())));

@@ -30,6 +30,7 @@ std::optional<StreamOpening> streamOpeningNamed(const std::string& name);
 //   event-streams/next {behaviour, count?}      the next `count` streams (default 1, -1: all)
 //   event-streams/end                           a clean end of every open stream
 //   event-streams/reset                         every open stream's connection reset
+//   event-streams/reset-held                    the held "reset" streams reset: {"reset": count}
 //   event-streams/raw {text | base64}           bytes as they stand on every open stream
 //   event-streams/framing {line_end: "lf" | "crlf" | "cr", byte_writes?}
 //   event-streams/heartbeat-interval {ms}       0: heartbeats only when asked

@@ -119,7 +119,8 @@ void HttpExchange::writeStream(const QByteArray& bytes) {
 }
 
 void HttpExchange::endStream() {
-  if (!chunked_) return connection_->closeNow();
+  // Closed once what was written has gone out: the client reads all of it before the end.
+  if (!chunked_) return connection_->closeAfterWrites();
   connection_->write("0\r\n\r\n");
   connection_->closeAfterWrites();
 }

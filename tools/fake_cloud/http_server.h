@@ -65,7 +65,9 @@ class HttpExchange : public QObject {
   void beginStream(int status, const QList<QPair<QByteArray, QByteArray>>& headers, bool chunked = false);
   void writeStream(const QByteArray& bytes);
   void endStream();
-  // Ends the connection with a reset (RST) after what was written so far.
+  // Ends the connection with a reset (RST) after what was written so far. The reset may take
+  // with it what the client has not read yet, its head included (and Qt then sends the request
+  // again): reset only once the client has read what it must.
   void resetStream();
 
  signals:

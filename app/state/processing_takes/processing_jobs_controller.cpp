@@ -98,7 +98,9 @@ void ProcessingTakeStateController::onAccountState(const MeState& next) {
       discardForAccountChange();
       return;
     }
-    if (state().isSynced()) return;
+    // One query a sign-in: the account's later states (the network's copy after the cache's, a
+    // resync's fetch) ask nothing more, and the answer takes the wallet of the newest.
+    if (started_) return;
     accountId_ = authenticated->backendData.id;
     started_ = true;
     // On a later turn: this may run while the holder is being built.
@@ -152,8 +154,11 @@ QCoro::Task<> ProcessingTakeStateController::initializeRun(Run run, CreatorFull 
     run.self->setState(ProcessingJobState::unitialized(error));
     co_return;
   }
-  // The account record's wallet, not the query's bare total.
-  run.self->setState(ProcessingJobState::synced(run.clock->now(), std::move(*jobs), {}, account.renderTokenBalance));
+  // The account record's wallet, not the query's bare total; the record may have been read again
+  // while the query ran.
+  const me_state::Authenticated* now = run.container->read(meProvider).authenticatedOrNull();
+  RenderTokenWalletBalance wallet = now && now->backendData.id == account.id ? now->backendData.renderTokenBalance : account.renderTokenBalance;
+  run.self->setState(ProcessingJobState::synced(run.clock->now(), std::move(*jobs), {}, std::move(wallet)));
 }
 
 QCoro::Task<> ProcessingTakeStateController::refresh() {

@@ -42,9 +42,8 @@ QUrl CloudClient::url(const QString& pathAndQuery) const {
 }
 
 Reply CloudClient::send(QNetworkReply* reply) {
-  bool finished = false;
-  QObject::connect(reply, &QNetworkReply::finished, [&finished] { finished = true; });
-  EXPECT_TRUE(waitUntil([&] { return finished; }, 15000)) << "no answer from the fake cloud";
+  // A reply may have finished before it is handed here.
+  EXPECT_TRUE(waitUntil([&] { return reply->isFinished(); })) << "no answer from the fake cloud";
   Reply out;
   out.status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
   out.error = reply->error();

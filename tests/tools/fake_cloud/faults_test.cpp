@@ -2,6 +2,7 @@
 // in process and through the control path.
 #include "tests/tools/fake_cloud/cloud_client.h"
 
+#include <QElapsedTimer>
 #include <QProcess>
 
 namespace vorlane::fake_cloud::testing {
@@ -57,19 +58,30 @@ TEST_F(FaultsTest, RequestsAreKeptWithTheirBodiesByPathAndOperation) {
   EXPECT_EQ(report["by_operation"]["GetRemoteConfigLatest"]["count"], 1);
 }
 
-TEST_F(FaultsTest, DelayedRequestIsAnsweredAfterALaterOne) {
+TEST_F(FaultsTest, ADelayedRequestWaitsItsDelayAndAHeldOneItsRelease) {
   cloud->delayNext(QStringLiteral("/macos/appcast.json"), 1, 150);
-  QNetworkRequest slow(client->url(QStringLiteral("/macos/appcast.json")));
-  QNetworkReply* delayed = client->network().get(slow);
-  bool delayedDone = false;
-  QObject::connect(delayed, &QNetworkReply::finished, [&] { delayedDone = true; });
-  ASSERT_TRUE(waitUntil([&] { return cloud->requestCount(QStringLiteral("/macos/appcast.json")) == 1; }));
+  QElapsedTimer sent;
+  sent.start();
+  const Reply delayed = client->get(QStringLiteral("/macos/appcast.json"));
+  EXPECT_EQ(delayed.status, 200);
+  EXPECT_GE(sent.elapsed(), 142);  // a coarse timer may fire 5 % early, never later ones sooner
 
-  EXPECT_EQ(client->get(QStringLiteral("/index.json")).status, 200);
-  EXPECT_FALSE(delayedDone);
-  const Reply late = client->send(delayed);
+  // Held: later requests pass it, and it is answered once released, over HTTP as a demo would.
+  ASSERT_EQ(client->postJson(QStringLiteral("/_control/v1/faults"), Json{{"path", "/macos/appcast.json"}, {"hold", true}}).status, 200);
+  QNetworkReply* held = client->network().get(QNetworkRequest(client->url(QStringLiteral("/macos/appcast.json"))));
+  bool heldDone = false;
+  QObject::connect(held, &QNetworkReply::finished, [&] { heldDone = true; });
+  ASSERT_TRUE(waitUntil([&] { return cloud->heldCount() == 1; }));
+  EXPECT_EQ(client->get(QStringLiteral("/macos/appcast.json")).status, 200);
+  EXPECT_FALSE(heldDone);
+  const Reply release = client->postJson(QStringLiteral("/_control/v1/faults/release"), Json::object());
+  ASSERT_EQ(release.status, 200);
+  EXPECT_EQ(release.json()["released"], 1);
+  const Reply late = client->send(held);
   EXPECT_EQ(late.status, 200);
   EXPECT_TRUE(late.json().contains("build_number"));
+  EXPECT_EQ(cloud->heldCount(), 0);
+  EXPECT_EQ(cloud->releaseHeld(), 0);
 }
 
 TEST_F(FaultsTest, HeldRequestsWaitUntilReleasedThenGetTheirUsualAnswers) {
@@ -185,7 +197,7 @@ TEST(FakeCloudExecutable, PrintsItsAddressAndServesUntilSigterm) {
   QProcess process;
   process.start(QStringLiteral(VORLANE_BINARY_DIR "/tools/fake_cloud/vorlane-fake-cloud"), {QStringLiteral("--port"), QStringLiteral("0")});
   ASSERT_TRUE(process.waitForStarted());
-  ASSERT_TRUE(waitUntil([&] { return process.canReadLine(); }, 10000));
+  ASSERT_TRUE(waitUntil([&] { return process.canReadLine(); }));
   const QString address = QString::fromUtf8(process.readLine()).trimmed();
   EXPECT_TRUE(address.startsWith(QStringLiteral("http://127.0.0.1:"))) << address.toStdString();
 
@@ -193,7 +205,7 @@ TEST(FakeCloudExecutable, PrintsItsAddressAndServesUntilSigterm) {
   EXPECT_EQ(client.get(QStringLiteral("/macos/appcast.json")).status, 200);
 
   process.terminate();  // SIGTERM
-  ASSERT_TRUE(waitUntil([&] { return process.state() == QProcess::NotRunning; }, 10000));
+  ASSERT_TRUE(waitUntil([&] { return process.state() == QProcess::NotRunning; }));
   EXPECT_EQ(process.exitStatus(), QProcess::NormalExit);
   EXPECT_EQ(process.exitCode(), 0);
 }

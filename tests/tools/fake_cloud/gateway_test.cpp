@@ -117,26 +117,33 @@ TEST_F(GatewayTest, TheNextStreamsBehaveAsAsked) {
     std::vector<std::string> events;  // the blocks' event names, "" for a heartbeat
     bool ends;
     bool cleanly;
+    bool held;  // open and silent until resetHeld()
   };
   const std::vector<Case> cases = {
-      {"stall: nothing after the gateway's events", [&] { gw::stallNext(*cloud); }, {"rig.connection.create", "rig.subscriptions_set"}, false, false},
-      {"end: a clean end", [&] { gw::endNext(*cloud); }, {"rig.connection.create", "rig.subscriptions_set"}, true, true},
-      {"reset", [&] { gw::resetNext(*cloud); }, {"rig.connection.create", "rig.subscriptions_set"}, true, false},
+      {"stall: nothing after the gateway's events", [&] { gw::stallNext(*cloud); }, {"rig.connection.create", "rig.subscriptions_set"}, false, false,
+       false},
+      {"end: a clean end", [&] { gw::endNext(*cloud); }, {"rig.connection.create", "rig.subscriptions_set"}, true, true, false},
+      {"reset", [&] { gw::resetNext(*cloud); }, {"rig.connection.create", "rig.subscriptions_set"}, true, false, true},
       {"one heartbeat, then reset", [&] { gw::heartbeatThenResetNext(*cloud); },
-       {"rig.connection.create", "rig.subscriptions_set", ""}, true, false},
+       {"rig.connection.create", "rig.subscriptions_set", ""}, true, false, true},
   };
   const Json list = adaList(Json::array({gatewayRow("creator-delta-update", Json::array({{{"owner_id", 1001}}}))}));
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     c.ask();
     SseListener asked(*client, list);
-    ASSERT_TRUE(asked.waitForBlocks(2));
+    ASSERT_TRUE(asked.waitForBlocks(c.events.size()));
     // The one after it is as usual; what it hears, the asked stream would have heard first.
     SseListener usual(*client, list);
     ASSERT_TRUE(usual.waitForBlocks(2));
     cloud->sendHeartbeat();
     gw::updateCreator(*cloud, 1001, {{"bio", "hello"}});
     ASSERT_TRUE(usual.waitForBlocks(4));
+    // A stream to reset waits for the word that its client has read what came before.
+    if (!c.ends || c.held) {
+      EXPECT_FALSE(asked.finished());
+    }
+    EXPECT_EQ(gw::resetHeld(*cloud), c.held ? 1 : 0);
     if (c.ends) {
       ASSERT_TRUE(waitUntil([&] { return asked.finished(); }));
       EXPECT_EQ(asked.reply()->error() == QNetworkReply::NoError, c.cleanly) << asked.reply()->errorString().toStdString();
@@ -146,6 +153,19 @@ TEST_F(GatewayTest, TheNextStreamsBehaveAsAsked) {
     for (const auto& b : asked.blocks()) events.push_back(b.event);
     EXPECT_EQ(events, c.events);
   }
+}
+
+// The same over HTTP, as a demo would ask for it.
+TEST_F(GatewayTest, AHeldStreamIsResetThroughTheControlPath) {
+  const Json list = adaList();
+  ASSERT_EQ(client->postJson(QStringLiteral("/_control/v1/event-streams/next"), Json{{"behaviour", "heartbeat-then-reset"}}).status, 200);
+  SseListener asked(*client, list);
+  ASSERT_TRUE(asked.waitForBlocks(3));
+  const Reply reset = client->postJson(QStringLiteral("/_control/v1/event-streams/reset-held"), Json::object());
+  ASSERT_EQ(reset.status, 200);
+  EXPECT_EQ(reset.json()["reset"], 1);
+  ASSERT_TRUE(waitUntil([&] { return asked.finished(); }));
+  EXPECT_NE(asked.reply()->error(), QNetworkReply::NoError);
 }
 
 TEST_F(GatewayTest, OpenStreamsCanBeEndedOrReset) {

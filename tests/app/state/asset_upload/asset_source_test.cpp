@@ -44,7 +44,7 @@ struct AssetSource : ::testing::Test {
   const AssetUploadState& state() { return env.c().read(assetUploadProvider); }
   ComposableVersion old = seededAssetVersion();
 
-  void waitWhile(const std::function<bool()>& busy) { fakes::processEventsUntil([&] { return !busy(); }, 10000); }
+  void waitWhile(const std::function<bool()>& busy) { fakes::processEventsUntil([&] { return !busy(); }); }
 };
 
 }  // namespace

@@ -24,7 +24,7 @@ struct AssetDialog : ::testing::Test {
   std::string uploadSource(const QString& name, AssetSrcUploadFileType type, qsizetype size = 4096) {
     const QString path = env.cloud.writeFile(name, size);
     dialog().updateAssetState(AssetSrcUploadState::assetSrcLoaded(path.toStdString(), type));
-    fakes::processEventsUntil([&] { return !form().assetSrcUploadState.is<asset_src_state::AssetSrcUploading>(); }, 10000);
+    fakes::processEventsUntil([&] { return !form().assetSrcUploadState.is<asset_src_state::AssetSrcUploading>(); });
     const auto* done = form().assetSrcUploadState.as<asset_src_state::AssetSrcUploadComplete>();
     EXPECT_TRUE(done) << form().assetSrcUploadState.toString();
     return done ? done->srcUploadSlotUid : std::string();
@@ -148,7 +148,7 @@ TEST_F(AssetDialog, AnAnswerOtherThan204FailsTheUploadWithoutEscaping) {
   env.fake().failNext("/_storage/upload", 1, 500);
   const QString path = env.cloud.writeFile("c.glb", 1000);
   dialog().updateAssetState(AssetSrcUploadState::assetSrcLoaded(path.toStdString(), AssetSrcUploadFileType::glb()));
-  fakes::processEventsUntil([&] { return form().assetSrcUploadState.is<asset_src_state::AssetSrcLoaded>(); }, 10000);
+  fakes::processEventsUntil([&] { return form().assetSrcUploadState.is<asset_src_state::AssetSrcLoaded>(); });
   const auto* loaded = form().assetSrcUploadState.as<asset_src_state::AssetSrcLoaded>();
   ASSERT_TRUE(loaded && loaded->error);
   EXPECT_EQ(loaded->error->message(), "Failed to upload src file (500)");
@@ -169,7 +169,7 @@ TEST_F(AssetDialog, CancelMidBodyClearsAtOnceThenSaysCancelled) {
   }, 10000);
   dialog().cancelAssetUpload();
   EXPECT_EQ(form().assetSrcUploadState, AssetSrcUploadState::waitingForAssetSrcFile());
-  fakes::processEventsUntil([&] { return form().assetSrcUploadState != AssetSrcUploadState::waitingForAssetSrcFile(); }, 10000);
+  fakes::processEventsUntil([&] { return form().assetSrcUploadState != AssetSrcUploadState::waitingForAssetSrcFile(); });
   const auto* waiting = form().assetSrcUploadState.as<asset_src_state::WaitingForAssetSrcFile>();
   ASSERT_TRUE(waiting && waiting->error);
   EXPECT_EQ(waiting->error->message(), "Upload was cancelled");

@@ -264,9 +264,9 @@ TEST_F(SignIn, AVerificationOutsideTheWaitChangesNothingAndNamesOnlyTheVariant) 
 }
 
 TEST_F(SignIn, AStepWithoutAnAnswerIn10SecondsFailsAndItsLateAnswerIsDropped) {
-  cloud->delayNext("/graphql", 1, 3000);
+  cloud->holdNext("/graphql", 1);
   startRun();
-  ASSERT_TRUE(until([&] { return cloud->graphqlRequests("CreateLoginToken").size() == 1; }));
+  ASSERT_TRUE(until([&] { return cloud->graphqlRequests("CreateLoginToken").size() == 1 && cloud->heldCount() == 1; }));
   time->advance(std::chrono::seconds(10));
   ASSERT_TRUE(until([&] {
     const auto* f = auth().as<FetchingLoginToken>();
@@ -274,7 +274,8 @@ TEST_F(SignIn, AStepWithoutAnAnswerIn10SecondsFailsAndItsLateAnswerIsDropped) {
   })) << auth().toString();
   EXPECT_EQ(auth().as<FetchingLoginToken>()->error->text(), "An error occured during when fetching login token");
   // The answer that comes after all does not move the failed step on.
-  until([] { return false; }, 3500);
+  cloud->releaseHeld();  // none, should the client have given up on it
+  until([] { return false; }, 500);
   EXPECT_TRUE(auth().is<FetchingLoginToken>()) << auth().toString();
 }
 

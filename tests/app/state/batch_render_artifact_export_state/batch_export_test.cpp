@@ -134,7 +134,7 @@ TEST_F(BatchExport, AQuickAnswerIsHeldBack500MsAndASlowOneShowsAtOnce) {
   f.cloud->delayNext("/graphql", 1, 300);
   startExport();
   f.time->advance(700ms);
-  ASSERT_TRUE(settle([&] { return as<batch_export_state::FetchDone>() != nullptr; }, 3000));
+  ASSERT_TRUE(settle([&] { return as<batch_export_state::FetchDone>() != nullptr; }));
   EXPECT_TRUE(logged("batch export fetch success in 700ms"));
 }
 
@@ -156,19 +156,21 @@ TEST_F(BatchExport, FetchFailuresCarryTheUserTextOfTheirCause) {
       {"other error", [&] { f.cloud->failNext("/graphql", 1, 200, QByteArray::fromStdString(noBackendRecord.dump())); }, 0ms,
        "An unknown error occured during batch export."},
       {"no error list", [&] { f.cloud->failNext("/graphql", 1, 502, "bad gateway"); }, 0ms, "Failed to connect to Vorlane."},
-      {"no answer in 5 s", [&] { f.cloud->delayNext("/graphql", 1, 2000); }, 5000ms, "A timeout occured"},
+      {"no answer in 5 s", [&] { f.cloud->holdNext("/graphql", 1); }, 5000ms, "A timeout occured"},
   };
   for (const Case& k : cases) {
     SCOPED_TRACE(k.name);
     k.fault();
     startExport();
     if (k.wait.count()) {
-      idle(100);
+      // The clock moves once the query is out, its answer held meanwhile.
+      ASSERT_TRUE(settle([&] { return f.cloud->heldCount() == 1; }));
       f.time->advance(k.wait);
     }
     ASSERT_TRUE(settle([&] { return as<batch_export_state::FetchFailed>() != nullptr; }));
     EXPECT_EQ(as<batch_export_state::FetchFailed>()->error, RenderArtifactBatchExportFetchFailure::request(k.message));
     stopExport();
+    f.cloud->releaseHeld();
     f.cloud->clearFaults();
     idle(100);
   }
@@ -197,7 +199,7 @@ TEST_F(BatchExport, EveryChosenFileLandsVerifiedUnderThePrefixWithDistinctNames)
   });
   launch(holder().downloadArtifacts(folder, kinds({"video.mp4", "multilayer_exr_frame.exr", "audio_mixdown_linear_pcm.wav"}),
                                     "Kitchen_take 3_render v2"));
-  ASSERT_TRUE(settle([&] { return as<batch_export_state::DownloadDone>() != nullptr; }, 10000));
+  ASSERT_TRUE(settle([&] { return as<batch_export_state::DownloadDone>() != nullptr; }));
   EXPECT_TRUE(placedAtDone);
   EXPECT_EQ(entriesOf(folder), (QStringList{"Kitchen_take 3_render v2-audio_mixdown_linear_pcm.wav",
                                             "Kitchen_take 3_render v2-multilayer_exr_frame (2).exr",
@@ -224,7 +226,7 @@ TEST_F(BatchExport, APrefixThatPointsElsewhereStillWritesIntoTheChosenFolder) {
   const QString folder = QDir(chosen.path()).filePath("inner");
   ASSERT_TRUE(QDir().mkpath(folder));
   launch(holder().downloadArtifacts(folder, kinds({"beauty_pass.jpg"}), "../../outside"));
-  ASSERT_TRUE(settle([&] { return as<batch_export_state::DownloadDone>() != nullptr; }, 10000));
+  ASSERT_TRUE(settle([&] { return as<batch_export_state::DownloadDone>() != nullptr; }));
   EXPECT_EQ(entriesOf(folder), QStringList{"___.._outside-beauty_pass.jpg"});
   EXPECT_EQ(entriesOf(chosen.path()), QStringList{"inner"});
 }
@@ -283,7 +285,7 @@ TEST_F(BatchExport, OneBadFileFailsTheWholeExportAndTheFolderStaysAsItWas) {
     const bool gone = std::string(k.name) == "folder gone";
     const QString target = gone ? QDir(folder).filePath("missing") : folder;
     launch(holder().downloadArtifacts(target, kinds({"video.mp4", "beauty_pass.jpg"}), "p"));
-    ASSERT_TRUE(settle([&] { return as<batch_export_state::DownloadFailed>() != nullptr; }, 10000));
+    ASSERT_TRUE(settle([&] { return as<batch_export_state::DownloadFailed>() != nullptr; }));
     const FileDownloadFailure& failure = as<batch_export_state::DownloadFailed>()->downloadFailure;
     EXPECT_EQ(failure.kind(), k.kind) << failure.toString();
     EXPECT_EQ(failure.message().rfind(k.messageStart, 0), 0u) << failure.message();

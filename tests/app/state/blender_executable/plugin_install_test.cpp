@@ -27,7 +27,7 @@ struct PluginHolders : ::testing::Test {
     c = m.container(config.addonIndexUrl.isEmpty() ? fakes::servicesAt(cloud.baseUrl()) : config);
     fakes::startBlenderHolders(*c);
     ASSERT_TRUE(fakes::waitForExecutable(*c));
-    ASSERT_TRUE(fakes::processEventsUntil([&] { return settled(link()) && settled(assetPrep()); }, 20000));
+    ASSERT_TRUE(fakes::processEventsUntil([&] { return settled(link()) && settled(assetPrep()); }));
   }
   template <typename S>
   static bool settled(const S& s) {
@@ -176,7 +176,7 @@ TEST_F(PluginHolders, RepositoryAddressMustBeSafe) {
     }
     auto keep = c->listen(linkPluginErrorMessageProvider, [](const auto&, const auto&) {});
     auto& holder = c->notifier(vorlaneLinkPluginControllerProvider);
-    ASSERT_TRUE(fakes::processEventsUntil([&] { return settled(link()); }, 20000));
+    ASSERT_TRUE(fakes::processEventsUntil([&] { return settled(link()); }));
     const int before = blenderScriptRuns();
     EXPECT_EQ(fakes::runTask(holder.autoInstallLinkPlugin()), LinkPluginInstallState::error) << r.address;
     ASSERT_TRUE(errorText());

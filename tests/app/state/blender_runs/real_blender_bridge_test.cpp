@@ -67,7 +67,7 @@ struct BridgeRun {
         [&] { return t.c->read(sceneLocationControllerProvider).kind != SceneLocationState::Kind::uninitialized; });
     t.seedComposables();
     // The compositing file is in place before Blender asks for takes.
-    if (!fakes::processEventsUntil([&] { return t.c->read(assetUnpackerProvider).is<AssetUnpackerStateUnpacked>(); }, 10000)) {
+    if (!fakes::processEventsUntil([&] { return t.c->read(assetUnpackerProvider).is<AssetUnpackerStateUnpacked>(); })) {
       return false;
     }
 

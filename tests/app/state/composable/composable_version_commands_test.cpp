@@ -285,7 +285,7 @@ TEST_F(VersionCommands, ACommandEndsOnANewerRecordThatArrivedMeanwhile) {
     ASSERT_EQ(holder(3202).state(), ComposableVersionState::cancelling(start.data));
     // A live update reaches the busy holder while the request is out (its answer needs the loop).
     holder(3202).show(ComposableVersionState::cancelling(newer));
-    ASSERT_TRUE(fakes::processEventsUntil([&] { return done; }, 5000));
+    ASSERT_TRUE(fakes::processEventsUntil([&] { return done; }));
     const cv_state::Synced* after = holder(3202).state().syncedOrNull();
     ASSERT_TRUE(after) << fails;
     EXPECT_EQ(after->data, newer) << fails;

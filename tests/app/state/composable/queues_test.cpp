@@ -1,6 +1,8 @@
 // The composable kind's queues: order, how many at once and the pauses between tasks, on the
 // manual clock.
 
+#include <algorithm>
+
 #include "tests/app/state/composable/composable_fixture.h"
 
 using namespace vorlane;

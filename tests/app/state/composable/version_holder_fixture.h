@@ -180,7 +180,7 @@ struct VersionHolderFixture {
     QNetworkRequest request(QUrl(f.cloud->baseUrl().toString() + "/_control/v1/" + QString::fromStdString(action)));
     request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/json"));
     std::unique_ptr<QNetworkReply> reply(network.post(request, QByteArray::fromStdString(body.dump())));
-    fakes::processEventsUntil([&] { return reply->isFinished(); }, 5000);
+    fakes::processEventsUntil([&] { return reply->isFinished(); });
     return Json::parse(reply->readAll().toStdString(), nullptr, false);
   }
 };

@@ -88,7 +88,7 @@ TEST_F(CreditBalance, SignOutStartsAgainFromTheNextAccount) {
   EXPECT_FALSE(balance().isSynced());
   EXPECT_EQ(balance().unclearedBalanceTotal(), 0);
   const auto* before = &env.c->notifier(flowOptimisticBalanceProvider);
-  fakes::processEventsUntil([&] { return &env.c->notifier(flowOptimisticBalanceProvider) != before; }, 500);
+  fakes::processEventsUntil([&] { return &env.c->notifier(flowOptimisticBalanceProvider) != before; });
   EXPECT_NE(&env.c->notifier(flowOptimisticBalanceProvider), before) << "a new holder";
   EXPECT_FALSE(balance().isSynced());
   env.authenticate(withWallet(wallet(7)));

@@ -105,7 +105,7 @@ TEST_F(GraphqlProviders, SigningOutEmptiesTheCacheSoTheNextAccountSeesNothingOld
   ASSERT_FALSE(storage->graphqlKeys().empty());
 
   test::scriptedAuthOf(*container).set(AuthState::loggedOut());
-  ASSERT_TRUE(fakes::processEventsUntil([&] { return storage->graphqlKeys().empty(); }, 5000));
+  ASSERT_TRUE(fakes::processEventsUntil([&] { return storage->graphqlKeys().empty(); }));
   auto cached = gql::GGetRemoteConfigLatestReq::create(
       [](gql::GGetRemoteConfigLatestReqBuilder& b) { b.set_fetchPolicy(gql::FetchPolicy::CacheOnly); });
   EXPECT_EQ(client()->cache()->readQuery(*cached), nullptr);

@@ -119,7 +119,7 @@ TEST(BlenderLaunch, AStartFailureDropsTheEntryAndSaysWhyWithoutALog) {
     const QString program = k.program.startsWith('/') || k.program == "blender" ? k.program : t.dir.filePath(k.program);
     const QString blend = k.blendExists ? t.blendFile("scene.blend") : t.dir.filePath("gone.blend");
     t.endpoint().openBlenderScene(blend, program, scene);
-    ASSERT_TRUE(fakes::processEventsUntil([&] { return t.idOf(scene).empty() && t.error(); }, 10000));
+    ASSERT_TRUE(fakes::processEventsUntil([&] { return t.idOf(scene).empty() && t.error(); }));
     EXPECT_TRUE(t.error()->message.starts_with("blender-open could not start: ")) << t.error()->message;
     EXPECT_NE(t.error()->message.find(k.reason), std::string::npos) << t.error()->message;
     EXPECT_FALSE(t.error()->pluginLogPath);
@@ -180,7 +180,7 @@ TEST(BlenderLaunch, LaunchesEndAloneAndOutliveTheEndpoint) {
   fakes::processEventsUntil([] { return false; }, 300);
   EXPECT_TRUE(test::processAlive(secondPid));
   QFile(second + ".release").open(QIODevice::WriteOnly);
-  EXPECT_TRUE(fakes::processEventsUntil([&] { return !test::processAlive(secondPid); }, 10000));
+  EXPECT_TRUE(fakes::processEventsUntil([&] { return !test::processAlive(secondPid); }));
   EXPECT_EQ(ours.state(), QProcess::Running);
   ours.kill();
   ours.waitForFinished();

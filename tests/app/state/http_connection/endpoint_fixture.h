@@ -200,7 +200,7 @@ struct EndpointFixture {
     extra.push_back(state::overrideWithValue(packagenInfoStateProvider, PackageInfo{"Vorlane Hub", "1.4.0", "57"}));
     c = f.makeContainer(std::move(extra));
     sub = c->listen(pluginControllerProvider, [](const PluginState&, const PluginState&) {});
-    return fakes::processEventsUntil([this] { return state().initialisedOrNull() != nullptr; }, 5000);
+    return fakes::processEventsUntil([this] { return state().initialisedOrNull() != nullptr; });
   }
 
   PluginController& endpoint() { return c->notifier(pluginControllerProvider); }

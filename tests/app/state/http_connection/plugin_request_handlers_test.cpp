@@ -68,7 +68,7 @@ struct RequestsFixture {
     request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/json"));
     const Json body = {{"composable_version_id", id}, {"diff", diff}, {"push", "none"}};
     std::unique_ptr<QNetworkReply> reply(network.post(request, QByteArray::fromStdString(body.dump())));
-    fakes::processEventsUntil([&] { return reply->isFinished(); }, 5000);
+    fakes::processEventsUntil([&] { return reply->isFinished(); });
     EXPECT_EQ(reply->error(), QNetworkReply::NoError);
   }
   // Every file the version needs, in the dependencies folder.
@@ -191,7 +191,7 @@ TEST(PluginRequestHandlers, SaveOfAFailedVersionIsTakenOnAndAnsweredBeforeItRuns
     const RawReply reply = r.fx.post(requestsSaveJson("c_stone_hall"));
     EXPECT_EQ(reply.text(), kRequestsSaveTaken) << failed;
     // The save runs on its own (here without a scene folder, so it ends failed) and lifts its mark.
-    EXPECT_TRUE(fakes::processEventsUntil([&] { return !marks.empty() && !marks.back(); }, 5000)) << failed;
+    EXPECT_TRUE(fakes::processEventsUntil([&] { return !marks.empty() && !marks.back(); })) << failed;
     ASSERT_FALSE(marks.empty());
     EXPECT_EQ(marks.front(), std::optional<std::int64_t>(3202)) << failed;
   }

@@ -109,7 +109,7 @@ struct TakeFeedFixture {
     EXPECT_TRUE(fx.start(std::move(overrides)));
     fx.seedComposables();
     if (unpacked) {
-      EXPECT_TRUE(fakes::processEventsUntil([&] { return compositorPath().has_value(); }, 5000));
+      EXPECT_TRUE(fakes::processEventsUntil([&] { return compositorPath().has_value(); }));
     }
     if (configLoaded) {
       EXPECT_TRUE(fx.c->read(remoteConfigStateProvider).loadedOrNull());

@@ -1,5 +1,7 @@
 // The signed-in account against the fake cloud over real HTTP, cached in a real SQLite file.
 
+#include <algorithm>
+
 #include <gtest/gtest.h>
 
 #include "app/state/graphql/graphql_providers.h"
@@ -27,10 +29,12 @@ struct Me : ::testing::Test {
   int logSub = Logger::root().subscribe([this](const LogRecord& r) {
     logs.push_back(std::string(levelName(r.level)) + " " + r.loggerName + ": " + r.message);
   });
+  LogLevel previousLevel = Logger::root().effectiveLevel();  // a test may raise it
   ~Me() override {
     sub.reset();
     c.reset();
     Logger::root().unsubscribe(logSub);
+    Logger::root().setLevel(previousLevel);
   }
 
   void start(std::vector<state::Override> extra = {}) {
@@ -205,26 +209,33 @@ TEST_F(Me, LogoutByState) {
 
 TEST_F(Me, ALoginEndingAfterSignOutOrANewerLoginIsDropped) {
   start();
-  f.cloud->delayNext(fakes::AccountFixture::kMeDetail, 1, 300);
+  Logger::root().setLevel(LogLevel::Fine);
+  const auto dropped = [&] {
+    return std::count(logs.begin(), logs.end(), std::string("FINE me_controller: login overtaken by a sign-out or a newer login, dropped"));
+  };
+  // The account's answer is held until the sign-out is done.
+  f.cloud->holdNext(fakes::AccountFixture::kMeDetail, 1);
   f.signIn(fakes::kAdaFirebaseUid);
   me().login();
-  ASSERT_TRUE(f.pumpUntil([&] { return f.requests(fakes::AccountFixture::kMeDetail) == 1; }));
+  ASSERT_TRUE(f.pumpUntil([&] { return f.cloud->heldCount() == 1; }));
   me().logout();
   EXPECT_TRUE(state().is<me_state::Unauthenticated>());
-  fakes::processEventsUntil([] { return false; }, 500);
+  ASSERT_EQ(f.cloud->releaseHeld(), 1);
+  ASSERT_TRUE(f.pumpUntil([&] { return dropped() == 1; }));
   f.pump();
   EXPECT_TRUE(state().is<me_state::Unauthenticated>());
   EXPECT_EQ(db().creatorFullWrappers().count(), 0);  // nothing written after the sign-out
 
   // A newer login overtakes a slower one: only the second account is ever shown.
-  f.cloud->delayNext(fakes::AccountFixture::kMeDetail, 1, 300);
+  f.cloud->holdNext(fakes::AccountFixture::kMeDetail, 1);
   f.signIn(fakes::kAdaFirebaseUid);
   me().login();
-  ASSERT_TRUE(f.pumpUntil([&] { return f.requests(fakes::AccountFixture::kMeDetail) == 2; }));
+  ASSERT_TRUE(f.pumpUntil([&] { return f.cloud->heldCount() == 1; }));
   f.signIn(fakes::kBoFirebaseUid);
   me().login();
   ASSERT_TRUE(settledAuthenticated(false));
-  fakes::processEventsUntil([] { return false; }, 500);
+  ASSERT_EQ(f.cloud->releaseHeld(), 1);
+  ASSERT_TRUE(f.pumpUntil([&] { return dropped() == 2; }));
   f.pump();
   for (const auto& s : seen) {
     if (const auto* a = s.authenticatedOrNull()) {

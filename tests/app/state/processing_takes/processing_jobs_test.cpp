@@ -85,6 +85,7 @@ struct ProcessingJobs : test::EventStreamFixture {
   const ProcessingJobState& jobs() { return c->read(processingTakeStateProvider); }
   const processing_job_state::Synced* synced() { return jobs().syncedOrNull(); }
   int queries() const { return int(f.cloud->graphqlRequests("GetProcessingJobs").size()); }
+  std::uint64_t snapshotsTaken() { return c->notifier(processingTakeStateProvider).snapshotsTaken(); }
   bool syncedWith(std::size_t count) {
     const bool ok = settle([&] { return synced() && synced()->processingJobs.size() == count; });
     if (!ok) {
@@ -122,8 +123,9 @@ TEST_F(ProcessingJobs, TheQueryAtSignInThenTheStreamsSnapshotsUnderTheServicesOw
   ASSERT_TRUE(synced()->latestBalance);
   EXPECT_EQ(synced()->latestBalance->balance, 128);  // the account record's wallet
   EXPECT_EQ(jobs().totalProcessingTakes(), 3);
+  // One query a sign-in, however many account states the sign-in goes through.
   const int queriesAtSignIn = queries();
-  EXPECT_GE(queriesAtSignIn, 1);
+  EXPECT_EQ(queriesAtSignIn, 1);
   const std::size_t afterQuery = published.size();
 
   // The same jobs in another order change nothing, although the service's time is older than
@@ -132,7 +134,7 @@ TEST_F(ProcessingJobs, TheQueryAtSignInThenTheStreamsSnapshotsUnderTheServicesOw
   std::reverse(jobsNow.begin(), jobsNow.end());
   f.cloud->setProcessingJobs(jobsNow);
   ASSERT_EQ(f.cloud->pushJobsSnapshot("2024-06-01T09:30:00.000Z"), 1);
-  idle(200);
+  ASSERT_TRUE(settle([&] { return snapshotsTaken() == 1; }));
   EXPECT_EQ(published.size(), afterQuery);
 
   // A render finished: applied with the service's time.
@@ -165,6 +167,24 @@ TEST_F(ProcessingJobs, TheQueryAtSignInThenTheStreamsSnapshotsUnderTheServicesOw
   EXPECT_EQ(queries(), queriesAtSignIn);
 }
 
+TEST_F(ProcessingJobs, TheSignInsOneQueryTakesTheWalletTheAccountHasWhenItsAnswerComes) {
+  startJobs();
+  f.cloud->holdNext("/graphql#GetProcessingJobs", 1);
+  signIn();
+  ASSERT_TRUE(connected());
+  ASSERT_TRUE(settle([&] { return f.cloud->heldCount() == 1; }));
+  // The wallet moves while the query waits; the account holder hears of it on the stream.
+  f.cloud->updateRecord("creator", 1001, {{"render_token_balance", {{"balance", 64}}}});
+  ASSERT_TRUE(settle([&] {
+    const auto* a = c->read(meProvider).authenticatedOrNull();
+    return a && a->backendData.renderTokenBalance.balance == 64;
+  }));
+  ASSERT_EQ(f.cloud->releaseHeld(), 1);
+  ASSERT_TRUE(syncedWith(3));
+  EXPECT_EQ(synced()->latestBalance->balance, 64);
+  EXPECT_EQ(queries(), 1);
+}
+
 TEST_F(ProcessingJobs, ARefreshRequeriesKeepsTheWalletAndAFailureShowsUntilTheNextSnapshot) {
   startJobs();
   signIn();
@@ -175,7 +195,10 @@ TEST_F(ProcessingJobs, ARefreshRequeriesKeepsTheWalletAndAFailureShowsUntilTheNe
   ASSERT_TRUE(settle([&] { return synced()->latestBalance->balance == 75; }));
 
   f.cloud->setProcessingJobs(Json::array());
+  // An hour without a heartbeat costs the stream an attempt, and its back-off is over too: the
+  // snapshot below needs the stream that replaces it.
   f.time->advance(1h);
+  ASSERT_TRUE(settle([&] { return streamRequests() == 2 && stream().is<sse_state::Connected>() && f.cloud->eventStreamCount() == 1; }));
   c->notifier(processingTakeStateProvider).refresh();
   ASSERT_TRUE(syncedWith(0));
   EXPECT_EQ(synced()->latestTimestamp, f.time->now());
@@ -200,30 +223,31 @@ TEST_F(ProcessingJobs, AnAnswerThatArrivesAfterANewerSnapshotIsDropped) {
   signIn();
   ASSERT_TRUE(connected());
   ASSERT_TRUE(syncedWith(3));
-  idle(300);  // the sign-in's account states may start more than one query
   const int before = queries();
-  f.cloud->delayNext("/graphql", 1, 400);
+  f.cloud->holdNext("/graphql", 1);
   c->notifier(processingTakeStateProvider).refresh();
-  ASSERT_TRUE(settle([&] { return queries() == before + 1; }));
+  ASSERT_TRUE(settle([&] { return queries() == before + 1 && f.cloud->heldCount() == 1; }));
   // While the query waits, the service pushes the newer state: one job left.
   Json one = Json::array({f.cloud->processingJobs()[0]});
   f.cloud->setProcessingJobs(one);
   ASSERT_EQ(f.cloud->pushJobsSnapshot("2024-06-01T09:35:00.000Z"), 1);
   ASSERT_TRUE(syncedWith(1));
   // The late answer (also one job, but the local time) does not replace the snapshot.
-  ASSERT_TRUE(settle([&] { return logged("dropped a processing jobs answer older than the snapshot shown"); }, 3000));
+  ASSERT_EQ(f.cloud->releaseHeld(), 1);
+  ASSERT_TRUE(settle([&] { return logged("dropped a processing jobs answer older than the snapshot shown"); }));
   EXPECT_EQ(synced()->latestTimestamp, DateTimeHelpers::parse("2024-06-01T09:35:00.000Z"));
 }
 
 TEST_F(ProcessingJobs, EveryLogoutDiscardsTheHolderAndTheOldAccountsLateAnswerIsDropped) {
   startJobs();
   // Logged out while the first query still runs: its answer must not reach the next account.
-  f.cloud->delayNext("/graphql", 1, 400);
+  f.cloud->holdNext("/graphql", 1);
   signIn();
-  ASSERT_TRUE(settle([&] { return queries() >= 1; }));
+  ASSERT_TRUE(settle([&] { return queries() == 1 && f.cloud->heldCount() == 1; }));
   signOutNow();
   EXPECT_EQ(jobs(), ProcessingJobState::unitialized());
-  idle(700);
+  ASSERT_EQ(f.cloud->releaseHeld(), 1);
+  ASSERT_TRUE(settle([&] { return logged("processing_jobs_controller: receiving data from DataSource.Link"); }));
   EXPECT_EQ(jobs(), ProcessingJobState::unitialized());
 
   // Bo has no jobs and a wallet of his own.
@@ -247,8 +271,7 @@ TEST_F(ProcessingJobs, EveryLogoutDiscardsTheHolderAndTheOldAccountsLateAnswerIs
 TEST_F(ProcessingJobs, ARefreshWhileSignedOutOnlyWarnsAndNoSignedAddressReachesTheLog) {
   startJobs();
   c->notifier(processingTakeStateProvider).refresh();
-  idle(100);
-  EXPECT_TRUE(logged("unhandled MeState."));
+  ASSERT_TRUE(settle([&] { return logged("unhandled MeState."); }));
   EXPECT_EQ(queries(), 0);
 
   // A peek with a signed thumbnail, queried and pushed.

@@ -227,7 +227,7 @@ TEST_F(RemoteConfig, AFailedFetchKeepsTheDefaults) {
        false, "error fetching remote config from network and cache, using defaults"},
       {"server error", [](fake_cloud::FakeCloud& f) { f.failNext("/graphql", 1, 500); }, false,
        "error fetching remote config from network and cache, using defaults"},
-      {"time-out", [](fake_cloud::FakeCloud& f) { f.delayNext("/graphql", 1, 60'000); }, true, "A timeout occured"},
+      {"time-out", [](fake_cloud::FakeCloud& f) { f.holdNext("/graphql", 1); }, true, "A timeout occured"},
   };
   for (const auto& k : cases) {
     SCOPED_TRACE(k.name);
@@ -241,26 +241,29 @@ TEST_F(RemoteConfig, AFailedFetchKeepsTheDefaults) {
     signIn();
     ASSERT_TRUE(fakes::processEventsUntil([&] { return c->read(remoteConfigStateProvider).is<remote_config_state::DefaultsLoaded>(); }));
     if (k.timeOut) {
-      settle();
+      // The clock moves once the query is out, its answer held meanwhile.
+      ASSERT_TRUE(fakes::processEventsUntil([&] { return session.cloud.heldCount() == 1; }));
       time->advance(10s);
     }
     ASSERT_TRUE(fakes::processEventsUntil([&] { return logged("error fetching remote config"); }));
     EXPECT_TRUE(logged(k.log)) << ::testing::PrintToString(logs);
     EXPECT_TRUE(c->read(remoteConfigStateProvider).is<remote_config_state::DefaultsLoaded>());
     EXPECT_EQ(config().getDouble("render_time_estimate_slope"), 1.0);  // the asset's value
+    session.cloud.releaseHeld();
     sub.reset();
     c.reset();
   }
 }
 
 TEST_F(RemoteConfig, AnAnswerAfterSignOutIsDropped) {
-  session.cloud.delayNext("/graphql", 1, 300);
+  session.cloud.holdNext("/graphql", 1);
   start();
   signIn();
-  ASSERT_TRUE(fakes::processEventsUntil([&] { return configRequests() == 1; }));
+  ASSERT_TRUE(fakes::processEventsUntil([&] { return configRequests() == 1 && session.cloud.heldCount() == 1; }));
   signOut();
   settle();
   EXPECT_TRUE(c->read(remoteConfigStateProvider).isUninitialized());
+  session.cloud.releaseHeld();
   fakes::processEventsUntil([] { return false; }, 600);
   EXPECT_TRUE(c->read(remoteConfigStateProvider).isUninitialized());
 }

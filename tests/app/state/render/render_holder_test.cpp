@@ -77,7 +77,7 @@ TEST_F(RenderHolder, PartialUpdatesWaitTenMillisecondsAndFullUpdatesYieldToANewe
   fakes::processEventsUntil([] { return false; }, 50);
   EXPECT_EQ(test::renderSource(state(id)), "network");
   f.time->advance(1ms);
-  ASSERT_TRUE(fakes::processEventsUntil([&] { return test::renderSource(state(id)) == "delta"; }, 2000));
+  ASSERT_TRUE(fakes::processEventsUntil([&] { return test::renderSource(state(id)) == "delta"; }));
   // Shown as a partial copy whatever was shown before; keys the record does not know stay cached.
   EXPECT_TRUE(state(id).dataOrNull()->status.is<RenderingRenderStatus>());
   EXPECT_EQ(Json::parse(cached(id)->data).value("progress_note", ""), "kept in the cache");

@@ -24,7 +24,7 @@ struct SettingsFixture : ::testing::Test {
     c = std::make_unique<state::Container>(
         std::vector<state::Override>{state::overrideWithValue(preferencesProvider, prefs)});
     c->read(localSettingsStateProvider);
-    if (waitLoaded) fakes::processEventsUntil([&] { return settings().loaded() != nullptr; }, 2000);
+    if (waitLoaded) fakes::processEventsUntil([&] { return settings().loaded() != nullptr; });
   }
   const LocalSettingsState& settings() { return c->read(localSettingsStateProvider); }
   LocalSettingsController& ctl() { return c->notifier(localSettingsStateProvider); }
@@ -44,7 +44,7 @@ TEST_F(SettingsFixture, LoadingIsDeferredSoLaterHoldersSeeTheChange) {
   EXPECT_FALSE(container.read(localSettingsStateProvider).loaded());
   int changes = 0;
   auto sub = container.listen(localSettingsStateProvider, [&](auto&, auto&) { ++changes; });
-  fakes::processEventsUntil([&] { return changes > 0; }, 2000);
+  fakes::processEventsUntil([&] { return changes > 0; });
   EXPECT_EQ(changes, 1);
 }
 
@@ -134,7 +134,7 @@ TEST_F(SettingsFixture, ChangeBeforeLoadingFailsUnhandled) {
   EXPECT_EQ(crashes->captured[0].message, "unhandled LocalSettingsState.uninitialized(initialized: false)");
   // Nothing was written, and the stored settings load as they were.
   EXPECT_EQ(stored()["force_stripe_livemode"], true);
-  fakes::processEventsUntil([&] { return settings().loaded() != nullptr; }, 2000);
+  fakes::processEventsUntil([&] { return settings().loaded() != nullptr; });
   ASSERT_TRUE(settings().loaded());
   EXPECT_TRUE(settings().loaded()->forceStripeLivemode);
 }

@@ -88,7 +88,7 @@ struct EventStreamFixture : ::testing::Test {
   MeController& me() { return c->notifier(meProvider); }
 
   // Spins the loop without moving the clock.
-  bool settle(const std::function<bool()>& done, int ms = 3000) { return fakes::processEventsUntil(done, ms); }
+  bool settle(const std::function<bool()>& done, int ms = fakes::kPatienceMs) { return fakes::processEventsUntil(done, ms); }
   void idle(int ms = 60) { fakes::processEventsUntil([] { return false; }, ms); }
 
   void signIn(const char* firebaseUid = fakes::kAdaFirebaseUid) {

@@ -281,7 +281,7 @@ TEST_F(VerificationStream, AnOversizedLineFailsTheConnectionAndTheNextOneSignsIn
   startRun();
   const auto waiting = waitForCode();
   test::gateway::sendRaw(*cloud, "data: " + QByteArray(16 * 1024 * 1024 + 1, 'a'));
-  ASSERT_TRUE(until([&] { return c->read(verificationSseStateProvider) == SSEState::error(false); }, 30000));
+  ASSERT_TRUE(until([&] { return c->read(verificationSseStateProvider) == SSEState::error(false); }));
   time->advance(std::chrono::milliseconds(200));
   ASSERT_TRUE(until([&] { return c->read(verificationSseStateProvider).is<sse_state::Connected>(); }));
   ASSERT_TRUE(cloud->approveLoginToken(QString::fromStdString(waiting.loginTokenUid)));

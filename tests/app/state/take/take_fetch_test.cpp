@@ -83,12 +83,14 @@ TEST_F(TakeFetch, GetDataAnswersFromTheStateTheCacheOrTheServiceAndLeavesAQueued
 
   // Without a copy: the service, directly, while a queued fetch of the same take is under way.
   db().clearAll();
-  f.cloud->delayNext(detail, 1, 300);
+  f.cloud->holdNext(detail, 1);
   holder(id).load(LoadBehaviour::networkFirstWebsocketEager({.feedDataSource = DataSource::Link, .minTimeSinceLoad = 60s}));
-  ASSERT_TRUE(f.pumpUntil([&] { return work().fetch.running() == 1; }));
+  ASSERT_TRUE(f.pumpUntil([&] { return work().fetch.running() == 1 && f.cloud->heldCount() == 1; }));
   EXPECT_EQ(fakes::runTask(holder(id).getData()).sequenceNumber, 1);
   EXPECT_EQ(work().fetching.count(id), 1u);
   holder(id).load(LoadBehaviour::networkFirstWebsocketEager({.feedDataSource = DataSource::Link, .minTimeSinceLoad = 60s}));
+  ASSERT_TRUE(f.pumpUntil([&] { return logged("t-7101 already in fetch queue ws=false"); }));
+  EXPECT_EQ(f.cloud->releaseHeld(), 1);
   ASSERT_TRUE(settle());
   EXPECT_EQ(f.requests(detail), 2);
   EXPECT_TRUE(logged("t-7101 already in fetch queue ws=false"));

@@ -135,16 +135,19 @@ TEST_F(TakeLoad, EachStateCacheAndBehaviourPublishesAndRequestsAsTheTableSays) {
 TEST_F(TakeLoad, OneFetchPerTakeAcrossBothQueuesAndANotMountedHolderLoadsNothing) {
   restartAt(test::kTakeUpdatedAt + 1h);
   const QString detail = test::kTakeDetail + QString::number(test::kCourtyardTake);
-  // The first fetch is still under way when the second and third loads run.
-  f.cloud->delayNext(detail, 1, 200);
+  // The first fetch is still under way (held) when the second and third loads run.
+  f.cloud->holdNext(detail, 1);
   holder(test::kCourtyardTake).load(eager60(L, std::nullopt, false));
   holder(test::kCourtyardTake).load(eager60(L, std::nullopt, false));
   holder(test::kCourtyardTake).load(websockets(L, std::nullopt, false));
+  ASSERT_TRUE(f.pumpUntil([&] {
+    return logged("WARNING take_state_controller: t-7101 already in fetch queue ws=false") &&
+           logged("WARNING take_state_controller: t-7101 already in fetch queue ws=true");
+  }));
+  EXPECT_EQ(f.cloud->releaseHeld(), 1);
   ASSERT_TRUE(settle());
   EXPECT_EQ(f.requests(detail), 1);
   EXPECT_EQ(f.requests(test::kTakeDetailWs + QString::number(test::kCourtyardTake)), 0);
-  EXPECT_TRUE(logged("WARNING take_state_controller: t-7101 already in fetch queue ws=false"));
-  EXPECT_TRUE(logged("WARNING take_state_controller: t-7101 already in fetch queue ws=true"));
   EXPECT_EQ(test::takeSource(state(test::kCourtyardTake)), "network");
 
   // A load queued behind a busy queue, for a holder discarded meanwhile.

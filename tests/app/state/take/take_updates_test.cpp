@@ -54,7 +54,7 @@ TEST_F(TakeUpdates, PartialUpdatesYieldToTheCacheAndFullUpdatesAlwaysApply) {
       holder(id).fullUpdate(Take::fromJson(test::takeJson(id, updatedAt, 9)));
     }
     // Applied at once: the clock does not move.
-    ASSERT_TRUE(fakes::processEventsUntil([&] { return work().update.running() == 0 && work().update.waiting() == 0; }, 2000));
+    ASSERT_TRUE(fakes::processEventsUntil([&] { return work().update.running() == 0 && work().update.waiting() == 0; }));
     const std::optional<TakeWrapper> after = cached(id);
     ASSERT_TRUE(after);
     EXPECT_EQ(after->sequenceNumber, row.applied ? 9 : 1);

@@ -13,6 +13,7 @@
 #include "app/state/updater/auto_updater_controller.h"
 #include "app/state/version/version_controller.h"
 #include "app/utils/clock.h"
+#include "app/utils/logging.h"
 #include "tests/support/fake_crash_reporter.h"
 #include "tests/support/fake_platform.h"
 #include "tests/support/service_config_fixture.h"
@@ -32,8 +33,20 @@ struct UpdaterFixture : ::testing::Test {
   std::shared_ptr<fakes::FakeNativeUpdater> updater = std::make_shared<fakes::FakeNativeUpdater>();
   std::shared_ptr<ManualTime> time = std::make_shared<ManualTime>();
   std::unique_ptr<state::Container> c;
+  // The check's end when it hands nothing over: its last line, at the finer level raised here.
+  bool saidNoUpdate = false;
+  LogLevel previousLevel = Logger::root().effectiveLevel();
+  int logSub = Logger::root().subscribe([this](const LogRecord& r) {
+    if (r.message.rfind("no update available", 0) == 0) saidNoUpdate = true;
+  });
 
+  ~UpdaterFixture() override {
+    c.reset();
+    Logger::root().unsubscribe(logSub);
+    Logger::root().setLevel(previousLevel);
+  }
   UpdaterFixture() {
+    Logger::root().setLevel(LogLevel::Finer);
     server.route("/macos/appcast.json", [this] {
       ++requests;
       return QHttpServerResponse("application/json", body, status);
@@ -55,7 +68,7 @@ struct UpdaterFixture : ::testing::Test {
     time->advance(1999ms);
     EXPECT_EQ(requests, 0);
     time->advance(1ms);
-    fakes::processEventsUntil([&] { return !updater->calls.empty() || !crashes->captured.empty(); }, 1000);
+    ASSERT_TRUE(fakes::processEventsUntil([&] { return !updater->calls.empty() || !crashes->captured.empty() || saidNoUpdate; }));
   }
 };
 

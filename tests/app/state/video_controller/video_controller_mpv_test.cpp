@@ -75,7 +75,7 @@ TEST_F(VideoMpvFixture, MpvHlsRenderBecomesInitializedAndCompletes) {
   const VideoPlayerPair pair = fakes::runTask(manager().createPlayer("render-hls", url.toStdString()));
   ASSERT_TRUE(pair.first && pair.second);
   ASSERT_TRUE(pair.first->item());
-  ASSERT_TRUE(fakes::processEventsUntil([&] { return playback().completed; }, 20000));
+  ASSERT_TRUE(fakes::processEventsUntil([&] { return playback().completed; }));
   const VideoPlaybackState last = playback();
   EXPECT_TRUE(last.initialized);
   EXPECT_FALSE(last.error);
@@ -89,7 +89,7 @@ TEST_F(VideoMpvFixture, MpvHlsRenderBecomesInitializedAndCompletes) {
   // The views play a finished video again from its start.
   pair.second->seek(Duration(0));
   pair.second->play();
-  ASSERT_TRUE(fakes::processEventsUntil([&] { return playback().playing; }, 10000));
+  ASSERT_TRUE(fakes::processEventsUntil([&] { return playback().playing; }));
   manager().removeController();
   EXPECT_TRUE(c->read(videoControllerManagerProvider).controllers.empty());
   for (const std::string& line : logs) EXPECT_EQ(line.find("Signature"), std::string::npos) << line;
@@ -105,7 +105,7 @@ TEST_F(VideoMpvFixture, MpvSeededRenderHlsArtifactBecomesInitialized) {
   }
   ASSERT_FALSE(url.empty());
   fakes::runTask(manager().createPlayer("render-9101", url));
-  ASSERT_TRUE(fakes::processEventsUntil([&] { return playback().initialized; }, 20000));
+  ASSERT_TRUE(fakes::processEventsUntil([&] { return playback().initialized; }));
   EXPECT_FALSE(playback().error);
   EXPECT_GT(cloud->requestCount(QStringLiteral("/_storage/files/renders/9101/hls_hq/hls_hq0.ts")), 0);
   manager().removeController();
@@ -122,7 +122,7 @@ TEST_F(VideoMpvFixture, MpvPlayerRemovedFromItsOwnEventGoesQuietly) {
     manager().removeController();
   });
   std::weak_ptr<MediaPlayer> player = fakes::runTask(manager().createPlayer("render-hls", url.toStdString())).second;
-  ASSERT_TRUE(fakes::processEventsUntil([&] { return removed && player.expired(); }, 20000));
+  ASSERT_TRUE(fakes::processEventsUntil([&] { return removed && player.expired(); }));
   EXPECT_TRUE(c->read(videoControllerManagerProvider).controllers.empty());
   EXPECT_TRUE(crashes->captured.empty());
 }
@@ -132,7 +132,7 @@ TEST_F(VideoMpvFixture, MpvHlsRenderWithoutItsSignatureIsRefused) {
   const std::string bare = signedUrl.left(signedUrl.indexOf('?')).toStdString();
   EXPECT_THROW(fakes::runTask(manager().createPlayer("render-hls", bare)), MediaPlayerError);
   // The entry stays, marked by the player's error, until it is removed.
-  ASSERT_TRUE(fakes::processEventsUntil([&] { return playback().error; }, 5000));
+  ASSERT_TRUE(fakes::processEventsUntil([&] { return playback().error; }));
   EXPECT_FALSE(playback().initialized);
   EXPECT_EQ(cloud->requestCount(QStringLiteral("/_storage/files/renders/media/hls/segment")), 0);
   manager().removeController();
