@@ -152,14 +152,8 @@ struct DialogScreens : ::testing::Test {
   }
   void click(QQuickItem* i) {
     ASSERT_TRUE(i);
-    // A dialog that just grew moves on its next polish: click where the item settles.
-    QPointF last(-1, -1);
-    for (int round = 0; round < 50; ++round) {
-      const QPointF now = i->mapToScene(QPointF(i->width() / 2, i->height() / 2));
-      if (now == last) break;
-      last = now;
-      settle(30);
-    }
+    // A dialog that just grew moves on its next polish: click where it is drawn.
+    ASSERT_TRUE(fakes::nextFrameDrawn(view.get()));
     QTest::mouseClick(view.get(), Qt::LeftButton, {}, i->mapToScene(QPointF(i->width() / 2, i->height() / 2)).toPoint());
   }
   void clickNamed(const QString& name) {

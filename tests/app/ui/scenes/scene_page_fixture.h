@@ -8,6 +8,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QPointer>
 #include <QQuickItem>
 #include <QQuickView>
 #include <QTcpServer>
@@ -171,6 +172,9 @@ struct ScenePageFixture : ::testing::Test {
   }
   void click(QQuickItem* i) {
     ASSERT_TRUE(i);
+    QPointer<QQuickItem> target(i);
+    ASSERT_TRUE(fakes::nextFrameDrawn(view.get()));
+    ASSERT_TRUE(target) << "gone before it was drawn";
     QTest::mouseClick(view.get(), Qt::LeftButton, {}, i->mapToScene(QPointF(i->width() / 2, i->height() / 2)).toPoint());
   }
   QStringList toastTitles() {
