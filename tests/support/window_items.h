@@ -14,6 +14,8 @@
 #include <functional>
 #include <vector>
 
+#include "tests/support/fake_crash_reporter.h"
+
 namespace vorlane::fakes {
 
 inline void eachWindowItem(QQuickItem* from, const std::function<void(QQuickItem*)>& visit) {
@@ -35,6 +37,19 @@ inline std::vector<QQuickItem*> findAllInWindow(QQuickWindow* window, const QStr
 inline QQuickItem* findInWindow(QQuickWindow* window, const QString& name, bool visibleOnly = true) {
   const auto all = findAllInWindow(window, name, visibleOnly);
   return all.empty() ? nullptr : all.front();
+}
+
+// Waits for the window's next frame, before which every item is polished: laid out and placed as
+// it will be drawn. What just appeared (a menu whose list has no height yet, a dialog that grew)
+// takes clicks where a user would see it only from then on. False when no frame came.
+inline bool nextFrameDrawn(QQuickWindow* window) {
+  if (!window) return false;
+  bool drawn = false;
+  const QMetaObject::Connection c = QObject::connect(window, &QQuickWindow::frameSwapped, window, [&drawn] { drawn = true; });
+  window->update();
+  const bool ok = processEventsUntil([&] { return drawn; }, 10'000);
+  QObject::disconnect(c);
+  return ok;
 }
 
 // Files dragged in from outside the window (as from a file manager) over the centre of `target`:

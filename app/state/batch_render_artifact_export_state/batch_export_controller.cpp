@@ -98,7 +98,7 @@ struct BatchExportController::Export {
   bool ended = false;                                        // failed, cancelled or placed
 };
 
-const state::NotifierFamily<BatchExportController, std::string> batchExportStateProvider("batchExportStateProvider");
+const state::NotifierFamily<BatchExportController, BatchExportKey> batchExportStateProvider("batchExportStateProvider");
 
 RenderArtifactBatchExportState BatchExportController::build() {
   ref().onDispose([this] {

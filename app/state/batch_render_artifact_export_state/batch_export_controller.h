@@ -8,6 +8,7 @@
 #include <QString>
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -19,9 +20,17 @@
 
 namespace vorlane {
 
+// One export dialog's export of a render. Each dialog has a holder of its own: one opened while
+// the last still fades out, or before that one's holder is discarded, starts with a fetch of its own.
+struct BatchExportKey {
+  std::string renderUid;
+  std::string dialog;  // unique per dialog
+  bool operator==(const BatchExportKey&) const = default;
+};
+
 class BatchExportController final : public state::StateHolder<RenderArtifactBatchExportState> {
  public:
-  explicit BatchExportController(std::string renderUid) : renderUid_(std::move(renderUid)) {}
+  explicit BatchExportController(const BatchExportKey& key) : renderUid_(key.renderUid) {}
 
   const std::string& renderUid() const { return renderUid_; }
 
@@ -56,11 +65,18 @@ class BatchExportController final : public state::StateHolder<RenderArtifactBatc
   std::shared_ptr<Export> export_;
 };
 
-// One holder per render uid, while the export dialog observes it.
-extern const state::NotifierFamily<BatchExportController, std::string> batchExportStateProvider;
+// One holder per render and export dialog, while that dialog observes it.
+extern const state::NotifierFamily<BatchExportController, BatchExportKey> batchExportStateProvider;
 
 // The prefix made safe as the start of a file name: no separators, control characters or
 // leading dots, so a name built from it stays inside the chosen folder.
 std::string sanitizeExportPrefix(const std::string& prefix);
 
 }  // namespace vorlane
+
+template <>
+struct std::hash<vorlane::BatchExportKey> {
+  std::size_t operator()(const vorlane::BatchExportKey& k) const {
+    return std::hash<std::string>()(k.renderUid) * 31 + std::hash<std::string>()(k.dialog);
+  }
+};

@@ -1,5 +1,7 @@
 #include "app/ui/scenes/export_render_model.h"
 
+#include <QUuid>
+
 #include <algorithm>
 #include <memory>
 #include <utility>
@@ -14,32 +16,8 @@
 
 namespace vorlane {
 
-namespace export_render_dialog {
-
-// The kinds ticked in one render's export dialog; gone with the dialog, so each opens unticked.
-class ExportItems final : public state::StateHolder<std::vector<RenderArtifactType>> {
- public:
-  explicit ExportItems(const std::string&) {}
-  void toggle(const RenderArtifactType& type) {
-    std::vector<RenderArtifactType> next = state();
-    auto found = std::find(next.begin(), next.end(), type);
-    if (found == next.end()) {
-      next.push_back(type);
-    } else {
-      next.erase(found);
-    }
-    setState(std::move(next));
-  }
-
- protected:
-  std::vector<RenderArtifactType> build() override { return {}; }
-};
-
-const state::NotifierFamily<ExportItems, std::string> exportItemsProvider("exportItemsProvider");
-
-}  // namespace export_render_dialog
-
-ExportRenderModel::ExportRenderModel(QObject* parent) : ContainerViewModel(parent) {}
+ExportRenderModel::ExportRenderModel(QObject* parent)
+    : ContainerViewModel(parent), dialog_(QUuid::createUuid().toString(QUuid::WithoutBraces).toStdString()) {}
 ExportRenderModel::~ExportRenderModel() = default;
 
 void ExportRenderModel::attach(state::Container&) {}
@@ -54,15 +32,13 @@ const Render* ExportRenderModel::render() const {
   return container_ ? container_->read(renderStateControllerProvider(renderId_)).dataOrNull() : nullptr;
 }
 
-// The export holder is keyed by uid, known once the render is.
+// The export holder is keyed by uid, known once the render is, and by this dialog.
 void ExportRenderModel::follow() {
   const Render* r = render();
   if (r && uid_.empty()) {
     uid_ = r->uid;
-    itemsSub_ = container_->listen(
-        export_render_dialog::exportItemsProvider(uid_), [this](const auto&, const auto&) { emit changed(); });
     exportSub_ = container_->listen(
-        batchExportStateProvider(uid_),
+        batchExportStateProvider(exportKey()),
         [this](const RenderArtifactBatchExportState&, const RenderArtifactBatchExportState& next) {
           emit changed();
           if (next.is<batch_export_state::DownloadDone>()) emit closeRequested();
@@ -74,13 +50,13 @@ void ExportRenderModel::follow() {
 
 QString ExportRenderModel::exportState() const {
   if (uid_.empty()) return QStringLiteral("fetchingArtifacts");
-  const std::string_view name = container_->read(batchExportStateProvider(uid_)).variantName();
+  const std::string_view name = container_->read(batchExportStateProvider(exportKey())).variantName();
   return QString::fromUtf8(name.data(), static_cast<qsizetype>(name.size()));
 }
 
 double ExportRenderModel::progress() const {
   if (uid_.empty()) return 0;
-  const RenderArtifactBatchExportState& s = container_->read(batchExportStateProvider(uid_));
+  const RenderArtifactBatchExportState& s = container_->read(batchExportStateProvider(exportKey()));
   if (const auto* d = s.as<batch_export_state::Downloading>()) return std::clamp(d->progress, 0.0, 1.0);
   return s.is<batch_export_state::DownloadDone>() ? 1.0 : 0.0;
 }
@@ -88,35 +64,39 @@ double ExportRenderModel::progress() const {
 QVariantList ExportRenderModel::rows() const {
   QVariantList out;
   if (uid_.empty()) return out;
-  const RenderArtifactBatchExportState& s = container_->read(batchExportStateProvider(uid_));
+  const RenderArtifactBatchExportState& s = container_->read(batchExportStateProvider(exportKey()));
   const auto* done = s.as<batch_export_state::FetchDone>();
   if (!done) return out;
-  const std::vector<RenderArtifactType>& ticked = container_->read(export_render_dialog::exportItemsProvider(uid_));
   for (std::size_t i = 0; i < done->renderArtifacts.size(); ++i) {
     const RenderArtifactType& type = done->renderArtifacts[i].artifactType;
     if (!scenes::isExportableArtifact(type)) continue;
     out.push_back(QVariantMap{{"index", static_cast<int>(i)},
                               {"label", scenes::artifactRowLabel(type)},
-                              {"ticked", std::find(ticked.begin(), ticked.end(), type) != ticked.end()}});
+                              {"ticked", std::find(ticked_.begin(), ticked_.end(), type) != ticked_.end()}});
   }
   return out;
 }
 
 bool ExportRenderModel::canExport() const {
   if (uid_.empty() || picking_) return false;
-  if (!container_->read(batchExportStateProvider(uid_)).is<batch_export_state::FetchDone>()) return false;
+  if (!container_->read(batchExportStateProvider(exportKey())).is<batch_export_state::FetchDone>()) return false;
   // Only listed kinds count: a ticked kind the list no longer shows exports nothing.
-  const std::vector<RenderArtifactType>& ticked = container_->read(export_render_dialog::exportItemsProvider(uid_));
-  return std::any_of(ticked.begin(), ticked.end(), [](const RenderArtifactType& t) { return scenes::isExportableArtifact(t); });
+  return std::any_of(ticked_.begin(), ticked_.end(), [](const RenderArtifactType& t) { return scenes::isExportableArtifact(t); });
 }
 
 void ExportRenderModel::toggle(int index) {
   if (uid_.empty()) return;
-  const auto* done = container_->read(batchExportStateProvider(uid_)).as<batch_export_state::FetchDone>();
+  const auto* done = container_->read(batchExportStateProvider(exportKey())).as<batch_export_state::FetchDone>();
   if (!done || index < 0 || static_cast<std::size_t>(index) >= done->renderArtifacts.size()) return;
   const RenderArtifactType type = done->renderArtifacts[static_cast<std::size_t>(index)].artifactType;
   if (!scenes::isExportableArtifact(type)) return;
-  container_->notifier(export_render_dialog::exportItemsProvider(uid_)).toggle(type);
+  auto found = std::find(ticked_.begin(), ticked_.end(), type);
+  if (found == ticked_.end()) {
+    ticked_.push_back(type);
+  } else {
+    ticked_.erase(found);
+  }
+  emit changed();
 }
 
 void ExportRenderModel::exportFiles(QQuickItem*) {
@@ -127,10 +107,10 @@ void ExportRenderModel::exportFiles(QQuickItem*) {
   std::string prefix = scenes::renderExportPrefix(*r, composable, container_->read(currentComposableProvider));
   picking_ = true;
   emit changed();
-  launch(runExport(QPointer<ExportRenderModel>(this), container_, uid_, std::move(prefix)), "export render");
+  launch(runExport(QPointer<ExportRenderModel>(this), container_, exportKey(), std::move(prefix)), "export render");
 }
 
-QCoro::Task<> ExportRenderModel::runExport(QPointer<ExportRenderModel> self, state::Container* container, std::string uid,
+QCoro::Task<> ExportRenderModel::runExport(QPointer<ExportRenderModel> self, state::Container* container, BatchExportKey key,
                                            std::string prefix) {
   std::shared_ptr<FolderPicker> picker = container->read(folderPickerProvider);
   QString title = QStringLiteral("Choose a location to export capture files.");
@@ -140,33 +120,32 @@ QCoro::Task<> ExportRenderModel::runExport(QPointer<ExportRenderModel> self, sta
   self->picking_ = false;
   emit self->changed();
   if (!folder || !self->canExport()) co_return;
-  const std::vector<RenderArtifactType> ticked = container->read(export_render_dialog::exportItemsProvider(uid));
   std::vector<RenderArtifactType> listed;
-  for (const RenderArtifactType& t : ticked) {
+  for (const RenderArtifactType& t : self->ticked_) {
     if (scenes::isExportableArtifact(t)) listed.push_back(t);
   }
   // Not awaited: the dialog follows the holder's state.
-  launch(container->notifier(batchExportStateProvider(uid)).downloadArtifacts(*folder, std::move(listed), std::move(prefix)),
+  launch(container->notifier(batchExportStateProvider(key)).downloadArtifacts(*folder, std::move(listed), std::move(prefix)),
          "export render: download");
 }
 
 void ExportRenderModel::cancel(QQuickItem* context) {
   if (cancelling_) return;
   const bool downloading =
-      !uid_.empty() && container_->read(batchExportStateProvider(uid_)).is<batch_export_state::Downloading>();
+      !uid_.empty() && container_->read(batchExportStateProvider(exportKey())).is<batch_export_state::Downloading>();
   if (!downloading) {
     emit closeRequested();
     return;
   }
   cancelling_ = true;
   emit changed();
-  launch(runCancel(QPointer<ExportRenderModel>(this), QPointer<QQuickItem>(context), container_, uid_, downloading),
+  launch(runCancel(QPointer<ExportRenderModel>(this), QPointer<QQuickItem>(context), container_, exportKey(), downloading),
          "export render: cancel");
 }
 
 QCoro::Task<> ExportRenderModel::runCancel(QPointer<ExportRenderModel> self, QPointer<QQuickItem> context,
-                                           state::Container* container, std::string uid, bool downloading) {
-  if (downloading) co_await container->notifier(batchExportStateProvider(uid)).cancelDownload();
+                                           state::Container* container, BatchExportKey key, bool downloading) {
+  if (downloading) co_await container->notifier(batchExportStateProvider(key)).cancelDownload();
   co_await nextLoopTurn();
   if (!self) co_return;
   self->cancelling_ = false;

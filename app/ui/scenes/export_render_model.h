@@ -13,10 +13,12 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include <QCoro/QCoroTask>
 
 #include "app/data_models/renders/render.h"
+#include "app/state/batch_render_artifact_export_state/batch_export_controller.h"
 #include "app/state/container.h"
 #include "app/ui/common/container_view_model.h"
 
@@ -66,19 +68,22 @@ class ExportRenderModel : public ContainerViewModel {
   void componentComplete() override;
   const Render* render() const;
   void follow();
-  static QCoro::Task<> runExport(QPointer<ExportRenderModel> self, state::Container* container, std::string uid,
+  BatchExportKey exportKey() const { return {uid_, dialog_}; }
+  static QCoro::Task<> runExport(QPointer<ExportRenderModel> self, state::Container* container, BatchExportKey key,
                                  std::string prefix);
   static QCoro::Task<> runCancel(QPointer<ExportRenderModel> self, QPointer<QQuickItem> context, state::Container* container,
-                                 std::string uid, bool downloading);
+                                 BatchExportKey key, bool downloading);
 
   std::int64_t renderId_ = 0;
   std::int64_t composableId_ = 0;
   std::string uid_;
+  const std::string dialog_;  // this dialog's export holder, its own
+  // The dialog's own ticks: every dialog opens with none, even while the last one still fades out.
+  std::vector<RenderArtifactType> ticked_;
   bool picking_ = false;
   bool cancelling_ = false;
   state::Subscription renderSub_;
   state::Subscription exportSub_;
-  state::Subscription itemsSub_;
 };
 
 }  // namespace vorlane

@@ -29,26 +29,6 @@
 
 namespace vorlane {
 
-namespace export_take_dialog {
-
-// The options ticked in one take's export dialog; gone with the dialog, so each opens unticked.
-class ExportItems final : public state::StateHolder<std::set<scenes::ExportCaptureDataOptions>> {
- public:
-  explicit ExportItems(const std::string&) {}
-  void toggle(scenes::ExportCaptureDataOptions option) {
-    std::set<scenes::ExportCaptureDataOptions> next = state();
-    if (!next.erase(option)) next.insert(option);
-    setState(std::move(next));
-  }
-
- protected:
-  std::set<scenes::ExportCaptureDataOptions> build() override { return {}; }
-};
-
-const state::NotifierFamily<ExportItems, std::string> exportItemsProvider("exportItemsProvider");
-
-}  // namespace export_take_dialog
-
 namespace {
 
 Logger& exportTakeLog() { return Logger::get("export_take_dialog"); }
@@ -102,17 +82,7 @@ void ExportTakeModel::attach(state::Container&) {}
 void ExportTakeModel::componentComplete() {
   if (!container_) return;
   takeSub_ = container_->listen(
-      takeStateControllerProvider(takeId_),
-      [this](const auto&, const auto&) {
-        const Take* t = take();
-        if (t && uid_.empty()) {
-          uid_ = t->uid;
-          itemsSub_ = container_->listen(export_take_dialog::exportItemsProvider(uid_),
-                                         [this](const auto&, const auto&) { emit changed(); });
-        }
-        emit changed();
-      },
-      true);
+      takeStateControllerProvider(takeId_), [this](const auto&, const auto&) { emit changed(); }, true);
 }
 
 const Take* ExportTakeModel::take() const {
@@ -131,10 +101,9 @@ QString ExportTakeModel::depsPath() const {
 QVariantList ExportTakeModel::rows() const {
   QVariantList out;
   const Take* t = take();
-  if (!t || uid_.empty()) return out;
-  const auto& ticked = container_->read(export_take_dialog::exportItemsProvider(uid_));
+  if (!t) return out;
   for (const scenes::TakeExportOption& o : scenes::takeExportOptions(*t, depsPath())) {
-    out.push_back(QVariantMap{{"option", static_cast<int>(o.option)}, {"label", o.label}, {"ticked", ticked.count(o.option) > 0}});
+    out.push_back(QVariantMap{{"option", static_cast<int>(o.option)}, {"label", o.label}, {"ticked", ticked_.count(o.option) > 0}});
   }
   return out;
 }
@@ -143,9 +112,12 @@ int ExportTakeModel::pageHeight() const { return scenes::takeExportPageHeight(st
 
 void ExportTakeModel::toggle(int option) {
   const Take* t = take();
-  if (!t || uid_.empty() || exporting_) return;
+  if (!t || exporting_) return;
   for (const scenes::TakeExportOption& o : scenes::takeExportOptions(*t, depsPath())) {
-    if (static_cast<int>(o.option) == option) container_->notifier(export_take_dialog::exportItemsProvider(uid_)).toggle(o.option);
+    if (static_cast<int>(o.option) != option) continue;
+    if (!ticked_.erase(o.option)) ticked_.insert(o.option);
+    emit changed();
+    return;
   }
 }
 
@@ -154,10 +126,9 @@ void ExportTakeModel::confirm(QQuickItem* context) {
   if (exporting_ || !t) return;
   const QString deps = depsPath();
   const std::string prefix = scenes::takeExportPrefix(*t, container_->read(currentComposableProvider));
-  const auto& ticked = container_->read(export_take_dialog::exportItemsProvider(uid_));
   std::vector<scenes::TakeFileCopy> files;
   for (const scenes::TakeExportOption& o : scenes::takeExportOptions(*t, deps)) {
-    if (!ticked.count(o.option)) continue;
+    if (!ticked_.count(o.option)) continue;
     const QString target = o.source ? scenes::takeExportTargetName(prefix, o.suffix, *o.source) : QString();
     files.push_back({o.label, o.source, target});
   }

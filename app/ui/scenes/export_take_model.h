@@ -13,6 +13,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -21,6 +22,7 @@
 #include "app/data_models/takes/take.h"
 #include "app/state/container.h"
 #include "app/ui/common/container_view_model.h"
+#include "app/ui/scenes/export_dialog_rules.h"
 
 namespace vorlane {
 
@@ -75,10 +77,10 @@ class ExportTakeModel : public ContainerViewModel {
                                  std::vector<scenes::TakeFileCopy> files);
 
   std::int64_t takeId_ = 0;
-  std::string uid_;
+  // The dialog's own ticks: every dialog opens with none, even while the last one still fades out.
+  std::set<scenes::ExportCaptureDataOptions> ticked_;
   bool exporting_ = false;
   state::Subscription takeSub_;
-  state::Subscription itemsSub_;
 };
 
 }  // namespace vorlane

@@ -61,6 +61,8 @@ struct BatchExport : test::EventStreamFixture {
   std::vector<RenderArtifactBatchExportState> published;
   std::optional<state::Subscription> exportSub;
   std::string uid = "rn_courtyard_1";
+  // The holder of one dialog's export of `uid`.
+  BatchExportKey key() const { return {uid, "dialog-1"}; }
 
   void startCloud() {
     start({state::overrideWithValue(serviceConfigProvider, fakes::servicesWithGraphqlAt(f.cloud->baseUrl()))});
@@ -68,7 +70,7 @@ struct BatchExport : test::EventStreamFixture {
   void startExport(const std::string& renderUid = "rn_courtyard_1") {
     uid = renderUid;
     published.clear();
-    exportSub.emplace(c->listen(batchExportStateProvider(uid), [this](const auto&, const RenderArtifactBatchExportState& s) {
+    exportSub.emplace(c->listen(batchExportStateProvider(key()), [this](const auto&, const RenderArtifactBatchExportState& s) {
       published.push_back(s);
     }));
   }
@@ -76,8 +78,8 @@ struct BatchExport : test::EventStreamFixture {
     exportSub.reset();
     c->collectUnobserved();
   }
-  BatchExportController& holder() { return c->notifier(batchExportStateProvider(uid)); }
-  const RenderArtifactBatchExportState& state() { return c->read(batchExportStateProvider(uid)); }
+  BatchExportController& holder() { return c->notifier(batchExportStateProvider(key())); }
+  const RenderArtifactBatchExportState& state() { return c->read(batchExportStateProvider(key())); }
   template <typename V>
   const V* as() {
     return state().template as<V>();
@@ -188,7 +190,7 @@ TEST_F(BatchExport, EveryChosenFileLandsVerifiedUnderThePrefixWithDistinctNames)
   }
   // At downloadDone every copy is in place and no temporary file is left.
   bool placedAtDone = false;
-  auto doneCheck = c->listen(batchExportStateProvider(uid), [&](const auto&, const RenderArtifactBatchExportState& s) {
+  auto doneCheck = c->listen(batchExportStateProvider(key()), [&](const auto&, const RenderArtifactBatchExportState& s) {
     if (!s.is<batch_export_state::DownloadDone>()) return;
     const auto* last = published.size() > 1 ? published[published.size() - 2].as<batch_export_state::Downloading>() : nullptr;
     placedAtDone = last != nullptr;

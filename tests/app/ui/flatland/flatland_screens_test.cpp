@@ -47,8 +47,14 @@ struct FlatlandScreens : ::testing::Test {
     settle();
   }
   void settle(int rounds = 60) { e.f.pump(rounds); }
+  // Signs in and waits for the account, as the program does before it shows the main window.
   void signIn(const char* firebaseUid) {
     e.f.signIn(firebaseUid);
+    authenticate();
+  }
+  // The account holder's sign-in, which the program starts with the sign-in and which may still run
+  // when the main window shows.
+  void authenticate() {
     e.c->notifier(meProvider).login();
     ASSERT_TRUE(e.f.pumpUntil([&] {
       const auto* a = e.c->read(meProvider).authenticatedOrNull();
@@ -114,11 +120,12 @@ TEST(EndTabModes, TextForms) {
 }
 
 TEST_F(FlatlandScreens, TheDeveloperPageFollowsTheAccount) {
+  e.f.signIn(fakes::kAdaFirebaseUid);
   show("Vorlane.Flatland", "Flatland");
   ASSERT_TRUE(model());
   EXPECT_FALSE(find("profileMenuAnchor")) << "no profile menu before the account is authenticated";
 
-  signIn(fakes::kAdaFirebaseUid);
+  authenticate();
   EXPECT_EQ(destinationLabels(), (std::vector<std::string>{"Scenes", "My Uploads", "Settings"}));
   EXPECT_TRUE(find("profileMenuAnchor"));
   EXPECT_FALSE(find("devTab", /*visibleOnly*/ false)) << "the developer page is not even built";
@@ -141,8 +148,8 @@ TEST_F(FlatlandScreens, TheDeveloperPageFollowsTheAccount) {
 }
 
 TEST_F(FlatlandScreens, ReTappingScenesReturnsToTheSceneList) {
-  show("Vorlane.Flatland", "Flatland");
   signIn(fakes::kAdaFirebaseUid);
+  show("Vorlane.Flatland", "Flatland");
   QMetaObject::invokeMethod(find("scenesTab"), "openScene", Q_ARG(QVariant, 301));
   settle(10);
   ASSERT_EQ(sceneDepth(), 2);
@@ -166,8 +173,8 @@ TEST_F(FlatlandScreens, ReTappingScenesReturnsToTheSceneList) {
 }
 
 TEST_F(FlatlandScreens, TheEndDrawerShowsWhatItsModeNames) {
-  show("Vorlane.Flatland", "Flatland");
   signIn(fakes::kAdaFirebaseUid);
+  show("Vorlane.Flatland", "Flatland");
   QObject* drawer = view->rootObject()->findChild<QObject*>("endDrawer");
   ASSERT_TRUE(drawer);
   auto* content = drawer->findChild<QQuickItem*>("endDrawerContent");
@@ -214,8 +221,8 @@ TEST_F(FlatlandScreens, TheEndDrawerShowsWhatItsModeNames) {
 }
 
 TEST_F(FlatlandScreens, SigningOutReturnsToSignInOnTheFirstPage) {
-  show("Vorlane.Flatland", "Flatland");
   signIn(fakes::kAdaFirebaseUid);
+  show("Vorlane.Flatland", "Flatland");
   click(find("destination_settings"));
   ASSERT_EQ(selected(), 2);
   e.f.signOut();
@@ -225,8 +232,8 @@ TEST_F(FlatlandScreens, SigningOutReturnsToSignInOnTheFirstPage) {
 }
 
 TEST_F(FlatlandScreens, WorkspaceDialogListsOwnAndMemberWorkspaces) {
-  show("Vorlane.Flatland", "Flatland");
   signIn(fakes::kAdaFirebaseUid);
+  show("Vorlane.Flatland", "Flatland");
   EXPECT_EQ(find("workspaceSelectorLabel")->property("text").toString(), "Default Workspace");
   const int refreshes = e.f.requests(fakes::AccountFixture::kMeDetail);
   click(find("workspaceSelector"));

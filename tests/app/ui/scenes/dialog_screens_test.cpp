@@ -152,14 +152,8 @@ struct DialogScreens : ::testing::Test {
   }
   void click(QQuickItem* i) {
     ASSERT_TRUE(i);
-    // A dialog that just grew moves on its next polish: click where the item settles.
-    QPointF last(-1, -1);
-    for (int round = 0; round < 50; ++round) {
-      const QPointF now = i->mapToScene(QPointF(i->width() / 2, i->height() / 2));
-      if (now == last) break;
-      last = now;
-      settle(30);
-    }
+    // A dialog that just grew moves on its next polish: click where it is drawn.
+    ASSERT_TRUE(fakes::nextFrameDrawn(view.get()));
     QTest::mouseClick(view.get(), Qt::LeftButton, {}, i->mapToScene(QPointF(i->width() / 2, i->height() / 2)).toPoint());
   }
   void clickNamed(const QString& name) {
@@ -172,10 +166,26 @@ struct DialogScreens : ::testing::Test {
     QQuickItem* p = item(page);
     return p ? qobject_cast<M*>(p->property("model").value<QObject*>()) : nullptr;
   }
-  void open(const char* method, QVariant a, QVariant b) {
+  // The dialog opened.
+  QObject* open(const char* method, QVariant a, QVariant b) {
     QVariant dialog;
-    ASSERT_TRUE(QMetaObject::invokeMethod(view->rootObject(), method, Q_RETURN_ARG(QVariant, dialog), Q_ARG(QVariant, a),
+    EXPECT_TRUE(QMetaObject::invokeMethod(view->rootObject(), method, Q_RETURN_ARG(QVariant, dialog), Q_ARG(QVariant, a),
                                           Q_ARG(QVariant, b)));
+    return dialog.value<QObject*>();
+  }
+  // Closes a dialog as its Cancel does; it fades out for 75 ms after.
+  void pop(QObject* dialog) {
+    ASSERT_TRUE(dialog);
+    QVariant closed;
+    ASSERT_TRUE(QMetaObject::invokeMethod(dialog, "pop", Q_RETURN_ARG(QVariant, closed), Q_ARG(QVariant, QVariant())));
+    ASSERT_TRUE(closed.toBool());
+  }
+  static QStringList tickedLabels(const QVariantList& rows) {
+    QStringList out;
+    for (const QVariant& row : rows) {
+      if (row.toMap().value("ticked").toBool()) out << row.toMap().value("label").toString();
+    }
+    return out;
   }
   QStringList toasts(int role) {
     QStringList out;
@@ -318,7 +328,7 @@ TEST_F(DialogScreens, RenderExportFetchesListsDownloadsAndFails) {
   picker->answer = chosen.path();
 
   f.cloud->delayNext("/graphql", 1, 1500);
-  open("openExportRender", QVariant::fromValue<qint64>(kVideoRender), QVariant::fromValue<qint64>(301));
+  QPointer<QObject> first = open("openExportRender", QVariant::fromValue<qint64>(kVideoRender), QVariant::fromValue<qint64>(301));
   ExportRenderModel* m = nullptr;
   ASSERT_TRUE(f.pumpUntil([&] { return (m = modelOf<ExportRenderModel>("exportRenderPage")) != nullptr; }));
   settle(100);
@@ -326,8 +336,7 @@ TEST_F(DialogScreens, RenderExportFetchesListsDownloadsAndFails) {
   EXPECT_EQ(text("exportMessage"), "Fetching Artifacts");
   shoot("render_export_fetching");
 
-  ASSERT_TRUE(f.pumpUntil([&] { return m->exportState() == "fetchDone"; }, 1000))
-      << c->read(batchExportStateProvider("rnd_9101")).toString();
+  ASSERT_TRUE(f.pumpUntil([&] { return m->exportState() == "fetchDone"; })) << m->exportState().toStdString();
   settle();
   QStringList labels;
   for (const QVariant& row : m->rows()) labels << row.toMap().value("label").toString();
@@ -347,18 +356,18 @@ TEST_F(DialogScreens, RenderExportFetchesListsDownloadsAndFails) {
   // A dismissed picker leaves the dialog as it was.
   picker->answer.reset();
   clickNamed("exportButton");
-  settle();
+  ASSERT_TRUE(f.pumpUntil([&] { return picker->calls == 1 && m->canExport(); })) << "the picker answered";
   EXPECT_EQ(m->exportState(), "fetchDone");
   EXPECT_TRUE(item("exportRenderPage"));
 
   picker->answer = chosen.path();
   f.cloud->delayNext("/_storage/files/", 3, 1500);
   clickNamed("exportButton");
-  ASSERT_TRUE(f.pumpUntil([&] { return m->exportState() == "downloading"; }, 600));
+  ASSERT_TRUE(f.pumpUntil([&] { return m->exportState() == "downloading"; }));
   EXPECT_EQ(text("exportProgressText"), "Downloading...");
   shoot("render_export_downloading");
-  ASSERT_TRUE(f.pumpUntil([&] { return item("exportRenderPage") == nullptr; }, 1600))
-      << "the dialog closes itself when the download is done";
+  ASSERT_TRUE(f.pumpUntil([&] { return m->exportState() == "downloadDone"; }, 4000)) << m->exportState().toStdString();
+  ASSERT_TRUE(first && first->property("closing").toBool()) << "the dialog closes itself when the download is done";
   QStringList files = QDir(chosen.path()).entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot);
   files.sort();
   ASSERT_EQ(files.size(), 3) << files.join(", ").toStdString();
@@ -366,12 +375,19 @@ TEST_F(DialogScreens, RenderExportFetchesListsDownloadsAndFails) {
     EXPECT_TRUE(name.startsWith("Courtyard <b>at<_b> .._Dusk_take 3_render v1-")) << name.toStdString();
   }
 
-  // A refused download ends in the error box, with no file left behind.
+  // Opened again while the done one still fades out: a fetch of its own, nothing ticked.
   QTemporaryDir second;
   picker->answer = second.path();
-  open("openExportRender", QVariant::fromValue<qint64>(kVideoRender), QVariant::fromValue<qint64>(0));
-  ASSERT_TRUE(f.pumpUntil([&] { return (m = modelOf<ExportRenderModel>("exportRenderPage")) && m->exportState() == "fetchDone"; }));
-  settle();
+  QObject* reopened = open("openExportRender", QVariant::fromValue<qint64>(kVideoRender), QVariant::fromValue<qint64>(0));
+  ASSERT_TRUE(first) << "opened within the fade";
+  m = qobject_cast<ExportRenderModel*>(reopened->property("exportModel").value<QObject*>());
+  ASSERT_TRUE(m);
+  EXPECT_EQ(m->exportState(), "fetchingArtifacts");
+  ASSERT_TRUE(f.pumpUntil([&] { return !first && m->exportState() == "fetchDone"; })) << m->exportState().toStdString();
+  EXPECT_EQ(tickedLabels(m->rows()), QStringList());
+  EXPECT_FALSE(m->canExport());
+
+  // A refused download ends in the error box, with no file left behind.
   clickNamed("artifactRow_Beauty Pass");
   f.cloud->failNext("/_storage/files/", 1, 403);
   clickNamed("exportButton");
@@ -422,10 +438,21 @@ TEST_F(DialogScreens, TakeExportCopiesWhatIsOnDiskAndSaysWhatIsMissing) {
   EXPECT_EQ(opener->opened[0], QUrl::fromLocalFile(chosen.path()));
   EXPECT_EQ(toasts(ToastStackModel::MessageRole), (QStringList{"2 files exported", "Depth: not downloaded"}));
 
-  // Nothing ticked still opens the folder and says so.
-  open("openExportTake", QStringLiteral("Export Take 3"), QVariant::fromValue<qint64>(kVideoTake));
+  // A ticked dialog closed and opened again while it still fades out: the new one has nothing
+  // ticked, and nothing ticked still opens the folder and says so.
+  QPointer<QObject> fading = open("openExportTake", QStringLiteral("Export Take 3"), QVariant::fromValue<qint64>(kVideoTake));
   ASSERT_TRUE(f.pumpUntil([&] { return (m = modelOf<ExportTakeModel>("exportTakePage")) && !m->rows().isEmpty(); }));
-  EXPECT_FALSE(m->rows().value(0).toMap().value("ticked").toBool()) << "a new dialog starts unticked";
+  clickNamed("takeOption_Backplate");
+  ASSERT_TRUE(f.pumpUntil([&] { return tickedLabels(m->rows()) == QStringList{"Backplate"}; }));
+  pop(fading);
+  QObject* reopened = open("openExportTake", QStringLiteral("Export Take 3"), QVariant::fromValue<qint64>(kVideoTake));
+  ASSERT_TRUE(fading && fading->property("closing").toBool()) << "opened within the fade";
+  m = qobject_cast<ExportTakeModel*>(reopened->property("exportModel").value<QObject*>());
+  ASSERT_TRUE(m);
+  ASSERT_EQ(m->rows().size(), 6);
+  EXPECT_EQ(tickedLabels(m->rows()), QStringList()) << "a new dialog starts unticked";
+  ASSERT_TRUE(f.pumpUntil([&] { return !fading; }));
+  EXPECT_EQ(tickedLabels(m->rows()), QStringList());
   clickNamed("exportTakeConfirm");
   ASSERT_TRUE(f.pumpUntil([&] { return item("exportTakePage") == nullptr; }));
   EXPECT_EQ(opener->opened.size(), 2u);

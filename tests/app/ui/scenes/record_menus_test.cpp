@@ -233,6 +233,8 @@ struct RecordMenus : ::testing::Test {
   }
   void click(QQuickItem* i) {
     ASSERT_TRUE(i);
+    // Where it is drawn: a menu that just opened is laid out on its first frame.
+    ASSERT_TRUE(fakes::nextFrameDrawn(view.get()));
     QTest::mouseClick(view.get(), Qt::LeftButton, {}, i->mapToScene(QPointF(i->width() / 2, i->height() / 2)).toPoint());
   }
   void settle(int ms = 150) { fakes::processEventsUntil([] { return false; }, ms); }

@@ -8,6 +8,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QPointer>
 #include <QQuickItem>
 #include <QQuickView>
 #include <QTcpServer>
@@ -37,6 +38,7 @@
 #include "app/ui/scenes/open_button_model.h"
 #include "app/ui/scenes/scene_detail_info_model.h"
 #include "app/ui/scenes/scene_detail_model.h"
+#include "app/ui/scenes/scenes_list_model.h"
 #include "tests/app/state/http_connection/endpoint_fixture.h"
 #include "tests/support/fake_platform.h"
 #include "tests/support/folder_overrides.h"
@@ -90,6 +92,18 @@ struct ScenePageFixture : ::testing::Test {
     overrides.insert(overrides.end(), extraOverrides.begin(), extraOverrides.end());
     ASSERT_TRUE(e.start(std::move(overrides)));
     e.f.cloud->control("blender-versions/seed");
+    // The fake sends no heartbeat on its own; the stream would count as dead after 30 s.
+    e.f.cloud->eventGateway().setHeartbeatInterval(2000);
+    eventStream.emplace(e.c->listen(sseStateProvider, [](const auto&, const auto&) {}));
+    // Signed in before the main window is built, as the program shows it only after sign-in.
+    e.f.signIn(fakes::kAdaFirebaseUid);
+    e.c->notifier(meProvider).login();
+    ASSERT_TRUE(e.f.pumpUntil([&] {
+      const auto* a = e.c->read(meProvider).authenticatedOrNull();
+      return a && !a->isCache;
+    }));
+    ASSERT_TRUE(e.f.pumpUntil([&] { return e.c->read(sceneLocationControllerProvider).kind != SceneLocationState::Kind::uninitialized; }));
+    ASSERT_TRUE(e.f.pumpUntil([&] { return e.c->read(sseStateProvider).is<sse_state::Connected>(); }));
     view = std::make_unique<QQuickView>();
     EngineContainer::attach(*view->engine(), *e.c);
     prepareEngine(*view->engine());
@@ -99,18 +113,11 @@ struct ScenePageFixture : ::testing::Test {
     ASSERT_EQ(view->status(), QQuickView::Ready) << view->errors().value(0).toString().toStdString();
     view->resize(1152, 720);
     view->show();
-    // The fake sends no heartbeat on its own; the stream would count as dead after 30 s.
-    e.f.cloud->eventGateway().setHeartbeatInterval(2000);
-    eventStream.emplace(e.c->listen(sseStateProvider, [](const auto&, const auto&) {}));
-    e.f.signIn(fakes::kAdaFirebaseUid);
-    e.c->notifier(meProvider).login();
-    ASSERT_TRUE(e.f.pumpUntil([&] {
-      const auto* a = e.c->read(meProvider).authenticatedOrNull();
-      return a && !a->isCache;
-    }));
-    ASSERT_TRUE(e.f.pumpUntil([&] { return e.c->read(sceneLocationControllerProvider).kind != SceneLocationState::Kind::uninitialized; }));
-    ASSERT_TRUE(e.f.pumpUntil([&] { return e.c->read(sseStateProvider).is<sse_state::Connected>(); }));
-    settle();
+    // The scenes list the window opens on has its first page.
+    ASSERT_TRUE(until([&] {
+      PagedFeedModel* f = scenesFeed();
+      return f && !f->loading() && f->rowCount() > 0;
+    })) << "the scenes list's first page";
   }
   void TearDown() override {
     view.reset();
@@ -121,6 +128,11 @@ struct ScenePageFixture : ::testing::Test {
   bool until(const std::function<bool()>& done, int rounds = 2000) { return e.f.pumpUntil(done, rounds); }
   QQuickItem* find(const QString& name, bool visibleOnly = true) { return fakes::findInWindow(view.get(), name, visibleOnly); }
   QQuickItem* scenesTab() { return find("scenesTab", false); }
+  PagedFeedModel* scenesFeed() {
+    QQuickItem* root = find("scenesTabRoot", false);
+    auto* m = root ? qobject_cast<ScenesListModel*>(root->property("model").value<QObject*>()) : nullptr;
+    return m ? m->feed() : nullptr;
+  }
   int depth() { return scenesTab()->property("depth").toInt(); }
   void openScene(int id, const QString& uid = {}) {
     QVariant page;
@@ -160,6 +172,9 @@ struct ScenePageFixture : ::testing::Test {
   }
   void click(QQuickItem* i) {
     ASSERT_TRUE(i);
+    QPointer<QQuickItem> target(i);
+    ASSERT_TRUE(fakes::nextFrameDrawn(view.get()));
+    ASSERT_TRUE(target) << "gone before it was drawn";
     QTest::mouseClick(view.get(), Qt::LeftButton, {}, i->mapToScene(QPointF(i->width() / 2, i->height() / 2)).toPoint());
   }
   QStringList toastTitles() {

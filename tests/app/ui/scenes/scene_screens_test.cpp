@@ -66,6 +66,8 @@ struct SceneScreens : ::testing::Test {
   }
   void click(QQuickItem* i) {
     ASSERT_TRUE(i);
+    // Where it is drawn: a menu that just opened is laid out on its first frame.
+    ASSERT_TRUE(fakes::nextFrameDrawn(view.get()));
     QTest::mouseClick(view.get(), Qt::LeftButton, {}, i->mapToScene(QPointF(i->width() / 2, i->height() / 2)).toPoint());
   }
   void shoot(const QString& name) {

@@ -257,15 +257,15 @@ TEST_F(TakeViewScreens, NewTakesFromTheEventStreamLoadWithTheirCells) {
   } restore{downloads, logs};
 
   openCourtyard();
-  settle(100);
+  ASSERT_TRUE(until([&] { return checks["t-7001"] > 0 && checks["t-7002"] > 0; }));
   EXPECT_EQ(checks["t-7001"], 1);
   EXPECT_EQ(checks["t-7002"], 1);
 
   // Fewer takes bring nothing; one more asks for the first page again, and the new row loads.
-  pushTakeCount(3);
-  settle(100);
+  ASSERT_TRUE(until([&] { return !takeView()->feed()->loading(); }));
   const int before = feedRequests();
-  settle(100);
+  pushTakeCount(3);
+  settle(100);  // time for a request that must not come
   EXPECT_EQ(feedRequests(), before);
   addTake(7005, "tk_courtyard_5");
   pushTakeCount(4);
