@@ -108,6 +108,7 @@ VideoPlayerModel::~VideoPlayerModel() {
   const std::shared_ptr<MediaPlayer> player = manager.getExistingPlayer().second;
   if (!player) return;
   const std::shared_ptr<PendingPlayerRemoval> removals = container_->read(pendingPlayerRemovalProvider);
+  if (!removals->newest(claim_)) return;  // a newer display has the player now
   launch(takeDisplayRemoveLater(container_, container_->read(delayProvider), removals, removals->schedule(player)),
          "take display: remove player");
 }
@@ -140,6 +141,7 @@ void VideoPlayerModel::componentComplete() {
   // not replaced.
   VideoControllerManager& manager = container_->notifier(videoControllerManagerProvider);
   std::weak_ptr<MediaPlayer> adopted;
+  claim_ = container_->read(pendingPlayerRemovalProvider)->claim();
   const auto& controllers = container_->read(videoControllerManagerProvider).controllers;
   if (const auto it = controllers.find(VideoControllerManager::kSceneDetail);
       it != controllers.end() && it->second.state.commonKey == videoKey_ && manager.getExistingPlayer().second) {

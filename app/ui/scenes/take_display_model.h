@@ -9,6 +9,7 @@
 #include <QQuickItem>
 #include <QString>
 
+#include <cstdint>
 #include <memory>
 #include <string>
 
@@ -128,6 +129,7 @@ class VideoPlayerModel : public ScenePlayerWatch {
   std::string url_;
   bool removePlayerOnExit_ = false;
   bool started_ = false;
+  std::uint64_t claim_ = 0;
   QPointer<QQuickItem> host_;
   QPointer<QQuickItem> placed_;
 };

@@ -116,6 +116,14 @@ struct PluginDialogs : ::testing::Test {
     ASSERT_FALSE(shot.isNull());
     ASSERT_TRUE(shot.save(folder + "/" + name + ".png"));
   }
+  // The model of the dialog on show: one that fades out after its close still exists a while.
+  PluginDialogModel* shownModel() {
+    for (PluginDialogModel* m : view->contentItem()->findChildren<PluginDialogModel*>()) {
+      const QObject* dialog = m->parent();
+      if (dialog && dialog->property("visible").toBool() && !dialog->property("closing").toBool()) return m;
+    }
+    return nullptr;
+  }
   void closeByClickOutside() {
     QTest::mouseClick(view.get(), Qt::LeftButton, {}, QPoint(4, 4));
     ASSERT_TRUE(fakes::processEventsUntil([&] { return !dialogShown(); }));
@@ -183,12 +191,12 @@ TEST_F(PluginDialogs, ReopeningAfterAnErrorStartsIdleWithTheFallbackText) {
 
   ASSERT_TRUE(open("installLink", ""));
   EXPECT_EQ(actionLabel(), "Auto Install");
-  auto* model = view->contentItem()->findChild<PluginDialogModel*>();
+  auto* model = shownModel();
   ASSERT_TRUE(model);
   EXPECT_EQ(model->errorText(), "Failed to install Vorlane Link extension. Please contact support.");
   closeByClickOutside();
   ASSERT_TRUE(open("installAssetPrep", ""));
-  model = view->contentItem()->findChild<PluginDialogModel*>();
+  model = shownModel();
   ASSERT_TRUE(model);
   EXPECT_EQ(model->errorText(), "Failed to install Vorlane Asset Preparation extension. Please contact support.");
 }

@@ -341,6 +341,30 @@ TEST_F(RenderPageScreens, ASecondVideoOpenedRightAfterTheFirstPlaysItsOwnStream)
   ASSERT_TRUE(until([&] { return entry() == nullptr; }));
 }
 
+// Opened again while the page that left still goes: that page, gone last, must not take the
+// player from the one on show.
+TEST_F(RenderPageScreens, AVideoReopenedWhileItsPageLeavesKeepsItsPlayer) {
+  openRender(kVideo);
+  ASSERT_TRUE(fakes::processEventsUntil(
+      [&] {
+        e.f.pump(1);
+        return playing("rnd_9101");
+      },
+      20000));
+  const std::weak_ptr<MediaPlayer> first = entry()->player;
+  click(find("renderDetailBack"));
+  openRender(kVideo);
+  settle(120);  // past the wait a removal runs after
+  ASSERT_TRUE(entry());
+  EXPECT_EQ(entry()->player, first.lock());
+  ASSERT_TRUE(fakes::processEventsUntil(
+      [&] {
+        e.f.pump(1);
+        return playing("rnd_9101");
+      },
+      10000));
+}
+
 TEST_F(RenderPageScreens, AVideoPageLeftWithinTheWaitNeverCreatesAPlayer) {
   openRender(kVideo);
   ASSERT_TRUE(until([&] { return shows("videoPlayer"); }));
