@@ -117,4 +117,7 @@ QCoro::Task<> ComposableStateController::deleteOf(Task t) {
   log().finer("done deleted " + name(t.id));
 }
 
+template class cached::CachedRecordController<ComposableKind>;
+template struct cached::RecordTask<ComposableKind>;
+
 }  // namespace vorlane

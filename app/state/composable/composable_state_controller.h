@@ -59,6 +59,10 @@ struct ComposableKind {
   }
 };
 
+// Compiled once, in the holder's own file, not in every file that includes this one.
+extern template class cached::CachedRecordController<ComposableKind>;
+extern template struct cached::RecordTask<ComposableKind>;
+
 class ComposableStateController : public cached::CachedRecordController<ComposableKind> {
  public:
   using CachedRecordController::CachedRecordController;

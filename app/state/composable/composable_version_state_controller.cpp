@@ -230,4 +230,7 @@ QCoro::Task<cv_state::Synced> ComposableVersionStateController::freshSynced(stat
   co_return s;
 }
 
+template class cached::CachedRecordController<ComposableVersionKind>;
+template struct cached::RecordTask<ComposableVersionKind>;
+
 }  // namespace vorlane

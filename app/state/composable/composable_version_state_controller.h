@@ -102,6 +102,10 @@ struct ComposableVersionKind {
   static const ComposableVersion* shown(const ComposableVersionState& s) { return s.data(); }
 };
 
+// Compiled once, in the holder's own file, not in every file that includes this one.
+extern template class cached::CachedRecordController<ComposableVersionKind>;
+extern template struct cached::RecordTask<ComposableVersionKind>;
+
 class ComposableVersionStateController : public cached::CachedRecordController<ComposableVersionKind> {
  public:
   using CachedRecordController::CachedRecordController;

@@ -144,4 +144,7 @@ QCoro::Task<Render> RenderStateController::create(bool video, Json body, std::in
   co_return Render(*created);
 }
 
+template class cached::CachedRecordController<RenderKind>;
+template struct cached::RecordTask<RenderKind>;
+
 }  // namespace vorlane

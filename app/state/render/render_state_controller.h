@@ -71,6 +71,10 @@ struct RenderKind {
   }
 };
 
+// Compiled once, in the holder's own file, not in every file that includes this one.
+extern template class cached::CachedRecordController<RenderKind>;
+extern template struct cached::RecordTask<RenderKind>;
+
 class RenderStateController : public cached::CachedRecordController<RenderKind> {
  public:
   using CachedRecordController::CachedRecordController;

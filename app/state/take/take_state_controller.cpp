@@ -100,4 +100,7 @@ QCoro::Task<> TakeStateController::renameOf(Task t, std::string newName) {
   log().finer("done renaming " + name(t.id));
 }
 
+template class cached::CachedRecordController<TakeKind>;
+template struct cached::RecordTask<TakeKind>;
+
 }  // namespace vorlane

@@ -73,6 +73,10 @@ struct TakeKind {
                            cached::Publication why);
 };
 
+// Compiled once, in the holder's own file, not in every file that includes this one.
+extern template class cached::CachedRecordController<TakeKind>;
+extern template struct cached::RecordTask<TakeKind>;
+
 class TakeStateController : public cached::CachedRecordController<TakeKind> {
  public:
   using CachedRecordController::CachedRecordController;
