@@ -143,6 +143,11 @@ NetworkImageCache::NetworkImageCache(Options options)
 
 NetworkImageCache::~NetworkImageCache() = default;
 
+void NetworkImageCache::stop() {
+  stopped_ = true;
+  workers_.waitForDone();
+}
+
 QByteArray NetworkImageCache::memoryKeyOf(const QString& key, QSize size) const {
   return key.toUtf8() + '@' + QByteArray::number(size.width()) + 'x' + QByteArray::number(size.height());
 }
@@ -210,6 +215,7 @@ QCoro::Task<QImage> NetworkImageCache::load(QUrl url, QString key, QSize decodeS
 
 QCoro::Task<QImage> NetworkImageCache::loadImage(std::shared_ptr<NetworkImageCache> self, QUrl url, QString key, QSize size) {
   if (auto hit = self->inMemory(key, size)) co_return QImage(*hit);
+  if (self->stopped_) co_return QImage();
   const quint64 evictionsAtStart = self->evictions_;
   QFuture<QImage> fromDisk = QtConcurrent::run(&self->workers_, readImageFile, self->diskFileOf(key), size);
   QImage image = co_await fromDisk;
@@ -219,7 +225,7 @@ QCoro::Task<QImage> NetworkImageCache::loadImage(std::shared_ptr<NetworkImageCac
   }
   QCoro::Task<QByteArray> downloading = download(self, std::move(url), key);
   const QByteArray bytes = co_await std::move(downloading);
-  if (bytes.isEmpty()) co_return QImage();
+  if (bytes.isEmpty() || self->stopped_) co_return QImage();
   QFuture<QImage> decoding = QtConcurrent::run(&self->workers_, &NetworkImageCache::decode, bytes, size);
   image = co_await decoding;
   if (image.isNull()) {
@@ -283,7 +289,7 @@ QCoro::Task<QByteArray> NetworkImageCache::download(std::shared_ptr<NetworkImage
       bytes.clear();
     }
   }
-  if (!bytes.isEmpty() && self->evictions_ == evictionsAtStart) {
+  if (!bytes.isEmpty() && self->evictions_ == evictionsAtStart && !self->stopped_) {
     QFuture<bool> writing = QtConcurrent::run(&self->workers_, writeImageFile, self->options_.diskFolder,
                                               self->diskFileOf(key), bytes, self->options_.diskCapBytes);
     if (!co_await writing) imageCacheLog().warning("image not kept on disk: " + key.toStdString());

@@ -65,6 +65,11 @@ class NetworkImageCache final : public QObject, public std::enable_shared_from_t
   // the bytes are no image.
   static QImage decode(const QByteArray& bytes, QSize decodeSize);
 
+  // Waits for the reads, decodes and writes under way; loads after it come back empty. Its owner
+  // calls it as it lets the cache go: a load left suspended at the end of the run keeps the cache
+  // alive, and its workers must not run on while the application is torn down.
+  void stop();
+
  signals:
   // A download of the key ended; `bytes` is empty when it failed.
   void downloaded(const QString& key, const QByteArray& bytes);
@@ -86,6 +91,7 @@ class NetworkImageCache final : public QObject, public std::enable_shared_from_t
   // The answer of each key being downloaded, which later loads of the key wait for.
   QHash<QString, QFuture<QByteArray>> inFlight_;
   quint64 evictions_ = 0;         // a download that ends after an eviction is not kept
+  bool stopped_ = false;
 };
 
 }  // namespace vorlane

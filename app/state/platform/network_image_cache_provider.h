@@ -17,7 +17,11 @@ inline const state::Provider<std::shared_ptr<NetworkImageCache>> networkImageCac
       NetworkImageCache::Options options;
       options.diskFolder = ref.watch(imageCachePathProvider);
       options.services = ref.watch(serviceConfigProvider);
-      return std::make_shared<NetworkImageCache>(options);
+      auto cache = std::make_shared<NetworkImageCache>(options);
+      ref.onDispose([held = std::weak_ptr<NetworkImageCache>(cache)] {
+        if (const std::shared_ptr<NetworkImageCache> c = held.lock()) c->stop();
+      });
+      return cache;
     },
     state::Lifetime::KeepAlive);
 

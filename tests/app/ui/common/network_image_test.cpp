@@ -248,6 +248,19 @@ TEST_F(CloudImages, DecodesToCoverTheAskedSizeWithoutEnlarging) {
   EXPECT_EQ(downloads(), 1);
 }
 
+// The end of a run: a load left waiting keeps the cache, but its work ends with the container
+// that let it go, and nothing is read, decoded or written after that.
+TEST_F(CloudImages, ACacheItsRunLetsGoFinishesItsWorkAndThenLoadsNothing) {
+  const std::shared_ptr<NetworkImageCache> kept = cache();
+  const QString folder = cacheFolder();
+  QCoro::Task<QImage> underWay = kept->load(QUrl(signedUrl()), "k", {});
+  container.reset();
+  EXPECT_TRUE(fakes::runTask(std::move(underWay)).isNull());
+  EXPECT_TRUE(fakes::runTask(kept->load(QUrl(signedUrl()), "k", {})).isNull());
+  EXPECT_LE(downloads(), 1);
+  EXPECT_TRUE(QDir(folder).entryList(QDir::Files | QDir::Hidden).isEmpty());
+}
+
 TEST_F(CloudImages, DiskCacheKeepsToItsCap) {
   const QByteArray png = pngOf({200, 100});
   NetworkImageCache::Options options;

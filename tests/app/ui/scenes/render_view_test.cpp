@@ -388,6 +388,7 @@ TEST_F(RenderViewScreens, DeletedRendersLeaveAndStayGone) {
   // From its menu: the card leaves as soon as the service has deleted it.
   QQuickItem* card = find("renderCard_rv_fountain");
   ASSERT_TRUE(card);
+  ASSERT_TRUE(fakes::nextFrameDrawn(view.get()));  // pressed where the card is drawn
   QTest::mouseClick(view.get(), Qt::RightButton, {}, card->mapToScene(QPointF(200, 45)).toPoint());
   ASSERT_TRUE(until([&] { return find("menuItem_delete") != nullptr; }));
   click(find("menuItem_delete"));

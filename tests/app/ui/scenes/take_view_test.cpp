@@ -82,6 +82,7 @@ struct TakeViewScreens : test::ScenePageFixture {
   }
   void rightClick(QQuickItem* i) {
     ASSERT_TRUE(i);
+    ASSERT_TRUE(fakes::nextFrameDrawn(view.get()));  // pressed where the row is drawn
     QTest::mouseClick(view.get(), Qt::RightButton, {}, i->mapToScene(QPointF(40, i->height() / 2)).toPoint());
     settle(20);
   }
