@@ -114,6 +114,15 @@ struct RenderPageScreens : test::ScenePageFixture {
     const auto it = controllers.find("scene-detail");
     return it == controllers.end() ? nullptr : &it->second;
   }
+  // Moves the clock a round at a time until the key's player plays, for at most `ms` of wall time.
+  bool untilPlaying(const std::string& key, int ms) {
+    return fakes::processEventsUntil(
+        [&] {
+          e.f.pump(1);
+          return playing(key);
+        },
+        ms);
+  }
   bool playing(const std::string& key) {
     const VideoController* c = entry();
     return c && c->state.commonKey == key && c->state.initialized && c->state.playing;
@@ -268,12 +277,7 @@ TEST_F(RenderPageScreens, AVideoOpenedBeforeItsRecordShowsTheThumbnailAndSpinner
 
   ASSERT_TRUE(until([&] { return shows("renderTakeDisplay"); }, 4000));
   EXPECT_TRUE(shows("renderVideoSpinner")) << "the spinner stays until the player has initialised";
-  ASSERT_TRUE(fakes::processEventsUntil(
-      [&] {
-        e.f.pump(1);
-        return playing("rnd_9101");
-      },
-      20000));
+  ASSERT_TRUE(untilPlaying("rnd_9101", 20000));
   EXPECT_GT(e.f.cloud->requestCount(QStringLiteral("/_storage/files/renders/9101/hls_hq/hls_hq0.ts")), 0);
   // A decoded frame in the box, the spinner gone.
   ASSERT_TRUE(fakes::processEventsUntil(
@@ -292,24 +296,14 @@ TEST_F(RenderPageScreens, AVideoOpenedBeforeItsRecordShowsTheThumbnailAndSpinner
 
 TEST_F(RenderPageScreens, ASecondVideoOpenedRightAfterTheFirstPlaysItsOwnStream) {
   openRender(kVideo);
-  ASSERT_TRUE(fakes::processEventsUntil(
-      [&] {
-        e.f.pump(1);
-        return playing("rnd_9101");
-      },
-      20000));
+  ASSERT_TRUE(untilPlaying("rnd_9101", 20000));
   std::weak_ptr<MediaPlayer> first = entry()->player;
 
   // The same render again within the wait: its player is kept and restarted,
   // not replaced.
   leaveRender();
   openRender(kVideo);
-  ASSERT_TRUE(fakes::processEventsUntil(
-      [&] {
-        e.f.pump(1);
-        return playing("rnd_9101");
-      },
-      10000));
+  ASSERT_TRUE(untilPlaying("rnd_9101", 10000));
   settle(100);
   ASSERT_TRUE(entry());
   EXPECT_EQ(entry()->player, first.lock()) << "the pending removal was cancelled";
@@ -323,12 +317,7 @@ TEST_F(RenderPageScreens, ASecondVideoOpenedRightAfterTheFirstPlaysItsOwnStream)
   QQuickItem* output = find("videoOutput", false);
   ASSERT_TRUE(output);
   EXPECT_EQ(output->opacity(), 0) << "the previous render's player is not this page's";
-  ASSERT_TRUE(fakes::processEventsUntil(
-      [&] {
-        e.f.pump(1);
-        return playing("rnd_9107");
-      },
-      20000));
+  ASSERT_TRUE(untilPlaying("rnd_9107", 20000));
   EXPECT_TRUE(first.expired()) << "the first render's player was disposed";
   EXPECT_GT(e.f.cloud->requestCount(QStringLiteral("/_storage/files/renders/media/hls/")), 0);
   ASSERT_TRUE(fakes::processEventsUntil(
@@ -345,24 +334,14 @@ TEST_F(RenderPageScreens, ASecondVideoOpenedRightAfterTheFirstPlaysItsOwnStream)
 // player from the one on show.
 TEST_F(RenderPageScreens, AVideoReopenedWhileItsPageLeavesKeepsItsPlayer) {
   openRender(kVideo);
-  ASSERT_TRUE(fakes::processEventsUntil(
-      [&] {
-        e.f.pump(1);
-        return playing("rnd_9101");
-      },
-      20000));
+  ASSERT_TRUE(untilPlaying("rnd_9101", 20000));
   const std::weak_ptr<MediaPlayer> first = entry()->player;
   click(find("renderDetailBack"));
   openRender(kVideo);
   settle(120);  // past the wait a removal runs after
   ASSERT_TRUE(entry());
   EXPECT_EQ(entry()->player, first.lock());
-  ASSERT_TRUE(fakes::processEventsUntil(
-      [&] {
-        e.f.pump(1);
-        return playing("rnd_9101");
-      },
-      10000));
+  ASSERT_TRUE(untilPlaying("rnd_9101", 10000));
 }
 
 TEST_F(RenderPageScreens, AVideoPageLeftWithinTheWaitNeverCreatesAPlayer) {
