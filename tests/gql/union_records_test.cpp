@@ -15,7 +15,7 @@ namespace {
 using FixtureStatus = GUploadSlotFixtureData_status;
 using FixtureConsumed = GUploadSlotFixtureData_status__asConsumedUploadSlotFixtureStatus;
 using FixtureUnconsumed = GUploadSlotFixtureData_status__asUnconsumedUploadSlotFixtureStatus;
-using Fallback = GUploadSlotFixtureData_status__base;
+using FixtureFallback = GUploadSlotFixtureData_status__base;
 
 Json slot(Json status) {
   Json j = {{"__typename", "UploadSlotFixtureType"},
@@ -32,10 +32,10 @@ TEST(UnionRecords, TypeNameChoosesTheVariantOrTheFallback) {
   const FixtureConsumed* c = consumed->status()->as<FixtureConsumed>();
   ASSERT_NE(c, nullptr);
   EXPECT_EQ(c->consumed_at(), "t");
-  EXPECT_EQ(consumed->status()->as<Fallback>(), nullptr);
+  EXPECT_EQ(consumed->status()->as<FixtureFallback>(), nullptr);
 
   auto unknown = GUploadSlotFixtureData::fromJson(slot({{"__typename", "ExpiredUploadSlotFixtureStatus"}, {"consumed_at", "t"}}));
-  const Fallback* f = unknown->status()->as<Fallback>();
+  const FixtureFallback* f = unknown->status()->as<FixtureFallback>();
   ASSERT_NE(f, nullptr);
   EXPECT_EQ(f->G__typename(), "ExpiredUploadSlotFixtureStatus");
   // A fallback with a name missing from the table writes and reads back as itself.
@@ -43,13 +43,13 @@ TEST(UnionRecords, TypeNameChoosesTheVariantOrTheFallback) {
   EXPECT_EQ(*GUploadSlotFixtureData::fromJson(unknown->toJson()), *unknown);
 
   auto untyped = GUploadSlotFixtureData::fromJson(slot({{"expires_at", "t"}}));
-  ASSERT_NE(untyped->status()->as<Fallback>(), nullptr);
+  ASSERT_NE(untyped->status()->as<FixtureFallback>(), nullptr);
   EXPECT_EQ(untyped->status()->G__typename(), "UploadSlotFixtureStatus");
 
   EXPECT_EQ(GUploadSlotFixtureData::fromJson(slot(nullptr))->status(), nullptr);
   const Serializer* s = serializers().forWireName("GUploadSlotFixtureData_status");
   ASSERT_NE(s, nullptr);
-  EXPECT_EQ(s->unionField->base, &Fallback::descriptor());
+  EXPECT_EQ(s->unionField->base, &FixtureFallback::descriptor());
   EXPECT_NE(serializers().forWireName("GUploadSlotFixtureData_status__base"), nullptr);
 }
 

@@ -13,7 +13,7 @@ namespace {
 
 using test::keysOf;
 using ArtifactType = GBatchExportTakeData_batchExportTake_artifacts_artifact_type;
-using Fallback = GBatchExportTakeData_batchExportTake_artifacts_artifact_type__base;
+using ArtifactTypeFallback = GBatchExportTakeData_batchExportTake_artifacts_artifact_type__base;
 
 struct KindRow {
   const char* typeName;
@@ -54,7 +54,7 @@ TEST(BatchExportArtifactTypes, EveryRowDecodesToItsVariantAndInterface) {
   const Serializer* s = serializers().forWireName("GBatchExportTakeData_batchExportTake_artifacts_artifact_type");
   ASSERT_NE(s, nullptr);
   ASSERT_NE(s->unionField, nullptr);
-  EXPECT_EQ(s->unionField->base, &Fallback::descriptor());
+  EXPECT_EQ(s->unionField->base, &ArtifactTypeFallback::descriptor());
   ASSERT_EQ(s->unionField->variantCount, int(kKinds.size()));
   for (size_t i = 0; i < kKinds.size(); ++i) {
     const KindRow& row = kKinds[i];
@@ -97,18 +97,18 @@ TEST(BatchExportArtifactTypes, MessageIsOptionalAndTheFallbackKeepsOnlyTheName) 
                         Case{{{"__typename", nullptr}, {"message", "m"}}, "RenderArtifactType"}}) {
     SCOPED_TRACE(c.type.dump());
     auto d = exportOf({artifact(c.type)});
-    const Fallback* f = typeOf(d).as<Fallback>();
+    const ArtifactTypeFallback* f = typeOf(d).as<ArtifactTypeFallback>();
     ASSERT_NE(f, nullptr);
     EXPECT_EQ(f->G__typename(), c.typeName);
     EXPECT_EQ(typeOf(d).toJson(), Json({{"__typename", c.typeName}}));
     for (const KindRow& row : kKinds) EXPECT_FALSE(row.implements(typeOf(d))) << row.typeName;
     EXPECT_EQ(*GBatchExportTakeData::fromJson(d->toJson()), *d);
   }
-  EXPECT_EQ(Fallback::create()->G__typename(), "RenderArtifactType");
+  EXPECT_EQ(ArtifactTypeFallback::create()->G__typename(), "RenderArtifactType");
   EXPECT_EQ(GBatchExportTakeData_batchExportTake_artifacts_artifact_type__asBlendZstRenderArtifactTypeBuilder().G__typename(),
             "BlendZstRenderArtifactType");
   try {
-    Fallback::create([](Fallback::Builder& b) { b.set_G__typename(std::nullopt); });
+    ArtifactTypeFallback::create([](ArtifactTypeFallback::Builder& b) { b.set_G__typename(std::nullopt); });
     ADD_FAILURE();
   } catch (const NullFieldError& e) {
     EXPECT_EQ(e.record(), "GBatchExportTakeData_batchExportTake_artifacts_artifact_type__base");

@@ -4,6 +4,14 @@
 
 #include "tests/support/gateway_controls.h"
 
+#include <arpa/inet.h>
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <cerrno>
+
 namespace vorlane::fake_cloud::testing {
 namespace {
 
@@ -42,6 +50,64 @@ struct RawStream {
       reply->deleteLater();
     }
   }
+};
+
+// A stream read straight from its socket, below Qt's HTTP client: that client may report a reset
+// chunked body as complete when the reset is read after the socket is gone, so only the wire tells
+// an end (the last chunk) from a reset (ECONNRESET without it).
+class WireStream {
+ public:
+  enum class Ending { Open, Closed, Reset };
+
+  WireStream(const QUrl& url) {
+    fd_ = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(quint16(url.port()));
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ok_ = fd_ >= 0 && ::connect(fd_, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
+    if (!ok_) return;
+    const QByteArray request = "GET " + url.toEncoded(QUrl::RemoveScheme | QUrl::RemoveAuthority) +
+                               " HTTP/1.1\r\nHost: 127.0.0.1:" + QByteArray::number(url.port()) +
+                               "\r\nAccept: text/event-stream\r\n\r\n";
+    ok_ = ::send(fd_, request.constData(), size_t(request.size()), MSG_NOSIGNAL) == request.size();
+    ::fcntl(fd_, F_SETFL, ::fcntl(fd_, F_GETFL) | O_NONBLOCK);
+  }
+  ~WireStream() {
+    if (fd_ >= 0) ::close(fd_);
+  }
+
+  bool connected() const { return ok_; }
+  // Reads what has arrived; the loop serves the fake cloud in between.
+  Ending read() {
+    char chunk[4096];
+    while (ending_ == Ending::Open) {
+      const ssize_t n = ::recv(fd_, chunk, sizeof chunk, 0);
+      if (n > 0) {
+        bytes.append(chunk, int(n));
+      } else if (n == 0) {
+        ending_ = Ending::Closed;
+      } else if (errno == ECONNRESET) {
+        ending_ = Ending::Reset;
+      } else {
+        break;
+      }
+    }
+    return ending_;
+  }
+  // `count` blocks arrived (each ends in a blank line), or the stream ended before them.
+  bool hasBlocks(int count) {
+    read();
+    return bytes.count("\n\n") >= count || ending_ != Ending::Open;
+  }
+  bool endedWithLastChunk() const { return bytes.endsWith("\r\n0\r\n\r\n"); }
+
+  QByteArray bytes;
+
+ private:
+  int fd_ = -1;
+  bool ok_ = false;
+  Ending ending_ = Ending::Open;
 };
 
 class GatewayTest : public FakeCloudTest {
@@ -159,26 +225,39 @@ TEST_F(GatewayTest, TheNextStreamsBehaveAsAsked) {
 TEST_F(GatewayTest, AHeldStreamIsResetThroughTheControlPath) {
   const Json list = adaList();
   ASSERT_EQ(client->postJson(QStringLiteral("/_control/v1/event-streams/next"), Json{{"behaviour", "heartbeat-then-reset"}}).status, 200);
-  SseListener asked(*client, list);
-  ASSERT_TRUE(asked.waitForBlocks(3));
+  WireStream asked(client->url(QStringLiteral("/_rig/v1/connection/sse?subscriptions=") + QString::fromStdString(subscriptionsQuery(list))));
+  ASSERT_TRUE(asked.connected());
+  ASSERT_TRUE(waitUntil([&] { return asked.hasBlocks(3); }));
+  ASSERT_EQ(asked.read(), WireStream::Ending::Open);
   const Reply reset = client->postJson(QStringLiteral("/_control/v1/event-streams/reset-held"), Json::object());
   ASSERT_EQ(reset.status, 200);
   EXPECT_EQ(reset.json()["reset"], 1);
-  ASSERT_TRUE(waitUntil([&] { return asked.finished(); }));
-  EXPECT_NE(asked.reply()->error(), QNetworkReply::NoError);
+  ASSERT_TRUE(waitUntil([&] { return asked.read() != WireStream::Ending::Open; }));
+  EXPECT_EQ(asked.read(), WireStream::Ending::Reset);
 }
 
 TEST_F(GatewayTest, OpenStreamsCanBeEndedOrReset) {
+  const QUrl streamUrl = client->url(QStringLiteral("/_rig/v1/connection/sse?subscriptions=") +
+                                     QString::fromStdString(subscriptionsQuery(Json::array())));
   for (bool reset : {false, true}) {
     SCOPED_TRACE(reset ? "reset" : "end");
-    SseListener a(*client, Json::array()), b(*client, Json::array());
-    ASSERT_TRUE(a.waitForBlocks(2) && b.waitForBlocks(2));
+    WireStream a(streamUrl), b(streamUrl);
+    ASSERT_TRUE(a.connected() && b.connected());
+    ASSERT_TRUE(waitUntil([&] { return a.hasBlocks(2) && b.hasBlocks(2); }));
     const Reply control = client->postJson(reset ? QStringLiteral("/_control/v1/event-streams/reset") : QStringLiteral("/_control/v1/event-streams/end"),
                                            Json::object());
     ASSERT_EQ(control.status, 200);
-    ASSERT_TRUE(waitUntil([&] { return a.finished() && b.finished(); }));
-    EXPECT_EQ(a.reply()->error() != QNetworkReply::NoError, reset);
-    EXPECT_EQ(b.reply()->error() != QNetworkReply::NoError, reset);
+    for (WireStream* stream : {&a, &b}) {
+      if (reset) {
+        ASSERT_TRUE(waitUntil([&] { return stream->read() != WireStream::Ending::Open; }));
+        EXPECT_EQ(stream->read(), WireStream::Ending::Reset);
+        EXPECT_FALSE(stream->endedWithLastChunk()) << stream->bytes.toStdString();
+      } else {
+        ASSERT_TRUE(waitUntil([&] { return stream->read() != WireStream::Ending::Open || stream->endedWithLastChunk(); }));
+        EXPECT_TRUE(stream->endedWithLastChunk()) << stream->bytes.toStdString();
+        EXPECT_NE(stream->read(), WireStream::Ending::Reset);
+      }
+    }
   }
 }
 
