@@ -283,9 +283,11 @@ TEST(VersionDownload, AChecksumMismatchStopsTheOtherTransfersAndDeletesTheirFile
   EXPECT_EQ(d.state(kWithDeltas).downloadingOrNull()->progress, -2);
 }
 
-// The source answers corrupted once the four other files are verified.
+// The source answers with other bytes once the four other files are verified.
 void failWithFourVerified(DownloadFixture& d, const QString& sourcePath) {
-  d.control("downloads/faults", {{"key", "blender/3902/src.tar_zst"}, {"corrupt", true}});
+  const QString key = QStringLiteral("blender/3902/src.tar_zst");
+  const QByteArray served = *d.f.cloud->storedFile(key);
+  d.f.cloud->storeFile(key, served + "x");
   d.f.cloud->holdNext(sourcePath, 1);
   const auto verified = [&] {
     const auto* dl = d.state(kWithDeltas).downloadingOrNull();
@@ -299,7 +301,7 @@ void failWithFourVerified(DownloadFixture& d, const QString& sourcePath) {
   EXPECT_EQ(d.state(kWithDeltas).downloadingOrNull()->downloadFailure->kind(), FileDownloadFailure::Kind::checksumMismatch);
   EXPECT_EQ(downloadFolderFiles(d.downloads).size(), 4);
   EXPECT_TRUE(downloadFolderFiles(d.deps).isEmpty());
-  d.f.cloud->clearFaults();
+  d.f.cloud->storeFile(key, served);
   d.seen.clear();
 }
 

@@ -474,9 +474,14 @@ TEST_F(AssetPages, FilesDroppedOnTheNewAssetPageAreTakenByKind) {
   EXPECT_TRUE(toastMessages()[0].startsWith("Invalid File: ")) << toastMessages()[0].toStdString();
   EXPECT_EQ(uploads(), 0);
 
+  // Extensions count as written: a model named "Chair.Glb" is refused like any other file.
   EXPECT_TRUE(fakes::dropFileOn(view.get(), zone, writeGlb("Chair.Glb")));
+  ASSERT_TRUE(waitFor([&] { return toastMessages().size() == 2; }));
+  EXPECT_EQ(toastMessages()[1], "Invalid File: Unsupported file: Chair.Glb");
+  EXPECT_EQ(m->srcState(), "waiting");
+  EXPECT_TRUE(fakes::dropFileOn(view.get(), zone, writeGlb("chair.glb")));
   ASSERT_TRUE(waitFor([&] { return m->srcState() == "complete"; }));
-  EXPECT_EQ(text("modelFileName"), "Chair.Glb");
+  EXPECT_EQ(text("modelFileName"), "chair.glb");
   EXPECT_EQ(uploads(), 1);
 
   // The thumbnail zone: a broken PNG uploads nothing, a real one goes up with its colour.
@@ -487,8 +492,8 @@ TEST_F(AssetPages, FilesDroppedOnTheNewAssetPageAreTakenByKind) {
   ASSERT_TRUE(thumb);
   const QString broken = cloud.writeFile("broken.png", QByteArray("\x89PNG\r\n\x1a\nbroken", 14));
   EXPECT_TRUE(fakes::dropFileOn(view.get(), thumb, broken));
-  ASSERT_TRUE(waitFor([&] { return toastMessages().size() == 2; }));
-  EXPECT_EQ(toastMessages()[1], "Thumbnail Error: Failed to calculate palette for Thumbnail");
+  ASSERT_TRUE(waitFor([&] { return toastMessages().size() == 3; }));
+  EXPECT_EQ(toastMessages()[2], "Thumbnail Error: Failed to calculate palette for Thumbnail");
   EXPECT_EQ(m->thumbnailState(), "waiting");
   EXPECT_EQ(uploads(), 1);
   EXPECT_TRUE(fakes::dropFileOn(view.get(), thumb, writePng("Thumb.png", qRgb(168, 184, 200))));
