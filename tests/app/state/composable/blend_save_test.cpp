@@ -258,7 +258,6 @@ TEST(BlendSave, ASaveUploadsTheDeltaUpdatesTheVersionAndKeepsTheNewArchive) {
   const cv_state::Synced* end = s.synced();
   ASSERT_TRUE(end);
   EXPECT_EQ(end->data, s.base);
-  EXPECT_TRUE(end->downloaded);
   EXPECT_TRUE(end->wasLocalBuilding);
   EXPECT_EQ(saveTestFinalChecksum(s.cachedHall()), newChecksum);
   EXPECT_FALSE(end->failure);
@@ -266,6 +265,8 @@ TEST(BlendSave, ASaveUploadsTheDeltaUpdatesTheVersionAndKeepsTheNewArchive) {
   const cv_state::Synced toldEnd = *s.fx.reports->back().state.syncedOrNull();
   EXPECT_EQ(toldEnd.data.contentVersion, 3);
   EXPECT_FALSE(toldEnd.wasLocalBuilding);
+  EXPECT_EQ(end->downloaded, toldEnd.downloaded);
+  EXPECT_EQ(end->extracted, toldEnd.extracted);
   EXPECT_EQ(Json::parse(s.fx.cachedVersion(kSaveHallVersion)->data)["content_version"], 3);
   EXPECT_EQ(s.fx.cachedVersion(kSaveHallVersion)->contentVersion, 3);
   EXPECT_FALSE(s.fx.logged("needs compacting"));

@@ -239,7 +239,9 @@ TEST(SceneRoad, DownloadThroughFaultsUnpackEditSaveAndRebuildOnASecondMachine) {
   // Retry: the damaged delta's body is cut short (the files verified before are not fetched again).
   const QString delta1 = QUrl(QString::fromStdString(files[3].url)).path();
   ASSERT_TRUE(delta1.endsWith("3902/delta-1.tar_delta")) << delta1.toStdString();
-  f.cloud->control("downloads/faults", {{"key", "3902/delta-1"}, {"cut_after", 100}});
+  const std::optional<QByteArray> delta1Bytes = f.cloud->storedFile(QStringLiteral("blender/3902/delta-1.tar_delta"));
+  ASSERT_TRUE(delta1Bytes && delta1Bytes->size() > 2);
+  f.cloud->control("downloads/faults", {{"key", "3902/delta-1"}, {"cut_after", delta1Bytes->size() / 2}});
   a.startDownload(published);
   ASSERT_TRUE(f.pumpUntil([&] { return a.failed(); }, 4000)) << a.download().logText();
   EXPECT_EQ(a.download().downloadingOrNull()->downloadFailure->kind(), FileDownloadFailure::Kind::downloadFailure);
@@ -247,7 +249,7 @@ TEST(SceneRoad, DownloadThroughFaultsUnpackEditSaveAndRebuildOnASecondMachine) {
   a.expectOnlyVerifiedFiles(published);
 
   // Retry: the first delta trickles, and the user cancels in the middle of it.
-  f.cloud->control("downloads/faults", {{"key", "3902/delta-1"}, {"slow", {{"chunk_bytes", 64}, {"interval_ms", 100}}}});
+  f.cloud->control("downloads/faults", {{"key", "3902/delta-1"}, {"slow", {{"chunk_bytes", 1}, {"interval_ms", 100}}}});
   a.startDownload(published);
   ASSERT_TRUE(f.pumpUntil([&] { return f.requests(delta1) >= 3; }, 4000)) << a.download().logText();
   a.downloader().cancelDownload();
