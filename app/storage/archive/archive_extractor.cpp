@@ -12,9 +12,8 @@
 #include <fcntl.h>
 #include <random>
 #include <sys/stat.h>
-#include <unistd.h>
-
 #include <sys/statvfs.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <memory>
