@@ -153,12 +153,19 @@ QCoro::Task<> ComposableVersionDownloadController::download(Run r, ComposableVer
 
     r.self->publish(ComposableVersionDownloadState::notDownloaded());
     r.self->publish(ComposableVersionDownloadState::downloading(version, 0, {}));
+    // From here only this run knows the kept files: a run that ends early takes them along.
     const std::shared_ptr<Delay> delay = r.container->read(delayProvider);
     co_await delay->wait(std::chrono::milliseconds(100));
-    if (r.stale()) co_return;
+    if (r.stale()) {
+      downloadRemoveFiles(verified);
+      co_return;
+    }
 
     std::vector<DownloadingFile> all = co_await _getFilesToDownload(r, version, verified);
-    if (r.stale()) co_return;
+    if (r.stale()) {
+      downloadRemoveFiles(verified);
+      co_return;
+    }
     // Files in place are left out; files verified by a failed run stay listed, as verified.
     const auto reused = [&](const DownloadingFile& f) {
       return std::any_of(verified.begin(), verified.end(),
