@@ -14,6 +14,7 @@
 #include <archive_entry.h>
 #include <sys/stat.h>
 
+#include <cstdint>
 #include <map>
 #include <stdexcept>
 #include <string>
@@ -44,6 +45,16 @@ class ArchiveWriter {
     archive_entry_set_size(e, content.size());
     write(e);
     if (!content.isEmpty()) archive_write_data(a_, content.constData(), static_cast<size_t>(content.size()));
+    archive_entry_free(e);
+    return *this;
+  }
+  // A tar entry of `size` bytes that holds only `data` at its start; the rest is a hole.
+  ArchiveWriter& sparseFile(const std::string& name, std::int64_t size, const QByteArray& data) {
+    archive_entry* e = start(name, AE_IFREG, 0644);
+    archive_entry_set_size(e, size);
+    archive_entry_sparse_add_entry(e, 0, data.size());
+    write(e);
+    archive_write_data(a_, data.constData(), static_cast<size_t>(data.size()));
     archive_entry_free(e);
     return *this;
   }

@@ -151,7 +151,7 @@ QCoro::Task<> ImageUpdateController::thumbnailDrop(std::string path) {
   const auto* waiting = state().as<image_update_state::Waiting>();
   const auto* loaded = state().as<image_update_state::FileLoaded>();
   if (!waiting && !loaded) imageUnhandled(state());
-  const bool png = asciiLower(assetFileExtension(path)) == ".png";
+  const bool png = assetFileExtension(path) == ".png";
   const state::WorkGuard drop = beginTurn(drops_);
   if (!png) {
     imageLog().severe(redactForLog("invalid file " + imageFileName(path)));

@@ -27,7 +27,7 @@ QCoro::Task<std::optional<FileDownloadFailure>> startFileTransfers(std::shared_p
       shared->failed(request, std::move(failure));
     };
     handles.push_back(downloader->start(std::move(task)));
-    shared->keep(handles.back());
+    shared->keep(f.request, handles.back());
   }
   std::optional<FileDownloadFailure> firstFailure;
   for (const std::shared_ptr<FileDownloadHandle>& handle : handles) {

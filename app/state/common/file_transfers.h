@@ -24,8 +24,8 @@ struct FileTransferCallbacks {
   // True once the run's results are no longer wanted: a transfer whose answer begins after that
   // is cancelled.
   std::function<bool()> stale;
-  // Takes the handle of each transfer as it starts.
-  std::function<void(std::shared_ptr<FileDownloadHandle>)> keep;
+  // Takes the handle of each transfer, with its file's request, as it starts.
+  std::function<void(const FileDownloadRequest&, std::shared_ptr<FileDownloadHandle>)> keep;
 };
 
 // Once every answer has begun or failed: the first failure to start, if any.

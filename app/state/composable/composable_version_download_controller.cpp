@@ -81,6 +81,28 @@ bool downloadAllVerified(const std::vector<DownloadingFile>& files) {
   return std::all_of(files.begin(), files.end(), [](const DownloadingFile& f) { return f.progress == 1.0; });
 }
 
+double downloadOverall(const std::vector<DownloadingFile>& files) {
+  double sum = 0;
+  for (const DownloadingFile& f : files) sum += f.progress;
+  return files.empty() ? 0.0 : sum / static_cast<double>(files.size());
+}
+
+// The files a run verified, in the download folder until the last one is verified; a run that
+// failed keeps them there for its retry.
+std::vector<DownloadingFile> downloadVerifiedOf(const ComposableVersionDownloadState& state, bool failedOnly = true) {
+  std::vector<DownloadingFile> out;
+  const auto* d = state.downloadingOrNull();
+  if (!d || (failedOnly && !d->downloadFailure)) return out;
+  for (const DownloadingFile& f : d->downloadingFiles) {
+    if (f.progress == 1.0) out.push_back(f);
+  }
+  return out;
+}
+
+void downloadRemoveFiles(const std::vector<DownloadingFile>& files) {
+  for (const DownloadingFile& f : files) QFile::remove(QString::fromStdString(f.downloadFilePath));
+}
+
 }  // namespace
 
 struct ComposableVersionDownloadController::Run {
@@ -93,7 +115,10 @@ struct ComposableVersionDownloadController::Run {
 
 ComposableVersionDownloadState ComposableVersionDownloadController::build() {
   container_ = &ref().container();
-  ref().onDispose([this] { _cancelDownload(); });
+  ref().onDispose([this] {
+    _cancelDownload();
+    downloadRemoveFiles(downloadVerifiedOf(state(), false));
+  });
   return ComposableVersionDownloadState::notDownloaded();
 }
 
@@ -102,12 +127,20 @@ QCoro::Task<> ComposableVersionDownloadController::downloadComposable(Composable
     downloadControllerLog().info("download of " + downloadCvName(id_) + " already running");
     co_return;
   }
+  // A retry after a failure keeps what that run verified; a download of another version does not.
+  std::vector<DownloadingFile> verified = downloadVerifiedOf(state());
+  const auto* before = state().downloadingOrNull();
+  if (before && before->data.uid != version.uid) {
+    downloadRemoveFiles(verified);
+    verified.clear();
+  }
   _cancelDownload();
   Run r{this, beginTurn(runs_), container_, id_};
-  co_await download(r, std::move(version));
+  co_await download(r, std::move(version), std::move(verified));
 }
 
-QCoro::Task<> ComposableVersionDownloadController::download(Run r, ComposableVersion version) {
+QCoro::Task<> ComposableVersionDownloadController::download(Run r, ComposableVersion version,
+                                                            std::vector<DownloadingFile> verified) {
   try {
     LocalSettingsController& settings = r.container->notifier(localSettingsStateProvider);
     const auto* loaded = settings.state().loaded();
@@ -120,24 +153,44 @@ QCoro::Task<> ComposableVersionDownloadController::download(Run r, ComposableVer
 
     r.self->publish(ComposableVersionDownloadState::notDownloaded());
     r.self->publish(ComposableVersionDownloadState::downloading(version, 0, {}));
+    // From here only this run knows the kept files: a run that ends early takes them along.
     const std::shared_ptr<Delay> delay = r.container->read(delayProvider);
     co_await delay->wait(std::chrono::milliseconds(100));
-    if (r.stale()) co_return;
+    if (r.stale()) {
+      downloadRemoveFiles(verified);
+      co_return;
+    }
 
-    std::vector<DownloadingFile> all = co_await _getFilesToDownload(r, version);
-    if (r.stale()) co_return;
+    std::vector<DownloadingFile> all = co_await _getFilesToDownload(r, version, verified);
+    if (r.stale()) {
+      downloadRemoveFiles(verified);
+      co_return;
+    }
+    // Files in place are left out; files verified by a failed run stay listed, as verified.
+    const auto reused = [&](const DownloadingFile& f) {
+      return std::any_of(verified.begin(), verified.end(),
+                         [&](const DownloadingFile& v) { return v.downloadFilePath == f.downloadFilePath; });
+    };
     std::vector<DownloadingFile> missing;
     for (DownloadingFile& f : all) {
-      if (f.progress != 1.0) missing.push_back(std::move(f));
+      if (f.progress != 1.0 || reused(f)) missing.push_back(std::move(f));
     }
-    downloadControllerLog().info("downloading cv-" + version.uid + " (" + std::to_string(missing.size()) + " files)");
-    r.self->publish(ComposableVersionDownloadState::downloading(version, 0, missing));
+    std::vector<DownloadingFile> toFetch;
+    for (const DownloadingFile& f : missing) {
+      if (f.progress != 1.0) toFetch.push_back(f);
+    }
+    downloadControllerLog().info("downloading cv-" + version.uid + " (" + std::to_string(toFetch.size()) + " files)");
+    r.self->publish(ComposableVersionDownloadState::downloading(version, downloadOverall(missing), missing));
     if (missing.empty()) {
       // Nothing to fetch: no transfer would ever complete, so hand over now.
       co_await handOver(r);
       co_return;
     }
-    co_await _downloadFiles(r, std::move(missing));
+    if (toFetch.empty()) {
+      co_await completeRun(r, std::move(missing));
+      co_return;
+    }
+    co_await _downloadFiles(r, std::move(toFetch));
   } catch (const FileDownloadFailure& failure) {
     // A transfer that could not start: the same retry as one that failed on the way.
     downloadControllerLog().warning("downloadComposable transfer failed: " + redactForLog(failure.message()));
@@ -147,13 +200,14 @@ QCoro::Task<> ComposableVersionDownloadController::download(Run r, ComposableVer
     if (r.stale()) co_return;
     r.self->runs_.supersede();
     r.self->_cancelDownload();
+    downloadRemoveFiles(verified);
     const Instant now = r.container->read(clockProvider)->now();
     r.self->publish(ComposableVersionDownloadState::notDownloaded(DownloadError{kUnknownError, now}));
   }
 }
 
 QCoro::Task<std::vector<DownloadingFile>> ComposableVersionDownloadController::_getFilesToDownload(
-    Run r, ComposableVersion version) {
+    Run r, ComposableVersion version, std::vector<DownloadingFile> verified) {
   const QString downloads = r.container->read(tmpDownloadDirectoryProvider);
   const QString deps = r.container->read(depsPathProvider);
   QDir().mkpath(downloads);
@@ -189,12 +243,23 @@ QCoro::Task<std::vector<DownloadingFile>> ComposableVersionDownloadController::_
     }
     files.push_back(std::move(f));
   }
+  // A verified file of the failed run, by checksum: the addresses may have been signed again.
+  const auto takeVerified = [&](const FileDownloadRequest& request) -> std::optional<DownloadingFile> {
+    const auto it = std::find_if(verified.begin(), verified.end(),
+                                 [&](const DownloadingFile& v) { return v.request.checksum == request.checksum; });
+    if (it == verified.end()) return std::nullopt;
+    DownloadingFile v = *it;
+    verified.erase(it);
+    return v;
+  };
   for (std::size_t i = 0; i < files.size(); ++i) {
     DownloadingFile& f = files[i];
     const QString path = QString::fromStdString(f.filePath);
+    const std::optional<DownloadingFile> earlier = takeVerified(f.request);
     if (present[i]) {
       const QString checksum = co_await std::move(*present[i]);
       if (checksum.toStdString() == f.request.checksum) {
+        if (earlier) QFile::remove(QString::fromStdString(earlier->downloadFilePath));
         f.progress = 1;
         continue;
       }
@@ -207,8 +272,24 @@ QCoro::Task<std::vector<DownloadingFile>> ComposableVersionDownloadController::_
     } else if (QFileInfo::exists(path)) {
       throw FileSystemError("Not a file: " + f.filePath);
     }
+    if (earlier) {
+      // Checked again: only a matching checksum makes a file verified.
+      const QString kept = QString::fromStdString(earlier->downloadFilePath);
+      const QFileInfo keptInfo(kept);
+      QString checksum;
+      if (keptInfo.isFile() && !keptInfo.isSymLink()) checksum = co_await presentChecksum(kept);
+      if (checksum.toStdString() == f.request.checksum) {
+        downloadControllerLog().fine("keeping verified " + f.request.checksum + " of the last run");
+        f.downloadFilePath = earlier->downloadFilePath;
+        f.progress = 1;
+        continue;
+      }
+      QFile::remove(kept);
+    }
     downloadControllerLog().finest("downloading " + f.request.toString() + " -> " + f.filePath);
   }
+  // Verified files this version no longer lists.
+  downloadRemoveFiles(verified);
   std::vector<DownloadingFile> out = files;
   co_return out;
 }
@@ -225,7 +306,9 @@ QCoro::Task<> ComposableVersionDownloadController::_downloadFiles(Run r, std::ve
     handleFailedTransfer(r, request, std::move(failure));
   };
   callbacks.stale = [r] { return r.stale(); };
-  callbacks.keep = [r](std::shared_ptr<FileDownloadHandle> handle) { r.self->running_.push_back(std::move(handle)); };
+  callbacks.keep = [r](const FileDownloadRequest& request, std::shared_ptr<FileDownloadHandle> handle) {
+    r.self->running_.push_back({request, std::move(handle)});
+  };
   std::shared_ptr<FileDownloader> downloader = r.container->read(fileDownloaderProvider);
   const std::optional<FileDownloadFailure> failure =
       co_await startFileTransfers(std::move(downloader), std::move(files), std::move(callbacks));
@@ -277,13 +360,19 @@ QCoro::Task<> ComposableVersionDownloadController::_handleCompletedDownload(Run 
   }
   if (checksum.toStdString() == request.checksum) {
     downloadControllerLog().info(request.checksum + " - " + text::of(file->progress));
+    // Its transfer is over and its file is the run's now: a stop of the run keeps it for a retry.
+    std::erase_if(r.self->running_, [&](const Transfer& t) { return t.request == request; });
     co_await _updateDownloadFileProgress(r, *file, 1);
     co_return;
   }
   const std::string message = "Checksum mismatch for " + request.checksum + "!=" + checksum.toStdString() + " at " +
                               UrlHelpers::redactQuery(request.url);
+  // The other transfers stop and the bad file goes; verified files stay for the retry.
+  downloadControllerLog().info("cancelling download " + std::to_string(r.id));
   const ComposableVersionDownloadState before = r.self->state();
-  r.self->cancelDownload();
+  r.self->runs_.supersede();
+  r.self->_cancelDownload();
+  r.self->publish(ComposableVersionDownloadState::notDownloaded());
   const auto* d = before.downloadingOrNull();
   r.self->publish(ComposableVersionDownloadState::downloading(d->data, -2, d->downloadingFiles,
                                                               FileDownloadFailure::checksumMismatch(message)));
@@ -325,6 +414,10 @@ QCoro::Task<> ComposableVersionDownloadController::_updateDownloadFileProgress(R
     r.self->publish(ComposableVersionDownloadState::downloading(d->data, overall, std::move(files), d->downloadFailure));
     co_return;
   }
+  co_await completeRun(r, std::move(files));
+}
+
+QCoro::Task<> ComposableVersionDownloadController::completeRun(Run r, std::vector<DownloadingFile> files) {
   downloadControllerLog().info("download " + downloadCvName(r.id) + " complete");
   std::vector<DownloadMove> moves;
   for (const DownloadingFile& f : files) moves.push_back({f.downloadFilePath, f.filePath});
@@ -369,13 +462,15 @@ void ComposableVersionDownloadController::cancelDownload() {
   if (!state().downloadingOrNull()) throw std::runtime_error("unhandled " + state().logText());
   runs_.supersede();
   _cancelDownload();
+  // What the run verified goes too: nothing is left to retry.
+  downloadRemoveFiles(downloadVerifiedOf(state(), false));
   publish(ComposableVersionDownloadState::notDownloaded());
 }
 
 void ComposableVersionDownloadController::_cancelDownload() {
-  std::vector<std::shared_ptr<FileDownloadHandle>> running;
+  std::vector<Transfer> running;
   running.swap(running_);
-  for (const auto& handle : running) handle->cancel();
+  for (const Transfer& t : running) t.handle->cancel();
 }
 
 }  // namespace vorlane

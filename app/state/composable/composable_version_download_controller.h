@@ -30,7 +30,7 @@ class ComposableVersionDownloadController final : public state::StateHolder<Comp
   // Completes once every transfer has started or a failure is published. Ignored while a download
   // runs; after a cancel or failure it begins afresh.
   QCoro::Task<> downloadComposable(ComposableVersion version);
-  // Only while downloading: stops every transfer (their partial files go) and publishes
+  // Only while downloading: stops every transfer (their files go, verified ones too) and publishes
   // notDownloaded; otherwise raises "unhandled <state>".
   void cancelDownload();
 
@@ -40,14 +40,19 @@ class ComposableVersionDownloadController final : public state::StateHolder<Comp
  private:
   struct Run;
 
-  static QCoro::Task<> download(Run r, ComposableVersion version);
-  static QCoro::Task<std::vector<DownloadingFile>> _getFilesToDownload(Run r, ComposableVersion version);
+  static QCoro::Task<> download(Run r, ComposableVersion version, std::vector<DownloadingFile> verified);
+  // `verified`: files a failed run checked, still in the download folder, taken again when whole.
+  static QCoro::Task<std::vector<DownloadingFile>> _getFilesToDownload(Run r, ComposableVersion version,
+                                                                       std::vector<DownloadingFile> verified);
   static QCoro::Task<> _downloadFiles(Run r, std::vector<DownloadingFile> files);
   static void _handleProgressUpdate(Run r, FileDownloadRequest request, double fraction);
   static QCoro::Task<> _handleCompletedDownload(Run r, FileDownloadRequest request);
   static void handleFailedTransfer(Run r, FileDownloadRequest request, FileDownloadFailure failure);
   static QCoro::Task<> _updateDownloadFileProgress(Run r, DownloadingFile file, double progress);
+  // Every listed file verified: moves them into place and hands over.
+  static QCoro::Task<> completeRun(Run r, std::vector<DownloadingFile> files);
   static QCoro::Task<> handOver(Run r);
+  // Stops the running transfers; files already verified are not theirs to delete any more.
   void _cancelDownload();
   void publish(ComposableVersionDownloadState next) { setState(std::move(next)); }
   // Publishes the download state current now with this failure, every transfer stopped.
@@ -55,7 +60,11 @@ class ComposableVersionDownloadController final : public state::StateHolder<Comp
 
   std::int64_t id_;
   state::Container* container_ = nullptr;
-  std::vector<std::shared_ptr<FileDownloadHandle>> running_;
+  struct Transfer {
+    FileDownloadRequest request;
+    std::shared_ptr<FileDownloadHandle> handle;
+  };
+  std::vector<Transfer> running_;
   // Each download begins a turn; a cancel, a failure or a reset ends the turn's reports.
   state::WorkTurns runs_;
 };

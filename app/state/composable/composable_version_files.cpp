@@ -29,6 +29,7 @@
 #include "app/state/platform/clock_providers.h"
 #include "app/state/settings/local_settings_controller.h"
 #include "app/storage/archive/archive_extractor.h"
+#include "app/storage/archive/work_folders.h"
 #include "app/utils/log_redaction.h"
 #include "app/utils/logging.h"
 #include "app/utils/path_helpers.h"
@@ -85,19 +86,6 @@ QString filesLocalIsoTime(Instant now) {
   char fraction[8];
   std::snprintf(fraction, sizeof fraction, ".%06lld", static_cast<long long>(micros));
   return local.toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss")) + QString::fromLatin1(fraction);
-}
-
-// A new, uniquely named folder beside `path` (same file system), hidden from the user and from
-// the manifest lookups.
-QString filesMakeHiddenSibling(const QString& path, const QString& tag) {
-  const QFileInfo info(QDir::cleanPath(path));
-  QByteArray pattern = QFile::encodeName(QDir(info.absolutePath())
-                                             .filePath(QString::fromLatin1(kWorkEntryPrefix) + tag + QStringLiteral("-") +
-                                                       info.fileName().left(64) + QStringLiteral("-XXXXXX")));
-  if (!::mkdtemp(pattern.data())) {
-    throw FileSystemError("cannot create a folder beside " + path.toStdString() + ": " + std::strerror(errno));
-  }
-  return QFile::decodeName(pattern);
 }
 
 // Removes a work folder when the step ends, whichever way.
@@ -252,12 +240,14 @@ QCoro::Task<cv_state::Synced> filesExtractSteps(FilesHost h, cv_state::Synced st
       filesLog().warning("new blend scene folder already exists @ " + folder.toStdString() + ", creating copy of folder");
       folder = folder + QStringLiteral("_") + filesLocalIsoTime(h.now());
     }
-    QDir().mkpath(QFileInfo(folder).absolutePath());
-    // Filled beside its place and renamed into it, so the folder appears complete or not at all.
-    FilesFolderCleanup staged{filesMakeHiddenSibling(folder, QStringLiteral("extracting"))};
-    co_await filesFillSceneFolder(idName, version, composable, staged.path, finalPath, folders.deps);
-    ArchiveExtractor::moveFolderIntoPlace(staged.path, folder);
-    staged.path.clear();
+    const QFileInfo target(QDir::cleanPath(folder));
+    QDir().mkpath(target.absolutePath());
+    // Filled beside its place (hidden from the user and the manifest lookups) and renamed into it,
+    // so the folder appears complete or not at all.
+    WorkFolder staged(target.absolutePath(), kExtractingWorkPrefix, target.fileName());
+    co_await filesFillSceneFolder(idName, version, composable, staged.path(), finalPath, folders.deps);
+    ArchiveExtractor::moveFolderIntoPlace(staged.path(), folder);
+    staged.release();
   }
 
   if (!co_await DepHelpers::composableVersionIsExtracted(version, folders)) {

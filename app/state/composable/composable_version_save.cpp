@@ -298,9 +298,9 @@ QCoro::Task<ComposableVersion> saveSteps(SaveRequest request, std::shared_ptr<QS
   *tarPath = newTar;
   const QString sceneFolder = co_await saveSceneFolder(folders, request.composable, base);
   co_await saveWriteTar(sceneFolder, newTar);
-  // The tar's digest (hashing is as slow as the delta) is worked out beside the delta.
+  // The tar's digest (hashing is as slow as the delta) is worked out beside the delta. The add-ons
+  // heard of this stage at the start: one notice a stage.
   QFuture<SaveDigest> digestRunning = QtConcurrent::run(saveDigestOnWorker, newTar);
-  co_await saveTellCurrent(host, composableId);
 
   const QString deltaPath = saveTmpFile(container, ".blend_delta");
   saveLog().info("creating delta " + finalPath.toStdString() + " % " + newTar.toStdString() + " -> " + deltaPath.toStdString());
@@ -505,9 +505,10 @@ QCoro::Task<ComposableVersion> saveUploadSteps(SaveHost host, cv_state::Synced s
   const LoadSource network = LoadSource::network();
   const cv_state::Synced told = co_await ComposableVersionStateController::freshSynced(container, updated, network);
   co_await saveTell(host, composable.id, told);
-  // The holder shows the version it has just made, with that version's own file flags.
+  // The holder keeps the base version's data, with the new version's file flags, until the
+  // service's own update of it arrives; wasLocalBuilding says this holder made it.
   host.publish(host.endOfStep(
-      synced.copyWith({.data = updated, .downloaded = told.downloaded, .extracted = told.extracted, .wasLocalBuilding = true})));
+      synced.copyWith({.downloaded = told.downloaded, .extracted = told.extracted, .wasLocalBuilding = true})));
   ComposableVersion out = updated;
   co_return out;
 }
@@ -544,7 +545,24 @@ QCoro::Task<ComposableVersion> saveUpdateVersion(SaveHost host, cv_state::Synced
     const bool downloaded = co_await saveDownloaded(host, base);
     host.publish(synced.copyWith({.downloaded = downloaded, .failure = CVFailure::updateFailure(text, host.now())}));
   }
-  co_await saveTellCurrent(host, composable.id);
+  // The save's end tells the add-ons once, with the building failure recorded over this one.
+  std::rethrow_exception(failure);
+}
+
+// The update step on its own, outside a save: its failure is the last word the add-ons get.
+QCoro::Task<ComposableVersion> saveUpdateVersionAlone(SaveHost host, cv_state::Synced synced, Composable composable,
+                                                      std::string deltaChecksum, QString deltaPath,
+                                                      std::string newFinalChecksum) {
+  const std::int64_t composableId = composable.id;
+  std::exception_ptr failure;
+  try {
+    ComposableVersion out = co_await saveUpdateVersion(host, std::move(synced), std::move(composable), std::move(deltaChecksum),
+                                                       std::move(deltaPath), std::move(newFinalChecksum));
+    co_return out;
+  } catch (...) {
+    failure = std::current_exception();
+  }
+  co_await saveTellCurrent(host, composableId);
   std::rethrow_exception(failure);
 }
 
@@ -597,8 +615,8 @@ QCoro::Task<ComposableVersion> ComposableVersionStateController::updateComposabl
                                                                                         std::string deltaChecksum,
                                                                                         QString deltaPath,
                                                                                         std::string newFinalChecksum) {
-  return saveUpdateVersion(saveHostOf(ref().container(), id()), std::move(synced), std::move(composable),
-                           std::move(deltaChecksum), std::move(deltaPath), std::move(newFinalChecksum));
+  return saveUpdateVersionAlone(saveHostOf(ref().container(), id()), std::move(synced), std::move(composable),
+                                std::move(deltaChecksum), std::move(deltaPath), std::move(newFinalChecksum));
 }
 
 QCoro::Task<> ComposableVersionStateController::smoothUploadProgress(double progress, ComposableVersion base) {

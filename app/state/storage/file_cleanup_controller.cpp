@@ -12,7 +12,10 @@
 #include <stdexcept>
 
 #include "app/state/directories/directory_providers.h"
+#include "app/state/scene_location/scene_location_controller.h"
+#include "app/storage/archive/work_folders.h"
 #include "app/utils/async.h"
+#include "app/utils/log_redaction.h"
 #include "app/utils/logging.h"
 
 namespace vorlane {
@@ -185,9 +188,30 @@ QCoro::Task<> depsIntegrityCheck(state::Container& container) {
   co_await checkDependencyFolder(deps, QDateTime::currentDateTimeUtc());
 }
 
+QCoro::Task<> removeWorkLeftoversIn(QString folder, bool below) {
+  QFuture<int> sweeping = QtConcurrent::run(below ? &removeWorkLeftoversBelow : &removeWorkLeftovers, folder);
+  const int removed = co_await sweeping;
+  if (removed > 0) {
+    fileCleanupLog().info(redactForLog("removed " + std::to_string(removed) + " unfinished unpacking folders in " +
+                                       folder.toStdString()));
+  }
+}
+
 bool FileCleanupController::build() {
   launch(depsIntegrityCheck(ref().container()), "deps integrity check");
+  launch(removeWorkLeftoversIn(ref().read(depsPathProvider), false), "deps work folder sweep");
+  // The scenes folder is known once the settings are; each folder the run uses is swept once.
+  ref().listen(sceneLocationControllerProvider, [this](const SceneLocationState&, const SceneLocationState& next) {
+    if (next.kind != SceneLocationState::Kind::uninitialized) sweepScenes(next.defaultSceneLocationPath);
+  });
+  const SceneLocationState& location = ref().read(sceneLocationControllerProvider);
+  if (location.kind != SceneLocationState::Kind::uninitialized) sweepScenes(location.defaultSceneLocationPath);
   return false;
+}
+
+void FileCleanupController::sweepScenes(const std::string& root) {
+  if (root.empty() || !sweptScenes_.insert(root).second) return;
+  launch(removeWorkLeftoversIn(QString::fromStdString(root), true), "scenes work folder sweep");
 }
 
 }  // namespace vorlane

@@ -1,11 +1,13 @@
 #pragma once
 
 // Once per run, at start: every content-addressed file of the dependency folder is compared with
-// the MD5 its name promises, and damaged files are removed.
+// the MD5 its name promises, and damaged files are removed; the work folders that killed unpacking
+// runs left in the dependency folder and anywhere in the scenes folder (once it is known) go too.
 
 #include <QDateTime>
 #include <QString>
 
+#include <set>
 #include <string>
 #include <vector>
 
@@ -29,9 +31,16 @@ QCoro::Task<IntegrityCheckReport> checkDependencyFolder(QString depsFolder, QDat
 
 QCoro::Task<> depsIntegrityCheck(state::Container& container);
 
+// Removes the work folders that no run holds: in `folder` itself, or in it and below; logs what went.
+QCoro::Task<> removeWorkLeftoversIn(QString folder, bool below);
+
 class FileCleanupController final : public state::StateHolder<bool> {
  protected:
   bool build() override;
+
+ private:
+  void sweepScenes(const std::string& root);
+  std::set<std::string> sweptScenes_;
 };
 
 inline const state::NotifierProvider<FileCleanupController> fileCleanupControllerProvider(

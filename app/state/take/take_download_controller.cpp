@@ -166,7 +166,19 @@ QCoro::Task<std::vector<DownloadingFile>> TakeStateDownloadController::_getFiles
         if (folder && !QFileInfo(*folder).isDir()) {
           QString zip = path;
           QString into = *folder;
-          co_await extractArchive(std::move(zip), std::move(into));
+          std::optional<std::string> unpackError;
+          try {
+            co_await extractArchive(std::move(zip), std::move(into));
+          } catch (const std::exception& e) {
+            unpackError = e.what();
+          }
+          if (unpackError) {
+            // An archive that cannot be unpacked is no dependency: the next download fetches it again
+            // rather than failing on it for good.
+            takeDownloadLog().fine("deleting unpackable archive " + f.filePath);
+            takeRemovePath(path);
+            throw FileSystemError(*unpackError);
+          }
           if (r.stale()) co_return std::vector<DownloadingFile>{};
         }
         f.progress = 1;
@@ -197,7 +209,9 @@ QCoro::Task<> TakeStateDownloadController::_startTransfers(Run r, std::vector<Do
     _handleFailedTransfer(r, request, std::move(failure));
   };
   callbacks.stale = [r] { return r.stale(); };
-  callbacks.keep = [r](std::shared_ptr<FileDownloadHandle> handle) { r.self->running_.push_back(std::move(handle)); };
+  callbacks.keep = [r](const FileDownloadRequest&, std::shared_ptr<FileDownloadHandle> handle) {
+    r.self->running_.push_back(std::move(handle));
+  };
   std::shared_ptr<FileDownloader> downloader = r.container->read(fileDownloaderProvider);
   const std::optional<FileDownloadFailure> failure =
       co_await startFileTransfers(std::move(downloader), std::move(files), std::move(callbacks));
@@ -290,18 +304,12 @@ QCoro::Task<> TakeStateDownloadController::complete(Run r, std::vector<Downloadi
   // Every transfer has ended; their files are about to move.
   r.self->running_.clear();
   try {
-    std::vector<TakeFileMove> moves;
-    for (const DownloadingFile& f : files) moves.push_back({f.downloadFilePath, f.filePath});
-    if (!moves.empty()) {
-      const std::string deps = r.container->read(depsPathProvider).toStdString();
-      const std::string moveError = co_await QtConcurrent::run(moveTakeFilesIntoDeps, std::move(moves), deps);
-      if (r.stale()) co_return;
-      if (!moveError.empty()) throw FileSystemError(moveError);
-    }
+    // Archives unpack from the download folder before anything moves: one that fails leaves no
+    // archive in the dependency folder that every later check would find and fail on again.
     std::vector<QCoro::Task<>> extractions;
     for (const DownloadingFile& f : files) {
       if (!f.extractZipPath) continue;
-      QString zip = QString::fromStdString(f.filePath);
+      QString zip = QString::fromStdString(f.downloadFilePath);
       QString folder = QString::fromStdString(*f.extractZipPath);
       takeDownloadLog().finer("extracting " + f.filePath + " -> " + *f.extractZipPath);
       extractions.push_back(extractArchive(std::move(zip), std::move(folder)));
@@ -314,8 +322,19 @@ QCoro::Task<> TakeStateDownloadController::complete(Run r, std::vector<Downloadi
         if (!extractError) extractError = e.what();
       }
     }
-    if (r.stale()) co_return;
-    if (extractError) throw FileSystemError(*extractError);
+    if (r.stale() || extractError) {
+      for (const DownloadingFile& f : files) QFile::remove(QString::fromStdString(f.downloadFilePath));
+      if (r.stale()) co_return;
+      throw FileSystemError(*extractError);
+    }
+    std::vector<TakeFileMove> moves;
+    for (const DownloadingFile& f : files) moves.push_back({f.downloadFilePath, f.filePath});
+    if (!moves.empty()) {
+      const std::string deps = r.container->read(depsPathProvider).toStdString();
+      const std::string moveError = co_await QtConcurrent::run(moveTakeFilesIntoDeps, std::move(moves), deps);
+      if (r.stale()) co_return;
+      if (!moveError.empty()) throw FileSystemError(moveError);
+    }
   } catch (const std::exception& e) {
     if (!r.stale()) r.self->failRun(e.what());
     co_return;

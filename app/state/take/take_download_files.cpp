@@ -10,6 +10,7 @@
 #include <system_error>
 
 #include "app/storage/archive/archive_extractor.h"
+#include "app/storage/archive/work_folders.h"
 #include "app/utils/path_helpers.h"
 
 namespace vorlane {
@@ -34,24 +35,20 @@ void _extractZipRoutine(const QStringList& paths) {
   const QString folder = QDir::cleanPath(paths[1]);
   const QString parent = QFileInfo(folder).absolutePath();
   if (!QDir().mkpath(parent)) throw FileSystemError("Cannot create folder " + parent.toStdString());
-  const QString staged = QDir(parent).filePath(takeWorkName("take-unpack-"));
-  if (!QDir().mkdir(staged)) throw FileSystemError("Cannot create folder " + staged.toStdString());
-  try {
-    ArchiveLimits limits;
-    limits.createFolders = true;
-    limits.maxBytes = takeUnpackCap(QFileInfo(zip).size());
-    ArchiveExtractor::extract(zip, staged, limits);
-    const QFileInfo old(folder);
-    if (old.exists() || old.isSymLink()) {
-      // A link goes as a link; a folder with its content.
-      const bool removed = old.isDir() && !old.isSymLink() ? QDir(folder).removeRecursively() : QFile::remove(folder);
-      if (!removed) throw FileSystemError("Cannot delete " + folder.toStdString());
-    }
-    ArchiveExtractor::moveFolderIntoPlace(staged, folder);
-  } catch (...) {
-    QDir(staged).removeRecursively();
-    throw;
+  // Whatever fails, the folder being filled goes with this.
+  WorkFolder staged(parent, kTakeUnpackWorkPrefix);
+  ArchiveLimits limits;
+  limits.createFolders = true;
+  limits.maxBytes = takeUnpackCap(QFileInfo(zip).size());
+  ArchiveExtractor::extract(zip, staged.path(), limits);
+  const QFileInfo old(folder);
+  if (old.exists() || old.isSymLink()) {
+    // A link goes as a link; a folder with its content.
+    const bool removed = old.isDir() && !old.isSymLink() ? QDir(folder).removeRecursively() : QFile::remove(folder);
+    if (!removed) throw FileSystemError("Cannot delete " + folder.toStdString());
   }
+  ArchiveExtractor::moveFolderIntoPlace(staged.path(), folder);
+  staged.release();
 }
 
 std::string moveTakeFilesIntoDeps(std::vector<TakeFileMove> moves, std::string depsFolder) {

@@ -12,12 +12,15 @@
 #include <fcntl.h>
 #include <random>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <memory>
+#include <optional>
 #include <utility>
 
+#include "app/storage/archive/work_folders.h"
 #include "app/utils/path_helpers.h"
 
 namespace vorlane {
@@ -89,12 +92,6 @@ class SafeFolder {
     if (!root_.valid()) throw FileSystemError(extractorErrno("cannot open folder " + folder.toStdString()));
     openStaging(folder);
   }
-  ~SafeFolder() {
-    if (staging_.valid()) {
-      staging_.reset();
-      ::rmdir(stagingPath_.constData());
-    }
-  }
   SafeFolder(const SafeFolder&) = delete;
   SafeFolder& operator=(const SafeFolder&) = delete;
 
@@ -119,7 +116,7 @@ class SafeFolder {
     if (errno != ENOENT) throw FileSystemError(extractorErrno("cannot inspect " + rel));
 
     const std::string temp = extractorTempName();
-    const int tempDir = staging_.valid() ? staging_.get() : dir;
+    const int tempDir = staging_ ? staging_->fd() : dir;
     ExtractorFd out(::openat(tempDir, temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644));
     if (!out.valid()) throw FileSystemError(extractorErrno("cannot create " + rel));
     // Whatever fails from here leaves no temporary file.
@@ -142,20 +139,31 @@ class SafeFolder {
     return Placed::written;
   }
 
+  // The bytes this folder's disk can still take, as an unprivileged user.
+  std::int64_t freeBytes() const {
+    struct statvfs vfs {};
+    if (::fstatvfs(root_.get(), &vfs) != 0) throw FileSystemError(extractorErrno("cannot read the free space of the folder"));
+    return static_cast<std::int64_t>(vfs.f_bavail) * static_cast<std::int64_t>(vfs.f_frsize);
+  }
+
+  // Whether something is at the normalised relative path `rel` (a file there is kept, not written).
+  bool present(const std::string& rel) const {
+    struct stat st {};
+    return ::fstatat(root_.get(), rel.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0;
+  }
+
  private:
   // Temporary files are written beside the folder, so that an interrupted run leaves nothing
   // inside it; on another file system (the folder is a mount point) they go next to their file.
   void openStaging(const QString& folder) {
     const QString parent = QFileInfo(QDir::cleanPath(folder)).absolutePath();
-    QByteArray pattern = QFile::encodeName(QDir(parent).filePath(QString::fromLatin1(kWorkEntryPrefix) + QStringLiteral("unpack-XXXXXX")));
-    if (!::mkdtemp(pattern.data())) return;
-    stagingPath_ = pattern;
-    staging_ = ExtractorFd(::open(stagingPath_.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
-    struct stat a {}, b {};
-    if (!staging_.valid() || ::fstat(staging_.get(), &a) != 0 || ::fstat(root_.get(), &b) != 0 || a.st_dev != b.st_dev) {
-      staging_.reset();
-      ::rmdir(stagingPath_.constData());
+    try {
+      staging_.emplace(parent, kUnpackWorkPrefix);
+    } catch (const FileSystemError&) {
+      return;
     }
+    struct stat a {}, b {};
+    if (::fstat(staging_->fd(), &a) != 0 || ::fstat(root_.get(), &b) != 0 || a.st_dev != b.st_dev) staging_.reset();
   }
 
   // The folder of `parent` below the root, created where missing, reached without following any
@@ -186,8 +194,7 @@ class SafeFolder {
   }
 
   ExtractorFd root_;
-  QByteArray stagingPath_;
-  ExtractorFd staging_;
+  std::optional<WorkFolder> staging_;
   std::string cachedParent_;
   ExtractorFd cachedDir_;
 };
@@ -214,16 +221,11 @@ class Unpacker {
       : archivePath_(archivePath), folder_(folder), limits_(limits) {}
 
   ArchiveExtraction run() {
-    std::unique_ptr<struct archive, ArchiveDeleter> a(archive_read_new());
-    if (!a) throw ArchiveError("out of memory");
-    archive_read_support_filter_none(a.get());
-    archive_read_support_format_tar(a.get());
-    archive_read_support_format_gnutar(a.get());
-    archive_read_support_format_zip(a.get());
-    const QByteArray path = QFile::encodeName(archivePath_);
-    if (archive_read_open_filename(a.get(), path.constData(), kArchiveReadBlock) != ARCHIVE_OK) {
-      throw ArchiveError("cannot read " + archivePath_.toStdString() + ": " + errorOf(a.get()));
-    }
+    limit_ = std::min(folder_.freeBytes() - ArchiveLimits::kFreeSpaceMargin, ArchiveLimits::kCeiling);
+    if (limits_.maxBytes >= 0) limit_ = std::min(limit_, limits_.maxBytes);
+    limit_ = std::max<std::int64_t>(limit_, 0);
+    refuseOversized();
+    std::unique_ptr<struct archive, ArchiveDeleter> a = openArchive();
     for (;;) {
       struct archive_entry* entry = nullptr;
       const int r = archive_read_next_header(a.get(), &entry);
@@ -238,6 +240,50 @@ class Unpacker {
   static std::string errorOf(struct archive* a) {
     const char* e = archive_error_string(a);
     return e ? e : "unknown archive error";
+  }
+
+  std::unique_ptr<struct archive, ArchiveDeleter> openArchive() const {
+    std::unique_ptr<struct archive, ArchiveDeleter> a(archive_read_new());
+    if (!a) throw ArchiveError("out of memory");
+    archive_read_support_filter_none(a.get());
+    archive_read_support_format_tar(a.get());
+    archive_read_support_format_gnutar(a.get());
+    archive_read_support_format_zip(a.get());
+    const QByteArray path = QFile::encodeName(archivePath_);
+    if (archive_read_open_filename(a.get(), path.constData(), kArchiveReadBlock) != ARCHIVE_OK) {
+      throw ArchiveError("cannot read " + archivePath_.toStdString() + ": " + errorOf(a.get()));
+    }
+    return a;
+  }
+
+  // Reads the headers alone (contents are skipped) and refuses the archive when the files it would
+  // write announce more than the limit: nothing is written for an archive that cannot fit.
+  void refuseOversized() const {
+    std::unique_ptr<struct archive, ArchiveDeleter> a = openArchive();
+    std::int64_t total = 0;
+    for (;;) {
+      struct archive_entry* entry = nullptr;
+      const int r = archive_read_next_header(a.get(), &entry);
+      if (r == ARCHIVE_EOF) break;
+      if (r < ARCHIVE_WARN) throw ArchiveError("cannot read " + archivePath_.toStdString() + ": " + errorOf(a.get()));
+      const char* name = archive_entry_pathname(entry);
+      if (!name || archive_entry_hardlink(entry) || archive_entry_filetype(entry) != AE_IFREG) continue;
+      if (!archive_entry_size_is_set(entry)) continue;  // checked as its bytes come
+      const std::string rel = ArchiveExtractor::normalisedEntryPath(name);
+      if (rel.empty() || folder_.present(rel)) continue;
+      const std::int64_t size = std::max<std::int64_t>(archive_entry_size(entry), 0);
+      total = size > limit_ - total ? limit_ + 1 : total + size;
+      if (total > limit_) {
+        throw ArchiveError("Not enough room to unpack " + archivePath_.toStdString() + ": its files take more than the " +
+                           std::to_string(limit_) + " bytes it may write (" + limitReason() + ")");
+      }
+    }
+  }
+
+  std::string limitReason() const {
+    return "free disk space less " + std::to_string(ArchiveLimits::kFreeSpaceMargin >> 20) + " MiB, at most " +
+           std::to_string(limits_.maxBytes >= 0 ? std::min(limits_.maxBytes, ArchiveLimits::kCeiling) : ArchiveLimits::kCeiling) +
+           " bytes";
   }
 
   void skip(const char* name, std::string reason) {
@@ -262,9 +308,10 @@ class Unpacker {
     }
     const std::string rel = ArchiveExtractor::normalisedEntryPath(name);
     if (rel.empty()) return skip(name, "outside the folder");
-    // The announced size is checked first, the bytes as they come (the announcement may lie).
-    if (archive_entry_size_is_set(entry)) overCap(rel, archive_entry_size(entry));
     const auto fill = [&](int fd) -> std::int64_t {
+      // The announced size is checked first, the bytes as they come (the announcement may lie); a
+      // file already there is kept and never gets here.
+      if (archive_entry_size_is_set(entry)) overCap(rel, archive_entry_size(entry));
       std::int64_t written = 0;
       la_int64_t end = 0;
       for (;;) {
@@ -300,16 +347,17 @@ class Unpacker {
     }
   }
 
-  // Fails when `entryBytes` more content would take the extraction past its cap.
+  // Fails when `entryBytes` more content would take the extraction past its limit.
   void overCap(const std::string& rel, std::int64_t entryBytes) const {
-    if (limits_.maxBytes < 0 || result_.bytesWritten + entryBytes <= limits_.maxBytes) return;
-    throw ArchiveError(archivePath_.toStdString() + " unpacks to more than " + std::to_string(limits_.maxBytes) +
-                       " bytes (at " + rel + ")");
+    if (result_.bytesWritten + entryBytes <= limit_) return;
+    throw ArchiveError(archivePath_.toStdString() + " unpacks to more than " + std::to_string(limit_) + " bytes (" +
+                       limitReason() + ", at " + rel + ")");
   }
 
   QString archivePath_;
   SafeFolder folder_;
   ArchiveLimits limits_;
+  std::int64_t limit_ = 0;
   ArchiveExtraction result_;
 };
 
@@ -340,12 +388,13 @@ std::string ArchiveExtractor::normalisedEntryPath(const std::string& name) {
 }
 
 ArchiveExtraction ArchiveExtractor::extract(const QString& archivePath, const QString& folder) {
-  Unpacker unpacker(archivePath, folder);
-  return unpacker.run();
+  return extract(archivePath, folder, ArchiveLimits{});
 }
 
 ArchiveExtraction ArchiveExtractor::extract(const QString& archivePath, const QString& folder,
                                             const ArchiveLimits& limits) {
+  // What a killed run left beside the folder goes before this run adds its own.
+  removeWorkLeftovers(QFileInfo(QDir::cleanPath(folder)).absolutePath());
   Unpacker unpacker(archivePath, folder, limits);
   return unpacker.run();
 }

@@ -46,8 +46,14 @@ struct ArchiveLimits {
   // Folder entries are created, empty ones too, not only as parents of files.
   bool createFolders = false;
   // The most content bytes the archive may unpack to; past it the extraction fails with
-  // ArchiveError. Negative: no cap.
+  // ArchiveError. Negative: no cap of its own.
   std::int64_t maxBytes = -1;
+
+  // Every extraction also keeps within the free space of the folder's disk less this margin, and
+  // within the ceiling, whatever maxBytes says. Sparse entries count at their full size: a file of
+  // holes is still a file of that size to every later reader (a scene tar reads it whole).
+  static constexpr std::int64_t kFreeSpaceMargin = std::int64_t{512} << 20;
+  static constexpr std::int64_t kCeiling = std::int64_t{64} << 30;
 };
 
 class ArchiveExtractor {
@@ -56,7 +62,9 @@ class ArchiveExtractor {
 
   // Unpacks the archive into `folder`, which must exist. A failure to read the archive raises
   // ArchiveError; a failure to write raises FileSystemError. Either way, files completed before
-  // stay and no temporary file is left behind.
+  // stay and no temporary file is left behind. An archive whose entries announce more bytes than
+  // the limits allow (files already there left out) is refused with ArchiveError before anything is
+  // written. Work folders that killed runs left beside `folder` are removed first.
   static ArchiveExtraction extract(const QString& archivePath, const QString& folder);
   static ArchiveExtraction extract(const QString& archivePath, const QString& folder, const ArchiveLimits& limits);
 

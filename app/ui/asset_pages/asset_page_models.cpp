@@ -230,7 +230,7 @@ void NewAssetPageModel::setThumbnailEnabled(bool enabled) {
 void NewAssetPageModel::chooseThumbnail(const QString& pathOrUrl, QQuickItem* context) {
   if (!container_ || done_) return;
   const QString path = assetPageLocalPath(pathOrUrl);
-  if (asciiLower(assetFileExtension(path.toStdString())) != ".png") {
+  if (assetFileExtension(path.toStdString()) != ".png") {
     showErrorMessageDialog(context, QStringLiteral("Unsupported file: ") + QFileInfo(path).fileName(),
                            QStringLiteral("Invalid File"));
     return;

@@ -2,13 +2,6 @@
 
 namespace vorlane {
 
-std::string asciiLower(std::string text) {
-  for (char& c : text) {
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  }
-  return text;
-}
-
 std::string assetFileExtension(const std::string& path) {
   const std::size_t slash = path.find_last_of('/');
   const std::string segment = slash == std::string::npos ? path : path.substr(slash + 1);
@@ -18,8 +11,8 @@ std::string assetFileExtension(const std::string& path) {
 }
 
 std::optional<AssetUploadFileType> AssetUploadFileType::fromFileName(const std::string& pathOrName) {
-  // Files from other systems often carry upper-case extensions.
-  const std::string extension = asciiLower(assetFileExtension(pathOrName));
+  // As written: "model.GLB" is no model.
+  const std::string extension = assetFileExtension(pathOrName);
   if (extension == ".glb") return glb();
   if (extension == ".blend") return blender();
   if (extension == ".zip") return blendZip();

@@ -27,8 +27,8 @@ class AssetUploadFileType
   static AssetUploadFileType glb() { return asset_upload_file_type::Glb{}; }
   static AssetUploadFileType usdz() { return asset_upload_file_type::Usdz{}; }
   static AssetUploadFileType blendZip() { return asset_upload_file_type::BlendZip{}; }
-  // The kind a file name selects: its extension, case ignored, compared with ".glb", ".blend",
-  // ".zip" and ".usdz", in this order; none for any other.
+  // The kind a file name selects: its extension, compared exactly (case included) with ".glb",
+  // ".blend", ".zip" and ".usdz", in this order; none for any other.
   static std::optional<AssetUploadFileType> fromFileName(const std::string& pathOrName);
   const AssetSourceKind& kind() const;
 };
@@ -36,7 +36,6 @@ class AssetUploadFileType
 // The text from the last dot of the last path segment, dot included; empty when the segment has
 // no dot or its only dot is its first character.
 std::string assetFileExtension(const std::string& path);
-std::string asciiLower(std::string text);
 
 namespace asset_upload_error {
 struct SrcUploadFailure {

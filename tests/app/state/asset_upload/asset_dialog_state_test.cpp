@@ -97,19 +97,19 @@ TEST(AssetDialogForm, EqualityAndHashCoverEveryField) {
   EXPECT_NE(completeForm().hash(), completeForm().copyWith({.description = std::optional<std::string>("")}).hash());
 }
 
-TEST(AssetSourceKinds, ExtensionsIgnoreCaseAndTakeTheLastDot) {
+TEST(AssetSourceKinds, ExtensionsAreComparedAsWrittenAndTakeTheLastDot) {
   struct Case {
     const char* name;
     std::optional<AssetUploadFileType> type;
   };
   const std::vector<Case> cases = {
-      {"/a/model.glb", AssetUploadFileType::glb()},       {"/a/model.GLB", AssetUploadFileType::glb()},
+      {"/a/model.glb", AssetUploadFileType::glb()},       {"/a/model.GLB", std::nullopt},
       {"/a/chair.blend", AssetUploadFileType::blender()}, {"/a/chair.blend.zip", AssetUploadFileType::blendZip()},
       {"/a/x.zip", AssetUploadFileType::blendZip()},      {"/a/x.usdz", AssetUploadFileType::usdz()},
       {"/a/.glb", std::nullopt},                          {"/a.glb/file", std::nullopt},
       {"/a/x.glb.txt", std::nullopt},                     {"/a/x.blend1", std::nullopt},
-      {"noext", std::nullopt},                            {"/a/CHAIR.BLEND", AssetUploadFileType::blender()},
-      {"/a/x.Usdz", AssetUploadFileType::usdz()},         {"/a/x.obj", std::nullopt},
+      {"noext", std::nullopt},                            {"/a/CHAIR.BLEND", std::nullopt},
+      {"/a/x.Usdz", std::nullopt},         {"/a/x.obj", std::nullopt},
   };
   for (const Case& c : cases) EXPECT_EQ(AssetUploadFileType::fromFileName(c.name), c.type) << c.name;
   EXPECT_EQ(assetFileExtension("/p/image.PNG"), ".PNG");

@@ -94,6 +94,11 @@ TEST_F(AssetSource, DropsAreCheckedAndOnlyAcceptedWhileWaiting) {
   holder().srcDoneDrop("/x/model.obj");
   const auto* invalid = state().as<asset_upload_state::WaitingForSrcFile>();
   ASSERT_TRUE(invalid && invalid->error && invalid->error->is<asset_upload_error::InvalidSrcFile>());
+  // A real model file whose extension is not written in lower case is no model.
+  holder().srcDoneDrop(env.cloud.writeFile("model.GLB", 512).toStdString());
+  const auto* upper = state().as<asset_upload_state::WaitingForSrcFile>();
+  ASSERT_TRUE(upper && upper->error && upper->error->is<asset_upload_error::InvalidSrcFile>()) << state().toString();
+  EXPECT_TRUE(env.variablesOf("CreateUploadSlot").empty());
 
   // Waiting with an error still takes a drop; uploading and uploaded take none, nor a version request
   // before the upload is done.

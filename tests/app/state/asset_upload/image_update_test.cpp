@@ -125,8 +125,12 @@ TEST_F(ImageUpdate, DropsAreCheckedAndAReplacedImageSendsNoColour) {
   const auto* waiting = state().as<image_update_state::Waiting>();
   ASSERT_TRUE(waiting && waiting->error && waiting->error->is<image_upload_error::InvalidThumbnailFile>());
   EXPECT_EQ(imageFailureText(holder().updateThumbnail(version)), "unhandled " + state().toString());
+  // A real PNG image whose extension is not written ".png" is refused all the same.
+  runTask(holder().thumbnailDrop(env.writePng("image.PNG", qRgb(96, 120, 136), qRgb(96, 120, 136)).toStdString()));
+  const auto* upper = state().as<image_update_state::Waiting>();
+  ASSERT_TRUE(upper && upper->error && upper->error->is<image_upload_error::InvalidThumbnailFile>()) << state().toString();
 
-  const QString first = env.writePng("A.PNG", qRgb(96, 120, 136), qRgb(96, 120, 136));
+  const QString first = env.writePng("A.png", qRgb(96, 120, 136), qRgb(96, 120, 136));
   runTask(holder().thumbnailDrop(first.toStdString()));
   runTask(holder().thumbnailDrop("/x/b.jpg"));
   const auto* kept = state().as<image_update_state::FileLoaded>();
@@ -154,7 +158,7 @@ TEST_F(ImageUpdate, DropsAreCheckedAndAReplacedImageSendsNoColour) {
 }
 
 TEST_F(ImageUpdate, AFailedMutationAlwaysEndsWithTheFixedText) {
-  runTask(holder().thumbnailDrop(env.writePng("A.PNG", qRgb(96, 120, 136), qRgb(96, 120, 136)).toStdString()));
+  runTask(holder().thumbnailDrop(env.writePng("A.png", qRgb(96, 120, 136), qRgb(96, 120, 136)).toStdString()));
   ComposableVersion stale = version;
   stale.contentVersion += 7;  // the fake refuses an old content version with its own error
   EXPECT_EQ(imageFailureText(holder().updateThumbnail(stale)), "The version changed meanwhile (40920)");

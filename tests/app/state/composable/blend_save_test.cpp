@@ -173,6 +173,10 @@ struct SaveFixture {
     return out;
   }
   QStringList tmpLeft() const { return QDir(tmp).entryList(QDir::NoDotAndDotDot | QDir::AllEntries); }
+  // The version the last save made, as the cache holds it.
+  ComposableVersion cachedHall() { return ComposableVersion::fromJson(Json::parse(fx.cachedVersion(kSaveHallVersion)->data)); }
+  // What the add-ons were told, by stage.
+  std::vector<std::string> told();
 };
 
 // What the holder went through, busy steps by their labels, progress above 0 left out.
@@ -193,6 +197,15 @@ std::vector<std::string> saveTestStages(const std::vector<ComposableVersionState
   return out;
 }
 
+std::vector<std::string> SaveFixture::told() {
+  std::vector<std::string> out;
+  for (const auto& r : *fx.reports) {
+    const std::vector<std::string> stage = saveTestStages({r.state});
+    out.push_back(stage.empty() ? "updating above 0" : stage[0]);
+  }
+  return out;
+}
+
 }  // namespace
 
 TEST(BlendSave, ASaveUploadsTheDeltaUpdatesTheVersionAndKeepsTheNewArchive) {
@@ -205,15 +218,10 @@ TEST(BlendSave, ASaveUploadsTheDeltaUpdatesTheVersionAndKeepsTheNewArchive) {
             (std::vector<std::string>{"buildingDelta 0.0 Creating Delta / Capturing project file changes...",
                                       "buildingDelta 0.2 Creating Delta / Capturing project file changes...",
                                       "buildingDelta 0.2 Moving Files / Preparing files for upload...", "updating 0", "synced"}));
-  std::vector<std::string> told;
-  for (const auto& r : *s.fx.reports) {
-    const std::vector<std::string> stage = saveTestStages({r.state});
-    told.push_back(stage.empty() ? "updating above 0" : stage[0]);
-  }
-  EXPECT_EQ(told, (std::vector<std::string>{"buildingDelta 0.0 Creating Delta / Capturing project file changes...",
-                                            "buildingDelta 0.0 Creating Delta / Capturing project file changes...",
-                                            "buildingDelta 0.2 Moving Files / Preparing files for upload...", "updating 0",
-                                            "synced"}));
+  // One notice a stage.
+  EXPECT_EQ(s.told(), (std::vector<std::string>{"buildingDelta 0.0 Creating Delta / Capturing project file changes...",
+                                                "buildingDelta 0.2 Moving Files / Preparing files for upload...", "updating 0",
+                                                "synced"}));
   EXPECT_EQ(s.marker, (std::vector<std::optional<std::int64_t>>{kSaveHallVersion, std::nullopt}));
 
   // The body, byte for byte, with the slot the service handed out.
@@ -245,17 +253,20 @@ TEST(BlendSave, ASaveUploadsTheDeltaUpdatesTheVersionAndKeepsTheNewArchive) {
   EXPECT_EQ(saveTestRead(s.finalArchive(newChecksum)), saveTestRead(rebuilt));
   EXPECT_TRUE(s.tmpLeft().isEmpty()) << s.tmpLeft().join(", ").toStdString();
 
-  // The holder shows the version it made, with that version's own flags; the cache holds it.
+  // The holder keeps the base version's data, with the made version's flags, until the service's
+  // own update of it arrives; the cache holds the made version.
   const cv_state::Synced* end = s.synced();
   ASSERT_TRUE(end);
-  EXPECT_EQ(end->data.contentVersion, 3);
-  EXPECT_EQ(saveTestFinalChecksum(end->data), newChecksum);
+  EXPECT_EQ(end->data, s.base);
   EXPECT_TRUE(end->wasLocalBuilding);
+  EXPECT_EQ(saveTestFinalChecksum(s.cachedHall()), newChecksum);
   EXPECT_FALSE(end->failure);
   EXPECT_EQ(end->loadSource, LoadSource::network());
   const cv_state::Synced toldEnd = *s.fx.reports->back().state.syncedOrNull();
   EXPECT_EQ(toldEnd.data.contentVersion, 3);
   EXPECT_FALSE(toldEnd.wasLocalBuilding);
+  EXPECT_EQ(end->downloaded, toldEnd.downloaded);
+  EXPECT_EQ(end->extracted, toldEnd.extracted);
   EXPECT_EQ(Json::parse(s.fx.cachedVersion(kSaveHallVersion)->data)["content_version"], 3);
   EXPECT_EQ(s.fx.cachedVersion(kSaveHallVersion)->contentVersion, 3);
   EXPECT_FALSE(s.fx.logged("needs compacting"));
@@ -285,8 +296,10 @@ TEST(BlendSave, SavesBackToBackRunInTurnAndTheWaitingOnesCoalesceOntoTheNewConte
   const cv_state::Synced* end = s.synced();
   ASSERT_TRUE(end);
   EXPECT_FALSE(end->failure);
-  EXPECT_EQ(end->data.contentVersion, 4);
-  EXPECT_EQ(saveTestFinalChecksum(end->data), createTar(s.folder, s.fx.files.filePath("expected.tar")).toBase64().toStdString());
+  // The holder shows the base of the last save, the content the first one made.
+  EXPECT_EQ(end->data.contentVersion, 3);
+  EXPECT_EQ(s.cachedHall().contentVersion, 4);
+  EXPECT_EQ(saveTestFinalChecksum(s.cachedHall()), createTar(s.folder, s.fx.files.filePath("expected.tar")).toBase64().toStdString());
 }
 
 TEST(BlendSave, FailedSavesEndSyncedOnTheBaseVersionWithTheBuildingFailure) {
@@ -337,6 +350,15 @@ TEST(BlendSave, FailedSavesEndSyncedOnTheBaseVersionWithTheBuildingFailure) {
       }
     }
     EXPECT_EQ(sawUpdateFailure, c.passesUpdateFailure);
+    // The add-ons hear each stage once and one final notice, the building failure.
+    std::vector<std::string> stages = {"buildingDelta 0.0 Creating Delta / Capturing project file changes..."};
+    if (c.passesUpdateFailure) {
+      stages.insert(stages.end(), {"buildingDelta 0.2 Moving Files / Preparing files for upload...", "updating 0"});
+    }
+    stages.push_back("synced CVFailure.buildingFailure");
+    std::vector<std::string> told = s.told();
+    std::erase(told, "updating above 0");
+    EXPECT_EQ(told, stages);
     EXPECT_EQ(s.fx.reports->back().state, ComposableVersionState(*end));
     EXPECT_EQ(s.marker.back(), std::nullopt);
     EXPECT_TRUE(s.tmpLeft().isEmpty()) << s.tmpLeft().join(", ").toStdString();
@@ -387,7 +409,7 @@ TEST(BlendSave, TheFolderOfTheBaseVersionIsTarredBeforeAnotherOneOfTheComposable
   ASSERT_TRUE(s.synced());
   EXPECT_FALSE(s.synced()->failure);
   EXPECT_TRUE(s.fx.logged("taring " + s.folder.toStdString() + " -> "));
-  EXPECT_EQ(saveTestFinalChecksum(s.synced()->data), createTar(s.folder, s.fx.files.filePath("expected.tar")).toBase64().toStdString());
+  EXPECT_EQ(saveTestFinalChecksum(s.cachedHall()), createTar(s.folder, s.fx.files.filePath("expected.tar")).toBase64().toStdString());
 
   // Without a folder of the base version, the composable's folder is the one.
   SaveFixture t;

@@ -117,9 +117,16 @@ struct SceneFilesFixture {
   // States of the scene over its saves: the source, then each later state as a delta.
   SceneFilesVersion version(const std::vector<std::map<QString, QByteArray>>& states, bool withScan = true,
                             bool withSky = true, bool skyHasHdr = true) {
-    SceneFilesVersion v;
     std::vector<QString> tars;
     for (std::size_t i = 0; i < states.size(); ++i) tars.push_back(tarOf(states[i], QString("state%1.tar").arg(i)));
+    SceneFilesVersion v = versionOfTars(tars, withScan, withSky, skyHasHdr);
+    v.finalFiles = states.back();
+    return v;
+  }
+  // The same from tars already made.
+  SceneFilesVersion versionOfTars(const std::vector<QString>& tars, bool withScan = true, bool withSky = true,
+                                  bool skyHasHdr = true) {
+    SceneFilesVersion v;
     const QString srcDelta = QDir(work).filePath("src.delta");
     EXPECT_TRUE(runTask(HDiffZPatch::createDeltaAsync(QString(), tars[0], srcDelta)));
     const std::string src = intoDeps(srcDelta, FileDownloadType::tarZst());
@@ -130,7 +137,6 @@ struct SceneFilesFixture {
       deltas.push_back(intoDeps(d, FileDownloadType::tarDelta()));
     }
     v.finalChecksum = sceneFilesBase64Md5(tars.back());
-    v.finalFiles = states.back();
     Json status = fakes::blendStatusJson("TestingBlendSceneStatus", src, deltas);
     status["blend_final_checksum"] = v.finalChecksum;
     Json scan = nullptr;
@@ -329,7 +335,7 @@ TEST(SceneFilesExtraction, TakenFolderNameGivesADatedSibling) {
   EXPECT_EQ(sceneFilesRead(fx.scenes + "/" + sibling + "/scene.blend"), kSceneFilesStates[0].at("scene.blend"));
 }
 
-TEST(SceneFilesExtraction, InterruptedUnpackIsNotTakenForTheSceneFolder) {
+TEST(SceneFilesExtraction, InterruptedUnpackIsNotTakenForTheSceneFolderAndGoesAtTheNextExtraction) {
   SceneFilesFixture fx;
   const SceneFilesVersion v = fx.version({kSceneFilesStates[0]}, false, false);
   // What a run killed between the manifest and the rename leaves beside the folder.
@@ -342,7 +348,9 @@ TEST(SceneFilesExtraction, InterruptedUnpackIsNotTakenForTheSceneFolder) {
   EXPECT_FALSE(shown.extracted);
   ASSERT_EQ(fx.run(fx.holder().extract()), "");
   EXPECT_EQ(sceneFilesRead(fx.newFolder() + "/scene.blend"), kSceneFilesStates[0].at("scene.blend"));
-  EXPECT_EQ(sceneFilesRead(leftover + "/scene.blend"), "half");
+  // Nothing of ours is left beside the scene folders.
+  const QStringList hidden = QDir(fx.scenes).entryList({QString(kWorkEntryPrefix) + "*"}, QDir::AllEntries | QDir::Hidden);
+  EXPECT_TRUE(hidden.isEmpty()) << hidden.join(", ").toStdString();
 }
 
 TEST(SceneFilesExtraction, SkyCaptureWithoutHdrExtractsWithoutLightCapture) {
@@ -381,6 +389,17 @@ TEST(SceneFilesExtraction, FailuresAreRecordedOnTheSyncedState) {
          v.json["composable_type"]["scene_type"]["blend_scene_status"]["blend_final_checksum"] = fakes::kChecksumZero;
        },
        "checksum mismatch "},
+      // A few kilobytes that would write a terabyte, which the next save would then tar.
+      {"a sparse entry of a terabyte",
+       [](SceneFilesFixture& fx, SceneFilesVersion& v) {
+         const QString tar = QDir(fx.work).filePath("sparse.tar");
+         {
+           ArchiveWriter w(tar);
+           w.file("scene.blend", "blend").sparseFile("textures/holes.exr", std::int64_t{1} << 40, QByteArray(4096, 'e'));
+         }
+         v = fx.versionOfTars({tar});
+       },
+       "Not enough room to unpack "},
   };
   for (const Case& c : cases) {
     SceneFilesFixture fx;

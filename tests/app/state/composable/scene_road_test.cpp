@@ -10,6 +10,7 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QRegularExpression>
+#include <QUrl>
 #include <QTemporaryDir>
 
 #include <algorithm>
@@ -164,7 +165,7 @@ struct RoadMachine {
   }
 
   // Only files whose bytes match their content name are in the dependencies folder, none under a
-  // temporary name, and nothing is left in the downloads folder.
+  // temporary name, and nothing is left in the downloads folder but what a failed run verified.
   void expectOnlyVerifiedFiles(const ComposableVersion& v) {
     std::map<QString, std::string> wanted;
     for (const FileDownloadRequest& r : DepHelpers::getComposableDeps(v)) wanted[QFileInfo(DepHelpers::depPath(r, deps)).fileName()] = r.checksum;
@@ -173,7 +174,18 @@ struct RoadMachine {
       ASSERT_TRUE(wanted.count(name)) << "unexpected " << name.toStdString();
       EXPECT_EQ(roadMd5(deps + name), wanted.at(name)) << name.toStdString();
     }
-    EXPECT_TRUE(roadEntries(downloads).isEmpty()) << roadEntries(downloads).join(", ").toStdString();
+    QStringList kept;
+    if (const auto* d = download().downloadingOrNull(); d && d->downloadFailure) {
+      for (const DownloadingFile& file : d->downloadingFiles) {
+        if (file.progress != 1.0) continue;
+        kept << QFileInfo(QString::fromStdString(file.downloadFilePath)).fileName();
+        EXPECT_EQ(roadMd5(QString::fromStdString(file.downloadFilePath)), file.request.checksum);
+      }
+    }
+    QStringList left = roadEntries(downloads);
+    left.sort();
+    kept.sort();
+    EXPECT_EQ(left, kept);
   }
 
   std::shared_ptr<bool> save(const ComposableVersion& base) {
@@ -224,18 +236,22 @@ TEST(SceneRoad, DownloadThroughFaultsUnpackEditSaveAndRebuildOnASecondMachine) {
   a.expectOnlyVerifiedFiles(published);
   EXPECT_FALSE(QFile::exists(DepHelpers::depPath(files[1], a.deps)) && roadRead(DepHelpers::depPath(files[1], a.deps)) == "not the mesh");
 
-  // Retry: the source's body is cut short.
-  f.cloud->control("downloads/faults", {{"key", "3902/src"}, {"cut_after", 100}});
+  // Retry: the damaged delta's body is cut short (the files verified before are not fetched again).
+  const QString delta1 = QUrl(QString::fromStdString(files[3].url)).path();
+  ASSERT_TRUE(delta1.endsWith("3902/delta-1.tar_delta")) << delta1.toStdString();
+  const std::optional<QByteArray> delta1Bytes = f.cloud->storedFile(QStringLiteral("blender/3902/delta-1.tar_delta"));
+  ASSERT_TRUE(delta1Bytes && delta1Bytes->size() > 2);
+  f.cloud->control("downloads/faults", {{"key", "3902/delta-1"}, {"cut_after", delta1Bytes->size() / 2}});
   a.startDownload(published);
   ASSERT_TRUE(f.pumpUntil([&] { return a.failed(); }, 4000)) << a.download().logText();
   EXPECT_EQ(a.download().downloadingOrNull()->downloadFailure->kind(), FileDownloadFailure::Kind::downloadFailure);
   f.pump(40);
   a.expectOnlyVerifiedFiles(published);
 
-  // Retry: the second delta trickles, and the user cancels in the middle of it.
-  f.cloud->control("downloads/faults", {{"key", "3902/delta-2"}, {"slow", {{"chunk_bytes", 64}, {"interval_ms", 100}}}});
+  // Retry: the first delta trickles, and the user cancels in the middle of it.
+  f.cloud->control("downloads/faults", {{"key", "3902/delta-1"}, {"slow", {{"chunk_bytes", 1}, {"interval_ms", 100}}}});
   a.startDownload(published);
-  ASSERT_TRUE(f.pumpUntil([&] { return !roadEntries(a.downloads).isEmpty(); }, 4000)) << a.download().logText();
+  ASSERT_TRUE(f.pumpUntil([&] { return f.requests(delta1) >= 3; }, 4000)) << a.download().logText();
   a.downloader().cancelDownload();
   EXPECT_EQ(a.download(), ComposableVersionDownloadState::notDownloaded());
   f.pump(60);
@@ -267,8 +283,9 @@ TEST(SceneRoad, DownloadThroughFaultsUnpackEditSaveAndRebuildOnASecondMachine) {
   const cv_state::Synced* afterSave = a.version().syncedOrNull();
   ASSERT_TRUE(afterSave);
   ASSERT_FALSE(afterSave->failure) << afterSave->failure->message();
-  EXPECT_EQ(afterSave->data.contentVersion, 4);
-  EXPECT_EQ(roadFinalChecksum(afterSave->data), createTar(folderA, a.home.filePath("check.tar")).toBase64().toStdString());
+  // The holder shows the base with wasLocalBuilding until the service's update of the version comes.
+  EXPECT_EQ(afterSave->data.contentVersion, 3);
+  EXPECT_TRUE(afterSave->wasLocalBuilding);
   const std::map<QString, QByteArray> edited = roadSaved(folderA);
   EXPECT_EQ(edited.at("textures/stone.txt"), "Granite.\n");
 
@@ -276,6 +293,7 @@ TEST(SceneRoad, DownloadThroughFaultsUnpackEditSaveAndRebuildOnASecondMachine) {
   // version holder has shown nothing yet, so the hand-over loads the version itself.
   const ComposableVersion saved4 = a.latest();
   ASSERT_EQ(saved4.contentVersion, 4);
+  EXPECT_EQ(roadFinalChecksum(saved4), createTar(folderA, a.home.filePath("check.tar")).toBase64().toStdString());
   RoadMachine b(f);
   ASSERT_TRUE(b.version().is<cv_state::NotSynced>());
   a.versionSub.reset();
@@ -303,14 +321,14 @@ TEST(SceneRoad, DownloadThroughFaultsUnpackEditSaveAndRebuildOnASecondMachine) {
   const cv_state::Synced* end = b.version().syncedOrNull();
   ASSERT_TRUE(end);
   ASSERT_FALSE(end->failure) << end->failure->message();
-  EXPECT_EQ(end->data.contentVersion, 6);
-  EXPECT_EQ(roadFinalChecksum(end->data), createTar(folderB, b.home.filePath("check.tar")).toBase64().toStdString());
+  EXPECT_TRUE(end->wasLocalBuilding);
   EXPECT_EQ(b.c->read(localBuildingComposableVersionProvider(kRoadComposable)), std::nullopt);
   EXPECT_TRUE(roadEntries(b.tmp).isEmpty()) << roadEntries(b.tmp).join(", ").toStdString();
 
   // The deltas of the two saves chain: a third machine rebuilds the second machine's folder.
   const ComposableVersion saved6 = b.latest();
   ASSERT_EQ(saved6.contentVersion, 6);
+  EXPECT_EQ(roadFinalChecksum(saved6), createTar(folderB, b.home.filePath("check.tar")).toBase64().toStdString());
   b.versionSub.reset();
   b.downloadSub.reset();
   RoadMachine third(f);

@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QFile>
 #include <QProcess>
+#include <QUrl>
 
 #include <algorithm>
 #include <functional>
@@ -235,7 +236,13 @@ TEST(VersionDownload, FaultsEndInARetryableFailureAndTheRetryCompletes) {
     if (k.progress != -1) {
       EXPECT_EQ(dl->progress, k.progress);
     }
-    EXPECT_TRUE(downloadFolderFiles(d.downloads).isEmpty());
+    // Only the files the run verified wait in the download folder, for the retry.
+    QStringList kept;
+    for (const DownloadingFile& file : dl->downloadingFiles) {
+      if (file.progress == 1.0) kept << QFileInfo(QString::fromStdString(file.downloadFilePath)).fileName();
+    }
+    kept.sort();
+    EXPECT_EQ(downloadFolderFiles(d.downloads), kept);
     const QString srcDep = d.needed(kWithDeltas)[2].first;
     EXPECT_FALSE(QFile::exists(srcDep));
     for (const QString& name : downloadFolderFiles(d.deps)) {
@@ -274,6 +281,70 @@ TEST(VersionDownload, AChecksumMismatchStopsTheOtherTransfersAndDeletesTheirFile
   EXPECT_TRUE(downloadFolderFiles(d.downloads).isEmpty());
   EXPECT_TRUE(downloadFolderFiles(d.deps).isEmpty());
   EXPECT_EQ(d.state(kWithDeltas).downloadingOrNull()->progress, -2);
+}
+
+// The source answers with other bytes once the four other files are verified.
+void failWithFourVerified(DownloadFixture& d, const QString& sourcePath) {
+  const QString key = QStringLiteral("blender/3902/src.tar_zst");
+  const QByteArray served = *d.f.cloud->storedFile(key);
+  d.f.cloud->storeFile(key, served + "x");
+  d.f.cloud->holdNext(sourcePath, 1);
+  const auto verified = [&] {
+    const auto* dl = d.state(kWithDeltas).downloadingOrNull();
+    return dl ? std::count_if(dl->downloadingFiles.begin(), dl->downloadingFiles.end(),
+                              [](const DownloadingFile& f) { return f.progress == 1.0; })
+              : 0;
+  };
+  ASSERT_TRUE(d.download(kWithDeltas, [&] { return verified() == 4 && d.f.requests(sourcePath) == 1; }));
+  EXPECT_EQ(d.f.cloud->releaseHeld(), 1);
+  ASSERT_TRUE(d.f.pumpUntil([&] { return d.failed(kWithDeltas); }, 4000));
+  EXPECT_EQ(d.state(kWithDeltas).downloadingOrNull()->downloadFailure->kind(), FileDownloadFailure::Kind::checksumMismatch);
+  EXPECT_EQ(downloadFolderFiles(d.downloads).size(), 4);
+  EXPECT_TRUE(downloadFolderFiles(d.deps).isEmpty());
+  d.f.cloud->storeFile(key, served);
+  d.seen.clear();
+}
+
+// For a scene of gigabytes one bad delta must not cost the whole download again.
+TEST(VersionDownload, ARetryAfterAMismatchFetchesOnlyWhatWasNotVerified) {
+  const auto pathOf = [](const FileDownloadRequest& r) { return QUrl(QString::fromStdString(r.url)).path(); };
+  {
+    DownloadFixture d;
+    const std::vector<FileDownloadRequest> requests = DepHelpers::getComposableDeps(d.version(kWithDeltas));
+    ASSERT_EQ(requests.size(), 5u);
+    const QString bad = pathOf(requests[2]);
+    failWithFourVerified(d, bad);
+    ASSERT_TRUE(d.download(kWithDeltas, [&] { return d.handedOver(kWithDeltas); }));
+    for (const FileDownloadRequest& r : requests) {
+      EXPECT_EQ(d.f.requests(pathOf(r)), pathOf(r) == bad ? 2 : 1) << pathOf(r).toStdString();
+    }
+    expectAllInDeps(d, kWithDeltas);
+  }
+  {
+    // A kept file changed on disk meanwhile is checked again and fetched again.
+    DownloadFixture d;
+    const std::vector<FileDownloadRequest> requests = DepHelpers::getComposableDeps(d.version(kWithDeltas));
+    const QString bad = pathOf(requests[2]);
+    failWithFourVerified(d, bad);
+    const DownloadingFile first = d.state(kWithDeltas).downloadingOrNull()->downloadingFiles[0];
+    ASSERT_EQ(first.progress, 1.0);
+    {
+      QFile damaged(QString::fromStdString(first.downloadFilePath));
+      ASSERT_TRUE(damaged.open(QIODevice::ReadWrite));
+      damaged.write("x");
+    }
+    ASSERT_TRUE(d.download(kWithDeltas, [&] { return d.handedOver(kWithDeltas); }));
+    EXPECT_EQ(d.f.requests(pathOf(first.request)), 2);
+    EXPECT_EQ(d.f.requests(pathOf(requests[1])), 1);
+    expectAllInDeps(d, kWithDeltas);
+  }
+  {
+    // A cancel leaves nothing to retry.
+    DownloadFixture d;
+    failWithFourVerified(d, pathOf(DepHelpers::getComposableDeps(d.version(kWithDeltas))[2]));
+    d.holder(kWithDeltas).cancelDownload();
+    EXPECT_TRUE(downloadFolderFiles(d.downloads).isEmpty());
+  }
 }
 
 TEST(VersionDownload, OneVerifiedFileOfThreeIsAThird) {

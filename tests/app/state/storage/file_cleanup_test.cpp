@@ -7,8 +7,16 @@
 
 #include <filesystem>
 
+#include "app/platform/preferences_store.h"
+#include "app/state/directories/directory_providers.h"
+#include "app/state/platform/preferences_store_provider.h"
+#include "app/state/scene_location/scene_location_controller.h"
+#include "app/state/settings/local_settings_controller.h"
 #include "app/state/storage/file_cleanup_controller.h"
+#include "app/storage/archive/work_folders.h"
 #include "app/utils/logging.h"
+#include "tests/support/fake_crash_reporter.h"
+#include "tests/support/folder_overrides.h"
 #include "tests/support/run_task.h"
 
 using namespace vorlane;
@@ -180,6 +188,34 @@ TEST(IntegrityCheck, EachDeletionIsLoggedBeforeItHappens) {
   for (const auto& c : cases) EXPECT_FALSE(QFile::exists(deps + c.name)) << c.name.toStdString();
   EXPECT_FALSE(QDir(deps + md5("zip")).exists());
   EXPECT_TRUE(QFile::exists(deps + md5("good") + "[Vorlane].glb"));
+}
+
+// At start, what killed unpacking runs left goes from the dependency folder and from anywhere in
+// the scenes folder, once the settings say where that is; a folder a run holds stays.
+TEST(WorkFolderSweep, TheStartRemovesLeftoversInTheDependencyAndScenesFolders) {
+  QTemporaryDir root;
+  const QString deps = root.filePath("deps");
+  const QString scenes = root.filePath("Scenes");
+  write(root.filePath("prefs.ini"), "");
+  QDir().mkpath(deps + "/.vorlane-take-unpack-old/frames");
+  write(deps + "/.vorlane-take-unpack-old/frames/1.exr", "half");
+  QDir().mkpath(scenes + "/Clients/.vorlane-extracting-Hall-abcdef");
+  write(scenes + "/Clients/.vorlane-extracting-Hall-abcdef/scene.blend", "half");
+  QDir().mkpath(scenes + "/Clients/Hall");
+  write(scenes + "/Clients/Hall/scene.blend", "whole");
+  const WorkFolder held(scenes, kUnpackWorkPrefix);
+
+  state::Container c({state::overrideWithValue(preferencesProvider,
+                                               std::make_shared<QtPreferencesStore>(root.filePath("prefs.ini"))),
+                      fakes::folderAt(depsPathProvider, deps), fakes::folderAt(scenesFolderProvider, scenes)});
+  const state::Subscription keep = c.listen(fileCleanupControllerProvider, [](const auto&, const auto&) {});
+  c.read(localSettingsStateProvider);
+  ASSERT_TRUE(fakes::processEventsUntil([&] {
+    return !QFileInfo::exists(deps + "/.vorlane-take-unpack-old") &&
+           !QFileInfo::exists(scenes + "/Clients/.vorlane-extracting-Hall-abcdef");
+  }));
+  EXPECT_TRUE(QFile::exists(scenes + "/Clients/Hall/scene.blend"));
+  EXPECT_TRUE(QFileInfo(held.path()).isDir());
 }
 
 }  // namespace

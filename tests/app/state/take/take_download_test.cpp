@@ -317,13 +317,30 @@ TEST(TakeDownload, ArchivesUnpackOnlyInsideTheirFolder) {
   EXPECT_EQ(takeFolderEntries(d.deps), expected);
   EXPECT_FALSE(QFile::exists(QStringLiteral("/tmp/absolute-take.exr")));
 
-  d.logs.clear();
+  // An archive that passes its checksum but does not unpack never enters the dependency folder: the
+  // next download fetches it again instead of failing on it until the storage is cleared.
+  const QString brokenPath = QStringLiteral("/_storage/files/takes/video/human_depth.zip");
+  for (int attempt = 1; attempt <= 2; ++attempt) {
+    SCOPED_TRACE(attempt);
+    d.logs.clear();
+    ASSERT_TRUE(d.download({broken}, [&] { return d.error().has_value(); }));
+    EXPECT_EQ(d.error()->message.rfind("cannot read ", 0), 0u) << d.error()->message;
+    EXPECT_EQ(d.f.requests(brokenPath), attempt);
+    EXPECT_FALSE(QFile::exists(d.depOf(broken)));
+    EXPECT_FALSE(QFileInfo::exists(QString::fromStdString(*broken.extractZipPath)));
+    for (const QString& name : takeFolderEntries(d.deps)) EXPECT_FALSE(name.startsWith('.')) << name.toStdString();
+    EXPECT_TRUE(takeFolderEntries(d.downloads).isEmpty());
+  }
+  // One already in the dependency folder (an older run's) goes when it fails to unpack.
+  {
+    QFile older(d.depOf(broken));
+    ASSERT_TRUE(older.open(QIODevice::WriteOnly));
+    older.write("PK\x03\x04 not really");
+  }
   ASSERT_TRUE(d.download({broken}, [&] { return d.error().has_value(); }));
-  EXPECT_EQ(d.error()->message.rfind("cannot read ", 0), 0u) << d.error()->message;
-  EXPECT_TRUE(QFile::exists(d.depOf(broken)));
+  EXPECT_EQ(d.f.requests(brokenPath), 2);
+  EXPECT_FALSE(QFile::exists(d.depOf(broken)));
   EXPECT_FALSE(QFileInfo::exists(QString::fromStdString(*broken.extractZipPath)));
-  for (const QString& name : takeFolderEntries(d.deps)) EXPECT_FALSE(name.startsWith('.')) << name.toStdString();
-  EXPECT_TRUE(takeFolderEntries(d.downloads).isEmpty());
 }
 
 // The seeded still and video takes, started as the take holder starts them: the check finds them

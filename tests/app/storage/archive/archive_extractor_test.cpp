@@ -11,9 +11,11 @@
 
 #include <csignal>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
 
 #include "app/storage/archive/archive_extractor.h"
+#include "app/storage/archive/work_folders.h"
 #include "app/utils/path_helpers.h"
 #include "tests/support/archive_fixture.h"
 
@@ -269,12 +271,115 @@ TEST(ArchiveExtractor, KilledExtractionLeavesOldFilesAndOnlyWholeNewOnes) {
     ++whole;
   }
   EXPECT_LT(whole, kFiles - 1);
-  // A second run completes what the first began and keeps the user's file.
+  // The killed run's work folder lies beside the scene folder, holding its unfinished file.
+  const QStringList left = QDir(f.root + "/scenes").entryList({".vorlane-unpack-*"}, QDir::Dirs | QDir::Hidden);
+  EXPECT_EQ(left.size(), 1) << left.join(", ").toStdString();
+  // A second run removes it, completes what the first began and keeps the user's file.
   ArchiveExtractor::extract(f.archive, f.scene);
   const auto done = folderSnapshot(f.scene);
   EXPECT_EQ(done.at("part/7.bin"), "user's part");
   EXPECT_EQ(done.at("part/599.bin"), killTestContent(599));
-  for (const auto& [path, content] : done) EXPECT_FALSE(path.contains(".vorlane-")) << path.toStdString();
+  for (const auto& [path, content] : folderSnapshot(f.root)) EXPECT_FALSE(path.contains(".vorlane-")) << path.toStdString();
+}
+
+// What killed runs left goes, by name and never through a link; what a live run holds, and what
+// only looks like ours, stays.
+TEST(ArchiveExtractor, LeftoverWorkFoldersBesideTheFolderGoAtTheNextExtraction) {
+  ExtractorFixture f;
+  const QString scenes = f.root + "/scenes";
+  ExtractorFixture::put(scenes + "/.vorlane-unpack-k1Ll3d/.vorlane-part-0123", QByteArray(4096, 'p'));
+  ExtractorFixture::put(scenes + "/.vorlane-extracting-Hall-x1y2z3/scene.blend", "half a scene");
+  ExtractorFixture::put(scenes + "/.vorlane-take-unpack-abc/frames/1.exr", "half a take");
+  // Links inside a leftover go as links: what they point at stays.
+  ASSERT_EQ(::symlink(QFile::encodeName(f.outside).constData(),
+                      QFile::encodeName(scenes + "/.vorlane-unpack-k1Ll3d/to-outside").constData()),
+            0);
+  // A link that bears the name is no folder of ours.
+  ASSERT_EQ(::symlink(QFile::encodeName(f.outside).constData(), QFile::encodeName(scenes + "/.vorlane-unpack-link").constData()), 0);
+  ExtractorFixture::put(scenes + "/.vorlane-notes/mine.txt", "the user's");
+  ExtractorFixture::put(scenes + "/.vorlane-unpack-file", "a file, not a folder");
+  const WorkFolder live(scenes, kExtractingWorkPrefix, QStringLiteral("Other"));
+  ExtractorFixture::put(live.path() + "/scene.blend", "being filled");
+  { ArchiveWriter(f.archive).file("scene.blend", "new"); }
+
+  ArchiveExtractor::extract(f.archive, f.scene);
+
+  QStringList hidden = QDir(scenes).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+  hidden.sort();
+  QStringList expected{"A", "AB", ".vorlane-notes", ".vorlane-unpack-file", ".vorlane-unpack-link",
+                       QFileInfo(live.path()).fileName()};
+  expected.sort();
+  EXPECT_EQ(hidden, expected);
+  EXPECT_EQ(folderSnapshot(live.path()), (std::map<QString, QByteArray>{{"scene.blend", "being filled"}}));
+  EXPECT_EQ(folderSnapshot(f.outside), (std::map<QString, QByteArray>{{"victim.txt", "precious"}}));
+  EXPECT_EQ(folderSnapshot(f.scene), (std::map<QString, QByteArray>{{"scene.blend", "new"}}));
+}
+
+// At start the whole scenes folder is swept: leftovers beside scene folders at any depth.
+TEST(ArchiveExtractor, TheSweepBelowAFolderFindsLeftoversAtAnyDepthAndEntersNoLink) {
+  ExtractorFixture f;
+  const QString scenes = f.root + "/scenes";
+  ExtractorFixture::put(scenes + "/.vorlane-extracting-Top-aaaaaa/scene.yaml", "x");
+  ExtractorFixture::put(scenes + "/clients/2024/.vorlane-unpack-bbbbbb/.vorlane-part-1", "x");
+  ExtractorFixture::put(scenes + "/clients/2024/Hall/scene.yaml", "kept");
+  ExtractorFixture::put(f.outside + "/.vorlane-unpack-cccccc/theirs", "not below the scenes");
+  ASSERT_EQ(::symlink(QFile::encodeName(f.outside).constData(), QFile::encodeName(scenes + "/linked").constData()), 0);
+
+  EXPECT_EQ(removeWorkLeftoversBelow(scenes), 2);
+
+  EXPECT_FALSE(QFileInfo::exists(scenes + "/.vorlane-extracting-Top-aaaaaa"));
+  EXPECT_FALSE(QFileInfo::exists(scenes + "/clients/2024/.vorlane-unpack-bbbbbb"));
+  EXPECT_EQ(folderSnapshot(scenes + "/clients/2024/Hall"), (std::map<QString, QByteArray>{{"scene.yaml", "kept"}}));
+  EXPECT_TRUE(QFileInfo::exists(f.outside + "/.vorlane-unpack-cccccc/theirs"));
+}
+
+// The limit is the free space of the disk less a margin, and a fixed ceiling; sparse entries count
+// at their full size. An archive over it is refused before anything is written.
+TEST(ArchiveExtractor, AnArchiveThatWouldNotFitIsRefusedBeforeAnythingIsWritten) {
+  ExtractorFixture f;
+  struct statvfs vfs {};
+  ASSERT_EQ(::statvfs(QFile::encodeName(f.scene).constData(), &vfs), 0);
+  const std::int64_t free = static_cast<std::int64_t>(vfs.f_bavail) * static_cast<std::int64_t>(vfs.f_frsize);
+  const std::int64_t limit = std::min(free - ArchiveLimits::kFreeSpaceMargin, ArchiveLimits::kCeiling);
+  ASSERT_GT(limit, 0) << "the disk is too full for this test";
+  struct Case {
+    const char* name;
+    std::function<void(ArchiveWriter&)> entries;
+    bool refused;
+  };
+  const QByteArray head(4096, 'h');
+  const Case cases[] = {
+      {"a 10 KB archive of one terabyte", [&](ArchiveWriter& w) { w.file("a.txt", "a").sparseFile("holes.bin", std::int64_t{1} << 40, head); }, true},
+      {"two halves a byte over the limit",
+       [&](ArchiveWriter& w) { w.sparseFile("one.bin", limit / 2 + 1, head).sparseFile("two.bin", limit / 2 + 1, head); }, true},
+      {"over the ceiling, whatever the disk", [&](ArchiveWriter& w) { w.sparseFile("big.bin", ArchiveLimits::kCeiling + 1, head); }, true},
+      // Kept files write nothing, so they do not count.
+      {"over the limit only in a file already there",
+       [&](ArchiveWriter& w) { w.file("b.txt", "b").sparseFile("present.bin", limit + 1, head); }, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ExtractorFixture g;
+    ExtractorFixture::put(g.scene + "/present.bin", "already here");
+    {
+      ArchiveWriter w(g.archive);
+      c.entries(w);
+    }
+    EXPECT_LT(QFileInfo(g.archive).size(), 64 * 1024);
+    const auto before = folderSnapshot(g.root);
+    if (!c.refused) {
+      ArchiveExtractor::extract(g.archive, g.scene);
+      EXPECT_EQ(folderSnapshot(g.scene), (std::map<QString, QByteArray>{{"b.txt", "b"}, {"present.bin", "already here"}}));
+      continue;
+    }
+    try {
+      ArchiveExtractor::extract(g.archive, g.scene);
+      ADD_FAILURE() << "extracted";
+    } catch (const ArchiveError& e) {
+      EXPECT_EQ(std::string(e.what()).rfind("Not enough room to unpack " + g.archive.toStdString() + ": ", 0), 0u) << e.what();
+    }
+    EXPECT_EQ(folderSnapshot(g.root), before);
+  }
 }
 
 // Folder entries are made only when asked; the cap counts content bytes across entries.

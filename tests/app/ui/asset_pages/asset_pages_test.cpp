@@ -190,7 +190,7 @@ struct AssetPages : ::testing::Test {
 
 }  // namespace
 
-TEST(AssetPageKinds, TheLastExtensionPicksTheKindWhateverItsCase) {
+TEST(AssetPageKinds, TheLastExtensionAsWrittenPicksTheKind) {
   struct Case {
     const char* path;
     const char* kind;
@@ -198,11 +198,12 @@ TEST(AssetPageKinds, TheLastExtensionPicksTheKindWhateverItsCase) {
   };
   const std::vector<Case> cases = {
       {"/m/chair.glb", "glb", "assets/icons/asset_upload/gltf.png"},
-      {"/m/MODEL.GLB", "glb", "assets/icons/asset_upload/gltf.png"},
+      {"/m/MODEL.GLB", "", ""},
       {"/m/chair.blend", "blender", "assets/icons/asset_upload/blender.png"},
-      {"/m/CHAIR.BLEND", "blender", "assets/icons/asset_upload/blender.png"},
+      {"/m/CHAIR.BLEND", "", ""},
       {"/m/scene.blend.zip", "blendZip", "assets/icons/asset_upload/blender.png"},
-      {"/m/x.UsDz", "usdz", "assets/icons/asset_upload/usdz.png"},
+      {"/m/x.usdz", "usdz", "assets/icons/asset_upload/usdz.png"},
+      {"/m/x.UsDz", "", ""},
       {"/m/x.glb.txt", "", ""},
       {"/m/x.obj", "", ""},
       {"/m.glb/noext", "", ""},
@@ -224,20 +225,28 @@ TEST_F(AssetPages, ANewAssetFromARealGlbAndPngIsCreatedWithWhatWasChosen) {
   EXPECT_FALSE(m->createEnabled());
   EXPECT_TRUE(item("acceptedKinds"));
 
-  // An unsupported model is refused out loud; an upper-case one is taken.
+  // An unsupported model is refused out loud, and so is one whose extension is in upper case.
   m->loadModel(cloud.files.filePath("notes.txt"), view->rootObject());
   EXPECT_EQ(m->srcState(), "waiting");
   ASSERT_EQ(toastMessages().size(), 1);
   EXPECT_TRUE(toastMessages()[0].startsWith("Invalid File: ")) << toastMessages()[0].toStdString();
+  m->loadModel(writeGlb("MODEL.GLB"), view->rootObject());
+  EXPECT_EQ(m->srcState(), "waiting");
+  ASSERT_EQ(toastMessages().size(), 2);
+  EXPECT_EQ(toastMessages()[1], "Invalid File: Unsupported file: MODEL.GLB");
+  {
+    ToastStackModel* toasts = ToastStackModel::forContext(view->rootObject());
+    ASSERT_TRUE(toasts->dismiss(toasts->data(toasts->index(1), ToastStackModel::HandleRole).toInt()));
+  }
 
   fake().delayNext(QStringLiteral("/_storage/upload"), 1, 800);
-  picker->queue.push_back(writeGlb("MODEL.GLB"));
+  picker->queue.push_back(writeGlb("model.glb"));
   click("modelDropZone");
   ASSERT_TRUE(waitFor([&] { return m->srcState() == "uploading"; }));
   EXPECT_EQ(picker->titles.back(), "Choose a 3D model to upload");
   shoot("new_asset_uploading");
   ASSERT_TRUE(waitFor([&] { return m->srcState() == "complete"; }));
-  EXPECT_EQ(text("modelFileName"), "MODEL.GLB");
+  EXPECT_EQ(text("modelFileName"), "model.glb");
   expectKindIcon("gltf.png");
   EXPECT_FALSE(item("acceptedKinds"));
   shoot("new_asset_complete");
@@ -252,7 +261,7 @@ TEST_F(AssetPages, ANewAssetFromARealGlbAndPngIsCreatedWithWhatWasChosen) {
   click("thumbnailSwitch");
   ASSERT_TRUE(m->thumbnailEnabled());
   EXPECT_FALSE(m->createEnabled());
-  m->chooseThumbnail(QUrl::fromLocalFile(writePng("IMAGE.PNG", qRgb(168, 184, 200))).toString(), view->rootObject());
+  m->chooseThumbnail(QUrl::fromLocalFile(writePng("image.png", qRgb(168, 184, 200))).toString(), view->rootObject());
   ASSERT_TRUE(waitFor([&] { return m->thumbnailState() == "uploadComplete"; }));
   EXPECT_EQ(m->backgroundHex(), "#A8B8C8");
   EXPECT_TRUE(m->createEnabled());
@@ -359,7 +368,7 @@ TEST_F(AssetPages, AThumbnailUpdateRunsFromOneDropAndClosesASecondAfter) {
 
   // Slot request and version update both wait, so "updating" lasts long enough to be seen.
   fake().delayNext(QStringLiteral("/graphql"), 2, 600);
-  picker->queue.push_back(writePng("NEW.PNG", qRgb(96, 120, 136)));
+  picker->queue.push_back(writePng("new.png", qRgb(96, 120, 136)));
   click("thumbnailDropBox");
   ASSERT_TRUE(waitFor([&] { return m->stateName() == "updating"; }));
   shoot("thumbnail_update_updating");
@@ -404,7 +413,7 @@ TEST_F(AssetPages, ASourceUpdateUploadsOnceAndRetryOnlyAsksAgain) {
 
   fake().delayNext(QStringLiteral("/_storage/upload"), 1, 600);
   fake().failNext(QStringLiteral("/composable-api/v2/composable-versions/create"), 1, 500);
-  m->drop(QUrl::fromLocalFile(writeGlb("CHAIR.GLB")).toString());
+  m->drop(QUrl::fromLocalFile(writeGlb("chair.glb")).toString());
   ASSERT_TRUE(waitFor([&] { return m->stateName() == "uploading"; }));
   shoot("source_update_uploading");
   ASSERT_TRUE(waitFor([&] { return m->stateName() == "srcUploadComplete"; }));
@@ -465,9 +474,14 @@ TEST_F(AssetPages, FilesDroppedOnTheNewAssetPageAreTakenByKind) {
   EXPECT_TRUE(toastMessages()[0].startsWith("Invalid File: ")) << toastMessages()[0].toStdString();
   EXPECT_EQ(uploads(), 0);
 
+  // Extensions count as written: a model named "Chair.Glb" is refused like any other file.
   EXPECT_TRUE(fakes::dropFileOn(view.get(), zone, writeGlb("Chair.Glb")));
+  ASSERT_TRUE(waitFor([&] { return toastMessages().size() == 2; }));
+  EXPECT_EQ(toastMessages()[1], "Invalid File: Unsupported file: Chair.Glb");
+  EXPECT_EQ(m->srcState(), "waiting");
+  EXPECT_TRUE(fakes::dropFileOn(view.get(), zone, writeGlb("chair.glb")));
   ASSERT_TRUE(waitFor([&] { return m->srcState() == "complete"; }));
-  EXPECT_EQ(text("modelFileName"), "Chair.Glb");
+  EXPECT_EQ(text("modelFileName"), "chair.glb");
   EXPECT_EQ(uploads(), 1);
 
   // The thumbnail zone: a broken PNG uploads nothing, a real one goes up with its colour.
@@ -478,11 +492,11 @@ TEST_F(AssetPages, FilesDroppedOnTheNewAssetPageAreTakenByKind) {
   ASSERT_TRUE(thumb);
   const QString broken = cloud.writeFile("broken.png", QByteArray("\x89PNG\r\n\x1a\nbroken", 14));
   EXPECT_TRUE(fakes::dropFileOn(view.get(), thumb, broken));
-  ASSERT_TRUE(waitFor([&] { return toastMessages().size() == 2; }));
-  EXPECT_EQ(toastMessages()[1], "Thumbnail Error: Failed to calculate palette for Thumbnail");
+  ASSERT_TRUE(waitFor([&] { return toastMessages().size() == 3; }));
+  EXPECT_EQ(toastMessages()[2], "Thumbnail Error: Failed to calculate palette for Thumbnail");
   EXPECT_EQ(m->thumbnailState(), "waiting");
   EXPECT_EQ(uploads(), 1);
-  EXPECT_TRUE(fakes::dropFileOn(view.get(), thumb, writePng("Thumb.PNG", qRgb(168, 184, 200))));
+  EXPECT_TRUE(fakes::dropFileOn(view.get(), thumb, writePng("Thumb.png", qRgb(168, 184, 200))));
   ASSERT_TRUE(waitFor([&] { return m->thumbnailState() == "uploadComplete"; }));
   EXPECT_EQ(m->backgroundHex(), "#A8B8C8");
   EXPECT_EQ(uploads(), 2);
@@ -502,7 +516,7 @@ TEST_F(AssetPages, FilesDroppedOnTheUpdatePagesAreTakenByKind) {
     EXPECT_EQ(uploads(), 0);
 
     fake().delayNext(QStringLiteral("/graphql"), 2, 600);
-    EXPECT_TRUE(fakes::dropFileOn(view.get(), box, writePng("NEW.PNG", qRgb(96, 120, 136))));
+    EXPECT_TRUE(fakes::dropFileOn(view.get(), box, writePng("new.png", qRgb(96, 120, 136))));
     ASSERT_TRUE(waitFor([&] { return m->stateName() == "updating"; }));
     // Busy: the box takes no second drop.
     EXPECT_FALSE(fakes::dropFileOn(view.get(), box, writePng("second.png", qRgb(10, 20, 30))));
@@ -521,7 +535,7 @@ TEST_F(AssetPages, FilesDroppedOnTheUpdatePagesAreTakenByKind) {
   EXPECT_TRUE(fakes::dropFileOn(view.get(), box, cloud.writeFile("chair.obj", QByteArray("o chair"))));
   ASSERT_TRUE(waitFor([&] { return shakes.size() == 1; }));
   EXPECT_EQ(m->stateName(), "waitingForSrcFile");
-  EXPECT_TRUE(fakes::dropFileOn(view.get(), box, writeGlb("CHAIR.GLB")));
+  EXPECT_TRUE(fakes::dropFileOn(view.get(), box, writeGlb("chair.glb")));
   ASSERT_TRUE(waitFor([&] { return m->stateName() == "updated"; }));
   EXPECT_EQ(uploads(), before + 1);
   EXPECT_EQ(fake().requests(QStringLiteral("/composable-api/v2/composable-versions/create")).size(), 1);
