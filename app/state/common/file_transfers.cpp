@@ -14,6 +14,9 @@ QCoro::Task<std::optional<FileDownloadFailure>> startFileTransfers(std::shared_p
   // answer has not begun as well.
   std::vector<std::shared_ptr<FileDownloadHandle>> handles;
   handles.reserve(files.size());
+  // Transfers whose body is whole: their files belong to the run's own bookkeeping (a verified one
+  // is kept for a retry), so a late stop below leaves them alone.
+  auto whole = std::make_shared<std::vector<bool>>(files.size(), false);
   for (const DownloadingFile& f : files) {
     FileDownloadTask task;
     task.url = QUrl(QString::fromStdString(f.request.url));
@@ -22,7 +25,10 @@ QCoro::Task<std::optional<FileDownloadFailure>> startFileTransfers(std::shared_p
     task.onProgress = [shared, request = f.request](qint64 received, qint64 total) {
       shared->progress(request, received, total);
     };
-    task.onDone = [shared, request = f.request] { shared->done(request); };
+    task.onDone = [shared, whole, i = handles.size(), request = f.request] {
+      (*whole)[i] = true;
+      shared->done(request);
+    };
     task.onFailed = [shared, request = f.request](FileDownloadFailure failure) {
       shared->failed(request, std::move(failure));
     };
@@ -30,11 +36,12 @@ QCoro::Task<std::optional<FileDownloadFailure>> startFileTransfers(std::shared_p
     shared->keep(f.request, handles.back());
   }
   std::optional<FileDownloadFailure> firstFailure;
-  for (const std::shared_ptr<FileDownloadHandle>& handle : handles) {
+  for (size_t i = 0; i < handles.size(); ++i) {
+    const std::shared_ptr<FileDownloadHandle>& handle = handles[i];
     try {
       co_await handle->begun();
       // A run that went stale without stopping its transfers stops them now.
-      if (shared->stale()) handle->cancel();
+      if (shared->stale() && !(*whole)[i]) handle->cancel();
     } catch (const FileDownloadFailure& failure) {
       if (!firstFailure) firstFailure = failure;
     }

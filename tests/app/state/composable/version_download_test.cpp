@@ -5,6 +5,7 @@
 #include <QCoreApplication>
 #include <QCryptographicHash>
 #include <QDir>
+#include <QFileInfo>
 #include <QFile>
 #include <QProcess>
 #include <QUrl>
@@ -276,9 +277,15 @@ TEST(VersionDownload, AChecksumMismatchStopsTheOtherTransfersAndDeletesTheirFile
                 "/_storage/files/blender/workshop-sky.hdr?…");
   EXPECT_TRUE(std::any_of(d.seen.begin(), d.seen.end(),
                           [](const auto& s) { return s == ComposableVersionDownloadState::notDownloaded(); }));
-  // The slow transfers are stopped, not left to finish.
+  // The slow transfers are stopped, not left to finish: what stays is only what was verified
+  // before the mismatch (a small file may finish first on a busy machine), kept for a retry.
+  QStringList verified;
+  for (const DownloadingFile& f : dl->downloadingFiles) {
+    if (f.progress == 1.0) verified << QFileInfo(QString::fromStdString(f.downloadFilePath)).fileName();
+  }
+  verified.sort();
   d.f.pump(100);
-  EXPECT_TRUE(downloadFolderFiles(d.downloads).isEmpty());
+  EXPECT_EQ(downloadFolderFiles(d.downloads), verified);
   EXPECT_TRUE(downloadFolderFiles(d.deps).isEmpty());
   EXPECT_EQ(d.state(kWithDeltas).downloadingOrNull()->progress, -2);
 }
