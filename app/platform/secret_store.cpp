@@ -12,17 +12,36 @@ namespace {
 
 Logger& secretStoreLog() { return Logger::get("secret_store"); }
 
-// Runs a keyring job to its end; the job is the caller's to read and delete.
-QCoro::Task<> runKeychainJob(QKeychain::Job* job) {
-  job->setAutoDelete(false);
-  job->setInsecureFallback(false);
-  job->start();
-  co_await qCoro(job, &QKeychain::Job::finished);
-}
-
 // The keyring's own words name the failure; they never hold the secret.
 std::string keychainFailure(const QKeychain::Job& job) {
   return "keyring error " + std::to_string(static_cast<int>(job.error())) + ": " + job.errorString().toStdString();
+}
+
+// Hands a keyring that answered late what it was owed meanwhile; nobody waits for these jobs.
+void settleBacklog(const QString& service, KeychainSecretStore::Backlog& backlog) {
+  backlog.waiting = false;
+  for (auto& [key, secret] : backlog.owed) {
+    QKeychain::Job* job = nullptr;
+    if (secret) {
+      auto* write = new QKeychain::WritePasswordJob(service);
+      write->setTextData(*secret);
+      job = write;
+    } else {
+      job = new QKeychain::DeletePasswordJob(service);
+    }
+    job->setKey(key);
+    job->setAutoDelete(true);
+    job->setInsecureFallback(false);
+    job->start();
+  }
+  backlog.owed.clear();
+}
+
+template <typename J>
+std::unique_ptr<J, void (*)(QObject*)> makeJob(const QString& service, const QString& key) {
+  std::unique_ptr<J, void (*)(QObject*)> job(new J(service), [](QObject* o) { o->deleteLater(); });
+  job->setKey(key);
+  return job;
 }
 
 }  // namespace
@@ -43,14 +62,46 @@ QCoro::Task<> MemorySecretStore::remove(QString key) {
   co_return;
 }
 
-KeychainSecretStore::KeychainSecretStore(QString service) : service_(std::move(service)) {}
+KeychainSecretStore::KeychainSecretStore(QString service, std::chrono::milliseconds answerLimit)
+    : service_(std::move(service)), answerLimit_(answerLimit) {}
+
+QCoro::Task<bool> KeychainSecretStore::run(QKeychain::Job* job) {
+  job->setAutoDelete(false);
+  job->setInsecureFallback(false);
+  job->start();
+  const auto finished = co_await qCoro(job, &QKeychain::Job::finished, answerLimit_);
+  if (finished) co_return true;
+  // A keyring present but silent (or a bus started on demand that never gets one) would hold the
+  // sign-in for good. The job cannot be taken back: it ends on its own, and then gets what was
+  // owed meanwhile.
+  keyringAnswered_ = false;
+  backlog_->waiting = true;
+  QObject::connect(job, &QKeychain::Job::finished, job, [job, service = service_, backlog = backlog_] {
+    secretStoreLog().info("the keyring answered late (" + keychainFailure(*job) + ")");
+    job->deleteLater();
+    settleBacklog(service, *backlog);
+  });
+  co_return false;
+}
+
+void KeychainSecretStore::owe(const QString& key, std::optional<QString> secret) {
+  backlog_->owed[key] = std::move(secret);
+}
 
 QCoro::Task<std::optional<QString>> KeychainSecretStore::read(QString key) {
   if (inMemory_.count(key)) co_return co_await memory_.read(key);
-  std::unique_ptr<QKeychain::ReadPasswordJob, void (*)(QObject*)> job(new QKeychain::ReadPasswordJob(service_),
-                                                                     [](QObject* o) { o->deleteLater(); });
-  job->setKey(key);
-  co_await runKeychainJob(job.get());
+  const std::string what = key.toStdString();
+  if (backlog_->waiting) {
+    secretStoreLog().warning("the keyring has not answered yet: going on without a stored " + what);
+    co_return std::nullopt;
+  }
+  auto job = makeJob<QKeychain::ReadPasswordJob>(service_, key);
+  if (!co_await run(job.get())) {
+    job.release();
+    secretStoreLog().warning("the keyring gave no answer within " + std::to_string(answerLimit_.count()) +
+                             " ms: going on without a stored " + what);
+    co_return std::nullopt;
+  }
   if (job->error() == QKeychain::NoError) {
     keyringAnswered_ = true;
     co_return std::optional<QString>(job->textData());
@@ -60,25 +111,34 @@ QCoro::Task<std::optional<QString>> KeychainSecretStore::read(QString key) {
     co_return std::nullopt;
   }
   keyringAnswered_ = false;
-  secretStoreLog().warning("cannot read " + key.toStdString() + " from the keyring (" + keychainFailure(*job) + ")");
+  secretStoreLog().warning("cannot read " + what + " from the keyring (" + keychainFailure(*job) + ")");
   co_return std::nullopt;
 }
 
 QCoro::Task<> KeychainSecretStore::write(QString key, QString secret) {
-  std::unique_ptr<QKeychain::WritePasswordJob, void (*)(QObject*)> job(new QKeychain::WritePasswordJob(service_),
-                                                                      [](QObject* o) { o->deleteLater(); });
-  job->setKey(key);
-  job->setTextData(secret);
-  co_await runKeychainJob(job.get());
-  if (job->error() == QKeychain::NoError) {
-    keyringAnswered_ = true;
-    inMemory_.erase(key);
-    co_await memory_.remove(key);
-    co_return;
+  const std::string what = key.toStdString();
+  if (backlog_->waiting) {
+    keyringAnswered_ = false;
+    secretStoreLog().warning("the keyring has not answered yet: " + what + " is kept in memory for this run");
+    owe(key, secret);
+  } else {
+    auto job = makeJob<QKeychain::WritePasswordJob>(service_, key);
+    job->setTextData(secret);
+    if (!co_await run(job.get())) {
+      job.release();
+      secretStoreLog().warning("the keyring gave no answer within " + std::to_string(answerLimit_.count()) + " ms: " +
+                               what + " is kept in memory for this run");
+    } else if (job->error() == QKeychain::NoError) {
+      keyringAnswered_ = true;
+      inMemory_.erase(key);
+      co_await memory_.remove(key);
+      co_return;
+    } else {
+      keyringAnswered_ = false;
+      secretStoreLog().warning("the keyring did not take " + what + " (" + keychainFailure(*job) +
+                               "); it is kept in memory for this run");
+    }
   }
-  keyringAnswered_ = false;
-  secretStoreLog().warning("the keyring did not take " + key.toStdString() + " (" + keychainFailure(*job) +
-                           "); it is kept in memory for this run");
   inMemory_.insert(key);
   co_await memory_.write(key, std::move(secret));
 }
@@ -86,16 +146,26 @@ QCoro::Task<> KeychainSecretStore::write(QString key, QString secret) {
 QCoro::Task<> KeychainSecretStore::remove(QString key) {
   inMemory_.erase(key);
   co_await memory_.remove(key);
-  std::unique_ptr<QKeychain::DeletePasswordJob, void (*)(QObject*)> job(new QKeychain::DeletePasswordJob(service_),
-                                                                       [](QObject* o) { o->deleteLater(); });
-  job->setKey(key);
-  co_await runKeychainJob(job.get());
+  const std::string what = key.toStdString();
+  if (backlog_->waiting) {
+    keyringAnswered_ = false;
+    secretStoreLog().warning("the keyring has not answered yet: " + what + " is removed from it once it does");
+    owe(key, std::nullopt);
+    co_return;
+  }
+  auto job = makeJob<QKeychain::DeletePasswordJob>(service_, key);
+  if (!co_await run(job.get())) {
+    job.release();
+    secretStoreLog().warning("the keyring gave no answer within " + std::to_string(answerLimit_.count()) +
+                             " ms to the removal of " + what);
+    co_return;
+  }
   if (job->error() == QKeychain::NoError || job->error() == QKeychain::EntryNotFound) {
     keyringAnswered_ = true;
     co_return;
   }
   keyringAnswered_ = false;
-  secretStoreLog().warning("cannot remove " + key.toStdString() + " from the keyring (" + keychainFailure(*job) + ")");
+  secretStoreLog().warning("cannot remove " + what + " from the keyring (" + keychainFailure(*job) + ")");
 }
 
 }  // namespace vorlane

@@ -6,10 +6,15 @@
 #include <QCoro/QCoroTask>
 #include <QString>
 
+#include <chrono>
 #include <map>
 #include <set>
 #include <memory>
 #include <optional>
+
+namespace QKeychain {
+class Job;
+}
 
 namespace vorlane {
 
@@ -33,12 +38,19 @@ class MemorySecretStore final : public SecretStore {
   std::map<QString, QString> secrets_;
 };
 
+// How long a keyring call may go unanswered before the store goes on without it.
+inline constexpr std::chrono::milliseconds kKeyringAnswerLimit{3000};
+
 // The desktop keyring through QtKeychain, under one service name. A secret the keyring does not
-// take (none running, locked, refused) stays in memory for this run instead; the plain-file
-// fallback of QtKeychain is never used.
+// take (none running, locked, refused, or no answer within the limit) stays in memory for this run
+// instead; the plain-file fallback of QtKeychain is never used. While a call the keyring left
+// unanswered is still out, later calls do not wait on the keyring; once it answers, the last
+// write or removal of each key made meanwhile is handed to it, so that a sign-out is not undone by
+// a late write.
 class KeychainSecretStore final : public SecretStore {
  public:
-  explicit KeychainSecretStore(QString service = QStringLiteral("Vorlane Hub"));
+  explicit KeychainSecretStore(QString service = QStringLiteral("Vorlane Hub"),
+                               std::chrono::milliseconds answerLimit = kKeyringAnswerLimit);
 
   QCoro::Task<std::optional<QString>> read(QString key) override;
   QCoro::Task<> write(QString key, QString secret) override;
@@ -47,11 +59,25 @@ class KeychainSecretStore final : public SecretStore {
   // Whether the last keyring call was answered; false once a secret went to memory instead.
   bool keyringAnswered() const { return keyringAnswered_; }
 
+  // What is owed to a keyring that has not answered yet: per key, the secret to write, or none to
+  // remove it. Shared with the job still out, which may outlive the store.
+  struct Backlog {
+    bool waiting = false;
+    std::map<QString, std::optional<QString>> owed;
+  };
+
  private:
+  // Runs a job; false when the keyring did not answer within the limit (the job is then left to
+  // end on its own, and settles the backlog when it does).
+  QCoro::Task<bool> run(QKeychain::Job* job);
+  void owe(const QString& key, std::optional<QString> secret);
+
   QString service_;
+  std::chrono::milliseconds answerLimit_;
   MemorySecretStore memory_;
   std::set<QString> inMemory_;  // keys whose secret lives in memory_ this run
   bool keyringAnswered_ = true;
+  std::shared_ptr<Backlog> backlog_ = std::make_shared<Backlog>();
 };
 
 }  // namespace vorlane

@@ -188,7 +188,8 @@ QCoro::Task<ApiClient::Attempt> ApiClient::sendOnce(QUrl url, QByteArray body, R
   // Receiver of the connections below: they end with this frame, never outliving what they use.
   QObject context;
   // The reply tells when a request has gone out only when it has a body; an empty one gives no
-  // sign, so its connection and reply waits run as one and its failures count as after sending.
+  // sign, so its connection and reply waits run as one wait of the reply's length (adding them
+  // would double it) and its failures count as after sending.
   const bool observable = !body.isEmpty();
   enum class Phase { Connecting, Sending, Receiving } phase = Phase::Connecting;
   bool requestLeft = !observable;
@@ -225,7 +226,7 @@ QCoro::Task<ApiClient::Attempt> ApiClient::sendOnce(QUrl url, QByteArray body, R
   };
   QObject::connect(reply.get(), &QNetworkReply::metaDataChanged, &context, replyMoved);
   QObject::connect(reply.get(), &QNetworkReply::downloadProgress, &context, replyMoved);
-  arm(Phase::Connecting, observable ? options_.timeouts.connect : options_.timeouts.connect + options_.timeouts.receive);
+  arm(Phase::Connecting, observable ? options_.timeouts.connect : options_.timeouts.receive);
 
   co_await reply.get();
   timer.stop();

@@ -23,4 +23,16 @@ std::string ApiException::toString() const {
   return getErrorMessage2(data_, message_);
 }
 
+std::string errorTextOf(std::exception_ptr error) {
+  try {
+    std::rethrow_exception(error);
+  } catch (const ApiException& e) {
+    return e.toString();
+  } catch (const std::exception& e) {
+    return e.what();
+  } catch (...) {
+    return "unknown error";
+  }
+}
+
 }  // namespace vorlane

@@ -2,6 +2,7 @@
 
 // The one failure of a REST call.
 
+#include <exception>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -61,5 +62,9 @@ class ApiException : public std::runtime_error {
   std::optional<Json> data_;
   std::optional<TransportError> error_;
 };
+
+// The text form of a caught failure, as the screens show it: an `ApiException`'s user text (its
+// `toString`), any other exception's message.
+std::string errorTextOf(std::exception_ptr error);
 
 }  // namespace vorlane

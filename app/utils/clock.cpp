@@ -1,5 +1,7 @@
 #include "app/utils/clock.h"
 
+#include <QTimer>
+
 #include <QCoro/QCoroTimer>
 
 #include <algorithm>
@@ -13,7 +15,13 @@ Instant SystemClock::now() const {
 }
 
 QCoro::Task<> TimerDelay::wait(Duration duration) {
-  co_await QCoro::sleepFor(std::chrono::duration_cast<std::chrono::milliseconds>(duration));
+  // A coarse timer (what a plain sleep uses) may fire up to 5 % early; the waits given here are
+  // minimums that screens and protocols count on. Rounded up: never short by a fraction.
+  QTimer timer;
+  timer.setTimerType(Qt::PreciseTimer);
+  timer.setSingleShot(true);
+  timer.start(std::max(std::chrono::ceil<std::chrono::milliseconds>(duration), std::chrono::milliseconds(0)));
+  co_await timer;
 }
 
 ManualTime::ManualTime(Instant start) : now_(start) {}

@@ -8,6 +8,12 @@
 #include <QFileInfo>
 #include <QString>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <string>
+
 #include <gtest/gtest.h>
 
 namespace vorlane::fakes {
@@ -18,6 +24,28 @@ inline void touchFile(const QString& path, const QByteArray& content = "x") {
   QFile f(path);
   ASSERT_TRUE(f.open(QIODevice::WriteOnly)) << path.toStdString();
   f.write(content);
+}
+
+// Makes `path` a folder whose inside cannot be read by its path, even by root: folders nested
+// past the longest path the system takes, with a file at the bottom. Made through descriptors, as
+// no path reaches the bottom; `std::filesystem::remove_all` removes it.
+inline void makeUnreadableFolder(const QString& path) {
+  ASSERT_TRUE(QDir().mkpath(path)) << path.toStdString();
+  int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_DIRECTORY);
+  ASSERT_GE(fd, 0);
+  const std::string name(200, 'd');
+  for (int depth = 0; depth < 25; ++depth) {
+    ASSERT_EQ(::mkdirat(fd, name.c_str(), 0755), 0);
+    const int next = ::openat(fd, name.c_str(), O_RDONLY | O_DIRECTORY);
+    ::close(fd);
+    ASSERT_GE(next, 0);
+    fd = next;
+  }
+  const int file = ::openat(fd, "frame.exr", O_WRONLY | O_CREAT, 0644);
+  ::close(fd);
+  ASSERT_GE(file, 0);
+  ASSERT_EQ(::write(file, "x", 1), 1);
+  ::close(file);
 }
 
 }  // namespace vorlane::fakes

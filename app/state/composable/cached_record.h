@@ -54,6 +54,11 @@
 //     static constexpr bool kDeltaLogsKeyNames = true;      // a partial update logs its keys only
 //     static constexpr bool kCacheWriteNamesUid = true;     // "cache-write <prefix><uid>"
 //     static constexpr bool kQueuedFetchRaisesApiFailure = false;  // a queued fetch's ApiException ends it
+//     static State withNotFound(const State& current, std::string message, Instant now);  // a 404
+//
+// A record the service answers 404 for is an answer, not a fault: it is published as the holder's
+// failure (`withNotFound` where the kind tells it apart) and a queued fetch ends there, whatever
+// `kQueuedFetchRaisesApiFailure` says; a caller that waits still gets the exception.
 //
 // Queued tasks hold what they need and run to their end after their holder is gone: the cache is
 // still written, only the publishing is skipped.
@@ -392,6 +397,20 @@ class CachedRecordController : public state::StateHolder<typename Kind::State> {
     return "deltaUpdate " + name(id) + " " + redactForLog(diff.dump());
   }
 
+  static bool isNotFound(const ApiException& e) { return e.statusCode() == 404; }
+
+  // The service's refusal as the holder's failure, with its user text.
+  static void publishApiFailure(const Task& t, const ApiException& e) {
+    const std::string text = getErrorMessage2(e.data());
+    const Instant now = t.now();
+    publish(t, [&](const State& current) {
+      if constexpr (requires { Kind::withNotFound(current, text, now); }) {
+        if (isNotFound(e)) return Kind::withNotFound(current, text, now);
+      }
+      return Kind::withFailure(current, text, now);
+    });
+  }
+
   static constexpr bool queuedFetchRaisesApiFailure() {
     if constexpr (requires { Kind::kQueuedFetchRaisesApiFailure; }) {
       return Kind::kQueuedFetchRaisesApiFailure;
@@ -632,14 +651,11 @@ class CachedRecordController : public state::StateHolder<typename Kind::State> {
 
   static QCoro::Task<> fetchQueued(Task t, bool autoDownload) {
     LeaveFetching leave{t.work, t.id};
-    if constexpr (queuedFetchRaisesApiFailure()) {
+    // Already logged and published as the holder's failure.
+    try {
       co_await fetchLatest(t, autoDownload);
-    } else {
-      // Already logged and published as the holder's failure.
-      try {
-        co_await fetchLatest(t, autoDownload);
-      } catch (const ApiException&) {
-      }
+    } catch (const ApiException& e) {
+      if (queuedFetchRaisesApiFailure() && !isNotFound(e)) throw;
     }
   }
   static QCoro::Task<> fetchWsQueued(Task t) {
@@ -656,10 +672,12 @@ class CachedRecordController : public state::StateHolder<typename Kind::State> {
       fetched = std::move(record);
     } catch (const ApiException& e) {
       if (t.gone()) throw;
-      log().severe(name(t.id) + " fetch failed, response data: " + redactForLog(e.data() ? e.data()->dump() : "null"));
-      const std::string text = getErrorMessage2(e.data());
-      const Instant now = t.now();
-      publish(t, [&](const State& current) { return Kind::withFailure(current, text, now); });
+      if (isNotFound(e)) {
+        log().warning(name(t.id) + " not found, response data: " + redactForLog(e.data() ? e.data()->dump() : "null"));
+      } else {
+        log().severe(name(t.id) + " fetch failed, response data: " + redactForLog(e.data() ? e.data()->dump() : "null"));
+      }
+      publishApiFailure(t, e);
       throw;
     } catch (...) {
       if (t.gone()) throw;
@@ -717,9 +735,7 @@ class CachedRecordController : public state::StateHolder<typename Kind::State> {
     } catch (const ApiException& e) {
       if (t.gone()) co_return;
       log().severe(name(t.id) + " push request failed, response data: " + redactForLog(e.data() ? e.data()->dump() : "null"));
-      const std::string text = getErrorMessage2(e.data());
-      const Instant now = t.now();
-      publish(t, [&](const State& current) { return Kind::withFailure(current, text, now); });
+      publishApiFailure(t, e);
       co_return;
     } catch (...) {
       if (t.gone()) throw;

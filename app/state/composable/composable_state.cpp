@@ -40,6 +40,7 @@ std::size_t ComposableState::hash() const {
   } else if (const auto* n = as<composable_state::NotSynced>(); n && n->error) {
     h = composableStateMix(h, std::hash<std::string>()(n->error->message));
     h = composableStateMix(h, std::hash<Instant>()(n->error->time));
+    h = composableStateMix(h, n->error->notFound);
   }
   return h;
 }

@@ -16,10 +16,12 @@
 
 namespace vorlane {
 
-// A failure's user text and the local time it happened.
+// A failure's user text and the local time it happened; `notFound` when the service answered that
+// it has no such composable (the screens show that apart from a failure).
 struct ComposableFailure {
   std::string message;
   Instant time;
+  bool notFound = false;
   bool operator==(const ComposableFailure&) const = default;
   std::string toString() const;
 };

@@ -57,6 +57,9 @@ struct ComposableKind {
   static ComposableState withFailure(const ComposableState&, std::string message, Instant now) {
     return ComposableState::notSynced(ComposableFailure{std::move(message), now});
   }
+  static ComposableState withNotFound(const ComposableState&, std::string message, Instant now) {
+    return ComposableState::notSynced(ComposableFailure{std::move(message), now, /*notFound=*/true});
+  }
 };
 
 // Compiled once, in the holder's own file, not in every file that includes this one.

@@ -33,19 +33,6 @@ std::string commandsName(std::int64_t id) { return "cv-" + std::to_string(id); }
 
 Instant commandsNow(const VersionCommandHost& host) { return host.container->read(clockProvider)->now(); }
 
-// The text form of a caught failure, as the screens show it.
-std::string commandErrorText(std::exception_ptr error) {
-  try {
-    std::rethrow_exception(error);
-  } catch (const ApiException& e) {
-    return e.toString();
-  } catch (const std::exception& e) {
-    return e.what();
-  } catch (...) {
-    return "unknown error";
-  }
-}
-
 // The synced state a command starts from; anything else is refused before anything is sent.
 cv_state::Synced requireSynced(const VersionCommandHost& host) {
   const ComposableVersionState current = host.state();
@@ -206,7 +193,7 @@ QCoro::Task<ComposableVersion> retryComposableVersion(VersionCommandHost host, C
   } catch (...) {
     failure = std::current_exception();
   }
-  const std::string text = commandErrorText(failure);
+  const std::string text = errorTextOf(failure);
   commandsLog().severe(redactForLog(commandsName(host.id) + " retry failed: " + text));
   if (host.mounted()) {
     co_await restoreWithFailure(host, start, CVFailure::retryFailure(kRetryFailurePrefix + text, commandsNow(host)));
@@ -230,7 +217,7 @@ QCoro::Task<ComposableVersion> cancelComposableVersion(VersionCommandHost host, 
   } catch (...) {
     failure = std::current_exception();
   }
-  const std::string text = commandErrorText(failure);
+  const std::string text = errorTextOf(failure);
   commandsLog().severe(redactForLog(commandsName(host.id) + " cancel failed: " + text));
   co_await restoreWithFailure(host, start, CVFailure::cancelFailure(kCancelFailurePrefix + text, commandsNow(host)));
   throw std::runtime_error(text);
@@ -267,7 +254,7 @@ QCoro::Task<ComposableVersion> convertStandardScene(VersionCommandHost host) {
   } catch (...) {
     failure = std::current_exception();
   }
-  const std::string text = commandErrorText(failure);
+  const std::string text = errorTextOf(failure);
   commandsLog().severe(redactForLog(commandsName(host.id) + " convert failed: " + text));
   try {
     co_await restoreWithFailure(host, start, CVFailure::buildingFailure(text, commandsNow(host)));

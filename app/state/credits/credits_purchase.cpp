@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <stdexcept>
 
+#include "app/rest/api_exception.h"
 #include "app/state/credits/flow_optimistic_balance_controller.h"
 #include "app/state/me/me_controller.h"
 #include "app/state/platform/clock_providers.h"
@@ -12,7 +13,6 @@
 #include "app/state/platform/url_opener_provider.h"
 #include "app/state/rest/rest_client_providers.h"
 #include "app/state/settings/stripe_live_mode_provider.h"
-#include "app/state/async_value.h"
 #include "app/utils/async.h"
 #include "app/utils/logging.h"
 
@@ -93,10 +93,11 @@ QCoro::Task<> CreditsPurchase::runCheckout(CreditsPurchase* self, std::weak_ptr<
     purchaseLog().info(std::string("opened checkout page: ") + (opened ? "true" : "false"));
     if (!opened) self->pendingOfferUid_.reset();
   } catch (...) {
-    const AsyncError error = AsyncError::fromCurrentException();
-    purchaseLog().severe("error creating checkout session: " + error.message);
+    // The toast shows the failure's text form: for the service's refusal, its own message.
+    const std::string text = errorTextOf(std::current_exception());
+    purchaseLog().severe("error creating checkout session: " + text);
     if (!alive.expired() && self->hooks_.error) {
-      self->hooks_.error(QString::fromStdString(error.message), QStringLiteral("Purchase Error"));
+      self->hooks_.error(QString::fromStdString(text), QStringLiteral("Purchase Error"));
     }
   }
   if (alive.expired()) co_return;

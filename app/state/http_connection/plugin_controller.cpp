@@ -40,6 +40,8 @@ Logger& pluginLog() { return Logger::get("plugin_controller"); }
 
 PluginController::PluginController() : heartbeatTimer_(std::make_unique<QTimer>()) {
   heartbeatTimer_->setInterval(1000);
+  // The heartbeat checks keep to their second: a coarse timer may run them up to 5 % early.
+  heartbeatTimer_->setTimerType(Qt::PreciseTimer);
   QObject::connect(heartbeatTimer_.get(), &QTimer::timeout, [this] {
     guardedCall("plugin_controller", [this] { checkHeartBeats(); });
   });

@@ -33,18 +33,6 @@ void throwIfSuperseded(const state::WorkGuard& session) {
   if (session.stale()) throw SessionSuperseded();
 }
 
-std::string meErrorText(std::exception_ptr e) {
-  try {
-    std::rethrow_exception(e);
-  } catch (const ApiException& a) {
-    return a.toString();
-  } catch (const std::exception& x) {
-    return x.what();
-  } catch (...) {
-    return "unknown error";
-  }
-}
-
 double elapsedMs(std::chrono::steady_clock::time_point since) {
   return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - since).count();
 }
@@ -206,7 +194,7 @@ QCoro::Task<> MeController::runLogin(MeController* self, state::WorkGuard sessio
       } catch (const SessionSuperseded&) {
         throw;
       } catch (...) {
-        meLog().severe(meErrorText(std::current_exception()) +
+        meLog().severe(errorTextOf(std::current_exception()) +
                        " failed to do secondary network fetch creator from network, falling back to cache");
       }
       co_return;
@@ -219,7 +207,7 @@ QCoro::Task<> MeController::runLogin(MeController* self, state::WorkGuard sessio
       throw;
     } catch (...) {
       const std::exception_ptr failure = std::current_exception();
-      meLog().warning("failed to fetch creator from network " + meErrorText(failure));
+      meLog().warning("failed to fetch creator from network " + errorTextOf(failure));
       std::string message = kUnknownCreatorFetchError;
       try {
         std::rethrow_exception(failure);
@@ -248,7 +236,7 @@ QCoro::Task<> MeController::runRefresh(MeController* self, state::WorkGuard sess
   } catch (const SessionSuperseded&) {
     meLog().fine("refresh overtaken by a sign-out or a newer login, dropped");
   } catch (...) {
-    meLog().warning("failed to refresh creator " + meErrorText(std::current_exception()));
+    meLog().warning("failed to refresh creator " + errorTextOf(std::current_exception()));
     throw;
   }
 }

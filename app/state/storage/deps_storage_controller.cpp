@@ -19,19 +19,24 @@ std::uint64_t depsFolderBytes(const QString& folder) {
   const fs::path root(folder.toStdString());
   std::error_code ec;
   if (!fs::is_directory(root, ec)) return 0;
+  // A part that cannot be read leaves the size unknown: a sum of the rest would be a wrong figure.
+  const auto unreadable = [&](const fs::path& where) {
+    throw std::runtime_error("cannot read " + where.string() + ": " + ec.message());
+  };
   std::uint64_t total = 0;
   fs::recursive_directory_iterator it(root, ec), end;
-  if (ec) return 0;
+  if (ec) unreadable(root);
   for (; it != end; it.increment(ec)) {
-    if (ec) return 0;
+    if (ec) unreadable(root);
     const fs::file_status status = it->symlink_status(ec);
-    if (ec) return 0;
+    if (ec) unreadable(it->path());
     if (!fs::is_regular_file(status)) continue;
     const std::uintmax_t size = it->file_size(ec);
-    if (ec) return 0;
+    if (ec) unreadable(it->path());
     total += size;
   }
-  return ec ? 0 : total;
+  if (ec) unreadable(root);
+  return total;
 }
 
 DepsClearResult clearDepsFolder(const QString& folder) {

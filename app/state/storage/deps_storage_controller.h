@@ -12,8 +12,8 @@
 
 namespace vorlane {
 
-// Bytes of the regular files under `folder`, links not followed; 0 when the folder is missing or
-// the walk fails. Blocking: run it on a worker.
+// Bytes of the regular files under `folder`, links not followed; 0 when the folder is missing.
+// Raises when any part of it cannot be read. Blocking: run it on a worker.
 std::uint64_t depsFolderBytes(const QString& folder);
 
 struct DepsClearResult {

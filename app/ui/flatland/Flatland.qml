@@ -40,8 +40,8 @@ Rectangle {
             SettingsTab {}
             Loader {
                 objectName: "devTabLoader"
-                // Built only for an account that may see it.
-                active: flatland.model.superCreator
+                // Built only for an account that may see it, and kept while it is shown.
+                active: flatland.model.devPageShown
                 sourceComponent: Component { DevTab {} }
             }
         }

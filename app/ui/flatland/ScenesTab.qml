@@ -14,11 +14,11 @@ StackView {
     }
     clip: true
     initialItem: ScenesTabRoot {
-        onOpenScene: composableId => navigator.openScene(composableId)
+        onOpenScene: (composableId, peek) => navigator.openSceneWith(composableId, peek)
     }
     // A scene page over the list.
     function openScene(composableId) { return openSceneWith(composableId, {}) }
-    // `peek` may add composableUid, updatedAt and versionPeeks.
+    // `peek` may add composableUid, sceneName, updatedAt and versionPeeks.
     function openSceneWith(composableId, peek) {
         const props = Object.assign({ composableId: composableId, indicators: indicators }, peek || {})
         return navigator.push(sceneDetail, props)

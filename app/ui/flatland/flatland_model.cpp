@@ -21,6 +21,10 @@ namespace {
 
 Logger& flatlandLog() { return Logger::get("flatland"); }
 
+// The page view holds every page, listed or not; the developer page is the last.
+constexpr int kFlatlandPageCount = 4;
+constexpr int kDevPageIndex = 3;
+
 }  // namespace
 
 std::vector<TabDestination> getTabDestinations(bool isSuperCreator) {
@@ -64,11 +68,12 @@ void FlatlandModel::update() {
       signedIn && signedIn->backendData.isSupercreator && !container_->read(nonSuperCreatorSimulatorProvider);
   const auto list = getTabDestinations(super);
 
+  // A page no longer listed (the developer page after the flag turned off, or while a developer
+  // simulates an ordinary account) stays shown with no entry highlighted, until another is tapped:
+  // leaving it would take away the switch that turns the simulation off.
   int selected = container_->read(selectedDestinationProvider);
-  const int last = static_cast<int>(list.size()) - 1;
-  if (selected < 0 || selected > last) {
-    // A page no longer listed (the developer page after the flag turned off) is left at once.
-    selected = std::clamp(selected, 0, last);
+  if (selected < 0 || selected >= kFlatlandPageCount) {
+    selected = std::clamp(selected, 0, kFlatlandPageCount - 1);
     container_->notifier(selectedDestinationProvider).select(selected);
     return;  // the change calls back
   }
@@ -78,6 +83,7 @@ void FlatlandModel::update() {
   destinations_ = destinations;
   selectedIndex_ = selected;
   superCreator_ = super;
+  devPageShown_ = super || selected == kDevPageIndex;
   const auto& mode = container_->read(endTabModeProvider);
   endTabMode_ = mode ? QString::fromStdString(mode->name()) : QString();
 

@@ -29,6 +29,9 @@ class FlatlandModel : public ContainerViewModel {
   Q_PROPERTY(QVariantList destinations READ destinations NOTIFY changed)
   Q_PROPERTY(int selectedIndex READ selectedIndex NOTIFY changed)
   Q_PROPERTY(bool superCreator READ superCreator NOTIFY changed)
+  // The developer page is built for a super creator, and stays while it is shown after the flag
+  // turned off.
+  Q_PROPERTY(bool devPageShown READ devPageShown NOTIFY changed)
   Q_PROPERTY(QString endTabMode READ endTabMode NOTIFY changed)
   Q_PROPERTY(bool profileShown READ profileShown NOTIFY changed)
   Q_PROPERTY(QString profileName READ profileName NOTIFY changed)
@@ -42,6 +45,7 @@ class FlatlandModel : public ContainerViewModel {
   QVariantList destinations() const { return destinations_; }
   int selectedIndex() const { return selectedIndex_; }
   bool superCreator() const { return superCreator_; }
+  bool devPageShown() const { return devPageShown_; }
   QString endTabMode() const { return endTabMode_; }
   bool profileShown() const { return profileShown_; }
   QString profileName() const { return profileName_; }
@@ -66,6 +70,7 @@ class FlatlandModel : public ContainerViewModel {
   QVariantList destinations_;
   int selectedIndex_ = 0;
   bool superCreator_ = false;
+  bool devPageShown_ = false;
   QString endTabMode_;
   bool profileShown_ = false;
   QString profileName_;

@@ -125,6 +125,11 @@ AbstractButton {
         return Dialogs.showRenameDialog(card, "Rename Scene", "Enter a new name for the scene:", card.model.name,
                                         (text, route) => card.model.rename(text, route, card))
     }
+    // What the scene's page is opened with, so that it can name the scene before (or without) its
+    // own record.
+    function pagePeek() {
+        return { composableUid: card.model.uid, sceneName: card.model.name }
+    }
     function openDelete() {
         const message = "Are you sure you want to delete " + ViewKit.withName("<b>%1</b>", card.model.name) + " ?"
         return Dialogs.showConfirmationDialog(card, "Delete Scene", message, route => card.model.deleteScene(route, card))

@@ -10,6 +10,8 @@ Rectangle {
     objectName: "sceneDetail"
     property int composableId: 0
     property string composableUid
+    // The name the scenes list showed.
+    property string sceneName
     property date updatedAt
     // {id, updatedAt} of the versions the scenes list knew.
     property var versionPeeks: []
@@ -18,6 +20,7 @@ Rectangle {
     readonly property SceneDetailModel model: SceneDetailModel {
         composableId: page.composableId
         composableUid: page.composableUid
+        peekName: page.sceneName
         updatedAt: page.updatedAt
         versionPeeks: page.versionPeeks
         onPopRequested: page.leave()
@@ -57,6 +60,15 @@ Rectangle {
         visible: page.model.body === "error"
         anchors.centerIn: parent
         message: page.model.errorMessage
+    }
+    // The service answered that it has no such scene (deleted meanwhile, or never this account's).
+    PlainText {
+        objectName: "sceneDetailNotFound"
+        visible: page.model.body === "notFound"
+        anchors.centerIn: parent
+        text: "Scene not found"
+        color: Theme.withAlpha(Theme.colorOnBackground, 0.5)
+        font.pixelSize: Theme.bodyMediumSize
     }
     Loader {
         objectName: "versionedSceneDetail"

@@ -9,8 +9,9 @@ Rectangle {
     objectName: "scenesTabRoot"
     color: Theme.background
     readonly property ScenesListModel model: ScenesListModel {}
-    // A card was clicked: the tab opens the scene's page.
-    signal openScene(real composableId)
+    // A card was clicked: the tab opens the scene's page with what the card knew of the scene
+    // (`peek`: composableUid and sceneName).
+    signal openScene(real composableId, var peek)
 
     // Told when the page comes on screen or leaves it, not on every resize.
     readonly property bool onScreen: visible && width > 0 && height > 0
@@ -93,7 +94,7 @@ Rectangle {
         delegate: SceneCard {
             scenes: root.model
             flickable: feedView.flickable ? feedView.flickable : null
-            onClicked: root.openScene(composableId)
+            onClicked: root.openScene(composableId, pagePeek())
         }
         // qmllint enable unqualified
     }

@@ -184,14 +184,15 @@ void SceneDetailModel::recompute() {
 QString SceneDetailModel::sceneName() const {
   if (!container_) return {};
   const Composable* scene = container_->read(composableStateControllerProvider(composableId_)).dataOrNull();
-  return scene ? QString::fromStdString(scene->name) : QString();
+  return scene ? QString::fromStdString(scene->name) : peekName_;
 }
 
 QString SceneDetailModel::body() const {
   if (!container_) return QStringLiteral("loading");
   const ComposableState& scene = container_->read(composableStateControllerProvider(composableId_));
   if (const auto* n = scene.as<composable_state::NotSynced>()) {
-    return n->error ? QStringLiteral("error") : QStringLiteral("loading");
+    if (!n->error) return QStringLiteral("loading");
+    return n->error->notFound ? QStringLiteral("notFound") : QStringLiteral("error");
   }
   if (shown_) return QStringLiteral("versioned");
   // A scene with versions whose states are still loading.

@@ -29,8 +29,10 @@ class SceneDetailModel : public ContainerViewModel {
   Q_PROPERTY(QDateTime updatedAt MEMBER updatedAt_ NOTIFY changed)
   // {id, updatedAt} of the versions the peek summarises.
   Q_PROPERTY(QVariantList versionPeeks MEMBER versionPeeks_ NOTIFY changed)
+  // The name the list showed: the header's until the scene's own record is there.
+  Q_PROPERTY(QString peekName MEMBER peekName_ NOTIFY changed)
   Q_PROPERTY(QString sceneName READ sceneName NOTIFY changed)
-  // "empty", "loading", "error" or "versioned".
+  // "empty", "loading", "error", "notFound" (the service has no such scene) or "versioned".
   Q_PROPERTY(QString body READ body NOTIFY changed)
   Q_PROPERTY(QString errorMessage READ errorMessage NOTIFY changed)
   Q_PROPERTY(double shownVersionId READ shownVersionNumber NOTIFY changed)
@@ -83,6 +85,7 @@ class SceneDetailModel : public ContainerViewModel {
 
   std::int64_t composableId_ = 0;
   QString composableUid_;
+  QString peekName_;
   QDateTime updatedAt_;
   QVariantList versionPeeks_;
   bool started_ = false;

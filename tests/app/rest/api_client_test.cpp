@@ -123,6 +123,23 @@ TEST_F(ApiClientTest, AReplyPastTheReceiveTimeOutIsResentForAReadNotForACommand)
   EXPECT_TRUE(cloud->checkoutSessions().empty());
 }
 
+// A read without a body cannot tell its connection from its wait for the reply: it waits the reply's
+// limit once, not the connection's limit on top of it. With a connection limit longer than the
+// service's delay, adding the two would see the late reply arrive and succeed.
+TEST_F(ApiClientTest, AReadWithoutABodyWaitsTheReceiveLimitAlone) {
+  RestTimeouts timeouts;
+  timeouts.connect = 10min;
+  timeouts.receive = 200ms;
+  auto render = makeClient<RenderApiClient>(timeouts);
+  const QString take = QStringLiteral("/render-api/v2/takes/detail/42");
+  cloud->delayNext(take, 4, 3000);
+  const auto failure = failureOf<ApiException>(render->getTakeV2(42));
+  ASSERT_TRUE(failure);
+  ASSERT_TRUE(failure->error());
+  EXPECT_EQ(failure->error()->kind, TransportError::Kind::ReceiveTimeout);
+  EXPECT_EQ(sendTimes(take).size(), 4u);
+}
+
 TEST_F(ApiClientTest, NoServiceListeningIsANoConnectionFailureRetriedEvenForCommands) {
   QTcpServer closed;
   ASSERT_TRUE(closed.listen(QHostAddress::LocalHost));

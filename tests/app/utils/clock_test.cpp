@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <memory>
 #include <string>
 #include <vector>
@@ -34,4 +35,28 @@ TEST(TimerDelay, WaitsOnTheRealLoop) {
     flag = true;
   }(delay, done);
   EXPECT_TRUE(fakes::processEventsUntil([&] { return done; }));
+}
+
+// The waits given to screens and protocols are minimums (a readiness 250 ms after its condition, a
+// 500 ms hold, a 1 s removal): none may end before its time on the monotonic clock. Several at once,
+// of lengths that coarse timers would round to shared boundaries, some of them earlier.
+TEST(TimerDelay, NoWaitEndsEarly) {
+  using namespace std::chrono;
+  TimerDelay delay;
+  const std::vector<milliseconds> lengths = {110ms, 250ms, 333ms, 500ms, 615ms, 740ms, 870ms, 1000ms, 1130ms, 1270ms};
+  std::vector<milliseconds> took(lengths.size(), -1ms);
+  auto waiter = [](TimerDelay& d, milliseconds length, milliseconds& out) -> QCoro::Task<> {
+    const auto start = steady_clock::now();
+    co_await d.wait(length);
+    out = duration_cast<milliseconds>(steady_clock::now() - start);
+  };
+  std::vector<QCoro::Task<>> running;
+  for (size_t i = 0; i < lengths.size(); ++i) running.push_back(waiter(delay, lengths[i], took[i]));
+  ASSERT_TRUE(fakes::processEventsUntil([&] {
+    for (const milliseconds t : took) {
+      if (t < 0ms) return false;
+    }
+    return true;
+  }));
+  for (size_t i = 0; i < lengths.size(); ++i) EXPECT_GE(took[i], lengths[i]) << "a wait of " << lengths[i].count() << " ms";
 }

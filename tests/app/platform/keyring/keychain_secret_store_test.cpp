@@ -2,10 +2,15 @@
 // through run_with_keyring.sh, with a home and a session bus of their own.
 #include <QDir>
 
+#include <signal.h>
+
+#include <algorithm>
+
 #include <gtest/gtest.h>
 
 #include "app/state/platform/service_config_provider.h"
 #include "app/state/platform/identity_service_provider.h"
+#include "app/utils/logging.h"
 #include "tests/support/identity_fixture.h"
 
 using namespace vorlane;
@@ -38,6 +43,30 @@ class WithKeyringTest : public KeyringSandboxTest {
 
 class WithoutKeyringTest : public KeyringSandboxTest {
   std::string expectedSandbox() const override { return "none"; }
+};
+
+// A keyring that holds the Secret Service name and never answers, until the test lets it go on.
+class WithSilentKeyringTest : public KeyringSandboxTest {
+ protected:
+  std::string expectedSandbox() const override { return "silent"; }
+  // Silent again for the tests that follow in this sandbox.
+  void TearDown() override { signal(SIGSTOP); }
+  void wake() { signal(SIGCONT); }
+  static void signal(int which) {
+    const pid_t keyring = qEnvironmentVariableIntValue("VORLANE_SILENT_KEYRING_PID");
+    if (keyring > 0) ::kill(keyring, which);
+  }
+  // What a store of another run reads now; empty once the patience is spent.
+  static std::optional<QString> readAfresh(const QString& key) {
+    KeychainSecretStore fresh(QStringLiteral("Vorlane Hub tests"));
+    return runTask(fresh.read(key));
+  }
+  std::vector<std::string> logs;
+  int logSub = Logger::root().subscribe([this](const LogRecord& r) { logs.push_back(r.loggerName + ": " + r.message); });
+  ~WithSilentKeyringTest() override { Logger::root().unsubscribe(logSub); }
+  bool logged(const std::string& part) const {
+    return std::any_of(logs.begin(), logs.end(), [&](const std::string& l) { return l.find(part) != std::string::npos; });
+  }
 };
 
 TEST_F(WithKeyringTest, SecretsLiveInTheKeyring) {
@@ -112,6 +141,29 @@ TEST_F(WithoutKeyringTest, SecretsStayInMemoryAndNoFileHoldsAToken) {
   std::vector<std::string> secrets = issuedTokens();
   secrets.push_back("s3cret-value");
   EXPECT_EQ(filesHolding(QDir::homePath(), secrets), std::vector<std::string>());
+}
+
+// The calls end after the time-out with the secret in memory and a line in the log; what was
+// written and removed while the keyring was silent reaches it once it answers, in order, so a
+// removal is not undone by the late write before it.
+TEST_F(WithSilentKeyringTest, SecretsGoToMemoryAndTheKeyringGetsTheLastWordWhenItAnswers) {
+  KeychainSecretStore store(QStringLiteral("Vorlane Hub tests"));
+  runTask(store.write(QStringLiteral("gone"), QStringLiteral("first-secret")));
+  EXPECT_FALSE(store.keyringAnswered());
+  EXPECT_TRUE(logged("gave no answer within 3000 ms: gone is kept in memory for this run")) << ::testing::PrintToString(logs);
+  EXPECT_EQ(runTask(store.read(QStringLiteral("gone"))), std::optional<QString>(QStringLiteral("first-secret")));
+  runTask(store.remove(QStringLiteral("gone")));
+  EXPECT_EQ(runTask(store.read(QStringLiteral("gone"))), std::nullopt);
+  runTask(store.write(QStringLiteral("kept"), QStringLiteral("second-secret")));
+  EXPECT_EQ(runTask(store.read(QStringLiteral("kept"))), std::optional<QString>(QStringLiteral("second-secret")));
+  EXPECT_TRUE(logged("the keyring has not answered yet: kept is kept in memory for this run"));
+
+  wake();
+  ASSERT_TRUE(fakes::processEventsUntil([&] { return readAfresh(QStringLiteral("kept")).has_value(); }));
+  EXPECT_EQ(readAfresh(QStringLiteral("kept")), std::optional<QString>(QStringLiteral("second-secret")));
+  EXPECT_EQ(readAfresh(QStringLiteral("gone")), std::nullopt);
+  EXPECT_TRUE(logged("the keyring answered late"));
+  EXPECT_TRUE(filesHolding(QDir::homePath(), {"first-secret", "second-secret"}).empty());
 }
 
 }  // namespace

@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # Runs a test program with a home of its own on a private session bus, so that it never meets the
 # user's keyring: "keyring" starts gnome-keyring there, unlocked with a throwaway password;
+# "silent" starts it the same way and then stops it, so that the keyring is there but never
+# answers (VORLANE_SILENT_KEYRING_PID names it, for a test to let it go on);
 # "none" gives the program no session bus at all, so no keyring answers.
 set -u
 mode=$1; shift
@@ -17,7 +19,7 @@ case "$mode" in
   none)
     DBUS_SESSION_BUS_ADDRESS="unix:path=$home/no-session-bus" "$@"
     ;;
-  keyring)
+  keyring|silent)
     command -v dbus-run-session >/dev/null || { echo "dbus-run-session is missing (package dbus-daemon)"; exit 1; }
     command -v gnome-keyring-daemon >/dev/null || { echo "gnome-keyring-daemon is missing (package gnome-keyring)"; exit 1; }
     # shellcheck disable=SC2016
@@ -36,11 +38,16 @@ case "$mode" in
         echo "gnome-keyring did not take the Secret Service name on the private bus within 10 s"
         kill "$keyring" 2>/dev/null; exit 1
       fi
+      if [ "$VORLANE_KEYRING_SANDBOX" = silent ]; then
+        kill -STOP "$keyring"
+        export VORLANE_SILENT_KEYRING_PID=$keyring
+      fi
       "$@"; rc=$?
+      kill -CONT "$keyring" 2>/dev/null
       kill "$keyring" 2>/dev/null; wait "$keyring" 2>/dev/null
       exit $rc' _ "$@"
     ;;
   *)
-    echo "usage: $0 keyring|none <program> [args...]"; exit 2
+    echo "usage: $0 keyring|silent|none <program> [args...]"; exit 2
     ;;
 esac

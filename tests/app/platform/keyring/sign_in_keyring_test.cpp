@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "tests/support/sign_in_fixture.h"
 
 using namespace vorlane;
@@ -45,6 +47,20 @@ TEST_P(SignInAcrossRuns, TheNextRunRestoresTheUserOnlyWhereAKeyringAnswers) {
   expectNoSecretInLogs();
 }
 
-INSTANTIATE_TEST_SUITE_P(Sandboxes, SignInAcrossRuns, ::testing::Values("keyring", "none"));
+// A keyring that is there but never answers holds up neither the code nor the sign-in: the
+// token stays in memory, the log says so, and the next run starts signed out.
+TEST_P(SignInAcrossRuns, ASilentKeyringLeavesTheSignInToMemory) {
+  if (std::string(GetParam()) != "silent") GTEST_SKIP() << "the silent keyring's case";
+  startRunOnKeyring();
+  const auto first = waitForCode();
+  cloud->approveLoginToken(QString::fromStdString(first.loginTokenUid));
+  ASSERT_TRUE(untilState<auth_state::LoggedIn>()) << auth().toString();
+  EXPECT_TRUE(std::any_of(logs.begin(), logs.end(), [](const std::string& l) {
+    return l.find("secret_store: ") == 0 && l.find("kept in memory for this run") != std::string::npos;
+  })) << ::testing::PrintToString(logs);
+  expectNoSecretInLogs();
+}
+
+INSTANTIATE_TEST_SUITE_P(Sandboxes, SignInAcrossRuns, ::testing::Values("keyring", "silent", "none"));
 
 }  // namespace

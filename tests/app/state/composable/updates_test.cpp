@@ -156,28 +156,33 @@ TEST_F(Updates, AFailedFetchShowsTheServiceTextAndAlwaysLeavesTheFetchingSet) {
     int status;
     QByteArray body;
     std::string text;
+    bool notFound;
+    bool reported;  // reaches the crash reporter as an uncaught error
   };
+  const QByteArray missing = R"({"message":"Composable not found","code":40404})";
+  // A 404 is the service's answer that there is no such scene: shown apart, never a crash report.
   const Case cases[] = {
-      {"REST, a backend error", false, 400, R"({"message":"Composable not found","code":40404})", ""},
-      {"REST, a server failure", false, 500, "Internal Server Error", "An internal server error occured."},
-      {"push request, a server failure", true, 500, "Internal Server Error", "An internal server error occured."},
+      {"REST, not found", false, 404, missing, "Composable not found (40404)", true, false},
+      {"REST, a backend error", false, 400, R"({"message":"Composable is locked","code":40009})", "Composable is locked (40009)", false, true},
+      {"REST, a server failure", false, 500, "Internal Server Error", "An internal server error occured.", false, true},
+      {"push request, not found", true, 404, missing, "Composable not found (40404)", true, false},
+      {"push request, a server failure", true, 500, "Internal Server Error", "An internal server error occured.", false, false},
   };
   for (const Case& k : cases) {
     SCOPED_TRACE(k.name);
     f.cloud->failNext(k.push ? test::kComposableDetailWs : test::kComposableDetail, 1, k.status, k.body);
     const Instant at = f.time->now();
+    const std::size_t reportsBefore = f.crashes->captured.size();
     holder(id).load(k.push ? LoadBehaviour::websockets({.feedDataSource = DataSource::Link})
                            : LoadBehaviour::networkFirstWebsocketEager({.feedDataSource = DataSource::Link}));
     ASSERT_TRUE(settle());
     const auto* failed = state(id).as<composable_state::NotSynced>();
     ASSERT_TRUE(failed && failed->error);
-    if (!k.text.empty()) {
-      EXPECT_EQ(failed->error->message, k.text);
-    }
-    EXPECT_FALSE(failed->error->message.empty());
+    EXPECT_EQ(failed->error->message, k.text);
+    EXPECT_EQ(failed->error->notFound, k.notFound);
     EXPECT_GE(failed->error->time, at);
     EXPECT_TRUE(work().fetching.empty());
-    // A REST failure escapes the queued task as an uncaught error; a push request's does not.
+    EXPECT_EQ(f.crashes->captured.size() > reportsBefore, k.reported);
     fakes::runTask(holder(id).fetchLatestData());
   }
 }

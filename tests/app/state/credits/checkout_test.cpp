@@ -164,6 +164,17 @@ TEST_F(CheckoutFlow, APaidSessionCreditsTheWallet) {
   EXPECT_EQ(after.renderTokenBalance.balance, 128 + 8000);
 }
 
+// The service's refusal reaches the toast as the failure's text form: the backend's own message
+// and code, not the HTTP status phrase.
+TEST_F(CheckoutFlow, ARefusedCheckoutShowsTheServiceMessage) {
+  Checkout page(env);
+  env.cloud->failNext(kSessionPath, 1, 502, R"({"message":"Checkout is closed for maintenance","code":52001})");
+  ASSERT_TRUE(page.press());
+  EXPECT_EQ(page.errors, std::vector<std::string>{"Purchase Error: Checkout is closed for maintenance (52001)"});
+  EXPECT_TRUE(env.opener->opened.empty());
+  EXPECT_FALSE(page.purchase->isPurchasing());
+}
+
 // Only https leaves the machine; plain http only to loopback while the services are there too.
 TEST(CheckoutAddress, AnAddressThatIsNotSecureOpensNothing) {
   fakes::CreditsCloud env({}, [](ServiceConfig& services) { services.graphqlUrl = QUrl("https://graphql.example.com/graphql"); });

@@ -26,6 +26,7 @@
 #include "app/utils/text_form.h"
 #include "tests/support/fake_crash_reporter.h"
 #include "tests/support/run_task.h"
+#include "tests/support/test_files.h"
 
 using namespace vorlane;
 namespace fs = std::filesystem;
@@ -134,6 +135,24 @@ TEST_F(Storage, DepsSizeInMbAndMissingFolderIsZero) {
   auto sub = watchStates(depsStorageControllerProvider);
   waitLoaded(depsStorageControllerProvider);
   EXPECT_DOUBLE_EQ(size(depsStorageControllerProvider), 3.0);
+}
+
+// A folder that cannot be read leaves the size unknown (an error, shown as "-"), never the sum of
+// what could be read, nor 0. Once it is gone, the size is known again.
+TEST_F(Storage, DepsSizeWithAFolderThatCannotBeReadIsUnknown) {
+  QDir().mkpath(deps);
+  write(deps + "/one.glb", 1048576);
+  fakes::makeUnreadableFolder(deps + "/unpacked");
+  {
+    auto sub = watchStates(depsStorageControllerProvider);
+    ASSERT_TRUE(fakes::processEventsUntil([&] { return c->read(depsStorageControllerProvider).is<StorageStateError>(); }));
+    EXPECT_EQ(seen, (std::vector<std::string>{"StorageState.loading()", "StorageState.error(error: Error getting storage sizes)"}));
+  }
+  c->collectUnobserved();
+  fs::remove_all((deps + "/unpacked").toStdString());
+  auto sub = watchStates(depsStorageControllerProvider);
+  waitLoaded(depsStorageControllerProvider);
+  EXPECT_DOUBLE_EQ(size(depsStorageControllerProvider), 1.0);
 }
 
 TEST_F(Storage, ClearingDepsRemovesLinksNotTargetsAndRestartsDependentHolders) {

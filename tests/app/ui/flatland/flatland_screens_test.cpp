@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QQuickItem>
 #include <QQuickView>
+#include <QTest>
 
 #include "app/main.h"
 #include "app/state/engine_container.h"
@@ -87,6 +88,23 @@ struct FlatlandScreens : ::testing::Test {
     QMetaObject::invokeMethod(item, "clicked");
     settle(10);
   }
+  // A press of the pointer in the middle of the item, as the user makes it.
+  void tap(QQuickItem* item) {
+    ASSERT_TRUE(item);
+    const QPointF centre = item->mapToScene(QPointF(item->width() / 2, item->height() / 2));
+    QTest::mouseClick(view.get(), Qt::LeftButton, {}, centre.toPoint());
+    settle(10);
+  }
+  // The labels of the highlighted entries of the navigation column.
+  std::vector<std::string> highlighted() {
+    std::vector<std::string> out;
+    fakes::eachWindowItem(find("tabColumn"), [&](QQuickItem* item) {
+      if (item->objectName().startsWith("destination_") && item->property("selected").toBool()) {
+        out.push_back(item->objectName().toStdString());
+      }
+    });
+    return out;
+  }
   void shoot(const QString& name) {
     settle(30);
     const QString folder = QStringLiteral(VORLANE_BINARY_DIR) + "/screenshots";
@@ -139,12 +157,45 @@ TEST_F(FlatlandScreens, TheDeveloperPageFollowsTheAccount) {
   EXPECT_EQ(pageShown(), "devTab");
   shoot("main_window_super_creator");
 
-  // The flag turning off while "Dev" is shown leaves the page for the last listed one.
+  // The flag turning off while "Dev" is shown takes the entry away and highlights none; the page
+  // stays until another entry is tapped.
   setSuperCreator(false);
   EXPECT_EQ(destinationLabels().size(), 3u);
-  EXPECT_EQ(selected(), 2);
+  EXPECT_EQ(selected(), 3);
+  EXPECT_EQ(pageShown(), "devTab");
+  EXPECT_EQ(highlighted(), std::vector<std::string>{});
+  click(find("destination_settings"));
   EXPECT_EQ(pageShown(), "settingsTab");
+  EXPECT_EQ(highlighted(), std::vector<std::string>{"destination_settings"});
   EXPECT_FALSE(find("devTab", false));
+}
+
+// The developer's own switch that simulates an ordinary account can be turned off again: the page
+// that holds it stays shown while the simulation hides its entry.
+TEST_F(FlatlandScreens, TheSimulationOfAnOrdinaryAccountCanBeTurnedOff) {
+  e.f.cloud->updateRecord("creator", 1001, {{"is_supercreator", true}});
+  signIn(fakes::kAdaFirebaseUid);
+  show("Vorlane.Flatland", "Flatland");
+  click(find("destination_dev"));
+  ASSERT_EQ(pageShown(), "devTab");
+
+  tap(find("simulationSwitch"));
+  ASSERT_TRUE(e.f.pumpUntil([&] { return !model()->superCreator(); }));
+  settle(10);
+  EXPECT_EQ(destinationLabels(), (std::vector<std::string>{"Scenes", "My Uploads", "Settings"}));
+  EXPECT_EQ(pageShown(), "devTab");
+  EXPECT_EQ(highlighted(), std::vector<std::string>{});
+  ASSERT_TRUE(find("simulationSwitch"));
+  EXPECT_TRUE(find("simulationSwitch")->property("checked").toBool());
+  shoot("main_window_simulating_ordinary");
+
+  tap(find("simulationSwitch"));
+  ASSERT_TRUE(e.f.pumpUntil([&] { return model()->superCreator(); }));
+  settle(10);
+  EXPECT_EQ(destinationLabels().back(), "Dev");
+  EXPECT_EQ(pageShown(), "devTab");
+  EXPECT_EQ(highlighted(), std::vector<std::string>{"destination_dev"});
+  EXPECT_FALSE(find("simulationSwitch")->property("checked").toBool());
 }
 
 TEST_F(FlatlandScreens, ReTappingScenesReturnsToTheSceneList) {

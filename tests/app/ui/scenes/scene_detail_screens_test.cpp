@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include "app/state/composable/composable_state_controller.h"
 #include "tests/app/ui/scenes/scene_page_fixture.h"
 
 using namespace vorlane;
@@ -29,6 +30,38 @@ TEST_F(SceneDetailScreens, ThePageKeepsItsWayBackWhileLoadingAndWhenTheSceneFail
   EXPECT_FALSE(find("errorBoxMessage")->property("text").toString().isEmpty());
   EXPECT_TRUE(find("sceneDetailBack"));
   shoot("scene_page_error");
+  back();
+  EXPECT_EQ(depth(), 1);
+}
+
+// A scene of the list that the service answers 404 for is an answer, not a fault: its page names it
+// as the list did and says it is not there, and the crash reporter hears nothing of it.
+TEST_F(SceneDetailScreens, AListedSceneTheServiceDoesNotHaveOpensItsNotFoundPage) {
+  const Json seeded = e.f.cloud->control("scenes/seed", Json{{"count", 1}, {"name_prefix", "Vanished Scene "}});
+  ASSERT_TRUE(seeded.value("ok", false));
+  const std::string uid = seeded["uids"][0].get<std::string>();
+  const int rows = scenesFeed()->rowCount();
+  scenesFeed()->refresh();
+  const QString cardName = QString::fromStdString("sceneCard_" + uid);
+  ASSERT_TRUE(until([&] { return scenesFeed()->rowCount() == rows + 1; }));
+  ASSERT_TRUE(until([&] { return find(cardName) != nullptr; }));
+
+  click(find(cardName));
+  settleNavigation();
+  ASSERT_EQ(depth(), 2);
+  ASSERT_TRUE(until([&] { return find("sceneDetailNotFound") != nullptr; }));
+  EXPECT_EQ(page()->body(), "notFound");
+  EXPECT_EQ(find("sceneDetailTitle")->property("text").toString(), "Vanished Scene 1");
+  EXPECT_EQ(find("sceneDetailNotFound")->property("text").toString(), "Scene not found");
+  EXPECT_FALSE(find("sceneDetailError"));
+  EXPECT_FALSE(find("sceneDetailLoading"));
+  EXPECT_TRUE(find("sceneDetailBack"));
+  shoot("scene_page_not_found");
+  // The cards of the list asked for their scenes too, most of which the service does not have.
+  ASSERT_TRUE(until([&] { return e.c->read(composableWorkProvider)->fetching.empty(); }));
+  for (const auto& report : e.f.crashes->captured) {
+    EXPECT_EQ(report.message.find("(404)"), std::string::npos) << report.type << ": " << report.message;
+  }
   back();
   EXPECT_EQ(depth(), 1);
 }

@@ -24,6 +24,7 @@
 #include "tests/support/account_fixture.h"
 #include "tests/support/fake_identity_user.h"
 #include "tests/support/fake_platform.h"
+#include "tests/support/test_files.h"
 #include "tests/support/window_items.h"
 
 using namespace vorlane;
@@ -175,6 +176,25 @@ TEST_F(SettingsScreens, RowsShowTheHoldersAndAClearMeasuresAgain) {
   EXPECT_FALSE(model->depsBusy());
   EXPECT_TRUE(QDir(deps.path()).exists()) << "the folder itself stays";
   EXPECT_TRUE(QDir(deps.path()).isEmpty());
+}
+
+// A folder of the dependencies that cannot be read leaves the size unknown: the row reads "-",
+// not the size of the rest (nor "0.00Mb"), and "Delete" still empties the folder.
+TEST_F(SettingsScreens, AnUnreadableDependencyFolderShowsTheSizeAsUnknown) {
+  writeDepsFile("b.bin", 1048576);
+  fakes::makeUnreadableFolder(deps.filePath("unpacked"));
+  show("SettingsTab");
+  ASSERT_TRUE(f.pumpUntil([&] { return c->read(depsStorageControllerProvider).is<StorageStateError>(); }));
+  f.pump(10);
+  EXPECT_EQ(subtitleOf("depsStorageRow"), "-");
+  EXPECT_FALSE(settings()->depsBusy());
+  shoot("settings_deps_unknown");
+
+  click("depsStorageRow");
+  ASSERT_TRUE(f.pumpUntil([&] { return settled("depsStorageDialog"); }));
+  QMetaObject::invokeMethod(find("deleteButton"), "clicked");
+  ASSERT_TRUE(f.pumpUntil([&] { return !find("depsStorageDialog"); }));
+  EXPECT_TRUE(f.pumpUntil([&] { return subtitleOf("depsStorageRow") == "0.00Mb"; })) << subtitleOf("depsStorageRow").toStdString();
 }
 
 TEST_F(SettingsScreens, CacheDialogsWhileBusy) {
