@@ -5,6 +5,7 @@
 #include "tools/fake_cloud/addon_service.h"
 #include "tools/fake_cloud/asset_seed_service.h"
 
+#include <QDir>
 #include <QFileInfo>
 #include <QPointer>
 #include <QRandomGenerator>
@@ -128,6 +129,36 @@ struct FakeCloud::Impl {
     graphql = std::make_unique<GraphqlService>(core, auth, storage, hooks);
     QObject::connect(gateway.get(), &EventGateway::streamOpened, q, &FakeCloud::eventStreamOpened);
     QObject::connect(gateway.get(), &EventGateway::streamClosed, q, &FakeCloud::eventStreamClosed);
+  }
+
+  // The scenes' and assets' thumbnails, banners and sky files ("storage:<file>" in their seeds)
+  // are files of data/seed_files, served from the storage host.
+  static constexpr const char* kSeedFileKeyPrefix = "seeds/";
+  static constexpr qint64 kSeedFileValidSeconds = 7 * 24 * 3600;
+
+  std::vector<Json*> sceneSeedRecords() {
+    std::vector<Json*> out;
+    for (Json& c : core.state.composables) out.push_back(&c);
+    for (Json& v : core.state.composableVersions) out.push_back(&v);
+    for (Json& item : core.state.composableFeed) out.push_back(&item);
+    return out;
+  }
+
+  bool loadSceneSeedFiles(const QString& dir, QString* error) {
+    QString filesDir = QDir(dir).filePath(QStringLiteral("seed_files"));
+    if (!QFileInfo(filesDir).isDir()) filesDir = QDir(FakeCloud::defaultDataDir()).filePath(QStringLiteral("seed_files"));
+    std::map<std::string, QByteArray> files;
+    for (Json* record : sceneSeedRecords()) {
+      if (!loadStorageFiles(*record, QStringLiteral("scene"), filesDir, kSeedFileKeyPrefix, false, files, error)) return false;
+    }
+    for (auto& [key, bytes] : files) core.state.files[key] = {bytes, QFileInfo(QString::fromStdString(key)).fileName()};
+    return true;
+  }
+
+  void signSceneSeedFiles() {
+    const std::string expire = core.isoTime((core.nowSeconds() + kSeedFileValidSeconds) * 1000);
+    const SignFile sign = [this](const std::string& key, qint64 valid) { return storage.signedDownloadUrl(key, valid); };
+    for (Json* record : sceneSeedRecords()) signStorageFiles(*record, kSeedFileKeyPrefix, sign, kSeedFileValidSeconds, expire);
   }
 
   // A composable's or a version's update reaches the streams of its owner, of its workspace and of
@@ -365,6 +396,7 @@ bool FakeCloud::start(QString* error) {
     return false;
   }
   render_media::store(d_->core.state);  // without ffmpeg at build time there are none
+  if (!d_->loadSceneSeedFiles(dir, error)) return false;
   std::optional<TakeSeed> takes = TakeSeed::load(dir, error);
   if (!takes) return false;
   d_->core.state.takes = takes->takes();
@@ -381,6 +413,7 @@ bool FakeCloud::start(QString* error) {
     if (key.ends_with(".m3u8")) return d_->storage.signedFolderUrl(key.substr(0, key.rfind('/') + 1), key, valid);
     return d_->storage.signedDownloadUrl(key, valid);
   };
+  d_->signSceneSeedFiles();
   if (d_->options.seedRenders && !seedRenders(d_->core, dir, sign, kRenderSeedValidSeconds, error)) {
     stop();
     return false;
@@ -642,6 +675,20 @@ void FakeCloud::putRender(const Json& render) {
     return;
   }
   d_->core.state.renders.push_back(render);
+}
+
+Json FakeCloud::seededComposable(qint64 id) const {
+  for (const Json& c : d_->core.state.composables) {
+    if (c.value("id", Json()) == Json(id)) return c;
+  }
+  return Json();
+}
+
+Json FakeCloud::seededComposableVersion(qint64 id) const {
+  for (const Json& v : d_->core.state.composableVersions) {
+    if (v.value("id", Json()) == Json(id)) return v;
+  }
+  return Json();
 }
 
 Json FakeCloud::seededTake(qint64 id, qint64 validSeconds) const {

@@ -170,6 +170,10 @@ class FakeCloud : public QObject {
   bool seedRenderRecords(QString* error = nullptr);
   // Adds a render record (or replaces the one of its id), served as given.
   void putRender(const Json& render);
+  // A seeded composable or version as the service sends it, its "storage:" files at signed
+  // addresses; null when unknown.
+  Json seededComposable(qint64 id) const;
+  Json seededComposableVersion(qint64 id) const;
   // A seeded take (take_seed.h) as the service sends it, its files at signed addresses; null
   // when unknown.
   Json seededTake(qint64 id, qint64 validSeconds = 24 * 3600) const;
