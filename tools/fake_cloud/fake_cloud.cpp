@@ -30,6 +30,7 @@
 #include "tools/fake_cloud/jobs_service.h"
 #include "tools/fake_cloud/job_status_control.h"
 #include "tools/fake_cloud/http_server.h"
+#include "tools/fake_cloud/render_jobs.h"
 #include "tools/fake_cloud/render_media.h"
 #include "tools/fake_cloud/render_seed.h"
 #include "tools/fake_cloud/rest_service.h"
@@ -87,6 +88,7 @@ struct FakeCloud::Impl {
   BlenderSceneService blenderScenes{core, [this](const std::string& key, qint64 valid) { return storage.signedDownloadUrl(key, valid); }};
   std::unique_ptr<GraphqlService> graphql;
   std::unique_ptr<EventGateway> gateway;
+  std::unique_ptr<RenderJobs> renderJobs;
   std::unique_ptr<HttpServer> server;
   std::deque<Fault> faults;
   std::vector<QPointer<HttpExchange>> held;  // unanswered until releaseHeld, in arrival order
@@ -126,9 +128,19 @@ struct FakeCloud::Impl {
       return gateway->push(type, data, match);
     });
     rest.renderApi().setSign([this](const std::string& key, qint64 valid) { return storage.signedDownloadUrl(key, valid); });
+    renderJobs = std::make_unique<RenderJobs>(
+        core, *gateway, [this](const std::string& key, qint64 valid) { return signMedia(key, valid); }, q);
+    renderJobs->setStageInterval(options.renderStageIntervalMs);
+    rest.renderApi().setCreated([this](const Json& render) { renderJobs->started(render); });
     graphql = std::make_unique<GraphqlService>(core, auth, storage, hooks);
     QObject::connect(gateway.get(), &EventGateway::streamOpened, q, &FakeCloud::eventStreamOpened);
     QObject::connect(gateway.get(), &EventGateway::streamClosed, q, &FakeCloud::eventStreamClosed);
+  }
+
+  // A playlist is signed for its folder: players fetch its segments with the query as cookies.
+  std::string signMedia(const std::string& key, qint64 valid) const {
+    if (key.ends_with(".m3u8")) return storage.signedFolderUrl(key.substr(0, key.rfind('/') + 1), key, valid);
+    return storage.signedDownloadUrl(key, valid);
   }
 
   // The scenes' and assets' thumbnails, banners and sky files ("storage:<file>" in their seeds)
@@ -322,6 +334,7 @@ HttpResponse FakeCloud::Impl::control(const HttpRequest& request) {
       if (auto answer = blenderScenes.control(action, body)) return *answer;
       if (auto answer = gatewayControl(core, *gateway, action, body)) return *answer;
       if (auto answer = jobStatusControl(core, *gateway, action, body)) return *answer;
+      if (auto answer = renderJobs->control(action, body)) return *answer;
       if (auto answer = sceneFeedControl(core.state, action, body)) return *answer;
     }
     if (request.method == "GET" && action == QLatin1String("state")) {
@@ -408,11 +421,7 @@ bool FakeCloud::start(QString* error) {
     return false;
   }
   d_->core.baseUrl = baseUrl().toString();
-  // A playlist is signed for its folder: players fetch its segments with the query as cookies.
-  const SignUrl sign = [this](const std::string& key, qint64 valid) {
-    if (key.ends_with(".m3u8")) return d_->storage.signedFolderUrl(key.substr(0, key.rfind('/') + 1), key, valid);
-    return d_->storage.signedDownloadUrl(key, valid);
-  };
+  const SignUrl sign = [this](const std::string& key, qint64 valid) { return d_->signMedia(key, valid); };
   d_->signSceneSeedFiles();
   if (d_->options.seedRenders && !seedRenders(d_->core, dir, sign, kRenderSeedValidSeconds, error)) {
     stop();

@@ -42,6 +42,9 @@ struct FakeCloudOptions {
   QString apiKey = QStringLiteral("fake-api-key");  // the sign-in service's "key" parameter
   // The renders of renders.json with real files behind their addresses (render_seed.h).
   bool seedRenders = false;
+  // >= 0: a render created through the render service moves one stage on this often
+  // (render_jobs.h); otherwise only through the control call "renders/advance".
+  int renderStageIntervalMs = -1;
 };
 
 // A local stand-in for the cloud service on 127.0.0.1, one port for every host: GraphQL, REST,
@@ -70,6 +73,7 @@ struct FakeCloudOptions {
 //   assets/seed {count, ...}                    (asset_seed_service.h)
 //   addons/index {version, id?} | {status} | {malformed} | {reset}   (addon_service.h)
 //   jobs/status {uid, status, push?, snapshot?} (job_status_control.h)
+//   renders/advance {render_id}                 (render_jobs.h)
 // Request bodies are read by Content-Length only; chunked uploads are refused with 411.
 class FakeCloud : public QObject {
   Q_OBJECT

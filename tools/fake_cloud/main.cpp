@@ -24,8 +24,11 @@ int main(int argc, char* argv[]) {
   const QCommandLineOption heartbeat(QStringLiteral("heartbeat-interval"),
                                      QStringLiteral("Milliseconds between event-stream heartbeats (0: none)."),
                                      QStringLiteral("ms"), QStringLiteral("15000"));
+  const QCommandLineOption renderStages(QStringLiteral("render-stage-seconds"),
+                                        QStringLiteral("Move a created render one stage on this many seconds (default: only through the control call)."),
+                                        QStringLiteral("seconds"));
   const QCommandLineOption quiet(QStringLiteral("quiet"), QStringLiteral("Do not log requests on standard error."));
-  parser.addOptions({port, data, approve, heartbeat, quiet});
+  parser.addOptions({port, data, approve, heartbeat, renderStages, quiet});
   parser.process(app);
 
   vorlane::fake_cloud::FakeCloudOptions options;
@@ -52,6 +55,15 @@ int main(int argc, char* argv[]) {
       return 2;
     }
     options.approveLoginsAfterMs = static_cast<int>(seconds * 1000);
+  }
+
+  if (parser.isSet(renderStages)) {
+    const double seconds = parser.value(renderStages).toDouble(&ok);
+    if (!ok || seconds < 0) {
+      std::fprintf(stderr, "vorlane-fake-cloud: --render-stage-seconds needs a number of seconds\n");
+      return 2;
+    }
+    options.renderStageIntervalMs = static_cast<int>(seconds * 1000);
   }
 
   vorlane::quitOnSignals(app);

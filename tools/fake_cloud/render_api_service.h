@@ -25,6 +25,8 @@ class RenderApiService {
 
   void setPush(Push push) { push_ = std::move(push); }
   void setSign(SignFile sign) { sign_ = std::move(sign); }
+  // Told of every render created, after it is held.
+  void setCreated(std::function<void(const Json& render)> created) { created_ = std::move(created); }
 
   static bool handles(const QString& path);
   HttpResponse handle(const HttpRequest& request, const AuthUser& user);
@@ -49,6 +51,7 @@ class RenderApiService {
   CloudCore& core_;
   Push push_;
   SignFile sign_;
+  std::function<void(const Json& render)> created_;
   std::vector<Json> createBodies_;
   qint64 nextRenderId_ = 0;
 };
