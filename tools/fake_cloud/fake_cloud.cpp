@@ -8,10 +8,12 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QPointer>
+#include <QStringDecoder>
 #include <QRandomGenerator>
 #include <QTimer>
 
 #include <algorithm>
+#include <cstdio>
 #include <deque>
 #include <map>
 #include <set>
@@ -34,6 +36,7 @@
 #include "tools/fake_cloud/render_media.h"
 #include "tools/fake_cloud/render_seed.h"
 #include "tools/fake_cloud/rest_service.h"
+#include "tools/fake_cloud/state_file.h"
 #include "tools/fake_cloud/storage_service.h"
 #include "tools/fake_cloud/take_seed.h"
 
@@ -96,6 +99,21 @@ struct FakeCloud::Impl {
   QList<RecordedRequest> recorded;
   QList<QByteArray> crashEnvelopes;
   std::set<std::string> approvalScheduled;  // login tokens the demo's phone is about to approve
+  std::map<std::string, QByteArray> seedFiles;  // what the seeds stored, which the state file leaves out
+  QTimer stateSave;  // one write of the state file for a burst of changes
+
+  void scheduleStateSave() {
+    if (!options.stateFile.isEmpty() && !stateSave.isActive()) stateSave.start();
+  }
+
+  void saveState() {
+    if (options.stateFile.isEmpty()) return;
+    stateSave.stop();
+    QString error;
+    if (!writeCloudStateFile(options.stateFile, saveCloudState(core, seedFiles), &error)) {
+      std::fprintf(stderr, "vorlane-fake-cloud: %s\n", qPrintable(error));
+    }
+  }
 
   explicit Impl(FakeCloud* owner, FakeCloudOptions o) : q(owner), options(std::move(o)) {
     core.signer = Signer(randomSecret());
@@ -131,6 +149,7 @@ struct FakeCloud::Impl {
     renderJobs = std::make_unique<RenderJobs>(
         core, *gateway, [this](const std::string& key, qint64 valid) { return signMedia(key, valid); }, q);
     renderJobs->setStageInterval(options.renderStageIntervalMs);
+    renderJobs->setChanged([this] { scheduleStateSave(); });
     rest.renderApi().setCreated([this](const Json& render) { renderJobs->started(render); });
     graphql = std::make_unique<GraphqlService>(core, auth, storage, hooks);
     QObject::connect(gateway.get(), &EventGateway::streamOpened, q, &FakeCloud::eventStreamOpened);
@@ -207,6 +226,7 @@ struct FakeCloud::Impl {
   void handle(HttpExchange* exchange) {
     const HttpRequest& request = exchange->request();
     emit q->requestReceived(QString::fromLatin1(request.method), request.path);
+    if (request.method != "GET") scheduleStateSave();
     if (request.path.startsWith(QLatin1String(kControlPrefix))) return exchange->respond(control(request));
     ++requestCounts[request.path];
     record(request);
@@ -341,7 +361,13 @@ HttpResponse FakeCloud::Impl::control(const HttpRequest& request) {
       Json tokens = Json::array();
       for (const auto& [uid, entry] : core.state.loginTokens) tokens.push_back(loginTokenObject(entry));
       Json lastBodies = Json::object();
-      for (const RecordedRequest& r : recorded) lastBodies[r.path.toStdString()] = r.body.toStdString();
+      for (const RecordedRequest& r : recorded) {
+        // An upload's bytes are no text: they come as Base64.
+        QStringDecoder utf8(QStringDecoder::Utf8);
+        const QString text = utf8.decode(r.body);
+        lastBodies[r.path.toStdString()] =
+            utf8.hasError() ? Json{{"base64", r.body.toBase64().toStdString()}} : Json(text.toStdString());
+      }
       Json answer = {{"port", server ? server->port() : 0}, {"event_streams", gateway->streamCount()}, {"login_tokens", tokens},
                      {"last_bodies", lastBodies}};
       answer.update(composables.stateReport());
@@ -431,12 +457,27 @@ bool FakeCloud::start(QString* error) {
     stop();
     return false;
   }
+  for (const auto& [key, file] : d_->core.state.files) d_->seedFiles[key] = file.bytes;
+  if (!d_->options.stateFile.isEmpty()) {
+    Json saved;
+    QString why;
+    if (!readCloudStateFile(d_->options.stateFile, &saved, &why) ||
+        (!saved.is_null() && !restoreCloudState(d_->core, saved, sign, &why))) {
+      if (error) *error = QStringLiteral("%1 (%2); start from the seeds to replace it").arg(why, d_->options.stateFile);
+      stop();
+      return false;
+    }
+    d_->stateSave.setSingleShot(true);
+    d_->stateSave.setInterval(200);
+    QObject::connect(&d_->stateSave, &QTimer::timeout, this, [this] { d_->saveState(); });
+  }
   d_->gateway->setHeartbeatInterval(d_->options.heartbeatIntervalMs);
   return true;
 }
 
 void FakeCloud::stop() {
   if (!d_->server) return;
+  if (d_->stateSave.isActive()) d_->saveState();
   d_->gateway->setHeartbeatInterval(0);
   d_->server->close();
   d_->server.reset();

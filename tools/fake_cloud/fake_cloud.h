@@ -45,6 +45,9 @@ struct FakeCloudOptions {
   // >= 0: a render created through the render service moves one stage on this often
   // (render_jobs.h); otherwise only through the control call "renders/advance".
   int renderStageIntervalMs = -1;
+  // Not empty: what the run changes is kept in this file (state_file.h) and the next start with
+  // the same file goes on from it; a file that cannot be read as such stops the start.
+  QString stateFile;
 };
 
 // A local stand-in for the cloud service on 127.0.0.1, one port for every host: GraphQL, REST,

@@ -1,5 +1,6 @@
 #include <QCommandLineParser>
 #include <QCoreApplication>
+#include <QFile>
 #include <QStandardPaths>
 
 #include <cstdio>
@@ -27,8 +28,12 @@ int main(int argc, char* argv[]) {
   const QCommandLineOption renderStages(QStringLiteral("render-stage-seconds"),
                                         QStringLiteral("Move a created render one stage on this many seconds (default: only through the control call)."),
                                         QStringLiteral("seconds"));
+  const QCommandLineOption stateFile(QStringLiteral("state-file"),
+                                     QStringLiteral("Keep what a run changes in this file and go on from it at the next start."),
+                                     QStringLiteral("file"));
+  const QCommandLineOption fresh(QStringLiteral("fresh"), QStringLiteral("Start from the seeds: the state file's content is dropped."));
   const QCommandLineOption quiet(QStringLiteral("quiet"), QStringLiteral("Do not log requests on standard error."));
-  parser.addOptions({port, data, approve, heartbeat, renderStages, quiet});
+  parser.addOptions({port, data, approve, heartbeat, renderStages, stateFile, fresh, quiet});
   parser.process(app);
 
   vorlane::fake_cloud::FakeCloudOptions options;
@@ -64,6 +69,12 @@ int main(int argc, char* argv[]) {
       return 2;
     }
     options.renderStageIntervalMs = static_cast<int>(seconds * 1000);
+  }
+
+  options.stateFile = parser.value(stateFile);
+  if (parser.isSet(fresh) && !options.stateFile.isEmpty() && QFile::exists(options.stateFile) && !QFile::remove(options.stateFile)) {
+    std::fprintf(stderr, "vorlane-fake-cloud: cannot remove %s\n", qPrintable(options.stateFile));
+    return 1;
   }
 
   vorlane::quitOnSignals(app);
