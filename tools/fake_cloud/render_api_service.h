@@ -34,7 +34,7 @@ class RenderApiService {
   // "render-api/records" {takes?: [...], renders?: [...]}: adds or replaces records by id.
   // "render-api/update" {take_id | render_id, diff, push?: "full" | "delta"}: merges the diff into
   // the record and pushes it, whole or as the diff.
-  // "render-api/state": the created renders' request bodies, in order.
+  // "render-api/state": the created renders' request bodies, in order, with the ids they got.
   std::optional<HttpResponse> control(const QString& action, const Json& body);
 
  private:

@@ -47,13 +47,15 @@ std::string renderJobKey(const std::string& url) {
 void RenderJobs::started(const Json& render) {
   CloudState& state = core_.state;
   const Json* take = renderJobRecord(state.takes, render.value("take_id", Json()));
-  state.processingJobs.push_back(Json{{"uid", "job_" + render.value("uid", std::string())},
+  state.processingJobs.push_back(Json{{"__typename", "Job"},
+                                      {"uid", "job_" + render.value("uid", std::string())},
                                       {"job_type",
                                        {{"__typename", "RenderJobType"},
                                         {"render_uid", render["uid"]},
                                         {"take_uid", take ? take->value("uid", Json()) : Json()},
                                         {"render_peek", renderSeedGqlPeek(render)}}}});
   const qint64 cost = renderJobIsVideo(render) ? (renderJobFrames(render) + 9) / 10 : 1;
+  if (Json* held = renderJobRecord(state.renders, render.value("id", Json()))) (*held)["flow_consumed"] = cost;
   const Json wallet = changeWallet(core_, -cost, "rtt_render_" + render.value("uid", std::string()),
                                    Json{{"burn_reason", "BurnReasonRendering"}, {"__typename", "BurnTokenTransactionType"}});
   gateway_.push("render-token-balance-update", wallet, Json{{"correlation_id", wallet["correlation_id"]}});

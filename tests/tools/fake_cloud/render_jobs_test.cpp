@@ -47,8 +47,21 @@ struct RenderJobsCloud {
 
   std::string status(qint64 id) const { return cloud->seededRender(id)["status"].value("status_type", std::string()); }
 
-  bool inFlight(const std::string& uid) const {
-    for (const Json& job : cloud->processingJobs()) {
+  // As the jobs panel reads them: the jobs feed of the jobs in flight.
+  bool inFlight(const std::string& uid) {
+    const char* const query =
+        "query GetJobsFeed($skip: Int, $limit: Int, $feed_filter_in: JobsFeedFilterInput!) { getJobsFeed(skip: $skip, "
+        "limit: $limit, feed_filter_in: $feed_filter_in) { __typename uid job_type { __typename ... on RenderJobType { "
+        "render_uid render_peek { __typename id status { __typename } } } } } }";
+    const Json jobs = client
+                          ->graphql(account, query, "GetJobsFeed",
+                                    Json{{"skip", 0},
+                                         {"limit", 64},
+                                         {"feed_filter_in",
+                                          {{"include_processing", true}, {"include_completed", false}, {"include_failed", true}, {"include_cancelled", true}}}})
+                          .json()["data"]["getJobsFeed"];
+    for (const Json& job : jobs) {
+      if (job.value("__typename", std::string()) != "Job") ADD_FAILURE() << "not a job: " << job.dump();
       if (job["job_type"].value("render_uid", std::string()) == uid) return true;
     }
     return false;
