@@ -53,23 +53,19 @@ int main(int argc, char* argv[]) {
     std::fprintf(stderr, "vorlane-fake-cloud: --heartbeat-interval needs a number of milliseconds\n");
     return 2;
   }
-  if (parser.isSet(approve)) {
-    const double seconds = parser.value(approve).toDouble(&ok);
-    if (!ok || seconds < 0) {
-      std::fprintf(stderr, "vorlane-fake-cloud: --approve-logins-after needs a number of seconds\n");
-      return 2;
+  // Optional times in seconds, kept as milliseconds; false when the text is no such time.
+  const auto seconds = [&parser](const QCommandLineOption& option, int* ms) {
+    if (!parser.isSet(option)) return true;
+    bool valid = false;
+    const double value = parser.value(option).toDouble(&valid);
+    if (!valid || value < 0) {
+      std::fprintf(stderr, "vorlane-fake-cloud: --%s needs a number of seconds\n", qPrintable(option.names().first()));
+      return false;
     }
-    options.approveLoginsAfterMs = static_cast<int>(seconds * 1000);
-  }
-
-  if (parser.isSet(renderStages)) {
-    const double seconds = parser.value(renderStages).toDouble(&ok);
-    if (!ok || seconds < 0) {
-      std::fprintf(stderr, "vorlane-fake-cloud: --render-stage-seconds needs a number of seconds\n");
-      return 2;
-    }
-    options.renderStageIntervalMs = static_cast<int>(seconds * 1000);
-  }
+    *ms = static_cast<int>(value * 1000);
+    return true;
+  };
+  if (!seconds(approve, &options.approveLoginsAfterMs) || !seconds(renderStages, &options.renderStageIntervalMs)) return 2;
 
   options.stateFile = parser.value(stateFile);
   if (parser.isSet(fresh) && !options.stateFile.isEmpty() && QFile::exists(options.stateFile) && !QFile::remove(options.stateFile)) {
