@@ -340,6 +340,13 @@ try:
     click(426, 242)  # the newest render
     until("the render's picture", lambda: path_count("/_storage/files/renders/%d/" % render_id) > shown)
     shoot("render_page")
+    # The seeded video render plays: its HLS playlist and segments come from the fake.
+    click(256, 35)  # back to the renders
+    click(426, 340)  # Render of Pier walk
+    until("the video's segments", lambda: path_count("/_storage/files/renders/9111/hls_hq/") >= 2
+          and any(p.endswith(".ts") for p in received()["by_path"] if p.startswith("/_storage/files/renders/9111/")))
+    shoot("render_page_video", PANEL_HEAD)
+    click(256, 35, settle=False)
 
     # The assets tab, its thumbnails from the fake.
     click(92, 123)
