@@ -70,6 +70,13 @@ int run(int argc, char* argv[]) {
         std::fprintf(stderr, "vorlane-hub: %s\n", qPrintable(why));
         return 1;
       }
+      // Said, so a start that opens no window of its own is not taken for a failed one.
+      if (given.links.empty()) {
+        std::fprintf(stderr, "vorlane-hub: already running: the running instance raised its window\n");
+      } else {
+        std::fprintf(stderr, "vorlane-hub: already running: the running instance took %zu link%s and raised its window\n",
+                     given.links.size(), given.links.size() == 1 ? "" : "s");
+      }
       return 0;
     case InstanceChannel::Role::Alone:
       std::fprintf(stderr, "vorlane-hub: running without the single-instance channel: %s\n", qPrintable(why));

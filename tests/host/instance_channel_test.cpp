@@ -103,9 +103,11 @@ TEST_F(InstanceFixture, ASecondStartHandsItsLinkToTheRunningInstanceOnceAndEnds)
   auto child = startHub({"--open-url", kCheckoutLink});
   ASSERT_TRUE(finishes(*child, 10000));
   EXPECT_EQ(child->exitStatus(), QProcess::NormalExit);
-  EXPECT_EQ(child->exitCode(), 0) << child->readAllStandardError().toStdString();
+  const QByteArray said = child->readAllStandardError();
+  EXPECT_EQ(child->exitCode(), 0) << said.toStdString();
+  EXPECT_TRUE(said.contains("the running instance took 1 link and raised its window")) << said.toStdString();
   // The child never started the library: it logged nothing of its start-up.
-  EXPECT_FALSE(child->readAllStandardError().contains("app_links_controller"));
+  EXPECT_FALSE(said.contains("app_links_controller"));
   settle(100);
   EXPECT_EQ(shell.handed, std::vector<std::string>{kCheckoutLink.toStdString()});
   EXPECT_EQ(shell.raised, 1);
@@ -160,7 +162,9 @@ TEST_F(InstanceFixture, WithNoInstanceTheCommandStartsTheApplicationAsTheInstanc
   // A start with no link only raises it and ends.
   auto second = startHub({});
   ASSERT_TRUE(finishes(*second, 10000));
-  EXPECT_EQ(second->exitCode(), 0) << second->readAllStandardError().toStdString();
+  const QByteArray said = second->readAllStandardError();
+  EXPECT_EQ(second->exitCode(), 0) << said.toStdString();
+  EXPECT_TRUE(said.contains("the running instance raised its window")) << said.toStdString();
   EXPECT_EQ(child->state(), QProcess::Running);
   terminate(*child);
   EXPECT_EQ(child->exitStatus(), QProcess::NormalExit);

@@ -15,7 +15,7 @@ one_run() {
   # A session of its own holds whatever the script starts, so leftovers can be found. Background
   # jobs of a script ignore INT, which bash could then not trap: env gives it back.
   mkdir -m 0700 "$home/runtime"
-  HOME=$home XDG_DATA_HOME=$home/data XDG_CACHE_HOME=$home/cache XDG_CONFIG_HOME=$home/config XDG_RUNTIME_DIR=$home/runtime \
+  HOME=$home XDG_DATA_HOME=$home/data XDG_CACHE_HOME=$home/cache XDG_CONFIG_HOME=$home/config XDG_STATE_HOME=$home/state XDG_RUNTIME_DIR=$home/runtime \
     setsid env --default-signal=INT "$run" >"$log" 2>&1 &
   pid=$!
   left() { pgrep -s "$pid" 2>/dev/null | tr '\n' ' '; }

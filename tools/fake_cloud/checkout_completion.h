@@ -13,4 +13,10 @@ namespace vorlane::fake_cloud {
 // ended session; an unpaid session only ends.
 Json completeCheckoutSession(CloudCore& core, CheckoutService& checkout, const std::string& sessionId, bool paid);
 
+// Changes the account's wallet by `credits`: a gain goes to its purchased credits, a charge comes
+// from its free, then complimentary, then purchased credits. Returns the
+// "render-token-balance-update" payload with a transaction of `transactionType`
+// ({"__typename": "BurnTokenTransactionType", "burn_reason": ...}).
+Json changeWallet(CloudCore& core, qint64 credits, const std::string& transactionUid, const Json& transactionType);
+
 }  // namespace vorlane::fake_cloud

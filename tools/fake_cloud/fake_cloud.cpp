@@ -5,12 +5,15 @@
 #include "tools/fake_cloud/addon_service.h"
 #include "tools/fake_cloud/asset_seed_service.h"
 
+#include <QDir>
 #include <QFileInfo>
 #include <QPointer>
+#include <QStringDecoder>
 #include <QRandomGenerator>
 #include <QTimer>
 
 #include <algorithm>
+#include <cstdio>
 #include <deque>
 #include <map>
 #include <set>
@@ -29,9 +32,11 @@
 #include "tools/fake_cloud/jobs_service.h"
 #include "tools/fake_cloud/job_status_control.h"
 #include "tools/fake_cloud/http_server.h"
+#include "tools/fake_cloud/render_jobs.h"
 #include "tools/fake_cloud/render_media.h"
 #include "tools/fake_cloud/render_seed.h"
 #include "tools/fake_cloud/rest_service.h"
+#include "tools/fake_cloud/state_file.h"
 #include "tools/fake_cloud/storage_service.h"
 #include "tools/fake_cloud/take_seed.h"
 
@@ -86,6 +91,7 @@ struct FakeCloud::Impl {
   BlenderSceneService blenderScenes{core, [this](const std::string& key, qint64 valid) { return storage.signedDownloadUrl(key, valid); }};
   std::unique_ptr<GraphqlService> graphql;
   std::unique_ptr<EventGateway> gateway;
+  std::unique_ptr<RenderJobs> renderJobs;
   std::unique_ptr<HttpServer> server;
   std::deque<Fault> faults;
   std::vector<QPointer<HttpExchange>> held;  // unanswered until releaseHeld, in arrival order
@@ -93,6 +99,21 @@ struct FakeCloud::Impl {
   QList<RecordedRequest> recorded;
   QList<QByteArray> crashEnvelopes;
   std::set<std::string> approvalScheduled;  // login tokens the demo's phone is about to approve
+  std::map<std::string, QByteArray> seedFiles;  // what the seeds stored, which the state file leaves out
+  QTimer stateSave;  // one write of the state file for a burst of changes
+
+  void scheduleStateSave() {
+    if (!options.stateFile.isEmpty() && !stateSave.isActive()) stateSave.start();
+  }
+
+  void saveState() {
+    if (options.stateFile.isEmpty()) return;
+    stateSave.stop();
+    QString error;
+    if (!writeCloudStateFile(options.stateFile, saveCloudState(core, seedFiles), &error)) {
+      std::fprintf(stderr, "vorlane-fake-cloud: %s\n", qPrintable(error));
+    }
+  }
 
   explicit Impl(FakeCloud* owner, FakeCloudOptions o) : q(owner), options(std::move(o)) {
     core.signer = Signer(randomSecret());
@@ -125,9 +146,50 @@ struct FakeCloud::Impl {
       return gateway->push(type, data, match);
     });
     rest.renderApi().setSign([this](const std::string& key, qint64 valid) { return storage.signedDownloadUrl(key, valid); });
+    renderJobs = std::make_unique<RenderJobs>(
+        core, *gateway, [this](const std::string& key, qint64 valid) { return signMedia(key, valid); }, q);
+    renderJobs->setStageInterval(options.renderStageIntervalMs);
+    renderJobs->setChanged([this] { scheduleStateSave(); });
+    rest.renderApi().setCreated([this](const Json& render) { renderJobs->started(render); });
     graphql = std::make_unique<GraphqlService>(core, auth, storage, hooks);
     QObject::connect(gateway.get(), &EventGateway::streamOpened, q, &FakeCloud::eventStreamOpened);
     QObject::connect(gateway.get(), &EventGateway::streamClosed, q, &FakeCloud::eventStreamClosed);
+  }
+
+  // A playlist is signed for its folder: players fetch its segments with the query as cookies.
+  std::string signMedia(const std::string& key, qint64 valid) const {
+    if (key.ends_with(".m3u8")) return storage.signedFolderUrl(key.substr(0, key.rfind('/') + 1), key, valid);
+    return storage.signedDownloadUrl(key, valid);
+  }
+
+  // The scenes' and assets' thumbnails, banners and sky files ("storage:<file>" in their seeds)
+  // are files of data/seed_files, served from the storage host.
+  static constexpr const char* kSeedFileKeyPrefix = "seeds/";
+  static constexpr qint64 kSeedFileValidSeconds = 7 * 24 * 3600;
+
+  std::vector<Json*> sceneSeedRecords() {
+    std::vector<Json*> out;
+    for (Json& c : core.state.composables) out.push_back(&c);
+    for (Json& v : core.state.composableVersions) out.push_back(&v);
+    for (Json& item : core.state.composableFeed) out.push_back(&item);
+    return out;
+  }
+
+  bool loadSceneSeedFiles(const QString& dir, QString* error) {
+    QString filesDir = QDir(dir).filePath(QStringLiteral("seed_files"));
+    if (!QFileInfo(filesDir).isDir()) filesDir = QDir(FakeCloud::defaultDataDir()).filePath(QStringLiteral("seed_files"));
+    std::map<std::string, QByteArray> files;
+    for (Json* record : sceneSeedRecords()) {
+      if (!loadStorageFiles(*record, QStringLiteral("scene"), filesDir, kSeedFileKeyPrefix, false, files, error)) return false;
+    }
+    for (auto& [key, bytes] : files) core.state.files[key] = {bytes, QFileInfo(QString::fromStdString(key)).fileName()};
+    return true;
+  }
+
+  void signSceneSeedFiles() {
+    const std::string expire = core.isoTime((core.nowSeconds() + kSeedFileValidSeconds) * 1000);
+    const SignFile sign = [this](const std::string& key, qint64 valid) { return storage.signedDownloadUrl(key, valid); };
+    for (Json* record : sceneSeedRecords()) signStorageFiles(*record, kSeedFileKeyPrefix, sign, kSeedFileValidSeconds, expire);
   }
 
   // A composable's or a version's update reaches the streams of its owner, of its workspace and of
@@ -164,6 +226,7 @@ struct FakeCloud::Impl {
   void handle(HttpExchange* exchange) {
     const HttpRequest& request = exchange->request();
     emit q->requestReceived(QString::fromLatin1(request.method), request.path);
+    if (request.method != "GET") scheduleStateSave();
     if (request.path.startsWith(QLatin1String(kControlPrefix))) return exchange->respond(control(request));
     ++requestCounts[request.path];
     record(request);
@@ -291,13 +354,20 @@ HttpResponse FakeCloud::Impl::control(const HttpRequest& request) {
       if (auto answer = blenderScenes.control(action, body)) return *answer;
       if (auto answer = gatewayControl(core, *gateway, action, body)) return *answer;
       if (auto answer = jobStatusControl(core, *gateway, action, body)) return *answer;
+      if (auto answer = renderJobs->control(action, body)) return *answer;
       if (auto answer = sceneFeedControl(core.state, action, body)) return *answer;
     }
     if (request.method == "GET" && action == QLatin1String("state")) {
       Json tokens = Json::array();
       for (const auto& [uid, entry] : core.state.loginTokens) tokens.push_back(loginTokenObject(entry));
       Json lastBodies = Json::object();
-      for (const RecordedRequest& r : recorded) lastBodies[r.path.toStdString()] = r.body.toStdString();
+      for (const RecordedRequest& r : recorded) {
+        // An upload's bytes are no text: they come as Base64.
+        QStringDecoder utf8(QStringDecoder::Utf8);
+        const QString text = utf8.decode(r.body);
+        lastBodies[r.path.toStdString()] =
+            utf8.hasError() ? Json{{"base64", r.body.toBase64().toStdString()}} : Json(text.toStdString());
+      }
       Json answer = {{"port", server ? server->port() : 0}, {"event_streams", gateway->streamCount()}, {"login_tokens", tokens},
                      {"last_bodies", lastBodies}};
       answer.update(composables.stateReport());
@@ -365,6 +435,7 @@ bool FakeCloud::start(QString* error) {
     return false;
   }
   render_media::store(d_->core.state);  // without ffmpeg at build time there are none
+  if (!d_->loadSceneSeedFiles(dir, error)) return false;
   std::optional<TakeSeed> takes = TakeSeed::load(dir, error);
   if (!takes) return false;
   d_->core.state.takes = takes->takes();
@@ -376,11 +447,8 @@ bool FakeCloud::start(QString* error) {
     return false;
   }
   d_->core.baseUrl = baseUrl().toString();
-  // A playlist is signed for its folder: players fetch its segments with the query as cookies.
-  const SignUrl sign = [this](const std::string& key, qint64 valid) {
-    if (key.ends_with(".m3u8")) return d_->storage.signedFolderUrl(key.substr(0, key.rfind('/') + 1), key, valid);
-    return d_->storage.signedDownloadUrl(key, valid);
-  };
+  const SignUrl sign = [this](const std::string& key, qint64 valid) { return d_->signMedia(key, valid); };
+  d_->signSceneSeedFiles();
   if (d_->options.seedRenders && !seedRenders(d_->core, dir, sign, kRenderSeedValidSeconds, error)) {
     stop();
     return false;
@@ -389,12 +457,27 @@ bool FakeCloud::start(QString* error) {
     stop();
     return false;
   }
+  for (const auto& [key, file] : d_->core.state.files) d_->seedFiles[key] = file.bytes;
+  if (!d_->options.stateFile.isEmpty()) {
+    Json saved;
+    QString why;
+    if (!readCloudStateFile(d_->options.stateFile, &saved, &why) ||
+        (!saved.is_null() && !restoreCloudState(d_->core, saved, sign, &why))) {
+      if (error) *error = QStringLiteral("%1 (%2); start from the seeds to replace it").arg(why, d_->options.stateFile);
+      stop();
+      return false;
+    }
+    d_->stateSave.setSingleShot(true);
+    d_->stateSave.setInterval(200);
+    QObject::connect(&d_->stateSave, &QTimer::timeout, this, [this] { d_->saveState(); });
+  }
   d_->gateway->setHeartbeatInterval(d_->options.heartbeatIntervalMs);
   return true;
 }
 
 void FakeCloud::stop() {
   if (!d_->server) return;
+  if (d_->stateSave.isActive()) d_->saveState();
   d_->gateway->setHeartbeatInterval(0);
   d_->server->close();
   d_->server.reset();
@@ -642,6 +725,20 @@ void FakeCloud::putRender(const Json& render) {
     return;
   }
   d_->core.state.renders.push_back(render);
+}
+
+Json FakeCloud::seededComposable(qint64 id) const {
+  for (const Json& c : d_->core.state.composables) {
+    if (c.value("id", Json()) == Json(id)) return c;
+  }
+  return Json();
+}
+
+Json FakeCloud::seededComposableVersion(qint64 id) const {
+  for (const Json& v : d_->core.state.composableVersions) {
+    if (v.value("id", Json()) == Json(id)) return v;
+  }
+  return Json();
 }
 
 Json FakeCloud::seededTake(qint64 id, qint64 validSeconds) const {

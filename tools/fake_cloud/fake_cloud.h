@@ -42,6 +42,12 @@ struct FakeCloudOptions {
   QString apiKey = QStringLiteral("fake-api-key");  // the sign-in service's "key" parameter
   // The renders of renders.json with real files behind their addresses (render_seed.h).
   bool seedRenders = false;
+  // >= 0: a render created through the render service moves one stage on this often
+  // (render_jobs.h); otherwise only through the control call "renders/advance".
+  int renderStageIntervalMs = -1;
+  // Not empty: what the run changes is kept in this file (state_file.h) and the next start with
+  // the same file goes on from it; a file that cannot be read as such stops the start.
+  QString stateFile;
 };
 
 // A local stand-in for the cloud service on 127.0.0.1, one port for every host: GraphQL, REST,
@@ -70,6 +76,7 @@ struct FakeCloudOptions {
 //   assets/seed {count, ...}                    (asset_seed_service.h)
 //   addons/index {version, id?} | {status} | {malformed} | {reset}   (addon_service.h)
 //   jobs/status {uid, status, push?, snapshot?} (job_status_control.h)
+//   renders/advance {render_id}                 (render_jobs.h)
 // Request bodies are read by Content-Length only; chunked uploads are refused with 411.
 class FakeCloud : public QObject {
   Q_OBJECT
@@ -170,6 +177,10 @@ class FakeCloud : public QObject {
   bool seedRenderRecords(QString* error = nullptr);
   // Adds a render record (or replaces the one of its id), served as given.
   void putRender(const Json& render);
+  // A seeded composable or version as the service sends it, its "storage:" files at signed
+  // addresses; null when unknown.
+  Json seededComposable(qint64 id) const;
+  Json seededComposableVersion(qint64 id) const;
   // A seeded take (take_seed.h) as the service sends it, its files at signed addresses; null
   // when unknown.
   Json seededTake(qint64 id, qint64 validSeconds = 24 * 3600) const;

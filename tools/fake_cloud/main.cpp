@@ -1,5 +1,6 @@
 #include <QCommandLineParser>
 #include <QCoreApplication>
+#include <QFile>
 #include <QStandardPaths>
 
 #include <cstdio>
@@ -24,8 +25,15 @@ int main(int argc, char* argv[]) {
   const QCommandLineOption heartbeat(QStringLiteral("heartbeat-interval"),
                                      QStringLiteral("Milliseconds between event-stream heartbeats (0: none)."),
                                      QStringLiteral("ms"), QStringLiteral("15000"));
+  const QCommandLineOption renderStages(QStringLiteral("render-stage-seconds"),
+                                        QStringLiteral("Move a created render one stage on this many seconds (default: only through the control call)."),
+                                        QStringLiteral("seconds"));
+  const QCommandLineOption stateFile(QStringLiteral("state-file"),
+                                     QStringLiteral("Keep what a run changes in this file and go on from it at the next start."),
+                                     QStringLiteral("file"));
+  const QCommandLineOption fresh(QStringLiteral("fresh"), QStringLiteral("Start from the seeds: the state file's content is dropped."));
   const QCommandLineOption quiet(QStringLiteral("quiet"), QStringLiteral("Do not log requests on standard error."));
-  parser.addOptions({port, data, approve, heartbeat, quiet});
+  parser.addOptions({port, data, approve, heartbeat, renderStages, stateFile, fresh, quiet});
   parser.process(app);
 
   vorlane::fake_cloud::FakeCloudOptions options;
@@ -45,13 +53,24 @@ int main(int argc, char* argv[]) {
     std::fprintf(stderr, "vorlane-fake-cloud: --heartbeat-interval needs a number of milliseconds\n");
     return 2;
   }
-  if (parser.isSet(approve)) {
-    const double seconds = parser.value(approve).toDouble(&ok);
-    if (!ok || seconds < 0) {
-      std::fprintf(stderr, "vorlane-fake-cloud: --approve-logins-after needs a number of seconds\n");
-      return 2;
+  // Optional times in seconds, kept as milliseconds; false when the text is no such time.
+  const auto seconds = [&parser](const QCommandLineOption& option, int* ms) {
+    if (!parser.isSet(option)) return true;
+    bool valid = false;
+    const double value = parser.value(option).toDouble(&valid);
+    if (!valid || value < 0) {
+      std::fprintf(stderr, "vorlane-fake-cloud: --%s needs a number of seconds\n", qPrintable(option.names().first()));
+      return false;
     }
-    options.approveLoginsAfterMs = static_cast<int>(seconds * 1000);
+    *ms = static_cast<int>(value * 1000);
+    return true;
+  };
+  if (!seconds(approve, &options.approveLoginsAfterMs) || !seconds(renderStages, &options.renderStageIntervalMs)) return 2;
+
+  options.stateFile = parser.value(stateFile);
+  if (parser.isSet(fresh) && !options.stateFile.isEmpty() && QFile::exists(options.stateFile) && !QFile::remove(options.stateFile)) {
+    std::fprintf(stderr, "vorlane-fake-cloud: cannot remove %s\n", qPrintable(options.stateFile));
+    return 1;
   }
 
   vorlane::quitOnSignals(app);

@@ -166,10 +166,10 @@ HttpResponse RenderApiService::createRender(const HttpRequest& request, bool vid
   if (!video && body.contains("frame_end")) {
     return backendErrorResponse(422, "A still render takes no frame_end", kCodeRenderInvalid);
   }
-  if (!body["take_id"].is_number_integer() || !record(core_.state.takes, body["take_id"].get<qint64>())) {
-    return backendErrorResponse(404, "Take not found", kCodeTakeNotFound);
-  }
+  const Json* take = body["take_id"].is_number_integer() ? record(core_.state.takes, body["take_id"].get<qint64>()) : nullptr;
+  if (!take) return backendErrorResponse(404, "Take not found", kCodeTakeNotFound);
   createBodies_.push_back(Json{{"path", video ? "create-video" : "create-still"}, {"body", body}});
+  Json& created = createBodies_.back();
   // A new render shaped as the seeded ones of its kind, queued.
   const std::string typeKey = video ? "VideoRenderType" : "StillRenderType";
   Json render = Json::object();
@@ -188,13 +188,28 @@ HttpResponse RenderApiService::createRender(const HttpRequest& request, bool vid
   const std::string now = nowText();
   render["id"] = id;
   render["uid"] = "rd_created_" + std::to_string(id);
+  created["render_id"] = id;
   render["take_id"] = body["take_id"];
   render["composable_version_id"] = body["composable_version_id"];
   render["created_at"] = now;
   render["updated_at"] = now;
   render["status"] = Json{{"status_type", "QueuedRenderStatus"}, {"message", nullptr}};
   render["artifacts"] = Json::array();
+  // What was asked, and what the take says of itself.
+  render["render_type"] = video ? Json{{"frame_start", body["frame_start"]}, {"frame_end", body["frame_end"]}, {"render_type_key", typeKey}}
+                                : Json{{"frame_index", body["frame_start"]}, {"render_type_key", typeKey}};
+  render["renderer_settings"] = {{"render_resolution", body["render_resolution"]}, {"render_frame_file_format", body["render_frame_file_format"]}};
+  render["scene_name"] = take->value("scene_name", Json());
+  render["take_sequence_number"] = take->value("sequence_number", Json());
+  render["take_name"] = take->value("name", Json());
+  render["render_duration_seconds"] = nullptr;
+  for (const Json& v : core_.state.composableVersions) {
+    if (v.value("id", Json()) == body["composable_version_id"]) render["composable_version_content_version"] = v.value("content_version", Json());
+  }
+  const Json& aspect = take->value("frame_settings", Json::object()).value("aspect_ratio", Json::object());
+  if (aspect.value("y", 0.0) != 0.0) render["aspect_ratio_as_fraction"] = aspect.value("x", 0.0) / aspect.value("y", 0.0);
   core_.state.renders.push_back(render);
+  if (created_) created_(render);
   return HttpResponse::json(200, render);
 }
 

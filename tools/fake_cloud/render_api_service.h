@@ -25,6 +25,8 @@ class RenderApiService {
 
   void setPush(Push push) { push_ = std::move(push); }
   void setSign(SignFile sign) { sign_ = std::move(sign); }
+  // Told of every render created, after it is held.
+  void setCreated(std::function<void(const Json& render)> created) { created_ = std::move(created); }
 
   static bool handles(const QString& path);
   HttpResponse handle(const HttpRequest& request, const AuthUser& user);
@@ -32,7 +34,7 @@ class RenderApiService {
   // "render-api/records" {takes?: [...], renders?: [...]}: adds or replaces records by id.
   // "render-api/update" {take_id | render_id, diff, push?: "full" | "delta"}: merges the diff into
   // the record and pushes it, whole or as the diff.
-  // "render-api/state": the created renders' request bodies, in order.
+  // "render-api/state": the created renders' request bodies, in order, with the ids they got.
   std::optional<HttpResponse> control(const QString& action, const Json& body);
 
  private:
@@ -49,6 +51,7 @@ class RenderApiService {
   CloudCore& core_;
   Push push_;
   SignFile sign_;
+  std::function<void(const Json& render)> created_;
   std::vector<Json> createBodies_;
   qint64 nextRenderId_ = 0;
 };

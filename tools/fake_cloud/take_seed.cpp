@@ -64,6 +64,36 @@ bool takeSeedPlainPath(const std::string& file) {
 
 }  // namespace
 
+bool loadStorageFiles(Json& records, const QString& what, const QString& filesDir, const std::string& keyPrefix,
+                      bool checksumRequired, std::map<std::string, QByteArray>& files, QString* error) {
+  QString failure;
+  eachTakeSeedFile(records, [&](Json& object, const std::string& urlKey, const std::string& name) {
+    if (!failure.isEmpty()) return;
+    if (!takeSeedPlainPath(name)) {
+      failure = QStringLiteral("%1 file %2 is not a plain relative path").arg(what, QString::fromStdString(name));
+      return;
+    }
+    QFile f(QDir(filesDir).filePath(QString::fromStdString(name)));
+    if (!f.open(QIODevice::ReadOnly)) {
+      failure = QStringLiteral("cannot read %1 file %2: %3").arg(what, f.fileName(), f.errorString());
+      return;
+    }
+    const QByteArray bytes = f.readAll();
+    const std::string md5 = QCryptographicHash::hash(bytes, QCryptographicHash::Md5).toBase64().toStdString();
+    const std::string checksumKey = takeSeedSiblingKey(urlKey, "checksum");
+    const bool hasChecksum = object.contains(checksumKey);
+    if ((checksumRequired || hasChecksum) && (!hasChecksum || object[checksumKey] != Json(md5))) {
+      failure = QStringLiteral("the %1 of %2 %3 is not the checksum %4 of %5")
+                    .arg(QString::fromStdString(checksumKey), what, QString::fromStdString(records.value("id", Json()).dump()),
+                         QString::fromStdString(md5), QString::fromStdString(name));
+      return;
+    }
+    files[keyPrefix + name] = bytes;
+  });
+  if (!failure.isEmpty()) return takeSeedFail(error, failure);
+  return true;
+}
+
 std::optional<TakeSeed> TakeSeed::load(const QString& dataDir, QString* error) {
   QFile file(QDir(dataDir).filePath(QStringLiteral("takes.json")));
   if (!file.open(QIODevice::ReadOnly)) {
@@ -80,38 +110,12 @@ std::optional<TakeSeed> TakeSeed::load(const QString& dataDir, QString* error) {
   if (!QFileInfo(filesDir).isDir()) filesDir = QDir(FakeCloud::defaultDataDir()).filePath(QStringLiteral("take_files"));
 
   TakeSeed seed;
-  QString failure;
   for (Json take : list) {
     if (!take.is_object() || !take.contains("id") || !take["id"].is_number_integer()) {
       takeSeedFail(error, QStringLiteral("%1 holds a take without an integer id").arg(file.fileName()));
       return std::nullopt;
     }
-    eachTakeSeedFile(take, [&](Json& object, const std::string& urlKey, const std::string& name) {
-      if (!failure.isEmpty()) return;
-      if (!takeSeedPlainPath(name)) {
-        failure = QStringLiteral("take file %1 is not a plain relative path").arg(QString::fromStdString(name));
-        return;
-      }
-      QFile f(QDir(filesDir).filePath(QString::fromStdString(name)));
-      if (!f.open(QIODevice::ReadOnly)) {
-        failure = QStringLiteral("cannot read take file %1: %2").arg(f.fileName(), f.errorString());
-        return;
-      }
-      const QByteArray bytes = f.readAll();
-      const std::string md5 = QCryptographicHash::hash(bytes, QCryptographicHash::Md5).toBase64().toStdString();
-      const std::string checksumKey = takeSeedSiblingKey(urlKey, "checksum");
-      if (!object.contains(checksumKey) || object[checksumKey] != Json(md5)) {
-        failure = QStringLiteral("the %1 of take %2 is not the checksum %3 of %4")
-                      .arg(QString::fromStdString(checksumKey), QString::fromStdString(take["id"].dump()),
-                           QString::fromStdString(md5), QString::fromStdString(name));
-        return;
-      }
-      seed.files_[kKeyPrefix + name] = bytes;
-    });
-    if (!failure.isEmpty()) {
-      takeSeedFail(error, failure);
-      return std::nullopt;
-    }
+    if (!loadStorageFiles(take, QStringLiteral("take"), filesDir, kKeyPrefix, true, seed.files_, error)) return std::nullopt;
     seed.takes_.push_back(std::move(take));
   }
   return seed;
@@ -199,12 +203,17 @@ Json seededTakeFeedItems(const CloudState& state, const std::string& composableU
   return items;
 }
 
-Json signTakeFiles(Json take, const SignFile& sign, qint64 validSeconds, const std::string& expireIso) {
-  eachTakeSeedFile(take, [&](Json& object, const std::string& urlKey, const std::string& name) {
-    object[urlKey] = sign(TakeSeed::kKeyPrefix + name, validSeconds);
+void signStorageFiles(Json& records, const std::string& keyPrefix, const SignFile& sign, qint64 validSeconds,
+                      const std::string& expireIso) {
+  eachTakeSeedFile(records, [&](Json& object, const std::string& urlKey, const std::string& name) {
+    object[urlKey] = sign(keyPrefix + name, validSeconds);
     const std::string expireKey = takeSeedSiblingKey(urlKey, "download_expire");
     if (object.contains(expireKey)) object[expireKey] = expireIso;
   });
+}
+
+Json signTakeFiles(Json take, const SignFile& sign, qint64 validSeconds, const std::string& expireIso) {
+  signStorageFiles(take, TakeSeed::kKeyPrefix, sign, validSeconds, expireIso);
   return take;
 }
 

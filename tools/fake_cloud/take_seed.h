@@ -66,8 +66,19 @@ Json takeFeedPeek(const Json& take);
 // none.
 Json seededTakeFeedItems(const CloudState& state, const std::string& composableUid);
 
-// Every "storage:" address of `take` signed for `validSeconds`, and its expiry to match.
 using SignFile = std::function<std::string(const std::string& key, qint64 validSeconds)>;
+
+// The file behind every "storage:<file>" address inside `records` (a `what`, "take", in errors),
+// read from `filesDir` and added to `files` under `keyPrefix` + file. A sibling checksum
+// ("<x>checksum" beside "<x>download_url") must be the file's; `checksumRequired` refuses an address
+// without one. On failure says why.
+bool loadStorageFiles(Json& records, const QString& what, const QString& filesDir, const std::string& keyPrefix,
+                      bool checksumRequired, std::map<std::string, QByteArray>& files, QString* error);
+// Every "storage:" address inside `records` signed for `validSeconds`, its expiry to match.
+void signStorageFiles(Json& records, const std::string& keyPrefix, const SignFile& sign, qint64 validSeconds,
+                      const std::string& expireIso);
+
+// Every "storage:" address of `take` signed for `validSeconds`, and its expiry to match.
 Json signTakeFiles(Json take, const SignFile& sign, qint64 validSeconds, const std::string& expireIso);
 
 }  // namespace vorlane::fake_cloud

@@ -22,6 +22,8 @@ Item {
         sourceComponent: flow === "auth" ? signInPage : flow === "flatland" ? mainWindowPage : landingPage
         onLoaded: {
             if (item.objectName === "flatlandPage") entry.flowModel.mainWindowBuilt()
+            // The landing page is the window's first frame: it shows at once, not faded in.
+            if (item.objectName === "landingPage") return
             item.scale = 0.9; item.opacity = 0; zoomIn.restart()
         }
         ParallelAnimation {

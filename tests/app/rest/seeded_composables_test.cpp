@@ -24,14 +24,18 @@ class SeededComposablesTest : public RestFixture {
 };
 
 TEST_F(SeededComposablesTest, EachComposableAndVersionReadsToItsSeededRecord) {
+  const QString base = cloud->baseUrl().toString();
   for (const Json& served : seed.composables) {
-    const Composable expected = Composable::fromJson(served);
+    const std::int64_t id = served["id"].get<std::int64_t>();
+    const Composable expected = Composable::fromJson(fakes::withServedSeedFiles(served, cloud->seededComposable(id), base));
     SCOPED_TRACE(expected.id);
     const Composable read = drive(client->getComposable(expected.id));
     EXPECT_EQ(read, expected) << read.toString() << "\n" << expected.toString();
   }
   for (const Json& served : seed.versions) {
-    const ComposableVersion expected = ComposableVersion::fromJson(served);
+    const std::int64_t id = served["id"].get<std::int64_t>();
+    const ComposableVersion expected =
+        ComposableVersion::fromJson(fakes::withServedSeedFiles(served, cloud->seededComposableVersion(id), base));
     SCOPED_TRACE(expected.id);
     const ComposableVersion read = drive(client->getComposableVersionV2(expected.id));
     EXPECT_EQ(read, expected) << read.toString() << "\n" << expected.toString();

@@ -33,7 +33,7 @@ TEST_F(ComposablesTest, DetailsAndVersionListsAreTheSeededRecords) {
     SCOPED_TRACE(id);
     const Reply detail = client->rest(account, QStringLiteral("/composable-api/v2/composables/detail/%1").arg(id));
     ASSERT_EQ(detail.status, 200) << detail.body.toStdString();
-    EXPECT_EQ(detail.json().dump(), composable.dump());
+    EXPECT_EQ(detail.json().dump(), fakes::withServedSeedFiles(composable, detail.json(), cloud->baseUrl().toString()).dump());
 
     const Reply list = client->rest(account, QStringLiteral("/composable-api/v2/composable-versions/list-versions/%1").arg(id));
     ASSERT_EQ(list.status, 200) << list.body.toStdString();
@@ -51,7 +51,7 @@ TEST_F(ComposablesTest, DetailsAndVersionListsAreTheSeededRecords) {
     const Reply detail =
         client->rest(account, QStringLiteral("/composable-api/v2/composable-versions/detail/%1").arg(version["id"].get<qint64>()));
     ASSERT_EQ(detail.status, 200) << detail.body.toStdString();
-    EXPECT_EQ(detail.json().dump(), version.dump());
+    EXPECT_EQ(detail.json().dump(), fakes::withServedSeedFiles(version, detail.json(), cloud->baseUrl().toString()).dump());
   }
 }
 
@@ -98,7 +98,8 @@ TEST_F(ComposablesTest, WsReadsAndTheControlCallPushFullUpdates) {
     EXPECT_EQ(stream.blocks()[2 + i].event, event);
     const Json envelope = Json::parse(stream.blocks()[2 + i].data);
     EXPECT_EQ(envelope["data"]["correlation_id"], kRunCorrelation);
-    EXPECT_EQ(envelope["data"][key].dump(), record->dump());
+    EXPECT_EQ(envelope["data"][key].dump(),
+              fakes::withServedSeedFiles(*record, envelope["data"][key], cloud->baseUrl().toString()).dump());
   }
 }
 

@@ -385,5 +385,30 @@ TEST(TakeDownload, SeededTakesAreFetchedWhenTheCheckFindsThemMissing) {
   }
 }
 
+// The takes of the signed-in account's own scene, still and video, portrait and landscape: each
+// comes whole from the fake's own address with the version's sky as the service serves it, and
+// passes its checksums.
+TEST(TakeDownload, TheAccountsOwnScenesTakesAndSkyDownloadAsServed) {
+  for (const std::int64_t id : {std::int64_t{7010}, std::int64_t{7011}, std::int64_t{7012}, std::int64_t{7013}}) {
+    SCOPED_TRACE(id);
+    TakeDownloadFixture d;
+    d.takeId = id;
+    const Take take = Take::fromJson(Json::parse(d.f.cloud->seededTake(id).dump()));
+    ASSERT_EQ(take.composableVersionId, 3112);
+    const ComposableVersion version = ComposableVersion::fromJson(Json::parse(d.f.cloud->seededComposableVersion(3112).dump()));
+    std::vector<FileDownloadRequest> requests = DepHelpers::getTakeDeps(take, d.deps);
+    const std::vector<FileDownloadRequest> sky = DepHelpers::getTakeCvDeps(version);
+    ASSERT_EQ(sky.size(), 1u);
+    EXPECT_EQ(sky[0].url.rfind(d.f.cloud->baseUrl().toString().toStdString() + "/", 0), 0u) << sky[0].url;
+    for (const FileDownloadRequest& r : sky) requests.push_back(r);
+
+    d.holder();
+    launch(d.c->notifier(takeStateControllerProvider(id)).checkDownload(take, version), "test check");
+    ASSERT_TRUE(d.f.pumpUntil([&] { return d.completed(); }, 2000)) << d.state().logText();
+    expectInDeps(d, requests);
+    EXPECT_TRUE(fakes::runTask(DepHelpers::takeIsDownloaded(take, version, d.deps)));
+  }
+}
+
 }  // namespace
 }  // namespace vorlane::test

@@ -131,7 +131,11 @@ TEST_F(FlowScreens, LandingStartsEveryKeptHolderAndTheMenu) {
   ASSERT_EQ(menu->menus().size(), 1u);
   EXPECT_EQ(menu->menus()[0].label, "Platform Menu");
   EXPECT_EQ(menu->menus()[0].items.size(), 6u);
-  EXPECT_TRUE(find("landingPage"));
+  // The window's first frame: drawn whole, not faded or grown in.
+  QQuickItem* landing = find("landingPage");
+  ASSERT_TRUE(landing);
+  EXPECT_EQ(landing->opacity(), 1.0);
+  EXPECT_EQ(landing->scale(), 1.0);
 }
 
 // The theme reaches the controls: the busy indicator stands out from the dark page it sits on
