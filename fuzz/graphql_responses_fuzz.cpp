@@ -1,6 +1,7 @@
 // Reading a GraphQL answer and writing it into the normalized cache, as the client does. Whatever
 // the body, the link either fails with a LinkFailure or gives data and errors; data that reads as
-// a request's result is written and reads back from the cache equal, hashing alike; data that does
+// a request's result is written and reads back from the cache equal, hashing alike (unless it holds
+// one keyed object twice with other fields: then one copy stays, and stays put); data that does
 // not read fails with the records' own error; any JSON data can be written under a data id and
 // read back without the cache failing.
 
@@ -47,6 +48,29 @@ class GraphqlFuzzStore final : public vorlane::api::CacheStore {
   std::map<std::string, vorlane::gql::Json> entries_;
 };
 
+// Whether a keyed object (one the cache stores once, by its type and uid) appears twice with other
+// fields: the cache keeps one of them, so the result cannot read back as written.
+bool graphqlFuzzConflicts(const vorlane::gql::Json& value, std::map<std::string, std::string>& seen) {
+  if (value.is_array()) {
+    for (const auto& item : value) {
+      if (graphqlFuzzConflicts(item, seen)) return true;
+    }
+    return false;
+  }
+  if (!value.is_object()) return false;
+  const auto type = value.find("__typename");
+  const auto uid = value.find("uid");
+  if (type != value.end() && type->is_string() && uid != value.end() && uid->is_string() &&
+      vorlane::api::defaultTypePolicies().count(type->get<std::string>())) {
+    const auto [at, added] = seen.emplace(type->get<std::string>() + ":" + uid->get<std::string>(), value.dump());
+    if (!added && at->second != value.dump()) return true;
+  }
+  for (const auto& [key, member] : value.items()) {
+    if (graphqlFuzzConflicts(member, seen)) return true;
+  }
+  return false;
+}
+
 void graphqlFuzzWrite(const vorlane::gql::RecordData& request, const vorlane::gql::Json& data) {
   vorlane::api::NormalizedCache cache(std::make_shared<GraphqlFuzzStore>());
   vorlane::gql::RecordPtr parsed;
@@ -62,6 +86,14 @@ void graphqlFuzzWrite(const vorlane::gql::RecordData& request, const vorlane::gq
     cache.writeQuery(request, *parsed);
     const vorlane::gql::RecordPtr back = cache.readQuery(request);
     if (!back) graphqlFuzzFault("written result does not read back: " + parsed->toJson().dump());
+    std::map<std::string, std::string> seen;
+    if (graphqlFuzzConflicts(parsed->toJson(), seen)) {
+      // One copy of each object is kept: written again, what was read back reads back the same.
+      cache.writeQuery(request, *back);
+      const vorlane::gql::RecordPtr again = cache.readQuery(request);
+      if (!again || !(*again == *back)) graphqlFuzzFault("a merged result moves when written again: " + back->toJson().dump());
+      return;
+    }
     if (!(*back == *parsed)) graphqlFuzzFault("read back unequal: " + parsed->toJson().dump());
     if (back->hash() != parsed->hash()) graphqlFuzzFault("read back hashes apart: " + parsed->toJson().dump());
   } catch (const std::exception& e) {

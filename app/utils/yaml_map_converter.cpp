@@ -2,6 +2,7 @@
 
 #include <QRegularExpression>
 #include <QString>
+#include <QStringDecoder>
 
 #include <charconv>
 #include <cmath>
@@ -128,6 +129,10 @@ Json convertNode(const YAML::Node& node) {
 }
 
 YAML::Node parse(const std::string& text) {
+  // The texts read become JSON texts, which are UTF-8 only.
+  QStringDecoder utf8(QStringDecoder::Utf8, QStringConverter::Flag::Stateless);
+  const QString decoded = utf8(QByteArrayView(text.data(), static_cast<qsizetype>(text.size())));
+  if (utf8.hasError()) throw FormatError("Invalid YAML: not UTF-8");
   try {
     YAML::Node root = YAML::Load(text);
     int nodesLeft = kMaxExpandedNodes;

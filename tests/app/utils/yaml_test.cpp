@@ -117,6 +117,9 @@ TEST(YamlMapConverter, NestingAndAliasesAreBoundedBeforeConversion) {
       // An alias to the node around it would never end.
       {"a: &a [*a]", "nested deeper than 64 levels"},
       {"? &k {x: *k}\n: v", "nested deeper than 64 levels"},
+      // A key of a list holding a text that is not UTF-8 (its text form is JSON), and a value.
+      {"? [a\xff]\n: v", "not UTF-8"},
+      {"k: \"\xdf\xdf\"", "not UTF-8"},
       // Ten levels of ten aliases: ten billion nodes once expanded.
       {laughs, "more than 100000 nodes"},
   };
