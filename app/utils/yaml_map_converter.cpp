@@ -71,9 +71,9 @@ FormatError duplicateKey(const std::string& key) {
   return FormatError("Invalid YAML: duplicate key \"" + key.substr(0, 64) + "\"");
 }
 
-// Nodes a document may hold with its aliases expanded: a manifest has a few dozen, while ten
-// levels of ten aliases each would expand to ten billion.
-constexpr int kMaxExpandedNodes = 100000;
+// Nodes a document may hold with its aliases expanded: a manifest has a few, while ten levels of
+// ten aliases each would expand to ten billion (and seventy thousand already take seconds).
+constexpr int kMaxExpandedNodes = 10000;
 
 // YAML forbids a key twice in one map; a reader that kept the last value would let a second
 // "version_uid" line change what a manifest says. The walk also bounds what the conversion will

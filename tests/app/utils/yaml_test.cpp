@@ -121,7 +121,7 @@ TEST(YamlMapConverter, NestingAndAliasesAreBoundedBeforeConversion) {
       {"? [a\xff]\n: v", "not UTF-8"},
       {"k: \"\xdf\xdf\"", "not UTF-8"},
       // Ten levels of ten aliases: ten billion nodes once expanded.
-      {laughs, "more than 100000 nodes"},
+      {laughs, "more than 10000 nodes"},
   };
   for (const auto& [text, message] : refused) {
     SCOPED_TRACE(text.substr(0, 60));
