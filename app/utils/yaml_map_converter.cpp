@@ -133,6 +133,10 @@ YAML::Node parse(const std::string& text) {
   QStringDecoder utf8(QStringDecoder::Utf8, QStringConverter::Flag::Stateless);
   const QString decoded = utf8(QByteArrayView(text.data(), static_cast<qsizetype>(text.size())));
   if (utf8.hasError()) throw FormatError("Invalid YAML: not UTF-8");
+  // Only the characters YAML allows: yaml-cpp mis-reads a NUL, giving texts that are not UTF-8.
+  for (const unsigned char c : text) {
+    if ((c < 0x20 && c != '\t' && c != '\n' && c != '\r') || c == 0x7f) throw FormatError("Invalid YAML: a control character");
+  }
   try {
     YAML::Node root = YAML::Load(text);
     int nodesLeft = kMaxExpandedNodes;

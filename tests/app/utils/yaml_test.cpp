@@ -120,6 +120,9 @@ TEST(YamlMapConverter, NestingAndAliasesAreBoundedBeforeConversion) {
       // A key of a list holding a text that is not UTF-8 (its text form is JSON), and a value.
       {"? [a\xff]\n: v", "not UTF-8"},
       {"k: \"\xdf\xdf\"", "not UTF-8"},
+      // Characters YAML does not allow: yaml-cpp reads a NUL into bytes that are not UTF-8.
+      {std::string("? [a\0b]\n: v", 11), "a control character"},
+      {"k: a\x01b", "a control character"},
       // Ten levels of ten aliases: ten billion nodes once expanded.
       {laughs, "more than 10000 nodes"},
   };
