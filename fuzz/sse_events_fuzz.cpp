@@ -32,8 +32,8 @@ struct SseFuzzRun {
   bool failed = false;
 };
 
-SseFuzzRun sseFuzzParse(std::string_view bytes, std::size_t readSize) {
-  vorlane::SseParser parser(kSseFuzzCap);
+SseFuzzRun sseFuzzParse(std::string_view bytes, std::size_t readSize, std::size_t cap = kSseFuzzCap) {
+  vorlane::SseParser parser(cap);
   SseFuzzRun run;
   for (std::size_t at = 0; at < bytes.size(); at += readSize) {
     auto result = parser.feed(bytes.substr(at, readSize));
@@ -43,7 +43,7 @@ SseFuzzRun sseFuzzParse(std::string_view bytes, std::size_t readSize) {
     if (run.failed != parser.failed()) sseFuzzFault("failed without an error");
   }
   for (const auto& block : run.blocks) {
-    if (block.data.size() > kSseFuzzCap) sseFuzzFault("a block over the cap came through");
+    if (block.data.size() > cap) sseFuzzFault("a block over the cap came through");
   }
   return run;
 }
@@ -87,7 +87,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const SseFuzzRun split = sseFuzzParse(bytes, readSize);
   if (whole.failed != split.failed) sseFuzzFault("failing depends on where the reads split");
   if (!(whole.blocks == split.blocks)) sseFuzzFault("blocks depend on where the reads split");
-  for (const auto& block : whole.blocks) {
+  // Envelopes as the stream's own cap lets them through: nesting deep enough to matter needs more
+  // than the small cap.
+  for (const auto& block : sseFuzzParse(bytes, bytes.size() + 1, vorlane::SseParser::kDefaultMaxSize).blocks) {
     if (!block.event.empty()) sseFuzzEnvelope(block.data);
   }
   // The stream as one envelope too: mutations reach the records without keeping the framing.

@@ -50,14 +50,16 @@ AddonHttpReply AddonHttpReply::json(const QByteArray& utf8) {
   return {200, "application/json; charset=utf-8", utf8};
 }
 
-std::optional<int> refusalOf(const QList<QPair<QByteArray, QByteArray>>& headers, quint16 port) {
+std::optional<AddonRefusal> refusalOf(const QList<QPair<QByteArray, QByteArray>>& headers, quint16 port) {
   int origins = 0;
   addonHeaderValue(headers, "Origin", &origins);
-  if (origins > 0) return 403;
+  if (origins > 0) return AddonRefusal{403, "a browser's Origin header"};
   int hosts = 0;
   const QByteArray host = addonHeaderValue(headers, "Host", &hosts).toLower();
   const QByteArray suffix = ":" + QByteArray::number(port);
-  if (hosts != 1 || (host != "127.0.0.1" + suffix && host != "localhost" + suffix)) return 403;
+  if (hosts != 1 || (host != "127.0.0.1" + suffix && host != "localhost" + suffix)) {
+    return AddonRefusal{403, "a Host header other than the endpoint's"};
+  }
   return std::nullopt;
 }
 
@@ -73,7 +75,8 @@ struct AddonPendingReply {
 // reader takes them, and the replies not yet written.
 class AddonConnection final : public QObject {
  public:
-  explicit AddonConnection(QTcpSocket* socket) : QObject(socket), socket_(socket) {
+  AddonConnection(QTcpSocket* socket, std::shared_ptr<const AddonHttpServer::RefusalSink> onRefused)
+      : QObject(socket), socket_(socket), onRefused_(std::move(onRefused)) {
     // Connected before the HTTP reader is: this sees every chunk first.
     connect(socket, &QIODevice::readyRead, this, [this] { watch(); });
   }
@@ -91,6 +94,10 @@ class AddonConnection final : public QObject {
     slot->connection = this;
     queue_.push_back(slot);
     return slot;
+  }
+
+  void refused(const AddonRefusal& refusal) const {
+    if (onRefused_ && *onRefused_) (*onRefused_)(refusal);
   }
 
   // A whole request reached the handler: a body of unknown length has ended.
@@ -200,11 +207,13 @@ class AddonConnection final : public QObject {
     if (socket_->isTransactionStarted()) socket_->commitTransaction();
     socket_->readAll();
     enqueue(true)->send(AddonHttpReply::text(413, "Payload Too Large"));
+    refused(AddonRefusal{413, "a body over 1 MiB"});
   }
 
   static constexpr qsizetype kHeadLimit = 96 * 1024;
 
   QTcpSocket* socket_;
+  std::shared_ptr<const AddonHttpServer::RefusalSink> onRefused_;
   std::deque<std::shared_ptr<AddonPendingReply>> queue_;
   Phase phase_ = Phase::Header;
   QByteArray head_;
@@ -224,7 +233,8 @@ namespace {
 // Hands each connection to its guard before the HTTP reader sees it.
 class GuardedTcpServer final : public QTcpServer {
  public:
-  using QTcpServer::QTcpServer;
+  GuardedTcpServer(std::shared_ptr<const AddonHttpServer::RefusalSink> onRefused, QObject* parent)
+      : QTcpServer(parent), onRefused_(std::move(onRefused)) {}
 
  protected:
   void incomingConnection(qintptr descriptor) override {
@@ -233,20 +243,25 @@ class GuardedTcpServer final : public QTcpServer {
       delete socket;
       return;
     }
-    new AddonConnection(socket);
+    new AddonConnection(socket, onRefused_);
     addPendingConnection(socket);
   }
+
+ private:
+  std::shared_ptr<const AddonHttpServer::RefusalSink> onRefused_;
 };
 
 }  // namespace
 
-AddonHttpServer::AddonHttpServer(Handler handler, QObject* parent)
-    : QAbstractHttpServer(parent), handler_(std::move(handler)) {}
+AddonHttpServer::AddonHttpServer(Handler handler, RefusalSink onRefused, QObject* parent)
+    : QAbstractHttpServer(parent),
+      handler_(std::move(handler)),
+      onRefused_(std::make_shared<const RefusalSink>(std::move(onRefused))) {}
 
 AddonHttpServer::~AddonHttpServer() = default;
 
 std::optional<AddonHttpServer::ListenFailure> AddonHttpServer::listenOn(quint16 port) {
-  auto* tcp = new GuardedTcpServer(this);
+  auto* tcp = new GuardedTcpServer(onRefused_, this);
   if (!tcp->listen(QHostAddress::LocalHost, port)) {
     ListenFailure failure{tcp->serverError(), tcp->errorString()};
     delete tcp;
@@ -270,7 +285,8 @@ bool AddonHttpServer::handleRequest(const QHttpServerRequest& request, QTcpSocke
   int closes = 0;
   const bool closeAfter = addonHeaderValue(headers, "Connection", &closes).toLower() == "close";
   if (const auto refusal = refusalOf(headers, port_)) {
-    connection->enqueue(true)->send(AddonHttpReply::text(*refusal, addonReasonPhrase(*refusal)));
+    connection->enqueue(true)->send(AddonHttpReply::text(refusal->status, addonReasonPhrase(refusal->status)));
+    connection->refused(*refusal);
     return true;
   }
   AddonHttpRequest r;

@@ -41,9 +41,15 @@ struct AddonHttpReply {
   static AddonHttpReply json(const QByteArray& utf8);
 };
 
+// Why a request was not handled: its status and what the log says of it.
+struct AddonRefusal {
+  int status = 403;
+  const char* reason = "";
+};
+
 // Whether a request may be handled: the Host header names our endpoint and no Origin is sent.
-// Empty when it may; else the status of the refusal.
-std::optional<int> refusalOf(const QList<QPair<QByteArray, QByteArray>>& headers, quint16 port);
+// Empty when it may; else the refusal.
+std::optional<AddonRefusal> refusalOf(const QList<QPair<QByteArray, QByteArray>>& headers, quint16 port);
 
 class AddonHttpServer final : public QAbstractHttpServer {
   Q_OBJECT
@@ -52,8 +58,10 @@ class AddonHttpServer final : public QAbstractHttpServer {
   static constexpr qint64 kMaxBodyBytes = 1 << 20;
 
   using Handler = std::function<QCoro::Task<AddonHttpReply>(AddonHttpRequest)>;
+  // Told of each request the guard refuses, as it answers it.
+  using RefusalSink = std::function<void(const AddonRefusal&)>;
 
-  explicit AddonHttpServer(Handler handler, QObject* parent = nullptr);
+  explicit AddonHttpServer(Handler handler, RefusalSink onRefused = {}, QObject* parent = nullptr);
   ~AddonHttpServer() override;
 
   struct ListenFailure {
@@ -74,6 +82,7 @@ class AddonHttpServer final : public QAbstractHttpServer {
   static QCoro::Task<> serve(Handler handler, AddonHttpRequest request, std::shared_ptr<AddonPendingReply> slot);
 
   Handler handler_;
+  std::shared_ptr<const RefusalSink> onRefused_;
   QPointer<QTcpServer> tcp_;
   quint16 port_ = 0;
 };

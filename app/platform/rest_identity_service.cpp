@@ -16,6 +16,7 @@
 
 #include "app/utils/async.h"
 #include "app/utils/logging.h"
+#include "app/utils/outside_json.h"
 
 namespace vorlane {
 
@@ -244,7 +245,7 @@ QCoro::Task<ServiceReply> postToService(std::shared_ptr<RestIdentityService::Cor
   co_await reply.get();
   ServiceReply answer;
   answer.status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-  answer.body = Json::parse(reply->readAll().toStdString(), nullptr, false);
+  answer.body = json::parseOrDiscarded(reply->readAll().toStdString());
   if (answer.status == 0) {
     identityLog().warning("sign-in service call " + path.toStdString() + " failed: network error " +
                           std::to_string(static_cast<int>(reply->error())));
@@ -335,7 +336,7 @@ std::shared_ptr<RestIdentityUser> userFromAnswer(const std::shared_ptr<RestIdent
 QCoro::Task<> restore(std::shared_ptr<RestIdentityService::Core> core) {
   const std::optional<QString> stored = co_await core->secrets->read(RestIdentityService::kSecretKey);
   if (stored) {
-    const Json record = Json::parse(stored->toStdString(), nullptr, false);
+    const Json record = json::parseOrDiscarded(stored->toStdString());
     const std::string uid = textField(record, "uid");
     const std::string refreshToken = textField(record, "refresh_token");
     if (uid.empty() || refreshToken.empty() || !record.contains("anonymous") || !record["anonymous"].is_boolean()) {

@@ -42,8 +42,11 @@ struct QtSseClient::Run {
     // Later: stop() may run inside one of those connections.
     if (context) context.release()->deleteLater();
     if (reply) {
-      // A finished reply has its error already: aborting it gives it a second one.
-      if (!reply->isFinished() && reply->error() == QNetworkReply::NoError) reply->abort();
+      // A finished reply has its error already, and Qt fails one of status 400 and up itself once
+      // its body is in (already queued for a short refusal): aborting either gives it a second
+      // error. Deleting the reply ends its transfer all the same.
+      const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+      if (!reply->isFinished() && reply->error() == QNetworkReply::NoError && status < 400) reply->abort();
       reply->deleteLater();
     }
   }

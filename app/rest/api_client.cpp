@@ -15,6 +15,7 @@
 
 #include "app/utils/log_redaction.h"
 #include "app/utils/logging.h"
+#include "app/utils/outside_json.h"
 
 namespace vorlane {
 
@@ -248,7 +249,7 @@ QCoro::Task<ApiClient::Attempt> ApiClient::sendOnce(QUrl url, QByteArray body, R
   std::optional<Json> decoded;
   if (!bytes.isEmpty()) {
     if (isJsonContentType(reply->header(QNetworkRequest::ContentTypeHeader).toString())) {
-      Json parsed = Json::parse(bytes.constData(), bytes.constData() + bytes.size(), nullptr, /*allow_exceptions=*/false);
+      Json parsed = json::parseOrDiscarded(std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())));
       if (!parsed.is_discarded()) {
         decoded = std::move(parsed);
       } else if (success) {

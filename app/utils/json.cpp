@@ -1,6 +1,8 @@
 #include "app/utils/json.h"
+#include "app/utils/outside_json.h"
 
 #include <cmath>
+#include <string>
 
 namespace vorlane {
 
@@ -38,12 +40,54 @@ std::string typeNameOf(const Json& value) {
   return "unknown";
 }
 
+namespace {
+
+// Counts the brackets outside strings before anything is built. Within a prefix that is still
+// JSON the count is the nesting exactly; past a syntax error it may be anything, but the parser
+// stops there.
+bool nestsTooDeep(std::string_view text) {
+  int depth = 0;
+  bool inString = false;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const char c = text[i];
+    if (inString) {
+      if (c == '\\') {
+        ++i;
+      } else if (c == '"') {
+        inString = false;
+      }
+    } else if (c == '"') {
+      inString = true;
+    } else if (c == '{' || c == '[') {
+      if (++depth > kMaxDepth) return true;
+    } else if (c == '}' || c == ']') {
+      --depth;
+    }
+  }
+  return false;
+}
+
+}  // namespace
+
 Json parse(std::string_view text, std::string_view typeName) {
+  if (nestsTooDeep(text)) {
+    throw JsonReadError({}, std::string(typeName), "nested deeper than " + std::to_string(kMaxDepth) + " levels");
+  }
   try {
     return Json::parse(text.begin(), text.end());
+  } catch (const Json::parse_error& e) {
+    throw JsonSyntaxError(std::string(typeName), e.what(), e.byte);
   } catch (const Json::exception& e) {
     // Not only syntax: a number too large for a double ("1e400") is the parser's out_of_range.
     throw JsonReadError({}, std::string(typeName), e.what());
+  }
+}
+
+Json parseOrDiscarded(std::string_view text) {
+  try {
+    return parse(text);
+  } catch (const JsonReadError&) {
+    return Json(Json::value_t::discarded);
   }
 }
 

@@ -37,7 +37,7 @@ namespace json {
 // The JSON type name used in error messages ("null", "string", "number", ...).
 std::string typeNameOf(const Json& value);
 
-// Parses a JSON text; a malformed text raises JsonReadError with the parser's message.
+// Parses outside JSON text, depth-limited; a bad text raises JsonReadError (app/utils/outside_json.h).
 Json parse(std::string_view text, std::string_view typeName = {});
 
 // Reads from a JSON object. `typeName` names the record being read, for the error message.

@@ -25,7 +25,9 @@ std::string redactWith(std::string_view text, const QRegularExpression& homePath
   QString s = QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
   if (s.size() > kMaxLength * 2) s.truncate(kMaxLength * 2);
 
-  static const QRegularExpression urlQuery(QStringLiteral(R"(([A-Za-z][A-Za-z0-9+.-]*://[^\s?#"'<>]+)\?[^\s"'<>]*)"));
+  // A query needs a character that is not a mask: a text redacted before (an error kept redacted,
+  // then logged) comes through unchanged, not masked a second time.
+  static const QRegularExpression urlQuery(QStringLiteral(R"(([A-Za-z][A-Za-z0-9+.-]*://[^\s?#"'<>]+)\?[^\s"'<>]+)"));
   static const QRegularExpression bearer(QStringLiteral(R"((Bearer\s+)[A-Za-z0-9._~+/=-]+)"),
                                          QRegularExpression::CaseInsensitiveOption);
   static const QRegularExpression jwt(QStringLiteral(R"(eyJ[A-Za-z0-9_-]{4,}\.[A-Za-z0-9_-]{4,}\.[A-Za-z0-9_-]*)"));

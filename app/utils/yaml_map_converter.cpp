@@ -2,13 +2,16 @@
 
 #include <QRegularExpression>
 #include <QString>
+#include <QStringDecoder>
 
 #include <charconv>
 #include <cmath>
 #include <limits>
 #include <set>
+#include <string>
 #include <stdexcept>
 
+#include "app/utils/outside_json.h"
 #include "app/utils/text_form.h"
 
 namespace vorlane::YamlMapConverter {
@@ -68,18 +71,28 @@ FormatError duplicateKey(const std::string& key) {
   return FormatError("Invalid YAML: duplicate key \"" + key.substr(0, 64) + "\"");
 }
 
+// Nodes a document may hold with its aliases expanded: a manifest has a few, while ten levels of
+// ten aliases each would expand to ten billion (and seventy thousand already take seconds).
+constexpr int kMaxExpandedNodes = 10000;
+
 // YAML forbids a key twice in one map; a reader that kept the last value would let a second
-// "version_uid" line change what a manifest says.
-void requireUniqueKeys(const YAML::Node& node) {
+// "version_uid" line change what a manifest says. The walk also bounds what the conversion will
+// meet: the nesting of outside JSON, which an alias to a node around it ("&a [*a]") never ends, and
+// the expanded size.
+void requireUniqueKeys(const YAML::Node& node, int depth, int& nodesLeft) {
+  if (--nodesLeft < 0) throw FormatError("Invalid YAML: more than " + std::to_string(kMaxExpandedNodes) + " nodes");
+  if (!node.IsMap() && !node.IsSequence()) return;
+  if (depth >= json::kMaxDepth) throw FormatError("Invalid YAML: nested deeper than " + std::to_string(json::kMaxDepth) + " levels");
   if (node.IsMap()) {
     std::set<std::string> keys;
     for (const auto& entry : node) {
+      requireUniqueKeys(entry.first, depth + 1, nodesLeft);
       const std::string key = keyText(entry.first);
       if (!keys.insert(key).second) throw duplicateKey(key);
-      requireUniqueKeys(entry.second);
+      requireUniqueKeys(entry.second, depth + 1, nodesLeft);
     }
-  } else if (node.IsSequence()) {
-    for (const auto& item : node) requireUniqueKeys(item);
+  } else {
+    for (const auto& item : node) requireUniqueKeys(item, depth + 1, nodesLeft);
   }
 }
 
@@ -116,9 +129,18 @@ Json convertNode(const YAML::Node& node) {
 }
 
 YAML::Node parse(const std::string& text) {
+  // The texts read become JSON texts, which are UTF-8 only.
+  QStringDecoder utf8(QStringDecoder::Utf8, QStringConverter::Flag::Stateless);
+  const QString decoded = utf8(QByteArrayView(text.data(), static_cast<qsizetype>(text.size())));
+  if (utf8.hasError()) throw FormatError("Invalid YAML: not UTF-8");
+  // Only the characters YAML allows: yaml-cpp mis-reads a NUL, giving texts that are not UTF-8.
+  for (const unsigned char c : text) {
+    if ((c < 0x20 && c != '\t' && c != '\n' && c != '\r') || c == 0x7f) throw FormatError("Invalid YAML: a control character");
+  }
   try {
     YAML::Node root = YAML::Load(text);
-    requireUniqueKeys(root);
+    int nodesLeft = kMaxExpandedNodes;
+    requireUniqueKeys(root, 0, nodesLeft);
     return root;
   } catch (const YAML::Exception& e) {
     throw FormatError(std::string("Invalid YAML: ") + e.what());

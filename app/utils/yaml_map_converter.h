@@ -20,7 +20,8 @@ Json toMap(const YAML::Node& map);
 // Maps by toMap, lists item by item, scalars as their resolved values.
 Json convertNode(const YAML::Node& node);
 
-// Parses a YAML text; malformed YAML, a map holding a key twice included, raises FormatError.
+// Parses a YAML text; malformed YAML (not UTF-8, a map holding a key twice, deeper than outside
+// JSON may nest, too large with its aliases expanded) raises FormatError.
 YAML::Node parse(const std::string& text);
 
 }  // namespace vorlane::YamlMapConverter

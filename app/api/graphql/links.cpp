@@ -7,6 +7,7 @@
 #include <QCoro/QCoroNetworkReply>
 
 #include "app/utils/log_redaction.h"
+#include "app/utils/outside_json.h"
 
 namespace vorlane::api {
 
@@ -61,7 +62,7 @@ QCoro::Task<LinkResult> HttpLink::send(const LinkRequest& request) {
 
 LinkResult HttpLink::readReply(int status, const QByteArray& body) {
   if (status >= 300) throw LinkFailure("GraphQL endpoint answered status " + std::to_string(status));
-  const gql::Json json = gql::Json::parse(body.toStdString(), nullptr, false);
+  const gql::Json json = json::parseOrDiscarded(std::string_view(body.constData(), static_cast<std::size_t>(body.size())));
   if (!json.is_object()) throw LinkFailure("GraphQL endpoint answered no JSON object");
   const bool hasData = json.contains("data");
   const bool hasErrors = json.contains("errors");

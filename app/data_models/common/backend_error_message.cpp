@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "app/utils/outside_json.h"
 #include "app/utils/text_form.h"
 
 namespace vorlane {
@@ -46,7 +47,7 @@ std::optional<BackendErrorMessage> BackendErrorMessage::tryFromJson(const Json& 
 }
 
 std::optional<BackendErrorMessage> BackendErrorMessage::fromJsonText(std::string_view json) {
-  const Json parsed = Json::parse(json, nullptr, /*allow_exceptions=*/false);
+  const Json parsed = json::parseOrDiscarded(json);
   if (parsed.is_discarded()) return std::nullopt;
   return tryFromJson(parsed);
 }

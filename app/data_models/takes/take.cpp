@@ -60,11 +60,21 @@ U takeFromRuntimeType(const Json& json, const std::vector<std::string>& construc
 
 QString takeQText(const std::string& text) { return QString::fromStdString(text); }
 
-// A file is there to fetch only with its address, checksum and expiry all given.
+// The dependency folder names a file by its checksum: one that is not Base64 names none.
+bool takeChecksumNamesFile(const std::string& checksum) {
+  try {
+    (void)base64ToHex(QString::fromStdString(checksum));
+    return true;
+  } catch (const FormatError&) {
+    return false;
+  }
+}
+
+// A file is there to fetch only with its address, a checksum that names it and its expiry.
 std::optional<FileDownloadRequest> takeFileRequest(const std::optional<std::string>& checksum,
                                             const std::optional<std::string>& url,
                                             const std::optional<Instant>& expiry, FileDownloadType type) {
-  if (!checksum || !url || !expiry) return std::nullopt;
+  if (!checksum || !url || !expiry || !takeChecksumNamesFile(*checksum)) return std::nullopt;
   return FileDownloadRequest{*checksum, std::move(type), *url, *expiry};
 }
 
@@ -189,6 +199,7 @@ std::optional<FileDownloadRequest> Take::humanMatteRequest(const std::optional<T
     const bool video = artifact.artifactType.is<HumanMatteVideoTakeArtifactType>();
     if (!still && !video) continue;
     if (artifactType && !(artifact.artifactType == *artifactType)) continue;
+    if (!takeChecksumNamesFile(artifact.checksum)) continue;
     return FileDownloadRequest{artifact.checksum, still ? FileDownloadType::png() : FileDownloadType::mp4(),
                                artifact.downloadUrl, artifact.downloadExpire};
   }

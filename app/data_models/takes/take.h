@@ -131,8 +131,8 @@ struct Take {
   // The first still or video matte among the artifacts; any take kind.
   std::optional<QString> getHumanMattePath(const QString& depsPath) const;
 
-  // The download requests behind those paths, none where the file is not available. Zips name
-  // their unpack folder inside `depsPath`. Same failures as the getters.
+  // The download requests behind those paths, none where the file is not available (a checksum not Base64 names
+  // none). Zips name their unpack folder inside `depsPath`. Same failures as the getters.
   std::optional<FileDownloadRequest> frameDataRequest() const;
   std::optional<FileDownloadRequest> backplateRequest() const;
   std::optional<FileDownloadRequest> backplateAudioRequest() const;

@@ -4,16 +4,13 @@
 #include <string_view>
 
 #include "app/data_models/common/value_record_impl.h"
+#include "app/utils/outside_json.h"
 
 namespace vorlane {
 
 VORLANE_DEFINE_RECORD_UNION(InboundHandler)
 
 namespace {
-
-// Far deeper than any message goes. The parser is iterative, but copies of its ordered objects
-// recurse, so a body of a million brackets would otherwise exhaust the stack.
-constexpr int kMaxInboundDepth = 64;
 
 // The union that reads the discriminator at `key`, given the message: the envelope's, or the
 // family's of the envelope's "jdi_key".
@@ -49,16 +46,12 @@ InboundMessageError::InboundMessageError(std::string cause, std::optional<std::s
 InboundHandler readInboundMessage(const QByteArray& body) {
   Json message;
   try {
-    message = Json::parse(std::string_view(body.constData(), static_cast<std::size_t>(body.size())),
-                          [](int depth, Json::parse_event_t, Json&) {
-                            if (depth > kMaxInboundDepth) {
-                              const std::string text = "nested deeper than " + std::to_string(kMaxInboundDepth) + " levels";
-                              throw InboundMessageError("add-on message is " + text, std::nullopt, {}, {}, text);
-                            }
-                            return true;
-                          });
-  } catch (const Json::parse_error& e) {
-    throw InboundMessageError("add-on message is not JSON: " + std::string(e.what()), e.byte, {}, {}, e.what());
+    message = json::parse(std::string_view(body.constData(), static_cast<std::size_t>(body.size())), InboundHandler::kName);
+  } catch (const json::JsonSyntaxError& e) {
+    throw InboundMessageError("add-on message is not JSON: " + e.message(), e.position(), {}, {}, e.message());
+  } catch (const JsonReadError& e) {
+    // Too deep, or a number beyond a double (1e30030).
+    throw InboundMessageError("add-on message is not JSON: " + e.message(), std::nullopt, {}, {}, e.message());
   }
   try {
     return InboundHandler::fromJson(message);

@@ -90,7 +90,8 @@ std::uint16_t PluginController::bindAppServer() {
       drawn = true;
     }
     auto server = std::make_unique<AddonHttpServer>(
-        [this](AddonHttpRequest request) { return handleHttpRequest(std::move(request)); });
+        [this](AddonHttpRequest request) { return handleHttpRequest(std::move(request)); },
+        [this](const AddonRefusal& refusal) { logRefusal(refusal); });
     const auto failure = server->listenOn(*candidate);
     if (!failure) {
       appServer_ = std::move(server);
@@ -291,6 +292,21 @@ void PluginController::openBlenderScene(const QString& blendFile, const QString&
   }
   child->start(blenderExecutable, {scene}, environment, runningLog,
                 [this, connectionId, runningLog](const ProgramLaunchEnd& end) { endBlenderLaunch(connectionId, runningLog, end); });
+}
+
+void PluginController::logRefusal(const AddonRefusal& refusal) {
+  const std::chrono::microseconds now = clock_->now();
+  const auto found = refusalLines_.find(refusal.reason);
+  if (found != refusalLines_.end() && now - found->second.at < std::chrono::seconds(1)) {
+    ++found->second.passedOver;
+    return;
+  }
+  std::string line = "refused a request to the add-on endpoint (" + std::to_string(refusal.status) + "): " + refusal.reason;
+  if (found != refusalLines_.end() && found->second.passedOver > 0) {
+    line += "; " + std::to_string(found->second.passedOver) + " more since the last such line";
+  }
+  refusalLines_[refusal.reason] = RefusalLine{now, 0};
+  pluginLog().warning(line);
 }
 
 void PluginController::endBlenderLaunch(const std::string& connectionId, const QString& runningLog,

@@ -116,11 +116,18 @@ class PluginController : public state::StateHolder<PluginState> {
   const PluginStateInitialised& requireInitialised() const;
   static QCoro::Task<> postNotice(PluginConnection receiver, QByteArray json);
   void endBlenderLaunch(const std::string& connectionId, const QString& runningLog, const ProgramLaunchEnd& end);
+  // One line per refusal, at most one a second per reason, saying how many it passed over.
+  void logRefusal(const AddonRefusal& refusal);
 
   std::unique_ptr<AddonHttpServer> appServer_;
   std::unique_ptr<QTimer> heartbeatTimer_;
   std::shared_ptr<MonotonicClock> clock_;
   std::map<std::string, std::chrono::microseconds> lastHeartbeats_;
+  struct RefusalLine {
+    std::chrono::microseconds at{};
+    int passedOver = 0;
+  };
+  std::map<std::string, RefusalLine> refusalLines_;  // by reason: the last line logged
   // The running Blenders by connection id; they are left running when the holder goes.
   std::map<std::string, std::unique_ptr<ProgramLaunch>> launches_;
 };

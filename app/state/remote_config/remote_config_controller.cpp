@@ -13,6 +13,7 @@
 #include "app/state/repositories/repository_providers.h"
 #include "app/utils/async.h"
 #include "app/utils/logging.h"
+#include "app/utils/outside_json.h"
 #include "gql/remote_config/get_remote_config_latest.h"
 
 namespace vorlane {
@@ -147,7 +148,7 @@ QCoro::Task<> RemoteConfigController::loadingSequence(RemoteConfigController* se
   std::shared_ptr<api::RemoteConfgRepository> repository = container->read(remoteConfigRepositoryProvider);
   // An unreadable defaults asset stops here and is reported as uncaught.
   const std::string text = co_await bundle->loadString(kRemoteConfigDefaultsAsset);
-  const Json decoded = Json::parse(text, nullptr, false);
+  const Json decoded = json::parseOrDiscarded(text);
   if (!decoded.is_object()) throw std::runtime_error(std::string(kRemoteConfigDefaultsAsset) + " is not a JSON object");
   if (guard.expired()) co_return;
   const RemoteConfigEntries defaults = entriesOf(decoded);
@@ -182,7 +183,7 @@ bool RemoteConfigController::handleResponse(RemoteConfigController* self, const 
   const std::int64_t version = config.version();
   const std::string source(toString(response.dataSource));
   remoteConfigLog().info("remote config version=" + std::to_string(version) + " found datasource=" + source);
-  const Json decoded = Json::parse(config.data(), nullptr, false);
+  const Json decoded = json::parseOrDiscarded(config.data());
   if (!decoded.is_object() || !decoded.contains("entries") || !decoded["entries"].is_object()) {
     throw std::runtime_error("remote config data has no entries object");
   }

@@ -3,16 +3,16 @@
 #include <stdexcept>
 
 #include "app/utils/async.h"
-#include "app/utils/json.h"
 #include "app/utils/log_redaction.h"
 #include "app/utils/logging.h"
+#include "app/utils/outside_json.h"
 
 namespace vorlane {
 
 std::optional<SSEEvent> SseEventReader::read(const SseBlock& block) {
   Logger::get(loggerName_).finer("receieved event=" + block.event);
-  // Invalid UTF-8 fails the parse too.
-  const Json json = Json::parse(block.data, nullptr, false);
+  // Invalid UTF-8, and nesting past the limit, fail the parse too.
+  const Json json = json::parseOrDiscarded(block.data);
   if (json.is_discarded() || !json.is_object()) {
     reportOnce("data", "dropped an event whose data is not a JSON object: " + block.event);
     return std::nullopt;

@@ -3,7 +3,7 @@ import Vorlane.Common
 import Vorlane.Scenes
 
 // The details of a failed version: its message, the cleaned stack trace, and a copy of both with
-// the scene's identifiers.
+// the scene's identifiers; what it shows and copies is redacted, like every error dialog.
 ModalRoute {
     id: route
     objectName: "errorDetailsDialog"
@@ -11,10 +11,11 @@ ModalRoute {
     property string message
     property string stackTrace
     property string detailsHeader
-    readonly property string shownTrace: SceneKit.sanitizedTrace(stackTrace)
+    readonly property string shownMessage: ViewKit.redact(message)
+    readonly property string shownTrace: ViewKit.shownTrace(stackTrace)
 
     function copyDetails() {
-        ViewKit.copyToClipboard(SceneKit.errorDetailsText(route.detailsHeader, route.title, route.message, route.stackTrace))
+        ViewKit.copyToClipboard(ViewKit.redact(SceneKit.errorDetailsText(route.detailsHeader, route.title, route.message, route.stackTrace)))
         route.pop()
     }
 
@@ -38,7 +39,7 @@ ModalRoute {
             id: body
             width: Math.min(450, Math.max(buttons.implicitWidth, naturalTrace.implicitWidth, naturalMessage.implicitWidth + 16))
             spacing: 6
-            Text { id: naturalMessage; visible: false; text: route.message; textFormat: Text.PlainText; font.pixelSize: 14 }
+            Text { id: naturalMessage; visible: false; text: route.shownMessage; textFormat: Text.PlainText; font.pixelSize: 14 }
             Text { id: naturalTrace; visible: false; text: route.shownTrace; textFormat: Text.PlainText; font.family: Theme.monoFamily; font.pixelSize: Theme.labelSmallSize }
             Rectangle {
                 width: parent.width
@@ -51,7 +52,7 @@ ModalRoute {
                     x: 8
                     y: 8
                     width: parent.width - 16
-                    text: route.message
+                    text: route.shownMessage
                     textFormat: Text.PlainText
                     wrapMode: Text.Wrap
                     color: Theme.colorOnBackground

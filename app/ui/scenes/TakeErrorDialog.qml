@@ -2,7 +2,7 @@ import QtQuick
 import Vorlane.Common
 
 // A take row's error: its title, its message, a copy of both with the take's id, and a retry
-// when the row offers one.
+// when the row offers one. It shows them redacted; the copy dialog redacts what it copies.
 ModalRoute {
     id: route
     objectName: "takeErrorDialog"
@@ -11,6 +11,8 @@ ModalRoute {
     property string copyableId
     property bool retryable: false
     signal retryRequested()
+    readonly property string shownTitle: ViewKit.redact(title)
+    readonly property string shownMessage: ViewKit.redact(message)
 
     function copyFullError() {
         Dialogs.showCopyErrorDetailsDialog(route.parent as Item, route.copyableId + "\n" + route.title + "\n" + route.message, "Take")
@@ -37,12 +39,12 @@ ModalRoute {
             id: body
             width: Math.min(450, Math.max(buttons.implicitWidth, naturalTitle.implicitWidth, naturalMessage.implicitWidth))
             spacing: 6
-            Text { id: naturalTitle; visible: false; text: route.title; textFormat: Text.PlainText; font.pixelSize: 16 }
-            Text { id: naturalMessage; visible: false; text: route.message; textFormat: Text.PlainText; font.pixelSize: 14 }
+            Text { id: naturalTitle; visible: false; text: route.shownTitle; textFormat: Text.PlainText; font.pixelSize: 16 }
+            Text { id: naturalMessage; visible: false; text: route.shownMessage; textFormat: Text.PlainText; font.pixelSize: 14 }
             PlainText {
                 objectName: "takeErrorTitle"
                 width: parent.width
-                text: route.title
+                text: route.shownTitle
                 wrapMode: Text.Wrap
                 color: Theme.colorOnBackground
                 font.pixelSize: 16
@@ -50,7 +52,7 @@ ModalRoute {
             PlainText {
                 objectName: "takeErrorMessage"
                 width: parent.width
-                text: route.message
+                text: route.shownMessage
                 wrapMode: Text.Wrap
                 color: Theme.withAlpha(Theme.colorOnBackground, 0.5)
                 font.pixelSize: 14

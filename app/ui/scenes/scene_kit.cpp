@@ -1,7 +1,5 @@
 #include "app/ui/scenes/scene_kit.h"
 
-#include "app/utils/string_extension.h"
-
 namespace vorlane {
 
 namespace scenes {
@@ -79,6 +77,5 @@ QString SceneKit::errorDetailsText(const QString& header, const QString& title, 
   return scenes::errorDetailsText(header, title, message, stackTrace);
 }
 QString SceneKit::percentText(double fraction) { return scenes::percentText(fraction); }
-QString SceneKit::sanitizedTrace(const QString& stackTrace) { return StringExtension::toStackTraceSanitized(stackTrace); }
 
 }  // namespace vorlane

@@ -33,7 +33,6 @@ class SceneKit : public QObject {
   Q_INVOKABLE static QString errorDetailsText(const QString& header, const QString& title, const QString& message,
                                               const QString& stackTrace);
   Q_INVOKABLE static QString percentText(double fraction);
-  Q_INVOKABLE static QString sanitizedTrace(const QString& stackTrace);
 };
 
 }  // namespace vorlane

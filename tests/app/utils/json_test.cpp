@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include "app/utils/json.h"
+#include "app/utils/outside_json.h"
 #include "app/utils/text_form.h"
 
 using vorlane::Json;
@@ -134,4 +137,74 @@ TEST(JsonReader, IntegersBeyondInt64DoNotWrap) {
   const Json obj = Json::parse(R"({"big":9223372036854775808,"max":9223372036854775807})");
   EXPECT_THROW(Reader(obj, "T").requireInt("big"), JsonReadError);
   EXPECT_EQ(Reader(obj, "T").requireInt("max"), INT64_MAX);
+}
+
+namespace {
+
+std::string nestedText(int depth, const std::string& open, const std::string& close, const std::string& inner) {
+  std::string out;
+  for (int i = 0; i < depth; ++i) out += open;
+  out += inner;
+  for (int i = 0; i < depth; ++i) out += close;
+  return out;
+}
+
+}  // namespace
+
+TEST(JsonParse, NestingIsRefusedPastTheLimitWhateverTheBrackets) {
+  using vorlane::json::kMaxDepth;
+  const std::string tooDeep = "nested deeper than " + std::to_string(kMaxDepth) + " levels";
+  struct Case {
+    std::string text;
+    bool reads;
+  };
+  const Case cases[] = {
+      {nestedText(kMaxDepth, "[", "]", "1"), true},
+      {nestedText(kMaxDepth, R"({"a":)", "}", "1"), true},
+      {nestedText(kMaxDepth / 2, R"({"a":[)", "]}", ""), true},
+      {nestedText(kMaxDepth + 1, "[", "]", "1"), false},
+      {nestedText(kMaxDepth + 1, R"({"a":)", "}", "1"), false},
+      // Brackets inside texts, escaped quotes among them, nest nothing.
+      {"[" + nestedText(kMaxDepth - 1, "[", "]", R"("[[[[\"{{{{")") + "]", true},
+      // The event that once overflowed the stack: a member 100,000 deep, then another member.
+      {"{\"a\":" + nestedText(100000, R"({"a":)", "}", "1") + R"(,"b":2})", false},
+      {nestedText(400000, "[", "]", ""), false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text.substr(0, 80));
+    if (c.reads) {
+      EXPECT_NO_THROW(vorlane::json::parse(c.text, "Rec"));
+      EXPECT_FALSE(vorlane::json::parseOrDiscarded(c.text).is_discarded());
+    } else {
+      const auto e = readError([&] { vorlane::json::parse(c.text, "Rec"); });
+      EXPECT_EQ(e.typeName(), "Rec");
+      EXPECT_EQ(e.message(), tooDeep);
+      EXPECT_TRUE(vorlane::json::parseOrDiscarded(c.text).is_discarded());
+    }
+  }
+}
+
+TEST(JsonParse, OnlyASyntaxErrorSaysWhereTheTextStoppedBeingJson) {
+  struct Case {
+    const char* text;
+    bool syntax;
+  };
+  const Case cases[] = {{"{\"a\": tru}", true}, {"[1, 2", true}, {"\"\xff\"", true}, {"1e30030", false}, {"[-1e999]", false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    try {
+      vorlane::json::parse(c.text, "Rec");
+      ADD_FAILURE() << "no error";
+    } catch (const JsonReadError& e) {
+      EXPECT_EQ(e.typeName(), "Rec");
+      EXPECT_EQ(dynamic_cast<const vorlane::json::JsonSyntaxError*>(&e) != nullptr, c.syntax) << e.what();
+    }
+    EXPECT_TRUE(vorlane::json::parseOrDiscarded(c.text).is_discarded());
+  }
+  try {
+    vorlane::json::parse("[1, x]");
+    ADD_FAILURE() << "no error";
+  } catch (const vorlane::json::JsonSyntaxError& e) {
+    EXPECT_EQ(e.position(), 5u);
+  }
 }

@@ -82,8 +82,19 @@ TEST(LogRedaction, MasksSecretsAndTheHomeFolder) {
       {"scenePath: /home/ada/Documents/Vorlane", "scenePath: ~/Documents/Vorlane"},
       {"plain text stays", "plain text stays"},
   };
-  for (const auto& c : cases) EXPECT_EQ(redactForLog(c.in, "/home/ada"), c.out) << c.in;
+  for (const auto& c : cases) {
+    EXPECT_EQ(redactForLog(c.in, "/home/ada"), c.out) << c.in;
+    // A text redacted before, then logged, comes through as it was.
+    EXPECT_EQ(redactForLog(c.out, "/home/ada"), c.out) << c.in;
+  }
   EXPECT_LE(redactForLog(std::string(100'000, 'x'), "/home/ada").size(), 4010u);
+  // A download error keeps its redacted text and is redacted again in its text form: masked once.
+  const std::string error = redactForLog("download of https://cdn.example/t/a.zip?Expires=1&Signature=s failed", "/home/ada");
+  EXPECT_EQ(error, "download of https://cdn.example/t/a.zip?<redacted> failed");
+  EXPECT_EQ(redactForLog("TakeDownloadState.notDownloading(error: (" + error + ", 10:00))", "/home/ada"),
+            "TakeDownloadState.notDownloading(error: (download of https://cdn.example/t/a.zip?<redacted> failed, 10:00))");
+  // A query shortened by a text form is a query too.
+  EXPECT_EQ(redactForLog("url: https://x/y.zip?\u2026 next", "/home/ada"), "url: https://x/y.zip?<redacted> next");
 }
 
 TEST(LogRedaction, HomeFolderOnlyAsAWholePath) {

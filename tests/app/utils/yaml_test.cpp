@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <string>
+#include <utility>
 
+#include "app/utils/outside_json.h"
 #include "app/utils/yaml_map_converter.h"
 #include "app/utils/yaml_writer.h"
 
@@ -91,4 +94,45 @@ TEST(YamlMapConverter, ScalarsKeysAndNesting) {
   EXPECT_EQ(YamlMapConverter::toMap(YamlMapConverter::parse("a: 1\nb:\n  a: 2")),
             Json::parse(R"({"a":1,"b":{"a":2}})"));
   EXPECT_THROW(YamlMapConverter::parse("a: [unclosed"), FormatError);
+}
+
+TEST(YamlMapConverter, NestingAndAliasesAreBoundedBeforeConversion) {
+  const auto nested = [](int depth) {
+    std::string out;
+    for (int i = 0; i < depth; ++i) out += "[";
+    out += "1";
+    for (int i = 0; i < depth; ++i) out += "]";
+    return "k: " + out;
+  };
+  // The map itself is one level: 63 lists inside it reach the limit of outside JSON.
+  EXPECT_NO_THROW(YamlMapConverter::toMap(YamlMapConverter::parse(nested(json::kMaxDepth - 1))));
+  std::string laughs = "a0: &a0 [x, x, x, x, x, x, x, x, x, x]\n";
+  for (int i = 1; i < 10; ++i) {
+    laughs += "a" + std::to_string(i) + ": &a" + std::to_string(i) + " [";
+    for (int j = 0; j < 10; ++j) laughs += std::string(j ? ", " : "") + "*a" + std::to_string(i - 1);
+    laughs += "]\n";
+  }
+  const std::pair<std::string, std::string> refused[] = {
+      {nested(json::kMaxDepth), "nested deeper than 64 levels"},
+      // An alias to the node around it would never end.
+      {"a: &a [*a]", "nested deeper than 64 levels"},
+      {"? &k {x: *k}\n: v", "nested deeper than 64 levels"},
+      // A key of a list holding a text that is not UTF-8 (its text form is JSON), and a value.
+      {"? [a\xff]\n: v", "not UTF-8"},
+      {"k: \"\xdf\xdf\"", "not UTF-8"},
+      // Characters YAML does not allow: yaml-cpp reads a NUL into bytes that are not UTF-8.
+      {std::string("? [a\0b]\n: v", 11), "a control character"},
+      {"k: a\x01b", "a control character"},
+      // Ten levels of ten aliases: ten billion nodes once expanded.
+      {laughs, "more than 10000 nodes"},
+  };
+  for (const auto& [text, message] : refused) {
+    SCOPED_TRACE(text.substr(0, 60));
+    try {
+      YamlMapConverter::parse(text);
+      ADD_FAILURE() << "read";
+    } catch (const FormatError& e) {
+      EXPECT_NE(std::string(e.what()).find(message), std::string::npos) << e.what();
+    }
+  }
 }

@@ -353,6 +353,31 @@ TEST(Take, PathGettersOnlyComputeAndSkipIncompleteFiles) {
     json["take_type"][c.removed] = nullptr;
     EXPECT_EQ(takeTestShown(c.path(Take::fromJson(json))), "none") << c.removed;
   }
+
+  // A checksum that is not Base64 names no file in the folder: that file is absent, the take reads
+  // and its other files stay.
+  struct Unnamed {
+    Json base;
+    const char* key;
+    std::function<std::optional<QString>(const Take&)> path;
+    std::function<std::optional<QString>(const Take&)> other;
+  };
+  const Unnamed unnamed[] = {
+      {fakes::stillTakeJson(1), "still_ar_backplate_checksum", backplate, frame},
+      {fakes::stillTakeJson(1), "frame_data_checksum", frame, backplate},
+      {fakes::videoTakeJson(2), "video_ar_depth_checksum", unzippedDepth, audio},
+      {fakes::videoTakeJson(2), "video_ar_audio_checksum", audio, humanDepth},
+  };
+  for (const auto& c : unnamed) {
+    for (const char* checksum : {"not Base64!", "", "QUJDRA=", "QUJD RA=="}) {
+      SCOPED_TRACE(std::string(c.key) + " " + checksum);
+      Json json = c.base;
+      json["take_type"][c.key] = checksum;
+      const Take take = Take::fromJson(json);
+      EXPECT_EQ(takeTestShown(c.path(take)), "none");
+      EXPECT_NE(takeTestShown(c.other(take)), "none");
+    }
+  }
 }
 
 TEST(Take, HumanMatteIsTheFirstMatteOfEitherKind) {
@@ -371,6 +396,11 @@ TEST(Take, HumanMatteIsTheFirstMatteOfEitherKind) {
       {Json::array({takeTestMatte("HumanMatteStillTakeArtifactType", "EBESExQVFhcYGRobHB0eHw=="),
                     takeTestMatte("HumanMatteVideoTakeArtifactType", "AAECAwQFBgcICQoLDA0ODw==")}),
        takeTestDepFile(16, ".png")},
+      // A matte whose checksum names no file is passed over.
+      {Json::array({takeTestMatte("HumanMatteVideoTakeArtifactType", "not Base64!"),
+                    takeTestMatte("HumanMatteStillTakeArtifactType", "EBESExQVFhcYGRobHB0eHw==")}),
+       takeTestDepFile(16, ".png")},
+      {Json::array({takeTestMatte("HumanMatteVideoTakeArtifactType", "")}), "none"},
   };
   for (const Json& base : {fakes::stillTakeJson(1), fakes::videoTakeJson(2),
                            takeTestWithType(Json{{"placeholder_type", "StillARTakePlaceholderType"},

@@ -112,6 +112,8 @@ TEST(AddonConnectionMessages, DeepNestingIsBoundedNotFatal) {
       {nested(65, "[", "]", "1"), "error: nested deeper than 64 levels"},
       {nested(400000, "[", "]", ""), "error: nested deeper than 64 levels"},
       {nested(200000, R"({"a":)", "}", "1"), "error: nested deeper than 64 levels"},
+      // A number no double holds is the reader's failure too, not the JSON library's.
+      {"1e30030", "error: [json.exception.out_of_range.406] number overflow parsing '1e30030'"},
   };
   for (const auto& [junk, expected] : cases) {
     EXPECT_EQ(readText(R"({"junk":)" + junk + R"(,"jdi_key":"dummy"})"), expected) << junk.substr(0, 12);

@@ -14,6 +14,7 @@
 #include "app/platform/sse_client.h"
 #include "app/utils/clock.h"
 #include "tests/support/fake_crash_reporter.h"
+#include "tests/support/qt_messages.h"
 #include "tools/fake_cloud/fake_cloud.h"
 
 using namespace vorlane;
@@ -103,12 +104,15 @@ TEST_F(SseClientTest, EachFailureComesAsOneErrorWithoutTheAddressQuery) {
     client = std::make_unique<QtSseClient>(time);
     blocks.clear();
     errors.clear();
+    const test::QtMessages qt;
     if (c.arrange) c.arrange(*this);
     subscribe();
     if (c.provoke) c.provoke(*this);
     ASSERT_TRUE(fakes::processEventsUntil([&] { return !errors.empty(); }));
     // Nothing more after the first error.
     QCoreApplication::processEvents();
+    // The reply is let go once: Qt has no second error to complain of.
+    EXPECT_TRUE(qt.containing("must only be called once").isEmpty()) << qt.all().join('\n').toStdString();
     ASSERT_EQ(errors.size(), 1u);
     if (c.kind == SseErrorKind::Ended) {
       // A cut may read as the end or as a network failure: either is an error.

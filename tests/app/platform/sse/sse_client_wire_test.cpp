@@ -18,6 +18,7 @@
 #include "app/platform/sse_client.h"
 #include "app/utils/clock.h"
 #include "tests/support/fake_crash_reporter.h"
+#include "tests/support/qt_messages.h"
 
 using namespace vorlane;
 
@@ -172,7 +173,10 @@ TEST(SseClientWire, EachFailureIsOneErrorThatNamesNoQuery) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     RawSsePeer peer(c.script);
+    const test::QtMessages qt;
     const WireRun run = runAgainst(peer);
+    // The reply is let go once: Qt has no second error to complain of.
+    EXPECT_TRUE(qt.containing("must only be called once").isEmpty()) << qt.all().join('\n').toStdString();
     ASSERT_EQ(run.errors.size(), 1u);
     EXPECT_EQ(run.errors[0].kind, c.kind) << run.errors[0].message;
     EXPECT_NE(run.errors[0].message.find(c.text), std::string::npos) << run.errors[0].message;

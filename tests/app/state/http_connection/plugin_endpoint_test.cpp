@@ -218,6 +218,52 @@ TEST(PluginEndpoint, RefusesBrowsersAndForeignHostsAndActsOnNothing) {
   EXPECT_EQ(fx.table().size(), 1u);
 }
 
+TEST(PluginEndpoint, EachRefusalIsLoggedAtMostOnceASecondPerReason) {
+  EndpointFixture fx;
+  ASSERT_TRUE(fx.start());
+  const QByteArray port = QByteArray::number(fx.port());
+  const QByteArray body = "{\"jdi_key\":\"dummy\"}";
+  const auto send = [&](const QList<QByteArray>& headers) {
+    return fx.exchange(rawRequest("POST", "/", body, fx.port(), headers, false)).status;
+  };
+  const auto origin = [&] { return send({"Host: 127.0.0.1:" + port, "Origin: http://evil.example"}); };
+  const auto host = [&] { return send({"Host: evil.example:" + port}); };
+  const auto oversized = [&] {
+    RawClient client(QHostAddress::LocalHost, fx.port());
+    client.send("POST / HTTP/1.1\r\nHost: 127.0.0.1:" + port + "\r\nContent-Length: " + QByteArray::number((1 << 20) + 1) + "\r\n\r\n");
+    return client.receive().status;
+  };
+  const auto lines = [&] {
+    std::vector<std::string> out;
+    for (const auto& l : fx.logs) {
+      if (l.rfind("refused a request to the add-on endpoint", 0) == 0) out.push_back(l);
+    }
+    return out;
+  };
+  for (int i = 0; i < 3; ++i) EXPECT_EQ(origin(), 403);
+  for (int i = 0; i < 2; ++i) EXPECT_EQ(host(), 403);
+  EXPECT_EQ(oversized(), 413);
+  ASSERT_TRUE(fakes::processEventsUntil([&] { return lines().size() == 3; })) << lines().size();
+  EXPECT_EQ(lines(), (std::vector<std::string>{
+                         "refused a request to the add-on endpoint (403): a browser's Origin header",
+                         "refused a request to the add-on endpoint (403): a Host header other than the endpoint's",
+                         "refused a request to the add-on endpoint (413): a body over 1 MiB",
+                     }));
+  // Within the second nothing more; at its end the next line counts what it passed over.
+  fx.clock->advance(std::chrono::milliseconds(999));
+  EXPECT_EQ(origin(), 403);
+  EXPECT_EQ(lines().size(), 3u);
+  fx.clock->advance(std::chrono::milliseconds(1));
+  EXPECT_EQ(origin(), 403);
+  EXPECT_EQ(host(), 403);
+  ASSERT_TRUE(fakes::processEventsUntil([&] { return lines().size() == 5; })) << lines().size();
+  EXPECT_EQ(lines()[3], "refused a request to the add-on endpoint (403): a browser's Origin header; 3 more since the last such line");
+  EXPECT_EQ(lines()[4], "refused a request to the add-on endpoint (403): a Host header other than the endpoint's; 1 more since the last such line");
+  // What add-ons send is not a refusal.
+  EXPECT_EQ(send({"Host: 127.0.0.1:" + port}), 200);
+  EXPECT_EQ(lines().size(), 5u);
+}
+
 TEST(PluginEndpoint, RefusesABodyOverOneMebibyteBeforeReadingIt) {
   EndpointFixture fx;
   ASSERT_TRUE(fx.start());

@@ -358,6 +358,28 @@ TEST_F(EventStream, BadEventsCostOneEventAndOneReportPerKindAndConnection) {
   ASSERT_TRUE(settle([&] { return f.crashes->captured.size() == before + 3; }));
 }
 
+TEST_F(EventStream, AnEventNestedTooDeepIsDroppedAndReportedLikeAnyBadEvent) {
+  start();
+  signIn();
+  ASSERT_TRUE(connected());
+  const std::size_t before = f.crashes->captured.size();
+  // About half a megabyte, far under the stream's cap: a member 100,000 levels deep, then another.
+  QByteArray deep = "event: take-delta-update\ndata: {\"type\": \"take-delta-update\", \"data\": ";
+  for (int i = 0; i < 100000; ++i) deep += "{\"a\":";
+  deep += "1";
+  for (int i = 0; i < 100000; ++i) deep += "}";
+  deep += ", \"id\": \"e1\"}\n\n";
+  test::gateway::sendRaw(*f.cloud, deep);
+  ASSERT_TRUE(settle([&] { return logged("dropped an event whose data is not a JSON object: take-delta-update"); }));
+  EXPECT_EQ(f.crashes->captured.size(), before + 1);
+  // The stream goes on: the next event still reaches its holder.
+  f.cloud->pushEvent("take-delta-update", {{"correlation_id", "c"}, {"take_id", 7}, {"result_diff", Json::object()}},
+                     {{"owner_id", 1001}});
+  ASSERT_TRUE(settle([&] { return logged("take wrapper not found t-7"); }));
+  EXPECT_TRUE(stream().is<sse_state::Connected>());
+  EXPECT_EQ(streamRequests(), 1);
+}
+
 TEST_F(EventStream, AChangeMadeWhileTheStreamWasDownShowsOnceItIsBack) {
   start();
   signIn();

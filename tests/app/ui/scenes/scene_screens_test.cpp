@@ -5,6 +5,7 @@
 #include <QFile>
 #include <QImage>
 #include <QPainter>
+#include <QQmlComponent>
 #include <QQuickItem>
 #include <QQuickView>
 #include <QTest>
@@ -16,6 +17,7 @@
 #include "app/state/directories/directory_providers.h"
 #include "app/state/engine_container.h"
 #include "app/state/http_connection/plugin_controller.h"
+#include "app/state/platform/clipboard_provider.h"
 #include "app/state/scene_location/scene_location_controller.h"
 #include "app/state/settings/local_settings_controller.h"
 #include "app/ui/common/toast_stack_model.h"
@@ -23,6 +25,7 @@
 #include "app/ui/scenes/scene_kit.h"
 #include "app/state/rest/rest_client_providers.h"
 #include "tests/support/account_fixture.h"
+#include "tests/support/fake_platform.h"
 #include "tests/support/run_task.h"
 #include "tests/support/window_items.h"
 
@@ -181,6 +184,65 @@ TEST_F(SceneScreens, VersionProgressLinesAndErrorDetails) {
   shoot("scene_version_error_details");
   click(item("copyDetails"));
   ASSERT_TRUE(fakes::processEventsUntil([&] { return item("dialogTrace") == nullptr; }));
+}
+
+TEST_F(SceneScreens, ErrorDetailsShowAndCopyServiceTextsRedacted) {
+  auto clipboard = std::make_shared<fakes::FakeClipboard>();
+  start({state::overrideWithValue(clipboardProvider, std::shared_ptr<Clipboard>(clipboard))});
+  const std::string home = QDir::homePath().toStdString();
+  const std::string message = "Upload of https://cdn.example/v/scene.zip?X-Amz-Signature=s3cr3t&Expires=9 from " + home +
+                              "/Scenes/Stone Hall failed";
+  const std::string trace = "Traceback (most recent call last):\n  File \"" + home +
+                            "/addon/x.py\", line 3, in <module>\nAuthorization: Bearer abc.def-ghi";
+  const ComposableType ready = rowBlender(BlendSceneStatus(ReadyBlendSceneStatus{}));
+  const ComposableVersionState failed =
+      rowSynced(ComposableVersionStatus::failed(ComposableVersionFailed::assetTest(), message, trace), ready);
+  load("scene_rows.qml");
+  view->rootObject()->setProperty("progressItems",
+                                  QVariantList{QVariantMap{{"name", "failed"}, {"progress", toVariant(mapCVProgress(failed, kStoneHallUid))}}});
+  settle();
+  click(item("errorTextTap"));
+  ASSERT_TRUE(fakes::processEventsUntil([&] { return item("dialogTrace") != nullptr; }));
+  const QString dialogMessage = text("dialogMessage");
+  const QString dialogTrace = text("dialogTrace");
+  click(item("copyDetails"));
+  ASSERT_TRUE(fakes::processEventsUntil([&] { return item("dialogTrace") == nullptr; }));
+  // No signed query, token or home folder on the screen or in what was copied.
+  const std::pair<const char*, QString> seen[] = {{"message", dialogMessage}, {"trace", dialogTrace}, {"copied", clipboard->current}};
+  for (const auto& [what, shown] : seen) {
+    SCOPED_TRACE(what);
+    EXPECT_FALSE(shown.isEmpty());
+    for (const char* secret : {"s3cr3t", "abc.def-ghi", home.c_str()}) {
+      EXPECT_FALSE(shown.contains(QString::fromStdString(secret))) << shown.toStdString();
+    }
+  }
+  EXPECT_TRUE(clipboard->current.contains("https://cdn.example/v/scene.zip")) << clipboard->current.toStdString();
+  EXPECT_TRUE(clipboard->current.contains("~/Scenes/Stone Hall")) << clipboard->current.toStdString();
+
+  // A take's error dialog alike: its title and message, and what its copy dialog copies.
+  QQmlComponent markComponent(view->engine());
+  markComponent.setData("import QtQuick\nimport Vorlane.Scenes\nTakeErrorIcon {}", QUrl());
+  std::unique_ptr<QObject> mark(markComponent.create());
+  ASSERT_TRUE(mark) << markComponent.errorString().toStdString();
+  qobject_cast<QQuickItem*>(mark.get())->setParentItem(view->rootObject());
+  mark->setProperty("title", QString::fromStdString("Sync failed in " + home + "/Scenes"));
+  mark->setProperty("message", QString::fromStdString(message));
+  mark->setProperty("copyableId", "t-tk_1");
+  QMetaObject::invokeMethod(mark.get(), "openDialog");
+  ASSERT_TRUE(fakes::processEventsUntil([&] { return item("takeErrorMessage") != nullptr; }));
+  const QString title = text("takeErrorTitle");
+  const QString shownMessage = text("takeErrorMessage");
+  click(item("copyFullError"));
+  ASSERT_TRUE(fakes::processEventsUntil([&] { return item("copyErrorDetailsPage") != nullptr; }));
+  click(item("confirmButton"));
+  ASSERT_TRUE(fakes::processEventsUntil([&] { return item("copyErrorDetailsPage") == nullptr; }));
+  EXPECT_EQ(title, "Sync failed in ~/Scenes");
+  for (const QString& shown : {shownMessage, clipboard->current}) {
+    EXPECT_TRUE(shown.contains("https://cdn.example/v/scene.zip")) << shown.toStdString();
+    EXPECT_FALSE(shown.contains("s3cr3t")) << shown.toStdString();
+    EXPECT_FALSE(shown.contains(QString::fromStdString(home))) << shown.toStdString();
+  }
+  EXPECT_TRUE(clipboard->current.startsWith("t-tk_1\nSync failed in ~/Scenes\n")) << clipboard->current.toStdString();
 }
 
 TEST_F(SceneScreens, GraphicsStrip) {
