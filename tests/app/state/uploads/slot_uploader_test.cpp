@@ -166,7 +166,7 @@ TEST_F(SlotUploaderTest, AbortOrTheUploadersEndStopsEachStep) {
         if (p < 1.0) stop();
       };
     } else {
-      cloud.session.cloud.delayNext("/graphql", 1, 300);
+      cloud.session.cloud.holdNext("/graphql", 1);
     }
     const int uploadsBefore = cloud.session.cloud.requestCount("/_storage/upload");
     auto task = own->upload({path, gql::GFileClass::asset_usdz, kSlotRequestUnknownError, reports});
@@ -180,6 +180,7 @@ TEST_F(SlotUploaderTest, AbortOrTheUploadersEndStopsEachStep) {
       ASSERT_EQ(log.slotUids.size(), 1u);
       EXPECT_FALSE(stored(log.slotUids[0]));
     }
+    cloud.session.cloud.releaseHeld();
   }
 }
 

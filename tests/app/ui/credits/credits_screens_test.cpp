@@ -133,13 +133,14 @@ TEST_F(CreditsScreens, BuyCreditsAtTheLastStopThroughCompletion) {
   EXPECT_EQ(text("buyCreditsPrice"), "Costs $399.20");
   shoot("buy_credits_last_stop");
 
-  env.cloud->delayNext("/iap-api/v1/stripe/create-checkout-session", 1, 1500);
+  env.cloud->holdNext("/iap-api/v1/stripe/create-checkout-session", 1);
   ASSERT_TRUE(model->press());
   EXPECT_FALSE(model->press());
-  settle(200);
+  ASSERT_TRUE(fakes::processEventsUntil([&] { return env.cloud->heldCount() == 1; }));
   EXPECT_TRUE(model->isPurchasing());
   EXPECT_TRUE(fakes::findInWindow(view.get(), "buyCreditsSpinner"));
   shoot("buy_credits_purchasing");
+  ASSERT_EQ(env.cloud->releaseHeld(), 1);
   fakes::processEventsUntil([&] { return !model->isPurchasing(); });
   ASSERT_EQ(env.opener->opened.size(), 1u);
   EXPECT_EQ(env.cloud->checkoutSessions().size(), 1u);

@@ -224,11 +224,14 @@ TEST_F(DialogScreens, RenderDialogOffersHighResolutionsAndSendsOneVideoRequest) 
   QPointer<QQuickItem> button = item("renderButton");
   ASSERT_TRUE(button);
   const QPoint at = button->mapToScene(QPointF(button->width() / 2, button->height() / 2)).toPoint();
-  f.cloud->delayNext("/render-api/v2/renders/create-video", 1, 300);
+  f.cloud->holdNext("/render-api/v2/renders/create-video", 1);
   QTest::mouseClick(view.get(), Qt::LeftButton, {}, at);
   QTest::mouseClick(view.get(), Qt::LeftButton, {}, at, 500);
   EXPECT_TRUE(m->creating());
   m->render(item("renderDialogPage"));
+  ASSERT_TRUE(f.pumpUntil([&] { return f.cloud->heldCount() == 1; }));
+  EXPECT_TRUE(m->creating());
+  ASSERT_EQ(f.cloud->releaseHeld(), 1);
   QPointer<RenderDialogModel> model(m);
   ASSERT_TRUE(f.pumpUntil([&] { return !model || !model->creating(); }));
   if (model) {
@@ -327,14 +330,15 @@ TEST_F(DialogScreens, RenderExportFetchesListsDownloadsAndFails) {
   QTemporaryDir chosen;
   picker->answer = chosen.path();
 
-  f.cloud->delayNext("/graphql", 1, 1500);
+  f.cloud->holdNext("/graphql#BatchExportTake", 1);
   QPointer<QObject> first = open("openExportRender", QVariant::fromValue<qint64>(kVideoRender), QVariant::fromValue<qint64>(301));
   ExportRenderModel* m = nullptr;
   ASSERT_TRUE(f.pumpUntil([&] { return (m = modelOf<ExportRenderModel>("exportRenderPage")) != nullptr; }));
-  settle(100);
+  ASSERT_TRUE(f.pumpUntil([&] { return f.cloud->heldCount() == 1; }));
   EXPECT_EQ(m->exportState(), "fetchingArtifacts");
   EXPECT_EQ(text("exportMessage"), "Fetching Artifacts");
   shoot("render_export_fetching");
+  ASSERT_EQ(f.cloud->releaseHeld(), 1);
 
   ASSERT_TRUE(f.pumpUntil([&] { return m->exportState() == "fetchDone"; })) << m->exportState().toStdString();
   settle();
@@ -361,11 +365,12 @@ TEST_F(DialogScreens, RenderExportFetchesListsDownloadsAndFails) {
   EXPECT_TRUE(item("exportRenderPage"));
 
   picker->answer = chosen.path();
-  f.cloud->delayNext("/_storage/files/", 3, 1500);
+  f.cloud->holdNext("/_storage/files/", 1);
   clickNamed("exportButton");
-  ASSERT_TRUE(f.pumpUntil([&] { return m->exportState() == "downloading"; }));
+  ASSERT_TRUE(f.pumpUntil([&] { return m->exportState() == "downloading" && f.cloud->heldCount() == 1; }));
   EXPECT_EQ(text("exportProgressText"), "Downloading...");
   shoot("render_export_downloading");
+  ASSERT_EQ(f.cloud->releaseHeld(), 1);
   ASSERT_TRUE(f.pumpUntil([&] { return m->exportState() == "downloadDone"; }, 4000)) << m->exportState().toStdString();
   ASSERT_TRUE(first && first->property("closing").toBool()) << "the dialog closes itself when the download is done";
   QStringList files = QDir(chosen.path()).entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot);
