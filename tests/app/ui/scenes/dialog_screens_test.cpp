@@ -180,6 +180,13 @@ struct DialogScreens : ::testing::Test {
     ASSERT_TRUE(QMetaObject::invokeMethod(dialog, "pop", Q_RETURN_ARG(QVariant, closed), Q_ARG(QVariant, QVariant())));
     ASSERT_TRUE(closed.toBool());
   }
+  // Whether the chip that reads `label` is the selected one.
+  static bool selected(const QVariantList& chips, const QString& label) {
+    for (const QVariant& chip : chips) {
+      if (chip.toMap().value("label").toString() == label) return chip.toMap().value("selected").toBool();
+    }
+    return false;
+  }
   static QStringList tickedLabels(const QVariantList& rows) {
     QStringList out;
     for (const QVariant& row : rows) {
@@ -214,7 +221,7 @@ TEST_F(DialogScreens, RenderDialogOffersHighResolutionsAndSendsOneVideoRequest) 
   ASSERT_TRUE(f.pumpUntil([&] { return (m = modelOf<RenderDialogModel>("renderDialogPage")) && m->ready(); }));
   EXPECT_TRUE(item("resolutionChip_2K"));
   clickNamed("resolutionChip_4K");
-  settle();
+  ASSERT_TRUE(fakes::processEventsUntil([&] { return selected(m->resolutions(), "4K"); }));
   EXPECT_EQ(m->resolutions().value(3).toMap().value("selected").toBool(), true);
   EXPECT_TRUE(m->affordable()) << m->estimateText().toStdString();
   EXPECT_NE(m->estimateText(), "-");
@@ -268,14 +275,14 @@ TEST_F(DialogScreens, RenderDialogNeedsABalanceAboveTheEstimate) {
   ASSERT_TRUE(f.pumpUntil([&] { return (m = modelOf<RenderDialogModel>("renderDialogPage")) && m->ready(); }));
   EXPECT_FALSE(item("resolutionChip_2K")) << "a 1920 backplate offers no 2K";
   clickNamed("outputChip_Multi-pass");
-  settle();
+  ASSERT_TRUE(fakes::processEventsUntil([&] { return selected(m->outputTypes(), "Multi-pass"); }));
   const std::optional<std::int64_t> estimate = m->estimate();
   ASSERT_TRUE(estimate);
   EXPECT_EQ(m->estimateText(), QString::number(*estimate));
 
   // Exactly the estimate is not enough.
   setBalance(*estimate);
-  settle();
+  ASSERT_TRUE(fakes::processEventsUntil([&] { return !m->affordable(); }));
   EXPECT_FALSE(m->affordable());
   EXPECT_FALSE(item("renderButton")->isEnabled());
   EXPECT_DOUBLE_EQ(item("renderButton")->opacity(), 0.5);
@@ -286,7 +293,7 @@ TEST_F(DialogScreens, RenderDialogNeedsABalanceAboveTheEstimate) {
   EXPECT_EQ(f.requests("/render-api/v2/renders/create-still"), 0);
 
   setBalance(*estimate + 1);
-  settle();
+  ASSERT_TRUE(fakes::processEventsUntil([&] { return m->affordable(); }));
   EXPECT_TRUE(m->affordable());
   EXPECT_TRUE(item("renderButton")->isEnabled());
 
@@ -295,7 +302,7 @@ TEST_F(DialogScreens, RenderDialogNeedsABalanceAboveTheEstimate) {
   noRate["render_time_per_token"] = "0";
   fakes::scriptedRemoteConfigOf(*c).set(fakes::loadedConfig(noRate));
   clickNamed("outputChip_Single-pass");
-  settle();
+  ASSERT_TRUE(fakes::processEventsUntil([&] { return text("renderEstimate") == "-"; }));
   EXPECT_EQ(text("renderEstimate"), "-");
   EXPECT_FALSE(item("renderButton")->isEnabled());
   click(item("renderButton"));
@@ -341,16 +348,16 @@ TEST_F(DialogScreens, RenderExportFetchesListsDownloadsAndFails) {
   ASSERT_EQ(f.cloud->releaseHeld(), 1);
 
   ASSERT_TRUE(f.pumpUntil([&] { return m->exportState() == "fetchDone"; })) << m->exportState().toStdString();
-  settle();
+  ASSERT_TRUE(fakes::processEventsUntil([&] { return m->rows().size() == 4; }));
   QStringList labels;
   for (const QVariant& row : m->rows()) labels << row.toMap().value("label").toString();
   EXPECT_EQ(labels, (QStringList{"Video", "Beauty Pass", "Multilayer EXR Frame", "Multilayer EXR Frame"}));
   EXPECT_FALSE(m->canExport());
   // The two frames share a kind: one tick marks both.
   clickNamed("artifactRow_Multilayer EXR Frame");
-  settle(100);
+  ASSERT_TRUE(fakes::processEventsUntil([&] { return tickedLabels(m->rows()).size() == 2; }));
   clickNamed("artifactRow_Video");
-  settle();
+  ASSERT_TRUE(fakes::processEventsUntil([&] { return tickedLabels(m->rows()).size() == 3; }));
   int ticked = 0;
   for (const QVariant& row : m->rows()) ticked += row.toMap().value("ticked").toBool();
   EXPECT_EQ(ticked, 3);
@@ -431,7 +438,7 @@ TEST_F(DialogScreens, TakeExportCopiesWhatIsOnDiskAndSaysWhatIsMissing) {
   clickNamed("takeOption_Backplate");
   clickNamed("takeOption_Depth");
   clickNamed("takeOption_Frame Data");
-  settle();
+  ASSERT_TRUE(fakes::processEventsUntil([&] { return tickedLabels(m->rows()).size() == 3; }));
   shoot("take_export_video");
 
   clickNamed("exportTakeConfirm");

@@ -284,12 +284,12 @@ struct RecordMenus : ::testing::Test {
     QMetaObject::invokeMethod(view->rootObject(), "openTake", Q_ARG(QVariant, QVariant::fromValue<qint64>(id)),
                               Q_ARG(QVariant, QString(uid)), Q_ARG(QVariant, QVariant::fromValue<qint64>(sequenceNumber)),
                               Q_ARG(QVariant, selection));
-    settle();
+    ASSERT_TRUE(fakes::processEventsUntil([&] { return menuObject("takeMenu")->property("opened").toBool(); }));
   }
   void openRender(std::int64_t id, const QStringList& selection) {
     QMetaObject::invokeMethod(view->rootObject(), "openRender", Q_ARG(QVariant, QVariant::fromValue<qint64>(id)),
                               Q_ARG(QVariant, selection));
-    settle();
+    ASSERT_TRUE(fakes::processEventsUntil([&] { return menuObject("renderMenu")->property("opened").toBool(); }));
   }
   QStringList labels() {
     QStringList out;

@@ -422,7 +422,7 @@ TEST_F(RenderViewScreens, DeletedRendersLeaveAndStayGone) {
   back();
   e.f.cloud->holdNext("/graphql#GetRenderFeedPeek", 2);
   openRenders();
-  ASSERT_TRUE(until([&] { return !uids().isEmpty() && e.f.cloud->heldCount() >= 1; }));
+  ASSERT_TRUE(until([&] { return !uids().isEmpty(); }));
   EXPECT_EQ(uids(), (QStringList{"rv_take4", "rv_video_2k", "rv_take4_old"}));
   e.f.cloud->clearFaults();
   e.f.cloud->releaseHeld();

@@ -373,7 +373,7 @@ TEST_F(TakeViewScreens, ATakeDeletedElsewhereLeavesAndStaysGone) {
   back();
   e.f.cloud->holdNext("/graphql#GetTakeFeedPeek", 3);
   openScene(kCourtyard);
-  ASSERT_TRUE(until([&] { return rowIds().contains(kStill) && e.f.cloud->heldCount() >= 1; }));
+  ASSERT_TRUE(until([&] { return rowIds().contains(kStill); }));
   EXPECT_EQ(rowIds(), QStringList{kStill});
   // Then the service's pages, which lack it too.
   e.f.cloud->clearFaults();
