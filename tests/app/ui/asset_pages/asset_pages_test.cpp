@@ -440,10 +440,9 @@ TEST_F(AssetPages, ClosingTheSourcePageEndsItsUpload) {
   ASSERT_TRUE(waitFor([&] { return m->stateName() == "uploading" && fake().heldCount() == 1; }));
   view.reset();
   ASSERT_TRUE(waitFor([&] { return c().read(assetUploadProvider).is<asset_upload_state::Uninitialized>(); }));
+  // The upload's connection closes: no answer can come that a version would follow.
   ASSERT_TRUE(waitFor([&] { return fake().heldCount() == 0; })) << "the upload's connection closes";
-  // A version made after the end would come later still: a slow machine can only miss it here.
-  settle(500);
-  EXPECT_TRUE(c().read(assetUploadProvider).is<asset_upload_state::Uninitialized>());
+  EXPECT_EQ(fake().releaseHeld(), 0);
   EXPECT_TRUE(fake().requests(QStringLiteral("/composable-api/v2/composable-versions/create")).isEmpty());
 }
 
