@@ -118,7 +118,11 @@ struct FlowScreens : ::testing::Test {
   void signIn() {
     test::scriptedAuthOf(*c).set(AuthState::loggedIn(test::fakeUser()));
     time->advance(500ms);
-    ASSERT_TRUE(until([&] { return shownPage() == "flatlandPage"; })) << shownPage();
+    // The main window's page, laid out at the main window's size.
+    ASSERT_TRUE(until([&] {
+      return shownPage() == "flatlandPage" && view->size() == QSize(1152, 720) &&
+             view->rootObject()->width() == view->width();
+    })) << shownPage();
   }
   void unsupported(const std::string& message) {
     std::map<std::string, std::string> entries{{"mac_minimum_app_version", "6"}};
