@@ -165,10 +165,9 @@ TEST_F(RenderPageScreens, StillShowsItsThumbnailThenTheFullImageWithTheBadgeUnti
   ASSERT_TRUE(until([&] {
     QQuickItem* thumb = find("imageDisplayThumbnail");
     return thumb && thumb->property("status").toInt() == int(NetworkImageView::Status::Ready) &&
-           e.f.cloud->heldCount() == 1;
+           e.f.cloud->heldCount() == 1 && shows("imageLoading");
   }));
   EXPECT_NE(find("imageDisplayFull")->property("status").toInt(), int(NetworkImageView::Status::Ready));
-  EXPECT_TRUE(shows("imageLoading"));
   // Then it arrives and the badge goes.
   ASSERT_EQ(e.f.cloud->releaseHeld(), 1);
   ASSERT_TRUE(
