@@ -2,6 +2,7 @@
 # Starts the host offscreen, lets it run, sends SIGTERM and expects a clean exit.
 set -u
 bin=$1
+. "$(dirname "$0")/instance_answers.sh"
 export QT_QPA_PLATFORM=offscreen
 export HOME=$(mktemp -d)
 export XDG_DATA_HOME=$HOME/data XDG_CACHE_HOME=$HOME/cache XDG_CONFIG_HOME=$HOME/config
@@ -17,9 +18,9 @@ for _ in $(seq 1 300); do
   kill -0 "$pid" 2>/dev/null || break
   sleep 0.1
 done
-sleep 2
-if ! kill -0 "$pid" 2>/dev/null; then
-  wait "$pid"; echo "host exited early with $?"; exit 1
+if ! instance_answers "$bin"; then
+  kill -0 "$pid" 2>/dev/null || { wait "$pid"; echo "host exited early with $?"; exit 1; }
+  echo "host never answered a second start"; kill -KILL "$pid"; exit 1
 fi
 kill -TERM "$pid"
 for _ in $(seq 1 100); do

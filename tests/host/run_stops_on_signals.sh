@@ -5,6 +5,7 @@
 # no process of its own behind.
 set -u
 run=$1 build=$2
+. "$(dirname "$0")/instance_answers.sh"
 export QT_QPA_PLATFORM=offscreen
 export VORLANE_RUN_BUILD_DIR=$build
 
@@ -37,8 +38,8 @@ one_run() {
     sleep 0.1
   done
   up || fail "the fake cloud and the application were not both up within 30 s"
-  # Let the application reach its event loop.
-  sleep 2
+  HOME=$home XDG_DATA_HOME=$home/data XDG_CACHE_HOME=$home/cache XDG_CONFIG_HOME=$home/config XDG_RUNTIME_DIR=$home/runtime \
+    instance_answers "$build/host/vorlane-hub" || fail "the application never answered a second start"
   kill -0 "$pid" 2>/dev/null || fail "scripts/run ended early"
 
   kill "-$sig" "$pid"

@@ -99,8 +99,8 @@ TEST_F(ApiClientTest, AReplyPastTheReceiveTimeOutIsResentForAReadNotForACommand)
   auto iap = makeClient<IapApiClient>(timeouts);
   const QString take = QStringLiteral("/render-api/v2/takes/detail/42");
   const QString checkout = QStringLiteral("/iap-api/v1/stripe/create-checkout-session");
-  cloud->delayNext(take, 4, 3000);
-  cloud->delayNext(checkout, 4, 3000);
+  cloud->holdNext(take, 4);
+  cloud->holdNext(checkout, 4);
 
   std::vector<std::optional<ApiException>> failures;
   failures.push_back(failureOf<ApiException>(render->getTakeV2(42)));

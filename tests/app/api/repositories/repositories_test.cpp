@@ -158,7 +158,7 @@ TEST_F(Repositories, FeedFiltersSendWhatTheMappingSaysAndNothingElse) {
 }
 
 TEST_F(Repositories, ASilentFeedTimesOutAtEachIntervalAndStaysOpen) {
-  session.cloud.delayNext(QStringLiteral("/graphql"), 1, 60'000);
+  session.cloud.holdNext(QStringLiteral("/graphql"), 1);
   std::vector<std::string> log;
   gql::ComposableFeedRequest feed({.requestId = "scene-feed-global"});
   watch(composables.getFeed(feed, 0, 20, gql::FetchPolicy::NetworkOnly), 3, log);
@@ -172,17 +172,20 @@ TEST_F(Repositories, ASilentFeedTimesOutAtEachIntervalAndStaysOpen) {
 }
 
 TEST_F(Repositories, ATimedOutStreamStillDeliversALateAnswer) {
-  session.cloud.delayNext(QStringLiteral("/graphql"), 1, 300);
+  session.cloud.holdNext(QStringLiteral("/graphql"), 1);
   std::vector<std::string> log;
   gql::TakeFeedRequest feed({.requestId = "takes", .composableUid = "c1"});
   watch(takes.getFeed(feed, 0, 20, gql::FetchPolicy::NetworkOnly), 3, log);
+  ASSERT_TRUE(fakes::processEventsUntil([&] { return session.cloud.heldCount() == 1; }));
   time->advance(10s);
-  ASSERT_TRUE(fakes::processEventsUntil([&] { return log.size() == 3; }, 5000));
+  EXPECT_EQ(log, (std::vector<std::string>{"DataSource.None", "A timeout occured"}));
+  ASSERT_EQ(session.cloud.releaseHeld(), 1);
+  ASSERT_TRUE(fakes::processEventsUntil([&] { return log.size() == 3; }));
   EXPECT_EQ(log, (std::vector<std::string>{"DataSource.None", "A timeout occured", "DataSource.Link"}));
 }
 
 TEST_F(Repositories, BatchExportAndDeleteWaitFiveSeconds) {
-  session.cloud.delayNext(QStringLiteral("/graphql"), 2, 60'000);
+  session.cloud.holdNext(QStringLiteral("/graphql"), 2);
   std::vector<std::string> exportLog, deleteLog;
   watch(takes.batchExport(gql::GUidType::RenderUidType, {"r1", "r2"}), 2, exportLog);
   watch(takes.batchDelete(gql::GUidType::TakeUidType, {"t1"}), 2, deleteLog);
@@ -196,16 +199,18 @@ TEST_F(Repositories, BatchExportAndDeleteWaitFiveSeconds) {
 TEST_F(Repositories, AMutationAnsweredAfterThirtySecondsCompletes) {
   auto account = session.client(session.openBox(), session.accountIdToken());  // only accounts upload
   api::UploadSlotRepositoryImpl uploadSlots{[c = account] { return givenClient(c); }, time};
-  session.cloud.delayNext(QStringLiteral("/graphql"), 1, 300);
+  session.cloud.holdNext(QStringLiteral("/graphql"), 1);
   std::vector<std::string> log;
   gql::GCreateUploadSlotVarsBuilder vars;
   vars.upload_slot_in().set_checksum("1B2M2Y8AsgTpgAmY7PhCfg==").set_file_class(gql::GFileClass::asset_glb);
   auto stream = uploadSlots.createUploadSlot(vars);
   watch(stream, 2, log);
+  ASSERT_TRUE(fakes::processEventsUntil([&] { return session.cloud.heldCount() == 1; }));
   time->advance(30s);
   time->advance(30s);
   EXPECT_EQ(log, (std::vector<std::string>{"DataSource.None"}));  // no time-out for mutations
-  ASSERT_TRUE(fakes::processEventsUntil([&] { return log.size() == 2; }, 5000));
+  ASSERT_EQ(session.cloud.releaseHeld(), 1);
+  ASSERT_TRUE(fakes::processEventsUntil([&] { return log.size() == 2; }));
   EXPECT_EQ(log.back(), "DataSource.Link");
   EXPECT_EQ(time->pendingWaits(), 0u);
 }

@@ -81,9 +81,9 @@ TEST_F(SseClientTest, EachFailureComesAsOneErrorWithoutTheAddressQuery) {
   const Case cases[] = {
       {"bad status", [](SseClientTest& t) { t.cloud->failNext(kSsePath, 1, 503); }, nullptr, SseErrorKind::BadStatus,
        "bad status code 503 from SSE provider"},
-      {"no head within 5 s", [](SseClientTest& t) { t.cloud->delayNext(kSsePath, 1, 60000); },
+      {"no head within 5 s", [](SseClientTest& t) { t.cloud->holdNext(kSsePath, 1); },
        [](SseClientTest& t) {
-         ASSERT_TRUE(fakes::processEventsUntil([&] { return t.cloud->requestCount(kSsePath) == 1; }));
+         ASSERT_TRUE(fakes::processEventsUntil([&] { return t.cloud->heldCount() == 1; }));
          t.time->advance(std::chrono::milliseconds(4999));
          QCoreApplication::processEvents();
          EXPECT_TRUE(t.errors.empty());

@@ -133,9 +133,11 @@ TEST_F(BatchExport, AQuickAnswerIsHeldBack500MsAndASlowOneShowsAtOnce) {
   stopExport();
 
   // Slow: 700 ms pass on the clock before the answer; it shows as it arrives.
-  f.cloud->delayNext("/graphql", 1, 300);
+  f.cloud->holdNext("/graphql", 1);
   startExport();
+  ASSERT_TRUE(settle([&] { return f.cloud->heldCount() == 1; }));
   f.time->advance(700ms);
+  ASSERT_EQ(f.cloud->releaseHeld(), 1);
   ASSERT_TRUE(settle([&] { return as<batch_export_state::FetchDone>() != nullptr; }));
   EXPECT_TRUE(logged("batch export fetch success in 700ms"));
 }
@@ -311,13 +313,16 @@ TEST_F(BatchExport, ACancelWhileTransfersStartLeavesNothingRunningAndNothingWrit
   signInAndFetch();
   const std::size_t reports = f.crashes->captured.size();
   // The file host answers late: the cancel comes before any transfer has started.
-  f.cloud->delayNext("/_storage/files/", 5, 300);
+  f.cloud->holdNext("/_storage/files/", 3);
   launch(holder().downloadArtifacts(chosen.path(), kinds({"video.mp4", "beauty_pass.jpg", "audio_mixdown_linear_pcm.wav"}), "p"));
   ASSERT_TRUE(state().is<batch_export_state::Downloading>());
   EXPECT_TRUE(as<batch_export_state::Downloading>()->downloadControllers.empty());
   launch(holder().cancelDownload());
   EXPECT_TRUE(state().is<batch_export_state::Uninitialized>());
   ASSERT_TRUE(settle([&] { return f.cloud->requestCount("/_storage/files/") == 3; }));
+  // The late answers land after the cancel. Nothing may come of them, and nothing marks the moment
+  // they are read: a slow machine can only miss a stray write here, never fail.
+  f.cloud->releaseHeld();
   idle(800);
   EXPECT_TRUE(state().is<batch_export_state::Uninitialized>());
   EXPECT_TRUE(entriesOf(chosen.path()).isEmpty());

@@ -138,9 +138,10 @@ TEST_F(Updates, WorkQueuedBeforeADiscardStillWritesTheCache) {
   // A fetch that ends after the discard is stored, not shown.
   c->notifier(composableStateControllerProvider(303)).load(
       LoadBehaviour::networkFirstWebsocketEager({.feedDataSource = DataSource::Link}));
-  f.cloud->delayNext(QString(test::kComposableDetail) + "303", 1, 100);
-  ASSERT_TRUE(f.pumpUntil([&] { return f.requests(QString(test::kComposableDetail) + "303") == 1; }));
+  f.cloud->holdNext(QString(test::kComposableDetail) + "303", 1);
+  ASSERT_TRUE(f.pumpUntil([&] { return f.cloud->heldCount() == 1; }));
   c->collectUnobserved();
+  ASSERT_EQ(f.cloud->releaseHeld(), 1);
   ASSERT_TRUE(settle());
   EXPECT_TRUE(cached(303).has_value());
   EXPECT_TRUE(logged("wasted fetch for 303"));
@@ -193,12 +194,15 @@ namespace {
 
 TEST_F(Updates, AFetchThatEndsAfterItsContainerIsGoneTouchesNothing) {
   restartAt(seededUpdatedAt(test::kCourtyard) + 1h);
-  f.cloud->delayNext(test::kComposableDetail, 1, 100);
+  f.cloud->holdNext(test::kComposableDetail, 1);
   holder(test::kCourtyard).load(LoadBehaviour::networkFirstWebsocketEager({.feedDataSource = DataSource::Link}));
-  ASSERT_TRUE(f.pumpUntil([&] { return f.requests(test::kComposableDetail) == 1; }));
+  ASSERT_TRUE(f.pumpUntil([&] { return f.cloud->heldCount() == 1; }));
   subs.clear();
   c.reset();
-  // The reply lands with no container left to publish or store into.
+  // The reply lands with no container left to publish or store into (answered, unless the
+  // container's end closed the connection already). A store that should not happen has no moment
+  // to wait for: a slow machine can only miss it here, never fail.
+  f.cloud->releaseHeld();
   f.pump(60);
   c = f.makeContainer();
   EXPECT_FALSE(cached(test::kCourtyard).has_value());

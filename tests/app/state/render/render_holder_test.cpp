@@ -123,11 +123,14 @@ TEST_F(RenderHolder, AServiceFailureOfAFetchBecomesTheStateAndOnlyOtherFailuresA
 
   // Queued: a second request while one runs is refused with its own line, and a service failure
   // reaches no crash report.
-  f.cloud->delayNext(detail, 1, 200);
+  f.cloud->holdNext(detail, 1);
   holder(id).load(renderEager(std::nullopt));
   holder(id).load(renderEager(std::nullopt));
+  ASSERT_TRUE(f.pumpUntil([&] {
+    return f.cloud->heldCount() == 1 && logged("WARNING render_state_controller: render already in fetch queue");
+  }));
+  ASSERT_EQ(f.cloud->releaseHeld(), 1);
   ASSERT_TRUE(settle());
-  EXPECT_TRUE(logged("WARNING render_state_controller: render already in fetch queue"));
   EXPECT_EQ(test::renderSource(state(id)), "network");
   const std::size_t reports = f.crashes->captured.size();
   f.cloud->failNext(detail, 1, 404, QByteArray::fromStdString(backendError.dump()));

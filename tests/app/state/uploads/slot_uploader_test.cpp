@@ -165,11 +165,10 @@ TEST_F(SlotUploaderTest, AbortOrTheUploadersEndStopsEachStep) {
         log.progress.push_back(p);
         if (p < 1.0) stop();
       };
-    } else {
-      cloud.session.cloud.delayNext("/graphql", 1, 300);
     }
     const int uploadsBefore = cloud.session.cloud.requestCount("/_storage/upload");
     auto task = own->upload({path, gql::GFileClass::asset_usdz, kSlotRequestUnknownError, reports});
+    // Stopped before the task has run: the slot request's answer, whenever it comes, comes after.
     if (std::string(c.when) == "slot request") stop();
     EXPECT_TRUE(slotFailure<UploadAborted>(std::move(task)));
     if (std::string(c.when) == "slot request") {

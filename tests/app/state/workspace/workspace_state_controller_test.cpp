@@ -114,11 +114,14 @@ TEST_F(Workspaces, TwoLoadsOfOneIdFetchOnce) {
 TEST_F(Workspaces, LoadsArePacedAndTheNewestQueuedFetchGoesFirst) {
   // The first fetch is slow, so both later ones wait for it. 503 belongs to another account: its
   // fetch fails, and still leaves the fetching set.
-  f.cloud->delayNext(kDetail, 1, 300);
+  f.cloud->holdNext(kDetail, 1);
   for (std::int64_t id : {501, 502, 503}) holder(id).loadFetch();
   // The second load waits out the first one's pause.
   f.pump(2);
   EXPECT_EQ(c->read(workspaceWorkProvider)->load.waiting(), 2u);
+  ASSERT_TRUE(f.pumpUntil([&] { return f.cloud->heldCount() == 1; }));
+  EXPECT_EQ(c->read(workspaceWorkProvider)->load.waiting(), 2u);
+  ASSERT_EQ(f.cloud->releaseHeld(), 1);
   ASSERT_TRUE(f.pumpUntil([&] { return detailRequests() == 3 && c->read(workspaceWorkProvider)->fetching.empty(); }));
   std::vector<QString> order;
   for (const auto& r : f.cloud->requests(kDetail)) order.push_back(r.path.mid(QString(kDetail).size()));
@@ -198,11 +201,12 @@ TEST_F(Workspaces, PartialUpdatesMergeIntoTheCachedJson) {
 }
 
 TEST_F(Workspaces, WorkQueuedForAHolderNobodyWatchesStillUpdatesTheCache) {
-  f.cloud->delayNext(kDetail, 1, 200);
+  f.cloud->holdNext(kDetail, 1);
   holder(501).loadFetch();
-  ASSERT_TRUE(f.pumpUntil([&] { return detailRequests() == 1; }));
+  ASSERT_TRUE(f.pumpUntil([&] { return f.cloud->heldCount() == 1; }));
   subs.clear();
   c->collectUnobserved();
+  ASSERT_EQ(f.cloud->releaseHeld(), 1);
   ASSERT_TRUE(f.pumpUntil([&] { return db().workspaceWrappers().get(501).has_value(); }));
   EXPECT_TRUE(logged("wasted fetch for ws-501"));
   // A live update for a workspace no screen shows.

@@ -110,8 +110,8 @@ struct AssetPages : ::testing::Test {
   }
   void settle(int ms = 200) { fakes::processEventsUntil([] { return false; }, ms); }
   template <typename F>
-  bool waitFor(F done, int ms = 5000) {
-    fakes::processEventsUntil(done, ms);
+  bool waitFor(F done) {
+    fakes::processEventsUntil(done);
     return done();
   }
   QQuickItem* item(const QString& name) { return fakes::findInWindow(view.get(), name); }
@@ -239,12 +239,13 @@ TEST_F(AssetPages, ANewAssetFromARealGlbAndPngIsCreatedWithWhatWasChosen) {
     ASSERT_TRUE(toasts->dismiss(toasts->data(toasts->index(1), ToastStackModel::HandleRole).toInt()));
   }
 
-  fake().delayNext(QStringLiteral("/_storage/upload"), 1, 800);
+  fake().holdNext(QStringLiteral("/_storage/upload"), 1);
   picker->queue.push_back(writeGlb("model.glb"));
   click("modelDropZone");
-  ASSERT_TRUE(waitFor([&] { return m->srcState() == "uploading"; }));
+  ASSERT_TRUE(waitFor([&] { return m->srcState() == "uploading" && fake().heldCount() == 1; }));
   EXPECT_EQ(picker->titles.back(), "Choose a 3D model to upload");
   shoot("new_asset_uploading");
+  ASSERT_EQ(fake().releaseHeld(), 1);
   ASSERT_TRUE(waitFor([&] { return m->srcState() == "complete"; }));
   EXPECT_EQ(text("modelFileName"), "model.glb");
   expectKindIcon("gltf.png");
@@ -271,12 +272,13 @@ TEST_F(AssetPages, ANewAssetFromARealGlbAndPngIsCreatedWithWhatWasChosen) {
   // The error toast stays until closed, over the footer's corner.
   ToastStackModel* stack = ToastStackModel::forContext(view->rootObject());
   ASSERT_TRUE(stack->dismiss(stack->data(stack->index(0), ToastStackModel::HandleRole).toInt()));
-  settle(400);
-  fake().delayNext(QStringLiteral("/graphql"), 1, 800);
+  ASSERT_TRUE(waitFor([&] { return item("assetErrorToast") == nullptr; }));
+  fake().holdNext(QStringLiteral("/graphql#CreateComposable"), 1);
   click("createButton");
-  ASSERT_TRUE(waitFor([&] { return m->creating(); }));
+  ASSERT_TRUE(waitFor([&] { return m->creating() && fake().heldCount() == 1; }));
   EXPECT_FALSE(m->createEnabled());
   shoot("new_asset_creating");
+  ASSERT_EQ(fake().releaseHeld(), 1);
   ASSERT_TRUE(waitFor([&] { return finished.size() == 1; }));
   EXPECT_EQ(finished[0][0].toString(), "created");
 
@@ -338,18 +340,20 @@ TEST_F(AssetPages, NewAssetFailuresReachTheUserAndUploadNothingStray) {
 TEST_F(AssetPages, LeavingTheNewAssetPageStopsItsUpload) {
   open("AssetUploadNewAssetDialogPage", {}, {1280, 720});
   auto* m = model<NewAssetPageModel>();
-  fake().delayNext(QStringLiteral("/_storage/upload"), 1, 1500);
+  fake().holdNext(QStringLiteral("/_storage/upload"), 1);
   m->loadModel(writeGlb("late.glb"), view->rootObject());
-  ASSERT_TRUE(waitFor([&] { return m->srcState() == "uploading"; }));
+  ASSERT_TRUE(waitFor([&] { return m->srcState() == "uploading" && fake().heldCount() == 1; }));
   QSignalSpy finished(view->rootObject(), SIGNAL(finished(QString)));
   click("cancelButton");
   ASSERT_EQ(finished.size(), 1);
   EXPECT_EQ(finished[0][0].toString(), "");
   view.reset();
-  // The late answer lands in no form: the next page starts empty.
-  settle(2000);
-  const AssetUploadDialogFormState& form = c().read(assetUploadDialogProvider);
-  EXPECT_TRUE(form.assetSrcUploadState.is<asset_src_state::WaitingForAssetSrcFile>()) << form.toString();
+  // No answer can land in a form: the upload's connection closes, and the next page starts empty.
+  ASSERT_TRUE(waitFor([&] { return fake().heldCount() == 0; })) << "the upload's connection closes";
+  EXPECT_EQ(fake().releaseHeld(), 0);
+  const auto form = [&]() -> const AssetUploadDialogFormState& { return c().read(assetUploadDialogProvider); };
+  EXPECT_TRUE(waitFor([&] { return form().assetSrcUploadState.is<asset_src_state::WaitingForAssetSrcFile>(); }))
+      << form().toString();
 }
 
 TEST_F(AssetPages, AThumbnailUpdateRunsFromOneDropAndClosesASecondAfter) {
@@ -366,18 +370,19 @@ TEST_F(AssetPages, AThumbnailUpdateRunsFromOneDropAndClosesASecondAfter) {
   ASSERT_TRUE(waitFor([&] { return shakes.size() == 1; }));
   EXPECT_EQ(text("thumbnailStatusText"), "512 x 512\n.png");
 
-  // Slot request and version update both wait, so "updating" lasts long enough to be seen.
-  fake().delayNext(QStringLiteral("/graphql"), 2, 600);
+  // The version update is held, so "updating" lasts until it has been seen.
+  fake().holdNext(QStringLiteral("/graphql#UpdateComposableVersion"), 1);
   picker->queue.push_back(writePng("new.png", qRgb(96, 120, 136)));
   click("thumbnailDropBox");
-  ASSERT_TRUE(waitFor([&] { return m->stateName() == "updating"; }));
+  ASSERT_TRUE(waitFor([&] { return m->stateName() == "updating" && fake().heldCount() == 1; }));
   shoot("thumbnail_update_updating");
+  ASSERT_EQ(fake().releaseHeld(), 1);
   ASSERT_TRUE(waitFor([&] { return m->stateName() == "updated"; }));
   EXPECT_EQ(text("thumbnailStatusText"), "Thumbnail successfully updated.");
   shoot("thumbnail_update_updated");
   expectRoundedPreview(qRgb(96, 120, 136));
   EXPECT_TRUE(closes.isEmpty());
-  ASSERT_TRUE(waitFor([&] { return closes.size() == 1; }, 3000));
+  ASSERT_TRUE(waitFor([&] { return closes.size() == 1; }));
   EXPECT_EQ(uploads(), 1);
 }
 
@@ -411,16 +416,17 @@ TEST_F(AssetPages, ASourceUpdateUploadsOnceAndRetryOnlyAsksAgain) {
   ASSERT_TRUE(waitFor([&] { return shakes.size() == 1; }));
   EXPECT_EQ(m->stateName(), "waitingForSrcFile");
 
-  fake().delayNext(QStringLiteral("/_storage/upload"), 1, 600);
+  fake().holdNext(QStringLiteral("/_storage/upload"), 1);
   fake().failNext(QStringLiteral("/composable-api/v2/composable-versions/create"), 1, 500);
   m->drop(QUrl::fromLocalFile(writeGlb("chair.glb")).toString());
-  ASSERT_TRUE(waitFor([&] { return m->stateName() == "uploading"; }));
+  ASSERT_TRUE(waitFor([&] { return m->stateName() == "uploading" && fake().heldCount() == 1; }));
   shoot("source_update_uploading");
+  ASSERT_EQ(fake().releaseHeld(), 1);
   ASSERT_TRUE(waitFor([&] { return m->stateName() == "srcUploadComplete"; }));
   EXPECT_EQ(text("sourceStatusText"), "3D model successfully uploaded.");
   shoot("source_update_uploaded");
   expectKindIcon("gltf.png");
-  ASSERT_TRUE(waitFor([&] { return m->stateName() == "updateFailed"; }, 4000));
+  ASSERT_TRUE(waitFor([&] { return m->stateName() == "updateFailed"; }));
   shoot("source_update_failed");
   const auto asked = fake().requests(QStringLiteral("/composable-api/v2/composable-versions/create")).size();
 
@@ -430,7 +436,7 @@ TEST_F(AssetPages, ASourceUpdateUploadsOnceAndRetryOnlyAsksAgain) {
   shoot("source_update_updated");
   EXPECT_EQ(fake().requests(QStringLiteral("/composable-api/v2/composable-versions/create")).size(), asked + 1);
   EXPECT_EQ(uploads(), 1);
-  ASSERT_TRUE(waitFor([&] { return closes.size() == 1; }, 3000));
+  ASSERT_TRUE(waitFor([&] { return closes.size() == 1; }));
 }
 
 TEST_F(AssetPages, ClosingTheSourcePageEndsItsUpload) {
@@ -438,12 +444,14 @@ TEST_F(AssetPages, ClosingTheSourcePageEndsItsUpload) {
   open("AssetUploadScreenSrcUploadPage", {{"composableId", QVariant::fromValue<qint64>(version.composableId)},
                                           {"versionId", QVariant::fromValue<qint64>(version.id)}});
   auto* m = model<SourceUpdatePageModel>();
-  fake().delayNext(QStringLiteral("/_storage/upload"), 1, 1000);
+  fake().holdNext(QStringLiteral("/_storage/upload"), 1);
   m->drop(writeGlb("chair.glb"));
-  ASSERT_TRUE(waitFor([&] { return m->stateName() == "uploading"; }));
+  ASSERT_TRUE(waitFor([&] { return m->stateName() == "uploading" && fake().heldCount() == 1; }));
   view.reset();
-  settle(2500);
-  EXPECT_TRUE(c().read(assetUploadProvider).is<asset_upload_state::Uninitialized>());
+  ASSERT_TRUE(waitFor([&] { return c().read(assetUploadProvider).is<asset_upload_state::Uninitialized>(); }));
+  // The upload's connection closes: no answer can come that a version would follow.
+  ASSERT_TRUE(waitFor([&] { return fake().heldCount() == 0; })) << "the upload's connection closes";
+  EXPECT_EQ(fake().releaseHeld(), 0);
   EXPECT_TRUE(fake().requests(QStringLiteral("/composable-api/v2/composable-versions/create")).isEmpty());
 }
 
@@ -468,9 +476,8 @@ TEST_F(AssetPages, FilesDroppedOnTheNewAssetPageAreTakenByKind) {
 
   const QString notes = cloud.writeFile("notes.txt", QByteArray("not a model"));
   EXPECT_TRUE(fakes::dropFileOn(view.get(), zone, notes));
-  settle(100);
+  ASSERT_TRUE(waitFor([&] { return toastMessages().size() == 1; }));
   EXPECT_EQ(m->srcState(), "waiting");
-  ASSERT_EQ(toastMessages().size(), 1);
   EXPECT_TRUE(toastMessages()[0].startsWith("Invalid File: ")) << toastMessages()[0].toStdString();
   EXPECT_EQ(uploads(), 0);
 
@@ -487,9 +494,8 @@ TEST_F(AssetPages, FilesDroppedOnTheNewAssetPageAreTakenByKind) {
   // The thumbnail zone: a broken PNG uploads nothing, a real one goes up with its colour.
   click("thumbnailSwitch");
   ASSERT_TRUE(m->thumbnailEnabled());
-  settle(100);
+  ASSERT_TRUE(waitFor([&] { return item("thumbnailDropZone") != nullptr; }));
   QQuickItem* thumb = item("thumbnailDropZone");
-  ASSERT_TRUE(thumb);
   const QString broken = cloud.writeFile("broken.png", QByteArray("\x89PNG\r\n\x1a\nbroken", 14));
   EXPECT_TRUE(fakes::dropFileOn(view.get(), thumb, broken));
   ASSERT_TRUE(waitFor([&] { return toastMessages().size() == 3; }));
@@ -515,11 +521,12 @@ TEST_F(AssetPages, FilesDroppedOnTheUpdatePagesAreTakenByKind) {
     EXPECT_EQ(m->stateName(), "waiting");
     EXPECT_EQ(uploads(), 0);
 
-    fake().delayNext(QStringLiteral("/graphql"), 2, 600);
+    fake().holdNext(QStringLiteral("/graphql#UpdateComposableVersion"), 1);
     EXPECT_TRUE(fakes::dropFileOn(view.get(), box, writePng("new.png", qRgb(96, 120, 136))));
-    ASSERT_TRUE(waitFor([&] { return m->stateName() == "updating"; }));
+    ASSERT_TRUE(waitFor([&] { return m->stateName() == "updating" && fake().heldCount() == 1; }));
     // Busy: the box takes no second drop.
     EXPECT_FALSE(fakes::dropFileOn(view.get(), box, writePng("second.png", qRgb(10, 20, 30))));
+    ASSERT_EQ(fake().releaseHeld(), 1);
     ASSERT_TRUE(waitFor([&] { return m->stateName() == "updated"; }));
     EXPECT_EQ(uploads(), 1);
     view.reset();

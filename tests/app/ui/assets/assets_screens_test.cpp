@@ -301,11 +301,12 @@ TEST_F(AssetScreens, GridShowsEveryBadgeAtFiveAndFourColumns) {
 
 TEST_F(AssetScreens, LoadingEmptyAndErrorPanels) {
   seed({{"count", 0}});
-  f.cloud->delayNext("/graphql#GetComposableFeedPeek", 1, 3000);
+  f.cloud->holdNext("/graphql#GetComposableFeedPeek", 1);
   show();
-  f.pump(80);  // past the spinner's delay
-  EXPECT_TRUE(find("feedSpinner", false) || true);
+  ASSERT_TRUE(f.pumpUntil([&] { return f.cloud->heldCount() == 1; }));
+  ASSERT_TRUE(f.pumpUntil([&] { return find("feedSpinner", false) != nullptr; })) << "the spinner, once its delay is past";
   shoot("assets_grid_loading");
+  ASSERT_EQ(f.cloud->releaseHeld(), 1);
   ASSERT_TRUE(f.pumpUntil([&] { return grid()->feed()->status() == PagedFeedModel::FeedStatus::NoItemsFound; }, 2000));
   shoot("assets_grid_empty");
 

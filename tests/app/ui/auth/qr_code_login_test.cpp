@@ -350,7 +350,7 @@ TEST(QRCodeLoginOnTheFakeCloud, FailedTokenFetchRetriedThenTheIssuedCodeShows) {
   view.show();
   auto shown = [&](const char* name) { return fakes::findInWindow(&view, QString::fromLatin1(name)) != nullptr; };
 
-  ASSERT_TRUE(fakes::processEventsUntil([&] { return shown("signInError"); }, 10'000)) << c.read(authProvider).toString();
+  ASSERT_TRUE(fakes::processEventsUntil([&] { return shown("signInError"); })) << c.read(authProvider).toString();
   EXPECT_EQ(cloud.graphqlRequests("CreateLoginToken").size(), 1);
   const int fetches = cloud.graphqlRequests("CreateLoginToken").size();
   QQuickItem* error = fakes::findInWindow(&view, QStringLiteral("signInError"));
@@ -360,7 +360,7 @@ TEST(QRCodeLoginOnTheFakeCloud, FailedTokenFetchRetriedThenTheIssuedCodeShows) {
   fakes::processEventsUntil([] { return false; }, 200);
   EXPECT_EQ(cloud.graphqlRequests("CreateLoginToken").size(), fetches);
   time->advance(1ms);
-  ASSERT_TRUE(fakes::processEventsUntil([&] { return c.read(authProvider).is<auth_state::WaitingForVerification>(); }, 10'000))
+  ASSERT_TRUE(fakes::processEventsUntil([&] { return c.read(authProvider).is<auth_state::WaitingForVerification>(); }))
       << c.read(authProvider).toString();
   EXPECT_EQ(cloud.graphqlRequests("CreateLoginToken").size(), fetches + 1);
 
@@ -368,7 +368,10 @@ TEST(QRCodeLoginOnTheFakeCloud, FailedTokenFetchRetriedThenTheIssuedCodeShows) {
   const std::string issued = cloud.loginToken(QString::fromStdString(waiting.loginTokenUid)).value("token", std::string());
   ASSERT_FALSE(issued.empty());
   time->advance(1s);
-  fakes::processEventsUntil([] { return false; }, 200);
+  ASSERT_TRUE(fakes::processEventsUntil([&] {
+    QQuickItem* column = fakes::findInWindow(&view, QStringLiteral("qrColumn"), false);
+    return column && column->opacity() == 1;
+  }));
   const QString file = dir.filePath("qr.png");
   ASSERT_TRUE(view.grabWindow().save(file));
   EXPECT_EQ(decodeQr(file), issued);

@@ -167,7 +167,7 @@ TEST_F(PluginDialogs, InstallingThenErrorThenRetrySucceeds) {
   shoot("install_link_plugin_dialog_installing");
 
   QFile::remove(QString::fromStdString(file("hang")));
-  ASSERT_TRUE(fakes::processEventsUntil([&] { return actionLabel() == "Error"; }, 20000));
+  ASSERT_TRUE(fakes::processEventsUntil([&] { return actionLabel() == "Error"; }));
   ASSERT_TRUE(item("copyErrorButton"));
   shoot("install_link_plugin_dialog_error");
   click("copyErrorButton");
@@ -177,14 +177,14 @@ TEST_F(PluginDialogs, InstallingThenErrorThenRetrySucceeds) {
   // A retry that succeeds closes the dialog; the add-on state was refreshed first.
   touch("succeed");
   click("actionButton");
-  ASSERT_TRUE(fakes::processEventsUntil([&] { return !dialogShown(); }, 20000));
+  ASSERT_TRUE(fakes::processEventsUntil([&] { return !dialogShown(); }));
   EXPECT_EQ(c->read(vorlaneLinkPluginControllerProvider), VorlaneLinkState::outdated({1, 1, 0}));
 }
 
 TEST_F(PluginDialogs, ReopeningAfterAnErrorStartsIdleWithTheFallbackText) {
   ASSERT_TRUE(open("installLink", ""));
   click("actionButton");
-  ASSERT_TRUE(fakes::processEventsUntil([&] { return actionLabel() == "Error"; }, 20000));
+  ASSERT_TRUE(fakes::processEventsUntil([&] { return actionLabel() == "Error"; }));
   click("dismissButton");
   ASSERT_TRUE(fakes::processEventsUntil([&] { return !dialogShown(); }));
   fakes::processEventsUntil([] { return false; }, 100);

@@ -95,7 +95,7 @@ TEST_F(CreditsScreens, CreditsDialogRowsByKindWithoutSystemCredits) {
   show("CreditsDialogPage");
   // After the page's own refetch of the account, which serves another wallet.
   authenticateWith(edgeWallet());
-  settle();
+  ASSERT_TRUE(fakes::processEventsUntil([&] { return text("creditsTotal") == "135"; })) << text("creditsTotal").toStdString();
   EXPECT_EQ(rowLabels(), (std::vector<QString>{"REFUNDED 5", "FREE 20", "OTHER 3", "PURCHASED 100"}));
   EXPECT_EQ(text("creditsTotal"), "135");
   EXPECT_TRUE(fakes::findInWindow(view.get(), "buyCreditsRow"));
@@ -112,7 +112,7 @@ TEST_F(CreditsScreens, CreditsDialogEmptyAndNotSynced) {
   RenderTokenWalletBalance empty;
   empty.balance = 1234567;
   authenticateWith(empty);
-  settle();
+  ASSERT_TRUE(fakes::processEventsUntil([&] { return text("creditsTotal") == "1,234,567"; }));
   EXPECT_TRUE(fakes::findInWindow(view.get(), "creditsRows"));
   EXPECT_TRUE(rowLabels().empty());
   EXPECT_EQ(text("creditsTotal"), "1,234,567");
@@ -133,13 +133,14 @@ TEST_F(CreditsScreens, BuyCreditsAtTheLastStopThroughCompletion) {
   EXPECT_EQ(text("buyCreditsPrice"), "Costs $399.20");
   shoot("buy_credits_last_stop");
 
-  env.cloud->delayNext("/iap-api/v1/stripe/create-checkout-session", 1, 1500);
+  env.cloud->holdNext("/iap-api/v1/stripe/create-checkout-session", 1);
   ASSERT_TRUE(model->press());
   EXPECT_FALSE(model->press());
-  settle(200);
+  ASSERT_TRUE(fakes::processEventsUntil([&] { return env.cloud->heldCount() == 1; }));
   EXPECT_TRUE(model->isPurchasing());
   EXPECT_TRUE(fakes::findInWindow(view.get(), "buyCreditsSpinner"));
   shoot("buy_credits_purchasing");
+  ASSERT_EQ(env.cloud->releaseHeld(), 1);
   fakes::processEventsUntil([&] { return !model->isPurchasing(); });
   ASSERT_EQ(env.opener->opened.size(), 1u);
   EXPECT_EQ(env.cloud->checkoutSessions().size(), 1u);
@@ -171,7 +172,7 @@ TEST_F(CreditsScreens, EmailPromptChecksTheAddress) {
   BuyCreditsModel* model = buyModel();
   ASSERT_TRUE(model);
   ASSERT_TRUE(model->press());
-  settle();
+  ASSERT_TRUE(fakes::processEventsUntil([&] { return fakes::findInWindow(view.get(), "emailField") != nullptr; }));
   QQuickItem* field = fakes::findInWindow(view.get(), "emailField");
   ASSERT_TRUE(field) << "the prompt shows";
   shoot("email_prompt_empty");
@@ -194,19 +195,17 @@ TEST_F(CreditsScreens, IndicatorOpensTheDialogAndItsBuyPage) {
   show("CreditsIndicator");
   view->setResizeMode(QQuickView::SizeRootObjectToView);
   view->resize(900, 600);
-  settle();
-  EXPECT_EQ(text("creditsIndicatorTotal"), "128 credits");
+  ASSERT_TRUE(fakes::processEventsUntil([&] { return text("creditsIndicatorTotal") == "128 credits"; }))
+      << text("creditsIndicatorTotal").toStdString();
   QMetaObject::invokeMethod(fakes::findInWindow(view.get(), "creditsIndicator"), "clicked");
-  fakes::processEventsUntil([&] { return fakes::findInWindow(view.get(), "buyCreditsRow") != nullptr; }, 2000);
+  ASSERT_TRUE(fakes::processEventsUntil([&] { return fakes::findInWindow(view.get(), "buyCreditsRow") != nullptr; }));
   ASSERT_TRUE(fakes::findInWindow(view.get(), "creditsDialogPage"));
   QMetaObject::invokeMethod(fakes::findInWindow(view.get(), "buyCreditsRow"), "clicked");
-  fakes::processEventsUntil([&] { return buyModel() != nullptr; }, 2000);
-  ASSERT_TRUE(buyModel());
+  ASSERT_TRUE(fakes::processEventsUntil([&] { return buyModel() != nullptr; }));
   settle(500);
   shoot("credits_dialog_buy_page_open");
   emit buyModel()->closeRequested();
-  fakes::processEventsUntil([&] { return fakes::findInWindow(view.get(), "buyCreditsPage") == nullptr; }, 2000);
-  EXPECT_FALSE(fakes::findInWindow(view.get(), "buyCreditsPage"));
+  ASSERT_TRUE(fakes::processEventsUntil([&] { return fakes::findInWindow(view.get(), "buyCreditsPage") == nullptr; }));
   EXPECT_TRUE(fakes::findInWindow(view.get(), "creditsDialogPage"));
 }
 

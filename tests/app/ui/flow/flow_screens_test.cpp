@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 
 #include "app/main.h"
 #include "app/platform/native_menu.h"
@@ -98,6 +99,7 @@ struct FlowScreens : ::testing::Test {
   }
   void TearDown() override { view.reset(); }
   void settle() { fakes::processEventsUntil([] { return false; }, 400); }
+  bool until(const std::function<bool()>& done) { return fakes::processEventsUntil(done); }
   QQuickItem* find(const char* name) { return view->rootObject()->findChild<QQuickItem*>(name); }
   // The page the flow's loader shows (the one it left may wait for its deletion).
   std::string shownPage() {
@@ -116,13 +118,21 @@ struct FlowScreens : ::testing::Test {
   void signIn() {
     test::scriptedAuthOf(*c).set(AuthState::loggedIn(test::fakeUser()));
     time->advance(500ms);
-    settle();
+    // The main window's page, laid out at the main window's size.
+    ASSERT_TRUE(until([&] {
+      return shownPage() == "flatlandPage" && view->size() == QSize(1152, 720) &&
+             view->rootObject()->width() == view->width();
+    })) << shownPage();
   }
   void unsupported(const std::string& message) {
     std::map<std::string, std::string> entries{{"mac_minimum_app_version", "6"}};
     if (!message.empty()) entries["update_message"] = message;
     fakes::scriptedRemoteConfigOf(*c).set(fakes::loadedConfig(entries));
-    settle();
+    ASSERT_TRUE(until([&] {
+      QQuickItem* wall = find("minVersionWall");
+      QQuickItem* text = find("wallMessage");
+      return wall && wall->isVisible() && text && text->isVisible() == !message.empty();
+    }));
   }
 };
 
@@ -157,11 +167,9 @@ TEST_F(FlowScreens, LandingBusyIndicatorStandsOut) {
 
 TEST_F(FlowScreens, SignInWindow) {
   test::scriptedAuthOf(*c).set(AuthState::loggedOut());
-  settle();
-  EXPECT_TRUE(find("qrCodeLoginPage"));
+  ASSERT_TRUE(until([&] { return find("qrCodeLoginPage") != nullptr; }));
   time->advance(500ms);
-  settle();
-  EXPECT_EQ(view->size(), QSize(478, 296));
+  ASSERT_TRUE(until([&] { return view->size() == QSize(478, 296); })) << view->width() << "x" << view->height();
   EXPECT_TRUE(view->flags().testFlag(Qt::WindowStaysOnTopHint));
   shoot("sign_in_478x296");
 }
@@ -186,7 +194,9 @@ TEST_F(FlowScreens, LandingSwitchesOnTheStatesThatDecide) {
     ASSERT_TRUE(find("landingPage"));
     test::scriptedAuthOf(*c).set(auth);
     time->advance(500ms);
-    settle();
+    EXPECT_TRUE(until([&] { return shownPage() == page; })) << shownPage();
+    // A page that stays has no moment to wait for: a slow machine can only miss a switch here.
+    if (std::string(page) == "landingPage") settle();
     EXPECT_EQ(shownPage(), page);
   }
 }
@@ -196,19 +206,15 @@ TEST_F(FlowScreens, LandingSwitchesOnTheStatesThatDecide) {
 TEST_F(FlowScreens, SignInFromTheQrPageOpensTheMainWindow) {
   test::scriptedAuthOf(*c).set(AuthState::loggedOut());
   time->advance(500ms);
-  settle();
-  ASSERT_TRUE(find("qrCodeLoginPage"));
-  ASSERT_EQ(view->size(), QSize(478, 296));
+  ASSERT_TRUE(until([&] { return find("qrCodeLoginPage") && view->size() == QSize(478, 296); }));
   test::scriptedAuthOf(*c).set(AuthState::loggedIn(test::fakeUser()));
-  settle();
-  EXPECT_EQ(view->size(), QSize(1152, 720));
+  ASSERT_TRUE(until([&] { return view->size() == QSize(1152, 720); })) << view->width() << "x" << view->height();
   EXPECT_EQ(view->minimumSize(), QSize(1152, 720));
   EXPECT_FALSE(view->flags().testFlag(Qt::WindowStaysOnTopHint));
   EXPECT_FALSE(view->flags().testFlag(Qt::FramelessWindowHint));
   EXPECT_EQ(shownPage(), "qrCodeLoginPage");
   time->advance(500ms);
-  settle();
-  EXPECT_EQ(shownPage(), "flatlandPage");
+  EXPECT_TRUE(until([&] { return shownPage() == "flatlandPage"; })) << shownPage();
 }
 
 TEST_F(FlowScreens, MainWindowAndWalls) {
@@ -247,7 +253,7 @@ TEST_F(FlowScreens, EveryTextOnThePagesIsPlain) {
   EXPECT_EQ(richTexts(view->contentItem()), std::vector<std::string>{}) << "landing";
   test::scriptedAuthOf(*c).set(AuthState::loggedOut());
   time->advance(500ms);
-  settle();
+  ASSERT_TRUE(until([&] { return shownPage() == "qrCodeLoginPage"; })) << shownPage();
   EXPECT_EQ(richTexts(view->contentItem()), std::vector<std::string>{}) << "sign-in";
   signIn();
   unsupported("Please update <i>now</i>");
@@ -269,12 +275,14 @@ TEST_F(FlowScreens, BreakpointsAtTheirEdges) {
 TEST_F(FlowScreens, ToastAndSceneLocationDialog) {
   signIn();
   ASSERT_NE(spawnGeneralToast(find("flatlandPage"), "Scene saved", 60s), 0);
-  fakes::processEventsUntil([] { return false; }, 700);
-  QQuickItem* toast = fakes::findInWindow(view.get(), "generalToast");
-  ASSERT_TRUE(toast);
-  EXPECT_EQ(toast->width(), 400);
-  const QPointF corner = toast->mapToScene(QPointF(toast->width(), toast->height()));
-  EXPECT_EQ(corner, QPointF(view->width(), view->height()));
+  // It slides in to the window's corner.
+  const auto corner = [&] {
+    QQuickItem* toast = fakes::findInWindow(view.get(), "generalToast");
+    return toast ? toast->mapToScene(QPointF(toast->width(), toast->height())) : QPointF(-1, -1);
+  };
+  ASSERT_TRUE(until([&] { return corner() == QPointF(view->width(), view->height()); }))
+      << corner().x() << "," << corner().y();
+  EXPECT_EQ(fakes::findInWindow(view.get(), "generalToast")->width(), 400);
   shoot("toast_bottom_right");
 
   QQmlComponent component(view->engine());

@@ -180,6 +180,13 @@ struct DialogScreens : ::testing::Test {
     ASSERT_TRUE(QMetaObject::invokeMethod(dialog, "pop", Q_RETURN_ARG(QVariant, closed), Q_ARG(QVariant, QVariant())));
     ASSERT_TRUE(closed.toBool());
   }
+  // Whether the chip that reads `label` is the selected one.
+  static bool selected(const QVariantList& chips, const QString& label) {
+    for (const QVariant& chip : chips) {
+      if (chip.toMap().value("label").toString() == label) return chip.toMap().value("selected").toBool();
+    }
+    return false;
+  }
   static QStringList tickedLabels(const QVariantList& rows) {
     QStringList out;
     for (const QVariant& row : rows) {
@@ -214,7 +221,7 @@ TEST_F(DialogScreens, RenderDialogOffersHighResolutionsAndSendsOneVideoRequest) 
   ASSERT_TRUE(f.pumpUntil([&] { return (m = modelOf<RenderDialogModel>("renderDialogPage")) && m->ready(); }));
   EXPECT_TRUE(item("resolutionChip_2K"));
   clickNamed("resolutionChip_4K");
-  settle();
+  ASSERT_TRUE(fakes::processEventsUntil([&] { return selected(m->resolutions(), "4K"); }));
   EXPECT_EQ(m->resolutions().value(3).toMap().value("selected").toBool(), true);
   EXPECT_TRUE(m->affordable()) << m->estimateText().toStdString();
   EXPECT_NE(m->estimateText(), "-");
@@ -224,11 +231,14 @@ TEST_F(DialogScreens, RenderDialogOffersHighResolutionsAndSendsOneVideoRequest) 
   QPointer<QQuickItem> button = item("renderButton");
   ASSERT_TRUE(button);
   const QPoint at = button->mapToScene(QPointF(button->width() / 2, button->height() / 2)).toPoint();
-  f.cloud->delayNext("/render-api/v2/renders/create-video", 1, 300);
+  f.cloud->holdNext("/render-api/v2/renders/create-video", 1);
   QTest::mouseClick(view.get(), Qt::LeftButton, {}, at);
   QTest::mouseClick(view.get(), Qt::LeftButton, {}, at, 500);
   EXPECT_TRUE(m->creating());
   m->render(item("renderDialogPage"));
+  ASSERT_TRUE(f.pumpUntil([&] { return f.cloud->heldCount() == 1; }));
+  EXPECT_TRUE(m->creating());
+  ASSERT_EQ(f.cloud->releaseHeld(), 1);
   QPointer<RenderDialogModel> model(m);
   ASSERT_TRUE(f.pumpUntil([&] { return !model || !model->creating(); }));
   if (model) {
@@ -265,14 +275,14 @@ TEST_F(DialogScreens, RenderDialogNeedsABalanceAboveTheEstimate) {
   ASSERT_TRUE(f.pumpUntil([&] { return (m = modelOf<RenderDialogModel>("renderDialogPage")) && m->ready(); }));
   EXPECT_FALSE(item("resolutionChip_2K")) << "a 1920 backplate offers no 2K";
   clickNamed("outputChip_Multi-pass");
-  settle();
+  ASSERT_TRUE(fakes::processEventsUntil([&] { return selected(m->outputTypes(), "Multi-pass"); }));
   const std::optional<std::int64_t> estimate = m->estimate();
   ASSERT_TRUE(estimate);
   EXPECT_EQ(m->estimateText(), QString::number(*estimate));
 
   // Exactly the estimate is not enough.
   setBalance(*estimate);
-  settle();
+  ASSERT_TRUE(fakes::processEventsUntil([&] { return !m->affordable(); }));
   EXPECT_FALSE(m->affordable());
   EXPECT_FALSE(item("renderButton")->isEnabled());
   EXPECT_DOUBLE_EQ(item("renderButton")->opacity(), 0.5);
@@ -283,7 +293,7 @@ TEST_F(DialogScreens, RenderDialogNeedsABalanceAboveTheEstimate) {
   EXPECT_EQ(f.requests("/render-api/v2/renders/create-still"), 0);
 
   setBalance(*estimate + 1);
-  settle();
+  ASSERT_TRUE(fakes::processEventsUntil([&] { return m->affordable(); }));
   EXPECT_TRUE(m->affordable());
   EXPECT_TRUE(item("renderButton")->isEnabled());
 
@@ -292,7 +302,7 @@ TEST_F(DialogScreens, RenderDialogNeedsABalanceAboveTheEstimate) {
   noRate["render_time_per_token"] = "0";
   fakes::scriptedRemoteConfigOf(*c).set(fakes::loadedConfig(noRate));
   clickNamed("outputChip_Single-pass");
-  settle();
+  ASSERT_TRUE(fakes::processEventsUntil([&] { return text("renderEstimate") == "-"; }));
   EXPECT_EQ(text("renderEstimate"), "-");
   EXPECT_FALSE(item("renderButton")->isEnabled());
   click(item("renderButton"));
@@ -327,26 +337,27 @@ TEST_F(DialogScreens, RenderExportFetchesListsDownloadsAndFails) {
   QTemporaryDir chosen;
   picker->answer = chosen.path();
 
-  f.cloud->delayNext("/graphql", 1, 1500);
+  f.cloud->holdNext("/graphql#BatchExportTake", 1);
   QPointer<QObject> first = open("openExportRender", QVariant::fromValue<qint64>(kVideoRender), QVariant::fromValue<qint64>(301));
   ExportRenderModel* m = nullptr;
   ASSERT_TRUE(f.pumpUntil([&] { return (m = modelOf<ExportRenderModel>("exportRenderPage")) != nullptr; }));
-  settle(100);
+  ASSERT_TRUE(f.pumpUntil([&] { return f.cloud->heldCount() == 1; }));
   EXPECT_EQ(m->exportState(), "fetchingArtifacts");
   EXPECT_EQ(text("exportMessage"), "Fetching Artifacts");
   shoot("render_export_fetching");
+  ASSERT_EQ(f.cloud->releaseHeld(), 1);
 
   ASSERT_TRUE(f.pumpUntil([&] { return m->exportState() == "fetchDone"; })) << m->exportState().toStdString();
-  settle();
+  ASSERT_TRUE(fakes::processEventsUntil([&] { return m->rows().size() == 4; }));
   QStringList labels;
   for (const QVariant& row : m->rows()) labels << row.toMap().value("label").toString();
   EXPECT_EQ(labels, (QStringList{"Video", "Beauty Pass", "Multilayer EXR Frame", "Multilayer EXR Frame"}));
   EXPECT_FALSE(m->canExport());
   // The two frames share a kind: one tick marks both.
   clickNamed("artifactRow_Multilayer EXR Frame");
-  settle(100);
+  ASSERT_TRUE(fakes::processEventsUntil([&] { return tickedLabels(m->rows()).size() == 2; }));
   clickNamed("artifactRow_Video");
-  settle();
+  ASSERT_TRUE(fakes::processEventsUntil([&] { return tickedLabels(m->rows()).size() == 3; }));
   int ticked = 0;
   for (const QVariant& row : m->rows()) ticked += row.toMap().value("ticked").toBool();
   EXPECT_EQ(ticked, 3);
@@ -361,11 +372,12 @@ TEST_F(DialogScreens, RenderExportFetchesListsDownloadsAndFails) {
   EXPECT_TRUE(item("exportRenderPage"));
 
   picker->answer = chosen.path();
-  f.cloud->delayNext("/_storage/files/", 3, 1500);
+  f.cloud->holdNext("/_storage/files/", 1);
   clickNamed("exportButton");
-  ASSERT_TRUE(f.pumpUntil([&] { return m->exportState() == "downloading"; }));
+  ASSERT_TRUE(f.pumpUntil([&] { return m->exportState() == "downloading" && f.cloud->heldCount() == 1; }));
   EXPECT_EQ(text("exportProgressText"), "Downloading...");
   shoot("render_export_downloading");
+  ASSERT_EQ(f.cloud->releaseHeld(), 1);
   ASSERT_TRUE(f.pumpUntil([&] { return m->exportState() == "downloadDone"; }, 4000)) << m->exportState().toStdString();
   ASSERT_TRUE(first && first->property("closing").toBool()) << "the dialog closes itself when the download is done";
   QStringList files = QDir(chosen.path()).entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot);
@@ -426,7 +438,7 @@ TEST_F(DialogScreens, TakeExportCopiesWhatIsOnDiskAndSaysWhatIsMissing) {
   clickNamed("takeOption_Backplate");
   clickNamed("takeOption_Depth");
   clickNamed("takeOption_Frame Data");
-  settle();
+  ASSERT_TRUE(fakes::processEventsUntil([&] { return tickedLabels(m->rows()).size() == 3; }));
   shoot("take_export_video");
 
   clickNamed("exportTakeConfirm");

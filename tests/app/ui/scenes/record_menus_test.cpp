@@ -284,12 +284,12 @@ struct RecordMenus : ::testing::Test {
     QMetaObject::invokeMethod(view->rootObject(), "openTake", Q_ARG(QVariant, QVariant::fromValue<qint64>(id)),
                               Q_ARG(QVariant, QString(uid)), Q_ARG(QVariant, QVariant::fromValue<qint64>(sequenceNumber)),
                               Q_ARG(QVariant, selection));
-    settle();
+    ASSERT_TRUE(fakes::processEventsUntil([&] { return menuObject("takeMenu")->property("opened").toBool(); }));
   }
   void openRender(std::int64_t id, const QStringList& selection) {
     QMetaObject::invokeMethod(view->rootObject(), "openRender", Q_ARG(QVariant, QVariant::fromValue<qint64>(id)),
                               Q_ARG(QVariant, selection));
-    settle();
+    ASSERT_TRUE(fakes::processEventsUntil([&] { return menuObject("renderMenu")->property("opened").toBool(); }));
   }
   QStringList labels() {
     QStringList out;
@@ -399,13 +399,16 @@ TEST_F(RecordMenus, DeleteConfirmsTheFrozenSelectionOnce) {
   shoot("delete_confirmation_3");
 
   // Both presses land while the service has not answered: one request.
-  f.cloud->delayNext(kGraphql, 1, 400);
+  f.cloud->holdNext(kGraphql + "#BatchDeleteTake", 1);
   QQuickItem* confirm = item("confirmButton");
   click(confirm);
   EXPECT_TRUE(modelOf("takeMenu")->deleting());
   EXPECT_FALSE(confirm->isEnabled()) << "Confirm is inactive while the deletion runs";
   EXPECT_TRUE(item("confirmationDialogPage")) << "the dialog stays while the deletion runs";
   click(confirm);
+  ASSERT_TRUE(f.pumpUntil([&] { return f.cloud->heldCount() == 1; }));
+  EXPECT_TRUE(item("confirmationDialogPage")) << "the dialog stays while the deletion runs";
+  ASSERT_EQ(f.cloud->releaseHeld(), 1);
   ASSERT_TRUE(f.pumpUntil([&] { return item("confirmationDialogPage") == nullptr; }));
   const auto sent = f.cloud->graphqlRequests("BatchDeleteTake");
   ASSERT_EQ(sent.size(), 1);

@@ -114,14 +114,12 @@ struct RenderPageScreens : test::ScenePageFixture {
     const auto it = controllers.find("scene-detail");
     return it == controllers.end() ? nullptr : &it->second;
   }
-  // Moves the clock a round at a time until the key's player plays, for at most `ms` of wall time.
-  bool untilPlaying(const std::string& key, int ms) {
-    return fakes::processEventsUntil(
-        [&] {
-          e.f.pump(1);
-          return playing(key);
-        },
-        ms);
+  // Moves the clock a round at a time until the key's player plays.
+  bool untilPlaying(const std::string& key) {
+    return fakes::processEventsUntil([&] {
+      e.f.pump(1);
+      return playing(key);
+    });
   }
   bool playing(const std::string& key) {
     const VideoController* c = entry();
@@ -158,7 +156,7 @@ struct RenderPageScreens : test::ScenePageFixture {
 
 TEST_F(RenderPageScreens, StillShowsItsThumbnailThenTheFullImageWithTheBadgeUntilLoaded) {
   const QString fullPath = QStringLiteral("/_storage/files/renders/9102/beauty_pass_optimized.jpg");
-  e.f.cloud->delayNext(fullPath, 1, 1500);
+  e.f.cloud->holdNext(fullPath, 1);
   openRender(kStill);
   ASSERT_EQ(depth(), 3);
   ASSERT_TRUE(until([&] { return shows("renderTakeDisplay"); }));
@@ -166,11 +164,12 @@ TEST_F(RenderPageScreens, StillShowsItsThumbnailThenTheFullImageWithTheBadgeUnti
   // corner.
   ASSERT_TRUE(until([&] {
     QQuickItem* thumb = find("imageDisplayThumbnail");
-    return thumb && thumb->property("status").toInt() == int(NetworkImageView::Status::Ready);
+    return thumb && thumb->property("status").toInt() == int(NetworkImageView::Status::Ready) &&
+           e.f.cloud->heldCount() == 1 && shows("imageLoading");
   }));
   EXPECT_NE(find("imageDisplayFull")->property("status").toInt(), int(NetworkImageView::Status::Ready));
-  EXPECT_TRUE(shows("imageLoading"));
   // Then it arrives and the badge goes.
+  ASSERT_EQ(e.f.cloud->releaseHeld(), 1);
   ASSERT_TRUE(
       until([&] { return find("imageDisplayFull")->property("status").toInt() == int(NetworkImageView::Status::Ready); }));
   ASSERT_TRUE(until([&] { return !shows("imageLoading"); }));
@@ -189,11 +188,11 @@ TEST_F(RenderPageScreens, StillShowsItsThumbnailThenTheFullImageWithTheBadgeUnti
   QMetaObject::invokeMethod(full, "pinchTo", Q_ARG(QVariant, 5.0));
   EXPECT_DOUBLE_EQ(zoom(), 3.5);
   QMetaObject::invokeMethod(full, "endPinch");
-  ASSERT_TRUE(fakes::processEventsUntil([&] { return zoom() == 3; }, 2000));
+  ASSERT_TRUE(fakes::processEventsUntil([&] { return zoom() == 3; }));
   QMetaObject::invokeMethod(full, "pinchTo", Q_ARG(QVariant, 0.2));
   EXPECT_DOUBLE_EQ(zoom(), 0.7);
   QMetaObject::invokeMethod(full, "endPinch");
-  ASSERT_TRUE(fakes::processEventsUntil([&] { return zoom() == 1; }, 2000));
+  ASSERT_TRUE(fakes::processEventsUntil([&] { return zoom() == 1; }));
 
   leaveRender();
   EXPECT_EQ(depth(), 2);
@@ -225,7 +224,7 @@ TEST_F(RenderPageScreens, APinchOnTheStillOverscrollsAndSpringsBack) {
   QTest::touchEvent(view.get(), screen.get())
       .release(0, (c - QPointF(420, 0)).toPoint())
       .release(1, (c + QPointF(420, 0)).toPoint());
-  ASSERT_TRUE(fakes::processEventsUntil([&] { return zoom() == 3; }, 2000));
+  ASSERT_TRUE(fakes::processEventsUntil([&] { return zoom() == 3; }));
 }
 
 TEST_F(RenderPageScreens, TheMediaBoxKeepsTheRendersRatioCentredOnBlack) {
@@ -264,28 +263,30 @@ TEST_F(RenderPageScreens, TheMediaBoxKeepsTheRendersRatioCentredOnBlack) {
 }
 
 TEST_F(RenderPageScreens, AVideoOpenedBeforeItsRecordShowsTheThumbnailAndSpinnerThenPlays) {
-  e.f.cloud->delayNext(QStringLiteral("/render-api/v2/renders/detail/9101"), 1, 2500);
+  e.f.cloud->holdNext(QStringLiteral("/render-api/v2/renders/detail/9101"), 1);
   openRender(kVideo);
   ASSERT_TRUE(until([&] { return shows("renderLoadingDisplay"); }));
   ASSERT_TRUE(until([&] {
     QQuickItem* thumb = find("imageDisplayFull");
-    return thumb && thumb->property("status").toInt() == int(NetworkImageView::Status::Ready);
+    return thumb && thumb->property("status").toInt() == int(NetworkImageView::Status::Ready) &&
+           e.f.cloud->heldCount() == 1;
   }));
+  EXPECT_TRUE(shows("renderLoadingDisplay"));
   EXPECT_TRUE(shows("renderVideoSpinner"));
   EXPECT_FALSE(entry()) << "no player before the render has loaded";
   shoot("renderpage_loading");
 
-  ASSERT_TRUE(until([&] { return shows("renderTakeDisplay"); }, 4000));
+  ASSERT_EQ(e.f.cloud->releaseHeld(), 1);
+  ASSERT_TRUE(until([&] { return shows("renderTakeDisplay"); }));
   EXPECT_TRUE(shows("renderVideoSpinner")) << "the spinner stays until the player has initialised";
-  ASSERT_TRUE(untilPlaying("rnd_9101", 20000));
+  ASSERT_TRUE(untilPlaying("rnd_9101"));
   EXPECT_GT(e.f.cloud->requestCount(QStringLiteral("/_storage/files/renders/9101/hls_hq/hls_hq0.ts")), 0);
   // A decoded frame in the box, the spinner gone.
   ASSERT_TRUE(fakes::processEventsUntil(
       [&] {
         e.f.pump(1);
         return !shows("renderVideoSpinner") && colourfulInBox();
-      },
-      10000));
+      }));
   EXPECT_TRUE(shows("videoControls"));
   shoot("renderpage_video");
 
@@ -296,14 +297,14 @@ TEST_F(RenderPageScreens, AVideoOpenedBeforeItsRecordShowsTheThumbnailAndSpinner
 
 TEST_F(RenderPageScreens, ASecondVideoOpenedRightAfterTheFirstPlaysItsOwnStream) {
   openRender(kVideo);
-  ASSERT_TRUE(untilPlaying("rnd_9101", 20000));
+  ASSERT_TRUE(untilPlaying("rnd_9101"));
   std::weak_ptr<MediaPlayer> first = entry()->player;
 
   // The same render again within the wait: its player is kept and restarted,
   // not replaced.
   leaveRender();
   openRender(kVideo);
-  ASSERT_TRUE(untilPlaying("rnd_9101", 10000));
+  ASSERT_TRUE(untilPlaying("rnd_9101"));
   settle(100);
   ASSERT_TRUE(entry());
   EXPECT_EQ(entry()->player, first.lock()) << "the pending removal was cancelled";
@@ -317,15 +318,14 @@ TEST_F(RenderPageScreens, ASecondVideoOpenedRightAfterTheFirstPlaysItsOwnStream)
   QQuickItem* output = find("videoOutput", false);
   ASSERT_TRUE(output);
   EXPECT_EQ(output->opacity(), 0) << "the previous render's player is not this page's";
-  ASSERT_TRUE(untilPlaying("rnd_9107", 20000));
+  ASSERT_TRUE(untilPlaying("rnd_9107"));
   EXPECT_TRUE(first.expired()) << "the first render's player was disposed";
   EXPECT_GT(e.f.cloud->requestCount(QStringLiteral("/_storage/files/renders/media/hls/")), 0);
   ASSERT_TRUE(fakes::processEventsUntil(
       [&] {
         e.f.pump(1);
         return colourfulInBox();
-      },
-      10000));
+      }));
   leaveRender();
   ASSERT_TRUE(until([&] { return entry() == nullptr; }));
 }
@@ -334,14 +334,14 @@ TEST_F(RenderPageScreens, ASecondVideoOpenedRightAfterTheFirstPlaysItsOwnStream)
 // player from the one on show.
 TEST_F(RenderPageScreens, AVideoReopenedWhileItsPageLeavesKeepsItsPlayer) {
   openRender(kVideo);
-  ASSERT_TRUE(untilPlaying("rnd_9101", 20000));
+  ASSERT_TRUE(untilPlaying("rnd_9101"));
   const std::weak_ptr<MediaPlayer> first = entry()->player;
   click(find("renderDetailBack"));
   openRender(kVideo);
   settle(120);  // past the wait a removal runs after
   ASSERT_TRUE(entry());
   EXPECT_EQ(entry()->player, first.lock());
-  ASSERT_TRUE(untilPlaying("rnd_9101", 10000));
+  ASSERT_TRUE(untilPlaying("rnd_9101"));
 }
 
 TEST_F(RenderPageScreens, AVideoPageLeftWithinTheWaitNeverCreatesAPlayer) {

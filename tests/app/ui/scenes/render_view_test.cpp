@@ -353,13 +353,16 @@ TEST_F(RenderViewScreens, TheTakeFilterNarrowsTheListAndItsChipClearsIt) {
 // A page still in flight for the list of one filter or workspace never lands in
 // another's.
 TEST_F(RenderViewScreens, AnAnswerInFlightStaysWithItsOwnList) {
-  e.f.cloud->delayNext("/graphql#GetRenderFeedPeek", 1, 1500);
+  e.f.cloud->holdNext("/graphql#GetRenderFeedPeek", 1);
   openRenders();
-  settle(20);
+  ASSERT_TRUE(until([&] { return e.f.cloud->heldCount() == 1; }));
   EXPECT_TRUE(uids().isEmpty());
   selectTakes({"tk_courtyard_2"});
   ASSERT_TRUE(settledOn({"rv_video_720", "rv_video_2k"}));
-  settle(400);  // the delayed page of every render has come back meanwhile
+  // The held page of every render comes back now. Where it must not land has no moment to wait
+  // for: a slow machine can only miss the fault here, never fail.
+  ASSERT_EQ(e.f.cloud->releaseHeld(), 1);
+  settle(400);
   EXPECT_EQ(uids(), (QStringList{"rv_video_720", "rv_video_2k"}));
   EXPECT_EQ(row(0).operationRequest.requestId, "render-view-c_courtyard_dusk-null-tk_courtyard_2-0-64");
 
@@ -367,12 +370,13 @@ TEST_F(RenderViewScreens, AnAnswerInFlightStaysWithItsOwnList) {
   // list stays.
   selectTakes({});
   ASSERT_TRUE(settledOn(kAll)) << describe();
-  e.f.cloud->delayNext("/graphql#GetRenderFeedPeek", 1, 1500);
+  e.f.cloud->holdNext("/graphql#GetRenderFeedPeek", 1);
   e.c->notifier(workspaceSelectorProvider).select(WorkspaceBase{.id = 501, .uid = "ws_501", .name = "Studio"});
-  settle(20);
+  ASSERT_TRUE(until([&] { return e.f.cloud->heldCount() == 1; }));
   e.c->notifier(workspaceSelectorProvider).select(WorkspaceBase{.id = 777, .uid = "ws_777", .name = "Elsewhere"});
   ASSERT_TRUE(until([&] { return find("emptyRenders") != nullptr; }));
   EXPECT_EQ(model()->requestId(), "render-view-c_courtyard_dusk-777-all");
+  ASSERT_EQ(e.f.cloud->releaseHeld(), 1);
   settle(400);
   EXPECT_TRUE(uids().isEmpty());
   EXPECT_TRUE(find("emptyRenders"));
@@ -416,10 +420,12 @@ TEST_F(RenderViewScreens, DeletedRendersLeaveAndStayGone) {
   // Reopened while the service is slow: the cached first page shows, without
   // either of them.
   back();
-  e.f.cloud->delayNext("/graphql#GetRenderFeedPeek", 2, 2000);
+  e.f.cloud->holdNext("/graphql#GetRenderFeedPeek", 2);
   openRenders();
   ASSERT_TRUE(until([&] { return !uids().isEmpty(); }));
   EXPECT_EQ(uids(), (QStringList{"rv_take4", "rv_video_2k", "rv_take4_old"}));
+  e.f.cloud->clearFaults();
+  e.f.cloud->releaseHeld();
   ASSERT_TRUE(settledOn({"rv_take4", "rv_video_2k", "rv_take4_old"}));
 }
 

@@ -15,14 +15,16 @@ using test::kWorkshop;
 using test::kWorkshopUid;
 
 TEST_F(SceneDetailScreens, ThePageKeepsItsWayBackWhileLoadingAndWhenTheSceneFails) {
-  e.f.cloud->delayNext("/composable-api/v2/composables/detail/301", 1, 1500);
+  e.f.cloud->holdNext("/composable-api/v2/composables/detail/301", 1);
   openScene(301);
   ASSERT_EQ(depth(), 2);
+  ASSERT_TRUE(until([&] { return e.f.cloud->heldCount() == 1; }));
   EXPECT_TRUE(find("sceneDetailLoading"));
   EXPECT_TRUE(find("sceneDetailBack"));
   shoot("scene_page_loading");
   back();
   EXPECT_EQ(depth(), 1) << "the back button works while loading";
+  e.f.cloud->releaseHeld();
 
   e.f.cloud->failNext("/composable-api/v2/composables/detail/303", 20, 500, R"({"detail":"The scene store is down"})");
   openScene(303);

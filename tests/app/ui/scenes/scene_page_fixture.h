@@ -145,7 +145,7 @@ struct ScenePageFixture : ::testing::Test {
   // The navigator takes no input while a page slides in or out.
   void settleNavigation() {
     settle(10);
-    ASSERT_TRUE(fakes::processEventsUntil([&] { return !scenesTab()->property("busy").toBool(); }, 3000));
+    ASSERT_TRUE(fakes::processEventsUntil([&] { return !scenesTab()->property("busy").toBool(); }));
   }
   void back() {
     click(find("sceneDetailBack"));

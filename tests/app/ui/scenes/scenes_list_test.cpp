@@ -250,11 +250,13 @@ TEST_F(ScenesListScreens, PagesOfSixtyFourBringAllScenesInAndTheFirstVisibilityO
   start();
   seed(130, kScenesListWorkspace);
   selectWorkspace(kScenesListWorkspace);
-  f.cloud->delayNext(QStringLiteral("/graphql#GetComposableFeedPeek"), 1, 2500);
+  f.cloud->holdNext(QStringLiteral("/graphql#GetComposableFeedPeek"), 1);
   show();
   EXPECT_EQ(model()->requestId(), "scene-feed-global-7701");
+  ASSERT_TRUE(f.pumpUntil([&] { return f.cloud->heldCount() == 1; }));
   f.pump(60);
   shoot("scenes_list_loading");
+  ASSERT_EQ(f.cloud->releaseHeld(), 1);
   ASSERT_TRUE(loaded(64));
   shoot("scenes_list_full");
   for (int rows : {128, 130}) {
@@ -284,12 +286,16 @@ TEST_F(ScenesListScreens, PagesOfSixtyFourBringAllScenesInAndTheFirstVisibilityO
 TEST_F(ScenesListScreens, AnAnswerForTheLastWorkspaceNeverLandsInTheNewOnesList) {
   start();
   seed(3, kScenesListWorkspace);
-  f.cloud->delayNext(QStringLiteral("/graphql#GetComposableFeedPeek"), 1, 600);
+  f.cloud->holdNext(QStringLiteral("/graphql#GetComposableFeedPeek"), 1);
   show();  // the default workspace's first page is held back
+  ASSERT_TRUE(f.pumpUntil([&] { return f.cloud->heldCount() == 1; }));
   selectWorkspace(kScenesListWorkspace);
   EXPECT_EQ(model()->requestId(), "scene-feed-global-7701");
   ASSERT_TRUE(loaded(3));
-  f.pump(200);  // the held answer arrives
+  // The held answer arrives. Where it must not land has no moment to wait for: a slow machine can
+  // only miss the fault here, never fail.
+  ASSERT_EQ(f.cloud->releaseHeld(), 1);
+  f.pump(200);
   EXPECT_EQ(uids().size(), 3);
   for (const QString& uid : uids()) EXPECT_TRUE(uid.startsWith("c_seeded_")) << uid.toStdString();
 }

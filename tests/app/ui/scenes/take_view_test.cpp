@@ -281,12 +281,13 @@ TEST_F(TakeViewScreens, NewTakesFromTheEventStreamLoadWithTheirCells) {
   EXPECT_FALSE(inside(card("tk_courtyard_5"), "takeShimmerRow"));
 
   // Its version is not known yet: the indeterminate mark, then the version's failure, no retry.
-  e.f.cloud->delayNext("/composable-api/v2/composable-versions/detail/3177", 1, 1500);
+  e.f.cloud->holdNext("/composable-api/v2/composable-versions/detail/3177", 1);
   addTake(7006, "tk_courtyard_6", {{"composable_version_id", 3177}});
   pushTakeCount(5);
-  ASSERT_TRUE(until([&] { return synced("tk_courtyard_6"); }, 3000));
+  ASSERT_TRUE(until([&] { return synced("tk_courtyard_6") && e.f.cloud->heldCount() == 1; }, 3000));
   EXPECT_EQ(cellKind("tk_courtyard_6"), "indeterminate");
   EXPECT_TRUE(inside(card("tk_courtyard_6"), "indeterminateIcon"));
+  ASSERT_EQ(e.f.cloud->releaseHeld(), 1);
   ASSERT_TRUE(until([&] { return cellKind("tk_courtyard_6") == "error"; }, 3000)) << cellKind("tk_courtyard_6").toStdString();
   TakeCardModel* unsynced = cardModel("tk_courtyard_6");
   EXPECT_EQ(unsynced->cellTitle(), "Failed to sync the take composable version.");
@@ -312,13 +313,15 @@ TEST_F(TakeViewScreens, NewTakesFromTheEventStreamLoadWithTheirCells) {
   // Processing when its row first shows: the check still runs, and once the failed fetch of its
   // files (the courtyard's sky capture host does not answer) is cleared the status stands in the
   // cell.
-  e.f.cloud->delayNext("/render-api/v2/takes/detail-ws/7007", 1, 1000);
-  e.f.cloud->delayNext("/render-api/v2/takes/detail/7007", 1, 1000);
+  e.f.cloud->holdNext("/render-api/v2/takes/detail-ws/7007", 1);
+  e.f.cloud->holdNext("/render-api/v2/takes/detail/7007", 1);
   addTake(7007, "tk_courtyard_7");
   pushTakeCount(6);
-  ASSERT_TRUE(until([&] { return rowIds().contains("tk_courtyard_7"); }, 3000));
+  ASSERT_TRUE(until([&] { return rowIds().contains("tk_courtyard_7") && e.f.cloud->heldCount() >= 1; }, 3000));
   e.f.cloud->control("render-api/update",
                      {{"take_id", 7007}, {"diff", {{"status", {{"status_type", "ProcessingTakeStatus"}, {"message", nullptr}}}}}});
+  e.f.cloud->clearFaults();  // the path the fetch did not take keeps no hold
+  e.f.cloud->releaseHeld();
   ASSERT_TRUE(until([&] { return synced("tk_courtyard_7"); }, 3000));
   ASSERT_TRUE(until([&] { return checks["t-7007"] == 1; }));
   ASSERT_TRUE(until([&] {
@@ -368,10 +371,13 @@ TEST_F(TakeViewScreens, ATakeDeletedElsewhereLeavesAndStaysGone) {
   // Reopened with the service slow to answer: the cached first page comes
   // first, without it.
   back();
-  e.f.cloud->delayNext("/graphql#GetTakeFeedPeek", 3, 3000);
+  e.f.cloud->holdNext("/graphql#GetTakeFeedPeek", 3);
   openScene(kCourtyard);
   ASSERT_TRUE(until([&] { return rowIds().contains(kStill); }));
   EXPECT_EQ(rowIds(), QStringList{kStill});
+  // Then the service's pages, which lack it too.
+  e.f.cloud->clearFaults();
+  e.f.cloud->releaseHeld();
   settle(200);
   EXPECT_EQ(rowIds(), QStringList{kStill});
 }
