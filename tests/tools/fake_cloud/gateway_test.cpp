@@ -101,6 +101,36 @@ class WireStream {
     return bytes.count("\n\n") >= count || ending_ != Ending::Open;
   }
   bool endedWithLastChunk() const { return bytes.endsWith("\r\n0\r\n\r\n"); }
+  // The event names of the whole blocks of the chunked body so far, "" for a block without one
+  // (a heartbeat).
+  std::vector<std::string> events() const {
+    QByteArray body;
+    qsizetype at = bytes.indexOf("\r\n\r\n");
+    if (at < 0) return {};
+    at += 4;
+    while (true) {
+      const qsizetype lineEnd = bytes.indexOf("\r\n", at);
+      if (lineEnd < 0) break;
+      bool ok = false;
+      const qsizetype size = bytes.mid(at, lineEnd - at).toLongLong(&ok, 16);
+      if (!ok || size == 0 || lineEnd + 2 + size > bytes.size()) break;
+      body += bytes.mid(lineEnd + 2, size);
+      at = lineEnd + 2 + size + 2;
+    }
+    std::vector<std::string> out;
+    qsizetype from = 0;
+    while (true) {
+      const qsizetype end = body.indexOf("\n\n", from);
+      if (end < 0) break;
+      std::string event;
+      for (const QByteArray& line : body.mid(from, end - from).split('\n')) {
+        if (line.startsWith("event: ")) event = line.mid(7).toStdString();
+      }
+      out.push_back(event);
+      from = end + 2;
+    }
+    return out;
+  }
 
   QByteArray bytes;
 
@@ -197,8 +227,10 @@ TEST_F(GatewayTest, TheNextStreamsBehaveAsAsked) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     c.ask();
-    SseListener asked(*client, list);
-    ASSERT_TRUE(asked.waitForBlocks(c.events.size()));
+    // Read from the wire: Qt's client may take a reset for an end.
+    WireStream asked(client->url(QStringLiteral("/_rig/v1/connection/sse?subscriptions=") + QString::fromStdString(subscriptionsQuery(list))));
+    ASSERT_TRUE(asked.connected());
+    ASSERT_TRUE(waitUntil([&] { return asked.events().size() >= c.events.size() || asked.read() != WireStream::Ending::Open; }));
     // The one after it is as usual; what it hears, the asked stream would have heard first.
     SseListener usual(*client, list);
     ASSERT_TRUE(usual.waitForBlocks(2));
@@ -207,17 +239,19 @@ TEST_F(GatewayTest, TheNextStreamsBehaveAsAsked) {
     ASSERT_TRUE(usual.waitForBlocks(4));
     // A stream to reset waits for the word that its client has read what came before.
     if (!c.ends || c.held) {
-      EXPECT_FALSE(asked.finished());
+      EXPECT_EQ(asked.read(), WireStream::Ending::Open);
+      EXPECT_FALSE(asked.endedWithLastChunk());
     }
     EXPECT_EQ(gw::resetHeld(*cloud), c.held ? 1 : 0);
     if (c.ends) {
-      ASSERT_TRUE(waitUntil([&] { return asked.finished(); }));
-      EXPECT_EQ(asked.reply()->error() == QNetworkReply::NoError, c.cleanly) << asked.reply()->errorString().toStdString();
+      ASSERT_TRUE(waitUntil([&] { return asked.read() != WireStream::Ending::Open || asked.endedWithLastChunk(); }));
+      EXPECT_EQ(asked.endedWithLastChunk(), c.cleanly) << asked.bytes.toStdString();
+      if (!c.cleanly) {
+        EXPECT_EQ(asked.read(), WireStream::Ending::Reset);
+      }
     }
     EXPECT_FALSE(usual.finished());
-    std::vector<std::string> events;
-    for (const auto& b : asked.blocks()) events.push_back(b.event);
-    EXPECT_EQ(events, c.events);
+    EXPECT_EQ(asked.events(), c.events);
   }
 }
 
