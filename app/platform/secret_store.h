@@ -38,8 +38,9 @@ class MemorySecretStore final : public SecretStore {
   std::map<QString, QString> secrets_;
 };
 
-// How long a keyring call may go unanswered before the store goes on without it.
-inline constexpr std::chrono::milliseconds kKeyringAnswerLimit{3000};
+// How long a keyring call may go unanswered before the store goes on without it: a keyring that
+// starts or unlocks on a busy machine can take seconds, and a sign-in it lost would be asked again.
+inline constexpr std::chrono::milliseconds kKeyringAnswerLimit{10000};
 
 // The desktop keyring through QtKeychain, under one service name. A secret the keyring does not
 // take (none running, locked, refused, or no answer within the limit) stays in memory for this run
