@@ -158,7 +158,8 @@ struct RenderPageScreens : test::ScenePageFixture {
 
 TEST_F(RenderPageScreens, StillShowsItsThumbnailThenTheFullImageWithTheBadgeUntilLoaded) {
   const QString fullPath = QStringLiteral("/_storage/files/renders/9102/beauty_pass_optimized.jpg");
-  e.f.cloud->delayNext(fullPath, 1, 1500);
+  // The full image is held until the thumbnail and the badge have been seen.
+  e.f.cloud->holdNext(fullPath, 1);
   openRender(kStill);
   ASSERT_EQ(depth(), 3);
   ASSERT_TRUE(until([&] { return shows("renderTakeDisplay"); }));
@@ -171,6 +172,8 @@ TEST_F(RenderPageScreens, StillShowsItsThumbnailThenTheFullImageWithTheBadgeUnti
   EXPECT_NE(find("imageDisplayFull")->property("status").toInt(), int(NetworkImageView::Status::Ready));
   EXPECT_TRUE(shows("imageLoading"));
   // Then it arrives and the badge goes.
+  ASSERT_TRUE(until([&] { return e.f.cloud->heldCount() > 0; }));
+  e.f.cloud->releaseHeld(fullPath);
   ASSERT_TRUE(
       until([&] { return find("imageDisplayFull")->property("status").toInt() == int(NetworkImageView::Status::Ready); }));
   ASSERT_TRUE(until([&] { return !shows("imageLoading"); }));
