@@ -369,7 +369,10 @@ QCoro::Task<> ComposableVersionStateController::_checkForAutoDownloadAndExtracti
     filesLog().finest(idName + " already download");
     const DepHelpers::Folders folders = depFoldersOf(*c);
     if (!folders.scenesRoot) co_return;
+    // The folders are looked at on worker threads; the kind's work lives as long as the container.
+    const state::WorkGuard containerAlive(std::weak_ptr<cached::RecordWork>(c->read(composableVersionWorkProvider)));
     if (co_await DepHelpers::composableVersionIsExtracted(synced.data, folders)) co_return;
+    if (containerAlive.expired()) co_return;
     // The same content failed to unpack before: only the user's own "Extract" tries it again.
     const std::shared_ptr<FailedExtractions> failed = c->read(failedExtractionsProvider);
     const std::optional<std::string> content = filesFinalChecksumOf(synced.data);

@@ -224,8 +224,11 @@ QCoro::Task<ComposableVersionFiles> ComposableVersionStateController::checkFiles
 
 QCoro::Task<cv_state::Synced> ComposableVersionStateController::freshSynced(state::Container& container,
                                                                             ComposableVersion version, LoadSource loadSource) {
+  // The checks run on worker threads; the holder, and the container with it, may be gone when they
+  // end, so nothing of the container is read after them.
+  const std::shared_ptr<Clock> clock = container.read(clockProvider);
   const ComposableVersionFiles files = co_await checkFiles(container, version);
-  cv_state::Synced s{std::move(version), std::move(loadSource), versionNow(container), files.downloaded, files.extracted,
+  cv_state::Synced s{std::move(version), std::move(loadSource), clock->now(), files.downloaded, files.extracted,
                      false, std::nullopt};
   co_return s;
 }

@@ -151,7 +151,8 @@ class ComposableVersionStateController : public cached::CachedRecordController<C
 
   // For the long steps of the holder.
   // A synced value of the version as loaded now: load time now, the file checks answered, not
-  // built locally, no failure.
+  // built locally, no failure. It reads the container only before its first suspension; the caller
+  // checks its guard once it ends.
   static QCoro::Task<cv_state::Synced> freshSynced(state::Container& container, ComposableVersion version,
                                                    LoadSource loadSource);
   static QCoro::Task<ComposableVersionFiles> checkFiles(state::Container& container, ComposableVersion version);

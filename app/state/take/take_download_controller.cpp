@@ -364,10 +364,12 @@ QCoro::Task<> TakeStateDownloadController::extractArchive(QString zip, QString f
   if (!error.empty()) throw FileSystemError(error);
 }
 
-QCoro::Task<> checkTakeDownload(state::Container& container, Take take, std::optional<ComposableVersion> version) {
+QCoro::Task<> checkTakeDownload(state::Container& container, state::WorkGuard containerAlive, Take take,
+                                std::optional<ComposableVersion> version) {
   takeDownloadLog().finer("checkDownload t-" + std::to_string(take.id));
   const QString deps = container.read(depsPathProvider);
   const bool downloaded = co_await DepHelpers::takeIsDownloaded(take, version, deps);
+  if (containerAlive.expired()) co_return;
   // Without its version the sky capture is unknown, so there is nothing whole to fetch.
   if (downloaded || !version) co_return;
   const std::int64_t id = take.id;

@@ -70,7 +70,10 @@ inline const state::NotifierFamily<TakeStateDownloadController, std::int64_t> ta
     "takeDownloadControllerProvider", state::Lifetime::KeepAlive);
 
 // What the take holder's checkDownload does: starts the take's download when its files (and its
-// version's) are not all in the dependency folder. Returns once the download has begun.
-QCoro::Task<> checkTakeDownload(state::Container& container, Take take, std::optional<ComposableVersion> version);
+// version's) are not all in the dependency folder. Returns once the download has begun. The files
+// are looked at on a worker thread; `containerAlive` expires with the container, which is not
+// touched once it has.
+QCoro::Task<> checkTakeDownload(state::Container& container, state::WorkGuard containerAlive, Take take,
+                                std::optional<ComposableVersion> version);
 
 }  // namespace vorlane

@@ -79,7 +79,10 @@ void TakeKind::publishFresh(cached::CachedRecordController<TakeKind>& holder, co
 QCoro::Task<> TakeStateController::renameTake(std::string name) { return renameOf(task(), std::move(name)); }
 
 QCoro::Task<> TakeStateController::checkDownload(Take take, std::optional<ComposableVersion> version) {
-  return checkTakeDownload(*task().container, std::move(take), std::move(version));
+  // Guarded by the kind's work, kept as long as the container: the take's own holder may be
+  // discarded meanwhile, and the download still starts.
+  const Task t = task();
+  return checkTakeDownload(*t.container, state::WorkGuard(t.work), std::move(take), std::move(version));
 }
 
 QCoro::Task<> TakeStateController::renameOf(Task t, std::string newName) {

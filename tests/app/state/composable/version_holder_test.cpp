@@ -3,7 +3,12 @@
 
 #include <gtest/gtest.h>
 
+#include <QSemaphore>
+#include <QThreadPool>
 #include <QUrlQuery>
+
+#include <cstring>
+#include <new>
 
 #include "app/platform/sse_client.h"
 #include "app/data_models/composables/dep_helpers.h"
@@ -309,6 +314,35 @@ TEST(VersionHolderTest, ARestAnswerOlderThanTheCacheChangesNothing) {
   ASSERT_TRUE(fx.state(kHallVersion).syncedOrNull());
   EXPECT_EQ(fx.state(kHallVersion).data()->name, "Hall, from a live update");
   EXPECT_TRUE(fx.state(kHallVersion).syncedOrNull()->loadSource.is<LoadSourceCache>());
+}
+
+// The container goes while a load's file checks wait for a worker thread: when the checks end,
+// nothing of it is read. Its memory is wiped once it is destroyed, so a late read faults at once
+// instead of finding what the freed memory still happens to hold.
+TEST(VersionHolderTest, AContainerGoneWhileTheFilesAreCheckedIsNotReadWhenTheyEnd) {
+  test::VersionHolderFixture fx;
+  const Json seeded = fx.seeded(kHallVersion);
+  ASSERT_FALSE(DepHelpers::getComposableDeps(ComposableVersion::fromJson(seeded)).empty()) << "the check must go to a worker";
+  fx.putVersion(seeded, fx.now());
+  (void)fx.db();
+
+  // Every worker busy, so the check waits in the pool's queue.
+  QThreadPool& pool = *QThreadPool::globalInstance();
+  QSemaphore workersFree;
+  const int workers = pool.maxThreadCount();
+  for (int i = 0; i < workers; ++i) pool.start([&workersFree] { workersFree.acquire(); });
+  fx.holder(kHallVersion).load(LoadBehaviour::websockets({}));
+  const bool checking = fx.f.pumpUntil([&] { return fx.logged("cache_parse_deserialize cv-3202"); });
+
+  fx.subs.clear();
+  state::Container* gone = fx.c.release();
+  gone->~Container();
+  std::memset(static_cast<void*>(gone), 0, sizeof(state::Container));
+  workersFree.release(workers);
+  pool.waitForDone();
+  fakes::processReadyEvents();
+  ::operator delete(gone, sizeof(state::Container));
+  EXPECT_TRUE(checking);
 }
 
 }  // namespace

@@ -378,7 +378,7 @@ TEST(TakeDownload, SeededTakesAreFetchedWhenTheCheckFindsThemMissing) {
 
     const int fetched = d.f.requests(kTakeFiles);
     d.seen.clear();
-    fakes::runTask(checkTakeDownload(*d.c, take, version));
+    fakes::runTask(d.c->notifier(takeStateControllerProvider(id)).checkDownload(take, version));
     d.f.pump(10);
     EXPECT_EQ(d.f.requests(kTakeFiles), fetched);
     EXPECT_TRUE(d.seen.empty());

@@ -156,6 +156,7 @@ struct RenderPageScreens : test::ScenePageFixture {
 
 TEST_F(RenderPageScreens, StillShowsItsThumbnailThenTheFullImageWithTheBadgeUntilLoaded) {
   const QString fullPath = QStringLiteral("/_storage/files/renders/9102/beauty_pass_optimized.jpg");
+  // The full image is held until the thumbnail and the badge have been seen.
   e.f.cloud->holdNext(fullPath, 1);
   openRender(kStill);
   ASSERT_EQ(depth(), 3);
