@@ -150,7 +150,9 @@ TEST_F(WithSilentKeyringTest, SecretsGoToMemoryAndTheKeyringGetsTheLastWordWhenI
   KeychainSecretStore store(QStringLiteral("Vorlane Hub tests"));
   runTask(store.write(QStringLiteral("gone"), QStringLiteral("first-secret")));
   EXPECT_FALSE(store.keyringAnswered());
-  EXPECT_TRUE(logged("gave no answer within 3000 ms: gone is kept in memory for this run")) << ::testing::PrintToString(logs);
+  EXPECT_TRUE(logged("gave no answer within " + std::to_string(kKeyringAnswerLimit.count()) +
+                     " ms: gone is kept in memory for this run"))
+      << ::testing::PrintToString(logs);
   EXPECT_EQ(runTask(store.read(QStringLiteral("gone"))), std::optional<QString>(QStringLiteral("first-secret")));
   runTask(store.remove(QStringLiteral("gone")));
   EXPECT_EQ(runTask(store.read(QStringLiteral("gone"))), std::nullopt);
