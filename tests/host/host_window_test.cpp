@@ -94,7 +94,7 @@ TEST(HostWindow, TheLibrarysWindowKeepsItsFrameAndTakesAFirstLinkFromTheBuffer) 
         if (const auto* loaded = next.as<AppLinksStateLoaded>(); loaded && loaded->checkoutResult) results.push_back(*loaded->checkoutResult);
       },
       true);
-  ASSERT_TRUE(fakes::processEventsUntil([&] { return !results.empty(); }, 10000));
+  ASSERT_TRUE(fakes::processEventsUntil([&] { return !results.empty(); }));
   EXPECT_EQ(results[0].offerUid, "o1");
   fakes::processEventsUntil([] { return false; }, 100);
   EXPECT_EQ(results.size(), 1u);

@@ -156,7 +156,7 @@ TEST_F(InstanceFixture, ALinkRefusedByValidationReachesNobody) {
 TEST_F(InstanceFixture, WithNoInstanceTheCommandStartsTheApplicationAsTheInstance) {
   auto child = startHub({"--open-url", kCheckoutLink});
   const QString socket = QDir(channelFolder()).filePath("instance");
-  ASSERT_TRUE(fakes::processEventsUntil([&] { return QFile::exists(socket) || child->state() != QProcess::Running; }, 30000));
+  ASSERT_TRUE(fakes::processEventsUntil([&] { return QFile::exists(socket) || child->state() != QProcess::Running; }));
   settle(500);
   ASSERT_EQ(child->state(), QProcess::Running) << child->readAllStandardError().toStdString();
   // A start with no link only raises it and ends.

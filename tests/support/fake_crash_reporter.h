@@ -37,6 +37,9 @@ class FakeCrashReporter final : public ReportSink {
 // How long a wait for a condition lasts before it gives up. Only a test that is broken already
 // waits this long, however loaded the machine: a wait is for a condition, never for a time.
 inline constexpr int kPatienceMs = 60'000;
+// The same for a real Blender started by a test: its start and its add-on's first call took over a
+// minute on a machine loaded many times over.
+inline constexpr int kBlenderPatienceMs = 180'000;
 
 // Runs the event loop until `done` holds or `timeoutMs` of wall time have passed.
 bool processEventsUntil(const std::function<bool()>& done, int timeoutMs = kPatienceMs);

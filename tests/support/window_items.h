@@ -47,7 +47,7 @@ inline bool nextFrameDrawn(QQuickWindow* window) {
   bool drawn = false;
   const QMetaObject::Connection c = QObject::connect(window, &QQuickWindow::frameSwapped, window, [&drawn] { drawn = true; });
   window->update();
-  const bool ok = processEventsUntil([&] { return drawn; }, 10'000);
+  const bool ok = processEventsUntil([&] { return drawn; });
   QObject::disconnect(c);
   return ok;
 }

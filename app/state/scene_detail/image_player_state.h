@@ -2,7 +2,9 @@
 
 // Whether the full image of a media display has finished loading, per display
 // key. The network image moves it; the display's loading badge watches it. It
-// goes when nothing observes it.
+// goes when nothing observes it. Only the image that started last may end a
+// load: an earlier image of the key (the layer or page that is going) that
+// finishes late must not take the badge from the one on show.
 
 #include <string>
 
@@ -32,10 +34,23 @@ class ImagePlayerState {
 class ImagePlayerStateHolder final : public state::StateHolder<ImagePlayerState> {
  public:
   explicit ImagePlayerStateHolder(const std::string& /*key*/) {}
-  void set(ImagePlayerState next) { setState(next); }
+  // An image of the key starts (`image`: who it is) and takes the key over from any earlier one.
+  void begin(const void* image, ImagePlayerState next) {
+    image_ = image;
+    setState(next);
+  }
+  // The image changed; ignored when another image began since (a holder made anew knows none).
+  void set(const void* image, ImagePlayerState next) {
+    if (image_ && image != image_) return;
+    image_ = image;
+    setState(next);
+  }
 
  protected:
   ImagePlayerState build() override { return ImagePlayerState::loading(); }
+
+ private:
+  const void* image_ = nullptr;
 };
 
 inline const state::NotifierFamily<ImagePlayerStateHolder, std::string> imagePlayerStateProvider("_imagePlayerStateProvider");

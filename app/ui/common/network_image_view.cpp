@@ -76,6 +76,7 @@ void NetworkImageView::start() {
   if (!isComponentComplete()) return;
   const quint64 generation = ++generation_;
   fromMemory_ = false;
+  playerTurn_ = false;
   if (source_.isEmpty()) {
     image_ = {};
     imageChanged_ = true;
@@ -141,8 +142,15 @@ void NetworkImageView::finish(const QImage& image, bool fromMemory) {
 
 void NetworkImageView::tellPlayerState(bool viewing) {
   if (!container_ || playerStateKey_.isEmpty()) return;
-  container_->notifier(imagePlayerStateProvider(playerStateKey_.toStdString()))
-      .set(viewing ? ImagePlayerState::viewing() : ImagePlayerState::loading());
+  ImagePlayerStateHolder& holder = container_->notifier(imagePlayerStateProvider(playerStateKey_.toStdString()));
+  const ImagePlayerState next = viewing ? ImagePlayerState::viewing() : ImagePlayerState::loading();
+  // The first word of each start takes the key over from any earlier image.
+  if (!playerTurn_) {
+    playerTurn_ = true;
+    holder.begin(this, next);
+  } else {
+    holder.set(this, next);
+  }
 }
 
 void NetworkImageView::geometryChange(const QRectF& next, const QRectF& previous) {

@@ -96,6 +96,7 @@ class NetworkImageView : public QQuickItem {
   quint64 generation_ = 0;
   std::shared_ptr<NetworkImageCache> cache_;
   QString playerStateKey_;
+  bool playerTurn_ = false;  // this start has told the key its first word
   state::Container* container_ = nullptr;
 };
 

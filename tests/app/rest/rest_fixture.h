@@ -68,7 +68,7 @@ class RestFixture : public ::testing::Test {
     request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArray("application/json"));
     const Json body{{"token", cloud->customToken().toStdString()}, {"returnSecureToken", true}};
     std::unique_ptr<QNetworkReply> reply(network.post(request, QByteArray::fromStdString(body.dump())));
-    fakes::processEventsUntil([&] { return reply->isFinished(); }, 10'000);
+    fakes::processEventsUntil([&] { return reply->isFinished(); });
     const Json answer = Json::parse(reply->readAll().toStdString(), nullptr, false);
     return answer.is_object() ? QString::fromStdString(answer.value("idToken", std::string())) : QString();
   }

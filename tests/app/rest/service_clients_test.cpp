@@ -141,7 +141,7 @@ TEST_F(ServiceClientsTest, ACheckoutSessionPointsToAPageTheServiceServes) {
   EXPECT_EQ(page.port(), cloud->baseUrl().port());
   QNetworkAccessManager network;
   std::unique_ptr<QNetworkReply> reply(network.get(QNetworkRequest(page)));
-  fakes::processEventsUntil([&] { return reply->isFinished(); }, 10'000);
+  fakes::processEventsUntil([&] { return reply->isFinished(); });
   EXPECT_EQ(reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(), 200);
   EXPECT_TRUE(reply->readAll().contains("offer_100"));
   ASSERT_EQ(cloud->checkoutSessions().size(), 1u);

@@ -87,7 +87,7 @@ TEST_F(MpvPlayerFixture, MpvPlaysTheHlsRenderWithItsSignedCookiesToTheEnd) {
 
   const QString url = hlsUrl();
   fakes::runTask(player->open(QUrl(url), cookieHeaders(url)));
-  ASSERT_TRUE(fakes::processEventsUntil([&] { return completed; }, 20000));
+  ASSERT_TRUE(fakes::processEventsUntil([&] { return completed; }));
   EXPECT_EQ(width, 320);
   EXPECT_EQ(player->width(), 320);
   EXPECT_GT(mostBuffered, std::chrono::seconds(1));

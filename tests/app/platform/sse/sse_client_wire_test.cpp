@@ -105,7 +105,7 @@ WireRun runAgainst(RawSsePeer& peer, std::size_t maxSize = SseParser::kDefaultMa
   client.subscribe(peer.url(), {{"Accept", "text/event-stream"}, {"Cache-Control", "no-cache"}},
                    {[&run](const SseBlock& b) { run.blocks.push_back(b); },
                     [&run](const SseError& e) { run.errors.push_back(e); }});
-  EXPECT_TRUE(fakes::processEventsUntil([&] { return !run.errors.empty(); }, 20000));
+  EXPECT_TRUE(fakes::processEventsUntil([&] { return !run.errors.empty(); }));
   // Nothing comes after the error.
   fakes::processEventsUntil([] { return false; }, 50);
   return run;
@@ -195,7 +195,7 @@ TEST(SseClientWire, ALineOverSixteenMebibytesFailsTheConnectionAfterTheBlocksBef
   ASSERT_EQ(run.errors.size(), 1u);
   EXPECT_EQ(run.errors[0].kind, SseErrorKind::Oversized);
   // The client let the connection go.
-  EXPECT_TRUE(fakes::processEventsUntil([&] { return peer.closedByClient; }, 5000));
+  EXPECT_TRUE(fakes::processEventsUntil([&] { return peer.closedByClient; }));
 }
 
 TEST(SseLogText, AddressesInATextLoseTheirQueryWhateverTheEncoding) {

@@ -205,7 +205,7 @@ TEST(RealBlenderBridge, AnAddonConnectsAsksSavesHearsTheNewVersionAndIsDroppedWh
 
   fakes::touchFile(run.out + ".release", "");
   const QString log = run.t.dir.filePath("kept_logs");
-  EXPECT_TRUE(fakes::processEventsUntil([&] { return run.t.files(run.t.runningLogs).isEmpty(); }, 60000));
+  EXPECT_TRUE(fakes::processEventsUntil([&] { return run.t.files(run.t.runningLogs).isEmpty(); }));
   EXPECT_FALSE(run.t.error()) << run.t.error()->toString();
   EXPECT_TRUE(run.t.files(log).isEmpty());
 }

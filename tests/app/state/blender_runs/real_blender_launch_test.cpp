@@ -29,7 +29,7 @@ TEST(RealBlenderLaunch, ConnectsBeatsAndIsRemovedAtItsCleanExit) {
   const std::string id = t.idOf(301);
   ASSERT_FALSE(id.empty());
   EXPECT_FALSE(t.table().findId(id)->connected());
-  ASSERT_TRUE(t.waitGone(id, 120000));
+  ASSERT_TRUE(t.waitGone(id, fakes::kBlenderPatienceMs));
   EXPECT_TRUE(t.wentConnectingThenConnected(id));
   EXPECT_FALSE(t.error()) << t.error()->toString();
   EXPECT_TRUE(t.files(t.runningLogs).isEmpty());

@@ -37,7 +37,7 @@ TEST(RealBlender, FindsProbesInstallsAndKeepsTheAddonOnFailure) {
       state::overrideWithValue(blenderSearchRootsProvider, roots),
       state::overrideWithValue(serviceConfigProvider, fakes::servicesAt(cloud.baseUrl()))});
   fakes::startBlenderHolders(*c);
-  ASSERT_TRUE(fakes::waitForExecutable(*c, 120000));
+  ASSERT_TRUE(fakes::waitForExecutable(*c, fakes::kBlenderPatienceMs));
 
   const BlenderExecutableState executable = c->read(blenderExecutableControllerProvider);
   ASSERT_TRUE(executable.is<blender_executable_state::Auto>()) << executable.toString();
@@ -53,7 +53,7 @@ TEST(RealBlender, FindsProbesInstallsAndKeepsTheAddonOnFailure) {
     return !l.is<plugin_state::Uninitialized>() && !l.is<plugin_state::Loading>() &&
            !a.is<plugin_state::Uninitialized>() && !a.is<plugin_state::Loading>();
   };
-  ASSERT_TRUE(fakes::processEventsUntil(settled, 120000));
+  ASSERT_TRUE(fakes::processEventsUntil(settled, fakes::kBlenderPatienceMs));
   EXPECT_EQ(c->read(vorlaneLinkPluginControllerProvider), VorlaneLinkState::notInstalled());
   EXPECT_EQ(c->read(vorlaneAssetPrepPluginControllerProvider), VorlaneAssetPrepState::notInstalled());
 

@@ -65,12 +65,12 @@ TEST_F(SceneOpenBlender, OpenFollowsBlenderFromLaunchToExit) {
 
   QStringList seen{"open"};
   click(button("Open"));
-  ASSERT_TRUE(watchUntil(seen, "opened", 60000)) << seen.join(" > ").toStdString() << "\n"
+  ASSERT_TRUE(watchUntil(seen, "opened", fakes::kBlenderPatienceMs)) << seen.join(" > ").toStdString() << "\n"
                                                  << e.c->read(pluginControllerProvider).toString() << "\n"
                                                  << toastTitles().join(", ").toStdString() << "\n" << keptLog().toStdString();
   shoot("scene_open_blender_opened");
   QFile(quitFile).open(QIODevice::WriteOnly);
-  ASSERT_TRUE(watchUntil(seen, "open", 60000)) << seen.join(" > ").toStdString();
+  ASSERT_TRUE(watchUntil(seen, "open", fakes::kBlenderPatienceMs)) << seen.join(" > ").toStdString();
   EXPECT_EQ(seen, (QStringList{"open", "opening", "opened", "open"}));
   QFile launched(launchedFile);
   ASSERT_TRUE(launched.open(QIODevice::ReadOnly));
@@ -89,8 +89,8 @@ TEST_F(SceneOpenBlender, AFailedBlenderIsOnePluginError) {
   QStringList seen{"open"};
   click(button("Open"));
   ASSERT_TRUE(fakes::processEventsUntil([&] { return e.c->read(pluginControllerProvider).initialisedOrNull()->error.has_value(); },
-                                        120000));
-  ASSERT_TRUE(watchUntil(seen, "open", 10000)) << seen.join(" > ").toStdString();
+                                        fakes::kBlenderPatienceMs));
+  ASSERT_TRUE(watchUntil(seen, "open", fakes::kPatienceMs)) << seen.join(" > ").toStdString();
   EXPECT_EQ(toastTitles(), QStringList{"Plugin Error"});
   // Later changes of the endpoint's state carry the same error: no second toast.
   e.endpoint().addConnecting("k-other", 301);

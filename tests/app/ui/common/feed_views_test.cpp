@@ -236,12 +236,11 @@ TEST_F(FeedView, GridTilesFollowTheDisplayType) {
   answer();
   QQuickItem* grid = v.find("feedGrid");
   ASSERT_NE(grid, nullptr);
-  // A grid cell builds its tile asynchronously.
-  fakes::processEventsUntil([&] { return v.find("row4") != nullptr; }, 2000);
+  // A grid cell builds its tile asynchronously, in no set order.
+  ASSERT_TRUE(fakes::processEventsUntil([&] { return v.find("row0") && v.find("row1") && v.find("row4"); }));
   QQuickItem* first = v.find("row0");
   QQuickItem* second = v.find("row1");
   QQuickItem* fifth = v.find("row4");
-  ASSERT_TRUE(first && second && fifth);
   // 300 wide, 4 columns, 10 apart: tiles of 67.5 x 60, rows 70 apart.
   EXPECT_DOUBLE_EQ(first->width(), 67.5);
   EXPECT_DOUBLE_EQ(first->height(), 60);

@@ -61,10 +61,10 @@ TEST_F(KitControls, ProgressBarFollowsItsValue) {
 
   QQuickItem* half = v.find("progressHalf");
   half->setProperty("value", 0.2);
-  ASSERT_TRUE(fakes::processEventsUntil([&] { return bar("progressHalf")->width() == 48; }, 2000));
+  ASSERT_TRUE(fakes::processEventsUntil([&] { return bar("progressHalf")->width() == 48; }));
   half->setProperty("value", 0.6);
   EXPECT_LT(bar("progressHalf")->width(), 144) << "the bar jumped instead of growing";
-  EXPECT_TRUE(fakes::processEventsUntil([&] { return bar("progressHalf")->width() == 144; }, 2000));
+  EXPECT_TRUE(fakes::processEventsUntil([&] { return bar("progressHalf")->width() == 144; }));
 }
 
 TEST_F(KitControls, ChipsAndBuildingSpinner) {

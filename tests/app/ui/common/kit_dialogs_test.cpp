@@ -112,7 +112,7 @@ TEST_F(KitDialogs, RenameNeedsTextAndEnterRenamesToo) {
   ASSERT_TRUE(field);
   EXPECT_EQ(field->property("text").toString(), "");
   EXPECT_EQ(field->property("placeholderText").toString(), "Old Attic");
-  ASSERT_TRUE(fakes::processEventsUntil([&] { return field->hasActiveFocus(); }, 1000));
+  ASSERT_TRUE(fakes::processEventsUntil([&] { return field->hasActiveFocus(); }));
   EXPECT_FALSE(enabled("renameButton"));
   shoot("rename_empty");
 
@@ -193,11 +193,11 @@ TEST_F(KitDialogs, FrameTakesTheSizeOfItsTopPage) {
                                         Q_ARG(QVariant, QVariant::fromValue(&next)), Q_ARG(QVariant, QVariantMap{})));
   QQuickItem* stack = frame->property("pages").value<QQuickItem*>();
   EXPECT_EQ(stack->property("depth").toInt(), 2);
-  EXPECT_TRUE(fakes::processEventsUntil([&] { return frame->width() == 350; }, 3000)) << frame->width();
+  EXPECT_TRUE(fakes::processEventsUntil([&] { return frame->width() == 350; })) << frame->width();
   QVariant popped;
   ASSERT_TRUE(QMetaObject::invokeMethod(frame, "pop", Q_RETURN_ARG(QVariant, popped)));
   EXPECT_EQ(stack->property("depth").toInt(), 1);
-  EXPECT_TRUE(fakes::processEventsUntil([&] { return frame->size() == QSizeF(400, 190); }, 3000));
+  EXPECT_TRUE(fakes::processEventsUntil([&] { return frame->size() == QSizeF(400, 190); }));
   EXPECT_EQ(routes->depth(), 1) << "pages move inside the one dialog";
 }
 

@@ -79,7 +79,7 @@ TEST_F(KitToasts, GeneralToastTimeStopsWhileHoveredAndRunsOnAfter) {
 
   time->advance(1s);
   pointAt(centre(toast));
-  ASSERT_TRUE(fakes::processEventsUntil([&] { return item("toastClose") && item("toastClose")->opacity() == 1; }, 500));
+  ASSERT_TRUE(fakes::processEventsUntil([&] { return item("toastClose") && item("toastClose")->opacity() == 1; }));
   time->advance(10s);
   ASSERT_TRUE(stack()->contains(h));
   EXPECT_EQ(stack()->timeLeft(h), Duration(2s));
@@ -115,7 +115,7 @@ TEST_F(KitToasts, HoveringShowsTheCloseButtonWhichClosesAtOnce) {
   QQuickItem* toast = item("generalToast");
   ASSERT_TRUE(toast);
   pointAt(centre(toast));
-  ASSERT_TRUE(fakes::processEventsUntil([&] { return item("toastClose") && item("toastClose")->opacity() == 1; }, 500));
+  ASSERT_TRUE(fakes::processEventsUntil([&] { return item("toastClose") && item("toastClose")->opacity() == 1; }));
   click(item("toastClose"));
   EXPECT_FALSE(stack()->contains(h));
 }

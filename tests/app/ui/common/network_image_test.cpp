@@ -12,6 +12,7 @@
 #include "app/platform/network_image_cache.h"
 #include "app/platform/platform_directories.h"
 #include "app/state/platform/network_image_cache_provider.h"
+#include "app/state/scene_detail/image_player_state.h"
 #include "app/state/platform/platform_directories_provider.h"
 #include "app/state/platform/service_config_provider.h"
 #include "app/ui/common/network_image_view.h"
@@ -82,7 +83,7 @@ struct ImageViews : CloudImages {
   static NetworkImageView* viewOf(QQuickItem* image) { return image->findChild<NetworkImageView*>("networkImage"); }
   static int statusOf(QQuickItem* image) { return image->property("status").toInt(); }
   bool settlesAs(QQuickItem* image, NetworkImageView::Status s) {
-    return fakes::processEventsUntil([&] { return statusOf(image) == int(s); }, 5000);
+    return fakes::processEventsUntil([&] { return statusOf(image) == int(s); });
   }
 };
 
@@ -186,7 +187,7 @@ TEST_F(ImageViews, ShownIsToldAfterTheFrameAndNeverAfterTheViewIsGone) {
   QQuickItem* kept = add(signedUrl(), "kept");
   QObject::connect(viewOf(kept), &NetworkImageView::shown, &counter, [&] { ++shown; });
   ASSERT_TRUE(settlesAs(kept, NetworkImageView::Status::Ready));
-  EXPECT_TRUE(fakes::processEventsUntil([&] { return shown == 1; }, 2000));
+  EXPECT_TRUE(fakes::processEventsUntil([&] { return shown == 1; }));
 
   // Gone before its frame: the image in memory makes it ready at once, and it is deleted then.
   int late = 0;
@@ -197,6 +198,32 @@ TEST_F(ImageViews, ShownIsToldAfterTheFrameAndNeverAfterTheViewIsGone) {
   delete gone;
   v.settle(200);
   EXPECT_EQ(late, 0);
+}
+
+// Two images of one display key, the earlier still on its way when the later starts (a page or
+// layer that goes while the next one loads): only the later one ends the load.
+TEST_F(ImageViews, OnlyTheImageThatStartedLastEndsItsKeysLoad) {
+  cloud.storeFile("images/full.png", pngOf({400, 200}));
+  bool loading = true;
+  const state::Subscription badge = container->listen(
+      imagePlayerStateProvider("display"), [&](const ImagePlayerState&, const ImagePlayerState& next) { loading = next.isLoading(); });
+  const QVariantMap keyed{{"playerStateKey", "display"}};
+  cloud.holdNext("/_storage/files/images/scene.png", 1);
+  cloud.holdNext("/_storage/files/images/full.png", 1);
+  QQuickItem* earlier = add(signedUrl(), "earlier", keyed);
+  QQuickItem* later = add(signedUrl(3600, "images/full.png"), "later", keyed);
+  ASSERT_TRUE(fakes::processEventsUntil([&] { return cloud.heldCount() == 2; }));
+  ASSERT_EQ(cloud.releaseHeld("/_storage/files/images/scene.png"), 1);
+  ASSERT_TRUE(settlesAs(earlier, NetworkImageView::Status::Ready));
+  EXPECT_TRUE(loading) << "the earlier image ended the later one's load";
+  ASSERT_EQ(cloud.releaseHeld(), 1);
+  ASSERT_TRUE(settlesAs(later, NetworkImageView::Status::Ready));
+  EXPECT_FALSE(loading);
+
+  // An image shown at once from memory takes the key over too.
+  QQuickItem* again = add(signedUrl(60), "again", keyed);
+  EXPECT_EQ(statusOf(again), int(NetworkImageView::Status::Ready));
+  EXPECT_FALSE(loading);
 }
 
 TEST_F(ImageViews, ZoomsAndPansOnlyWhenAsked) {

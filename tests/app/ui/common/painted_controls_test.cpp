@@ -133,7 +133,7 @@ TEST_F(PaintedControls, SpinnerTurnsOnItsOwnAndHoverShowFollowsThePointer) {
   ASSERT_NE(painter, nullptr);
   EXPECT_EQ(v.find("spinner")->width(), 24);
   const double first = painter->value();
-  EXPECT_TRUE(fakes::processEventsUntil([&] { return painter->value() != first; }, 2000));
+  EXPECT_TRUE(fakes::processEventsUntil([&] { return painter->value() != first; }));
   v.find("ring")->setVisible(false);
   v.shoot("spinner");
   v.find("ring")->setVisible(true);
@@ -146,9 +146,9 @@ TEST_F(PaintedControls, SpinnerTurnsOnItsOwnAndHoverShowFollowsThePointer) {
   EXPECT_FALSE(region->property("hovering").toBool());
   EXPECT_FALSE(child->isVisible());
   QTest::mouseMove(v.view.get(), region->mapToScene(QPointF(60, 6)).toPoint());
-  EXPECT_TRUE(fakes::processEventsUntil([&] { return child->isVisible(); }, 2000));
+  EXPECT_TRUE(fakes::processEventsUntil([&] { return child->isVisible(); }));
   QTest::mouseMove(v.view.get(), QPoint(5, 5));
-  EXPECT_TRUE(fakes::processEventsUntil([&] { return !child->isVisible(); }, 2000));
+  EXPECT_TRUE(fakes::processEventsUntil([&] { return !child->isVisible(); }));
 }
 
 }  // namespace

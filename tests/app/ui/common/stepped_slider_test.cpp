@@ -201,11 +201,11 @@ TEST_F(SliderControl, EndsStopDrawingTheirPartOnceTheAnimationArrives) {
   EXPECT_TRUE(filled->isVisible() && unfilled->isVisible());
   slider->setProperty("value", 4);
   EXPECT_TRUE(unfilled->isVisible());  // the position is still on its way
-  EXPECT_TRUE(fakes::processEventsUntil([&] { return !unfilled->isVisible(); }, 3000));
+  EXPECT_TRUE(fakes::processEventsUntil([&] { return !unfilled->isVisible(); }));
   EXPECT_EQ(slider->property("position").toDouble(), 1);
   EXPECT_TRUE(filled->isVisible());
   slider->setProperty("value", 0);
-  EXPECT_TRUE(fakes::processEventsUntil([&] { return !filled->isVisible(); }, 3000));
+  EXPECT_TRUE(fakes::processEventsUntil([&] { return !filled->isVisible(); }));
   EXPECT_TRUE(unfilled->isVisible());
 }
 

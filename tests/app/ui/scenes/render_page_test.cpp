@@ -109,6 +109,12 @@ struct RenderPageScreens : test::ScenePageFixture {
     click(find("renderDetailBack"));
     settleNavigation();
   }
+  // Keeps a render's record loaded across a reopen, so the new page starts its video at once,
+  // whichever of the two pages the navigator lets go of first: a page still waiting for the
+  // service when the player's wait ends rightly gets a new player.
+  state::Subscription keepRecord(int id) {
+    return e.c->listen(renderStateControllerProvider(id), [](const RenderState&, const RenderState&) {});
+  }
   const VideoController* entry() {
     const auto& controllers = e.c->read(videoControllerManagerProvider).controllers;
     const auto it = controllers.find("scene-detail");
@@ -120,6 +126,19 @@ struct RenderPageScreens : test::ScenePageFixture {
       e.f.pump(1);
       return playing(key);
     });
+  }
+  // The entry as a failed wait reports it.
+  std::string described() {
+    const VideoController* c = entry();
+    if (!c) return "no player";
+    std::string text = "player of " + c->state.commonKey + (c->state.initialized ? ", initialized" : "") +
+                       (c->state.playing ? ", playing" : "") + (c->state.buffering ? ", buffering" : "") +
+                       (c->state.error ? ", failed" : "");
+    if (c->player) {
+      text += ", buffered " + std::to_string(std::chrono::duration_cast<std::chrono::milliseconds>(c->player->bufferedDuration()).count()) +
+              " ms, width " + (c->player->width() ? std::to_string(*c->player->width()) : std::string("none"));
+    }
+    return text;
   }
   bool playing(const std::string& key) {
     const VideoController* c = entry();
@@ -280,7 +299,7 @@ TEST_F(RenderPageScreens, AVideoOpenedBeforeItsRecordShowsTheThumbnailAndSpinner
   ASSERT_EQ(e.f.cloud->releaseHeld(), 1);
   ASSERT_TRUE(until([&] { return shows("renderTakeDisplay"); }));
   EXPECT_TRUE(shows("renderVideoSpinner")) << "the spinner stays until the player has initialised";
-  ASSERT_TRUE(untilPlaying("rnd_9101"));
+  ASSERT_TRUE(untilPlaying("rnd_9101")) << described();
   EXPECT_GT(e.f.cloud->requestCount(QStringLiteral("/_storage/files/renders/9101/hls_hq/hls_hq0.ts")), 0);
   // A decoded frame in the box, the spinner gone.
   ASSERT_TRUE(fakes::processEventsUntil(
@@ -297,15 +316,16 @@ TEST_F(RenderPageScreens, AVideoOpenedBeforeItsRecordShowsTheThumbnailAndSpinner
 }
 
 TEST_F(RenderPageScreens, ASecondVideoOpenedRightAfterTheFirstPlaysItsOwnStream) {
+  const state::Subscription record = keepRecord(kVideo);
   openRender(kVideo);
-  ASSERT_TRUE(untilPlaying("rnd_9101"));
+  ASSERT_TRUE(untilPlaying("rnd_9101")) << described();
   std::weak_ptr<MediaPlayer> first = entry()->player;
 
   // The same render again within the wait: its player is kept and restarted,
   // not replaced.
   leaveRender();
   openRender(kVideo);
-  ASSERT_TRUE(untilPlaying("rnd_9101"));
+  ASSERT_TRUE(untilPlaying("rnd_9101")) << described();
   settle(100);
   ASSERT_TRUE(entry());
   EXPECT_EQ(entry()->player, first.lock()) << "the pending removal was cancelled";
@@ -319,7 +339,7 @@ TEST_F(RenderPageScreens, ASecondVideoOpenedRightAfterTheFirstPlaysItsOwnStream)
   QQuickItem* output = find("videoOutput", false);
   ASSERT_TRUE(output);
   EXPECT_EQ(output->opacity(), 0) << "the previous render's player is not this page's";
-  ASSERT_TRUE(untilPlaying("rnd_9107"));
+  ASSERT_TRUE(untilPlaying("rnd_9107")) << described();
   EXPECT_TRUE(first.expired()) << "the first render's player was disposed";
   EXPECT_GT(e.f.cloud->requestCount(QStringLiteral("/_storage/files/renders/media/hls/")), 0);
   ASSERT_TRUE(fakes::processEventsUntil(
@@ -334,15 +354,16 @@ TEST_F(RenderPageScreens, ASecondVideoOpenedRightAfterTheFirstPlaysItsOwnStream)
 // Opened again while the page that left still goes: that page, gone last, must not take the
 // player from the one on show.
 TEST_F(RenderPageScreens, AVideoReopenedWhileItsPageLeavesKeepsItsPlayer) {
+  const state::Subscription record = keepRecord(kVideo);
   openRender(kVideo);
-  ASSERT_TRUE(untilPlaying("rnd_9101"));
+  ASSERT_TRUE(untilPlaying("rnd_9101")) << described();
   const std::weak_ptr<MediaPlayer> first = entry()->player;
   click(find("renderDetailBack"));
   openRender(kVideo);
   settle(120);  // past the wait a removal runs after
   ASSERT_TRUE(entry());
   EXPECT_EQ(entry()->player, first.lock());
-  ASSERT_TRUE(untilPlaying("rnd_9101"));
+  ASSERT_TRUE(untilPlaying("rnd_9101")) << described();
 }
 
 TEST_F(RenderPageScreens, AVideoPageLeftWithinTheWaitNeverCreatesAPlayer) {
