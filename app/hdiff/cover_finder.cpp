@@ -185,7 +185,8 @@ class Finder {
         newSize_(newData.size),
         options_(o),
         threads_(threads),
-        literal_(newData, threads) {}
+        literal_(newData, threads),
+        pages_(oldData, newData) {}
 
   FoundCovers run() {
     std::vector<Cover> blocks;
@@ -197,19 +198,96 @@ class Finder {
       for (const Cover& b : blocks) {
         scan(index, at, b.newPos);
         candidates_.push_back({b, true});
+        pages_.advanced(b.newEnd() - at);
         at = b.newEnd();
+        passOn(false);
       }
       scan(index, at, newSize_);
+      passOn(true);
     }
-    extendAll();
-    merge();
-    select();
-    extendAll();
-    merge();
+    pages_.now();
     return {finish(), std::move(blocks)};
   }
 
  private:
+  // The steps after the matches run as one pass in NEW order: extend, merge, select, extend
+  // again, merge again. Each step holds back at most one cover (the next one's start bounds an
+  // extension; the next one may merge into it), so all of them look at bytes near the scan, whose
+  // pages can be released behind it. The results are those of running each step over all covers.
+  struct Held {
+    bool has = false;
+    Candidate c;
+  };
+  struct Extending {
+    Held held;
+    uint64_t lastEnd = 0;  // end of the cover before the held one, as extended
+  };
+
+  // Hands the scan's covers on; the last one stays unless `all`, as the scan may still glue onto it.
+  void passOn(bool all) {
+    const size_t n = all ? candidates_.size() : candidates_.size() - std::min<size_t>(candidates_.size(), 1);
+    for (size_t i = 0; i < n; ++i) extendStep(extend1_, &candidates_[i], 1);
+    candidates_.erase(candidates_.begin(), candidates_.begin() + static_cast<long>(n));
+    if (all) extendStep(extend1_, nullptr, 1);
+  }
+
+  // Grows the held cover along its diagonal into the uncovered bytes on either side while enough
+  // of them are equal, once the next cover (null: the end) bounds it.
+  void extendStep(Extending& e, const Candidate* next, int round) {
+    Held& merging = round == 1 ? merge1_ : merge2_;
+    if (e.held.has) {
+      Cover& c = e.held.c.cover;
+      const uint64_t hi = next ? next->cover.newPos : newSize_;
+      const uint64_t back = extension(c.newPos, c.oldPos, std::min(c.newPos - e.lastEnd, c.oldPos), -1);
+      c.newPos -= back;
+      c.oldPos -= back;
+      c.length += back;
+      c.length += extension(c.newEnd(), c.oldEnd(), std::min(hi - c.newEnd(), oldSize_ - c.oldEnd()), 1);
+      e.lastEnd = c.newEnd();
+      mergeStep(merging, &e.held.c, round);
+    }
+    e.held.has = next != nullptr;
+    if (next)
+      e.held.c = *next;
+    else
+      mergeStep(merging, nullptr, round);
+  }
+
+  // Joins covers on one diagonal that are close enough.
+  void mergeStep(Held& h, const Candidate* c, int round) {
+    if (c && h.has) {
+      Candidate& last = h.c;
+      if (last.cover.diagonal() == c->cover.diagonal() && c->cover.newPos - last.cover.newEnd() <= kGlueGap) {
+        last.cover.length = c->cover.newEnd() - last.cover.newPos;
+        last.fixed = last.fixed || c->fixed;
+        return;
+      }
+    }
+    if (h.has) {
+      if (round == 1)
+        selectStep(&h.c);
+      else
+        kept_.push_back(h.c);
+    }
+    h.has = c != nullptr;
+    if (c)
+      h.c = *c;
+    else if (round == 1)
+      selectStep(nullptr);
+  }
+
+  // Keeps a cover that pays for its own record.
+  void selectStep(const Candidate* c) {
+    if (c && !c->fixed) {
+      const Cover& v = c->cover;
+      const double gain = literal_.of(v.newPos, v.newEnd()) - diffCost(v.diagonal(), v.newPos, v.newEnd()) -
+                          ctrlCost(v, selected_.has ? &selected_.c.cover : nullptr);
+      if (gain < options_.score) return;
+    }
+    if (c) selected_ = {true, *c};
+    extendStep(extend2_, c, 2);
+  }
+
   double ctrlCost(const Cover& c, const Cover* prev) const {
     const uint64_t lastOld = prev ? prev->oldEnd() : 0;
     const uint64_t lastNew = prev ? prev->newEnd() : 0;
@@ -290,21 +368,8 @@ class Finder {
     return true;
   }
 
-  // Grows a cover along its diagonal into the uncovered bytes on either side while enough of
-  // them are equal.
-  void extendAll() {
-    for (size_t i = 0; i < candidates_.size(); ++i) {
-      Cover& c = candidates_[i].cover;
-      const uint64_t lo = i > 0 ? candidates_[i - 1].cover.newEnd() : 0;
-      const uint64_t hi = i + 1 < candidates_.size() ? candidates_[i + 1].cover.newPos : newSize_;
-      const uint64_t back = extension(c.newPos, c.oldPos, std::min(c.newPos - lo, c.oldPos), -1);
-      c.newPos -= back;
-      c.oldPos -= back;
-      c.length += back;
-      c.length += extension(c.newEnd(), c.oldEnd(), std::min(hi - c.newEnd(), oldSize_ - c.oldEnd()), 1);
-    }
-  }
-
+  // How far a cover grows along its diagonal into the uncovered bytes on one side while enough
+  // of them are equal.
   uint64_t extension(uint64_t newAt, uint64_t oldAt, uint64_t room, int direction) const {
     uint64_t equal = 0, best = 0;
     for (uint64_t k = 1; k <= room; ++k) {
@@ -320,42 +385,10 @@ class Finder {
     return best;
   }
 
-  void merge() {
-    std::vector<Candidate> out;
-    out.reserve(candidates_.size());
-    for (const Candidate& c : candidates_) {
-      if (!out.empty()) {
-        Candidate& last = out.back();
-        if (last.cover.diagonal() == c.cover.diagonal() && c.cover.newPos - last.cover.newEnd() <= kGlueGap) {
-          last.cover.length = c.cover.newEnd() - last.cover.newPos;
-          last.fixed = last.fixed || c.fixed;
-          continue;
-        }
-      }
-      out.push_back(c);
-    }
-    candidates_.swap(out);
-  }
-
-  void select() {
-    std::vector<Candidate> out;
-    out.reserve(candidates_.size());
-    for (const Candidate& c : candidates_) {
-      if (!c.fixed) {
-        const Cover& v = c.cover;
-        const double gain = literal_.of(v.newPos, v.newEnd()) - diffCost(v.diagonal(), v.newPos, v.newEnd()) -
-                            ctrlCost(v, out.empty() ? nullptr : &out.back().cover);
-        if (gain < options_.score) continue;
-      }
-      out.push_back(c);
-    }
-    candidates_.swap(out);
-  }
-
   std::vector<Cover> finish() const {
     std::vector<Cover> covers;
     uint64_t at = 0;
-    for (const Candidate& c : candidates_) {
+    for (const Candidate& c : kept_) {
       Cover v = c.cover;
       if (v.newPos < at) {  // never overlap, whatever the steps above did
         const uint64_t cut = at - v.newPos;
@@ -386,7 +419,11 @@ class Finder {
   MatchOptions options_;
   unsigned threads_;
   LiteralCost literal_;
-  std::vector<Candidate> candidates_;
+  PageRelease pages_;
+  std::vector<Candidate> candidates_;  // the scan's, not yet handed on
+  Extending extend1_, extend2_;
+  Held merge1_, merge2_, selected_;
+  std::vector<Candidate> kept_;
 };
 
 }  // namespace
