@@ -20,11 +20,11 @@ constexpr uint64_t kSegment = uint64_t{16} << 20;
 constexpr size_t kDigestPiece = size_t{4} << 20;
 // Scans tell how far they have come in steps of this size.
 constexpr uint64_t kReportStep = uint64_t{256} << 10;
-// Runs are compared through the mappings up to this length: most end within a few KB, where a
-// read costs more than the page faults (passes release the pages again). Longer runs are read in
-// pieces growing from the first size to the second.
-constexpr uint64_t kMappedRun = uint64_t{64} << 10;
-constexpr size_t kFirstPiece = size_t{64} << 10;
+// Runs are compared through the mappings up to this length: most end there, on pages the scan
+// has mapped already (NEW, and OLD near the last match), where two reads cost more. Longer runs
+// are read in pieces growing from the first size to the second.
+constexpr uint64_t kMappedRun = uint64_t{4} << 10;
+constexpr size_t kFirstPiece = size_t{4} << 10;
 constexpr size_t kLastPiece = size_t{1} << 20;
 
 uint64_t mix(uint64_t h) {
