@@ -72,7 +72,7 @@ struct InputBytes {
 // of a pass.
 class PageRelease {
  public:
-  static constexpr uint64_t kStep = uint64_t{8} << 20;
+  static constexpr uint64_t kStep = uint64_t{32} << 20;
   PageRelease(const InputBytes& a, const InputBytes& b, uint64_t step = kStep) : a_(a), b_(b), step_(step) {}
   void advanced(uint64_t n) {
     if (a_.fd < 0 && b_.fd < 0) return;
