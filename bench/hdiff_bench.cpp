@@ -1,7 +1,9 @@
 // Delta writer and patcher: wall time, peak memory and delta size on a generated scene archive
 // (a tar of structured text, word text, float buffers and incompressible blobs, about 265 MB)
-// against a copy with small edits spread through it: changed, inserted and deleted byte ranges,
-// a removed and an added file. The programs run as child processes so that each one's peak
+// against two new versions of it: one with a few small edits (changed, inserted and deleted byte
+// ranges, a removed and an added file), and one the way a saved scene differs from its base, with
+// short changed, inserted and deleted runs every few KB (about 1.5 % of the bytes, seeded like
+// the rest). The programs run as child processes so that each one's peak
 // memory is its own. The size in MB (10^6 bytes) comes from --size_mb=N or VORLANE_HDIFF_BENCH_MB;
 // VORLANE_HDIFFZ and VORLANE_HPATCHZ name other builds of the programs, for side-by-side runs;
 // VORLANE_HDIFF_BENCH_DIR keeps the generated archives there and reuses them (for profiling).
@@ -143,8 +145,8 @@ Entry& pick(std::vector<Entry>& files, std::mt19937& rng) {
   return files.back();
 }
 
-void generate(uint64_t total, const fs::path& oldTar, const fs::path& newTar) {
-  std::mt19937 rng(42);
+// The files of the old archive; their sizes draw from `rng`.
+std::vector<Entry> sceneFiles(uint64_t total, std::mt19937& rng) {
   std::vector<Entry> files;
   for (uint64_t size = 0; size < total;) {
     const size_t n = std::min<uint64_t>(total - size, (size_t{32} << 10) << (rng() % 9));
@@ -153,6 +155,17 @@ void generate(uint64_t total, const fs::path& oldTar, const fs::path& newTar) {
     files.push_back({"scene/part" + std::to_string(id) + ext[id % 4], content(n, id)});
     size += n;
   }
+  return files;
+}
+
+std::vector<Entry> sceneFiles(uint64_t total) {
+  std::mt19937 rng(42);
+  return sceneFiles(total, rng);
+}
+
+void generate(uint64_t total, const fs::path& oldTar, const fs::path& newTar) {
+  std::mt19937 rng(42);
+  std::vector<Entry> files = sceneFiles(total, rng);
   writeTar(oldTar, files);
   for (int i = 0; i < 40; ++i) {  // changed ranges
     Entry& e = pick(files, rng);
@@ -175,9 +188,49 @@ void generate(uint64_t total, const fs::path& oldTar, const fs::path& newTar) {
   writeTar(newTar, files);
 }
 
+// Runs of 1 to 124 bytes, one every 256 to 8 KB: a third inserted, a sixth deleted, the rest
+// changed to new content of the file's own kind, so about 1.5 % of the bytes differ.
+std::string scatterEdits(const std::string& data, uint32_t kind, std::mt19937& rng) {
+  std::string out;
+  out.reserve(data.size() + data.size() / 64);
+  for (size_t at = 0; at < data.size();) {
+    const size_t keep = std::min<size_t>(data.size() - at, 256 + rng() % 7937);
+    out.append(data, at, keep);
+    at += keep;
+    if (at == data.size()) break;
+    const size_t n = 1 + rng() % 124;
+    const uint32_t seed = kind + 4 * (8 + rng() % 100000);  // same kind of content, other values
+    switch (rng() % 6) {
+      case 0:
+      case 1:
+        out += content(n, seed);
+        break;
+      case 2:
+        at += std::min(n, data.size() - at);
+        break;
+      default:
+        out += content(n, seed);
+        at += std::min(n, data.size() - at);
+    }
+  }
+  return out;
+}
+
+void generateScattered(uint64_t total, const fs::path& newTar) {
+  std::mt19937 rng(43);
+  std::vector<Entry> files = sceneFiles(total);
+  for (size_t i = 0; i < files.size(); ++i) files[i].data = scatterEdits(files[i].data, i % 4, rng);
+  writeTar(newTar, files);
+}
+
+// The old archive and the new one of each kind of edits.
+enum Edits { kSmallEdits, kScatteredEdits, kEditKinds };
+const char* const editNames[kEditKinds] = {"small edits", "scattered edits"};
+
 struct Pair {
-  fs::path dir, oldTar, newTar;
-  uint64_t newSize = 0;
+  fs::path dir, oldTar;
+  fs::path newTar[kEditKinds];
+  uint64_t newSize[kEditKinds] = {};
 };
 
 bool removeDir = false;
@@ -191,20 +244,26 @@ const Pair& pair() {
                  : fs::temp_directory_path() / ("vorlane-hdiff-bench-" + std::to_string(::getpid()));
     fs::create_directories(r.dir);
     r.oldTar = r.dir / "old.tar";
-    r.newTar = r.dir / "new.tar";
-    if (fs::exists(r.oldTar) && fs::exists(r.newTar)) {
-      r.newSize = fs::file_size(r.newTar);
+    r.newTar[kSmallEdits] = r.dir / "new.tar";
+    r.newTar[kScatteredEdits] = r.dir / "scattered.tar";
+    auto sizes = [&r] {
+      for (int k = 0; k < kEditKinds; ++k) r.newSize[k] = fs::file_size(r.newTar[k]);
+    };
+    if (fs::exists(r.oldTar) && fs::exists(r.newTar[kSmallEdits]) && fs::exists(r.newTar[kScatteredEdits])) {
+      sizes();
       return r;
     }
     // Generated in a child process: a spawned child's peak memory counts from this process's
     // size at the moment it is spawned, so this process has to stay small.
     const pid_t child = fork();
     if (child == 0) {
-      const fs::path oldPart = r.dir / "old.part", newPart = r.dir / "new.part";
+      const fs::path oldPart = r.dir / "old.part", newPart = r.dir / "new.part", scatteredPart = r.dir / "scattered.part";
       generate(sizeMb * 1000000, oldPart, newPart);
+      generateScattered(sizeMb * 1000000, scatteredPart);
       std::error_code ec;
-      fs::rename(oldPart, r.oldTar, ec);
-      if (!ec) fs::rename(newPart, r.newTar, ec);
+      fs::rename(scatteredPart, r.newTar[kScatteredEdits], ec);
+      if (!ec) fs::rename(newPart, r.newTar[kSmallEdits], ec);
+      if (!ec) fs::rename(oldPart, r.oldTar, ec);
       std::_Exit(ec ? 1 : 0);
     }
     int status = 0;
@@ -212,9 +271,11 @@ const Pair& pair() {
       std::fprintf(stderr, "cannot generate the archives\n");
       std::exit(1);
     }
-    r.newSize = fs::file_size(r.newTar);
-    std::printf("archive: old %llu bytes, new %llu bytes\n", static_cast<unsigned long long>(fs::file_size(r.oldTar)),
-                static_cast<unsigned long long>(r.newSize));
+    sizes();
+    std::printf("archive: old %llu bytes, new %llu bytes (small edits), %llu bytes (scattered edits)\n",
+                static_cast<unsigned long long>(fs::file_size(r.oldTar)),
+                static_cast<unsigned long long>(r.newSize[kSmallEdits]),
+                static_cast<unsigned long long>(r.newSize[kScatteredEdits]));
     return r;
   }();
   return p;
@@ -278,64 +339,82 @@ bool sameContent(const fs::path& a, const fs::path& b) {
 
 std::vector<std::string> summary;
 
-void report(benchmark::State& state, const char* what, const Run& run, uint64_t deltaSize) {
-  const double mb = static_cast<double>(pair().newSize) / 1e6;
+void report(benchmark::State& state, Edits edits, const char* what, const Run& run, uint64_t deltaSize) {
+  const double mb = static_cast<double>(pair().newSize[edits]) / 1e6;
   const double peak = static_cast<double>(run.peakKiB) / 1024;
   state.SetIterationTime(run.seconds);
   state.counters["MB/s"] = mb / run.seconds;
   state.counters["peak_MiB"] = peak;
   state.counters["delta_B"] = static_cast<double>(deltaSize);
   char line[256];
-  std::snprintf(line, sizeof line, "%-20s %6.2f s (fastest %.2f)  %6.1f MB/s  peak %6.1f MiB  delta %llu bytes", what,
-                run.seconds, run.fastest, mb / run.seconds, peak, static_cast<unsigned long long>(deltaSize));
+  std::snprintf(line, sizeof line, "%-16s %-20s %6.2f s (fastest %.2f)  %6.1f MB/s  peak %6.1f MiB  delta %llu bytes",
+                editNames[edits], what, run.seconds, run.fastest, mb / run.seconds, peak,
+                static_cast<unsigned long long>(deltaSize));
   std::printf("%s\n", line);
   summary.emplace_back(line);
 }
 
-void BM_Diff(benchmark::State& state) {
+fs::path deltaPath(Edits edits, const char* suffix = "") {
+  return pair().dir / (std::string(edits == kSmallEdits ? "delta" : "delta-scattered") + suffix);
+}
+
+void BM_Diff(benchmark::State& state, Edits edits) {
   const Pair& p = pair();
   for (auto _ : state) {
-    const Run run = runChild({hdiffzPath, "-f", "-c-zstd-0", p.oldTar, p.newTar, p.dir / "delta"});
+    const Run run = runChild({hdiffzPath, "-f", "-c-zstd-0", p.oldTar, p.newTar[edits], deltaPath(edits)});
     if (run.exitCode != 0) {
       state.SkipWithError("hdiffz failed");
       return;
     }
-    report(state, "writer (with check)", run, fs::file_size(p.dir / "delta"));
+    report(state, edits, "writer (with check)", run, fs::file_size(deltaPath(edits)));
   }
 }
 
-void BM_DiffOnly(benchmark::State& state) {
+void BM_DiffOnly(benchmark::State& state, Edits edits) {
   const Pair& p = pair();
   for (auto _ : state) {
-    const Run run = runChild({hdiffzPath, "-f", "-d", "-c-zstd-0", p.oldTar, p.newTar, p.dir / "delta-d"});
+    const Run run = runChild({hdiffzPath, "-f", "-d", "-c-zstd-0", p.oldTar, p.newTar[edits], deltaPath(edits, "-d")});
     if (run.exitCode != 0) {
       state.SkipWithError("hdiffz failed");
       return;
     }
-    report(state, "writer (no check)", run, fs::file_size(p.dir / "delta-d"));
+    report(state, edits, "writer (no check)", run, fs::file_size(deltaPath(edits, "-d")));
   }
 }
 
-void BM_Patch(benchmark::State& state) {
+void BM_Patch(benchmark::State& state, Edits edits) {
   const Pair& p = pair();
-  if (!fs::exists(p.dir / "delta")) {
+  if (!fs::exists(deltaPath(edits))) {
     state.SkipWithError("no delta: run the diff benchmark first");
     return;
   }
   for (auto _ : state) {
-    const Run run = runChild({hpatchzPath, "-f", p.oldTar, p.dir / "delta", p.dir / "rebuilt.tar"});
+    const Run run = runChild({hpatchzPath, "-f", p.oldTar, deltaPath(edits), p.dir / "rebuilt.tar"});
     if (run.exitCode != 0) {
       state.SkipWithError("hpatchz failed");
       return;
     }
-    report(state, "patcher", run, fs::file_size(p.dir / "delta"));
+    report(state, edits, "patcher", run, fs::file_size(deltaPath(edits)));
   }
-  if (!sameContent(p.newTar, p.dir / "rebuilt.tar")) state.SkipWithError("rebuilt archive differs from the new one");
+  if (!sameContent(p.newTar[edits], p.dir / "rebuilt.tar"))
+    state.SkipWithError("rebuilt archive differs from the new one");
 }
 
-BENCHMARK(BM_Diff)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_DiffOnly)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_Patch)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_Diff, small_edits, kSmallEdits)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_DiffOnly, small_edits, kSmallEdits)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_Patch, small_edits, kSmallEdits)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_Diff, scattered_edits, kScatteredEdits)
+    ->Iterations(1)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_DiffOnly, scattered_edits, kScatteredEdits)
+    ->Iterations(1)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_Patch, scattered_edits, kScatteredEdits)
+    ->Iterations(1)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
@@ -357,7 +436,7 @@ int main(int argc, char** argv) {
   if (sizeMb == 0) sizeMb = 1;
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
-  std::printf("\n%llu MB scene archive, small edits, %d runs each:\n", static_cast<unsigned long long>(sizeMb), runs);
+  std::printf("\n%llu MB scene archive, %d runs each:\n", static_cast<unsigned long long>(sizeMb), runs);
   for (const std::string& line : summary) std::printf("  %s\n", line.c_str());
   std::error_code ec;
   if (removeDir) fs::remove_all(pair().dir, ec);

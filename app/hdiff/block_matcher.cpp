@@ -18,7 +18,12 @@ constexpr uint64_t kProbe = uint64_t{1} << 20;
 constexpr uint64_t kSegment = uint64_t{16} << 20;
 // OLD is read in pieces of this size to digest its blocks.
 constexpr size_t kDigestPiece = size_t{4} << 20;
-// Runs are compared in pieces growing from the first size to the second.
+// Scans tell how far they have come in steps of this size.
+constexpr uint64_t kReportStep = uint64_t{256} << 10;
+// Runs are compared through the mappings up to this length: most end there, on pages the scan
+// has mapped already (NEW, and OLD near the last match), where two reads cost more. Longer runs
+// are read in pieces growing from the first size to the second.
+constexpr uint64_t kMappedRun = uint64_t{4} << 10;
 constexpr size_t kFirstPiece = size_t{4} << 10;
 constexpr size_t kLastPiece = size_t{1} << 20;
 
@@ -117,7 +122,8 @@ struct Found {
 // Matches whose block starts in NEW[from, to). Backward extension stops at `from`, forward
 // extension at `to`: the segments are joined afterwards.
 std::vector<Found> scanSegment(const BlockTable& table, const InputBytes& oldData, const InputBytes& newData,
-                               size_t blockSize, uint64_t from, uint64_t to, RunComparer& compare) {
+                               size_t blockSize, uint64_t from, uint64_t to, RunComparer& compare,
+                               PageRelease& pages) {
   std::vector<Found> found;
   const uint8_t* oldMap = oldData.data;
   const uint8_t* newMap = newData.data;
@@ -129,7 +135,12 @@ std::vector<Found> scanSegment(const BlockTable& table, const InputBytes& oldDat
   uint64_t p = from;
   if (p + blockSize > newSize) return found;
   uint64_t h = digest.of(newMap + p);
+  uint64_t reported = p;
   while (p < to && p + blockSize <= newSize) {
+    if (p - reported >= kReportStep) {
+      pages.advanced(p - reported);
+      reported = p;
+    }
     const uint64_t d = mix(h);
     bool hit = false;
     Cover best;
@@ -165,6 +176,7 @@ std::vector<Found> scanSegment(const BlockTable& table, const InputBytes& oldDat
     if (p + blockSize < newSize) h = digest.roll(h, newMap[p], newMap[p + blockSize]);
     ++p;
   }
+  pages.advanced(p - reported);
   return found;
 }
 
@@ -172,7 +184,9 @@ std::vector<Found> scanSegment(const BlockTable& table, const InputBytes& oldDat
 
 uint64_t RunComparer::equalRun(uint64_t aPos, uint64_t bPos, uint64_t max) {
   if (a_.fd < 0 && b_.fd < 0) return commonPrefix(a_.data + aPos, b_.data + bPos, max);
-  uint64_t done = 0;
+  const uint64_t head = std::min(max, kMappedRun);
+  uint64_t done = commonPrefix(a_.data + aPos, b_.data + bPos, head);
+  if (done < head) return done;
   size_t piece = kFirstPiece;
   while (done < max) {
     const size_t take = static_cast<size_t>(std::min<uint64_t>(max - done, piece));
@@ -198,10 +212,12 @@ std::vector<Cover> BlockMatcher::find(const InputBytes& oldData, const InputByte
   std::vector<RunComparer> comparers;
   comparers.reserve(threads);
   for (unsigned t = 0; t < threads; ++t) comparers.emplace_back(oldData, newData);
+  PageRelease pages(oldData, newData);
   runParallel(found.size(), threads, [&](size_t s, unsigned thread) {
     found[s] = scanSegment(table, oldData, newData, blockSize, s * kSegment, std::min(newData.size, (s + 1) * kSegment),
-                           comparers[thread]);
+                           comparers[thread], pages);
   });
+  pages.now();
 
   // Join the segments as one scan would have found them: a match cut at a segment's end goes on
   // into the next segment, and the first match of a segment may reach back before its start.
@@ -242,9 +258,11 @@ std::vector<Cover> BlockMatcher::find(const InputBytes& oldData, const InputByte
       c.length += back;
       covers.push_back(c);
       lastCut = f.cut;
+      pages.advanced(c.length);
     }
   }
   if (lastCut) finishCut();
+  pages.now();
   return covers;
 }
 

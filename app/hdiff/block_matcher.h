@@ -21,8 +21,9 @@ class BlockMatcher {
                                  unsigned threads);
 };
 
-// Compares long runs of two inputs by reading them in pieces, so that long matches neither fault
-// the mappings in nor stay in memory. Each thread needs its own.
+// Compares runs of two inputs: the first KB through the mappings (most runs end there), the rest
+// by reading them in pieces, so that long matches neither fault the mappings in nor stay in
+// memory. Each thread needs its own.
 class RunComparer {
  public:
   RunComparer(const InputBytes& a, const InputBytes& b) : a_(a), b_(b) {}

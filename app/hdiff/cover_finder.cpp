@@ -20,11 +20,38 @@ constexpr uint64_t kExtendRatio = 470;  // of 1024: equal bytes needed per exten
 constexpr uint64_t kMaxCoverLength = uint64_t{1} << 30;
 constexpr uint64_t kFilterFromSize = uint64_t{1} << 20;
 constexpr size_t kCountPiece = size_t{4} << 20;
+// Bytes compared at a time where covers are extended and costed.
+constexpr size_t kCostPiece = 256;
+
+// Bytes of an input read a window at a time around where they are asked for: the steps after the
+// matches look at a little here and there near their position, and a read per window costs far
+// less than the page faults of the mapping. Bytes only in memory are used in place.
+class WindowReader {
+ public:
+  explicit WindowReader(const InputBytes& in) : in_(in) {}
+  // Bytes [pos, pos + n), inside the input, n at most kWindow / 2; valid until the next call.
+  const uint8_t* at(uint64_t pos, size_t n) {
+    if (in_.fd < 0) return in_.data + pos;
+    if (pos < start_ || pos + n > end_) {
+      const uint64_t before = (kWindow - n) / 2;
+      start_ = pos > before ? pos - before : 0;
+      end_ = std::min(in_.size, start_ + kWindow);
+      in_.read(start_, buf_.reserve(kWindow), static_cast<size_t>(end_ - start_));
+    }
+    return buf_.data() + (pos - start_);
+  }
+
+ private:
+  static constexpr size_t kWindow = size_t{64} << 10;
+  InputBytes in_;
+  ReadBuffer buf_;
+  uint64_t start_ = 0, end_ = 0;
+};
 
 // Estimated cost in bytes of NEW bytes stored as literals: an order-1 model of NEW.
 class LiteralCost {
  public:
-  LiteralCost(const InputBytes& data, unsigned threads) : data_(data.data), cost_(65536) {
+  LiteralCost(const InputBytes& data, unsigned threads) : cost_(65536) {
     // Byte pairs counted in pieces on several threads, each thread with its own counts.
     const uint64_t size = data.size;
     const uint64_t pieces = size > 1 ? (size - 1 + kCountPiece - 1) / kCountPiece : 0;
@@ -55,14 +82,23 @@ class LiteralCost {
       cost_[key] = static_cast<float>(
           std::log2((static_cast<double>(contexts[key >> 8]) + 128.0) / (static_cast<double>(pairs[key]) + 0.5)) / 8.0);
   }
-  double of(uint64_t from, uint64_t to) const {
+  // Of NEW[from, to), read through `bytes`.
+  double of(WindowReader& bytes, uint64_t from, uint64_t to) const {
     double c = 0;
-    for (uint64_t i = from; i < to; ++i) c += i ? cost_[(data_[i - 1] << 8) | data_[i]] : 1.0;
+    if (from == 0 && to > 0) {
+      c += 1.0;
+      from = 1;
+    }
+    for (uint64_t at = from; at < to;) {
+      const size_t take = static_cast<size_t>(std::min<uint64_t>(to - at, kCostPiece));
+      const uint8_t* p = bytes.at(at - 1, take + 1);
+      for (size_t i = 1; i <= take; ++i) c += cost_[(p[i - 1] << 8) | p[i]];
+      at += take;
+    }
     return c;
   }
 
  private:
-  const uint8_t* data_;
   std::vector<float> cost_;
 };
 
@@ -185,7 +221,10 @@ class Finder {
         newSize_(newData.size),
         options_(o),
         threads_(threads),
-        literal_(newData, threads) {}
+        literal_(newData, threads),
+        pages_(oldData, newData),
+        newWindow_(newData),
+        oldWindow_(oldData) {}
 
   FoundCovers run() {
     std::vector<Cover> blocks;
@@ -197,19 +236,96 @@ class Finder {
       for (const Cover& b : blocks) {
         scan(index, at, b.newPos);
         candidates_.push_back({b, true});
+        pages_.advanced(b.newEnd() - at);
         at = b.newEnd();
+        passOn(false);
       }
       scan(index, at, newSize_);
+      passOn(true);
     }
-    extendAll();
-    merge();
-    select();
-    extendAll();
-    merge();
+    pages_.now();
     return {finish(), std::move(blocks)};
   }
 
  private:
+  // The steps after the matches run as one pass in NEW order: extend, merge, select, extend
+  // again, merge again. Each step holds back at most one cover (the next one's start bounds an
+  // extension; the next one may merge into it), so all of them look at bytes near the scan, whose
+  // pages can be released behind it. The results are those of running each step over all covers.
+  struct Held {
+    bool has = false;
+    Candidate c;
+  };
+  struct Extending {
+    Held held;
+    uint64_t lastEnd = 0;  // end of the cover before the held one, as extended
+  };
+
+  // Hands the scan's covers on; the last one stays unless `all`, as the scan may still glue onto it.
+  void passOn(bool all) {
+    const size_t n = all ? candidates_.size() : candidates_.size() - std::min<size_t>(candidates_.size(), 1);
+    for (size_t i = 0; i < n; ++i) extendStep(extend1_, &candidates_[i], 1);
+    candidates_.erase(candidates_.begin(), candidates_.begin() + static_cast<long>(n));
+    if (all) extendStep(extend1_, nullptr, 1);
+  }
+
+  // Grows the held cover along its diagonal into the uncovered bytes on either side while enough
+  // of them are equal, once the next cover (null: the end) bounds it.
+  void extendStep(Extending& e, const Candidate* next, int round) {
+    Held& merging = round == 1 ? merge1_ : merge2_;
+    if (e.held.has) {
+      Cover& c = e.held.c.cover;
+      const uint64_t hi = next ? next->cover.newPos : newSize_;
+      const uint64_t back = extension(c.newPos, c.oldPos, std::min(c.newPos - e.lastEnd, c.oldPos), -1);
+      c.newPos -= back;
+      c.oldPos -= back;
+      c.length += back;
+      c.length += extension(c.newEnd(), c.oldEnd(), std::min(hi - c.newEnd(), oldSize_ - c.oldEnd()), 1);
+      e.lastEnd = c.newEnd();
+      mergeStep(merging, &e.held.c, round);
+    }
+    e.held.has = next != nullptr;
+    if (next)
+      e.held.c = *next;
+    else
+      mergeStep(merging, nullptr, round);
+  }
+
+  // Joins covers on one diagonal that are close enough.
+  void mergeStep(Held& h, const Candidate* c, int round) {
+    if (c && h.has) {
+      Candidate& last = h.c;
+      if (last.cover.diagonal() == c->cover.diagonal() && c->cover.newPos - last.cover.newEnd() <= kGlueGap) {
+        last.cover.length = c->cover.newEnd() - last.cover.newPos;
+        last.fixed = last.fixed || c->fixed;
+        return;
+      }
+    }
+    if (h.has) {
+      if (round == 1)
+        selectStep(&h.c);
+      else
+        kept_.push_back(h.c);
+    }
+    h.has = c != nullptr;
+    if (c)
+      h.c = *c;
+    else if (round == 1)
+      selectStep(nullptr);
+  }
+
+  // Keeps a cover that pays for its own record.
+  void selectStep(const Candidate* c) {
+    if (c && !c->fixed) {
+      const Cover& v = c->cover;
+      const double gain = literal_.of(newWindow_, v.newPos, v.newEnd()) - diffCost(v.diagonal(), v.newPos, v.newEnd()) -
+                          ctrlCost(v, selected_.has ? &selected_.c.cover : nullptr);
+      if (gain < options_.score) return;
+    }
+    if (c) selected_ = {true, *c};
+    extendStep(extend2_, c, 2);
+  }
+
   double ctrlCost(const Cover& c, const Cover* prev) const {
     const uint64_t lastOld = prev ? prev->oldEnd() : 0;
     const uint64_t lastNew = prev ? prev->newEnd() : 0;
@@ -218,17 +334,22 @@ class Finder {
   }
 
   // Estimated cost of the differences of NEW[from, to) against the diagonal.
-  double diffCost(int64_t diagonal, uint64_t from, uint64_t to) const {
+  double diffCost(int64_t diagonal, uint64_t from, uint64_t to) {
     double cost = 0;
     bool inRun = false;
-    const uint8_t* o = old_ + diagonal;
-    for (uint64_t i = from; i < to; ++i) {
-      if (new_[i] != o[i]) {
-        cost += inRun ? 1.0 : 1.5;
-        inRun = true;
-      } else {
-        inRun = false;
+    for (uint64_t at = from; at < to;) {
+      const size_t take = static_cast<size_t>(std::min<uint64_t>(to - at, kCostPiece));
+      const uint8_t* n = newWindow_.at(at, take);
+      const uint8_t* o = oldWindow_.at(static_cast<uint64_t>(static_cast<int64_t>(at) + diagonal), take);
+      for (size_t i = 0; i < take; ++i) {
+        if (n[i] != o[i]) {
+          cost += inRun ? 1.0 : 1.5;
+          inRun = true;
+        } else {
+          inRun = false;
+        }
       }
+      at += take;
     }
     return cost;
   }
@@ -277,7 +398,7 @@ class Finder {
 
   // Continues the previous cover's diagonal over a new match when its differences there cost
   // less than a record of its own.
-  bool glue(Cover& last, const Cover& found, double ctrl, uint64_t limit) const {
+  bool glue(Cover& last, const Cover& found, double ctrl, uint64_t limit) {
     const int64_t diagonal = last.diagonal();
     if (!onDiagonal(diagonal, last.newEnd(), found.newEnd())) return false;
     if (diffCost(diagonal, last.newEnd(), found.newEnd()) > ctrl) return false;
@@ -290,72 +411,32 @@ class Finder {
     return true;
   }
 
-  // Grows a cover along its diagonal into the uncovered bytes on either side while enough of
-  // them are equal.
-  void extendAll() {
-    for (size_t i = 0; i < candidates_.size(); ++i) {
-      Cover& c = candidates_[i].cover;
-      const uint64_t lo = i > 0 ? candidates_[i - 1].cover.newEnd() : 0;
-      const uint64_t hi = i + 1 < candidates_.size() ? candidates_[i + 1].cover.newPos : newSize_;
-      const uint64_t back = extension(c.newPos, c.oldPos, std::min(c.newPos - lo, c.oldPos), -1);
-      c.newPos -= back;
-      c.oldPos -= back;
-      c.length += back;
-      c.length += extension(c.newEnd(), c.oldEnd(), std::min(hi - c.newEnd(), oldSize_ - c.oldEnd()), 1);
-    }
-  }
-
-  uint64_t extension(uint64_t newAt, uint64_t oldAt, uint64_t room, int direction) const {
+  // How far a cover grows along its diagonal into the uncovered bytes on one side while enough
+  // of them are equal.
+  uint64_t extension(uint64_t newAt, uint64_t oldAt, uint64_t room, int direction) {
     uint64_t equal = 0, best = 0;
-    for (uint64_t k = 1; k <= room; ++k) {
-      const uint64_t n = direction > 0 ? newAt + k - 1 : newAt - k;
-      const uint64_t o = direction > 0 ? oldAt + k - 1 : oldAt - k;
-      if (new_[n] == old_[o]) {
-        ++equal;
-        if (equal > 2 && equal * 1024 >= kExtendRatio * (k + 4)) best = k;
-      } else if (k - equal > equal + 32) {
-        break;
+    for (uint64_t k = 1; k <= room;) {
+      // The bytes of steps k to k + take - 1, read forwards or backwards.
+      const size_t take = static_cast<size_t>(std::min<uint64_t>(room - k + 1, kCostPiece));
+      const uint8_t* n = direction > 0 ? newWindow_.at(newAt + k - 1, take) : newWindow_.at(newAt - (k + take - 1), take);
+      const uint8_t* o = direction > 0 ? oldWindow_.at(oldAt + k - 1, take) : oldWindow_.at(oldAt - (k + take - 1), take);
+      for (size_t j = 0; j < take; ++j, ++k) {
+        const size_t i = direction > 0 ? j : take - 1 - j;
+        if (n[i] == o[i]) {
+          ++equal;
+          if (equal > 2 && equal * 1024 >= kExtendRatio * (k + 4)) best = k;
+        } else if (k - equal > equal + 32) {
+          return best;
+        }
       }
     }
     return best;
   }
 
-  void merge() {
-    std::vector<Candidate> out;
-    out.reserve(candidates_.size());
-    for (const Candidate& c : candidates_) {
-      if (!out.empty()) {
-        Candidate& last = out.back();
-        if (last.cover.diagonal() == c.cover.diagonal() && c.cover.newPos - last.cover.newEnd() <= kGlueGap) {
-          last.cover.length = c.cover.newEnd() - last.cover.newPos;
-          last.fixed = last.fixed || c.fixed;
-          continue;
-        }
-      }
-      out.push_back(c);
-    }
-    candidates_.swap(out);
-  }
-
-  void select() {
-    std::vector<Candidate> out;
-    out.reserve(candidates_.size());
-    for (const Candidate& c : candidates_) {
-      if (!c.fixed) {
-        const Cover& v = c.cover;
-        const double gain = literal_.of(v.newPos, v.newEnd()) - diffCost(v.diagonal(), v.newPos, v.newEnd()) -
-                            ctrlCost(v, out.empty() ? nullptr : &out.back().cover);
-        if (gain < options_.score) continue;
-      }
-      out.push_back(c);
-    }
-    candidates_.swap(out);
-  }
-
   std::vector<Cover> finish() const {
     std::vector<Cover> covers;
     uint64_t at = 0;
-    for (const Candidate& c : candidates_) {
+    for (const Candidate& c : kept_) {
       Cover v = c.cover;
       if (v.newPos < at) {  // never overlap, whatever the steps above did
         const uint64_t cut = at - v.newPos;
@@ -386,7 +467,12 @@ class Finder {
   MatchOptions options_;
   unsigned threads_;
   LiteralCost literal_;
-  std::vector<Candidate> candidates_;
+  PageRelease pages_;
+  WindowReader newWindow_, oldWindow_;
+  std::vector<Candidate> candidates_;  // the scan's, not yet handed on
+  Extending extend1_, extend2_;
+  Held merge1_, merge2_, selected_;
+  std::vector<Candidate> kept_;
 };
 
 }  // namespace

@@ -17,7 +17,7 @@ namespace {
 
 constexpr size_t kChunk = size_t{1} << 18;
 constexpr size_t kGrowStep = size_t{1} << 20;
-constexpr size_t kOutBuffer = size_t{1} << 20;
+constexpr size_t kOutBuffer = kChunk;
 // From this new size on, an HDIFF13 delta is applied in parts by range of the output, each on its
 // own thread with its own readers of the delta. Every part decodes the sections from their start,
 // so this pays only when copies from the old file are most of the work.
@@ -25,6 +25,8 @@ constexpr uint64_t kSplitFrom = uint64_t{8} << 20;
 constexpr uint64_t kMinPart = uint64_t{4} << 20;
 constexpr uint64_t kMaxSplitSections = uint64_t{64} << 20;
 constexpr unsigned kPartsPerThread = 4;
+// What the parts applied at once may hold for their section decoders and output buffers.
+constexpr uint64_t kPartsMemory = uint64_t{4} << 20;
 
 [[noreturn]] void corrupt(const char* what) { fail(Failure::Corrupt, what); }
 
@@ -343,8 +345,18 @@ unsigned hdiff13Parts(const InputFile& delta, const DeltaHeader& h, unsigned thr
   return static_cast<unsigned>(std::min({uint64_t{kPartsPerThread} * threads, h.newSize / kMinPart, byDecoding}));
 }
 
+// How many parts may be applied at once: a compressed section's decoder holds up to the whole
+// decoded section, and every part has its own.
+unsigned partsAtOnce(const DeltaHeader& h, unsigned threads) {
+  uint64_t perPart = kOutBuffer;
+  for (const SectionInfo& s : h.sections)
+    if (s.compressedSize != 0) perPart += s.size;
+  return static_cast<unsigned>(std::clamp<uint64_t>(kPartsMemory / perPart, 1, std::max(threads, 1u)));
+}
+
 void applyHdiff13(const InputFile& delta, const DeltaHeader& h, const OldContent& old, OutputSink& out,
                   unsigned threads) {
+  threads = partsAtOnce(h, threads);
   const unsigned parts = hdiff13Parts(delta, h, threads);
   if (parts <= 1) {
     applyHdiff13Range(delta, h, old, out, 0, h.newSize);

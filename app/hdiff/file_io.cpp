@@ -79,6 +79,12 @@ void InputBytes::read(uint64_t pos, uint8_t* dst, size_t n) const {
     readFully(fd, pos, dst, n);
 }
 
+void InputBytes::release() const {
+  if (fd < 0 || size == 0) return;
+  // Only pages never written are mapped here, so dropping them loses nothing.
+  ::madvise(const_cast<uint8_t*>(data), static_cast<size_t>(size), MADV_DONTNEED);
+}
+
 std::unique_ptr<InputFile> InputFile::open(const std::string& path, std::string* error) {
   uint64_t size = 0;
   const int fd = openRegularFile(path, &size, error);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -61,6 +62,32 @@ struct InputBytes {
   const uint8_t* view(uint64_t pos, size_t n, uint8_t* scratch) const;
   // Copies bytes [pos, pos + n) to dst. Throws Failure::Read.
   void read(uint64_t pos, uint8_t* dst, size_t n) const;
+  // Lets the process drop the mapped pages of all the bytes (none when they are only in memory):
+  // touched again, they come back from the page cache.
+  void release() const;
+};
+
+// Releases two inputs' mapped pages each time a pass over them has moved on by `step` bytes, so
+// that the pages a long pass touches do not add up in the process. One is shared by the threads
+// of a pass.
+class PageRelease {
+ public:
+  static constexpr uint64_t kStep = uint64_t{32} << 20;
+  PageRelease(const InputBytes& a, const InputBytes& b, uint64_t step = kStep) : a_(a), b_(b), step_(step) {}
+  void advanced(uint64_t n) {
+    if (a_.fd < 0 && b_.fd < 0) return;
+    const uint64_t before = done_.fetch_add(n, std::memory_order_relaxed);
+    if ((before + n) / step_ != before / step_) now();
+  }
+  void now() const {
+    a_.release();
+    b_.release();
+  }
+
+ private:
+  InputBytes a_, b_;
+  uint64_t step_;
+  std::atomic<uint64_t> done_{0};
 };
 
 // A whole file mapped read-only and kept open for explicit reads; an empty path or an empty file

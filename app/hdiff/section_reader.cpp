@@ -10,7 +10,7 @@
 namespace vorlane::hdiff {
 
 namespace {
-constexpr size_t kBuffer = size_t{1} << 16;
+constexpr size_t kBuffer = size_t{1} << 14;
 // The largest window a delta may ask for; larger ones are refused rather than allocated.
 constexpr int kMaxWindowLog = 30;
 }  // namespace

@@ -3,7 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
+#include <random>
 
 #include "tests/app/hdiff/hdiff_test_util.h"
 
@@ -19,6 +21,34 @@ std::vector<TarEntry> sceneFiles(int count, size_t size, uint32_t seed) {
         {"scene/file" + std::to_string(i) + (i % 3 ? ".txt" : ".bin"), i % 3 ? textBytes(n, s) : randomBytes(n, s)});
   }
   return files;
+}
+
+// Short changed, inserted and deleted runs every few hundred bytes to a few KB, the way a saved
+// scene differs from its base; `changed` counts the bytes that are new.
+QByteArray scatterEdits(const QByteArray& data, uint32_t seed, qsizetype* changed) {
+  std::mt19937 rng(seed);
+  QByteArray out;
+  for (qsizetype at = 0; at < data.size();) {
+    const qsizetype keep = std::min<qsizetype>(data.size() - at, 200 + rng() % 4000);
+    out += data.mid(at, keep);
+    at += keep;
+    const qsizetype n = 1 + rng() % 120;
+    const QByteArray fresh = rng() % 2 ? randomBytes(n, rng()) : textBytes(n, rng());
+    switch (rng() % 3) {
+      case 0:  // inserted
+        out += fresh;
+        *changed += n;
+        break;
+      case 1:  // deleted
+        at += n;
+        break;
+      default:
+        out += fresh;
+        *changed += n;
+        at += n;
+    }
+  }
+  return out;
 }
 
 struct Pair {
@@ -88,6 +118,25 @@ const std::vector<Case>& cases() {
       {"unrelated",
        [] {
          return Pair{randomBytes(150000, 10), randomBytes(140000, 11)};
+       }},
+      {"scattered edits",
+       [] {
+         auto files = sceneFiles(10, 60000, 15);
+         const QByteArray old = makeTar(files);
+         qsizetype changed = 0;
+         for (size_t i = 0; i < files.size(); ++i) files[i].data = scatterEdits(files[i].data, 100 + i, &changed);
+         return Pair{old, makeTar(files), false, changed * 3 / 2 + 4000};
+       }},
+      // Large enough for block matches, and for the passes to release the pages they have read.
+      {"scattered edits, large archive",
+       [] {
+         auto files = sceneFiles(30, 800000, 16);
+         const QByteArray old = makeTar(files);
+         qsizetype changed = 0;
+         for (size_t i = 0; i < files.size(); ++i) files[i].data = scatterEdits(files[i].data, 200 + i, &changed);
+         files[7].data.insert(1000, randomBytes(50000, 17));
+         std::swap(files[2], files[20]);
+         return Pair{old, makeTar(files), false, changed * 3 / 2 + 50000 + 20000};
        }},
       {"large archive, block matches",
        [] {
