@@ -211,8 +211,8 @@ int main(int argc, char** argv) {
   std::printf("first frame: vorlane-hub %.0f ms [%s], bare Qt Quick window %.0f ms [%s], ratio %.2f (goal <= 1.5)\n",
               hubFrame * 1000, qPrintable(list(hub.frame, 1000)), bareFrame * 1000, qPrintable(list(bare.frame, 1000)),
               hubFrame / bareFrame);
-  std::printf("idle memory after %d ms: vorlane-hub signed out %.1f MB, bare %.1f MB, ratio to bare + 20 MB %.2f (goal <= 1.3)\n",
-              idleMs, hubRss, bareRss, hubRss / (bareRss + 20));
+  std::printf("idle memory after %d ms: vorlane-hub signed out %.1f MB, bare %.1f MB, ratio %.2f (goal <= 1.3x bare + 20 MB = %.1f MB)\n",
+              idleMs, hubRss, bareRss, hubRss / bareRss, 1.3 * bareRss + 20);
   std::printf("handover start (--open-url to a running instance): %.0f ms wall [%s] (goal < 300 ms)\n", median(handovers) * 1000,
               qPrintable(list(handovers, 1000)));
   return 0;
