@@ -6,7 +6,7 @@
 // Both programs run offscreen with the scene graph's render-loop timing on; the first line it
 // writes marks the first frame. vorlane-hub runs against the fake cloud in this process, with a
 // home and runtime folder of its own for every start. --starts=N (default 7) sets the number of
-// starts of each program.
+// starts of each program; --hub=PATH measures another build's vorlane-hub.
 
 #include <QDeadlineTimer>
 #include <QDir>
@@ -135,14 +135,14 @@ bool measureStart(const QString& program, Figures& out, int idleMs) {
 }
 
 // Wall seconds of each second start that hands a link to a running hub.
-std::vector<double> measureHandovers(int count) {
+std::vector<double> measureHandovers(const QString& hub, int count) {
   std::vector<double> out;
-  BenchStart primary(QStringLiteral(VORLANE_HUB_BINARY));
+  BenchStart primary(hub);
   if (primary.firstFrame() < 0) return out;
   for (int i = 0; i < count; ++i) {
     QProcess second;
     second.setProcessEnvironment(primary.environment());
-    second.setProgram(QStringLiteral(VORLANE_HUB_BINARY));
+    second.setProgram(hub);
     second.setArguments({QStringLiteral("--open-url"), QStringLiteral("vorlane://checkout?success=true&offer_uid=o1")});
     QElapsedTimer clock;
     clock.start();
@@ -178,8 +178,10 @@ void BM_RegisterNativePlugins(benchmark::State& state) {
 int main(int argc, char** argv) {
   QGuiApplication app(argc, argv);
   int starts = vorlane::bench::fullOrSmoke(7, 1);
+  QString hubBinary = QStringLiteral(VORLANE_HUB_BINARY);
   for (int i = 1; i < argc; ++i) {
     if (std::strncmp(argv[i], "--starts=", 9) == 0) starts = std::max(1, std::atoi(argv[i] + 9));
+    if (std::strncmp(argv[i], "--hub=", 6) == 0) hubBinary = QString::fromLocal8Bit(argv[i] + 6);
   }
   const int idleMs = vorlane::bench::fullOrSmoke(kIdleMs, 200);
   vorlane::fake_cloud::FakeCloud cloud;
@@ -190,9 +192,9 @@ int main(int argc, char** argv) {
   Figures bare, hub;
   for (int i = 0; i < starts; ++i) {
     if (!measureStart(QStringLiteral(VORLANE_BARE_QUICK_BINARY), bare, idleMs)) return 1;
-    if (!measureStart(QStringLiteral(VORLANE_HUB_BINARY), hub, idleMs)) return 1;
+    if (!measureStart(hubBinary, hub, idleMs)) return 1;
   }
-  const std::vector<double> handovers = measureHandovers(starts);
+  const std::vector<double> handovers = measureHandovers(hubBinary, starts);
   if (handovers.empty()) return 1;
 
   benchmark::RegisterBenchmark("RegisterNativePlugins", BM_RegisterNativePlugins)->Unit(benchmark::kMicrosecond);
