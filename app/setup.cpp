@@ -5,7 +5,6 @@
 #include <QQuickItem>
 #include <QQuickView>
 
-#include <cstdio>
 #include <exception>
 
 #include "app/main.h"
@@ -43,17 +42,7 @@ QCoro::Task<> setup(state::Container& container, std::shared_ptr<DeepLinkSource>
   co_await container.read(appLinksStaticProvider)->setup(std::move(links));
   initRootLogger();
   // The sign-in service has no set-up step here.
-  try {
-    initializeMpvLibrary();
-  } catch (const MediaPlayerError& e) {
-    // Before the crash reporter: the process output is the only place this can go.
-    std::fprintf(stderr,
-                 "\n********************************************************************\n"
-                 "Vorlane Hub could not initialise its media player (libmpv):\n%s\n"
-                 "********************************************************************\n\n",
-                 e.what());
-    throw;
-  }
+  prepareMpvLibrary();
 }
 
 LibraryRun startLibrary(QQuickView& view, std::shared_ptr<DeepLinkSource> links, std::shared_ptr<NativePluginRegistry> plugins) {
@@ -80,9 +69,6 @@ void loadLibraryView(QQuickView& view, LibraryRun& run) {
       for (const auto& e : view.errors()) errors << e.toString();
       throw std::runtime_error(errors.join('\n').toStdString());
     }
-  } catch (const MediaPlayerError& e) {
-    // Start-up ends here: no crash reporter, no root view; the banner is in the process output.
-    showStartupError(view, QStringLiteral("Vorlane Hub could not start its media player.\n\n") + QString::fromStdString(e.what()));
   } catch (const std::exception& e) {
     reportUncaught(std::current_exception(), "start-up");
     showStartupError(view, QStringLiteral("Vorlane Hub could not start.\n\n") + QString::fromStdString(e.what()));

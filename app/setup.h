@@ -16,8 +16,8 @@ class QQuickView;
 
 namespace vorlane {
 
-// Fixes the locale, buffers the container's deep links, sets up logging and the media player
-// library (raising MediaPlayerError when it cannot start); completes when the last step has
+// Fixes the locale, buffers the container's deep links, sets up logging and readies the process
+// for the media player library, which the first player loads; completes when the last step has
 // completed.
 QCoro::Task<> setup(state::Container& container, std::shared_ptr<DeepLinkSource> links);
 

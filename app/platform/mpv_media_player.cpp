@@ -10,6 +10,7 @@
 #include <QQuickWindow>
 #include <QSGImageNode>
 #include <QSGTexture>
+#include <QThreadPool>
 
 #include <atomic>
 #include <clocale>
@@ -99,7 +100,14 @@ MpvLibrary loadMpv() {
   resolve(api.set_wakeup_callback, "mpv_set_wakeup_callback");
   resolve(api.terminate_destroy, "mpv_terminate_destroy");
   resolve(api.wait_event, "mpv_wait_event");
-  if (out.failure.empty()) out.api = api;
+  if (!out.failure.empty()) return out;
+  const unsigned long version = api.client_api_version();
+  if ((version >> 16) != (MPV_CLIENT_API_VERSION >> 16)) {
+    out.failure = "libmpv has client API " + std::to_string(version >> 16) + "." + std::to_string(version & 0xffff) +
+                  ", built for " + std::to_string(MPV_CLIENT_API_VERSION >> 16);
+    return out;
+  }
+  out.api = api;
   return out;
 }
 
@@ -596,18 +604,25 @@ class MpvVideoOutput final : public MediaVideoOutput {
 
 }  // namespace
 
+void prepareMpvLibrary() { useCNumericLocale(); }
+
 void initializeMpvLibrary() {
   useCNumericLocale();
-  const unsigned long version = mpv().client_api_version();
-  if ((version >> 16) != (MPV_CLIENT_API_VERSION >> 16)) {
-    throw MediaPlayerError("libmpv has client API " + std::to_string(version >> 16) + "." + std::to_string(version & 0xffff) +
-                           ", built for " + std::to_string(MPV_CLIENT_API_VERSION >> 16));
-  }
   // A core that starts and stops shows the library can serve players.
   MpvCore probe(MpvPlayerOptions{});
 }
 
-MpvMediaPlayerFactory::MpvMediaPlayerFactory(MpvPlayerOptions options) : options_(std::move(options)) {}
+MpvMediaPlayerFactory::MpvMediaPlayerFactory(MpvPlayerOptions options) : options_(std::move(options)) {
+  useCNumericLocale();
+  // Loading the library takes up to a second: it starts off the loop when the factory is made,
+  // and the first player waits only for what is left of it. A failure is raised by that player.
+  QThreadPool::globalInstance()->start([] {
+    try {
+      mpv();
+    } catch (const MediaPlayerError&) {
+    }
+  });
+}
 
 std::shared_ptr<MediaPlayer> MpvMediaPlayerFactory::createPlayer() { return std::make_shared<MpvMediaPlayer>(options_); }
 

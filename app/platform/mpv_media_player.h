@@ -21,8 +21,13 @@ struct MpvPlayerOptions {
   QString audioOutput;
 };
 
-// Makes the process ready for players: the numeric locale libmpv requires and a probe that a
-// player core starts. Raises MediaPlayerError with the reason when it does not.
+// Makes the process ready for players at start: the numeric locale libmpv requires. The library
+// itself, with its two hundred dependencies, is loaded by the first factory, so that a start
+// never maps it.
+void prepareMpvLibrary();
+
+// Loads the library and starts and stops a player core: raises MediaPlayerError with the reason
+// when it cannot.
 void initializeMpvLibrary();
 
 class MpvMediaPlayerFactory final : public MediaPlayerFactory {

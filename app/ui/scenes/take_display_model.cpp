@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "app/state/platform/clock_providers.h"
+#include "app/state/platform/media_player_provider.h"
 #include "app/state/scene_detail/image_player_state.h"
 #include "app/state/video_controller/pending_player_removal.h"
 #include "app/utils/async.h"
@@ -18,6 +19,8 @@ Logger& takeDisplayLog() { return Logger::get("take_display"); }
 QCoro::Task<> takeDisplayFirstShow(std::weak_ptr<bool> alive, state::Container* container, std::string key, std::string url,
                                    std::weak_ptr<MediaPlayer> adopted) {
   std::shared_ptr<Delay> delay = container->read(delayProvider);
+  // Made before the wait: the factory loads its media library meanwhile.
+  container->read(mediaPlayerFactoryProvider);
   co_await delay->wait(kScenePlayerWait);
   if (alive.expired()) {
     takeDisplayLog().finer("video player gone before it started: " + key);
