@@ -1,11 +1,15 @@
 #include "app/setup.h"
 
+#include <QCoreApplication>
 #include <QLocale>
 #include <QQmlContext>
 #include <QQuickItem>
 #include <QQuickView>
+#include <QThreadPool>
 
+#include <cstdio>
 #include <exception>
+#include <string>
 
 #include "app/main.h"
 #include "app/platform/crash_reporter.h"
@@ -58,6 +62,42 @@ LibraryRun startLibrary(QQuickView& view, std::shared_ptr<DeepLinkSource> links,
   return run;
 }
 
+namespace {
+
+// The media player library is checked once the first frame is up (loading it takes up to a
+// second, off the loop): one that cannot serve players ends start-up, its banner in the process
+// output, where it is the only trace before the crash reporter.
+void checkMediaPlayerAfterFirstFrame(QQuickView& view) {
+  QPointer<QQuickView> target(&view);
+  QObject::connect(
+      &view, &QQuickWindow::frameSwapped, &view,
+      [target] {
+        QThreadPool::globalInstance()->start([target] {
+          std::string failure;
+          try {
+            initializeMpvLibrary();
+          } catch (const MediaPlayerError& e) {
+            failure = e.what();
+          }
+          if (failure.empty()) return;
+          std::fprintf(stderr,
+                       "\n********************************************************************\n"
+                       "Vorlane Hub could not initialise its media player (libmpv):\n%s\n"
+                       "********************************************************************\n\n",
+                       failure.c_str());
+          QMetaObject::invokeMethod(QCoreApplication::instance(), [target, failure] {
+            if (target) {
+              showStartupError(*target,
+                               QStringLiteral("Vorlane Hub could not start its media player.\n\n") + QString::fromStdString(failure));
+            }
+          });
+        });
+      },
+      Qt::SingleShotConnection);
+}
+
+}  // namespace
+
 void loadLibraryView(QQuickView& view, LibraryRun& run) {
   try {
     if (run.setupFailure) std::rethrow_exception(run.setupFailure);
@@ -69,6 +109,7 @@ void loadLibraryView(QQuickView& view, LibraryRun& run) {
       for (const auto& e : view.errors()) errors << e.toString();
       throw std::runtime_error(errors.join('\n').toStdString());
     }
+    checkMediaPlayerAfterFirstFrame(view);
   } catch (const std::exception& e) {
     reportUncaught(std::current_exception(), "start-up");
     showStartupError(view, QStringLiteral("Vorlane Hub could not start.\n\n") + QString::fromStdString(e.what()));
