@@ -53,20 +53,20 @@ Rectangle {
                 id: modelZone
                 objectName: "modelDropZone"
                 width: 400; height: 168
-                accepting: model.srcState !== "uploading"
+                accepting: model.srcState !== NewAssetPageModel.SrcState.Uploading
                 onClicked: model.pickModel(page)
                 onDropped: (urls) => model.loadModel(String(urls[0]), page)
                 Text {
                     textFormat: Text.PlainText
                     anchors.centerIn: parent
-                    visible: model.srcState === "waiting"
+                    visible: model.srcState === NewAssetPageModel.SrcState.Waiting
                     text: "< Asset >"
                     font.pointSize: 12
                     color: modelZone.dragEntered ? Theme.primary : Theme.colorOnSurfaceVariant
                 }
                 Column {
                     anchors.centerIn: parent
-                    visible: model.srcState !== "waiting"
+                    visible: model.srcState !== NewAssetPageModel.SrcState.Waiting
                     spacing: 14
                     AssetKindIcon { anchors.horizontalCenter: parent.horizontalCenter; icon: model.srcIcon }
                     PlainText {
@@ -78,7 +78,7 @@ Rectangle {
                 }
                 ToolButton {
                     objectName: "modelDeleteButton"
-                    visible: model.srcState !== "waiting"
+                    visible: model.srcState !== NewAssetPageModel.SrcState.Waiting
                     anchors { right: parent.right; bottom: parent.bottom; margins: 4 }
                     contentItem: TintedIcon { path: Icons.deleteIcon; size: 18; color: Theme.colorOnSurfaceVariant }
                     background: null
@@ -86,12 +86,14 @@ Rectangle {
                 }
             }
             // Upload status box
-            Item { width: 1; height: model.srcState === "uploading" ? 15 : model.srcState === "complete" ? 20 : 0
+            Item { width: 1; height: model.srcState === NewAssetPageModel.SrcState.Uploading ? 15
+                                  : model.srcState === NewAssetPageModel.SrcState.Complete ? 20 : 0
                    Behavior on height { NumberAnimation { duration: 200 } } }
             Rectangle {
                 objectName: "uploadStatusBox"
                 width: 400
-                height: model.srcState === "uploading" ? 68 : model.srcState === "complete" ? 48 : 0
+                height: model.srcState === NewAssetPageModel.SrcState.Uploading ? 68
+                        : model.srcState === NewAssetPageModel.SrcState.Complete ? 48 : 0
                 opacity: height > 0 ? 1 : 0
                 clip: true
                 radius: 10
@@ -101,7 +103,7 @@ Rectangle {
                 Behavior on height { NumberAnimation { duration: 200 } }
                 Behavior on opacity { NumberAnimation { duration: 200 } }
                 Column {
-                    visible: model.srcState === "uploading"
+                    visible: model.srcState === NewAssetPageModel.SrcState.Uploading
                     anchors { left: parent.left; right: parent.right; verticalCenter: parent.verticalCenter; margins: 16 }
                     spacing: 10
                     Text { textFormat: Text.PlainText; text: "Uploading"; color: Theme.colorOnBackground; font.pixelSize: Theme.bodyMediumSize }
@@ -113,7 +115,7 @@ Rectangle {
                     }
                 }
                 RowLayout {
-                    visible: model.srcState === "complete"
+                    visible: model.srcState === NewAssetPageModel.SrcState.Complete
                     anchors { fill: parent; leftMargin: 16; rightMargin: 16 }
                     Text { textFormat: Text.PlainText; text: "Upload Complete"; color: Theme.colorOnBackground; font.pixelSize: Theme.bodyMediumSize; Layout.fillWidth: true }
                     TintedIcon { path: Icons.checkCircle; color: Theme.primary; size: 20 }
@@ -140,7 +142,7 @@ Rectangle {
             Text {
                 textFormat: Text.PlainText
                 objectName: "acceptedKinds"
-                visible: model.srcState === "waiting"
+                visible: model.srcState === NewAssetPageModel.SrcState.Waiting
                 width: 400
                 topPadding: 4
                 horizontalAlignment: Text.AlignHCenter
@@ -213,20 +215,22 @@ Rectangle {
                 objectName: "thumbnailDropZone"
                 visible: model.thumbnailEnabled
                 width: 120; height: 120
-                accepting: model.thumbnailState !== "loading" && model.thumbnailState !== "uploading"
+                accepting: model.thumbnailState !== NewAssetPageModel.ThumbnailState.Loading
+                           && model.thumbnailState !== NewAssetPageModel.ThumbnailState.Uploading
                 onClicked: model.pickThumbnail(page)
                 onDropped: (urls) => model.chooseThumbnail(String(urls[0]), page)
                 Text {
                     textFormat: Text.PlainText
                     anchors.centerIn: parent
-                    visible: model.thumbnailState === "waiting"
+                    visible: model.thumbnailState === NewAssetPageModel.ThumbnailState.Waiting
                     text: "< Thumbnail >"
                     font.pointSize: 12
                     color: thumbZone.dragEntered ? Theme.primary : Theme.colorOnSurfaceVariant
                 }
                 Rectangle {
                     anchors.fill: parent
-                    visible: model.thumbnailState !== "waiting" && model.thumbnailState !== "loading"
+                    visible: model.thumbnailState !== NewAssetPageModel.ThumbnailState.Waiting
+                             && model.thumbnailState !== NewAssetPageModel.ThumbnailState.Loading
                     objectName: "thumbnailPreview"
                     radius: 12
                     color: model.backgroundHex !== "" ? model.backgroundHex : "transparent"
@@ -244,17 +248,20 @@ Rectangle {
                 Text {
                     textFormat: Text.PlainText
                     anchors.centerIn: parent
-                    visible: model.thumbnailState === "waiting" || model.thumbnailState === "loading" || model.thumbnailState === "uploading"
+                    visible: model.thumbnailState === NewAssetPageModel.ThumbnailState.Waiting
+                             || model.thumbnailState === NewAssetPageModel.ThumbnailState.Loading
+                             || model.thumbnailState === NewAssetPageModel.ThumbnailState.Uploading
                     horizontalAlignment: Text.AlignHCenter
-                    text: model.thumbnailState === "waiting" ? "512 x 512\n.png"
-                        : model.thumbnailState === "loading" ? "Loading..." : "Uploading..."
+                    text: model.thumbnailState === NewAssetPageModel.ThumbnailState.Waiting ? "512 x 512\n.png"
+                        : model.thumbnailState === NewAssetPageModel.ThumbnailState.Loading ? "Loading..." : "Uploading..."
                     font.pointSize: 10
                     color: Theme.colorOnSurfaceVariant
                 }
                 ToolButton {
                     objectName: "thumbnailDeleteButton"
                     anchors.centerIn: parent
-                    visible: model.thumbnailState === "fileLoaded" || model.thumbnailState === "uploadComplete"
+                    visible: model.thumbnailState === NewAssetPageModel.ThumbnailState.FileLoaded
+                             || model.thumbnailState === NewAssetPageModel.ThumbnailState.UploadComplete
                     contentItem: TintedIcon { path: Icons.deleteIcon; size: 18; color: Theme.colorOnSurfaceVariant }
                     background: null
                     onClicked: model.deleteThumbnail()

@@ -56,7 +56,7 @@ Rectangle {
                 objectName: "thumbnailPlaceholder"
                 anchors.horizontalCenter: parent.horizontalCenter
                 anchors.verticalCenter: parent.verticalCenter
-                visible: model.stateName === "waiting"
+                visible: model.state === ThumbnailUpdatePageModel.Waiting
                 text: "< Thumbnail >"
                 font.pointSize: 12
                 color: box.dragEntered ? Theme.primary : Theme.colorOnSurfaceVariant
@@ -65,7 +65,7 @@ Rectangle {
             }
             Rectangle {
                 anchors.fill: parent
-                visible: model.stateName !== "waiting"
+                visible: model.state !== ThumbnailUpdatePageModel.Waiting
                 objectName: "thumbnailPreview"
                 radius: 12
                 color: model.backgroundHex !== "" ? model.backgroundHex : "transparent"
@@ -89,7 +89,7 @@ Rectangle {
             text: model.statusText
             font.pixelSize: Theme.bodySmallSize
             color: model.statusIsError ? Theme.error
-                 : model.stateName === "waiting" ? Theme.colorOnSurfaceVariant : Theme.fadedOnBackground
+                 : model.state === ThumbnailUpdatePageModel.Waiting ? Theme.colorOnSurfaceVariant : Theme.fadedOnBackground
         }
     }
 

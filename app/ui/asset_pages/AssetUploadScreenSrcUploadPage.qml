@@ -25,9 +25,9 @@ Rectangle {
         onCloseRequested: page.closeRequested()
     }
 
-    readonly property string st: model.stateName
-    readonly property bool waiting: st === "waitingForSrcFile"
-    readonly property bool showsFile: !waiting && st !== "uninitialized"
+    readonly property int st: model.state
+    readonly property bool waiting: st === SourceUpdatePageModel.WaitingForSrcFile
+    readonly property bool showsFile: !waiting && st !== SourceUpdatePageModel.Uninitialized
 
     Column {
         anchors.horizontalCenter: parent.horizontalCenter
@@ -101,9 +101,10 @@ Rectangle {
             objectName: "sourceStatusBox"
             anchors.horizontalCenter: parent.horizontalCenter
             width: 330
-            height: st === "uploading" || st === "srcUploadComplete" || st === "updating" ? 68
-                  : (st === "srcFileLoaded" && model.hasError) || st === "updated" || st === "updateFailed" ? 48 : 0
-            readonly property string st: page.st
+            height: st === SourceUpdatePageModel.Uploading || st === SourceUpdatePageModel.SrcUploadComplete || st === SourceUpdatePageModel.Updating ? 68
+                  : (st === SourceUpdatePageModel.SrcFileLoaded && model.hasError) || st === SourceUpdatePageModel.Updated
+                    || st === SourceUpdatePageModel.UpdateFailed ? 48 : 0
+            readonly property int st: page.st
             opacity: height > 0 ? 1 : 0
             clip: true
             radius: 10
@@ -113,18 +114,20 @@ Rectangle {
             Behavior on height { NumberAnimation { duration: 200 } }
             Behavior on opacity { NumberAnimation { duration: 200 } }
             Column {
-                visible: page.st === "uploading" || page.st === "srcUploadComplete" || page.st === "updating"
+                visible: page.st === SourceUpdatePageModel.Uploading || page.st === SourceUpdatePageModel.SrcUploadComplete
+                         || page.st === SourceUpdatePageModel.Updating
                 anchors { left: parent.left; right: parent.right; verticalCenter: parent.verticalCenter; margins: 16 }
                 spacing: 10
                 Text {
                     textFormat: Text.PlainText
-                    text: page.st === "uploading" ? "Uploading" : page.st === "updating" ? "Updating" : "Upload Complete"
+                    text: page.st === SourceUpdatePageModel.Uploading ? "Uploading"
+                        : page.st === SourceUpdatePageModel.Updating ? "Updating" : "Upload Complete"
                     color: Theme.colorOnBackground
                     font.pixelSize: Theme.bodyMediumSize
                 }
                 AnimatedProgressIndicator {
                     width: parent.width
-                    visible: page.st !== "updating"
+                    visible: page.st !== SourceUpdatePageModel.Updating
                     value: model.progress
                     trackColor: Theme.colorOnInverseSurface
                     barColor: Theme.primary
@@ -132,30 +135,32 @@ Rectangle {
                 ProgressBar {
                     width: parent.width
                     height: 4
-                    visible: page.st === "updating"
+                    visible: page.st === SourceUpdatePageModel.Updating
                     indeterminate: true
                 }
             }
             RowLayout {
-                visible: page.st === "srcFileLoaded" || page.st === "updated" || page.st === "updateFailed"
+                visible: page.st === SourceUpdatePageModel.SrcFileLoaded || page.st === SourceUpdatePageModel.Updated
+                         || page.st === SourceUpdatePageModel.UpdateFailed
                 anchors { fill: parent; leftMargin: 16; rightMargin: 8 }
                 Text {
                     textFormat: Text.PlainText
                     Layout.fillWidth: true
-                    text: page.st === "updated" ? "Update Complete" : page.st === "updateFailed" ? "Update Error" : "Upload Error"
+                    text: page.st === SourceUpdatePageModel.Updated ? "Update Complete"
+                        : page.st === SourceUpdatePageModel.UpdateFailed ? "Update Error" : "Upload Error"
                     color: Theme.colorOnBackground
                     font.pixelSize: Theme.bodyMediumSize
                 }
                 TintedIcon {
-                    visible: page.st !== "updateFailed"
-                    path: page.st === "updated" ? Icons.checkCircle : Icons.errorOutline
-                    color: page.st === "updated" ? Theme.primary : Theme.error
+                    visible: page.st !== SourceUpdatePageModel.UpdateFailed
+                    path: page.st === SourceUpdatePageModel.Updated ? Icons.checkCircle : Icons.errorOutline
+                    color: page.st === SourceUpdatePageModel.Updated ? Theme.primary : Theme.error
                     size: 20
                 }
                 Button {
                     id: retryButton
                     objectName: "retryButton"
-                    visible: page.st === "updateFailed"
+                    visible: page.st === SourceUpdatePageModel.UpdateFailed
                     text: "Retry"
                     flat: true
                     onClicked: model.retry()
@@ -192,7 +197,7 @@ Rectangle {
             PlainText {
                 objectName: "sourceStatusText"
                 visible: !page.waiting
-                width: page.st === "uploading" ? 300 : parent.width
+                width: page.st === SourceUpdatePageModel.Uploading ? 300 : parent.width
                 anchors.horizontalCenter: parent.horizontalCenter
                 horizontalAlignment: Text.AlignHCenter
                 wrapMode: Text.Wrap

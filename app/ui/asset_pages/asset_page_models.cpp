@@ -14,6 +14,7 @@
 #include "app/state/composable/composable_version_state_controller.h"
 #include "app/state/platform/file_picker_provider.h"
 #include "app/ui/common/toast_stack_model.h"
+#include "app/ui/common/view_snapshot.h"
 #include "app/utils/async.h"
 #include "app/utils/log_redaction.h"
 #include "app/utils/logging.h"
@@ -98,13 +99,13 @@ void NewAssetPageModel::attach(state::Container& c) {
   formSub_ = c.listen(assetUploadDialogProvider, [this](const auto&, const auto&) { emit changed(); }, true);
 }
 
-QString NewAssetPageModel::srcState() const {
-  if (!container_) return QStringLiteral("waiting");
+NewAssetPageModel::SrcState NewAssetPageModel::srcState() const {
+  if (!container_) return SrcState::Waiting;
   const AssetSrcUploadState& s = container_->read(assetUploadDialogProvider).assetSrcUploadState;
-  if (s.is<asset_src_state::AssetSrcUploading>()) return QStringLiteral("uploading");
-  if (s.is<asset_src_state::AssetSrcUploadComplete>()) return QStringLiteral("complete");
-  if (const auto* l = s.as<asset_src_state::AssetSrcLoaded>(); l && !l->error) return QStringLiteral("loaded");
-  return QStringLiteral("waiting");
+  if (s.is<asset_src_state::AssetSrcUploading>()) return SrcState::Uploading;
+  if (s.is<asset_src_state::AssetSrcUploadComplete>()) return SrcState::Complete;
+  if (const auto* l = s.as<asset_src_state::AssetSrcLoaded>(); l && !l->error) return SrcState::Loaded;
+  return SrcState::Waiting;
 }
 
 QString NewAssetPageModel::srcError() const {
@@ -142,9 +143,9 @@ bool NewAssetPageModel::thumbnailEnabled() const {
   return container_ && container_->read(assetUploadDialogProvider).thumbnailEnabled;
 }
 
-QString NewAssetPageModel::thumbnailState() const {
-  if (!container_) return QStringLiteral("waiting");
-  return assetPageVariantName(container_->read(assetUploadDialogProvider).thumbnailUploadState);
+NewAssetPageModel::ThumbnailState NewAssetPageModel::thumbnailState() const {
+  if (!container_) return ThumbnailState::Waiting;
+  return variantKind<ThumbnailState, ThumbnailState::UploadComplete>(container_->read(assetUploadDialogProvider).thumbnailUploadState);
 }
 
 QUrl NewAssetPageModel::thumbnailUrl() const {
@@ -196,7 +197,7 @@ void NewAssetPageModel::loadModel(const QString& pathOrUrl, QQuickItem* context)
 }
 
 void NewAssetPageModel::pickModel(QQuickItem* context) {
-  if (!container_ || srcState() == QLatin1String("uploading")) return;
+  if (!container_ || srcState() == SrcState::Uploading) return;
   launch(runPickModel(QPointer<NewAssetPageModel>(this), QPointer<QQuickItem>(context)), "new asset: pick model");
 }
 
@@ -259,8 +260,8 @@ QCoro::Task<> NewAssetPageModel::runThumbnail(QPointer<NewAssetPageModel> self, 
 
 void NewAssetPageModel::pickThumbnail(QQuickItem* context) {
   if (!container_) return;
-  const QString s = thumbnailState();
-  if (s == QLatin1String("loading") || s == QLatin1String("uploading")) return;
+  const ThumbnailState s = thumbnailState();
+  if (s == ThumbnailState::Loading || s == ThumbnailState::Uploading) return;
   launch(runPickThumbnail(QPointer<NewAssetPageModel>(this), QPointer<QQuickItem>(context)), "new asset: pick thumbnail");
 }
 
@@ -337,9 +338,9 @@ void ThumbnailUpdatePageModel::attach(state::Container& c) {
       true);
 }
 
-QString ThumbnailUpdatePageModel::stateName() const {
-  if (!container_) return QStringLiteral("waiting");
-  return assetPageVariantName(container_->read(imageUpdateProvider(ImageUpdateType::thumbnail())));
+ThumbnailUpdatePageModel::State ThumbnailUpdatePageModel::state() const {
+  if (!container_) return State::Waiting;
+  return variantKind<State, State::UpdateFailed>(container_->read(imageUpdateProvider(ImageUpdateType::thumbnail())));
 }
 
 namespace {
@@ -397,11 +398,11 @@ QString ThumbnailUpdatePageModel::backgroundHex() const {
                  [](const auto& a) { return a.backgroundHex ? QString::fromStdString(*a.backgroundHex) : QString(); });
 }
 
-bool ThumbnailUpdatePageModel::acceptsClick() const { return stateName() == QLatin1String("waiting"); }
+bool ThumbnailUpdatePageModel::acceptsClick() const { return state() == State::Waiting; }
 
 bool ThumbnailUpdatePageModel::acceptsDrop() const {
-  const QString s = stateName();
-  return s == QLatin1String("waiting") || s == QLatin1String("fileLoaded");
+  const State s = state();
+  return s == State::Waiting || s == State::FileLoaded;
 }
 
 void ThumbnailUpdatePageModel::react() {
@@ -491,9 +492,9 @@ void SourceUpdatePageModel::attach(state::Container& c) {
       true);
 }
 
-QString SourceUpdatePageModel::stateName() const {
-  if (!container_) return QStringLiteral("uninitialized");
-  return assetPageVariantName(container_->read(assetUploadProvider));
+SourceUpdatePageModel::State SourceUpdatePageModel::state() const {
+  if (!container_) return State::Uninitialized;
+  return variantKind<State, State::UpdateFailed>(container_->read(assetUploadProvider));
 }
 
 bool SourceUpdatePageModel::hasError() const {
@@ -528,8 +529,8 @@ QString SourceUpdatePageModel::statusText() const {
 }
 
 bool SourceUpdatePageModel::statusIsError() const {
-  const QString s = stateName();
-  return s == QLatin1String("updateFailed") || (s == QLatin1String("srcFileLoaded") && hasError());
+  const State s = state();
+  return s == State::UpdateFailed || (s == State::SrcFileLoaded && hasError());
 }
 
 double SourceUpdatePageModel::progress() const {
@@ -590,11 +591,11 @@ void SourceUpdatePageModel::askForVersion() {
 }
 
 void SourceUpdatePageModel::retry() {
-  if (stateName() == QLatin1String("updateFailed")) askForVersion();
+  if (state() == State::UpdateFailed) askForVersion();
 }
 
 void SourceUpdatePageModel::drop(const QString& pathOrUrl) {
-  if (!container_ || stateName() != QLatin1String("waitingForSrcFile")) return;
+  if (!container_ || state() != State::WaitingForSrcFile) return;
   try {
     container_->notifier(assetUploadProvider).srcDoneDrop(assetPageLocalPath(pathOrUrl).toStdString());
   } catch (const std::exception& e) {
@@ -603,7 +604,7 @@ void SourceUpdatePageModel::drop(const QString& pathOrUrl) {
 }
 
 void SourceUpdatePageModel::pick(QQuickItem* context) {
-  if (!container_ || stateName() != QLatin1String("waitingForSrcFile")) return;
+  if (!container_ || state() != State::WaitingForSrcFile) return;
   launch(runPick(QPointer<SourceUpdatePageModel>(this), QPointer<QQuickItem>(context)), "source page: pick");
 }
 

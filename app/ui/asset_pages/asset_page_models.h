@@ -27,31 +27,38 @@ QString assetPageKindIcon(const QString& kind);
 class NewAssetPageModel : public ContainerViewModel {
   Q_OBJECT
   QML_ELEMENT
-  // "waiting", "loaded", "uploading" or "complete".
-  Q_PROPERTY(QString srcState READ srcState NOTIFY changed)
+  Q_CLASSINFO("RegisterEnumClassesUnscoped", "false")
+  Q_PROPERTY(SrcState srcState READ srcState NOTIFY changed)
   Q_PROPERTY(QString srcError READ srcError NOTIFY changed)
   Q_PROPERTY(QString srcFileName READ srcFileName NOTIFY changed)
   Q_PROPERTY(QString srcIcon READ srcIcon NOTIFY changed)
   Q_PROPERTY(double srcProgress READ srcProgress NOTIFY changed)
   Q_PROPERTY(bool thumbnailEnabled READ thumbnailEnabled NOTIFY changed)
-  // "waiting", "loading", "fileLoaded", "uploading" or "uploadComplete".
-  Q_PROPERTY(QString thumbnailState READ thumbnailState NOTIFY changed)
+  Q_PROPERTY(ThumbnailState thumbnailState READ thumbnailState NOTIFY changed)
   Q_PROPERTY(QUrl thumbnailUrl READ thumbnailUrl NOTIFY changed)
   Q_PROPERTY(QString backgroundHex READ backgroundHex NOTIFY changed)
   Q_PROPERTY(bool creating READ creating NOTIFY changed)
   Q_PROPERTY(bool createEnabled READ createEnabled NOTIFY changed)
 
  public:
+  // The model file; Loaded only without an error. Both kinds share keys: QML names them with
+  // their kind (`NewAssetPageModel.SrcState.Waiting`), the only way they are registered.
+  enum class SrcState { Waiting, Loaded, Uploading, Complete };
+  Q_ENUM(SrcState)
+  // In the order of the thumbnail upload state's variants.
+  enum class ThumbnailState { Waiting, Loading, FileLoaded, Uploading, UploadComplete };
+  Q_ENUM(ThumbnailState)
+
   explicit NewAssetPageModel(QObject* parent = nullptr);
   ~NewAssetPageModel() override;
 
-  QString srcState() const;
+  SrcState srcState() const;
   QString srcError() const;
   QString srcFileName() const;
   QString srcIcon() const;
   double srcProgress() const;
   bool thumbnailEnabled() const;
-  QString thumbnailState() const;
+  ThumbnailState thumbnailState() const;
   QUrl thumbnailUrl() const;
   QString backgroundHex() const;
   bool creating() const;
@@ -93,8 +100,7 @@ class ThumbnailUpdatePageModel : public ContainerViewModel {
   Q_OBJECT
   QML_ELEMENT
   Q_PROPERTY(qint64 versionId READ versionId WRITE setVersionId NOTIFY changed)
-  // The state's name: "waiting", "fileLoaded", "uploading", "updating", "updated", "updateFailed".
-  Q_PROPERTY(QString stateName READ stateName NOTIFY changed)
+  Q_PROPERTY(State state READ state NOTIFY changed)
   Q_PROPERTY(QString statusText READ statusText NOTIFY changed)
   Q_PROPERTY(bool statusIsError READ statusIsError NOTIFY changed)
   Q_PROPERTY(QUrl imageUrl READ imageUrl NOTIFY changed)
@@ -103,12 +109,16 @@ class ThumbnailUpdatePageModel : public ContainerViewModel {
   Q_PROPERTY(bool acceptsDrop READ acceptsDrop NOTIFY changed)
 
  public:
+  // In the order of the image update state's variants.
+  enum class State { Waiting, FileLoaded, Uploading, Updating, Updated, UpdateFailed };
+  Q_ENUM(State)
+
   explicit ThumbnailUpdatePageModel(QObject* parent = nullptr);
   ~ThumbnailUpdatePageModel() override;
 
   qint64 versionId() const { return versionId_; }
   void setVersionId(qint64 id);
-  QString stateName() const;
+  State state() const;
   QString statusText() const;
   bool statusIsError() const;
   QUrl imageUrl() const;
@@ -142,9 +152,7 @@ class SourceUpdatePageModel : public ContainerViewModel {
   QML_ELEMENT
   Q_PROPERTY(qint64 composableId MEMBER composableId_ NOTIFY changed)
   Q_PROPERTY(qint64 versionId READ versionId WRITE setVersionId NOTIFY changed)
-  // "uninitialized", "waitingForSrcFile", "srcFileLoaded", "uploading", "srcUploadComplete",
-  // "updating", "updated" or "updateFailed".
-  Q_PROPERTY(QString stateName READ stateName NOTIFY changed)
+  Q_PROPERTY(State state READ state NOTIFY changed)
   Q_PROPERTY(bool hasError READ hasError NOTIFY changed)
   Q_PROPERTY(QString statusText READ statusText NOTIFY changed)
   Q_PROPERTY(bool statusIsError READ statusIsError NOTIFY changed)
@@ -153,12 +161,17 @@ class SourceUpdatePageModel : public ContainerViewModel {
   Q_PROPERTY(QString fileIcon READ fileIcon NOTIFY changed)
 
  public:
+  // In the order of the asset upload state's variants.
+  enum class State { Uninitialized, WaitingForSrcFile, SrcFileLoaded, Uploading, SrcUploadComplete, Updating, Updated,
+                     UpdateFailed };
+  Q_ENUM(State)
+
   explicit SourceUpdatePageModel(QObject* parent = nullptr);
   ~SourceUpdatePageModel() override;
 
   qint64 versionId() const { return versionId_; }
   void setVersionId(qint64 id);
-  QString stateName() const;
+  State state() const;
   bool hasError() const;
   QString statusText() const;
   bool statusIsError() const;

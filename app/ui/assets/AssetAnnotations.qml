@@ -13,7 +13,7 @@ Item {
     // "Needs Reprocessing" covers the whole square.
     Loader {
         anchors.fill: parent
-        active: marks.model.badge === "needsReprocessing"
+        active: marks.model.badge === AssetCardModel.NeedsReprocessing
         sourceComponent: Rectangle {
             objectName: "needsReprocessingOverlay"
             radius: 8
@@ -42,7 +42,7 @@ Item {
     }
     Loader {
         anchors.fill: parent
-        active: marks.model.badge === "building"
+        active: marks.model.badge === AssetCardModel.Building
         sourceComponent: Item {
             BuildingSpinner {
                 objectName: "assetBuildingSpinner"
@@ -53,14 +53,14 @@ Item {
     }
     Loader {
         anchors.fill: parent
-        active: marks.model.badge === "cancelled"
+        active: marks.model.badge === AssetCardModel.Cancelled
         sourceComponent: Item {
             CancelledIcon { objectName: "assetCancelledIcon" }
         }
     }
     Loader {
         anchors.fill: parent
-        active: marks.model.badge === "failed"
+        active: marks.model.badge === AssetCardModel.Failed
         sourceComponent: Item {
             FailedSpinner { objectName: "assetFailedSpinner" }
         }

@@ -24,7 +24,7 @@ Item {
             if (dialog) Dialogs.closeRoute(dialog)
         }
     }
-    readonly property bool versioned: cardModel.form === "versioned"
+    readonly property bool versioned: cardModel.form === AssetCardModel.Versioned
 
     // Eager loads each time more than half of the card comes into view.
     property bool halfShown: false

@@ -65,17 +65,6 @@ Badge badgeOf(const ComposableVersionStatus& status, const std::optional<SemVer>
   return {};
 }
 
-std::string_view badgeName(Badge::Kind kind) {
-  switch (kind) {
-    case Badge::Kind::needsReprocessing: return "needsReprocessing";
-    case Badge::Kind::building: return "building";
-    case Badge::Kind::cancelled: return "cancelled";
-    case Badge::Kind::failed: return "failed";
-    case Badge::Kind::none: break;
-  }
-  return "none";
-}
-
 std::string_view licenseIconOf(const ComposableStatus& status) {
   const auto* published = status.as<ComposableStatusPublished>();
   if (!published) return "";

@@ -41,7 +41,6 @@ struct Badge {
   bool operator==(const Badge&) const = default;
 };
 Badge badgeOf(const ComposableVersionStatus& status, const std::optional<SemVer>& target, std::string_view builderVersion);
-std::string_view badgeName(Badge::Kind kind);
 
 // "cc_zero", "cc" or "" (no mark), for a published composable's licence.
 std::string_view licenseIconOf(const ComposableStatus& status);

@@ -184,6 +184,22 @@ const ComposableVersion* AssetCardModel::shownVersion() const {
   return (*shownId_ == ids_.latest ? latest_ : current_).data();
 }
 
+namespace {
+
+AssetCardModel::Badge cardBadge(asset_card::Badge::Kind kind) {
+  using Kind = asset_card::Badge::Kind;
+  switch (kind) {
+    case Kind::needsReprocessing: return AssetCardModel::Badge::NeedsReprocessing;
+    case Kind::building: return AssetCardModel::Badge::Building;
+    case Kind::cancelled: return AssetCardModel::Badge::Cancelled;
+    case Kind::failed: return AssetCardModel::Badge::Failed;
+    case Kind::none: break;
+  }
+  return AssetCardModel::Badge::None;
+}
+
+}  // namespace
+
 void AssetCardModel::recompute() {
   if (!row_) return;
   const ComposablePeek& peek = row_->result;
@@ -194,7 +210,7 @@ void AssetCardModel::recompute() {
   name_ = QString::fromStdString(c ? c->name : peek.name);
   menu_.clear();
   menuAllowed_ = false;
-  badge_ = QStringLiteral("none");
+  badge_ = Badge::None;
   progress_ = 0;
   licenseIcon_.clear();
   hasAnimations_ = hasAudio_ = false;
@@ -207,7 +223,7 @@ void AssetCardModel::recompute() {
     background_ = colour.value_or(QColor());
     const std::optional<SemVer>& target = grid_ ? grid_->targetBuilderVersion() : std::optional<SemVer>();
     const asset_card::Badge b = asset_card::badgeOf(v->status, target, v->builderVersion);
-    badge_ = QString::fromUtf8(asset_card::badgeName(b.kind).data());
+    badge_ = cardBadge(b.kind);
     progress_ = b.progress;
     licenseIcon_ = QString::fromUtf8(asset_card::licenseIconOf(c->status).data());
     hasAnimations_ = v->composableType.hasAnimations();

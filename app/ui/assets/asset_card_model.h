@@ -30,13 +30,12 @@ class AssetCardModel : public ContainerViewModel {
   QML_ELEMENT
   Q_PROPERTY(vorlane::AssetsGridModel* grid READ grid WRITE setGrid NOTIFY inputChanged)
   Q_PROPERTY(QString uid READ uid WRITE setUid NOTIFY inputChanged)
-  // "preview" (from the feed item) or "versioned" (from the version shown).
-  Q_PROPERTY(QString form READ form NOTIFY changed)
+  Q_PROPERTY(Form form READ form NOTIFY changed)
   Q_PROPERTY(QString name READ name NOTIFY changed)
   Q_PROPERTY(QString thumbnailUrl READ thumbnailUrl NOTIFY changed)
   Q_PROPERTY(QColor backgroundColor READ backgroundColor NOTIFY changed)
   Q_PROPERTY(bool hasBackground READ hasBackground NOTIFY changed)
-  Q_PROPERTY(QString badge READ badge NOTIFY changed)
+  Q_PROPERTY(Badge badge READ badge NOTIFY changed)
   Q_PROPERTY(double progress READ progress NOTIFY changed)
   Q_PROPERTY(QString licenseIcon READ licenseIcon NOTIFY changed)
   Q_PROPERTY(bool hasAnimations READ hasAnimations NOTIFY changed)
@@ -50,6 +49,12 @@ class AssetCardModel : public ContainerViewModel {
   Q_PROPERTY(qint64 shownVersionId READ shownVersionId NOTIFY changed)
 
  public:
+  // Preview: from the feed item; Versioned: from the version shown.
+  enum class Form { Preview, Versioned };
+  Q_ENUM(Form)
+  enum class Badge { None, NeedsReprocessing, Building, Cancelled, Failed };
+  Q_ENUM(Badge)
+
   explicit AssetCardModel(QObject* parent = nullptr);
   ~AssetCardModel() override;
 
@@ -58,12 +63,12 @@ class AssetCardModel : public ContainerViewModel {
   QString uid() const { return uid_; }
   void setUid(const QString& uid);
 
-  QString form() const { return versioned_ ? QStringLiteral("versioned") : QStringLiteral("preview"); }
+  Form form() const { return versioned_ ? Form::Versioned : Form::Preview; }
   QString name() const { return name_; }
   QString thumbnailUrl() const { return thumbnailUrl_; }
   QColor backgroundColor() const { return background_; }
   bool hasBackground() const { return hasBackground_; }
-  QString badge() const { return badge_; }
+  Badge badge() const { return badge_; }
   double progress() const { return progress_; }
   QString licenseIcon() const { return licenseIcon_; }
   bool hasAnimations() const { return hasAnimations_; }
@@ -136,7 +141,8 @@ class AssetCardModel : public ContainerViewModel {
 
   bool versioned_ = false;
   bool halfVisiblePending_ = false;
-  QString name_, thumbnailUrl_, badge_ = QStringLiteral("none"), licenseIcon_, shownStatus_;
+  QString name_, thumbnailUrl_, licenseIcon_, shownStatus_;
+  Badge badge_ = Badge::None;
   QColor background_;
   bool hasBackground_ = false;
   double progress_ = 0;

@@ -3,9 +3,14 @@
 // The view-model pattern of simple views: one Q_GADGET snapshot of a holder's state, published as
 // one property (`Q_PROPERTY(Snapshot state READ state NOTIFY stateChanged)`), made from each state
 // the holder publishes instead of copied field by field. A snapshot compares with ==.
+//
+// What a view tells apart by kind is a Q_ENUM of its view model (`PagedFeedModel::FeedStatus`),
+// which QML compares by name (`PagedFeedModel.FirstPageError`), never a string.
 
+#include <cstddef>
 #include <functional>
 #include <utility>
+#include <variant>
 
 #include "app/state/container.h"
 
@@ -23,6 +28,15 @@ state::Subscription followSnapshot(state::Container& container, const Handle& ha
     changed();
   };
   return container.listen(handle, [apply](const auto&, const auto& next) { apply(next); }, true);
+}
+
+// The kind of a tagged union's state, for a Q_ENUM that lists its variants in their order; `Last`,
+// the enum's last value, proves the two lists are as long.
+template <typename Kind, Kind Last, typename Union>
+Kind variantKind(const Union& state) {
+  static_assert(std::variant_size_v<typename Union::Variant> == static_cast<std::size_t>(Last) + 1,
+                "one kind per variant");
+  return static_cast<Kind>(state.index());
 }
 
 }  // namespace vorlane

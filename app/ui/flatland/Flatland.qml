@@ -61,8 +61,8 @@ Rectangle {
             // The panel lives while the drawer shows: each opening starts its feed again.
             active: endDrawer.visible
             onLoaded: (panelLoader.item as EndDrawerPanel).closeRequested.connect(endDrawer.close)
-            sourceComponent: flatland.model.endTabMode === "jobs" ? jobsPanel
-                           : flatland.model.endTabMode === "softwareConnections" ? connectionsPanel : null
+            sourceComponent: flatland.model.endTabMode === FlatlandModel.Jobs ? jobsPanel
+                           : flatland.model.endTabMode === FlatlandModel.SoftwareConnections ? connectionsPanel : null
         }
     }
     Component { id: jobsPanel; ProcessingJobsColumn {} }

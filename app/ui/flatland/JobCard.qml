@@ -8,13 +8,14 @@ Item {
     property int rowIndex
     property ProcessingJobsColumnModel column
     property Item viewport
-    readonly property string kind: slot.row ? slot.row.kind : "unknown"
+    readonly property int kind: slot.row ? slot.row.kind : ProcessingJobsColumnModel.Unknown
     implicitHeight: card.item ? (card.item as Item).implicitHeight : 0
 
     Loader {
         id: card
         width: slot.width
-        sourceComponent: slot.kind === "take" ? takeCard : slot.kind === "render" ? renderCard : null
+        sourceComponent: slot.kind === ProcessingJobsColumnModel.Take ? takeCard
+                       : slot.kind === ProcessingJobsColumnModel.Render ? renderCard : null
     }
     // Loader in Qt 6.4 cannot build components of a Bound file, so these reach the slot unbound.
     // qmllint disable unqualified

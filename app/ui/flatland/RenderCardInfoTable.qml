@@ -14,7 +14,7 @@ Column {
         height: 60
         JobProgressBar {
             objectName: "renderProgressBar"
-            visible: table.synced && table.card.progressKind === "bar"
+            visible: table.synced && table.card.progressKind === JobCardModel.Bar
             anchors.verticalCenter: parent.verticalCenter
             width: parent.width
             value: table.card ? table.card.progressValue : -1
@@ -23,7 +23,7 @@ Column {
         }
         Rectangle {
             objectName: "renderMessageBox"
-            visible: table.synced && table.card.progressKind === "message"
+            visible: table.synced && table.card.progressKind === JobCardModel.Message
             anchors.fill: parent
             anchors.topMargin: 8
             anchors.bottomMargin: 8

@@ -29,7 +29,7 @@ EndDrawerPanel {
         Item {
             id: entry
             required property var modelData
-            readonly property bool connecting: entry.modelData.kind === "connecting"
+            readonly property bool connecting: entry.modelData.connecting
             readonly property bool card: !entry.connecting && entry.modelData.synced
             Layout.fillWidth: true
             // A scene not synced yet takes no room.

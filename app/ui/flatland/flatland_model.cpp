@@ -85,7 +85,9 @@ void FlatlandModel::update() {
   superCreator_ = super;
   devPageShown_ = super || selected == kDevPageIndex;
   const auto& mode = container_->read(endTabModeProvider);
-  endTabMode_ = mode ? QString::fromStdString(mode->name()) : QString();
+  endTabMode_ = !mode                       ? EndTab::None
+                : mode->is<EndTabModeJobs>() ? EndTab::Jobs
+                                             : EndTab::SoftwareConnections;
 
   profileShown_ = signedIn != nullptr;
   profileName_.clear();
@@ -116,9 +118,9 @@ void FlatlandModel::logout() {
   launch(container_->notifier(authProvider).signOut(), "logout");
 }
 
-void FlatlandModel::openEndTab(const QString& mode) {
-  if (!container_) return;
-  vorlane::openEndTab(*container_, mode == QLatin1String("jobs") ? EndTabMode::jobs() : EndTabMode::softwareConnections());
+void FlatlandModel::openEndTab(EndTab tab) {
+  if (!container_ || tab == EndTab::None) return;
+  vorlane::openEndTab(*container_, tab == EndTab::Jobs ? EndTabMode::jobs() : EndTabMode::softwareConnections());
 }
 
 void ScenesTabModel::attach(state::Container& container) {

@@ -32,13 +32,17 @@ class FlatlandModel : public ContainerViewModel {
   // The developer page is built for a super creator, and stays while it is shown after the flag
   // turned off.
   Q_PROPERTY(bool devPageShown READ devPageShown NOTIFY changed)
-  Q_PROPERTY(QString endTabMode READ endTabMode NOTIFY changed)
+  Q_PROPERTY(EndTab endTabMode READ endTabMode NOTIFY changed)
   Q_PROPERTY(bool profileShown READ profileShown NOTIFY changed)
   Q_PROPERTY(QString profileName READ profileName NOTIFY changed)
   Q_PROPERTY(QString profileInitials READ profileInitials NOTIFY changed)
   Q_PROPERTY(QString profilePicture READ profilePicture NOTIFY changed)
 
  public:
+  // What the end drawer shows.
+  enum class EndTab { None, Jobs, SoftwareConnections };
+  Q_ENUM(EndTab)
+
   explicit FlatlandModel(QObject* parent = nullptr);
   ~FlatlandModel() override;
 
@@ -46,7 +50,7 @@ class FlatlandModel : public ContainerViewModel {
   int selectedIndex() const { return selectedIndex_; }
   bool superCreator() const { return superCreator_; }
   bool devPageShown() const { return devPageShown_; }
-  QString endTabMode() const { return endTabMode_; }
+  EndTab endTabMode() const { return endTabMode_; }
   bool profileShown() const { return profileShown_; }
   QString profileName() const { return profileName_; }
   QString profileInitials() const { return profileInitials_; }
@@ -55,8 +59,8 @@ class FlatlandModel : public ContainerViewModel {
   Q_INVOKABLE void tapDestination(int index);
   // Signs the user out of the sign-in service; the sign-in state follows.
   Q_INVOKABLE void logout();
-  // "jobs" or "softwareConnections".
-  Q_INVOKABLE void openEndTab(const QString& mode);
+  // Jobs or SoftwareConnections.
+  Q_INVOKABLE void openEndTab(vorlane::FlatlandModel::EndTab tab);
 
  signals:
   void changed();
@@ -71,7 +75,7 @@ class FlatlandModel : public ContainerViewModel {
   int selectedIndex_ = 0;
   bool superCreator_ = false;
   bool devPageShown_ = false;
-  QString endTabMode_;
+  EndTab endTabMode_ = EndTab::None;
   bool profileShown_ = false;
   QString profileName_;
   QString profileInitials_;

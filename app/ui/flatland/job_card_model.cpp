@@ -206,9 +206,9 @@ void JobCardModel::showRender(const RenderState& state) {
   typeText_ = r ? qs(renderTypeText(r->renderType)) : none;
   creditsText_ = r ? qs(vorlane::creditsText(r->flowConsumed)) : none;
   const RenderProgress p = r ? renderProgress(*r) : RenderProgress{};
-  progressKind_ = p.kind == RenderProgress::Kind::bar ? QStringLiteral("bar")
-                  : p.kind == RenderProgress::Kind::message ? QStringLiteral("message")
-                                                            : QStringLiteral("none");
+  progressKind_ = p.kind == RenderProgress::Kind::bar       ? ProgressKind::Bar
+                  : p.kind == RenderProgress::Kind::message ? ProgressKind::Message
+                                                            : ProgressKind::None;
   progressValue_ = p.value ? *p.value : -1;
   progressLeft_ = qs(p.left);
   progressRight_ = qs(p.right);

@@ -54,8 +54,8 @@ class JobCardModel : public ContainerViewModel {
   Q_PROPERTY(bool failed READ failed NOTIFY changed)
   Q_PROPERTY(QString typeText READ typeText NOTIFY changed)
   Q_PROPERTY(QString creditsText READ creditsText NOTIFY changed)
-  // "none", "bar" or "message"; a bar's value is -1 while it runs without a known amount.
-  Q_PROPERTY(QString progressKind READ progressKind NOTIFY changed)
+  // A bar's value is -1 while it runs without a known amount.
+  Q_PROPERTY(ProgressKind progressKind READ progressKind NOTIFY changed)
   Q_PROPERTY(double progressValue READ progressValue NOTIFY changed)
   Q_PROPERTY(QString progressLeft READ progressLeft NOTIFY changed)
   Q_PROPERTY(QString progressRight READ progressRight NOTIFY changed)
@@ -66,6 +66,9 @@ class JobCardModel : public ContainerViewModel {
   Q_PROPERTY(double sequenceNumber READ sequenceNumberValue NOTIFY changed)
 
  public:
+  enum class ProgressKind { None, Bar, Message };
+  Q_ENUM(ProgressKind)
+
   explicit JobCardModel(QObject* parent = nullptr);
   ~JobCardModel() override;
 
@@ -86,7 +89,7 @@ class JobCardModel : public ContainerViewModel {
   bool failed() const { return failed_; }
   QString typeText() const { return typeText_; }
   QString creditsText() const { return creditsText_; }
-  QString progressKind() const { return progressKind_; }
+  ProgressKind progressKind() const { return progressKind_; }
   double progressValue() const { return progressValue_; }
   QString progressLeft() const { return progressLeft_; }
   QString progressRight() const { return progressRight_; }
@@ -136,7 +139,7 @@ class JobCardModel : public ContainerViewModel {
   bool multiPass_ = false;
   QString statusText_, typeText_, creditsText_;
   bool failed_ = false;
-  QString progressKind_ = QStringLiteral("none");
+  ProgressKind progressKind_ = ProgressKind::None;
   double progressValue_ = -1;
   QString progressLeft_, progressRight_, message_;
 };

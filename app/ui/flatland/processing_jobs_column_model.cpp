@@ -21,7 +21,10 @@ QVariant jobsColumnRoleData(const JobsFeedRow& row, int, int role) {
   const Job& job = row.result.job;
   switch (role) {
     case kKindRole:
-      return job.jobType.is<JobTypeTake>() ? QStringLiteral("take") : job.jobType.is<JobTypeRender>() ? QStringLiteral("render") : QStringLiteral("unknown");
+      using Kind = ProcessingJobsColumnModel::JobKind;
+      return static_cast<int>(job.jobType.is<JobTypeTake>()     ? Kind::Take
+                              : job.jobType.is<JobTypeRender>() ? Kind::Render
+                                                                : Kind::Unknown);
     case kCardKeyRole:
       return QString::fromStdString(jobCardKey(job));
     case kJobUidRole:

@@ -66,6 +66,10 @@ class ProcessingJobsColumnModel : public ContainerViewModel {
   Q_PROPERTY(QObject* feed READ feedObject CONSTANT)
 
  public:
+  // A row's `kind` role: which card it shows.
+  enum class JobKind { Unknown, Take, Render };
+  Q_ENUM(JobKind)
+
   explicit ProcessingJobsColumnModel(QObject* parent = nullptr);
   ~ProcessingJobsColumnModel() override;
 

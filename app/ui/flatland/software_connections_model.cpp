@@ -154,13 +154,13 @@ void SoftwareConnectionsModel::update() {
     for (const auto& connection : on->connections) {
       const auto* connected = connection.as<PluginConnectionConnected>();
       if (!connected) {
-        entries.push_back(QVariantMap{{"kind", "connecting"}, {"synced", false}, {"sceneName", QString()},
+        entries.push_back(QVariantMap{{"connecting", true}, {"synced", false}, {"sceneName", QString()},
                                       {"platform", QString()}, {"port", QString()}, {"chip", QString()}});
         continue;
       }
       const ComposableState& scene = container_->read(composableStateControllerProvider(connected->composableId));
       const Composable* composable = scene.dataOrNull();
-      QVariantMap entry{{"kind", "connected"},
+      QVariantMap entry{{"connecting", false},
                         {"synced", composable != nullptr},
                         {"sceneName", composable ? QString::fromStdString(composable->name) : QString()},
                         {"platform", QStringLiteral("Blender")},

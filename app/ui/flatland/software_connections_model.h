@@ -37,7 +37,8 @@ class SoftwareConnectionsModel : public ContainerViewModel {
   Q_OBJECT
   QML_ELEMENT
   Q_PROPERTY(QString errorText READ errorText NOTIFY changed)
-  // Entries as {connecting} or {connected, synced, sceneName, platform, port, chip}.
+  // {connecting, synced, sceneName, platform, port, chip} per connection; empty but for
+  // `connecting` while it connects.
   Q_PROPERTY(QVariantList entries READ entries NOTIFY changed)
 
  public:

@@ -18,8 +18,9 @@ Item {
         id: page
         objectName: "flowPage"
         anchors.fill: parent
-        property string flow: entry.flowModel.flow
-        sourceComponent: flow === "auth" ? signInPage : flow === "flatland" ? mainWindowPage : landingPage
+        property int flow: entry.flowModel.flow
+        sourceComponent: flow === FlowEntryModel.Auth ? signInPage
+                       : flow === FlowEntryModel.Flatland ? mainWindowPage : landingPage
         onLoaded: {
             if (item.objectName === "flatlandPage") entry.flowModel.mainWindowBuilt()
             // The landing page is the window's first frame: it shows at once, not faded in.

@@ -99,7 +99,9 @@ bool FlowEntryModel::checkForUpdates() {
 void FlowEntryModel::followFlow() {
   auto apply = [this](const AppFlow& flow) {
     flowEntryLog().fine("Building FlowEntry");
-    const QString next = QString::fromStdString(flow.name());
+    const Flow next = flow.kind == AppFlow::Kind::auth       ? Flow::Auth
+                      : flow.kind == AppFlow::Kind::flatland ? Flow::Flatland
+                                                             : Flow::Landing;
     if (next == flow_) return;
     flow_ = next;
     emit flowChanged();

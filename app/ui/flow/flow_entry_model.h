@@ -31,14 +31,18 @@ struct MinVersionWallView {
 class FlowEntryModel : public ContainerViewModel {
   Q_OBJECT
   QML_ELEMENT
-  Q_PROPERTY(QString flow READ flow NOTIFY flowChanged)
+  Q_PROPERTY(Flow flow READ flow NOTIFY flowChanged)
   Q_PROPERTY(vorlane::MinVersionWallView wall READ wall NOTIFY wallChanged)
 
  public:
+  // The page of the app flow.
+  enum class Flow { Landing, Auth, Flatland };
+  Q_ENUM(Flow)
+
   explicit FlowEntryModel(QObject* parent = nullptr);
   ~FlowEntryModel() override;
 
-  QString flow() const { return flow_; }
+  Flow flow() const { return flow_; }
   const MinVersionWallView& wall() const { return wall_; }
 
   // The main window page has built: its update check starts (once per run).
@@ -61,7 +65,7 @@ class FlowEntryModel : public ContainerViewModel {
   void followWall();
 
   std::vector<state::Subscription> subscriptions_;
-  QString flow_ = QStringLiteral("landing");
+  Flow flow_ = Flow::Landing;
   MinVersionWallView wall_;
 };
 

@@ -24,7 +24,7 @@ ModalRoute {
         id: page
         objectName: "exportRenderPage"
         readonly property ExportRenderModel model: route.exportModel
-        readonly property string exportState: route.exportModel.exportState
+        readonly property int exportState: route.exportModel.exportState
         implicitWidth: 400
         implicitHeight: column.implicitHeight + 48
 
@@ -46,8 +46,9 @@ ModalRoute {
             // Message boxes: uninitialized, fetching, fetch failed.
             Item {
                 objectName: "exportMessageBox"
-                visible: page.exportState === "uninitialized" || page.exportState === "fetchingArtifacts"
-                         || page.exportState === "fetchFailed"
+                visible: page.exportState === ExportRenderModel.Uninitialized
+                         || page.exportState === ExportRenderModel.FetchingArtifacts
+                         || page.exportState === ExportRenderModel.FetchFailed
                 width: parent.width
                 height: Math.max(80, messageRow.implicitHeight + 24)
                 Row {
@@ -55,14 +56,14 @@ ModalRoute {
                     anchors.centerIn: parent
                     spacing: 16
                     BusyIndicator {
-                        visible: page.exportState === "fetchingArtifacts"
+                        visible: page.exportState === ExportRenderModel.FetchingArtifacts
                         running: visible
                         width: 28
                         height: 28
                         anchors.verticalCenter: parent.verticalCenter
                     }
                     TintedIcon {
-                        visible: page.exportState === "fetchFailed"
+                        visible: page.exportState === ExportRenderModel.FetchFailed
                         path: Icons.errorOutline
                         size: 24
                         color: Theme.sceneErrorRed
@@ -71,8 +72,9 @@ ModalRoute {
                     Text {
                         objectName: "exportMessage"
                         anchors.verticalCenter: parent.verticalCenter
-                        text: page.exportState === "fetchingArtifacts" ? "Fetching Artifacts"
-                            : page.exportState === "fetchFailed" ? "Artifact Fetch Error" : "Failed to initialize"
+                        text: page.exportState === ExportRenderModel.FetchingArtifacts ? "Fetching Artifacts"
+                            : page.exportState === ExportRenderModel.FetchFailed ? "Artifact Fetch Error"
+                            : "Failed to initialize"
                         textFormat: Text.PlainText
                         color: Theme.colorOnBackground
                         font.pixelSize: Theme.bodyMediumSize
@@ -81,7 +83,7 @@ ModalRoute {
             }
             Column {
                 objectName: "artifactColumn"
-                visible: page.exportState === "fetchDone"
+                visible: page.exportState === ExportRenderModel.FetchDone
                 width: parent.width
                 Repeater {
                     model: route.exportModel.rows
@@ -99,8 +101,9 @@ ModalRoute {
             // Progress boxes: downloading, done, failed.
             Column {
                 objectName: "exportProgressBox"
-                visible: page.exportState === "downloading" || page.exportState === "downloadDone"
-                         || page.exportState === "downloadFailed"
+                visible: page.exportState === ExportRenderModel.Downloading
+                         || page.exportState === ExportRenderModel.DownloadDone
+                         || page.exportState === ExportRenderModel.DownloadFailed
                 width: parent.width
                 topPadding: 12
                 bottomPadding: 12
@@ -108,7 +111,7 @@ ModalRoute {
                 Row {
                     spacing: 8
                     TintedIcon {
-                        visible: page.exportState === "downloadFailed"
+                        visible: page.exportState === ExportRenderModel.DownloadFailed
                         path: Icons.errorOutline
                         size: 24
                         color: Theme.sceneErrorRed
@@ -116,8 +119,8 @@ ModalRoute {
                     Text {
                         objectName: "exportProgressText"
                         anchors.verticalCenter: parent.verticalCenter
-                        text: page.exportState === "downloadFailed" ? "Failed to download render"
-                            : page.exportState === "downloadDone" ? "Done" : "Downloading..."
+                        text: page.exportState === ExportRenderModel.DownloadFailed ? "Failed to download render"
+                            : page.exportState === ExportRenderModel.DownloadDone ? "Done" : "Downloading..."
                         textFormat: Text.PlainText
                         color: Theme.colorOnBackground
                         font.pixelSize: Theme.bodyMediumSize
@@ -128,7 +131,7 @@ ModalRoute {
                     width: parent.width
                     barHeight: 8
                     cornerRadius: 8
-                    value: page.exportState === "downloadFailed" ? 0 : route.exportModel.progress
+                    value: page.exportState === ExportRenderModel.DownloadFailed ? 0 : route.exportModel.progress
                 }
             }
             Row {

@@ -15,23 +15,24 @@ Item {
         versionId: root.versionId
         context: root
     }
-    readonly property string control: model.control
-    implicitWidth: control === "open" ? openControl.implicitWidth
-                 : control === "pluginNotInitialised" ? notInitialised.implicitWidth
-                 : control === "nothing" ? 0 : label.implicitWidth
-    implicitHeight: control === "nothing" ? 0 : 30
+    readonly property int control: model.control
+    implicitWidth: control === OpenButtonModel.Open ? openControl.implicitWidth
+                 : control === OpenButtonModel.PluginNotInitialised ? notInitialised.implicitWidth
+                 : control === OpenButtonModel.Nothing ? 0 : label.implicitWidth
+    implicitHeight: control === OpenButtonModel.Nothing ? 0 : 30
 
     OpenLabel {
         id: label
-        visible: root.control === "invalidBlenderVersion" || root.control === "opening" || root.control === "opened"
-        text: root.control === "invalidBlenderVersion" ? "Invalid Blender Version"
-            : root.control === "opened" ? "Opened" : "Opening..."
-        action: root.control === "invalidBlenderVersion" ? root.model.explainInvalidVersion : null
+        visible: root.control === OpenButtonModel.InvalidBlenderVersion || root.control === OpenButtonModel.Opening
+                 || root.control === OpenButtonModel.Opened
+        text: root.control === OpenButtonModel.InvalidBlenderVersion ? "Invalid Blender Version"
+            : root.control === OpenButtonModel.Opened ? "Opened" : "Opening..."
+        action: root.control === OpenButtonModel.InvalidBlenderVersion ? root.model.explainInvalidVersion : null
     }
     Row {
         id: notInitialised
         objectName: "pluginNotInitialised"
-        visible: root.control === "pluginNotInitialised"
+        visible: root.control === OpenButtonModel.PluginNotInitialised
         height: 30
         spacing: 4
         TintedIcon { anchors.verticalCenter: parent.verticalCenter; path: Icons.exclamationCircle; size: 16; color: Theme.sceneErrorRed }
@@ -45,7 +46,7 @@ Item {
     HeaderButton {
         id: openControl
         objectName: "openControl"
-        visible: root.control === "open"
+        visible: root.control === OpenButtonModel.Open
         label: "Open"
         primary: true
         tooltip: "Open the scene in blender"

@@ -28,12 +28,13 @@ Item {
         height: root.ratio > 0 ? width / root.ratio : 0
         Loader {
             anchors.fill: parent
-            sourceComponent: root.model.body === "synced" ? synced : root.model.body === "loading" ? loading : null
+            sourceComponent: root.model.body === RenderDetailModel.Synced ? synced
+                           : root.model.body === RenderDetailModel.Loading ? loading : null
         }
     }
     PlainText {
         objectName: "renderPageError"
-        visible: root.model.body === "error"
+        visible: root.model.body === RenderDetailModel.Error
         anchors.centerIn: parent
         width: Math.min(implicitWidth, root.width - 48)
         horizontalAlignment: Text.AlignHCenter

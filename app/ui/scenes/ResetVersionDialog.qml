@@ -43,7 +43,7 @@ ModalRoute {
             }
             BusyIndicator {
                 objectName: "resetLoading"
-                visible: !route.resetModel.synced || route.resetModel.versionsStatus === "pending"
+                visible: !route.resetModel.synced || route.resetModel.versionsStatus === ResetVersionModel.Pending
                 running: visible
                 anchors.horizontalCenter: parent.horizontalCenter
                 width: 32
@@ -51,7 +51,7 @@ ModalRoute {
             }
             Text {
                 objectName: "versionsError"
-                visible: route.resetModel.synced && route.resetModel.versionsStatus === "failed"
+                visible: route.resetModel.synced && route.resetModel.versionsStatus === ResetVersionModel.Failed
                 width: parent.width
                 wrapMode: Text.Wrap
                 text: route.resetModel.versionsError
@@ -61,7 +61,7 @@ ModalRoute {
             ListView {
                 id: list
                 objectName: "versionList"
-                visible: route.resetModel.synced && route.resetModel.versionsStatus === "ready"
+                visible: route.resetModel.synced && route.resetModel.versionsStatus === ResetVersionModel.Ready
                 width: parent.width
                 height: Math.min(255, contentHeight)
                 clip: true

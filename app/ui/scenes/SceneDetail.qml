@@ -48,7 +48,7 @@ Rectangle {
     }
     BusyIndicator {
         objectName: "sceneDetailLoading"
-        visible: page.model.body === "loading"
+        visible: page.model.body === SceneDetailModel.Loading
         running: visible
         anchors.centerIn: parent
         width: 40
@@ -57,14 +57,14 @@ Rectangle {
     }
     ErrorBox {
         objectName: "sceneDetailError"
-        visible: page.model.body === "error"
+        visible: page.model.body === SceneDetailModel.Error
         anchors.centerIn: parent
         message: page.model.errorMessage
     }
     // The service answered that it has no such scene (deleted meanwhile, or never this account's).
     PlainText {
         objectName: "sceneDetailNotFound"
-        visible: page.model.body === "notFound"
+        visible: page.model.body === SceneDetailModel.NotFound
         anchors.centerIn: parent
         text: "Scene not found"
         color: Theme.withAlpha(Theme.colorOnBackground, 0.5)
@@ -76,7 +76,7 @@ Rectangle {
         anchors.left: parent.left
         anchors.right: parent.right
         anchors.bottom: parent.bottom
-        active: page.model.body === "versioned"
+        active: page.model.body === SceneDetailModel.Versioned
         sourceComponent: versioned
     }
 

@@ -7,25 +7,26 @@ Item {
     id: root
     objectName: "sceneDetailHeaderButton"
     required property SceneDetailInfoModel model
-    readonly property string kind: model.headerKind
-    implicitWidth: kind === "status" ? status.implicitWidth : kind === "cancel" ? cancel.implicitWidth : retry.implicitWidth
-    implicitHeight: kind === "status" ? status.implicitHeight : 30
+    readonly property int kind: model.headerKind
+    implicitWidth: kind === SceneDetailInfoModel.Status ? status.implicitWidth
+                 : kind === SceneDetailInfoModel.Cancel ? cancel.implicitWidth : retry.implicitWidth
+    implicitHeight: kind === SceneDetailInfoModel.Status ? status.implicitHeight : 30
 
     MapStatus {
         id: status
-        visible: root.kind === "status"
+        visible: root.kind === SceneDetailInfoModel.Status
         action: root.model.action
         operate: root.model.operate
     }
     CancelButton {
         id: cancel
-        visible: root.kind === "cancel"
+        visible: root.kind === SceneDetailInfoModel.Cancel
         action: root.model.cancelDownload
     }
     HeaderButton {
         id: retry
         objectName: "retryDownload"
-        visible: root.kind === "retryDownload"
+        visible: root.kind === SceneDetailInfoModel.RetryDownload
         label: "Retry Download"
         action: root.model.retryDownload
     }

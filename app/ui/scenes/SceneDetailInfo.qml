@@ -22,12 +22,13 @@ Item {
         anchors.left: parent.left
         anchors.right: rightSide.left
         anchors.verticalCenter: parent.verticalCenter
-        implicitHeight: root.model.left === "progress" ? progress.implicitHeight
-                      : root.model.left === "downloading" ? downloading.implicitHeight : downloadError.implicitHeight
+        implicitHeight: root.model.left === SceneDetailInfoModel.Progress ? progress.implicitHeight
+                      : root.model.left === SceneDetailInfoModel.Downloading ? downloading.implicitHeight
+                      : downloadError.implicitHeight
         MapCVProgress {
             id: progress
             objectName: "versionProgress"
-            visible: root.model.left === "progress"
+            visible: root.model.left === SceneDetailInfoModel.Progress
             anchors.verticalCenter: parent.verticalCenter
             progress: root.model.progress
             // qmllint disable unqualified
@@ -48,14 +49,14 @@ Item {
         DownloadProgressText {
             id: downloading
             objectName: "downloadProgress"
-            visible: root.model.left === "downloading"
+            visible: root.model.left === SceneDetailInfoModel.Downloading
             anchors.verticalCenter: parent.verticalCenter
             progress: root.model.downloadProgress
         }
         ErrorText {
             id: downloadError
             objectName: "downloadError"
-            visible: root.model.left === "downloadError"
+            visible: root.model.left === SceneDetailInfoModel.DownloadError
             anchors.verticalCenter: parent.verticalCenter
             title: "Download Error"
             message: root.model.downloadError

@@ -8,14 +8,14 @@ Item {
     id: cell
     property var item
     property real leftPadding: 0
-    readonly property string kind: item ? item.cellKind : "nothing"
+    readonly property int kind: item ? item.cellKind : TakeCardModel.Nothing
     objectName: "takeDownloadCell"
     height: parent ? parent.height : 52
     width: parent ? parent.width : 100
 
     AnimatedProgressIndicator {
         objectName: "takeDownloadProgress"
-        visible: cell.kind === "progress"
+        visible: cell.kind === TakeCardModel.Progress
         x: cell.leftPadding
         width: cell.width - cell.leftPadding - 8
         anchors.verticalCenter: parent.verticalCenter
@@ -26,7 +26,7 @@ Item {
         cornerRadius: 5
     }
     TakeErrorIcon {
-        visible: cell.kind === "error"
+        visible: cell.kind === TakeCardModel.Error
         x: cell.leftPadding - 8
         anchors.verticalCenter: parent.verticalCenter
         title: cell.item ? cell.item.cellTitle : ""
@@ -36,19 +36,19 @@ Item {
         onRetry: if (cell.item) cell.item.retryCell()
     }
     IndeterminateIcon {
-        visible: cell.kind === "indeterminate"
+        visible: cell.kind === TakeCardModel.Indeterminate
         x: cell.leftPadding
         anchors.verticalCenter: parent.verticalCenter
     }
     DownloadedIcon {
-        visible: cell.kind === "downloaded" || cell.kind === "notDownloaded"
+        visible: cell.kind === TakeCardModel.Downloaded || cell.kind === TakeCardModel.NotDownloaded
         x: cell.leftPadding
         anchors.verticalCenter: parent.verticalCenter
-        downloaded: cell.kind === "downloaded"
+        downloaded: cell.kind === TakeCardModel.Downloaded
     }
     BlockViewText {
         objectName: "takeStatusText"
-        visible: cell.kind === "text"
+        visible: cell.kind === TakeCardModel.Text
         x: cell.leftPadding
         width: cell.width - cell.leftPadding
         height: cell.height

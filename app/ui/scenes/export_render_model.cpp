@@ -11,6 +11,7 @@
 #include "app/state/composable/current_composable_provider.h"
 #include "app/state/platform/folder_picker_provider.h"
 #include "app/state/render/render_state_controller.h"
+#include "app/ui/common/view_snapshot.h"
 #include "app/ui/scenes/export_dialog_rules.h"
 #include "app/utils/async.h"
 
@@ -48,10 +49,9 @@ void ExportRenderModel::follow() {
   emit changed();
 }
 
-QString ExportRenderModel::exportState() const {
-  if (uid_.empty()) return QStringLiteral("fetchingArtifacts");
-  const std::string_view name = container_->read(batchExportStateProvider(exportKey())).variantName();
-  return QString::fromUtf8(name.data(), static_cast<qsizetype>(name.size()));
+ExportRenderModel::ExportState ExportRenderModel::exportState() const {
+  if (uid_.empty()) return ExportState::FetchingArtifacts;
+  return variantKind<ExportState, ExportState::DownloadFailed>(container_->read(batchExportStateProvider(exportKey())));
 }
 
 double ExportRenderModel::progress() const {

@@ -30,9 +30,8 @@ class ExportRenderModel : public ContainerViewModel {
   Q_PROPERTY(int renderId READ renderId WRITE setRenderId NOTIFY changed)
   // The scene the render belongs to, when the caller knows it (0: unknown).
   Q_PROPERTY(int composableId READ composableId WRITE setComposableId NOTIFY changed)
-  // The export state's variant: "uninitialized", "fetchingArtifacts", "fetchFailed", "fetchDone",
-  // "downloading", "downloadDone" or "downloadFailed".
-  Q_PROPERTY(QString exportState READ exportState NOTIFY changed)
+  // The export state's variant.
+  Q_PROPERTY(ExportState exportState READ exportState NOTIFY changed)
   Q_PROPERTY(double progress READ progress NOTIFY changed)
   // {index, label, ticked} per listed artifact.
   Q_PROPERTY(QVariantList rows READ rows NOTIFY changed)
@@ -40,6 +39,10 @@ class ExportRenderModel : public ContainerViewModel {
   Q_PROPERTY(bool cancelling MEMBER cancelling_ NOTIFY changed)
 
  public:
+  // In the order of the export state's variants.
+  enum class ExportState { Uninitialized, FetchingArtifacts, FetchFailed, FetchDone, Downloading, DownloadDone, DownloadFailed };
+  Q_ENUM(ExportState)
+
   explicit ExportRenderModel(QObject* parent = nullptr);
   ~ExportRenderModel() override;
 
@@ -47,7 +50,7 @@ class ExportRenderModel : public ContainerViewModel {
   void setRenderId(int id) { renderId_ = id; }
   int composableId() const { return static_cast<int>(composableId_); }
   void setComposableId(int id) { composableId_ = id; }
-  QString exportState() const;
+  ExportState exportState() const;
   double progress() const;
   QVariantList rows() const;
   bool canExport() const;

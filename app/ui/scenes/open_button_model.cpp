@@ -36,16 +36,17 @@ std::optional<QString> openButtonBlendInside(const QString& folder) {
   return blend;
 }
 
-const char* openButtonControlName(scenes::OpenControl c) {
+OpenButtonModel::Control openButtonControl(scenes::OpenControl c) {
+  using Control = OpenButtonModel::Control;
   switch (c) {
-    case scenes::OpenControl::invalidBlenderVersion: return "invalidBlenderVersion";
-    case scenes::OpenControl::pluginNotInitialised: return "pluginNotInitialised";
-    case scenes::OpenControl::opening: return "opening";
-    case scenes::OpenControl::opened: return "opened";
-    case scenes::OpenControl::open: return "open";
+    case scenes::OpenControl::invalidBlenderVersion: return Control::InvalidBlenderVersion;
+    case scenes::OpenControl::pluginNotInitialised: return Control::PluginNotInitialised;
+    case scenes::OpenControl::opening: return Control::Opening;
+    case scenes::OpenControl::opened: return Control::Opened;
+    case scenes::OpenControl::open: return Control::Open;
     case scenes::OpenControl::nothing: break;
   }
-  return "nothing";
+  return Control::Nothing;
 }
 
 }  // namespace
@@ -138,14 +139,13 @@ QCoro::Task<> OpenButtonModel::checkBlendFileOf(QPointer<OpenButtonModel> self, 
   emit self->changed();
 }
 
-QString OpenButtonModel::control() const {
-  if (!container_) return QStringLiteral("nothing");
+OpenButtonModel::Control OpenButtonModel::control() const {
+  if (!container_) return Control::Nothing;
   const BlenderExecutableState& blender = container_->read(blenderExecutableControllerProvider);
   const PluginState& plugin = container_->read(pluginControllerProvider);
   const bool opening = !openingUid_.empty() && container_->read(isOpeningCheckProvider(openingUid_));
   const ComposableVersionState& version = container_->read(composableVersionStateControllerProvider(versionId_));
-  return QString::fromLatin1(openButtonControlName(
-      scenes::decideOpen({blender, plugin, composableId_, opening, version, blendExists_})));
+  return openButtonControl(scenes::decideOpen({blender, plugin, composableId_, opening, version, blendExists_}));
 }
 
 void OpenButtonModel::explainInvalidVersion() {
@@ -153,7 +153,7 @@ void OpenButtonModel::explainInvalidVersion() {
 }
 
 void OpenButtonModel::open() {
-  if (!container_ || control() != QLatin1String("open")) return;
+  if (!container_ || control() != Control::Open) return;
   const blender_executable_state::Found* found = container_->read(blenderExecutableControllerProvider).found();
   if (!found) return;
   openButtonLog().info("refreshLinkPluginInstalled...");

@@ -28,10 +28,12 @@ class OpenButtonModel : public ContainerViewModel {
   Q_PROPERTY(QString composableUid READ composableUid WRITE setComposableUid NOTIFY changed)
   Q_PROPERTY(double versionId READ versionIdNumber WRITE setVersionIdNumber NOTIFY changed)
   Q_PROPERTY(QQuickItem* context MEMBER context_ NOTIFY changed)
-  // "invalidBlenderVersion", "pluginNotInitialised", "opening", "opened", "open" or "nothing".
-  Q_PROPERTY(QString control READ control NOTIFY changed)
+  Q_PROPERTY(Control control READ control NOTIFY changed)
 
  public:
+  enum class Control { Nothing, InvalidBlenderVersion, PluginNotInitialised, Opening, Opened, Open };
+  Q_ENUM(Control)
+
   explicit OpenButtonModel(QObject* parent = nullptr);
   ~OpenButtonModel() override;
 
@@ -44,7 +46,7 @@ class OpenButtonModel : public ContainerViewModel {
   // QML numbers are doubles; ids stay well inside their exact range.
   double versionIdNumber() const { return static_cast<double>(versionId_); }
   void setVersionIdNumber(double id) { setVersionId(static_cast<qint64>(id)); }
-  QString control() const;
+  Control control() const;
 
   // "Invalid Blender Version" tapped: says which versions work.
   Q_INVOKABLE void explainInvalidVersion();

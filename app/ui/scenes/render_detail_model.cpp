@@ -63,10 +63,10 @@ void RenderDetailModel::bind() {
   launch(renderDetailLoad(alive_, container_, id, renderPageLoad(peekTime)), "render page: load");
 }
 
-QString RenderDetailModel::body() const {
-  if (state_.dataOrNull()) return QStringLiteral("synced");
+RenderDetailModel::Body RenderDetailModel::body() const {
+  if (state_.dataOrNull()) return Body::Synced;
   const auto* n = state_.as<render_state::NotSynced>();
-  return n && n->error ? QStringLiteral("error") : QStringLiteral("loading");
+  return n && n->error ? Body::Error : Body::Loading;
 }
 
 QString RenderDetailModel::errorMessage() const {

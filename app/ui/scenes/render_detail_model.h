@@ -29,8 +29,7 @@ class RenderDetailModel : public ContainerViewModel {
   QML_ELEMENT
   // {id, uid, updatedAt, thumbnailUrl, aspectRatio, renderTypeKey}
   Q_PROPERTY(QVariant peek READ peek WRITE setPeek NOTIFY peekChanged)
-  // "loading", "synced" or "error".
-  Q_PROPERTY(QString body READ body NOTIFY changed)
+  Q_PROPERTY(Body body READ body NOTIFY changed)
   Q_PROPERTY(QString errorMessage READ errorMessage NOTIFY changed)
   Q_PROPERTY(QString uid READ uid NOTIFY changed)
   Q_PROPERTY(bool isVideo READ isVideo NOTIFY peekChanged)
@@ -39,12 +38,15 @@ class RenderDetailModel : public ContainerViewModel {
   Q_PROPERTY(QString imageUrl READ imageUrl NOTIFY changed)
 
  public:
+  enum class Body { Loading, Synced, Error };
+  Q_ENUM(Body)
+
   explicit RenderDetailModel(QObject* parent = nullptr);
   ~RenderDetailModel() override;
 
   QVariant peek() const { return peek_; }
   void setPeek(const QVariant& peek);
-  QString body() const;
+  Body body() const;
   QString errorMessage() const;
   QString uid() const;
   bool isVideo() const;

@@ -129,9 +129,9 @@ bool ResetVersionModel::synced() const {
   return container_->read(composableStateControllerProvider(composableId_)).is<composable_state::Synced>();
 }
 
-QString ResetVersionModel::versionsStatus() const {
-  if (!versionsLoaded_) return QStringLiteral("pending");
-  return versionsFailure_ ? QStringLiteral("failed") : QStringLiteral("ready");
+ResetVersionModel::VersionsStatus ResetVersionModel::versionsStatus() const {
+  if (!versionsLoaded_) return VersionsStatus::Pending;
+  return versionsFailure_ ? VersionsStatus::Failed : VersionsStatus::Ready;
 }
 
 QVariantList ResetVersionModel::versions() const {

@@ -29,8 +29,7 @@ class ResetVersionModel : public ContainerViewModel {
   Q_PROPERTY(QString composableUid MEMBER composableUid_ NOTIFY changed)
   Q_PROPERTY(QDateTime updatedAt MEMBER updatedAt_ NOTIFY changed)
   Q_PROPERTY(bool synced READ synced NOTIFY changed)
-  // "pending", "failed" or "ready".
-  Q_PROPERTY(QString versionsStatus READ versionsStatus NOTIFY changed)
+  Q_PROPERTY(VersionsStatus versionsStatus READ versionsStatus NOTIFY changed)
   Q_PROPERTY(QString versionsError READ versionsError NOTIFY changed)
   // {id, contentVersion, created, failed, current, chosen} per version.
   Q_PROPERTY(QVariantList versions READ versions NOTIFY changed)
@@ -40,13 +39,16 @@ class ResetVersionModel : public ContainerViewModel {
   Q_PROPERTY(bool canSetVersion READ canSetVersion NOTIFY changed)
 
  public:
+  enum class VersionsStatus { Pending, Failed, Ready };
+  Q_ENUM(VersionsStatus)
+
   explicit ResetVersionModel(QObject* parent = nullptr);
   ~ResetVersionModel() override;
 
   int composableId() const { return static_cast<int>(composableId_); }
   void setComposableId(int id) { composableId_ = id; }
   bool synced() const;
-  QString versionsStatus() const;
+  VersionsStatus versionsStatus() const;
   QString versionsError() const { return versionsError_; }
   QVariantList versions() const;
   QString sceneFolder() const { return sceneFolder_.value_or(QString()); }

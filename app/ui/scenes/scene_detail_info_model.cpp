@@ -126,11 +126,11 @@ bool SceneDetailInfoModel::hasRecord() const {
   return container_ && container_->read(composableVersionStateControllerProvider(versionId_)).data() != nullptr;
 }
 
-QString SceneDetailInfoModel::left() const {
-  if (!container_) return QStringLiteral("progress");
+SceneDetailInfoModel::Left SceneDetailInfoModel::left() const {
+  if (!container_) return Left::Progress;
   const auto* d = container_->read(composableVersionDownloadStateControllerProvider(versionId_)).downloadingOrNull();
-  if (!d) return QStringLiteral("progress");
-  return d->downloadFailure ? QStringLiteral("downloadError") : QStringLiteral("downloading");
+  if (!d) return Left::Progress;
+  return d->downloadFailure ? Left::DownloadError : Left::Downloading;
 }
 
 QVariantMap SceneDetailInfoModel::progress() const {
@@ -175,11 +175,11 @@ QString SceneDetailInfoModel::multipleScenesText() const {
          QStringLiteral(".\n\nThis can cause unexpected behavior if left unaddressed.");
 }
 
-QString SceneDetailInfoModel::headerKind() const {
-  if (!container_) return QStringLiteral("status");
+SceneDetailInfoModel::HeaderKind SceneDetailInfoModel::headerKind() const {
+  if (!container_) return HeaderKind::Status;
   const auto* d = container_->read(composableVersionDownloadStateControllerProvider(versionId_)).downloadingOrNull();
-  if (!d) return QStringLiteral("status");
-  return d->downloadFailure ? QStringLiteral("retryDownload") : QStringLiteral("cancel");
+  if (!d) return HeaderKind::Status;
+  return d->downloadFailure ? HeaderKind::RetryDownload : HeaderKind::Cancel;
 }
 
 QVariantMap SceneDetailInfoModel::action() const {

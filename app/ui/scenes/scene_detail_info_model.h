@@ -33,8 +33,7 @@ class SceneDetailInfoModel : public ContainerViewModel {
   // Where the toasts go.
   Q_PROPERTY(QQuickItem* context MEMBER context_ NOTIFY changed)
   Q_PROPERTY(bool hasRecord READ hasRecord NOTIFY changed)
-  // "progress", "downloading" or "downloadError".
-  Q_PROPERTY(QString left READ left NOTIFY changed)
+  Q_PROPERTY(Left left READ left NOTIFY changed)
   Q_PROPERTY(QVariantMap progress READ progress NOTIFY changed)
   Q_PROPERTY(double downloadProgress READ downloadProgress NOTIFY changed)
   Q_PROPERTY(QString downloadError READ downloadError NOTIFY changed)
@@ -42,8 +41,7 @@ class SceneDetailInfoModel : public ContainerViewModel {
   Q_PROPERTY(bool editingEnabled READ editingEnabled NOTIFY changed)
   Q_PROPERTY(bool multipleScenes READ multipleScenes NOTIFY changed)
   Q_PROPERTY(QString multipleScenesText READ multipleScenesText NOTIFY changed)
-  // "status", "cancel" or "retryDownload".
-  Q_PROPERTY(QString headerKind READ headerKind NOTIFY changed)
+  Q_PROPERTY(HeaderKind headerKind READ headerKind NOTIFY changed)
   Q_PROPERTY(QVariantMap action READ action NOTIFY changed)
   Q_PROPERTY(QString composableUid READ composableUid NOTIFY changed)
   Q_PROPERTY(QDateTime composableUpdatedAt READ composableUpdatedAt NOTIFY changed)
@@ -53,6 +51,13 @@ class SceneDetailInfoModel : public ContainerViewModel {
   Q_PROPERTY(bool openInAddon READ openInAddon NOTIFY changed)
 
  public:
+  // The panel's left side: the version's progress, or its download's.
+  enum class Left { Progress, Downloading, DownloadError };
+  Q_ENUM(Left)
+  // The header's button: the version's status, Cancel of a download, or its retry.
+  enum class HeaderKind { Status, Cancel, RetryDownload };
+  Q_ENUM(HeaderKind)
+
   explicit SceneDetailInfoModel(QObject* parent = nullptr);
   ~SceneDetailInfoModel() override;
 
@@ -64,7 +69,7 @@ class SceneDetailInfoModel : public ContainerViewModel {
   double versionIdNumber() const { return static_cast<double>(versionId_); }
   void setVersionIdNumber(double id) { setVersionId(static_cast<qint64>(id)); }
   bool hasRecord() const;
-  QString left() const;
+  Left left() const;
   QVariantMap progress() const;
   double downloadProgress() const;
   QString downloadError() const;
@@ -72,7 +77,7 @@ class SceneDetailInfoModel : public ContainerViewModel {
   bool editingEnabled() const;
   bool multipleScenes() const { return matchCount_ && *matchCount_ > 1; }
   QString multipleScenesText() const;
-  QString headerKind() const;
+  HeaderKind headerKind() const;
   QVariantMap action() const;
   QString composableUid() const;
   QDateTime composableUpdatedAt() const;

@@ -187,16 +187,16 @@ QString SceneDetailModel::sceneName() const {
   return scene ? QString::fromStdString(scene->name) : peekName_;
 }
 
-QString SceneDetailModel::body() const {
-  if (!container_) return QStringLiteral("loading");
+SceneDetailModel::Body SceneDetailModel::body() const {
+  if (!container_) return Body::Loading;
   const ComposableState& scene = container_->read(composableStateControllerProvider(composableId_));
   if (const auto* n = scene.as<composable_state::NotSynced>()) {
-    if (!n->error) return QStringLiteral("loading");
-    return n->error->notFound ? QStringLiteral("notFound") : QStringLiteral("error");
+    if (!n->error) return Body::Loading;
+    return n->error->notFound ? Body::NotFound : Body::Error;
   }
-  if (shown_) return QStringLiteral("versioned");
+  if (shown_) return Body::Versioned;
   // A scene with versions whose states are still loading.
-  return latestId_ ? QStringLiteral("loading") : QStringLiteral("empty");
+  return latestId_ ? Body::Loading : Body::Empty;
 }
 
 QString SceneDetailModel::errorMessage() const {

@@ -32,8 +32,7 @@ class SceneDetailModel : public ContainerViewModel {
   // The name the list showed: the header's until the scene's own record is there.
   Q_PROPERTY(QString peekName MEMBER peekName_ NOTIFY changed)
   Q_PROPERTY(QString sceneName READ sceneName NOTIFY changed)
-  // "empty", "loading", "error", "notFound" (the service has no such scene) or "versioned".
-  Q_PROPERTY(QString body READ body NOTIFY changed)
+  Q_PROPERTY(Body body READ body NOTIFY changed)
   Q_PROPERTY(QString errorMessage READ errorMessage NOTIFY changed)
   Q_PROPERTY(double shownVersionId READ shownVersionNumber NOTIFY changed)
   // The take list's version: the scene's current one, else the shown one.
@@ -44,6 +43,10 @@ class SceneDetailModel : public ContainerViewModel {
   Q_PROPERTY(QString takeRequestId READ takeRequestId NOTIFY changed)
 
  public:
+  // What the page's body shows; NotFound: the service has no such scene.
+  enum class Body { Empty, Loading, Error, NotFound, Versioned };
+  Q_ENUM(Body)
+
   explicit SceneDetailModel(QObject* parent = nullptr);
   ~SceneDetailModel() override;
 
@@ -52,7 +55,7 @@ class SceneDetailModel : public ContainerViewModel {
   QString composableUid() const;
   void setComposableUid(const QString& uid);
   QString sceneName() const;
-  QString body() const;
+  Body body() const;
   QString errorMessage() const;
   qint64 shownVersionId() const { return shown_ ? shown_->id : 0; }
   qint64 takesVersionId() const;

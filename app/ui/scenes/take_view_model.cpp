@@ -399,6 +399,20 @@ QString TakeCardModel::name() const {
   return t ? QString::fromStdString(t->takeName()) : QString();
 }
 
+TakeCardModel::CellKind TakeCardModel::cellKind() const {
+  using Kind = scenes::TakeDownloadCell::Kind;
+  switch (cell_.kind) {
+    case Kind::nothing: return CellKind::Nothing;
+    case Kind::progress: return CellKind::Progress;
+    case Kind::error: return CellKind::Error;
+    case Kind::indeterminate: return CellKind::Indeterminate;
+    case Kind::downloaded: return CellKind::Downloaded;
+    case Kind::notDownloaded: return CellKind::NotDownloaded;
+    case Kind::text: return CellKind::Text;
+  }
+  return CellKind::Nothing;
+}
+
 QString TakeCardModel::typeText() const {
   const Take* t = takeState().dataOrNull();
   return t ? scenes::takeTypeText(*t) : QString();

@@ -116,9 +116,8 @@ class TakeCardModel : public ContainerViewModel {
   Q_PROPERTY(QString orientation READ orientation NOTIFY changed)
   Q_PROPERTY(QString backplate READ backplate NOTIFY changed)
   Q_PROPERTY(QString renderCount READ renderCount NOTIFY changed)
-  // The download cell: "nothing", "progress", "error", "indeterminate",
-  // "downloaded", "notDownloaded" or "text" (the status in `cellTitle`).
-  Q_PROPERTY(QString cellKind READ cellKind NOTIFY changed)
+  // The download cell; Text shows the status in `cellTitle`.
+  Q_PROPERTY(CellKind cellKind READ cellKind NOTIFY changed)
   Q_PROPERTY(double cellProgress READ cellProgress NOTIFY changed)
   Q_PROPERTY(QString cellTitle READ cellTitle NOTIFY changed)
   Q_PROPERTY(QString cellMessage READ cellMessage NOTIFY changed)
@@ -127,6 +126,9 @@ class TakeCardModel : public ContainerViewModel {
   Q_PROPERTY(bool selected MEMBER selected_ NOTIFY selectedChanged)
 
  public:
+  enum class CellKind { Nothing, Progress, Error, Indeterminate, Downloaded, NotDownloaded, Text };
+  Q_ENUM(CellKind)
+
   explicit TakeCardModel(QObject* parent = nullptr);
   ~TakeCardModel() override;
 
@@ -147,7 +149,7 @@ class TakeCardModel : public ContainerViewModel {
   QString orientation() const;
   QString backplate() const;
   QString renderCount() const;
-  QString cellKind() const { return scenes::takeDownloadCellKindName(cell_.kind); }
+  CellKind cellKind() const;
   double cellProgress() const { return cell_.progress; }
   QString cellTitle() const { return cell_.title; }
   QString cellMessage() const { return cell_.message; }

@@ -79,24 +79,4 @@ TakeDownloadCell takeDownloadCell(const TakeState& take, const ComposableVersion
                             [](const UnknownTakeStatus&) { return takeTextCell("Unknown"); });
 }
 
-QString takeDownloadCellKindName(TakeDownloadCell::Kind kind) {
-  switch (kind) {
-    case TakeDownloadCell::Kind::nothing:
-      return QStringLiteral("nothing");
-    case TakeDownloadCell::Kind::progress:
-      return QStringLiteral("progress");
-    case TakeDownloadCell::Kind::error:
-      return QStringLiteral("error");
-    case TakeDownloadCell::Kind::indeterminate:
-      return QStringLiteral("indeterminate");
-    case TakeDownloadCell::Kind::downloaded:
-      return QStringLiteral("downloaded");
-    case TakeDownloadCell::Kind::notDownloaded:
-      return QStringLiteral("notDownloaded");
-    case TakeDownloadCell::Kind::text:
-      return QStringLiteral("text");
-  }
-  return QStringLiteral("nothing");
-}
-
 }  // namespace vorlane::scenes

@@ -41,6 +41,4 @@ TakeDownloadCell takeDownloadCell(const TakeState& take, const ComposableVersion
 // files fetched.
 bool versionIsScene(const ComposableVersionState& version);
 
-QString takeDownloadCellKindName(TakeDownloadCell::Kind kind);
-
 }  // namespace vorlane::scenes

@@ -28,6 +28,7 @@
 #include "app/ui/common/qml_module_types.h"
 #include "app/ui/common/toast_stack_model.h"
 #include "tests/support/account_fixture.h"
+#include "tests/support/enum_key.h"
 #include "tests/support/service_config_fixture.h"
 #include "tests/support/window_items.h"
 
@@ -156,14 +157,14 @@ struct AssetScreens : ::testing::Test {
   }
   int versionedCards() {
     int n = 0;
-    for (QQuickItem* card : cards()) n += modelOf(card)->form() == "versioned";
+    for (QQuickItem* card : cards()) n += modelOf(card)->form() == AssetCardModel::Form::Versioned;
     return n;
   }
   bool settleCards(int count) {
     const bool ok = f.pumpUntil([&] { return versionedCards() >= count; }, 3000);
     if (!ok) {
       std::string forms;
-      for (QQuickItem* card : cards()) forms += modelOf(card)->form().toStdString() + " ";
+      for (QQuickItem* card : cards()) forms += std::string(fakes::enumKey(modelOf(card)->form())) + " ";
       ADD_FAILURE() << cards().size() << " cards: " << forms << "\n" << severeText();
     }
     return ok;
@@ -243,28 +244,29 @@ TEST_F(AssetScreens, GridShowsEveryBadgeAtFiveAndFourColumns) {
   EXPECT_EQ(sceneY("Asset 5"), sceneY("Asset 1")) << "five cards in a row";
   EXPECT_GT(sceneY("Asset 6"), sceneY("Asset 1"));
   EXPECT_EQ(toasts(cards().front()), 0) << "failures older than 5 s at first load raise no toast";
+  using B = AssetCardModel::Badge;
   struct Look {
     const char* name;
-    const char* badge;
+    AssetCardModel::Badge badge;
     bool url;
     bool ownBackground;
   };
   const Look looks[] = {
-      {"Asset 1", "none", true, true},
-      {"Asset 2", "needsReprocessing", false, false},
-      {"Asset 3", "building", true, true},
-      {"Asset 4", "building", false, false},  // "#zzz" falls back to the surface colour
-      {"Asset 5", "cancelled", true, true},
-      {"Asset 6", "failed", false, true},
-      {"Asset 7", "none", true, false},       // a scene-build failure shows no badge
-      {"Asset 8", "none", true, true},        // a builder version that is no version: no overlay
-      {"Asset 10", "none", true, false},      // "#" alone is no colour
+      {"Asset 1", B::None, true, true},
+      {"Asset 2", B::NeedsReprocessing, false, false},
+      {"Asset 3", B::Building, true, true},
+      {"Asset 4", B::Building, false, false},  // "#zzz" falls back to the surface colour
+      {"Asset 5", B::Cancelled, true, true},
+      {"Asset 6", B::Failed, false, true},
+      {"Asset 7", B::None, true, false},       // a scene-build failure shows no badge
+      {"Asset 8", B::None, true, true},        // a builder version that is no version: no overlay
+      {"Asset 10", B::None, true, false},      // "#" alone is no colour
   };
   for (const Look& l : looks) {
     QQuickItem* card = cardNamed(l.name);
     ASSERT_TRUE(card) << l.name;
     AssetCardModel* m = modelOf(card);
-    EXPECT_EQ(m->badge().toStdString(), l.badge) << l.name;
+    EXPECT_EQ(m->badge(), l.badge) << l.name << ": " << fakes::enumKey(m->badge());
     EXPECT_EQ(!m->thumbnailUrl().isEmpty(), l.url) << l.name;
     EXPECT_EQ(m->hasBackground(), l.ownBackground) << l.name;
     EXPECT_TRUE(m->menuAllowed()) << l.name << ": the signed-in account owns it";
@@ -427,7 +429,7 @@ TEST_F(AssetScreens, VersionFailingWhileShownRaisesOneToast) {
   show();
   ASSERT_TRUE(settleCards(1));
   QQuickItem* card = cards().front();
-  EXPECT_EQ(modelOf(card)->badge(), "building");
+  EXPECT_EQ(modelOf(card)->badge(), AssetCardModel::Badge::Building);
   EXPECT_EQ(toasts(card), 0);
 
   auto fail = [&](const char* message) {
@@ -442,7 +444,7 @@ TEST_F(AssetScreens, VersionFailingWhileShownRaisesOneToast) {
     f.pump(40);
   };
   fail("Mesh has no faces.");
-  EXPECT_EQ(modelOf(card)->badge(), "failed");
+  EXPECT_EQ(modelOf(card)->badge(), AssetCardModel::Badge::Failed);
   EXPECT_EQ(toasts(card), 1);
   fail("Mesh has no faces, again.");
   EXPECT_EQ(toasts(card), 1) << "a failure already reported raises no second toast";
@@ -557,15 +559,15 @@ TEST_F(AssetScreens, NewAssetFromThePlusButtonJoinsTheGridAfterTheRefresh) {
   EXPECT_EQ(page->height(), view->height());
   auto* m = pageModelOf<NewAssetPageModel>(page);
   ASSERT_TRUE(m);
-  EXPECT_EQ(m->srcState(), "waiting");
+  EXPECT_EQ(m->srcState(), NewAssetPageModel::SrcState::Waiting);
   ASSERT_TRUE(fakes::dropFileOn(view.get(), find("modelDropZone"), writeGlb("oak_chair.glb")));
-  ASSERT_TRUE(f.pumpUntil([&] { return m->srcState() == "complete"; }, 2000)) << m->srcState().toStdString();
+  ASSERT_TRUE(f.pumpUntil([&] { return m->srcState() == NewAssetPageModel::SrcState::Complete; }, 2000)) << fakes::enumKey(m->srcState());
   type("nameField", "Oak chair");
   type("descriptionField", "A chair");
   click(find("thumbnailSwitch"));
   ASSERT_TRUE(m->thumbnailEnabled());
   ASSERT_TRUE(fakes::dropFileOn(view.get(), find("thumbnailDropZone"), writePng("oak.png", QColor(168, 184, 200))));
-  ASSERT_TRUE(f.pumpUntil([&] { return m->thumbnailState() == "uploadComplete"; }, 2000)) << m->thumbnailState().toStdString();
+  ASSERT_TRUE(f.pumpUntil([&] { return m->thumbnailState() == NewAssetPageModel::ThumbnailState::UploadComplete; }, 2000)) << fakes::enumKey(m->thumbnailState());
   ASSERT_TRUE(m->createEnabled());
   shoot("assets_new_asset_page_ready");
 
@@ -590,8 +592,9 @@ TEST_F(AssetScreens, NewAssetFromThePlusButtonJoinsTheGridAfterTheRefresh) {
       << cards().size();
   EXPECT_EQ(feedAsks(), asked + 1);
   EXPECT_EQ(modelOf(cards().front())->name(), "Oak chair");
-  ASSERT_TRUE(f.pumpUntil([&] { return modelOf(cardNamed("Oak chair"))->form() == "versioned"; }, 1000));
-  EXPECT_EQ(modelOf(cardNamed("Oak chair"))->badge(), "building");
+  ASSERT_TRUE(f.pumpUntil(
+      [&] { return modelOf(cardNamed("Oak chair"))->form() == AssetCardModel::Form::Versioned; }, 1000));
+  EXPECT_EQ(modelOf(cardNamed("Oak chair"))->badge(), AssetCardModel::Badge::Building);
   shoot("assets_grid_after_new_asset");
 }
 
@@ -611,7 +614,7 @@ TEST_F(AssetScreens, TheCardMenuOpensTheUpdatePagesForTheShownVersion) {
   f.pump(60);
   shoot("asset_thumbnail_page_from_card");
   ASSERT_TRUE(fakes::dropFileOn(view.get(), find("thumbnailDropBox"), writePng("new_thumb.png", QColor(96, 120, 136))));
-  ASSERT_TRUE(f.pumpUntil([&] { return thumb->stateName() == "updated"; }, 2000)) << thumb->stateName().toStdString();
+  ASSERT_TRUE(f.pumpUntil([&] { return thumb->state() == ThumbnailUpdatePageModel::State::Updated; }, 2000)) << fakes::enumKey(thumb->state());
   const auto updates = f.cloud->graphqlRequests("UpdateComposableVersion");
   ASSERT_EQ(updates.size(), 1);
   EXPECT_EQ(Json::parse(updates[0].body.toStdString())["variables"]["uid"], "cv_seed_" + std::to_string(versionIdOf(1)));
@@ -632,7 +635,7 @@ TEST_F(AssetScreens, TheCardMenuOpensTheUpdatePagesForTheShownVersion) {
   f.pump(60);
   shoot("asset_source_page_from_card");
   ASSERT_TRUE(fakes::dropFileOn(view.get(), find("sourceDropBox"), writeGlb("new_model.glb")));
-  ASSERT_TRUE(f.pumpUntil([&] { return source->stateName() == "updated"; }, 2000)) << source->stateName().toStdString();
+  ASSERT_TRUE(f.pumpUntil([&] { return source->state() == SourceUpdatePageModel::State::Updated; }, 2000)) << fakes::enumKey(source->state());
   const auto creates = f.cloud->requests(QStringLiteral("/composable-api/v2/composable-versions/create"));
   ASSERT_EQ(creates.size(), 1);
   const Json body = Json::parse(creates[0].body.toStdString());

@@ -61,17 +61,17 @@ TEST_F(SceneOpenBlender, OpenFollowsBlenderFromLaunchToExit) {
   downloadWorkshop();
   chooseWrappedBlender("exec '" + installed.toUtf8() + "' -b '" + realBlend + "' --python-exit-code 1 --python '" VORLANE_TEST_DATA_DIR
                        "/blender/vorlane_test_open_client.py'");
-  ASSERT_TRUE(until([&] { return openControl() == "open"; }));
+  ASSERT_TRUE(until([&] { return openControl() == "Open"; }));
 
-  QStringList seen{"open"};
+  QStringList seen{"Open"};
   click(button("Open"));
-  ASSERT_TRUE(watchUntil(seen, "opened", fakes::kBlenderPatienceMs)) << seen.join(" > ").toStdString() << "\n"
+  ASSERT_TRUE(watchUntil(seen, "Opened", fakes::kBlenderPatienceMs)) << seen.join(" > ").toStdString() << "\n"
                                                  << e.c->read(pluginControllerProvider).toString() << "\n"
                                                  << toastTitles().join(", ").toStdString() << "\n" << keptLog().toStdString();
   shoot("scene_open_blender_opened");
   QFile(quitFile).open(QIODevice::WriteOnly);
-  ASSERT_TRUE(watchUntil(seen, "open", fakes::kBlenderPatienceMs)) << seen.join(" > ").toStdString();
-  EXPECT_EQ(seen, (QStringList{"open", "opening", "opened", "open"}));
+  ASSERT_TRUE(watchUntil(seen, "Open", fakes::kBlenderPatienceMs)) << seen.join(" > ").toStdString();
+  EXPECT_EQ(seen, (QStringList{"Open", "Opening", "Opened", "Open"}));
   QFile launched(launchedFile);
   ASSERT_TRUE(launched.open(QIODevice::ReadOnly));
   EXPECT_EQ(QString::fromUtf8(launched.readAll()), scenesRoot() + "/Blender Workshop/scene.blend");
@@ -84,13 +84,13 @@ TEST_F(SceneOpenBlender, AFailedBlenderIsOnePluginError) {
   downloadWorkshop();
   chooseWrappedBlender("exec '" + installed.toUtf8() +
                        "' -b '" + realBlend + "' --python-exit-code 1 --python-expr 'raise RuntimeError(\"the scene would not load\")'");
-  ASSERT_TRUE(until([&] { return openControl() == "open"; }));
+  ASSERT_TRUE(until([&] { return openControl() == "Open"; }));
 
-  QStringList seen{"open"};
+  QStringList seen{"Open"};
   click(button("Open"));
   ASSERT_TRUE(fakes::processEventsUntil([&] { return e.c->read(pluginControllerProvider).initialisedOrNull()->error.has_value(); },
                                         fakes::kBlenderPatienceMs));
-  ASSERT_TRUE(watchUntil(seen, "open", fakes::kPatienceMs)) << seen.join(" > ").toStdString();
+  ASSERT_TRUE(watchUntil(seen, "Open", fakes::kPatienceMs)) << seen.join(" > ").toStdString();
   EXPECT_EQ(toastTitles(), QStringList{"Plugin Error"});
   // Later changes of the endpoint's state carry the same error: no second toast.
   e.endpoint().addConnecting("k-other", 301);

@@ -35,6 +35,7 @@
 #include "app/ui/scenes/export_take_model.h"
 #include "app/ui/scenes/render_dialog_model.h"
 #include "tests/support/account_fixture.h"
+#include "tests/support/enum_key.h"
 #include "tests/support/fake_platform.h"
 #include "tests/support/fake_identity_user.h"
 #include "tests/support/run_task.h"
@@ -342,12 +343,12 @@ TEST_F(DialogScreens, RenderExportFetchesListsDownloadsAndFails) {
   ExportRenderModel* m = nullptr;
   ASSERT_TRUE(f.pumpUntil([&] { return (m = modelOf<ExportRenderModel>("exportRenderPage")) != nullptr; }));
   ASSERT_TRUE(f.pumpUntil([&] { return f.cloud->heldCount() == 1; }));
-  EXPECT_EQ(m->exportState(), "fetchingArtifacts");
+  EXPECT_EQ(m->exportState(), ExportRenderModel::ExportState::FetchingArtifacts);
   EXPECT_EQ(text("exportMessage"), "Fetching Artifacts");
   shoot("render_export_fetching");
   ASSERT_EQ(f.cloud->releaseHeld(), 1);
 
-  ASSERT_TRUE(f.pumpUntil([&] { return m->exportState() == "fetchDone"; })) << m->exportState().toStdString();
+  ASSERT_TRUE(f.pumpUntil([&] { return m->exportState() == ExportRenderModel::ExportState::FetchDone; })) << fakes::enumKey(m->exportState());
   ASSERT_TRUE(fakes::processEventsUntil([&] { return m->rows().size() == 4; }));
   QStringList labels;
   for (const QVariant& row : m->rows()) labels << row.toMap().value("label").toString();
@@ -368,17 +369,17 @@ TEST_F(DialogScreens, RenderExportFetchesListsDownloadsAndFails) {
   picker->answer.reset();
   clickNamed("exportButton");
   ASSERT_TRUE(f.pumpUntil([&] { return picker->calls == 1 && m->canExport(); })) << "the picker answered";
-  EXPECT_EQ(m->exportState(), "fetchDone");
+  EXPECT_EQ(m->exportState(), ExportRenderModel::ExportState::FetchDone);
   EXPECT_TRUE(item("exportRenderPage"));
 
   picker->answer = chosen.path();
   f.cloud->holdNext("/_storage/files/", 1);
   clickNamed("exportButton");
-  ASSERT_TRUE(f.pumpUntil([&] { return m->exportState() == "downloading" && f.cloud->heldCount() == 1; }));
+  ASSERT_TRUE(f.pumpUntil([&] { return m->exportState() == ExportRenderModel::ExportState::Downloading && f.cloud->heldCount() == 1; }));
   EXPECT_EQ(text("exportProgressText"), "Downloading...");
   shoot("render_export_downloading");
   ASSERT_EQ(f.cloud->releaseHeld(), 1);
-  ASSERT_TRUE(f.pumpUntil([&] { return m->exportState() == "downloadDone"; }, 4000)) << m->exportState().toStdString();
+  ASSERT_TRUE(f.pumpUntil([&] { return m->exportState() == ExportRenderModel::ExportState::DownloadDone; }, 4000)) << fakes::enumKey(m->exportState());
   ASSERT_TRUE(first && first->property("closing").toBool()) << "the dialog closes itself when the download is done";
   QStringList files = QDir(chosen.path()).entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot);
   files.sort();
@@ -394,8 +395,8 @@ TEST_F(DialogScreens, RenderExportFetchesListsDownloadsAndFails) {
   ASSERT_TRUE(first) << "opened within the fade";
   m = qobject_cast<ExportRenderModel*>(reopened->property("exportModel").value<QObject*>());
   ASSERT_TRUE(m);
-  EXPECT_EQ(m->exportState(), "fetchingArtifacts");
-  ASSERT_TRUE(f.pumpUntil([&] { return !first && m->exportState() == "fetchDone"; })) << m->exportState().toStdString();
+  EXPECT_EQ(m->exportState(), ExportRenderModel::ExportState::FetchingArtifacts);
+  ASSERT_TRUE(f.pumpUntil([&] { return !first && m->exportState() == ExportRenderModel::ExportState::FetchDone; })) << fakes::enumKey(m->exportState());
   EXPECT_EQ(tickedLabels(m->rows()), QStringList());
   EXPECT_FALSE(m->canExport());
 
@@ -403,7 +404,7 @@ TEST_F(DialogScreens, RenderExportFetchesListsDownloadsAndFails) {
   clickNamed("artifactRow_Beauty Pass");
   f.cloud->failNext("/_storage/files/", 1, 403);
   clickNamed("exportButton");
-  ASSERT_TRUE(f.pumpUntil([&] { return m->exportState() == "downloadFailed"; }, 1000));
+  ASSERT_TRUE(f.pumpUntil([&] { return m->exportState() == ExportRenderModel::ExportState::DownloadFailed; }, 1000));
   EXPECT_EQ(text("exportProgressText"), "Failed to download render");
   shoot("render_export_failed");
   EXPECT_TRUE(QDir(second.path()).entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot).isEmpty());

@@ -5,6 +5,7 @@
 
 #include "app/state/composable/composable_state_controller.h"
 #include "tests/app/ui/scenes/scene_page_fixture.h"
+#include "tests/support/enum_key.h"
 
 using namespace vorlane;
 
@@ -52,7 +53,7 @@ TEST_F(SceneDetailScreens, AListedSceneTheServiceDoesNotHaveOpensItsNotFoundPage
   settleNavigation();
   ASSERT_EQ(depth(), 2);
   ASSERT_TRUE(until([&] { return find("sceneDetailNotFound") != nullptr; }));
-  EXPECT_EQ(page()->body(), "notFound");
+  EXPECT_EQ(page()->body(), SceneDetailModel::Body::NotFound);
   EXPECT_EQ(find("sceneDetailTitle")->property("text").toString(), "Vanished Scene 1");
   EXPECT_EQ(find("sceneDetailNotFound")->property("text").toString(), "Scene not found");
   EXPECT_FALSE(find("sceneDetailError"));
@@ -71,7 +72,7 @@ TEST_F(SceneDetailScreens, AListedSceneTheServiceDoesNotHaveOpensItsNotFoundPage
 TEST_F(SceneDetailScreens, TabsTakeRequestAndTheCurrentScene) {
   // A standard scene: two tabs.
   openScene(301);
-  ASSERT_TRUE(until([&] { return page() && page()->body() == "versioned"; }));
+  ASSERT_TRUE(until([&] { return page() && page()->body() == SceneDetailModel::Body::Versioned; }));
   EXPECT_EQ(page()->tabs().size(), 2);
   EXPECT_EQ(page()->takeRequestId(), "scene-detail-c_courtyard_dusk-null");
   ASSERT_TRUE(find("takesView"));
@@ -90,7 +91,7 @@ TEST_F(SceneDetailScreens, TabsTakeRequestAndTheCurrentScene) {
 
   // The same scene opens on Takes again.
   openScene(301);
-  ASSERT_TRUE(until([&] { return page() && page()->body() == "versioned"; }));
+  ASSERT_TRUE(until([&] { return page() && page()->body() == SceneDetailModel::Body::Versioned; }));
   EXPECT_EQ(page()->tabMode(), "takes");
   back();
 
@@ -138,7 +139,7 @@ TEST_F(SceneDetailScreens, AVersionFailureIsToastedOnce) {
 // version found.
 TEST_F(SceneDetailScreens, StatusPanelFromDownloadToOpened) {
   openScene(kWorkshop, kWorkshopUid);
-  ASSERT_TRUE(until([&] { return button("Download") != nullptr; })) << page()->body().toStdString();
+  ASSERT_TRUE(until([&] { return button("Download") != nullptr; })) << fakes::enumKey(page()->body());
   EXPECT_EQ(page()->tabs().size(), 3);
 
   e.f.cloud->control("downloads/faults", {{"key", "3902/delta-1"}, {"corrupt", true}});
@@ -168,7 +169,7 @@ TEST_F(SceneDetailScreens, StatusPanelFromDownloadToOpened) {
     const cv_state::Synced* s = e.c->read(composableVersionStateControllerProvider(3902)).syncedOrNull();
     return s && s->downloaded && s->extracted;
   }, 4000));
-  ASSERT_TRUE(until([&] { return openControl() == "invalidBlenderVersion"; }));
+  ASSERT_TRUE(until([&] { return openControl() == "InvalidBlenderVersion"; }));
   shoot("scene_status_invalid_blender_version");
   click(find("openLabel"));
   settle();
@@ -176,15 +177,15 @@ TEST_F(SceneDetailScreens, StatusPanelFromDownloadToOpened) {
 
   chooseBlender("4.4.2");
   settle();
-  EXPECT_EQ(openControl(), "invalidBlenderVersion");
+  EXPECT_EQ(openControl(), "InvalidBlenderVersion");
   chooseBlender("4.4.3");
-  ASSERT_TRUE(until([&] { return openControl() == "open"; }));
+  ASSERT_TRUE(until([&] { return openControl() == "Open"; }));
   ASSERT_TRUE(button("Open"));
   shoot("scene_status_open");
 
   // Blender started for this scene, then its add-on connected back.
   e.endpoint().addConnecting("k-workshop", kWorkshop);
-  ASSERT_TRUE(until([&] { return openControl() == "opening"; }));
+  ASSERT_TRUE(until([&] { return openControl() == "Opening"; }));
   QTcpServer addon;
   ASSERT_TRUE(addon.listen(QHostAddress::LocalHost));
   const test::RawReply reply = e.post(
@@ -193,13 +194,13 @@ TEST_F(SceneDetailScreens, StatusPanelFromDownloadToOpened) {
                       {"data", {{"software_platform", Json::object()}, {"composable_uid", kWorkshopUid.toStdString()},
                                 {"connection_id", "k-workshop"}, {"plugin_port", addon.serverPort()}}}}}}.dump());
   EXPECT_EQ(reply.status, 200) << reply.text();
-  ASSERT_TRUE(until([&] { return openControl() == "opened"; }));
+  ASSERT_TRUE(until([&] { return openControl() == "Opened"; }));
   QQuickItem* chip = find("versionUpdatedInfo");
   ASSERT_TRUE(chip);
   EXPECT_TRUE(chip->property("openInAddon").toBool()) << "the version stays put while Blender has it";
   shoot("scene_status_opened");
   e.endpoint().removeConnection("k-workshop");
-  ASSERT_TRUE(until([&] { return openControl() == "open"; }));
+  ASSERT_TRUE(until([&] { return openControl() == "Open"; }));
   EXPECT_FALSE(chip->property("openInAddon").toBool());
   back();
 

@@ -40,6 +40,7 @@
 #include "app/ui/scenes/scene_detail_model.h"
 #include "app/ui/scenes/scenes_list_model.h"
 #include "tests/app/state/http_connection/endpoint_fixture.h"
+#include "tests/support/enum_key.h"
 #include "tests/support/fake_platform.h"
 #include "tests/support/folder_overrides.h"
 #include "tests/support/run_task.h"
@@ -159,9 +160,10 @@ struct ScenePageFixture : ::testing::Test {
     QQuickItem* p = find("sceneDetailInfo");
     return p ? qobject_cast<SceneDetailInfoModel*>(p->property("model").value<QObject*>()) : nullptr;
   }
+  // The Open button's control by its key ("Open", "Opening", ...).
   QString openControl() {
     QQuickItem* p = find("openButton", false);
-    return p ? p->property("control").toString() : QString();
+    return p ? fakes::enumKey(static_cast<OpenButtonModel::Control>(p->property("control").toInt())) : QString();
   }
   // The visible filled button that reads `label`.
   QQuickItem* button(const QString& label) {

@@ -301,7 +301,7 @@ struct ResetVersionFlow : SceneScreens {
     EXPECT_TRUE(f.pumpUntil([&] {
       QQuickItem* page = item("resetVersionPage");
       m = page ? qobject_cast<ResetVersionModel*>(page->property("model").value<QObject*>()) : nullptr;
-      return m && m->synced() && m->versionsStatus() == "ready";
+      return m && m->synced() && m->versionsStatus() == ResetVersionModel::VersionsStatus::Ready;
     }));
     return m;
   }

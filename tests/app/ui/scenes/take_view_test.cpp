@@ -18,6 +18,7 @@
 #include "app/ui/scenes/take_view_model.h"
 #include "app/utils/logging.h"
 #include "tests/app/ui/scenes/scene_page_fixture.h"
+#include "tests/support/enum_key.h"
 
 using namespace vorlane;
 
@@ -67,7 +68,9 @@ struct TakeViewScreens : test::ScenePageFixture {
   }
   QStringList rowIds() { return takeView() ? takeView()->rowIds() : QStringList(); }
   bool synced(const QString& uid) { return cardModel(uid) && cardModel(uid)->synced(); }
-  QString cellKind(const QString& uid) { return cardModel(uid) ? cardModel(uid)->cellKind() : QString(); }
+  TakeCardModel::CellKind cellKind(const QString& uid) {
+    return cardModel(uid) ? cardModel(uid)->cellKind() : TakeCardModel::CellKind::Nothing;
+  }
   // The item of that name inside `from`.
   QQuickItem* inside(QQuickItem* from, const QString& name) {
     QQuickItem* found = nullptr;
@@ -285,10 +288,10 @@ TEST_F(TakeViewScreens, NewTakesFromTheEventStreamLoadWithTheirCells) {
   addTake(7006, "tk_courtyard_6", {{"composable_version_id", 3177}});
   pushTakeCount(5);
   ASSERT_TRUE(until([&] { return synced("tk_courtyard_6") && e.f.cloud->heldCount() == 1; }, 3000));
-  EXPECT_EQ(cellKind("tk_courtyard_6"), "indeterminate");
+  EXPECT_EQ(cellKind("tk_courtyard_6"), TakeCardModel::CellKind::Indeterminate);
   EXPECT_TRUE(inside(card("tk_courtyard_6"), "indeterminateIcon"));
   ASSERT_EQ(e.f.cloud->releaseHeld(), 1);
-  ASSERT_TRUE(until([&] { return cellKind("tk_courtyard_6") == "error"; }, 3000)) << cellKind("tk_courtyard_6").toStdString();
+  ASSERT_TRUE(until([&] { return cellKind("tk_courtyard_6") == TakeCardModel::CellKind::Error; }, 3000)) << fakes::enumKey(cellKind("tk_courtyard_6"));
   TakeCardModel* unsynced = cardModel("tk_courtyard_6");
   EXPECT_EQ(unsynced->cellTitle(), "Failed to sync the take composable version.");
   EXPECT_FALSE(unsynced->cellRetry());
@@ -329,7 +332,7 @@ TEST_F(TakeViewScreens, NewTakesFromTheEventStreamLoadWithTheirCells) {
     return idle && idle->error;
   }, 4000));
   cardModel("tk_courtyard_7")->retryCell();
-  ASSERT_TRUE(until([&] { return cellKind("tk_courtyard_7") == "text"; })) << cellKind("tk_courtyard_7").toStdString();
+  ASSERT_TRUE(until([&] { return cellKind("tk_courtyard_7") == TakeCardModel::CellKind::Text; })) << fakes::enumKey(cellKind("tk_courtyard_7"));
   EXPECT_EQ(cardModel("tk_courtyard_7")->cellTitle(), "Processing");
 
   // Pushed changes of shown takes run no further check.
@@ -344,14 +347,14 @@ TEST_F(TakeViewScreens, NewTakesFromTheEventStreamLoadWithTheirCells) {
   EXPECT_EQ(checks["t-7006"], 0) << "no version record, nothing to check against";
 
   // The retry of a download failure, from its dialog.
-  ASSERT_TRUE(until([&] { return cellKind(kStill) == "error"; }, 4000)) << cellKind(kStill).toStdString();
+  ASSERT_TRUE(until([&] { return cellKind(kStill) == TakeCardModel::CellKind::Error; }, 4000)) << fakes::enumKey(cellKind(kStill));
   click(inside(card(kStill), "takeErrorIcon"));
   ASSERT_TRUE(until([&] { return errorDialog() != nullptr; }));
   EXPECT_EQ(find("takeErrorTitle")->property("text").toString(), "Failed to download the take.");
   ASSERT_TRUE(find("retryTakeError"));
   click(find("retryTakeError"));
   ASSERT_TRUE(until([&] { return errorDialog() == nullptr; }));
-  ASSERT_TRUE(until([&] { return cellKind(kStill) == "notDownloaded"; })) << cellKind(kStill).toStdString();
+  ASSERT_TRUE(until([&] { return cellKind(kStill) == TakeCardModel::CellKind::NotDownloaded; })) << fakes::enumKey(cellKind(kStill));
 }
 
 // A take deleted elsewhere leaves about a second after its state turns deleted,
@@ -387,19 +390,19 @@ TEST_F(TakeViewScreens, ATakeDeletedElsewhereLeavesAndStaysGone) {
 // processing; the Render column without the scene's current version.
 TEST_F(TakeViewScreens, DownloadCellsAndTheRenderColumn) {
   openCourtyard();
-  ASSERT_TRUE(until([&] { return cellKind(kStill) == "error"; }, 4000)) << cellKind(kStill).toStdString();
+  ASSERT_TRUE(until([&] { return cellKind(kStill) == TakeCardModel::CellKind::Error; }, 4000)) << fakes::enumKey(cellKind(kStill));
   EXPECT_EQ(cardModel(kStill)->cellTitle(), "Failed to download the take.");
   EXPECT_TRUE(cardModel(kStill)->cellRetry());
   EXPECT_TRUE(inside(card(kStill), "takeErrorIcon"));
 
   // The mark's retry clears the failure.
   cardModel(kStill)->retryCell();
-  ASSERT_TRUE(until([&] { return cellKind(kStill) == "notDownloaded"; })) << cellKind(kStill).toStdString();
+  ASSERT_TRUE(until([&] { return cellKind(kStill) == TakeCardModel::CellKind::NotDownloaded; })) << fakes::enumKey(cellKind(kStill));
   EXPECT_EQ(e.c->read(takeDownloadControllerProvider(7001)), TakeDownloadState::notDownloading());
 
   // Back in processing: the status stands in the cell.
   setTakeStatus(7001, "ProcessingTakeStatus");
-  ASSERT_TRUE(until([&] { return cellKind(kStill) == "text"; }));
+  ASSERT_TRUE(until([&] { return cellKind(kStill) == TakeCardModel::CellKind::Text; }));
   EXPECT_EQ(cardModel(kStill)->cellTitle(), "Processing");
   EXPECT_EQ(inside(card(kStill), "takeStatusText")->property("text").toString(), "Processing");
 
@@ -428,11 +431,11 @@ TEST_F(TakeViewScreens, ADownloadRunsToTheDownloadedMark) {
       {{"key", "takes/still_7004"}, {"count", 10}, {"slow", {{"chunk_bytes", 32}, {"interval_ms", 40}}}});
   openScene(test::kWorkshop, test::kWorkshopUid);
   ASSERT_TRUE(until([&] { return synced("tk_workshop_1"); }, 4000));
-  ASSERT_TRUE(until([&] { return cellKind("tk_workshop_1") == "progress"; }, 4000))
-      << cellKind("tk_workshop_1").toStdString();
+  ASSERT_TRUE(until([&] { return cellKind("tk_workshop_1") == TakeCardModel::CellKind::Progress; }, 4000))
+      << fakes::enumKey(cellKind("tk_workshop_1"));
   EXPECT_TRUE(inside(card("tk_workshop_1"), "takeDownloadProgress"));
-  ASSERT_TRUE(until([&] { return cellKind("tk_workshop_1") == "downloaded"; }, 8000))
-      << cellKind("tk_workshop_1").toStdString() << " " << cardModel("tk_workshop_1")->cellMessage().toStdString();
+  ASSERT_TRUE(until([&] { return cellKind("tk_workshop_1") == TakeCardModel::CellKind::Downloaded; }, 8000))
+      << fakes::enumKey(cellKind("tk_workshop_1")) << " " << cardModel("tk_workshop_1")->cellMessage().toStdString();
   EXPECT_TRUE(inside(card("tk_workshop_1"), "downloadedIcon"));
 }
 
