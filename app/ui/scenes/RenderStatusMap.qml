@@ -31,8 +31,8 @@ Item {
             cacheKeySuffix: "render_square"
             expand: true
             radius: root.radius // qmllint disable unqualified
-            decodeWidth: SceneKit.decodeWidth(root.size, Screen.devicePixelRatio, root.aspectRatio) // qmllint disable unqualified
-            decodeHeight: SceneKit.decodeHeight(root.size, Screen.devicePixelRatio, root.aspectRatio) // qmllint disable unqualified
+            decodeWidth: RenderKit.decodeWidth(root.size, Screen.devicePixelRatio, root.aspectRatio) // qmllint disable unqualified
+            decodeHeight: RenderKit.decodeHeight(root.size, Screen.devicePixelRatio, root.aspectRatio) // qmllint disable unqualified
         }
     }
     // No duration, no badge: a made-up 00:00 would read as an empty video.
@@ -54,7 +54,7 @@ Item {
             id: badgeText
             objectName: "durationText"
             anchors.centerIn: parent
-            text: SceneKit.formatTime(root.durationSeconds)
+            text: RenderKit.formatTime(root.durationSeconds)
             textFormat: Text.PlainText
             color: Theme.colorOnBackground
             font.pixelSize: 11

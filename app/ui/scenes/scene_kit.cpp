@@ -65,13 +65,6 @@ QVariantMap toVariant(const VersionProgress& p) {
 
 }  // namespace scenes
 
-QString SceneKit::formatTime(qint64 seconds) { return scenes::formatTime(seconds); }
-int SceneKit::decodeWidth(int size, double ratio, double aspect) {
-  return scenes::thumbnailDecodeSize(size, ratio, aspect).width.value_or(0);
-}
-int SceneKit::decodeHeight(int size, double ratio, double aspect) {
-  return scenes::thumbnailDecodeSize(size, ratio, aspect).height.value_or(0);
-}
 QString SceneKit::errorDetailsText(const QString& header, const QString& title, const QString& message,
                                    const QString& stackTrace) {
   return scenes::errorDetailsText(header, title, message, stackTrace);

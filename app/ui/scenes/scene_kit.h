@@ -1,7 +1,8 @@
 #pragma once
 
 // The scene detail's tables as QML sees them: the action and progress of a version as maps the
-// views draw, and the graphics' helpers.
+// views draw, and the
+// texts of its progress and error lines.
 
 #include <QObject>
 #include <QString>
@@ -26,10 +27,6 @@ class SceneKit : public QObject {
 
  public:
   using QObject::QObject;
-  Q_INVOKABLE static QString formatTime(qint64 seconds);
-  // The decode sides of a thumbnail, 0 for a side left free.
-  Q_INVOKABLE static int decodeWidth(int size, double pixelRatio, double aspectRatio);
-  Q_INVOKABLE static int decodeHeight(int size, double pixelRatio, double aspectRatio);
   Q_INVOKABLE static QString errorDetailsText(const QString& header, const QString& title, const QString& message,
                                               const QString& stackTrace);
   Q_INVOKABLE static QString percentText(double fraction);

@@ -1,8 +1,5 @@
 #include "app/ui/scenes/scene_status_tables.h"
 
-#include <cmath>
-#include <limits>
-
 #include "app/utils/string_extension.h"
 
 namespace vorlane::scenes {
@@ -240,24 +237,6 @@ VersionProgress testRenderProgress(const std::optional<RenderStatus>& status) {
 }
 
 QString percentText(double fraction) { return QString::number(fraction * 100.0, 'f', 2) + QLatin1Char('%'); }
-
-QString formatTime(std::int64_t seconds) {
-  // Floor division keeps both parts in 0..59 for negative inputs too.
-  auto floorMod = [](std::int64_t a, std::int64_t b) { return ((a % b) + b) % b; };
-  const std::int64_t minutes = floorMod(seconds / 60, 60);
-  const std::int64_t secs = floorMod(seconds, 60);
-  return QStringLiteral("%1:%2").arg(minutes, 2, 10, QLatin1Char('0')).arg(secs, 2, 10, QLatin1Char('0'));
-}
-
-DecodeSize thumbnailDecodeSize(int size, double pixelRatio, double aspectRatio) {
-  DecodeSize d;
-  if (std::isnan(aspectRatio)) return d;
-  const double scaled = std::trunc(static_cast<double>(size) * pixelRatio);
-  const int px = scaled >= std::numeric_limits<int>::max() ? std::numeric_limits<int>::max() : static_cast<int>(scaled);
-  if (aspectRatio <= 1) d.width = px;
-  if (aspectRatio >= 1) d.height = px;
-  return d;
-}
 
 QString errorDetailsText(const QString& header, const QString& title, const QString& message,
                          const QString& stackTrace) {

@@ -1,7 +1,7 @@
 #pragma once
 
 // What the scene detail's status panel shows for a version: the action button, the progress or
-// error line, the render status words and the small graphics' numbers. Plain functions, so the
+// error line, and the render status words. Plain functions, so the
 // views only draw what these decide.
 
 #include <QString>
@@ -58,17 +58,6 @@ VersionProgress testRenderProgress(const std::optional<RenderStatus>& status);
 
 // p x 100 with two decimals and "%".
 QString percentText(double fraction);
-
-// mm:ss, whole hours dropped.
-QString formatTime(std::int64_t seconds);
-
-// The size a thumbnail is decoded at: its short side at size x ratio; none for a side left free.
-struct DecodeSize {
-  std::optional<int> width;
-  std::optional<int> height;
-  bool operator==(const DecodeSize&) const = default;
-};
-DecodeSize thumbnailDecodeSize(int size, double pixelRatio, double aspectRatio);
 
 // What "Copy to Clipboard" of the error details puts on the clipboard.
 QString errorDetailsText(const QString& header, const QString& title, const QString& message,
