@@ -1,0 +1,54 @@
+import QtQuick
+import Vorlane.Common
+import Vorlane.SceneDetail
+
+// Opens the shown version in Blender, and follows the launch until Blender has closed again.
+Item {
+    id: root
+    objectName: "openButton"
+    property int composableId: 0
+    property string composableUid
+    property real versionId: 0
+    readonly property OpenButtonModel model: OpenButtonModel {
+        composableId: root.composableId
+        composableUid: root.composableUid
+        versionId: root.versionId
+        context: root
+    }
+    readonly property string control: model.control
+    implicitWidth: control === "open" ? openControl.implicitWidth
+                 : control === "pluginNotInitialised" ? notInitialised.implicitWidth
+                 : control === "nothing" ? 0 : label.implicitWidth
+    implicitHeight: control === "nothing" ? 0 : 30
+
+    OpenLabel {
+        id: label
+        visible: root.control === "invalidBlenderVersion" || root.control === "opening" || root.control === "opened"
+        text: root.control === "invalidBlenderVersion" ? "Invalid Blender Version"
+            : root.control === "opened" ? "Opened" : "Opening..."
+        action: root.control === "invalidBlenderVersion" ? root.model.explainInvalidVersion : null
+    }
+    Row {
+        id: notInitialised
+        objectName: "pluginNotInitialised"
+        visible: root.control === "pluginNotInitialised"
+        height: 30
+        spacing: 4
+        TintedIcon { anchors.verticalCenter: parent.verticalCenter; path: Icons.exclamationCircle; size: 16; color: Theme.sceneErrorRed }
+        PlainText {
+            anchors.verticalCenter: parent.verticalCenter
+            text: "Plugin is not initialised"
+            color: Theme.colorOnSurface
+            font.pixelSize: 14
+        }
+    }
+    HeaderButton {
+        id: openControl
+        objectName: "openControl"
+        visible: root.control === "open"
+        label: "Open"
+        primary: true
+        tooltip: "Open the scene in blender"
+        action: root.model.open
+    }
+}
