@@ -149,6 +149,14 @@ QString actionName(MenuAction action) {
     case MenuAction::copyUid: return QStringLiteral("copyUid");
     case MenuAction::copyErrorDetails: return QStringLiteral("copyErrorDetails");
     case MenuAction::deleteSelection: return QStringLiteral("delete");
+    case MenuAction::details: return QStringLiteral("details");
+    case MenuAction::updateSource: return QStringLiteral("updateSource");
+    case MenuAction::thumbnail: return QStringLiteral("thumbnail");
+    case MenuAction::reprocess: return QStringLiteral("reprocess");
+    case MenuAction::generateStudioPreview: return QStringLiteral("generateStudioPreview");
+    case MenuAction::retryStudioPreview: return QStringLiteral("retryStudioPreview");
+    case MenuAction::regenerateStudioPreview: return QStringLiteral("regenerateStudioPreview");
+    case MenuAction::openFullError: return QStringLiteral("openFullError");
     case MenuAction::none: break;
   }
   return {};
@@ -156,7 +164,10 @@ QString actionName(MenuAction action) {
 
 MenuAction actionNamed(const QString& name) {
   for (MenuAction a : {MenuAction::retry, MenuAction::cancel, MenuAction::rename, MenuAction::exportRecord, MenuAction::copyUid,
-                       MenuAction::copyErrorDetails, MenuAction::deleteSelection}) {
+                       MenuAction::copyErrorDetails, MenuAction::deleteSelection, MenuAction::details,
+                       MenuAction::updateSource, MenuAction::thumbnail, MenuAction::reprocess,
+                       MenuAction::generateStudioPreview, MenuAction::retryStudioPreview,
+                       MenuAction::regenerateStudioPreview, MenuAction::openFullError}) {
     if (actionName(a) == name) return a;
   }
   return MenuAction::none;
@@ -170,7 +181,8 @@ QVariantList toVariant(const MenuElements& menu) {
                               {"action", actionName(e.action)},
                               {"destructive", e.destructive},
                               {"enabled", e.enabled},
-                              {"tooltip", e.tooltip}});
+                              {"tooltip", e.tooltip},
+                              {"items", toVariant(e.items)}});
   }
   return out;
 }

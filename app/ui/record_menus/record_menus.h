@@ -1,7 +1,8 @@
 #pragma once
 
-// The take and render context menus as plain tables: which elements a record offers, the texts
-// its dialogs and toasts show, and the error details its copy dialog copies.
+// The context menus as plain tables (the take, render and asset menus): which elements a record
+// offers, the texts its dialogs and toasts show, and the error details its copy dialog copies.
+// Views act on an element's action, never on its label.
 
 #include <QString>
 #include <QVariantList>
@@ -17,7 +18,12 @@
 
 namespace vorlane::scenes {
 
-enum class MenuAction { none, retry, cancel, rename, exportRecord, copyUid, copyErrorDetails, deleteSelection };
+enum class MenuAction {
+  none, retry, cancel, rename, exportRecord, copyUid, copyErrorDetails, deleteSelection,
+  // The asset card's.
+  details, updateSource, thumbnail, reprocess, generateStudioPreview, retryStudioPreview, regenerateStudioPreview,
+  openFullError
+};
 
 struct MenuElement {
   bool separator = false;
@@ -29,6 +35,8 @@ struct MenuElement {
   QString tooltip;
   // What the copy dialogs copy.
   QString text;
+  // A submenu's elements; the element itself is then only its label.
+  std::vector<MenuElement> items;
   bool operator==(const MenuElement&) const = default;
 };
 
@@ -56,7 +64,7 @@ QString renderDeleteBody(std::size_t count, std::int64_t takeSequenceNumber);
 // "1 Take Deleted", "3 Renders Deleted".
 QString deletedToast(std::size_t count, const QString& noun);
 
-// {separator, label, action, destructive, enabled, tooltip} per element, for the views.
+// {separator, label, action, destructive, enabled, tooltip, items} per element, for the views.
 QVariantList toVariant(const MenuElements& menu);
 QString actionName(MenuAction action);
 MenuAction actionNamed(const QString& name);

@@ -166,7 +166,7 @@ void RenderCardModel::setHovering(bool hovering) {
 }
 
 void RenderCardModel::visibleFraction(double fraction) {
-  if (!container_ || !row_ || !(fraction > 0.5)) return;
+  if (!shown_.cameIntoView(fraction) || !container_ || !row_) return;
   container_->notifier(renderStateControllerProvider(row_->result.id))
       .load(renderCardVisibleLoad(row_->dataSource, row_->result.updatedAt));
 }

@@ -22,6 +22,7 @@
 #include "app/state/container.h"
 #include "app/state/render/models/render_state.h"
 #include "app/ui/common/container_view_model.h"
+#include "app/ui/common/visible_fraction.h"
 #include "app/ui/renders/render_view_model.h"
 
 namespace vorlane {
@@ -109,6 +110,7 @@ class RenderCardModel : public ContainerViewModel {
   std::optional<std::string> hoverUid_;
   state::Subscription subscription_;
   state::Subscription hoverSubscription_;
+  HalfShown shown_;
 };
 
 }  // namespace vorlane

@@ -27,22 +27,12 @@ AbstractButton {
     }
 
     // More than half of the row on screen asks for a fresher copy.
-    property bool overHalf: false
-    function reportVisibility() {
-        if (!card.flickable || card.height <= 0 || !card.visible) return
-        const p = card.mapToItem(card.flickable, 0, 0)
-        const shown = Math.max(0, Math.min(card.flickable.height, p.y + card.height) - Math.max(0, p.y))
-        const fraction = shown / card.height
-        const over = fraction > 0.5
-        if (over && !card.overHalf) card.model.visibleFraction(fraction)
-        card.overHalf = over
+    VisibilityDetector {
+        width: card.width
+        height: card.height
+        viewport: card.flickable
+        onVisibilityReported: fraction => card.model.visibleFraction(fraction)
     }
-    Connections {
-        target: card.flickable
-        function onContentYChanged() { card.reportVisibility() }
-        function onHeightChanged() { card.reportVisibility() }
-    }
-    Timer { interval: 0; running: true; onTriggered: card.reportVisibility() }
 
     component Cell: PlainText {
         height: parent.height

@@ -154,7 +154,7 @@ QString SceneCardModel::lastUpdated() const {
 }
 
 void SceneCardModel::visibleFraction(double fraction) {
-  if (!container_ || !peek_ || !(fraction > 0.5)) return;
+  if (!shown_.cameIntoView(fraction) || !container_ || !peek_) return;
   sceneCardLog().finer("c-" + std::to_string(peek_->id) + " scene card visible");
   container_->notifier(composableStateControllerProvider(peek_->id)).load(sceneCardVisibleLoad(dataSource_, peek_->updatedAt));
 }

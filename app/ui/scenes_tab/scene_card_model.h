@@ -20,6 +20,7 @@
 #include "app/state/composable/composable_state.h"
 #include "app/state/container.h"
 #include "app/ui/common/container_view_model.h"
+#include "app/ui/common/visible_fraction.h"
 #include "app/ui/scenes_tab/scenes_list_model.h"
 
 namespace vorlane {
@@ -90,6 +91,7 @@ class SceneCardModel : public ContainerViewModel {
   ComposablePeek live_;
   std::optional<std::int64_t> boundId_;
   state::Subscription subscription_;
+  HalfShown shown_;
 };
 
 }  // namespace vorlane

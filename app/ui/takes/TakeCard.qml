@@ -25,19 +25,13 @@ Item {
     implicitHeight: 52
 
     // More than half of the row on screen asks for a fresher copy.
-    function reportVisibility() {
-        if (!card.scrollView || card.height <= 0 || !card.visible) return
-        const top = card.mapToItem(card.scrollView, 0, 0).y
-        const shown = Math.max(0, Math.min(card.scrollView.height, top + card.height) - Math.max(0, top))
-        card.model.visibleFraction(shown / card.height)
+    VisibilityDetector {
+        width: card.width
+        height: card.height
+        viewport: card.scrollView
+        trackedY: card.y
+        onVisibilityReported: fraction => card.model.visibleFraction(fraction)
     }
-    Connections {
-        target: card.scrollView
-        function onContentYChanged() { card.reportVisibility() }
-        function onHeightChanged() { card.reportVisibility() }
-    }
-    onYChanged: reportVisibility()
-    Timer { interval: 0; running: true; onTriggered: card.reportVisibility() }
 
     Item {
         objectName: "cardInfo"

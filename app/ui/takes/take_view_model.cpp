@@ -358,10 +358,7 @@ void TakeCardModel::checkDownloadLater() {
 }
 
 void TakeCardModel::visibleFraction(double fraction) {
-  const bool over = fraction > 0.5;
-  const bool rising = over && !overHalf_;
-  overHalf_ = over;
-  if (!rising || !container_ || !peek_) return;
+  if (!shown_.cameIntoView(fraction) || !container_ || !peek_) return;
   container_->notifier(takeStateControllerProvider(peek_->id)).load(takeCardVisibleLoad(dataSource_, peek_->updatedAt));
 }
 

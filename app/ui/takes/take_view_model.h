@@ -22,6 +22,7 @@
 #include "app/data_models/takes/take_peek.h"
 #include "app/state/container.h"
 #include "app/ui/common/container_view_model.h"
+#include "app/ui/common/visible_fraction.h"
 #include "app/ui/common/paged_feed_model.h"
 #include "app/ui/takes/take_view_tables.h"
 #include "gql/takes/graphql/request_models/take_feed_request.h"
@@ -187,7 +188,7 @@ class TakeCardModel : public ContainerViewModel {
   std::optional<std::int64_t> followedVersion_;
   std::optional<std::int64_t> checkedTake_;
   bool removalPending_ = false;
-  bool overHalf_ = false;
+  HalfShown shown_;
   bool selected_ = false;
   std::optional<AsyncValue<TakeIsDownloaded>> lastDownloaded_;
   scenes::TakeDownloadCell cell_;

@@ -1,7 +1,8 @@
 import QtQuick
 
 // Reports the fraction of itself that lies inside `viewport`, the list it scrolls in, whenever
-// that fraction changes: on scrolling, resizing, and the card moving inside the list.
+// that fraction changes: on scrolling, resizing, and the card moving inside the list. What a
+// fraction means is the card model's (`visible_fraction.h`).
 Item {
     id: detector
     objectName: "visibilityDetector"
