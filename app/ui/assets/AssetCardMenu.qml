@@ -25,7 +25,7 @@ Menu {
                 sub.chosen.connect(a => menu.chosen(a))
                 menu.addMenu(sub)
             } else {
-                menu.addItem(action.createObject(menu, { text: e.label, action: e.action, destructive: e.destructive }))
+                menu.addItem(action.createObject(menu, { text: e.label, menuAction: e.action, destructive: e.destructive }))
             }
         }
     }
@@ -35,9 +35,9 @@ Menu {
         MenuItem {
             id: item
             property bool destructive: false
-            property string action
+            property string menuAction
             objectName: "menuItem_" + text
-            onTriggered: menu.chosen(item.action) // qmllint disable
+            onTriggered: menu.chosen(item.menuAction) // qmllint disable
             contentItem: Text {
                 text: item.text
                 textFormat: Text.PlainText
