@@ -33,7 +33,7 @@
 #include "app/state/workspace/workspace_selector.h"
 #include "app/ui/common/paged_feed_model.h"
 #include "app/ui/common/qml_module_types.h"
-#include "app/ui/scenes/scenes_list_model.h"
+#include "app/ui/scenes_tab/scenes_list_model.h"
 #include "bench/support/bench_smoke.h"
 #include "tests/support/fake_identity_user.h"
 #include "tests/support/scripted_account.h"
@@ -166,7 +166,7 @@ void BM_ScenesListScroll(benchmark::State& state) {
     EngineContainer::attach(*view.engine(), c);
     prepareEngine(*view.engine());
     view.setResizeMode(QQuickView::SizeRootObjectToView);
-    setViewRoot(view, "Vorlane.Scenes", "ScenesTabRoot");
+    setViewRoot(view, "Vorlane.ScenesTab", "ScenesTabRoot");
     view.resize(1152, 720);
     view.show();
     auto* model = qobject_cast<ScenesListModel*>(view.rootObject()->property("model").value<QObject*>());

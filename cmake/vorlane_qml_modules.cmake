@@ -5,11 +5,11 @@
 #
 # A file dropped into a folder joins that folder's module (cmake runs again: the folders are
 # globbed). What a module's QML files import (`import Vorlane.<Area>`) is linked to it, so its
-# view models see those modules' headers and its QML is compiled after theirs. The configuration
-# stops on what would make a type ambiguous or a screen found by path: two QML files or two
-# QML-registered headers of one name, `import Vorlane` without an area, an import of a folder or a
-# file, a `.qml` path in a QML file, an import of an area that does not exist, a literal colour
-# outside Theme.qml.
+# view models see those modules' headers and its QML is compiled after theirs; so is an area whose
+# header its view models include. The configuration stops on what would make a type ambiguous or
+# a screen found by path: two QML files or two QML-registered headers of one name, `import Vorlane`
+# without an area, an import of a folder or a file, a `.qml` path in a QML file, an import of an
+# area that does not exist, a literal colour outside Theme.qml.
 
 set(VORLANE_QML_REGISTERED "QML_ELEMENT|QML_NAMED_ELEMENT|QML_VALUE_TYPE|QML_SINGLETON|QML_ANONYMOUS|QML_INTERFACE")
 
@@ -105,6 +105,16 @@ function(vorlane_qml_modules root)
         elseif(line MATCHES "\\.qml[\"']")
           message(FATAL_ERROR "${f}: names a QML file (${line}); open screens by type, e.g. "
             "`Component { QRCodeLogin {} }`")
+        endif()
+      endforeach()
+    endforeach()
+    # A view model that includes another area's header links that area too.
+    foreach(f IN LISTS cxx_of_${area})
+      file(STRINGS ${f} lines REGEX "^#include \"${project_root}/[a-z0-9_]+/")
+      foreach(line IN LISTS lines)
+        string(REGEX REPLACE "^#include \"${project_root}/([a-z0-9_]+)/.*" "\\1" included "${line}")
+        if(NOT included STREQUAL area AND included IN_LIST areas)
+          list(APPEND imports ${included})
         endif()
       endforeach()
     endforeach()

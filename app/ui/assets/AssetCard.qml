@@ -27,24 +27,11 @@ Item {
     readonly property bool versioned: cardModel.form === AssetCardModel.Versioned
 
     // Eager loads each time more than half of the card comes into view.
-    property bool halfShown: false
-    function checkShown() {
-        if (!scrollView || !visible) return
-        const top = card.mapToItem(scrollView, 0, 0).y
-        const seen = Math.min(top + height, scrollView.height) - Math.max(top, 0)
-        const now = height > 0 && seen / height > 0.5
-        if (now && !halfShown) cardModel.halfVisible()
-        halfShown = now
-    }
-    Connections {
-        target: card.scrollView
-        function onContentYChanged() { card.checkShown() }
-    }
-    // Once laid out: the first check waits a loop turn.
-    Timer {
-        interval: 0
-        running: true
-        onTriggered: card.checkShown()
+    VisibilityDetector {
+        width: card.width
+        height: card.height
+        viewport: card.scrollView
+        onVisibilityReported: fraction => cardModel.visibleFraction(fraction)
     }
 
     // The versioned card's button: 216 wide, centred in its cell, under the square and the name.
@@ -75,7 +62,7 @@ Item {
             active: false
             // qmllint disable unqualified
             sourceComponent: AssetCardMenu {
-                onChosen: (title) => card.act(title)
+                onChosen: (action) => card.act(action)
             }
             // qmllint enable unqualified
         }
@@ -120,13 +107,12 @@ Item {
         }
     }
 
-    function act(title) {
-        switch (title) {
-        case "Details":
+    function act(action) {
+        switch (action) {
+        case "details":
             Dialogs.open(card, detailsDialog, {})
             break
-        case "Source file":
-        case "Update Source file": {
+        case "updateSource": {
             cardModel.beginSourceUpdate()
             const dialog = Dialogs.open(card, uploadDialog, {
                 page: sourcePage,
@@ -137,7 +123,7 @@ Item {
             else cardModel.endSourceUpdate()
             break
         }
-        case "Thumbnail": {
+        case "thumbnail": {
             const dialog = Dialogs.open(card, uploadDialog, {
                 page: thumbnailPage,
                 pageProperties: { versionId: cardModel.shownVersionId }
@@ -145,11 +131,11 @@ Item {
             if (dialog) dialog.finished.connect(() => { if (card) card.gridModel.refreshAfter(2000) })
             break
         }
-        case "Reprocess": cardModel.reprocess(); break
-        case "Cancel": cardModel.cancelBuild(); break
-        case "Generate Studio Preview": cardModel.generateSplat(); break
-        case "Retry Studio Preview": cardModel.retryStudioPreview(); break
-        case "Regenerate Studio Preview": {
+        case "reprocess": cardModel.reprocess(); break
+        case "cancel": cardModel.cancelBuild(); break
+        case "generateStudioPreview": cardModel.generateSplat(); break
+        case "retryStudioPreview": cardModel.retryStudioPreview(); break
+        case "regenerateStudioPreview": {
             const dialog = Dialogs.open(card, regenerateDialog, {
                 title: "Regenerate Studio Preview",
                 message: ViewKit.withName("Are you sure you want to regenerate studio view for <b>%1</b> ?", cardModel.composableName()),
@@ -158,15 +144,15 @@ Item {
             if (dialog) dialog.finished.connect(() => { if (card) card.gridModel.refreshAfter(2000) })
             break
         }
-        case "Copy UID":
+        case "copyUid":
             Dialogs.showCopyUidDialog(card, cardModel.copyUidText(), "Asset")
             break
-        case "Open Full Error": {
+        case "openFullError": {
             const e = cardModel.fullError()
             Dialogs.showFullErrorDialog(card, e.message, e.details, e.stackTrace, e.title)
             break
         }
-        case "Delete":
+        case "delete":
             Dialogs.showConfirmationDialog(card, "Delete Asset",
                 ViewKit.withName("Are you sure you want to delete <b>%1</b> ?", cardModel.composableName()),
                 (dialog) => cardModel.deleteAsset(dialog))

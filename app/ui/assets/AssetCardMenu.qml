@@ -2,13 +2,14 @@ import QtQuick
 import QtQuick.Controls
 import Vorlane.Common
 
-// The context menu of an asset card, rebuilt from its entries: actions, separators and one
-// titled submenu; destructive actions in the error colour.
+// The context menu of an asset card, rebuilt from its entries (record_menus.h's elements):
+// actions, separators and one titled submenu; destructive actions in the error colour. It says
+// which action was chosen.
 Menu {
     id: menu
     objectName: "assetCardMenu"
     property var entries: []
-    signal chosen(string title)
+    signal chosen(string action)
     title: "Options"
 
     onEntriesChanged: rebuild()
@@ -17,14 +18,14 @@ Menu {
         while (menu.count > 0) menu.removeItem(menu.itemAt(0))
         for (let i = 0; i < entries.length; ++i) {
             const e = entries[i]
-            if (e.kind === "separator") {
+            if (e.separator) {
                 menu.addItem(separator.createObject(menu))
-            } else if (e.kind === "submenu") {
-                const sub = submenu.createObject(menu, { title: e.title, entries: e.items })
-                sub.chosen.connect(t => menu.chosen(t))
+            } else if (e.items.length > 0) {
+                const sub = submenu.createObject(menu, { title: e.label, entries: e.items })
+                sub.chosen.connect(a => menu.chosen(a))
                 menu.addMenu(sub)
             } else {
-                menu.addItem(action.createObject(menu, { text: e.title, destructive: e.destructive }))
+                menu.addItem(action.createObject(menu, { text: e.label, menuAction: e.action, destructive: e.destructive }))
             }
         }
     }
@@ -34,8 +35,9 @@ Menu {
         MenuItem {
             id: item
             property bool destructive: false
+            property string menuAction
             objectName: "menuItem_" + text
-            onTriggered: menu.chosen(text) // qmllint disable
+            onTriggered: menu.chosen(item.menuAction) // qmllint disable
             contentItem: Text {
                 text: item.text
                 textFormat: Text.PlainText

@@ -7,15 +7,15 @@ Menu {
     id: menu
     objectName: "assetCardSubmenu"
     property var entries: []
-    signal chosen(string title)
+    signal chosen(string action)
 
     Repeater {
         model: menu.entries
         MenuItem {
             required property var modelData
-            objectName: "menuItem_" + modelData.title
-            text: modelData.title
-            onTriggered: menu.chosen(modelData.title)
+            objectName: "menuItem_" + modelData.label
+            text: modelData.label
+            onTriggered: menu.chosen(modelData.action)
         }
     }
 }

@@ -6,8 +6,23 @@ namespace vorlane::asset_card {
 
 namespace {
 
-MenuItem action(std::string title, bool destructive = false) { return {MenuItem::Kind::action, std::move(title), destructive, {}}; }
-MenuItem separator() { return {MenuItem::Kind::separator, {}, false, {}}; }
+using scenes::MenuAction;
+using scenes::MenuElement;
+using scenes::MenuElements;
+
+MenuElement action(const char* label, MenuAction action, bool destructive = false) {
+  MenuElement e;
+  e.label = QString::fromUtf8(label);
+  e.action = action;
+  e.destructive = destructive;
+  return e;
+}
+MenuElement separator() {
+  MenuElement e;
+  e.separator = true;
+  return e;
+}
+MenuElement deleteAsset() { return action("Delete", MenuAction::deleteSelection, true); }
 
 bool offersReprocess(bool superCreator, const std::optional<SemVer>& target, std::string_view builderVersion) {
   return superCreator || isOutdated(target, builderVersion);
@@ -74,46 +89,56 @@ std::string_view licenseIconOf(const ComposableStatus& status) {
   return "";
 }
 
-std::optional<std::vector<MenuItem>> menuOf(const ComposableVersion& v, bool superCreator, const std::optional<SemVer>& target) {
+std::optional<MenuElements> menuOf(const ComposableVersion& v, bool superCreator, const std::optional<SemVer>& target) {
   const ComposableVersionStatus& status = v.status;
-  std::vector<MenuItem> menu;
+  MenuElements menu;
   if (status.is<DefaultComposableVersionStatus>()) {
-    menu.push_back({MenuItem::Kind::submenu, "Update", false, {action("Details"), action("Source file"), action("Thumbnail")}});
-    if (offersReprocess(superCreator, target, v.builderVersion)) menu.push_back(action("Reprocess"));
+    MenuElement update;
+    update.label = QStringLiteral("Update");
+    update.items = {action("Details", MenuAction::details), action("Source file", MenuAction::updateSource),
+                    action("Thumbnail", MenuAction::thumbnail)};
+    menu.push_back(std::move(update));
+    if (offersReprocess(superCreator, target, v.builderVersion)) menu.push_back(action("Reprocess", MenuAction::reprocess));
     if (superCreator) {
       menu.push_back(separator());
-      menu.push_back(action(v.splat ? "Regenerate Studio Preview" : "Generate Studio Preview"));
+      menu.push_back(v.splat ? action("Regenerate Studio Preview", MenuAction::regenerateStudioPreview)
+                             : action("Generate Studio Preview", MenuAction::generateStudioPreview));
       menu.push_back(separator());
     }
-    menu.push_back(action("Copy UID"));
+    menu.push_back(action("Copy UID", MenuAction::copyUid));
     menu.push_back(separator());
-    menu.push_back(action("Delete", true));
+    menu.push_back(deleteAsset());
     return menu;
   }
-  if (status.is<BuildingComposableVersionStatus>()) return std::vector<MenuItem>{action("Cancel"), action("Copy UID")};
+  if (status.is<BuildingComposableVersionStatus>()) {
+    return MenuElements{action("Cancel", MenuAction::cancel), action("Copy UID", MenuAction::copyUid)};
+  }
   if (status.is<CancelledComposableVersionStatus>()) {
-    return std::vector<MenuItem>{action("Reprocess"), action("Copy UID"), separator(), action("Delete", true)};
+    return MenuElements{action("Reprocess", MenuAction::reprocess), action("Copy UID", MenuAction::copyUid), separator(),
+                        deleteAsset()};
   }
   if (const auto* failed = status.as<FailedComposableVersionStatus>()) {
     if (failed->error.is<ComposableVersionFailedSplatGeneration>()) {
-      return std::vector<MenuItem>{action("Retry Studio Preview"), action("Reprocess"), action("Copy UID"), separator(),
-                                   action("Delete", true)};
+      return MenuElements{action("Retry Studio Preview", MenuAction::retryStudioPreview),
+                          action("Reprocess", MenuAction::reprocess), action("Copy UID", MenuAction::copyUid), separator(),
+                          deleteAsset()};
     }
-    return std::vector<MenuItem>{action("Open Full Error"), action("Update Source file"), action("Reprocess"),
-                                 action("Copy UID"), action("Delete", true)};
+    return MenuElements{action("Open Full Error", MenuAction::openFullError),
+                        action("Update Source file", MenuAction::updateSource), action("Reprocess", MenuAction::reprocess),
+                        action("Copy UID", MenuAction::copyUid), deleteAsset()};
   }
   return std::nullopt;
 }
 
-std::vector<std::string> menuTitles(const std::vector<MenuItem>& menu) {
+std::vector<std::string> menuTitles(const MenuElements& menu) {
   std::vector<std::string> out;
-  for (const MenuItem& item : menu) {
-    if (item.kind == MenuItem::Kind::separator) {
+  for (const MenuElement& e : menu) {
+    if (e.separator) {
       out.emplace_back("-");
-    } else if (item.kind == MenuItem::Kind::submenu) {
-      for (const std::string& t : menuTitles(item.items)) out.push_back(item.title + "/" + t);
+    } else if (!e.items.empty()) {
+      for (const std::string& t : menuTitles(e.items)) out.push_back(e.label.toStdString() + "/" + t);
     } else {
-      out.push_back(item.title);
+      out.push_back(e.label.toStdString());
     }
   }
   return out;

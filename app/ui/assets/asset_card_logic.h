@@ -13,6 +13,7 @@
 #include "app/data_models/composables/composable.h"
 #include "app/data_models/composables/composable_version.h"
 #include "app/state/composable/composable_version_state.h"
+#include "app/ui/record_menus/record_menus.h"
 #include "app/utils/clock.h"
 
 namespace vorlane::asset_card {
@@ -45,19 +46,11 @@ Badge badgeOf(const ComposableVersionStatus& status, const std::optional<SemVer>
 // "cc_zero", "cc" or "" (no mark), for a published composable's licence.
 std::string_view licenseIconOf(const ComposableStatus& status);
 
-struct MenuItem {
-  enum class Kind { action, separator, submenu };
-  Kind kind = Kind::action;
-  std::string title;
-  bool destructive = false;
-  std::vector<MenuItem> items;  // of a submenu
-  bool operator==(const MenuItem&) const = default;
-};
 // None where the version offers no menu (deleted or unknown status).
-std::optional<std::vector<MenuItem>> menuOf(const ComposableVersion& version, bool superCreator,
-                                            const std::optional<SemVer>& target);
-// Titles of the actions, submenus flattened, separators as "-".
-std::vector<std::string> menuTitles(const std::vector<MenuItem>& menu);
+std::optional<scenes::MenuElements> menuOf(const ComposableVersion& version, bool superCreator,
+                                           const std::optional<SemVer>& target);
+// Labels of the actions, submenus flattened ("Update/Details"), separators as "-".
+std::vector<std::string> menuTitles(const scenes::MenuElements& menu);
 
 // The title of the full-error dialog of a failure kind.
 std::string fullErrorTitle(const ComposableVersionFailed& kind);

@@ -36,21 +36,6 @@ LoadBehaviour eagerLoad(DataSource source, std::optional<Instant> peekTime) {
   return LoadBehaviour::networkFirstWebsocketEager(b);
 }
 
-QVariantList menuVariant(const std::vector<asset_card::MenuItem>& items) {
-  QVariantList out;
-  for (const auto& item : items) {
-    QVariantMap m;
-    m["kind"] = item.kind == asset_card::MenuItem::Kind::action      ? QStringLiteral("action")
-                : item.kind == asset_card::MenuItem::Kind::separator ? QStringLiteral("separator")
-                                                                     : QStringLiteral("submenu");
-    m["title"] = QString::fromStdString(item.title);
-    m["destructive"] = item.destructive;
-    m["items"] = menuVariant(item.items);
-    out.push_back(m);
-  }
-  return out;
-}
-
 QString statusName(const ComposableVersionStatus& status) {
   return QString::fromUtf8(status.map([](const auto& s) { return std::remove_cvref_t<decltype(s)>::kName; }).data());
 }
@@ -166,6 +151,10 @@ QCoro::Task<> AssetCardModel::loadVersionLater(QPointer<AssetCardModel> self, st
   self->container_->notifier(composableVersionStateControllerProvider(id)).load(behaviour);
 }
 
+void AssetCardModel::visibleFraction(double fraction) {
+  if (shown_.cameIntoView(fraction)) halfVisible();
+}
+
 void AssetCardModel::halfVisible() {
   if (!container_ || !row_) {
     halfVisiblePending_ = true;  // seen before its row was known
@@ -234,7 +223,7 @@ void AssetCardModel::recompute() {
       if (auto items = asset_card::menuOf(*v, grid_->superCreator(), target)) {
         assetCardLog().info("targetBuilderVersion: " + (target ? target->toString() : std::string("null")) +
                             ", composableVersion.builderVersion: " + v->builderVersion);
-        menu_ = menuVariant(*items);
+        menu_ = scenes::toVariant(*items);
       } else {
         menuAllowed_ = false;
       }

@@ -22,6 +22,7 @@
 #include "app/ui/assets/asset_feed.h"
 #include "app/ui/assets/assets_grid_model.h"
 #include "app/ui/common/container_view_model.h"
+#include "app/ui/common/visible_fraction.h"
 
 namespace vorlane {
 
@@ -41,7 +42,7 @@ class AssetCardModel : public ContainerViewModel {
   Q_PROPERTY(bool hasAnimations READ hasAnimations NOTIFY changed)
   Q_PROPERTY(bool hasAudio READ hasAudio NOTIFY changed)
   Q_PROPERTY(bool menuAllowed READ menuAllowed NOTIFY changed)
-  // [{kind: "action" | "separator" | "submenu", title, destructive, items}]
+  // The elements of record_menus.h: [{separator, label, action, destructive, enabled, tooltip, items}]
   Q_PROPERTY(QVariantList menu READ menu NOTIFY changed)
   Q_PROPERTY(QString shownVersionStatus READ shownVersionStatus NOTIFY changed)
   // What the update pages are opened for: the asset and the version the card shows (0 for none).
@@ -79,8 +80,9 @@ class AssetCardModel : public ContainerViewModel {
   qint64 composableId() const { return row_ ? row_->result.id : 0; }
   qint64 shownVersionId() const { return shownId_.value_or(0); }
 
-  // More than half of the card came into view: the eager loads.
-  Q_INVOKABLE void halfVisible();
+  // The visibility detector's report: the eager loads each time more than half of the card
+  // comes into view.
+  Q_INVOKABLE void visibleFraction(double fraction);
 
   // Menu actions. Failures come back as actionFailed(title, message); studio-preview requests
   // that worked refresh the feed 2 s later.
@@ -115,6 +117,8 @@ class AssetCardModel : public ContainerViewModel {
   void start();
   void observeVersions();
   void recompute();
+  // The eager loads of a card that came into view.
+  void halfVisible();
   std::optional<Instant> versionPeekTime(std::int64_t id) const;
   const ComposableVersion* shownVersion() const;
   void loadVersionSoon(std::int64_t id);
@@ -141,6 +145,7 @@ class AssetCardModel : public ContainerViewModel {
 
   bool versioned_ = false;
   bool halfVisiblePending_ = false;
+  HalfShown shown_;
   QString name_, thumbnailUrl_, licenseIcon_, shownStatus_;
   Badge badge_ = Badge::None;
   QColor background_;

@@ -1,6 +1,6 @@
 import QtQuick
 import Vorlane.Credits
-import Vorlane.Scenes
+import Vorlane.ScenesTab
 
 // The add-on connections, cloud jobs and credits indicators, in that order; the first two open
 // the end drawer on their panel.

@@ -1,7 +1,7 @@
 import QtQuick
 import Vorlane.Common
 import Vorlane.Flatland
-import Vorlane.Scenes
+import Vorlane.RecordMenus
 
 // A render in flight: its head, its progress and its status table.
 Item {

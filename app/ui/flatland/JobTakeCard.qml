@@ -1,7 +1,7 @@
 import QtQuick
 import Vorlane.Common
 import Vorlane.Flatland
-import Vorlane.Scenes
+import Vorlane.RecordMenus
 
 // A take the service is processing, or failed to process: its name, scene and status line.
 Item {

@@ -1,7 +1,8 @@
 import QtQuick
 import QtQuick.Controls
 import Vorlane.Flatland
-import Vorlane.Scenes
+import Vorlane.SceneDetail
+import Vorlane.ScenesTab
 
 // The Scenes tab's own navigator: scene pages open inside it; a re-tap of "Scenes" returns to
 // its first page.

@@ -170,7 +170,7 @@ void JobCardModel::reportVisibleFraction(double fraction) {
 
 void JobCardModel::flushVisibility() {
   visibilityPending_ = false;
-  if (jobCardVisibleEnough(latestFraction_)) loadWith(jobCardEagerLoad(feedDataSource_, peekUpdatedAt_));
+  if (moreThanHalfShown(latestFraction_)) loadWith(jobCardEagerLoad(feedDataSource_, peekUpdatedAt_));
 }
 
 void JobCardModel::removeNow() {

@@ -21,6 +21,7 @@
 #include "app/state/render/models/render_state.h"
 #include "app/state/take/models/take_state.h"
 #include "app/ui/common/container_view_model.h"
+#include "app/ui/common/visible_fraction.h"
 #include "app/ui/flatland/processing_jobs_column_model.h"
 
 namespace vorlane {
@@ -28,8 +29,6 @@ namespace vorlane {
 // Card loads: the first-frame websocket load and the eager one at a visible fraction above 0.5.
 LoadBehaviour jobCardWebsocketLoad(DataSource feedDataSource, Instant peekUpdatedAt);
 LoadBehaviour jobCardEagerLoad(DataSource feedDataSource, Instant peekUpdatedAt);
-// Only a fraction strictly above one half counts as visible.
-inline bool jobCardVisibleEnough(double fraction) { return fraction > 0.5; }
 
 // How long a card gathers its visibility reports before it acts on the latest: a fast scroll
 // reports every frame, and one load per card and interval is enough.

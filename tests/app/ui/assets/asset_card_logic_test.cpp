@@ -117,7 +117,10 @@ TEST(AssetCardMenu, ItemsByStatusAndRole) {
     ASSERT_EQ(menu.has_value(), c.menu) << c.name;
     if (!menu) continue;
     EXPECT_EQ(menuTitles(*menu), c.titles) << c.name;
-    for (const MenuItem& item : *menu) EXPECT_EQ(item.destructive, item.title == "Delete") << c.name << ": " << item.title;
+    for (const scenes::MenuElement& e : *menu) {
+      EXPECT_EQ(e.destructive, e.label == "Delete") << c.name << ": " << e.label.toStdString();
+      EXPECT_EQ(e.destructive, e.action == scenes::MenuAction::deleteSelection) << c.name;
+    }
   }
 }
 

@@ -177,8 +177,8 @@ struct AssetScreens : ::testing::Test {
     ASSERT_FALSE(shot.isNull());
     ASSERT_TRUE(shot.save(folder + "/" + name + ".png"));
   }
-  void act(QQuickItem* card, const char* title) {
-    ASSERT_TRUE(QMetaObject::invokeMethod(card, "act", Q_ARG(QVariant, QString::fromUtf8(title))));
+  void act(QQuickItem* card, const char* action) {
+    ASSERT_TRUE(QMetaObject::invokeMethod(card, "act", Q_ARG(QVariant, QString::fromUtf8(action))));
     f.pump(20);
   }
   int toasts(QQuickItem* context) {
@@ -366,7 +366,7 @@ TEST_F(AssetScreens, RegenerateDialogStartsCheckedAndSendsTheChoice) {
   ASSERT_TRUE(settleCards(1));
   QQuickItem* card = cards().front();
 
-  act(card, "Regenerate Studio Preview");
+  act(card, "regenerateStudioPreview");
   QQuickItem* box = find("rerenderCheckBox");
   ASSERT_TRUE(box);
   EXPECT_TRUE(box->property("checked").toBool());
@@ -378,7 +378,7 @@ TEST_F(AssetScreens, RegenerateDialogStartsCheckedAndSendsTheChoice) {
   QQuickItem* cancel = find("cancelButton");
   QTest::mouseClick(view.get(), Qt::LeftButton, {}, cancel->mapToScene(QPointF(cancel->width() / 2, cancel->height() / 2)).toPoint());
   f.pump(40);
-  act(card, "Regenerate Studio Preview");
+  act(card, "regenerateStudioPreview");
   box = find("rerenderCheckBox");
   ASSERT_TRUE(box);
   EXPECT_TRUE(box->property("checked").toBool());
@@ -391,7 +391,7 @@ TEST_F(AssetScreens, RegenerateDialogStartsCheckedAndSendsTheChoice) {
   f.pump(40);
 
   // The second time unchecked: rerender false.
-  act(card, "Regenerate Studio Preview");
+  act(card, "regenerateStudioPreview");
   box = find("rerenderCheckBox");
   QTest::mouseClick(view.get(), Qt::LeftButton, {}, box->mapToScene(QPointF(12, box->height() / 2)).toPoint());
   f.pump(10);
@@ -417,7 +417,7 @@ TEST_F(AssetScreens, StudioPreviewFailureSaysSo) {
   ASSERT_TRUE(settleCards(1));
   QQuickItem* card = cards().front();
   f.cloud->failNext("/graphql#GenerateSplat", 1, 500);
-  act(card, "Generate Studio Preview");
+  act(card, "generateStudioPreview");
   ASSERT_TRUE(f.pumpUntil([&] { return toasts(card) == 1; }, 2000));
   EXPECT_TRUE(ToastStackModel::forContext(card)->message(ToastStackModel::forContext(card)->data(
                   ToastStackModel::forContext(card)->index(0), ToastStackModel::HandleRole).toInt())
@@ -605,7 +605,7 @@ TEST_F(AssetScreens, TheCardMenuOpensTheUpdatePagesForTheShownVersion) {
   QQuickItem* card = cardNamed("Asset 2");
   ASSERT_TRUE(card);
 
-  act(card, "Thumbnail");
+  act(card, "thumbnail");
   QQuickItem* page = find("thumbnailUpdatePage");
   ASSERT_TRUE(page);
   auto* thumb = pageModelOf<ThumbnailUpdatePageModel>(page);
@@ -625,7 +625,7 @@ TEST_F(AssetScreens, TheCardMenuOpensTheUpdatePagesForTheShownVersion) {
 
   card = cardNamed("Asset 2");
   ASSERT_TRUE(card);
-  act(card, "Source file");
+  act(card, "updateSource");
   page = find("sourceUpdatePage");
   ASSERT_TRUE(page);
   auto* source = pageModelOf<SourceUpdatePageModel>(page);

@@ -7,7 +7,7 @@
 
 #include <QStandardPaths>
 
-#include "tests/app/ui/scenes/scene_page_fixture.h"
+#include "tests/app/ui/scene_detail/scene_page_fixture.h"
 
 using namespace vorlane;
 

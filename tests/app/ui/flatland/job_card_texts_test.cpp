@@ -232,10 +232,6 @@ TEST(JobCards, KeysLoadsAndVisibility) {
   EXPECT_EQ(jobCardKey(Job{JobTypeRender{"rn_1", "tk_1", rp}}), "rn_1-processing-render");
   EXPECT_EQ(jobCardKey(Job{JobType::unknown()}), "");
 
-  for (const auto& [fraction, loads] : {std::pair{0.0, false}, {0.5, false}, {0.5000001, true}, {0.51, true}, {1.0, true}}) {
-    EXPECT_EQ(jobCardVisibleEnough(fraction), loads) << fraction;
-  }
-
   const Instant at = Instant::fromCivil(2024, 6, 1);
   const LoadBehaviour first = jobCardWebsocketLoad(DataSource::Cache, at);
   const auto* ws = first.as<LoadBehaviourWebsockets>();

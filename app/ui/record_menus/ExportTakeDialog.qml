@@ -1,0 +1,74 @@
+import QtQuick
+import Vorlane.Common
+import Vorlane.RecordMenus
+
+// "Export Take <n>": the take's capture files, ticked and copied from the dependency folder into
+// a folder the user picks.
+ModalRoute {
+    id: route
+    objectName: "exportTakeDialog"
+    property string title
+    property int takeId: 0
+
+    readonly property ExportTakeModel exportModel: ExportTakeModel {
+        takeId: route.takeId
+        onCloseRequested: route.pop()
+    }
+
+    background: Rectangle { color: Theme.surface; radius: Theme.dialogRadius }
+    // The ids inside are needed; the item has always been built immediately.
+    contentItem: Item { // qmllint disable deferred-property-id
+        id: page
+        objectName: "exportTakePage"
+        readonly property ExportTakeModel model: route.exportModel
+        implicitWidth: 400
+        implicitHeight: route.exportModel.pageHeight
+
+        Column {
+            x: 24
+            y: 24
+            width: parent.width - 48
+            spacing: 12
+            Text {
+                objectName: "exportTakeTitle"
+                width: parent.width
+                horizontalAlignment: Text.AlignHCenter
+                text: route.title
+                textFormat: Text.PlainText
+                color: Theme.colorOnBackground
+                font.pixelSize: Theme.titleLargeSize
+                font.weight: Font.DemiBold
+            }
+            Column {
+                width: parent.width
+                spacing: 5
+                Repeater {
+                    model: route.exportModel.rows
+                    delegate: ExportCheckRow {
+                        id: optionRow
+                        required property var modelData
+                        objectName: "takeOption_" + modelData.label
+                        width: parent ? parent.width : 0
+                        label: modelData.label
+                        ticked: modelData.ticked
+                        onToggled: route.exportModel.toggle(optionRow.modelData.option) // qmllint disable unqualified
+                    }
+                }
+            }
+        }
+        Row {
+            anchors.right: parent.right
+            anchors.bottom: parent.bottom
+            anchors.margins: 24
+            spacing: 12
+            DialogCancelButton { objectName: "exportTakeCancel"; callback: function() { route.pop() } }
+            DialogButton {
+                objectName: "exportTakeConfirm"
+                label: "Confirm"
+                callback: function() { route.exportModel.confirm(page) }
+                opacity: route.exportModel.exporting ? 0.5 : 1
+                enabled: !route.exportModel.exporting
+            }
+        }
+    }
+}

@@ -1,0 +1,165 @@
+#include "app/ui/record_menus/export_take_model.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QUrl>
+#include <QUuid>
+#include <QtConcurrent/QtConcurrentRun>
+
+#include <QCoro/QCoroFuture>
+
+#include <algorithm>
+#include <exception>
+#include <filesystem>
+#include <memory>
+#include <set>
+#include <system_error>
+#include <utility>
+
+#include "app/state/composable/current_composable_provider.h"
+#include "app/state/directories/directory_providers.h"
+#include "app/state/platform/folder_picker_provider.h"
+#include "app/state/platform/url_opener_provider.h"
+#include "app/state/take/take_state_controller.h"
+#include "app/ui/common/toast_stack_model.h"
+#include "app/ui/record_menus/export_dialog_rules.h"
+#include "app/utils/async.h"
+#include "app/utils/logging.h"
+
+namespace vorlane {
+
+namespace {
+
+Logger& exportTakeLog() { return Logger::get("export_take_dialog"); }
+
+bool exportTakeShown(const QPointer<QQuickItem>& context) { return context && context->window() && context->isVisible(); }
+
+}  // namespace
+
+namespace scenes {
+
+TakeFileCopyOutcome copyTakeFiles(const std::vector<TakeFileCopy>& files, const QString& folder) {
+  TakeFileCopyOutcome out;
+  for (const TakeFileCopy& file : files) {
+    if (!file.source) {
+      out.problems << file.label + QStringLiteral(": the take has no such file");
+      continue;
+    }
+    if (!QFileInfo(*file.source).isFile()) {
+      out.problems << file.label + QStringLiteral(": not downloaded");
+      continue;
+    }
+    const QString target = QDir(folder).filePath(file.targetName);
+    const QString partial =
+        QDir(folder).filePath(QStringLiteral(".") + file.targetName + QStringLiteral(".") +
+                              QUuid::createUuid().toString(QUuid::WithoutBraces) + QStringLiteral(".part"));
+    if (!QFile::copy(*file.source, partial)) {
+      QFile::remove(partial);
+      out.problems << file.label + QStringLiteral(": could not be copied");
+      continue;
+    }
+    // Replaces an older export of the same name in one step.
+    std::error_code error;
+    std::filesystem::rename(std::filesystem::path(partial.toStdU16String()), std::filesystem::path(target.toStdU16String()), error);
+    if (error) {
+      QFile::remove(partial);
+      out.problems << file.label + QStringLiteral(": ") + QString::fromStdString(error.message());
+      continue;
+    }
+    ++out.landed;
+  }
+  return out;
+}
+
+}  // namespace scenes
+
+ExportTakeModel::ExportTakeModel(QObject* parent) : ContainerViewModel(parent) {}
+ExportTakeModel::~ExportTakeModel() = default;
+
+void ExportTakeModel::attach(state::Container&) {}
+
+void ExportTakeModel::componentComplete() {
+  if (!container_) return;
+  takeSub_ = container_->listen(
+      takeStateControllerProvider(takeId_), [this](const auto&, const auto&) { emit changed(); }, true);
+}
+
+const Take* ExportTakeModel::take() const {
+  return container_ ? container_->read(takeStateControllerProvider(takeId_)).dataOrNull() : nullptr;
+}
+
+QString ExportTakeModel::depsPath() const {
+  try {
+    return container_->read(depsPathProvider);
+  } catch (const std::exception& e) {
+    exportTakeLog().warning(std::string("no dependency folder: ") + e.what());
+    return QString();
+  }
+}
+
+QVariantList ExportTakeModel::rows() const {
+  QVariantList out;
+  const Take* t = take();
+  if (!t) return out;
+  for (const scenes::TakeExportOption& o : scenes::takeExportOptions(*t, depsPath())) {
+    out.push_back(QVariantMap{{"option", static_cast<int>(o.option)}, {"label", o.label}, {"ticked", ticked_.count(o.option) > 0}});
+  }
+  return out;
+}
+
+int ExportTakeModel::pageHeight() const { return scenes::takeExportPageHeight(static_cast<int>(rows().size())); }
+
+void ExportTakeModel::toggle(int option) {
+  const Take* t = take();
+  if (!t || exporting_) return;
+  for (const scenes::TakeExportOption& o : scenes::takeExportOptions(*t, depsPath())) {
+    if (static_cast<int>(o.option) != option) continue;
+    if (!ticked_.erase(o.option)) ticked_.insert(o.option);
+    emit changed();
+    return;
+  }
+}
+
+void ExportTakeModel::confirm(QQuickItem* context) {
+  const Take* t = take();
+  if (exporting_ || !t) return;
+  const QString deps = depsPath();
+  const std::string prefix = scenes::takeExportPrefix(*t, container_->read(currentComposableProvider));
+  std::vector<scenes::TakeFileCopy> files;
+  for (const scenes::TakeExportOption& o : scenes::takeExportOptions(*t, deps)) {
+    if (!ticked_.count(o.option)) continue;
+    const QString target = o.source ? scenes::takeExportTargetName(prefix, o.suffix, *o.source) : QString();
+    files.push_back({o.label, o.source, target});
+  }
+  exporting_ = true;
+  emit changed();
+  launch(runExport(QPointer<ExportTakeModel>(this), QPointer<QQuickItem>(context), container_, std::move(files)),
+         "export take");
+}
+
+QCoro::Task<> ExportTakeModel::runExport(QPointer<ExportTakeModel> self, QPointer<QQuickItem> context,
+                                         state::Container* container, std::vector<scenes::TakeFileCopy> files) {
+  std::shared_ptr<FolderPicker> picker = container->read(folderPickerProvider);
+  QString title = QStringLiteral("Choose a location to export capture files.");
+  std::optional<QString> folder = co_await picker->pickFolder(std::move(title));
+  if (folder) {
+    QFuture<scenes::TakeFileCopyOutcome> copying = QtConcurrent::run(scenes::copyTakeFiles, files, *folder);
+    scenes::TakeFileCopyOutcome outcome = co_await copying;
+    const QUrl url = QUrl::fromLocalFile(*folder);
+    if (!container->read(urlOpenerProvider)->openUrl(url)) exportTakeLog().warning("could not open the export folder");
+    if (exportTakeShown(context)) {
+      spawnGeneralToast(context, QString::number(outcome.landed) + QStringLiteral(" files exported"));
+      if (!outcome.problems.isEmpty()) {
+        spawnErrorToast(context, outcome.problems.join(QLatin1Char('\n')), QStringLiteral("Export Error"));
+      }
+    }
+  }
+  co_await nextLoopTurn();
+  if (!self) co_return;
+  self->exporting_ = false;
+  emit self->changed();
+  if (exportTakeShown(context)) emit self->closeRequested();
+}
+
+}  // namespace vorlane

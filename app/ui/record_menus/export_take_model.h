@@ -1,0 +1,86 @@
+#pragma once
+
+// "Export Take": the capture files of one take, ticked and copied from the dependency folder into
+// a folder the user picks.
+
+#include <QObject>
+#include <QPointer>
+#include <QQuickItem>
+#include <QString>
+#include <QStringList>
+#include <QVariantList>
+#include <QtQml/qqmlregistration.h>
+
+#include <cstdint>
+#include <optional>
+#include <set>
+#include <string>
+#include <vector>
+
+#include <QCoro/QCoroTask>
+
+#include "app/data_models/takes/take.h"
+#include "app/state/container.h"
+#include "app/ui/common/container_view_model.h"
+#include "app/ui/record_menus/export_dialog_rules.h"
+
+namespace vorlane {
+
+namespace scenes {
+struct TakeFileCopy {
+  QString label;
+  std::optional<QString> source;
+  QString targetName;
+};
+struct TakeFileCopyOutcome {
+  int landed = 0;
+  QStringList problems;  // "<label>: <why>" per file that did not land
+};
+// Copies each file under a temporary name in `folder`, then renames it into place, so a failed
+// copy leaves no partial file under the final name. Blocking: run it on a worker.
+TakeFileCopyOutcome copyTakeFiles(const std::vector<TakeFileCopy>& files, const QString& folder);
+}  // namespace scenes
+
+class ExportTakeModel : public ContainerViewModel {
+  Q_OBJECT
+  QML_ELEMENT
+  Q_PROPERTY(int takeId READ takeId WRITE setTakeId NOTIFY changed)
+  // {option, label, ticked} per offered option, in dialog order.
+  Q_PROPERTY(QVariantList rows READ rows NOTIFY changed)
+  Q_PROPERTY(int pageHeight READ pageHeight NOTIFY changed)
+  Q_PROPERTY(bool exporting READ exporting NOTIFY changed)
+
+ public:
+  explicit ExportTakeModel(QObject* parent = nullptr);
+  ~ExportTakeModel() override;
+
+  int takeId() const { return static_cast<int>(takeId_); }
+  void setTakeId(int id) { takeId_ = id; }
+  QVariantList rows() const;
+  int pageHeight() const;
+  bool exporting() const { return exporting_; }
+
+  Q_INVOKABLE void toggle(int option);
+  // Picks the folder, copies the ticked files, opens the folder, reports, and asks to close.
+  Q_INVOKABLE void confirm(QQuickItem* context);
+
+ signals:
+  void changed();
+  void closeRequested();
+
+ private:
+  void attach(state::Container& container) override;
+  void componentComplete() override;
+  const Take* take() const;
+  QString depsPath() const;
+  static QCoro::Task<> runExport(QPointer<ExportTakeModel> self, QPointer<QQuickItem> context, state::Container* container,
+                                 std::vector<scenes::TakeFileCopy> files);
+
+  std::int64_t takeId_ = 0;
+  // The dialog's own ticks: every dialog opens with none, even while the last one still fades out.
+  std::set<scenes::ExportCaptureDataOptions> ticked_;
+  bool exporting_ = false;
+  state::Subscription takeSub_;
+};
+
+}  // namespace vorlane

@@ -1,0 +1,72 @@
+#pragma once
+
+// The context menus as plain tables (the take, render and asset menus): which elements a record
+// offers, the texts its dialogs and toasts show, and the error details its copy dialog copies.
+// Views act on an element's action, never on its label.
+
+#include <QString>
+#include <QVariantList>
+
+#include <cstddef>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "app/data_models/renders/render.h"
+#include "app/data_models/takes/take_peek.h"
+#include "app/state/take/models/take_state.h"
+
+namespace vorlane::scenes {
+
+enum class MenuAction {
+  none, retry, cancel, rename, exportRecord, copyUid, copyErrorDetails, deleteSelection,
+  // The asset card's.
+  details, updateSource, thumbnail, reprocess, generateStudioPreview, retryStudioPreview, regenerateStudioPreview,
+  openFullError
+};
+
+struct MenuElement {
+  bool separator = false;
+  QString label;
+  MenuAction action = MenuAction::none;
+  bool destructive = false;
+  // An element shown but not offered; its tooltip says why.
+  bool enabled = true;
+  QString tooltip;
+  // What the copy dialogs copy.
+  QString text;
+  // A submenu's elements; the element itself is then only its label.
+  std::vector<MenuElement> items;
+  bool operator==(const MenuElement&) const = default;
+};
+
+using MenuElements = std::vector<MenuElement>;
+using UidSet = std::set<std::string>;
+
+inline constexpr char kTakeRetryTooltip[] = "Failed takes cannot be retried from the Hub";
+
+MenuElements getTakeMenu(const UidSet& selection, const TakePeek& peek, const TakeState& state);
+MenuElements getRenderMenu(const Render& render, const UidSet& selection);
+
+// Whether `action` is still offered by `menu`: a menu built from the record's present state.
+bool offers(const MenuElements& menu, MenuAction action);
+
+// "t-<uid>\n<error kind>\n<message>\n<sanitised trace or null>".
+QString takeErrorDetails(const std::string& uid, const FailedTakeStatus& failed);
+QString renderErrorDetails(const std::string& uid, const FailedRenderStatus& failed);
+
+// The delete confirmation: its title and its rich body (the one bold part escaped).
+QString takeDeleteTitle(std::size_t count);
+QString takeDeleteBody(std::size_t count, std::int64_t sequenceNumber);
+QString renderDeleteTitle(const Render& render);
+QString renderDeleteBody(std::size_t count, std::int64_t takeSequenceNumber);
+
+// "1 Take Deleted", "3 Renders Deleted".
+QString deletedToast(std::size_t count, const QString& noun);
+
+// {separator, label, action, destructive, enabled, tooltip, items} per element, for the views.
+QVariantList toVariant(const MenuElements& menu);
+QString actionName(MenuAction action);
+MenuAction actionNamed(const QString& name);
+
+}  // namespace vorlane::scenes

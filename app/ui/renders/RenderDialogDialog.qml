@@ -1,0 +1,115 @@
+import QtQuick
+import Vorlane.Common
+import Vorlane.Renders
+
+// "Create Render" for one take of the shown version: resolution, output type, the cost against the
+// credit balance, and the request.
+ModalRoute {
+    id: route
+    objectName: "renderDialog"
+    property int takeId: 0
+    property int versionId: 0
+
+    readonly property RenderDialogModel renderModel: RenderDialogModel {
+        takeId: route.takeId
+        versionId: route.versionId
+        onCloseRequested: route.pop()
+    }
+
+    background: Rectangle { color: Theme.surface; radius: Theme.dialogRadius }
+    // The ids inside are needed; the item has always been built immediately.
+    contentItem: Item { // qmllint disable deferred-property-id
+        id: page
+        objectName: "renderDialogPage"
+        readonly property RenderDialogModel model: route.renderModel
+        implicitWidth: 400
+        implicitHeight: 440
+
+        Column {
+            x: 24
+            y: 24
+            width: parent.width - 48
+            spacing: 12
+            Text {
+                text: "Create Render"
+                textFormat: Text.PlainText
+                color: Theme.colorOnBackground
+                font.pixelSize: Theme.titleLargeSize
+                font.weight: Font.DemiBold
+            }
+            InfoChip { objectName: "renderVersionChip"; text: route.renderModel.versionLabel; visible: text.length > 0 }
+            Item { width: 1; height: 4 }
+            Text {
+                text: "RESOLUTION"
+                textFormat: Text.PlainText
+                color: Theme.colorOnSurfaceVariant
+                font.pointSize: 13
+                font.weight: Font.Medium
+            }
+            Row {
+                Repeater {
+                    model: route.renderModel.resolutions
+                    delegate: SelectionChip {
+                        id: resolutionChip
+                        required property var modelData
+                        objectName: "resolutionChip_" + modelData.label
+                        label: modelData.label
+                        selected: modelData.selected
+                        onTapped: route.renderModel.selectResolution(resolutionChip.modelData.key) // qmllint disable unqualified
+                    }
+                }
+            }
+            Text {
+                text: "OUTPUT TYPE"
+                textFormat: Text.PlainText
+                color: Theme.colorOnSurfaceVariant
+                font.pointSize: 13
+                font.weight: Font.Medium
+            }
+            Row {
+                Repeater {
+                    model: route.renderModel.outputTypes
+                    delegate: SelectionChip {
+                        id: outputChip
+                        required property var modelData
+                        objectName: "outputChip_" + modelData.label
+                        label: modelData.label
+                        selected: modelData.selected
+                        minimumWidth: 150
+                        onTapped: route.renderModel.selectOutputType(outputChip.modelData.key) // qmllint disable unqualified
+                    }
+                }
+            }
+            Text {
+                text: "CREDITS"
+                textFormat: Text.PlainText
+                color: Theme.colorOnSurfaceVariant
+                font.pointSize: 13
+                font.weight: Font.Medium
+            }
+            Text {
+                objectName: "renderEstimate"
+                text: route.renderModel.estimateText
+                textFormat: Text.PlainText
+                color: route.renderModel.affordable ? Theme.colorOnBackground : Theme.sceneErrorRed
+                font.pointSize: 21
+                font.weight: Font.Bold
+                font.family: route.renderModel.estimateFamily
+            }
+        }
+        Row {
+            anchors.right: parent.right
+            anchors.bottom: parent.bottom
+            anchors.margins: 24
+            spacing: 12
+            DialogCancelButton { objectName: "renderCancel"; callback: function() { route.pop() } }
+            DialogButton {
+                objectName: "renderButton"
+                label: "Render"
+                callback: function() { route.renderModel.render(page) }
+                opacity: route.renderModel.canRender ? 1 : 0.5
+                enabled: route.renderModel.canRender
+            }
+        }
+    }
+}

@@ -1,0 +1,55 @@
+import QtQuick
+import Vorlane.Common
+import Vorlane.SceneDetail
+
+// Opens the shown version in Blender, and follows the launch until Blender has closed again.
+Item {
+    id: root
+    objectName: "openButton"
+    property int composableId: 0
+    property string composableUid
+    property real versionId: 0
+    readonly property OpenButtonModel model: OpenButtonModel {
+        composableId: root.composableId
+        composableUid: root.composableUid
+        versionId: root.versionId
+        context: root
+    }
+    readonly property int control: model.control
+    implicitWidth: control === OpenButtonModel.Open ? openControl.implicitWidth
+                 : control === OpenButtonModel.PluginNotInitialised ? notInitialised.implicitWidth
+                 : control === OpenButtonModel.Nothing ? 0 : label.implicitWidth
+    implicitHeight: control === OpenButtonModel.Nothing ? 0 : 30
+
+    OpenLabel {
+        id: label
+        visible: root.control === OpenButtonModel.InvalidBlenderVersion || root.control === OpenButtonModel.Opening
+                 || root.control === OpenButtonModel.Opened
+        text: root.control === OpenButtonModel.InvalidBlenderVersion ? "Invalid Blender Version"
+            : root.control === OpenButtonModel.Opened ? "Opened" : "Opening..."
+        action: root.control === OpenButtonModel.InvalidBlenderVersion ? root.model.explainInvalidVersion : null
+    }
+    Row {
+        id: notInitialised
+        objectName: "pluginNotInitialised"
+        visible: root.control === OpenButtonModel.PluginNotInitialised
+        height: 30
+        spacing: 4
+        TintedIcon { anchors.verticalCenter: parent.verticalCenter; path: Icons.exclamationCircle; size: 16; color: Theme.sceneErrorRed }
+        PlainText {
+            anchors.verticalCenter: parent.verticalCenter
+            text: "Plugin is not initialised"
+            color: Theme.colorOnSurface
+            font.pixelSize: 14
+        }
+    }
+    HeaderButton {
+        id: openControl
+        objectName: "openControl"
+        visible: root.control === OpenButtonModel.Open
+        label: "Open"
+        primary: true
+        tooltip: "Open the scene in blender"
+        action: root.model.open
+    }
+}

@@ -1,0 +1,161 @@
+import QtQuick
+import QtQuick.Controls
+import Vorlane.Common
+import Vorlane.Renders
+import Vorlane.SceneDetail
+import Vorlane.SceneFiles
+import Vorlane.Takes
+
+// One scene's page: the header (always, so the way back stays), then the status panel, the tab
+// bar and the chosen tab's list once a version can be shown.
+Rectangle {
+    id: page
+    objectName: "sceneDetail"
+    property int composableId: 0
+    property string composableUid
+    // The name the scenes list showed.
+    property string sceneName
+    property date updatedAt
+    // {id, updatedAt} of the versions the scenes list knew.
+    property var versionPeeks: []
+    // The main window's header indicators.
+    property Component indicators: null
+    readonly property SceneDetailModel model: SceneDetailModel {
+        composableId: page.composableId
+        composableUid: page.composableUid
+        peekName: page.sceneName
+        updatedAt: page.updatedAt
+        versionPeeks: page.versionPeeks
+        onPopRequested: page.leave()
+    }
+    color: Theme.background
+
+    function leave() {
+        const nav = page.StackView.view
+        if (nav && nav.currentItem === page) nav.pop()
+    }
+    // Opens a render's page over this one; `peek` is {id, uid, updatedAt, thumbnailUrl,
+    // aspectRatio, renderTypeKey}.
+    function openRender(peek) {
+        const nav = page.StackView.view
+        return nav ? nav.push(renderDetail, { peek: peek }) : null
+    }
+    Component { id: renderDetail; RenderDetail {} }
+
+    SceneDetailHeader {
+        id: header
+        width: parent.width
+        sceneName: page.model.sceneName
+        indicators: page.indicators
+        onBack: page.leave()
+    }
+    BusyIndicator {
+        objectName: "sceneDetailLoading"
+        visible: page.model.body === SceneDetailModel.Loading
+        running: visible
+        anchors.centerIn: parent
+        width: 40
+        height: 40
+        palette.dark: Theme.sceneAccentBlue
+    }
+    ErrorBox {
+        objectName: "sceneDetailError"
+        visible: page.model.body === SceneDetailModel.Error
+        anchors.centerIn: parent
+        message: page.model.errorMessage
+    }
+    // The service answered that it has no such scene (deleted meanwhile, or never this account's).
+    PlainText {
+        objectName: "sceneDetailNotFound"
+        visible: page.model.body === SceneDetailModel.NotFound
+        anchors.centerIn: parent
+        text: "Scene not found"
+        color: Theme.withAlpha(Theme.colorOnBackground, 0.5)
+        font.pixelSize: Theme.bodyMediumSize
+    }
+    Loader {
+        objectName: "versionedSceneDetail"
+        anchors.top: header.bottom
+        anchors.left: parent.left
+        anchors.right: parent.right
+        anchors.bottom: parent.bottom
+        active: page.model.body === SceneDetailModel.Versioned
+        sourceComponent: versioned
+    }
+
+    // The versioned body reads the page it belongs to.
+    // qmllint disable unqualified
+    Component {
+        id: versioned
+        Item {
+            id: body
+            readonly property real versionId: page.model.shownVersionId
+            Item {
+                id: panel
+                x: 24
+                y: 8
+                width: parent.width - 48
+                height: Math.max(80, info.implicitHeight)
+                Rectangle { anchors.fill: parent; radius: 8; color: Theme.cardBackground2; opacity: 0.2 }
+                SceneDetailInfo {
+                    id: info
+                    width: parent.width
+                    anchors.verticalCenter: parent.verticalCenter
+                    composableId: page.composableId
+                    versionId: body.versionId
+                }
+            }
+            VorlaneTabBar {
+                id: tabBar
+                anchors.top: panel.bottom
+                width: parent.width
+                tabs: page.model.tabs
+                selectedKey: page.model.tabMode
+                onSelected: key => page.model.selectTab(key)
+            }
+            Flickable {
+                id: scroll
+                objectName: "sceneDetailScroll"
+                anchors.top: tabBar.bottom
+                anchors.topMargin: 2
+                anchors.left: parent.left
+                anchors.right: parent.right
+                anchors.bottom: parent.bottom
+                clip: true
+                contentHeight: Math.max(height + 1, tabContent.implicitHeight)
+                boundsBehavior: Flickable.DragOverBounds
+                Loader {
+                    id: tabContent
+                    width: parent.width
+                    sourceComponent: page.model.tabMode === "renders" ? renders
+                                   : page.model.tabMode === "sceneFiles" ? sceneFiles : takes
+                    onLoaded: { item.opacity = 0; fadeIn.restart() }
+                    NumberAnimation { id: fadeIn; target: tabContent.item; property: "opacity"; to: 1; duration: 120 }
+                }
+            }
+            Component {
+                id: takes
+                TakeView {
+                    composableId: page.composableId
+                    composableUid: page.model.composableUid
+                    versionId: page.model.takesVersionId
+                    requestId: page.model.takeRequestId
+                }
+            }
+            Component {
+                id: renders
+                RenderView {
+                    composableId: page.composableId
+                    composableUid: page.model.composableUid
+                    scrollView: scroll
+                    openRender: peek => page.openRender(peek)
+                }
+            }
+            Component {
+                id: sceneFiles
+                SceneFilesView { composableUid: page.model.composableUid; versionId: body.versionId }
+            }
+        }
+    }
+    // qmllint enable unqualified
+}

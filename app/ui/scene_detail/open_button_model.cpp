@@ -1,0 +1,192 @@
+#include "app/ui/scene_detail/open_button_model.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+#include <exception>
+
+#include "app/data_models/composables/dep_helpers.h"
+#include "app/state/blender_executable/blender_executable_controller.h"
+#include "app/state/blender_executable/vorlane_link_plugin/vorlane_link_controller.h"
+#include "app/state/composable/composable_version_state_controller.h"
+#include "app/state/composable/dep_folders.h"
+#include "app/state/http_connection/plugin_controller.h"
+#include "app/state/scene_detail/scene_detail_providers.h"
+#include "app/ui/common/toast_stack_model.h"
+#include "app/ui/scene_detail/scene_detail_tables.h"
+#include "app/utils/async.h"
+#include "app/utils/logging.h"
+#include "app/utils/path_helpers.h"
+
+namespace vorlane {
+
+namespace {
+
+Logger& openButtonLog() { return Logger::get("open_button"); }
+
+// The scene's blend file, only when it is a plain file inside the scene folder: a link that
+// leads elsewhere is not handed to Blender.
+std::optional<QString> openButtonBlendInside(const QString& folder) {
+  const QString blend = sceneBlendLocator(folder);
+  const QFileInfo info(blend);
+  if (!info.exists() || info.isSymLink() || !info.isFile()) return std::nullopt;
+  const QString root = QFileInfo(folder).canonicalFilePath();
+  const QString real = info.canonicalFilePath();
+  if (root.isEmpty() || !real.startsWith(root + QLatin1Char('/'))) return std::nullopt;
+  return blend;
+}
+
+OpenButtonModel::Control openButtonControl(scenes::OpenControl c) {
+  using Control = OpenButtonModel::Control;
+  switch (c) {
+    case scenes::OpenControl::invalidBlenderVersion: return Control::InvalidBlenderVersion;
+    case scenes::OpenControl::pluginNotInitialised: return Control::PluginNotInitialised;
+    case scenes::OpenControl::opening: return Control::Opening;
+    case scenes::OpenControl::opened: return Control::Opened;
+    case scenes::OpenControl::open: return Control::Open;
+    case scenes::OpenControl::nothing: break;
+  }
+  return Control::Nothing;
+}
+
+}  // namespace
+
+OpenButtonModel::OpenButtonModel(QObject* parent) : ContainerViewModel(parent) {}
+OpenButtonModel::~OpenButtonModel() = default;
+
+void OpenButtonModel::attach(state::Container&) {}
+
+void OpenButtonModel::componentComplete() {
+  started_ = true;
+  follow();
+}
+
+void OpenButtonModel::setComposableId(int id) {
+  if (composableId_ == id) return;
+  composableId_ = id;
+  if (started_) follow();
+  emit changed();
+}
+
+void OpenButtonModel::setComposableUid(const QString& uid) {
+  if (composableUid_ == uid) return;
+  composableUid_ = uid;
+  if (started_) follow();
+  emit changed();
+}
+
+void OpenButtonModel::setVersionId(qint64 id) {
+  if (versionId_ == id) return;
+  versionId_ = id;
+  if (started_) follow();
+  emit changed();
+}
+
+void OpenButtonModel::follow() {
+  if (!container_) return;
+  state::Container& c = *container_;
+  const auto again = [this](const auto&, const auto&) { emit changed(); };
+  blender_ = c.listen(blenderExecutableControllerProvider, again);
+  plugin_ = c.listen(pluginControllerProvider,
+                     [this](const PluginState& previous, const PluginState& next) { onPluginChanged(previous, next); });
+  version_ = c.listen(composableVersionStateControllerProvider(versionId_), [this](const auto&, const auto&) {
+    checkBlendFile();
+    emit changed();
+  });
+  const std::string uid = composableUid_.toStdString();
+  if (uid != openingUid_ || !opening_.active()) {
+    openingUid_ = uid;
+    opening_ = c.listen(isOpeningCheckProvider(uid), again);
+  }
+  checkBlendFile();
+}
+
+void OpenButtonModel::onPluginChanged(const PluginState& previous, const PluginState& next) {
+  const PluginStateInitialised* now = next.initialisedOrNull();
+  if (now && now->error) {
+    const PluginStateInitialised* before = previous.initialisedOrNull();
+    const bool fresh = !before || !before->error || before->error->timestamp != now->error->timestamp;
+    const std::int64_t at = now->error->timestamp.micros();
+    if (fresh && toastedErrorAt_ != at && context_) {
+      toastedErrorAt_ = at;
+      showProviderErrorMessageDialog(context_, QString::fromStdString(now->error->message),
+                                     QString::fromStdString(now->error->pluginLogPath.value_or(std::string())));
+    }
+  }
+  emit changed();
+}
+
+void OpenButtonModel::checkBlendFile() {
+  if (!container_ || composableUid_.isEmpty()) return;
+  const int generation = ++checks_;
+  launch(checkBlendFileOf(QPointer<OpenButtonModel>(this), container_, composableUid_.toStdString(), generation),
+         "open button: blend check");
+}
+
+QCoro::Task<> OpenButtonModel::checkBlendFileOf(QPointer<OpenButtonModel> self, state::Container* container,
+                                                std::string uid, int generation) {
+  DepHelpers::Folders folders = depFoldersOf(*container);
+  std::optional<QString> folder;
+  try {
+    folder = co_await DepHelpers::getBlendSceneFolderByComposableUid(std::move(uid), std::move(folders));
+  } catch (const std::exception& e) {
+    openButtonLog().fine(std::string("no scene folder: ") + e.what());
+  }
+  if (!self || self->checks_ != generation) co_return;
+  const std::optional<QString> blend = folder ? openButtonBlendInside(*folder) : std::nullopt;
+  self->blendExists_ = blend.has_value();
+  self->blendFile_ = blend.value_or(QString());
+  emit self->changed();
+}
+
+OpenButtonModel::Control OpenButtonModel::control() const {
+  if (!container_) return Control::Nothing;
+  const BlenderExecutableState& blender = container_->read(blenderExecutableControllerProvider);
+  const PluginState& plugin = container_->read(pluginControllerProvider);
+  const bool opening = !openingUid_.empty() && container_->read(isOpeningCheckProvider(openingUid_));
+  const ComposableVersionState& version = container_->read(composableVersionStateControllerProvider(versionId_));
+  return openButtonControl(scenes::decideOpen({blender, plugin, composableId_, opening, version, blendExists_}));
+}
+
+void OpenButtonModel::explainInvalidVersion() {
+  if (context_) showErrorMessageDialog(context_, scenes::invalidBlenderVersionText(), QStringLiteral("Invalid Blender Version"));
+}
+
+void OpenButtonModel::open() {
+  if (!container_ || control() != Control::Open) return;
+  const blender_executable_state::Found* found = container_->read(blenderExecutableControllerProvider).found();
+  if (!found) return;
+  openButtonLog().info("refreshLinkPluginInstalled...");
+  container_->notifier(isOpeningCheckProvider(openingUid_)).set(true);
+  launch(launchPrepared(QPointer<OpenButtonModel>(this), container_, composableId_, openingUid_, blendFile_,
+                        QString::fromStdString(found->executablePath)),
+         "open button: launch");
+}
+
+QCoro::Task<> OpenButtonModel::launchPrepared(QPointer<OpenButtonModel> self, state::Container* container,
+                                              std::int64_t composableId, std::string uid, QString blendFile,
+                                              QString executable) {
+  // Keeps the flag's holder while the launch is prepared, even when the page closes meanwhile.
+  state::Subscription keep = container->listen(isOpeningCheckProvider(uid), [](const auto&, const auto&) {});
+  std::exception_ptr failure;
+  try {
+    QCoro::Task<std::optional<SemVer>> refresh = container->notifier(vorlaneLinkPluginControllerProvider).refreshLinkPluginInstalled();
+    co_await std::move(refresh);
+  } catch (...) {
+    failure = std::current_exception();
+  }
+  if (!failure && self) {
+    openButtonLog().info("opening blender scene...");
+    openButtonLog().info("opening blender scene after extract");
+    try {
+      container->notifier(pluginControllerProvider).openBlenderScene(blendFile, executable, composableId);
+    } catch (const std::exception& e) {
+      if (self && self->context_) showErrorMessageDialog(self->context_, QString::fromUtf8(e.what()), QStringLiteral("Failed to open scene"));
+    }
+  }
+  container->notifier(isOpeningCheckProvider(uid)).set(false);
+  co_await nextLoopTurn();
+  if (failure) std::rethrow_exception(failure);
+}
+
+}  // namespace vorlane

@@ -1,0 +1,247 @@
+#include "app/ui/scene_detail/scene_detail_model.h"
+
+#include <QPointer>
+#include <QTimer>
+
+#include <set>
+
+#include "app/state/composable/composable_state_controller.h"
+#include "app/state/composable/composable_version_state_controller.h"
+#include "app/state/composable/local_building_provider.h"
+#include "app/state/scene_detail/scene_detail_providers.h"
+#include "app/state/workspace/workspace_selector.h"
+#include "app/utils/logging.h"
+
+namespace vorlane {
+
+namespace {
+
+Logger& sceneDetailLog() { return Logger::get("scene_detail"); }
+
+LoadBehaviour sceneDetailLoad(std::optional<Instant> peekUpdatedAt) {
+  LoadBehaviourNetworkFirstWebsocketEager eager;
+  eager.feedDataSource = DataSource::Link;
+  eager.peekUpdatedAt = peekUpdatedAt;
+  eager.skipCacheSet = false;
+  eager.minUpdatedAtDifference = std::chrono::seconds(5);
+  eager.minTimeSinceLoad = std::chrono::seconds(15);
+  eager.maxCacheAge = std::chrono::seconds(120);
+  return LoadBehaviour::networkFirstWebsocketEager(eager);
+}
+
+QString sceneDetailTabLabel(const SceneDetailTabMode& mode) {
+  return mode.when([] { return QStringLiteral("Takes"); }, [] { return QStringLiteral("Renders"); },
+                   [] { return QStringLiteral("Scene Files"); });
+}
+
+const ComposableVersionState& sceneDetailNotLoaded() {
+  static const ComposableVersionState notLoaded;
+  return notLoaded;
+}
+
+}  // namespace
+
+SceneDetailModel::SceneDetailModel(QObject* parent) : ContainerViewModel(parent) {}
+SceneDetailModel::~SceneDetailModel() = default;
+
+void SceneDetailModel::attach(state::Container&) {}
+
+void SceneDetailModel::componentComplete() { start(); }
+
+void SceneDetailModel::setComposableId(int id) {
+  if (composableId_ == id) return;
+  composableId_ = id;
+  emit changed();
+}
+
+QString SceneDetailModel::composableUid() const {
+  if (container_) {
+    if (const Composable* scene = container_->read(composableStateControllerProvider(composableId_)).dataOrNull()) {
+      return QString::fromStdString(scene->uid);
+    }
+  }
+  return composableUid_;
+}
+
+void SceneDetailModel::setComposableUid(const QString& uid) {
+  if (composableUid_ == uid) return;
+  composableUid_ = uid;
+  if (started_) followTabMode();
+  emit changed();
+}
+
+void SceneDetailModel::start() {
+  if (!container_ || started_) return;
+  started_ = true;
+  state::Container& c = *container_;
+  // Kept while the page is shown, so the take and render lists share one selection.
+  selection_ = c.listen(selectedTakeCardsProvider, [](const auto&, const auto&) {});
+  current_ = c.listen(currentComposableProvider, [](const auto&, const auto&) {});
+  localBuild_ = c.listen(
+      localBuildingComposableVersionProvider(composableId_),
+      [this](const auto&, const std::optional<std::int64_t>& next) {
+        localBuildId_ = next;
+        followVersions();
+        recompute();
+      },
+      true);
+  scene_ = c.listen(
+      composableStateControllerProvider(composableId_),
+      [this](const ComposableState& previous, const ComposableState& next) { onSceneChanged(previous, next); }, true);
+
+  // The scene's load waits for the frame; a page already gone loads nothing.
+  const std::optional<Instant> peekUpdatedAt =
+      updatedAt_.isValid() ? std::optional<Instant>(Instant::fromQDateTime(updatedAt_)) : std::nullopt;
+  QTimer::singleShot(0, this, [this, peekUpdatedAt] {
+    container_->notifier(composableStateControllerProvider(composableId_)).load(sceneDetailLoad(peekUpdatedAt));
+  });
+  QTimer::singleShot(0, this, [this] {
+    const ComposableState& scene = container_->read(composableStateControllerProvider(composableId_));
+    const Composable* data = scene.dataOrNull();
+    sceneDetailLog().fine(std::string("current composable set to ") + (data ? data->toString() : "null"));
+    container_->notifier(currentComposableProvider).set(data ? std::optional<Composable>(*data) : std::nullopt);
+  });
+}
+
+void SceneDetailModel::onSceneChanged(const ComposableState& previous, const ComposableState& next) {
+  if (&previous != &next && next.is<composable_state::NotSynced>() && !next.as<composable_state::NotSynced>()->error &&
+      !previous.is<composable_state::NotSynced>()) {
+    emit popRequested();
+  }
+  // The export dialogs act on the scene as it is now, not as it was when the page opened.
+  if (const Composable* data = next.dataOrNull(); data && container_->exists(currentComposableProvider)) {
+    container_->notifier(currentComposableProvider).set(*data);
+  }
+  const std::optional<std::int64_t> latest = scenes::latestVersionId(next);
+  const std::optional<std::int64_t> prev = scenes::previousVersionId(next);
+  sceneDetailLog().finer("latestVersionId=" + (latest ? std::to_string(*latest) : std::string("null")));
+  sceneDetailLog().finer("previousVersionId=" + (prev ? std::to_string(*prev) : std::string("null")));
+  const bool latestChanged = latest != latestId_;
+  const bool previousChanged = prev != previousId_;
+  latestId_ = latest;
+  previousId_ = prev;
+  followVersions();
+  if (latestChanged && latest) loadVersionLater(*latest);
+  if (previousChanged && prev && prev != latest) loadVersionLater(*prev);
+  followTabMode();
+  recompute();
+}
+
+void SceneDetailModel::followVersions() {
+  std::set<std::int64_t> wanted;
+  for (const auto& id : {latestId_, previousId_, localBuildId_}) {
+    if (id) wanted.insert(*id);
+  }
+  for (auto it = versions_.begin(); it != versions_.end();) {
+    it = wanted.count(it->first) ? std::next(it) : versions_.erase(it);
+  }
+  for (std::int64_t id : wanted) {
+    if (versions_.count(id)) continue;
+    versions_.emplace(id, container_->listen(composableVersionStateControllerProvider(id),
+                                             [this](const auto&, const auto&) { recompute(); }));
+  }
+}
+
+void SceneDetailModel::followTabMode() {
+  const std::string uid = composableUid().toStdString();
+  if (uid.empty() || uid == tabModeUid_) return;
+  tabModeUid_ = uid;
+  tabMode_ = container_->listen(sceneDetailTabModeProvider(uid), [this](const auto&, const auto&) { emit changed(); });
+}
+
+void SceneDetailModel::loadVersionLater(std::int64_t versionId) {
+  const std::optional<Instant> peekUpdatedAt = peekUpdatedAtOf(versionId);
+  QTimer::singleShot(0, this, [this, versionId, peekUpdatedAt] {
+    container_->notifier(composableVersionStateControllerProvider(versionId))
+        .load(sceneDetailLoad(peekUpdatedAt), /*autoDownload=*/true);
+  });
+}
+
+std::optional<Instant> SceneDetailModel::peekUpdatedAtOf(std::int64_t versionId) const {
+  for (const QVariant& v : versionPeeks_) {
+    const QVariantMap m = v.toMap();
+    if (m.value("id").toLongLong() == versionId && m.value("updatedAt").toDateTime().isValid()) {
+      return Instant::fromQDateTime(m.value("updatedAt").toDateTime());
+    }
+  }
+  return std::nullopt;
+}
+
+const ComposableVersionState& SceneDetailModel::versionState(std::optional<std::int64_t> id) const {
+  if (!id || !versions_.count(*id)) return sceneDetailNotLoaded();
+  return container_->read(composableVersionStateControllerProvider(*id));
+}
+
+void SceneDetailModel::recompute() {
+  if (!container_) return;
+  std::optional<scenes::ShownVersion> next =
+      scenes::chooseShownVersion(latestId_, versionState(latestId_), previousId_, versionState(previousId_),
+                                 localBuildId_, versionState(localBuildId_));
+  shown_ = std::move(next);
+  emit changed();
+}
+
+QString SceneDetailModel::sceneName() const {
+  if (!container_) return {};
+  const Composable* scene = container_->read(composableStateControllerProvider(composableId_)).dataOrNull();
+  return scene ? QString::fromStdString(scene->name) : peekName_;
+}
+
+SceneDetailModel::Body SceneDetailModel::body() const {
+  if (!container_) return Body::Loading;
+  const ComposableState& scene = container_->read(composableStateControllerProvider(composableId_));
+  if (const auto* n = scene.as<composable_state::NotSynced>()) {
+    if (!n->error) return Body::Loading;
+    return n->error->notFound ? Body::NotFound : Body::Error;
+  }
+  if (shown_) return Body::Versioned;
+  // A scene with versions whose states are still loading.
+  return latestId_ ? Body::Loading : Body::Empty;
+}
+
+QString SceneDetailModel::errorMessage() const {
+  if (!container_) return {};
+  const auto* n = container_->read(composableStateControllerProvider(composableId_)).as<composable_state::NotSynced>();
+  return n && n->error ? QString::fromStdString(n->error->message) : QString();
+}
+
+qint64 SceneDetailModel::takesVersionId() const {
+  if (container_) {
+    if (const Composable* scene = container_->read(composableStateControllerProvider(composableId_)).dataOrNull()) {
+      if (scene->currentComposableVersionId) return *scene->currentComposableVersionId;
+    }
+  }
+  return shownVersionId();
+}
+
+QVariantList SceneDetailModel::tabs() const {
+  QVariantList out;
+  for (const SceneDetailTabMode& mode : scenes::sceneDetailTabs(shown_ ? shown_->state : sceneDetailNotLoaded())) {
+    out.push_back(QVariantMap{{"key", QString::fromStdString(mode.key())}, {"label", sceneDetailTabLabel(mode)}});
+  }
+  return out;
+}
+
+QString SceneDetailModel::tabMode() const {
+  if (!container_ || tabModeUid_.empty()) return QStringLiteral("takes");
+  return QString::fromStdString(container_->read(sceneDetailTabModeProvider(tabModeUid_)).key());
+}
+
+void SceneDetailModel::selectTab(const QString& key) {
+  if (!container_ || tabModeUid_.empty()) return;
+  try {
+    container_->notifier(sceneDetailTabModeProvider(tabModeUid_)).set(SceneDetailTabMode::fromKey(key.toStdString()));
+  } catch (const std::invalid_argument& e) {
+    sceneDetailLog().warning(e.what());
+  }
+}
+
+QString SceneDetailModel::takeRequestId() const {
+  if (!container_) return {};
+  // Read, not followed: the workspace is the one the page was laid out in.
+  const std::optional<WorkspaceBase>& workspace = container_->read(workspaceSelectorProvider);
+  return scenes::sceneDetailTakeRequestId(composableUid().toStdString(),
+                                          workspace ? std::optional<std::int64_t>(workspace->id) : std::nullopt);
+}
+
+}  // namespace vorlane

@@ -1,0 +1,109 @@
+#pragma once
+
+// One scene's page: which version it shows (and the loads that bring it in), its tabs and take
+// feed id, and the scene the export dialogs act on.
+
+#include <QDateTime>
+#include <QObject>
+#include <QString>
+#include <QVariantList>
+#include <QtQml/qqmlregistration.h>
+
+#include <cstdint>
+#include <map>
+#include <optional>
+#include <string>
+
+#include "app/state/container.h"
+#include "app/ui/common/container_view_model.h"
+#include "app/ui/scene_detail/scene_detail_tables.h"
+
+namespace vorlane {
+
+class SceneDetailModel : public ContainerViewModel {
+  Q_OBJECT
+  QML_ELEMENT
+  // The peek the scenes list opened the page with; the uid and times may be left out.
+  Q_PROPERTY(int composableId READ composableId WRITE setComposableId NOTIFY changed)
+  Q_PROPERTY(QString composableUid READ composableUid WRITE setComposableUid NOTIFY changed)
+  Q_PROPERTY(QDateTime updatedAt MEMBER updatedAt_ NOTIFY changed)
+  // {id, updatedAt} of the versions the peek summarises.
+  Q_PROPERTY(QVariantList versionPeeks MEMBER versionPeeks_ NOTIFY changed)
+  // The name the list showed: the header's until the scene's own record is there.
+  Q_PROPERTY(QString peekName MEMBER peekName_ NOTIFY changed)
+  Q_PROPERTY(QString sceneName READ sceneName NOTIFY changed)
+  Q_PROPERTY(Body body READ body NOTIFY changed)
+  Q_PROPERTY(QString errorMessage READ errorMessage NOTIFY changed)
+  Q_PROPERTY(double shownVersionId READ shownVersionNumber NOTIFY changed)
+  // The take list's version: the scene's current one, else the shown one.
+  Q_PROPERTY(double takesVersionId READ takesVersionNumber NOTIFY changed)
+  // {key, label} per tab, in order.
+  Q_PROPERTY(QVariantList tabs READ tabs NOTIFY changed)
+  Q_PROPERTY(QString tabMode READ tabMode NOTIFY changed)
+  Q_PROPERTY(QString takeRequestId READ takeRequestId NOTIFY changed)
+
+ public:
+  // What the page's body shows; NotFound: the service has no such scene.
+  enum class Body { Empty, Loading, Error, NotFound, Versioned };
+  Q_ENUM(Body)
+
+  explicit SceneDetailModel(QObject* parent = nullptr);
+  ~SceneDetailModel() override;
+
+  int composableId() const { return static_cast<int>(composableId_); }
+  void setComposableId(int id);
+  QString composableUid() const;
+  void setComposableUid(const QString& uid);
+  QString sceneName() const;
+  Body body() const;
+  QString errorMessage() const;
+  qint64 shownVersionId() const { return shown_ ? shown_->id : 0; }
+  qint64 takesVersionId() const;
+  double shownVersionNumber() const { return static_cast<double>(shownVersionId()); }
+  double takesVersionNumber() const { return static_cast<double>(takesVersionId()); }
+  QVariantList tabs() const;
+  QString tabMode() const;
+  QString takeRequestId() const;
+
+  Q_INVOKABLE void selectTab(const QString& key);
+
+  const std::optional<scenes::ShownVersion>& shown() const { return shown_; }
+
+ signals:
+  void changed();
+  // The scene went away (deleted, or signed out): the page leaves its navigator.
+  void popRequested();
+
+ private:
+  void attach(state::Container& container) override;
+  void componentComplete() override;
+  void start();
+  void onSceneChanged(const ComposableState& previous, const ComposableState& next);
+  void followVersions();
+  void followTabMode();
+  void recompute();
+  void loadVersionLater(std::int64_t versionId);
+  std::optional<Instant> peekUpdatedAtOf(std::int64_t versionId) const;
+  const ComposableVersionState& versionState(std::optional<std::int64_t> id) const;
+
+  std::int64_t composableId_ = 0;
+  QString composableUid_;
+  QString peekName_;
+  QDateTime updatedAt_;
+  QVariantList versionPeeks_;
+  bool started_ = false;
+  std::optional<std::int64_t> latestId_;
+  std::optional<std::int64_t> previousId_;
+  std::optional<std::int64_t> localBuildId_;
+  std::optional<scenes::ShownVersion> shown_;
+  std::string tabModeUid_;
+  state::Subscription scene_;
+  state::Subscription localBuild_;
+  state::Subscription selection_;
+  state::Subscription current_;
+  state::Subscription tabMode_;
+  // Each followed version's holder, by id.
+  std::map<std::int64_t, state::Subscription> versions_;
+};
+
+}  // namespace vorlane

@@ -1,0 +1,127 @@
+import QtQuick
+import QtQuick.Controls
+import Vorlane.Common
+import Vorlane.ScenesTab
+
+// One scene of the list, kept live by the scene's holder: name, counts, editing flag and the
+// feed's update time. A click opens the scene; a secondary click offers Rename, Copy UID, Delete.
+AbstractButton {
+    id: card
+    property var row
+    property int rowIndex
+    property var scenes: null
+    property Flickable flickable
+    readonly property SceneCardModel model: SceneCardModel {
+        peek: card.row ? card.row.peek : undefined
+        dataSource: card.row ? card.row.dataSource : 0
+        scenes: card.scenes
+        onCloseDialog: (route, result) => Dialogs.closeRoute(route, result)
+    }
+    readonly property int composableId: model.composableId
+    objectName: "sceneCard_" + model.uid
+    implicitHeight: 56
+    hoverEnabled: true
+    background: Rectangle {
+        color: card.hovered ? Theme.withAlpha(Theme.colorOnBackground, 0.04) : "transparent"
+        Rectangle { anchors.bottom: parent.bottom; width: parent.width; height: 1; color: Theme.dividerGlass8 }
+    }
+
+    // More than half of the row on screen asks for a fresher copy.
+    VisibilityDetector {
+        width: card.width
+        height: card.height
+        viewport: card.flickable
+        onVisibilityReported: fraction => card.model.visibleFraction(fraction)
+    }
+
+    component Cell: PlainText {
+        height: parent.height
+        leftPadding: 16
+        verticalAlignment: Text.AlignVCenter
+        elide: Text.ElideRight
+        color: Theme.withAlpha(Theme.colorOnBackground, 0.5)
+        font.pixelSize: Theme.bodyMediumSize
+    }
+
+    contentItem: Row {
+        leftPadding: 16
+        rightPadding: 16
+        PlainText {
+            objectName: "sceneName"
+            width: card.width - 32 - 130 - 130 - 120 - 200
+            height: parent.height
+            verticalAlignment: Text.AlignVCenter
+            elide: Text.ElideRight
+            text: card.model.name
+            color: Theme.colorOnBackground
+            font.pixelSize: Theme.bodyMediumSize
+        }
+        Cell { objectName: "sceneTakeCount"; width: 130; text: card.model.takeCount }
+        Cell { objectName: "sceneRenderCount"; width: 130; text: card.model.renderCount }
+        Item {
+            width: 120
+            height: parent.height
+            TintedIcon {
+                objectName: "sceneEditing"
+                visible: card.model.synced
+                x: 16
+                anchors.verticalCenter: parent.verticalCenter
+                size: 16
+                path: card.model.editingEnabled ? Icons.checkCircle : Icons.crossCircle
+                color: card.model.editingEnabled ? Theme.sceneEditingOn : Theme.sceneEditingOff
+            }
+        }
+        Cell { objectName: "sceneLastUpdated"; width: 200; text: card.model.lastUpdated }
+    }
+
+    MouseArea {
+        anchors.fill: parent
+        acceptedButtons: Qt.RightButton
+        onClicked: card.openMenu()
+    }
+    // Made on demand: a menu in every row would weigh on long lists.
+    function openMenu() {
+        const menu = menuComponent.createObject(card) as Menu
+        menu.closed.connect(menu.destroy)
+        menu.popup()
+        return menu
+    }
+    // qmllint disable unqualified
+    Component {
+        id: menuComponent
+        Menu {
+            objectName: "sceneCardMenu"
+            MenuItem {
+                objectName: "sceneRename"
+                text: "Rename"
+                onTriggered: card.openRename()
+            }
+            MenuItem {
+                objectName: "sceneCopyUid"
+                text: "Copy UID"
+                onTriggered: Dialogs.showCopyUidDialog(card, "c-" + card.model.uid, "Scene")
+            }
+            MenuSeparator {}
+            MenuItem {
+                objectName: "sceneDelete"
+                text: "Delete"
+                palette.windowText: Theme.sceneErrorRed
+                onTriggered: card.openDelete()
+            }
+        }
+    }
+    // qmllint enable unqualified
+    function openRename() {
+        return Dialogs.showRenameDialog(card, "Rename Scene", "Enter a new name for the scene:", card.model.name,
+                                        (text, route) => card.model.rename(text, route, card))
+    }
+    // What the scene's page is opened with, so that it can name the scene before (or without) its
+    // own record.
+    function pagePeek() {
+        return { composableUid: card.model.uid, sceneName: card.model.name }
+    }
+    function openDelete() {
+        const message = "Are you sure you want to delete " + ViewKit.withName("<b>%1</b>", card.model.name) + " ?"
+        return Dialogs.showConfirmationDialog(card, "Delete Scene", message, route => card.model.deleteScene(route, card))
+    }
+}

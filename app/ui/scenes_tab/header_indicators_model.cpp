@@ -1,0 +1,87 @@
+#include "app/ui/scenes_tab/header_indicators_model.h"
+
+#include <functional>
+
+#include "app/state/flatland/flatland_providers.h"
+#include "app/state/http_connection/plugin_controller.h"
+#include "app/state/platform/clock_providers.h"
+#include "app/state/processing_takes/processing_jobs_controller.h"
+#include "app/state/processing_takes/processing_jobs_state.h"
+#include "app/utils/async.h"
+#include "app/utils/logging.h"
+
+namespace vorlane {
+
+namespace {
+
+Logger& jobsIndicatorLog() { return Logger::get("jobs_indicator"); }
+Logger& connectionsIndicatorLog() { return Logger::get("software_connections_indicator"); }
+
+QCoro::Task<> indicatorSpinnerPeriod(std::weak_ptr<bool> alive, std::shared_ptr<Delay> delay, bool* shown,
+                                     std::function<void()> changed) {
+  co_await delay->wait(JobsSpinnerPeriods::kPeriod);
+  // A period that ends after the indicator is gone does nothing.
+  if (alive.expired()) co_return;
+  *shown = false;
+  if (changed) changed();
+}
+
+void indicatorRefreshJobs(state::Container& container) {
+  launch(container.notifier(processingTakeStateProvider).refresh(), "header indicator: jobs refresh");
+}
+
+}  // namespace
+
+bool jobsTotalRose(const ProcessingJobState& previous, const ProcessingJobState& next) {
+  return previous.isSynced() && next.isSynced() && next.totalProcessingTakes() > previous.totalProcessingTakes();
+}
+
+void JobsSpinnerPeriods::take(const ProcessingJobState& previous, const ProcessingJobState& next,
+                              std::shared_ptr<Delay> delay) {
+  if (!jobsTotalRose(previous, next)) return;
+  shown_ = true;
+  if (changed_) changed_();
+  launch(indicatorSpinnerPeriod(alive_, std::move(delay), &shown_, changed_), "jobs indicator: spinner");
+}
+
+JobsIndicatorModel::JobsIndicatorModel(QObject* parent)
+    : ContainerViewModel(parent), periods_([this] { emit changed(); }) {}
+JobsIndicatorModel::~JobsIndicatorModel() = default;
+
+void JobsIndicatorModel::attach(state::Container& container) {
+  subscription_ = container.listen(processingTakeStateProvider, [this](const ProcessingJobState& previous,
+                                                                       const ProcessingJobState& next) {
+    count_ = static_cast<int>(next.totalProcessingTakes());
+    periods_.take(previous, next, container_->read(delayProvider));
+    emit changed();
+  });
+  count_ = static_cast<int>(container.read(processingTakeStateProvider).totalProcessingTakes());
+  jobsIndicatorLog().finer("Building JobsIndicator");
+}
+
+void JobsIndicatorModel::click() {
+  if (!container_) return;
+  indicatorRefreshJobs(*container_);
+  openEndTab(*container_, EndTabMode::jobs());
+}
+
+void SoftwareConnectionsIndicatorModel::attach(state::Container& container) {
+  const auto countOf = [](const PluginState& s) {
+    const PluginStateInitialised* up = s.initialisedOrNull();
+    return up ? static_cast<int>(up->connections.size()) : 0;
+  };
+  subscription_ = container.listen(pluginControllerProvider, [this, countOf](const PluginState&, const PluginState& next) {
+    count_ = countOf(next);
+    emit changed();
+  });
+  count_ = countOf(container.read(pluginControllerProvider));
+  connectionsIndicatorLog().finer("Building SoftwareConnectionsIndicator");
+}
+
+void SoftwareConnectionsIndicatorModel::click() {
+  if (!container_) return;
+  indicatorRefreshJobs(*container_);
+  openEndTab(*container_, EndTabMode::softwareConnections());
+}
+
+}  // namespace vorlane

@@ -1,0 +1,176 @@
+#include "app/ui/scenes_tab/scene_card_model.h"
+
+#include <chrono>
+
+#include "app/state/composable/composable_state_controller.h"
+#include "app/state/platform/clock_providers.h"
+#include "app/ui/common/toast_stack_model.h"
+#include "app/ui/scene_detail/scene_detail_tables.h"
+#include "app/utils/async.h"
+#include "app/utils/logging.h"
+
+namespace vorlane {
+
+namespace {
+
+Logger& sceneCardLog() { return Logger::get("scene_card"); }
+
+QString sceneCardFailureText(std::exception_ptr failure) {
+  try {
+    std::rethrow_exception(failure);
+  } catch (const std::exception& e) {
+    QString text = QString::fromUtf8(e.what());
+    if (text.startsWith(QStringLiteral("Exception: "))) text = text.mid(11);
+    return text;
+  } catch (...) {
+    return QStringLiteral("An unknown error occured.");
+  }
+}
+
+bool sceneCardShown(const QPointer<QQuickItem>& context) { return context && context->window(); }
+
+QCoro::Task<> sceneCardFirstLoad(std::weak_ptr<bool> alive, state::Container* container, std::int64_t id,
+                                 LoadBehaviour behaviour) {
+  std::shared_ptr<Delay> delay = container->read(delayProvider);
+  co_await delay->wait(Duration::zero());
+  if (alive.expired()) {
+    sceneCardLog().warning("scene card not mounted");
+    co_return;
+  }
+  container->notifier(composableStateControllerProvider(id)).load(behaviour);
+}
+
+QCoro::Task<> sceneCardRename(QPointer<SceneCardModel> self, QPointer<QObject> route, QPointer<QQuickItem> context,
+                              state::Container* container, std::int64_t id, std::optional<std::string> name) {
+  std::exception_ptr failure;
+  if (name) {
+    try {
+      ComposableStateController& holder = container->notifier(composableStateControllerProvider(id));
+      std::string target = *name;
+      QCoro::Task<> renaming = holder.renameComposable(std::move(target));
+      co_await std::move(renaming);
+    } catch (...) {
+      failure = std::current_exception();
+    }
+  }
+  co_await nextLoopTurn();
+  if (self) emit self->closeDialog(route, true);
+  if (failure) {
+    const QString text = sceneCardFailureText(failure);
+    sceneCardLog().severe("rename failed: " + text.toStdString());
+    if (sceneCardShown(context)) showErrorMessageDialog(context, text, QStringLiteral("Rename Error"));
+  }
+}
+
+QCoro::Task<> sceneCardDelete(QPointer<SceneCardModel> self, QPointer<QObject> route, QPointer<QQuickItem> context,
+                              state::Container* container, std::int64_t id) {
+  std::exception_ptr failure;
+  try {
+    ComposableStateController& holder = container->notifier(composableStateControllerProvider(id));
+    QCoro::Task<> deleting = holder.deleteComposable();
+    co_await std::move(deleting);
+  } catch (...) {
+    failure = std::current_exception();
+  }
+  co_await nextLoopTurn();
+  if (failure && sceneCardShown(context)) {
+    showErrorMessageDialog(context, QStringLiteral("Exception: ") + sceneCardFailureText(failure), QStringLiteral("Delete Error"));
+  }
+  if (self) emit self->closeDialog(route, true);
+}
+
+}  // namespace
+
+LoadBehaviour sceneCardShowLoad(DataSource feedDataSource, Instant peekUpdatedAt) {
+  return LoadBehaviour::websockets({.alwaysRefresh = false,
+                                    .feedDataSource = feedDataSource,
+                                    .peekUpdatedAt = peekUpdatedAt,
+                                    .skipCacheSet = false,
+                                    .minUpdatedAtDifference = std::chrono::seconds(5)});
+}
+
+LoadBehaviour sceneCardVisibleLoad(DataSource feedDataSource, Instant peekUpdatedAt) {
+  return LoadBehaviour::networkFirstWebsocketEager({.feedDataSource = feedDataSource,
+                                                    .peekUpdatedAt = peekUpdatedAt,
+                                                    .skipCacheSet = false,
+                                                    .minUpdatedAtDifference = std::chrono::seconds(5),
+                                                    .minTimeSinceLoad = std::chrono::seconds(60),
+                                                    .maxCacheAge = std::chrono::seconds(120)});
+}
+
+std::optional<std::string> sceneRenameTarget(const QString& text, const std::string& currentName) {
+  const std::string name = text.toStdString();
+  if (name.empty() || name == currentName) return std::nullopt;
+  return name;
+}
+
+SceneCardModel::SceneCardModel(QObject* parent) : ContainerViewModel(parent) {}
+SceneCardModel::~SceneCardModel() = default;
+
+void SceneCardModel::attach(state::Container&) { bind(); }
+
+void SceneCardModel::setPeek(const QVariant& peek) {
+  if (!peek.canConvert<ComposablePeek>()) return;
+  ComposablePeek next = peek.value<ComposablePeek>();
+  if (peek_ && *peek_ == next) return;
+  peek_ = std::move(next);
+  bind();
+}
+
+void SceneCardModel::setDataSource(int source) {
+  if (static_cast<int>(dataSource_) == source) return;
+  dataSource_ = static_cast<DataSource>(source);
+  bind();
+}
+
+void SceneCardModel::bind() {
+  if (!container_ || !peek_) return;
+  sceneCardLog().fine("Building SceneCard(c-" + peek_->uid + ")");
+  if (boundId_ != peek_->id) {
+    boundId_ = peek_->id;
+    subscription_ = container_->listen(composableStateControllerProvider(peek_->id),
+                                       [this](const ComposableState&, const ComposableState& next) {
+                                         take(next);
+                                         if (list_) list_->sceneStateChanged(next);
+                                       });
+    state_ = container_->read(composableStateControllerProvider(peek_->id));
+  }
+  live_ = state_.livePeek(*peek_);
+  emit changed();
+  // A new peek or source loads again, after the view is laid out.
+  launch(sceneCardFirstLoad(alive_, container_, peek_->id, sceneCardShowLoad(dataSource_, peek_->updatedAt)),
+         "scene card: load");
+}
+
+void SceneCardModel::take(const ComposableState& next) {
+  state_ = next;
+  if (peek_) live_ = state_.livePeek(*peek_);
+  emit changed();
+}
+
+QString SceneCardModel::lastUpdated() const {
+  if (!peek_ || !container_) return {};
+  return scenes::relativeTimeAgo(peek_->updatedAt, container_->read(clockProvider)->now());
+}
+
+void SceneCardModel::visibleFraction(double fraction) {
+  if (!shown_.cameIntoView(fraction) || !container_ || !peek_) return;
+  sceneCardLog().finer("c-" + std::to_string(peek_->id) + " scene card visible");
+  container_->notifier(composableStateControllerProvider(peek_->id)).load(sceneCardVisibleLoad(dataSource_, peek_->updatedAt));
+}
+
+void SceneCardModel::rename(const QString& text, QObject* route, QQuickItem* context) {
+  if (!container_ || !peek_) return;
+  launch(sceneCardRename(QPointer<SceneCardModel>(this), QPointer<QObject>(route), QPointer<QQuickItem>(context), container_,
+                         peek_->id, sceneRenameTarget(text, live_.name)),
+         "scene card: rename");
+}
+
+void SceneCardModel::deleteScene(QObject* route, QQuickItem* context) {
+  if (!container_ || !peek_) return;
+  launch(sceneCardDelete(QPointer<SceneCardModel>(this), QPointer<QObject>(route), QPointer<QQuickItem>(context), container_,
+                         peek_->id),
+         "scene card: delete");
+}
+
+}  // namespace vorlane

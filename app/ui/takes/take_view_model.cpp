@@ -1,0 +1,433 @@
+#include "app/ui/takes/take_view_model.h"
+
+#include <QPointer>
+#include <chrono>
+#include <set>
+#include <utility>
+
+#include "app/state/composable/composable_state_controller.h"
+#include "app/state/composable/composable_version_state_controller.h"
+#include "app/state/platform/clock_providers.h"
+#include "app/state/scene_detail/take_view_feed.h"
+#include "app/state/take/take_download_controller.h"
+#include "app/state/take/take_is_downloaded.h"
+#include "app/state/take/take_state_controller.h"
+#include "app/state/workspace/workspace_selector.h"
+#include "app/ui/common/feed_list_model.h"
+#include "app/ui/takes/take_selection_model.h"
+#include "app/utils/async.h"
+#include "app/utils/logging.h"
+
+namespace vorlane {
+
+namespace {
+
+using TakeViewFeedMember = state::FamilyMember<TakeViewFeed, gql::TakeFeedRequest>;
+using TakeViewFeedListModel = FeedListModel<TakeViewFeedMember>;
+
+Logger& takeViewLog() { return Logger::get("take_view"); }
+Logger& takeRowLog() { return Logger::get("take_card"); }
+
+constexpr auto kDeletedTakeWait = std::chrono::seconds(1);
+
+enum TakeRowRole { TakePeekRole = Qt::UserRole + 1, TakeDataSourceRole, TakeUidRole };
+
+QVariant takeRowData(const TakeViewFeedRow& row, int, int role) {
+  switch (role) {
+    case TakePeekRole:
+      return QVariant::fromValue(row.result);
+    case TakeDataSourceRole:
+      return static_cast<int>(row.dataSource);
+    case Qt::DisplayRole:
+    case TakeUidRole:
+      return QString::fromStdString(row.result.uid);
+    default:
+      return {};
+  }
+}
+
+const ComposableVersionState& takeViewNoVersion() {
+  static const ComposableVersionState none;
+  return none;
+}
+
+const TakeState& takeCardNoTake() {
+  static const TakeState none;
+  return none;
+}
+
+QCoro::Task<> takeRowAfterDelay(std::shared_ptr<Delay> delay, Duration wait, std::weak_ptr<bool> alive,
+                         std::function<void()> then, std::function<void()> gone) {
+  co_await delay->wait(wait);
+  if (alive.expired()) {
+    if (gone) gone();
+    co_return;
+  }
+  then();
+}
+
+}  // namespace
+
+LoadBehaviour takeCardShowLoad(DataSource feedDataSource, Instant peekUpdatedAt) {
+  LoadBehaviourWebsockets b;
+  b.alwaysRefresh = false;
+  b.feedDataSource = feedDataSource;
+  b.peekUpdatedAt = peekUpdatedAt;
+  b.skipCacheSet = true;
+  b.minUpdatedAtDifference = std::chrono::seconds(5);
+  return LoadBehaviour::websockets(b);
+}
+
+LoadBehaviour takeCardVisibleLoad(DataSource feedDataSource, Instant peekUpdatedAt) {
+  LoadBehaviourNetworkFirstWebsocketEager b;
+  b.feedDataSource = feedDataSource;
+  b.peekUpdatedAt = peekUpdatedAt;
+  b.skipCacheSet = true;
+  b.minUpdatedAtDifference = std::chrono::seconds(5);
+  b.minTimeSinceLoad = std::chrono::seconds(900);
+  b.maxCacheAge = std::chrono::seconds(120);
+  return LoadBehaviour::networkFirstWebsocketEager(b);
+}
+
+LoadBehaviour takeCardVersionLoad() {
+  LoadBehaviourCacheFirstNetworkFallback b;
+  b.feedDataSource = DataSource::Link;
+  b.peekUpdatedAt = std::nullopt;
+  b.minUpdatedAtDifference = std::chrono::seconds(5);
+  b.maxCacheAge = std::chrono::seconds(120);
+  b.skipCacheSet = true;
+  return LoadBehaviour(b);
+}
+
+// --- the view ---
+
+TakeViewModel::TakeViewModel(QObject* parent) : ContainerViewModel(parent) {}
+TakeViewModel::~TakeViewModel() = default;
+
+void TakeViewModel::attach(state::Container&) {}
+
+void TakeViewModel::componentComplete() {
+  completed_ = true;
+  start();
+}
+
+void TakeViewModel::setComposableId(int id) {
+  if (composableId_ == id) return;
+  composableId_ = id;
+  emit inputsChanged();
+  start();
+}
+
+void TakeViewModel::setComposableUid(const QString& uid) {
+  if (composableUid_ == uid) return;
+  composableUid_ = uid;
+  emit inputsChanged();
+  start();
+}
+
+void TakeViewModel::setVersionIdNumber(double id) {
+  const auto next = static_cast<std::int64_t>(id);
+  if (versionId_ == next) return;
+  versionId_ = next;
+  emit inputsChanged();
+  if (completed_ && container_) followVersion();
+}
+
+QString TakeViewModel::requestId() const {
+  return request_ ? QString::fromStdString(request_->requestId()) : QString();
+}
+
+void TakeViewModel::start() {
+  if (!completed_ || !container_ || composableUid_.isEmpty() || composableId_ == 0) return;
+  state::Container& c = *container_;
+  // Read, not followed: the workspace is the one the page was laid out in.
+  const std::optional<WorkspaceBase>& workspace = c.read(workspaceSelectorProvider);
+  gql::TakeFeedRequest request = sceneDetailTakeFeedRequest(
+      composableUid_.toStdString(), workspace ? std::optional<std::int64_t>(workspace->id) : std::nullopt);
+  if (request_ && *request_ == request) return;
+  request_ = request;
+  takeViewLog().fine("Build TakeView(composableId: " + std::to_string(composableId_) +
+                     ", versionId: " + std::to_string(versionId_) + ", request: " + request.toString() + ")");
+
+  PagedFeedModel* previous = feed_;
+  const TakeViewFeedMember member = takeViewFeedProvider(request);
+  feed_ = new TakeViewFeedListModel(
+      c, member, kTakeViewPageSize,
+      {{Qt::DisplayRole, "display"}, {TakePeekRole, "peek"}, {TakeDataSourceRole, "dataSource"}, {TakeUidRole, "uid"}},
+      takeRowData, this);
+  feedKeepAlive_ = c.listen(member, [](const auto&, const auto&) {});
+  connect(feed_, &QAbstractItemModel::rowsInserted, this, &TakeViewModel::updateRowIds);
+  connect(feed_, &QAbstractItemModel::rowsRemoved, this, &TakeViewModel::updateRowIds);
+  connect(feed_, &QAbstractItemModel::modelReset, this, &TakeViewModel::updateRowIds);
+  connect(feed_, &QAbstractItemModel::dataChanged, this, &TakeViewModel::updateRowIds);
+  updateRowIds();
+
+  // A new take of the scene brings the feed's first page again; fewer takes
+  // need nothing.
+  scene_ = c.listen(composableStateControllerProvider(composableId_),
+                    [this](const ComposableState& previous, const ComposableState& next) {
+                      const std::optional<TakeCountGrowth> growth = takeCountGrowth(previous, next);
+                      if (!growth || !feed_) return;
+                      takeViewLog().finer("take count changed from " + std::to_string(growth->from) + " -> " +
+                                          std::to_string(growth->to) + ", refresh takes feed...");
+                      feed_->refresh();
+                    });
+  followVersion();
+  emit feedChanged();
+  if (previous) previous->deleteLater();
+}
+
+void TakeViewModel::followVersion() {
+  version_ = {};
+  if (versionId_ != 0) {
+    version_ = container_->listen(composableVersionStateControllerProvider(versionId_),
+                                  [this](const auto&, const auto&) { emit versionChanged(); });
+  }
+  emit versionChanged();
+}
+
+bool TakeViewModel::hasVersionRecord() const {
+  if (!container_ || versionId_ == 0 || !version_.active()) return false;
+  return container_->read(composableVersionStateControllerProvider(versionId_)).data() != nullptr;
+}
+
+void TakeViewModel::updateRowIds() {
+  QStringList ids;
+  if (auto* model = dynamic_cast<TakeViewFeedListModel*>(feed_)) {
+    for (const TakeViewFeedRow& row : model->rows()) ids << QString::fromStdString(row.result.uid);
+  }
+  if (ids == rowIds_) return;
+  rowIds_ = std::move(ids);
+  emit rowsChanged();
+}
+
+void TakeViewModel::removeDeletedTake(const std::string& uid) {
+  if (!container_ || !request_) return;
+  takeViewFeedDelete(*container_, container_->notifier(takeViewFeedProvider(*request_)), {uid}, "take_view");
+}
+
+void TakeViewModel::takesDeleted(const QStringList& uids) {
+  if (!container_ || !request_ || uids.isEmpty()) return;
+  std::set<std::string> set;
+  for (const QString& uid : uids) set.insert(uid.toStdString());
+  takeViewFeedDelete(*container_, container_->notifier(takeViewFeedProvider(*request_)), set, "take_card");
+}
+
+// --- one row ---
+
+TakeCardModel::TakeCardModel(QObject* parent) : ContainerViewModel(parent) {}
+TakeCardModel::~TakeCardModel() = default;
+
+void TakeCardModel::componentComplete() {
+  completed_ = true;
+  start();
+}
+
+void TakeCardModel::setView(TakeViewModel* view) {
+  if (view_ == view) return;
+  view_ = view;
+  emit inputsChanged();
+}
+
+void TakeCardModel::setPeek(const QVariant& peek) {
+  std::optional<TakePeek> next;
+  if (peek.canConvert<TakePeek>()) next = peek.value<TakePeek>();
+  if (next == peek_) return;
+  peek_ = std::move(next);
+  emit inputsChanged();
+  start();
+}
+
+void TakeCardModel::setDataSource(int source) {
+  const auto next = static_cast<DataSource>(source);
+  if (next == dataSource_) return;
+  dataSource_ = next;
+  emit inputsChanged();
+  start();
+}
+
+const TakeState& TakeCardModel::takeState() const {
+  if (!container_ || !take_.active() || followedTake_ == 0) return takeCardNoTake();
+  return container_->read(takeStateControllerProvider(followedTake_));
+}
+
+void TakeCardModel::start() {
+  if (!completed_ || !container_ || !peek_) return;
+  state::Container& c = *container_;
+  const std::int64_t id = peek_->id;
+  takeRowLog().fine("building TakeCard(takePeek: " + peek_->toString() + ")");
+  if (id != followedTake_) {
+    followedTake_ = id;
+    checkedTake_.reset();
+    removalPending_ = false;
+    lastDownloaded_.reset();
+    followedVersion_.reset();
+    version_ = {};
+    download_ = c.listen(takeDownloadControllerProvider(id), [this](const auto&, const auto&) { recompute(); });
+    downloaded_ = c.listen(takeIsDownloadedProvider(id),
+                           [this](const AsyncValue<TakeIsDownloaded>&, const AsyncValue<TakeIsDownloaded>& next) {
+                             // While a later check runs the earlier answer
+                             // stays.
+                             if (!next.isLoading()) lastDownloaded_ = next;
+                             recompute();
+                           });
+    if (const auto& now = c.read(takeIsDownloadedProvider(id)); !now.isLoading()) lastDownloaded_ = now;
+    take_ = c.listen(takeStateControllerProvider(id),
+                     [this](const TakeState&, const TakeState& next) { onTakeState(next); });
+    // A failure left from an earlier attempt is cleared once the row is laid
+    // out.
+    launch(takeRowAfterDelay(
+               c.read(delayProvider), Duration::zero(), alive_,
+               [this, id] {
+                 if (container_) container_->notifier(takeDownloadControllerProvider(id)).resetIfErrors();
+               },
+               nullptr),
+           "take card reset");
+  }
+  // Shown, or shown with another peek or source: loaded once the frame is out.
+  const Instant peekUpdatedAt = peek_->updatedAt;
+  const DataSource feedSource = dataSource_;
+  launch(
+      takeRowAfterDelay(
+          c.read(delayProvider), Duration::zero(), alive_,
+          [this, id, feedSource, peekUpdatedAt] {
+            if (container_)
+              container_->notifier(takeStateControllerProvider(id)).load(takeCardShowLoad(feedSource, peekUpdatedAt));
+          },
+          [] { takeRowLog().warning("take card not mounted"); }),
+      "take card load");
+  onTakeState(c.read(takeStateControllerProvider(id)));
+}
+
+void TakeCardModel::onTakeState(const TakeState& next) {
+  if (const Take* take = next.dataOrNull()) followVersion(take->composableVersionId);
+  if (takeStateIsDeleted(next) && !removalPending_) {
+    removalPending_ = true;
+    const std::string uid = peek_ ? peek_->uid : std::string();
+    QPointer<TakeViewModel> view = view_;
+    launch(takeRowAfterDelay(
+               container_->read(delayProvider), kDeletedTakeWait, alive_,
+               [view, uid] {
+                 if (view) view->removeDeletedTake(uid);
+               },
+               nullptr),
+           "take card removal");
+  }
+  recompute();
+}
+
+void TakeCardModel::followVersion(std::int64_t versionId) {
+  if (followedVersion_ == versionId) return;
+  followedVersion_ = versionId;
+  version_ = container_->listen(composableVersionStateControllerProvider(versionId),
+                                [this](const auto&, const auto&) { recompute(); });
+  container_->notifier(composableVersionStateControllerProvider(versionId))
+      .load(takeCardVersionLoad(), /*autoDownload=*/false);
+}
+
+void TakeCardModel::recompute() {
+  if (!container_ || followedTake_ == 0) return;
+  const TakeState& take = takeState();
+  const ComposableVersionState& version =
+      followedVersion_ && version_.active() ? container_->read(composableVersionStateControllerProvider(*followedVersion_))
+                                   : takeViewNoVersion();
+  const TakeDownloadState& download = container_->read(takeDownloadControllerProvider(followedTake_));
+  cell_ = scenes::takeDownloadCell(take, version, download, lastDownloaded_);
+  if (take.dataOrNull() && version.data() && scenes::versionIsScene(version) && checkedTake_ != followedTake_) {
+    checkedTake_ = followedTake_;
+    checkDownloadLater();
+  }
+  emit changed();
+}
+
+void TakeCardModel::checkDownloadLater() {
+  const std::int64_t id = followedTake_;
+  launch(takeRowAfterDelay(
+             container_->read(delayProvider), Duration::zero(), alive_,
+             [this, id] {
+               if (!container_ || !followedVersion_) return;
+               const Take* take = container_->read(takeStateControllerProvider(id)).dataOrNull();
+               const ComposableVersion* version =
+                   container_->read(composableVersionStateControllerProvider(*followedVersion_)).data();
+               if (!take || !version) return;
+               launch(container_->notifier(takeStateControllerProvider(id)).checkDownload(*take, *version),
+                      "take check download");
+             },
+             nullptr),
+         "take card check");
+}
+
+void TakeCardModel::visibleFraction(double fraction) {
+  if (!shown_.cameIntoView(fraction) || !container_ || !peek_) return;
+  container_->notifier(takeStateControllerProvider(peek_->id)).load(takeCardVisibleLoad(dataSource_, peek_->updatedAt));
+}
+
+void TakeCardModel::retryCell() {
+  if (!container_ || followedTake_ == 0) return;
+  switch (cell_.retry) {
+    case scenes::TakeDownloadCell::Retry::resetErrors:
+      container_->notifier(takeDownloadControllerProvider(followedTake_)).resetIfErrors();
+      return;
+    case scenes::TakeDownloadCell::Retry::checkDownload:
+      checkedTake_ = followedTake_;
+      checkDownloadLater();
+      return;
+    case scenes::TakeDownloadCell::Retry::none:
+      return;
+  }
+}
+
+QStringList TakeCardModel::prepareMenu(QObject* selectionObject) {
+  auto* selection = qobject_cast<TakeSelectionModel*>(selectionObject);
+  takeRowLog().fine("Building menu for take " + uid().toStdString());
+  if (!selection) return uid().isEmpty() ? QStringList() : QStringList{uid()};
+  return selection->selectForMenu(uid());
+}
+
+bool TakeCardModel::synced() const { return takeState().dataOrNull() != nullptr; }
+
+double TakeCardModel::sequenceNumber() const {
+  const Take* t = takeState().dataOrNull();
+  return t ? static_cast<double>(t->sequenceNumber) : (peek_ ? static_cast<double>(peek_->sequenceNumber) : 0);
+}
+
+QString TakeCardModel::name() const {
+  const Take* t = takeState().dataOrNull();
+  return t ? QString::fromStdString(t->takeName()) : QString();
+}
+
+TakeCardModel::CellKind TakeCardModel::cellKind() const {
+  using Kind = scenes::TakeDownloadCell::Kind;
+  switch (cell_.kind) {
+    case Kind::nothing: return CellKind::Nothing;
+    case Kind::progress: return CellKind::Progress;
+    case Kind::error: return CellKind::Error;
+    case Kind::indeterminate: return CellKind::Indeterminate;
+    case Kind::downloaded: return CellKind::Downloaded;
+    case Kind::notDownloaded: return CellKind::NotDownloaded;
+    case Kind::text: return CellKind::Text;
+  }
+  return CellKind::Nothing;
+}
+
+QString TakeCardModel::typeText() const {
+  const Take* t = takeState().dataOrNull();
+  return t ? scenes::takeTypeText(*t) : QString();
+}
+
+QString TakeCardModel::orientation() const {
+  const Take* t = takeState().dataOrNull();
+  return t ? QString::fromStdString(t->frameSettings.orientationString()) : QString();
+}
+
+QString TakeCardModel::backplate() const {
+  const Take* t = takeState().dataOrNull();
+  return t ? QString::fromStdString(backplateResolutionText(t->frameSettings)) : QString();
+}
+
+QString TakeCardModel::renderCount() const {
+  const Take* t = takeState().dataOrNull();
+  return t ? QString::number(t->renderCount) : QString();
+}
+
+}  // namespace vorlane

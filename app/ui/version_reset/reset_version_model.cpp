@@ -1,0 +1,254 @@
+#include "app/ui/version_reset/reset_version_model.h"
+
+#include <QtConcurrent/QtConcurrentRun>
+
+#include <QCoro/QCoroFuture>
+
+#include <exception>
+#include <stdexcept>
+#include <utility>
+#include <vector>
+
+#include "app/data_models/composables/dep_helpers.h"
+#include "app/rest/api_exception.h"
+#include "app/state/composable/composable_state_controller.h"
+#include "app/state/composable/dep_folders.h"
+#include "app/state/composable/scene_backup.h"
+#include "app/state/directories/directory_providers.h"
+#include "app/state/http_connection/plugin_controller.h"
+#include "app/state/platform/clock_providers.h"
+#include "app/state/rest/rest_client_providers.h"
+#include "app/ui/common/toast_stack_model.h"
+#include "app/utils/async.h"
+#include "app/utils/logging.h"
+
+namespace vorlane {
+
+namespace {
+
+Logger& resetDialogLog() { return Logger::get("reset_version_dialog"); }
+
+// The text form of a failure: the service's error text for a REST failure.
+QString resetFailureText(const std::exception_ptr& failure) {
+  try {
+    std::rethrow_exception(failure);
+  } catch (const ApiException& e) {
+    return QString::fromStdString(e.toString());
+  } catch (const std::exception& e) {
+    return QString::fromStdString(e.what());
+  } catch (...) {
+    return QStringLiteral("An unknown error occured.");
+  }
+}
+
+QString withoutExceptionPrefix(QString text) {
+  if (text.startsWith(QLatin1String("Exception: "))) text.remove(0, 11);
+  return text;
+}
+
+// On a worker: the folder where a backup goes, or why it cannot go there.
+void moveSceneFolder(QString from, QString to) { scene_backup::moveFolder(from, to); }
+
+bool resetDialogShown(const QPointer<QQuickItem>& context) { return context && context->window() && context->isVisible(); }
+
+}  // namespace
+
+struct ResetVersionModel::Version {
+  ComposableVersionPeekV2 peek;
+};
+
+ResetVersionModel::ResetVersionModel(QObject* parent) : ContainerViewModel(parent) {}
+ResetVersionModel::~ResetVersionModel() = default;
+
+void ResetVersionModel::attach(state::Container&) {}
+
+void ResetVersionModel::componentComplete() { startLoads(); }
+
+void ResetVersionModel::startLoads() {
+  if (!container_) return;
+  state::Container& c = *container_;
+  composableSub_ = c.listen(
+      composableStateControllerProvider(composableId_), [this](const auto&, const auto&) { emit changed(); }, true);
+  LoadBehaviourNetworkFirstWebsocketEager eager;
+  eager.feedDataSource = DataSource::Link;
+  eager.peekUpdatedAt = updatedAt_.isValid() ? std::optional<Instant>(Instant::fromQDateTime(updatedAt_)) : std::nullopt;
+  eager.skipCacheSet = false;
+  eager.minUpdatedAtDifference = std::chrono::seconds(5);
+  eager.minTimeSinceLoad = std::chrono::seconds(30);
+  eager.maxCacheAge = std::chrono::seconds(120);
+  c.notifier(composableStateControllerProvider(composableId_)).load(LoadBehaviour::networkFirstWebsocketEager(eager));
+
+  // A backups folder that cannot be made is no backups folder: a later backup fails loudly.
+  try {
+    const QString folder = c.read(backupScenesFolderProvider);
+    if (!folder.isEmpty()) backupsFolder_ = folder;
+  } catch (const std::exception& e) {
+    resetDialogLog().warning(std::string("no backups folder: ") + e.what());
+  }
+  QPointer<ResetVersionModel> self(this);
+  launch(loadVersions(self, container_, composableId_), "reset version: versions");
+  launch(findSceneFolder(self, container_, composableUid_.toStdString()), "reset version: scene folder");
+}
+
+QCoro::Task<> ResetVersionModel::loadVersions(QPointer<ResetVersionModel> self, state::Container* container,
+                                               std::int64_t id) {
+  std::shared_ptr<ComposableApiClient> api = container->read(composableApiClientProvider);
+  try {
+    std::vector<ComposableVersionPeekV2> listed = co_await api->listVersions(id);
+    if (!self) co_return;
+    auto versions = std::make_shared<std::vector<Version>>();
+    for (auto& v : listed) versions->push_back(Version{std::move(v)});
+    self->versions_ = std::move(versions);
+    self->versionsLoaded_ = true;
+  } catch (...) {
+    if (!self) co_return;
+    self->versionsError_ = resetFailureText(std::current_exception());
+    self->versionsLoaded_ = true;
+    self->versionsFailure_ = self->versionsError_;
+  }
+  emit self->changed();
+}
+
+QCoro::Task<> ResetVersionModel::findSceneFolder(QPointer<ResetVersionModel> self, state::Container* container,
+                                                 std::string uid) {
+  DepHelpers::Folders folders = depFoldersOf(*container);
+  std::optional<QString> folder;
+  try {
+    folder = co_await DepHelpers::getBlendSceneFolderByComposableUid(std::move(uid), std::move(folders));
+  } catch (const std::exception& e) {
+    resetDialogLog().warning(std::string("scene folder lookup failed: ") + e.what());
+  }
+  if (!self) co_return;
+  self->sceneFolder_ = folder;
+  self->sceneFolderKnown_ = true;
+  emit self->changed();
+}
+
+bool ResetVersionModel::synced() const {
+  if (!container_) return false;
+  return container_->read(composableStateControllerProvider(composableId_)).is<composable_state::Synced>();
+}
+
+ResetVersionModel::VersionsStatus ResetVersionModel::versionsStatus() const {
+  if (!versionsLoaded_) return VersionsStatus::Pending;
+  return versionsFailure_ ? VersionsStatus::Failed : VersionsStatus::Ready;
+}
+
+QVariantList ResetVersionModel::versions() const {
+  QVariantList out;
+  if (!versions_ || !container_) return out;
+  std::optional<std::int64_t> current;
+  if (const auto* s = container_->read(composableStateControllerProvider(composableId_)).as<composable_state::Synced>()) {
+    current = s->data.currentComposableVersionId;
+  }
+  for (const Version& v : *versions_) {
+    out.push_back(QVariantMap{
+        {"id", QVariant::fromValue<qint64>(v.peek.id)},
+        {"contentVersion", QVariant::fromValue<qint64>(v.peek.contentVersion)},
+        {"created", v.peek.createdAt.toQDateTime().toLocalTime().toString(QStringLiteral("MMMM d yyyy, HH:mm"))},
+        {"failed", v.peek.status.is<FailedComposableVersionStatus>()},
+        {"current", current == v.peek.id},
+        {"chosen", chosen_ == v.peek.id},
+    });
+  }
+  return out;
+}
+
+bool ResetVersionModel::canSetVersion() const {
+  return chosen_ && !resetting_ && synced() && sceneFolderKnown_;
+}
+
+void ResetVersionModel::tapVersion(qint64 versionId) {
+  if (!versions_ || resetting_) return;
+  std::optional<std::int64_t> current;
+  if (const auto* s = container_->read(composableStateControllerProvider(composableId_)).as<composable_state::Synced>()) {
+    current = s->data.currentComposableVersionId;
+  }
+  const Version* tapped = nullptr;
+  for (const Version& v : *versions_) {
+    if (v.peek.id == versionId) tapped = &v;
+  }
+  if (!tapped || current == versionId || tapped->peek.status.is<FailedComposableVersionStatus>()) return;
+  chosen_ = chosen_ == versionId ? std::nullopt : std::optional<std::int64_t>(versionId);
+  emit changed();
+}
+
+void ResetVersionModel::setVersion(QQuickItem* context) {
+  if (!canSetVersion()) return;
+  // Blender may have opened the scene since the dialog did: its folder must not move under it.
+  if (const PluginStateInitialised* plugin = container_->read(pluginControllerProvider).initialisedOrNull()) {
+    for (const PluginConnection& c : plugin->connections) {
+      if (c.composableId() != composableId_) continue;
+      resetDialogLog().warning("reset refused: the scene is open in Blender");
+      if (resetDialogShown(QPointer<QQuickItem>(context))) {
+        showErrorMessageDialog(context, QStringLiteral("Close the scene in Blender before setting another version."),
+                               QStringLiteral("Reset Error"));
+      }
+      return;
+    }
+  }
+  resetting_ = true;
+  emit changed();
+  launch(runReset(QPointer<ResetVersionModel>(this), QPointer<QQuickItem>(context), container_, composableId_, *chosen_,
+                  sceneFolder_, backupsFolder_),
+         "reset version");
+}
+
+QCoro::Task<> ResetVersionModel::runReset(QPointer<ResetVersionModel> self, QPointer<QQuickItem> context,
+                                          state::Container* container, std::int64_t composableId,
+                                          std::int64_t versionId, std::optional<QString> sceneFolder,
+                                          std::optional<QString> backupsFolder) {
+  std::exception_ptr failure;
+  // A failed backup has its own toast; the reset it stops adds none.
+  bool toasted = false;
+  std::optional<QString> movedTo;
+  if (sceneFolder) {
+    try {
+      // Without a backups folder the scene folder would be lost with the old version: no reset.
+      if (!backupsFolder) {
+        resetDialogLog().warning("No backup location selected");
+        throw std::runtime_error("No backup location selected");
+      }
+      const std::int64_t now = container->read(clockProvider)->now().millis();
+      const QString target = scene_backup::backupTarget(*sceneFolder, *backupsFolder, now);
+      resetDialogLog().info(("Renaming " + *sceneFolder + " -> " + target).toStdString());
+      co_await QtConcurrent::run(moveSceneFolder, *sceneFolder, target);
+      movedTo = target;
+      resetDialogLog().info(("Successfully renamed " + *sceneFolder + " -> " + target).toStdString());
+    } catch (...) {
+      failure = std::current_exception();
+      const QString text = resetFailureText(failure);
+      if (resetDialogShown(context)) showErrorMessageDialog(context, text, QStringLiteral("Backup Error"));
+      toasted = true;
+    }
+  }
+  if (!failure) {
+    try {
+      co_await container->notifier(composableStateControllerProvider(composableId)).resetVersion(versionId);
+    } catch (...) {
+      failure = std::current_exception();
+    }
+    // The old version's files go back where the add-on expects them.
+    if (failure && movedTo) {
+      try {
+        co_await QtConcurrent::run(moveSceneFolder, *movedTo, *sceneFolder);
+        resetDialogLog().info(("Moved " + *movedTo + " back to " + *sceneFolder).toStdString());
+      } catch (const std::exception& e) {
+        resetDialogLog().severe(std::string("could not move the backup back: ") + e.what());
+      }
+    }
+  }
+  if (failure && !toasted && resetDialogShown(context)) {
+    showErrorMessageDialog(context, withoutExceptionPrefix(resetFailureText(failure)), QStringLiteral("Reset Error"));
+  }
+  co_await nextLoopTurn();
+  if (self) self->finishReset();
+}
+
+void ResetVersionModel::finishReset() {
+  resetting_ = false;
+  emit changed();
+  emit closeRequested();
+}
+
+}  // namespace vorlane

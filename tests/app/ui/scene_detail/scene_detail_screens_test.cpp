@@ -1,0 +1,220 @@
+// The scene page in the main window, signed in against the fake cloud over real HTTP, with a real
+// cache, real scene folders in a temporary home and the add-on endpoint on 127.0.0.1.
+
+#include <gtest/gtest.h>
+
+#include "app/state/composable/composable_state_controller.h"
+#include "tests/app/ui/scene_detail/scene_page_fixture.h"
+#include "tests/support/enum_key.h"
+
+using namespace vorlane;
+
+namespace {
+
+using SceneDetailScreens = test::ScenePageFixture;
+using test::kWorkshop;
+using test::kWorkshopUid;
+
+TEST_F(SceneDetailScreens, ThePageKeepsItsWayBackWhileLoadingAndWhenTheSceneFails) {
+  e.f.cloud->holdNext("/composable-api/v2/composables/detail/301", 1);
+  openScene(301);
+  ASSERT_EQ(depth(), 2);
+  ASSERT_TRUE(until([&] { return e.f.cloud->heldCount() == 1; }));
+  EXPECT_TRUE(find("sceneDetailLoading"));
+  EXPECT_TRUE(find("sceneDetailBack"));
+  shoot("scene_page_loading");
+  back();
+  EXPECT_EQ(depth(), 1) << "the back button works while loading";
+  e.f.cloud->releaseHeld();
+
+  e.f.cloud->failNext("/composable-api/v2/composables/detail/303", 20, 500, R"({"detail":"The scene store is down"})");
+  openScene(303);
+  ASSERT_TRUE(until([&] { return find("sceneDetailError") != nullptr; }));
+  EXPECT_FALSE(find("errorBoxMessage")->property("text").toString().isEmpty());
+  EXPECT_TRUE(find("sceneDetailBack"));
+  shoot("scene_page_error");
+  back();
+  EXPECT_EQ(depth(), 1);
+}
+
+// A scene of the list that the service answers 404 for is an answer, not a fault: its page names it
+// as the list did and says it is not there, and the crash reporter hears nothing of it.
+TEST_F(SceneDetailScreens, AListedSceneTheServiceDoesNotHaveOpensItsNotFoundPage) {
+  const Json seeded = e.f.cloud->control("scenes/seed", Json{{"count", 1}, {"name_prefix", "Vanished Scene "}});
+  ASSERT_TRUE(seeded.value("ok", false));
+  const std::string uid = seeded["uids"][0].get<std::string>();
+  const int rows = scenesFeed()->rowCount();
+  scenesFeed()->refresh();
+  const QString cardName = QString::fromStdString("sceneCard_" + uid);
+  ASSERT_TRUE(until([&] { return scenesFeed()->rowCount() == rows + 1; }));
+  ASSERT_TRUE(until([&] { return find(cardName) != nullptr; }));
+
+  click(find(cardName));
+  settleNavigation();
+  ASSERT_EQ(depth(), 2);
+  ASSERT_TRUE(until([&] { return find("sceneDetailNotFound") != nullptr; }));
+  EXPECT_EQ(page()->body(), SceneDetailModel::Body::NotFound);
+  EXPECT_EQ(find("sceneDetailTitle")->property("text").toString(), "Vanished Scene 1");
+  EXPECT_EQ(find("sceneDetailNotFound")->property("text").toString(), "Scene not found");
+  EXPECT_FALSE(find("sceneDetailError"));
+  EXPECT_FALSE(find("sceneDetailLoading"));
+  EXPECT_TRUE(find("sceneDetailBack"));
+  shoot("scene_page_not_found");
+  // The cards of the list asked for their scenes too, most of which the service does not have.
+  ASSERT_TRUE(until([&] { return e.c->read(composableWorkProvider)->fetching.empty(); }));
+  for (const auto& report : e.f.crashes->captured) {
+    EXPECT_EQ(report.message.find("(404)"), std::string::npos) << report.type << ": " << report.message;
+  }
+  back();
+  EXPECT_EQ(depth(), 1);
+}
+
+TEST_F(SceneDetailScreens, TabsTakeRequestAndTheCurrentScene) {
+  // A standard scene: two tabs.
+  openScene(301);
+  ASSERT_TRUE(until([&] { return page() && page()->body() == SceneDetailModel::Body::Versioned; }));
+  EXPECT_EQ(page()->tabs().size(), 2);
+  EXPECT_EQ(page()->takeRequestId(), "scene-detail-c_courtyard_dusk-null");
+  ASSERT_TRUE(find("takesView"));
+  EXPECT_EQ(find("takesView")->property("requestId").toString(), "scene-detail-c_courtyard_dusk-null");
+  const std::optional<Composable>& current = e.c->read(currentComposableProvider);
+  ASSERT_TRUE(current);
+  EXPECT_EQ(current->id, 301);
+  click(find("tab_renders"));
+  settle();
+  EXPECT_TRUE(find("rendersView"));
+  EXPECT_FALSE(find("takesView"));
+  back();
+  // The page goes on a later turn; its tab goes with it.
+  EXPECT_TRUE(until([&] { return !e.c->exists(sceneDetailTabModeProvider(std::string("c_courtyard_dusk"))); }))
+      << "the tab is the page's own";
+
+  // The same scene opens on Takes again.
+  openScene(301);
+  ASSERT_TRUE(until([&] { return page() && page()->body() == SceneDetailModel::Body::Versioned; }));
+  EXPECT_EQ(page()->tabMode(), "takes");
+  back();
+
+  // A scene whose update is being built: the update is shown, with Scene Files for Blender.
+  openScene(302);
+  ASSERT_TRUE(until([&] { return page() && page()->shownVersionId() == 3203; }));
+  EXPECT_EQ(page()->tabs().size(), 3);
+  EXPECT_EQ(e.c->read(currentComposableProvider)->id, 302) << "the export dialogs follow the page shown";
+  ASSERT_TRUE(until([&] { return find("buildingProgress") != nullptr; }));
+  shoot("scene_status_building");
+  click(find("tab_sceneFiles"));
+  settle();
+  EXPECT_TRUE(find("sceneFilesView"));
+}
+
+TEST_F(SceneDetailScreens, HubEditingOffShowsNoButtons) {
+  openScene(306);
+  ASSERT_TRUE(until([&] { return info() && info()->hasRecord(); }));
+  EXPECT_TRUE(find("hubEditing"));
+  EXPECT_FALSE(find("openButton"));
+  EXPECT_FALSE(find("sceneDetailHeaderButton"));
+  shoot("scene_status_hub_editing");
+}
+
+// A failed step is toasted once, however often the version is published afterwards.
+TEST_F(SceneDetailScreens, AVersionFailureIsToastedOnce) {
+  openScene(301);
+  ASSERT_TRUE(until([&] { return button("Build Scene") != nullptr; }));
+  e.f.cloud->failNext("/composable-api/v2/composable-versions/create", 1, 500, R"({"detail":"No builders left"})");
+  click(button("Build Scene"));
+  ASSERT_TRUE(until([&] { return !toastTitles().isEmpty(); }));
+  EXPECT_EQ(toastTitles(), QStringList{"Building Error"});
+  // The version published again, failure and all.
+  auto& holder = e.c->notifier(composableVersionStateControllerProvider(3101));
+  const cv_state::Synced shown = *e.c->read(composableVersionStateControllerProvider(3101)).syncedOrNull();
+  ASSERT_TRUE(shown.failure);
+  holder.setStateOf(shown.copyWith({.loadTime = shown.loadTime + std::chrono::seconds(1)}));
+  holder.setStateOf(shown.copyWith({.downloaded = !shown.downloaded}));
+  settle(100);
+  EXPECT_EQ(toastTitles(), QStringList{"Building Error"});
+}
+
+// The status panel of a Blender scene from the cloud to Blender: download (slow, then failing,
+// then retried), unpacked but no usable Blender, Open, Opened, and a second folder of the same
+// version found.
+TEST_F(SceneDetailScreens, StatusPanelFromDownloadToOpened) {
+  openScene(kWorkshop, kWorkshopUid);
+  ASSERT_TRUE(until([&] { return button("Download") != nullptr; })) << fakes::enumKey(page()->body());
+  EXPECT_EQ(page()->tabs().size(), 3);
+
+  e.f.cloud->control("downloads/faults", {{"key", "3902/delta-1"}, {"corrupt", true}});
+  click(button("Download"));
+  ASSERT_TRUE(until([&] { return find("downloadError") != nullptr; }));
+  ASSERT_TRUE(button("Retry Download"));
+  shoot("scene_status_download_error");
+
+  e.f.cloud->control("downloads/faults/clear");
+  e.f.cloud->control("downloads/faults", {{"key", "3902/delta-2"}, {"slow", {{"chunk_bytes", 64}, {"interval_ms", 100}}}});
+  click(button("Retry Download"));
+  ASSERT_TRUE(until([&] { return find("downloadProgress") != nullptr; }));
+  EXPECT_TRUE(find("cancelButton"));
+  shoot("scene_status_downloading");
+  if (QQuickItem* cancel = find("cancelButton")) click(cancel);
+  const auto unpacked = [&] {
+    const cv_state::Synced* s = e.c->read(composableVersionStateControllerProvider(3902)).syncedOrNull();
+    return s && s->downloaded && s->extracted;
+  };
+  // What arrived before the cancel stays: a download or only the unpacking is left (or, when the
+  // last bytes beat the cancel, nothing).
+  ASSERT_TRUE(until([&] { return button("Download") || button("Extract") || unpacked(); }))
+      << info()->action().value("label").toString().toStdString();
+  e.f.cloud->control("downloads/faults/clear");
+  if (!unpacked()) click(button("Download") ? button("Download") : button("Extract"));
+  ASSERT_TRUE(until([&] {
+    const cv_state::Synced* s = e.c->read(composableVersionStateControllerProvider(3902)).syncedOrNull();
+    return s && s->downloaded && s->extracted;
+  }, 4000));
+  ASSERT_TRUE(until([&] { return openControl() == "InvalidBlenderVersion"; }));
+  shoot("scene_status_invalid_blender_version");
+  click(find("openLabel"));
+  settle();
+  EXPECT_EQ(toastTitles(), QStringList{"Invalid Blender Version"});
+
+  chooseBlender("4.4.2");
+  settle();
+  EXPECT_EQ(openControl(), "InvalidBlenderVersion");
+  chooseBlender("4.4.3");
+  ASSERT_TRUE(until([&] { return openControl() == "Open"; }));
+  ASSERT_TRUE(button("Open"));
+  shoot("scene_status_open");
+
+  // Blender started for this scene, then its add-on connected back.
+  e.endpoint().addConnecting("k-workshop", kWorkshop);
+  ASSERT_TRUE(until([&] { return openControl() == "Opening"; }));
+  QTcpServer addon;
+  ASSERT_TRUE(addon.listen(QHostAddress::LocalHost));
+  const test::RawReply reply = e.post(
+      Json{{"jdi_key", "ConnectionJdi"},
+           {"event", {{"key", "connection_request"},
+                      {"data", {{"software_platform", Json::object()}, {"composable_uid", kWorkshopUid.toStdString()},
+                                {"connection_id", "k-workshop"}, {"plugin_port", addon.serverPort()}}}}}}.dump());
+  EXPECT_EQ(reply.status, 200) << reply.text();
+  ASSERT_TRUE(until([&] { return openControl() == "Opened"; }));
+  QQuickItem* chip = find("versionUpdatedInfo");
+  ASSERT_TRUE(chip);
+  EXPECT_TRUE(chip->property("openInAddon").toBool()) << "the version stays put while Blender has it";
+  shoot("scene_status_opened");
+  e.endpoint().removeConnection("k-workshop");
+  ASSERT_TRUE(until([&] { return openControl() == "Open"; }));
+  EXPECT_FALSE(chip->property("openInAddon").toBool());
+  back();
+
+  // A copy of the scene's folder: two folders name the version.
+  QString folder;
+  for (const QString& name : QDir(scenesRoot()).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) folder = scenesRoot() + "/" + name;
+  ASSERT_FALSE(folder.isEmpty());
+  const QString copy = folder + " copy";
+  QDir().mkpath(copy);
+  for (const QString& name : QDir(folder).entryList(QDir::Files)) QFile::copy(folder + "/" + name, copy + "/" + name);
+  openScene(kWorkshop, kWorkshopUid);
+  ASSERT_TRUE(until([&] { return find("multipleScenesWarning") != nullptr; }));
+  EXPECT_TRUE(info()->multipleScenesText().startsWith("Multiple scenes found for version_uid=cv_3902 in " + scenesRoot() + "."));
+  shoot("scene_status_multiple_scenes");
+}
+
+}  // namespace
