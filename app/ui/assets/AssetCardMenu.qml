@@ -24,7 +24,9 @@ Menu {
                 sub.chosen.connect(t => menu.chosen(t))
                 menu.addMenu(sub)
             } else {
-                menu.addItem(action.createObject(menu, { text: e.title, destructive: e.destructive }))
+                const item = action.createObject(menu, { text: e.title, destructive: e.destructive })
+                item.triggered.connect(() => menu.chosen(item.text))
+                menu.addItem(item)
             }
         }
     }
@@ -35,7 +37,6 @@ Menu {
             id: item
             property bool destructive: false
             objectName: "menuItem_" + text
-            onTriggered: menu.chosen(text) // qmllint disable
             contentItem: Text {
                 text: item.text
                 textFormat: Text.PlainText
