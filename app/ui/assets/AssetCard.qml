@@ -73,11 +73,9 @@ Item {
         Loader {
             id: menuLoader
             active: false
-            // qmllint disable unqualified
             sourceComponent: AssetCardMenu {
                 onChosen: (title) => card.act(title)
             }
-            // qmllint enable unqualified
         }
     }
 
