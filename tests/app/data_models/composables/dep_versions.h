@@ -10,7 +10,7 @@
 
 #include "app/data_models/composables/composable_version.h"
 #include "app/data_models/composables/dep_helpers.h"
-#include "tests/support/take_json.h"
+#include "tests/support/blender_version_json.h"
 
 namespace vorlane::test {
 
