@@ -34,10 +34,12 @@ struct PluginReport {
   ComposableVersionState state;
 };
 
-inline QCoro::Task<> versionTestRecordReport(std::shared_ptr<std::vector<PluginReport>> reports, std::int64_t id,
-                                             ComposableVersionState s) {
+// As the add-on endpoint takes a report: a composable the cache does not hold fails it.
+inline QCoro::Task<> versionTestRecordReport(state::Container* c, std::shared_ptr<std::vector<PluginReport>> reports,
+                                             std::int64_t id, ComposableVersionState s) {
+  std::shared_ptr<LocalCacheDatabase> db = co_await state::awaitData(*c, cacheDatabaseProvider);
+  if (!db->composableWrappers().get(id)) throw std::runtime_error("composable not found");
   reports->push_back({id, std::move(s)});
-  co_return;
 }
 
 inline QCoro::Task<> versionTestCheckOutcome(bool fail) {
@@ -101,8 +103,8 @@ struct VersionHolderFixture {
         state::overrideWithValue(composableVersionAutoDownloadCheckProvider, check)};
     for (const state::Override& o : extraOverrides) overrides.push_back(o);
     std::unique_ptr<state::Container> made = f.makeContainer(std::move(overrides));
-    made->read(versionUpdateRegistryProvider)->add("recorder", [reportsTo](std::int64_t id, ComposableVersionState s) {
-      return versionTestRecordReport(reportsTo, id, std::move(s));
+    made->read(versionUpdateRegistryProvider)->add("recorder", [c = made.get(), reportsTo](std::int64_t id, ComposableVersionState s) {
+      return versionTestRecordReport(c, reportsTo, id, std::move(s));
     });
     return made;
   }
