@@ -17,8 +17,8 @@
 #include <string>
 #include <vector>
 
-#include "app/data_models/composables/dep_helpers.h"
 #include "bench/support/bench_smoke.h"
+#include "app/storage/dep_files.h"
 #include "tests/support/run_task.h"
 
 using namespace vorlane;
@@ -72,7 +72,7 @@ int main(int argc, char** argv) {
   QTemporaryDir tmp;
   const QString root = tmp.filePath("scenes");
   buildTree(root);
-  const DepHelpers::Folders folders{tmp.filePath("deps") + "/", root};
+  const DepFiles::Folders folders{tmp.filePath("deps") + "/", root};
 
   // The loop's longest gap between 1 ms ticks while lookups run.
   QElapsedTimer tick;
@@ -90,7 +90,7 @@ int main(int argc, char** argv) {
     ticker.start();
     QElapsedTimer t;
     t.start();
-    const auto folder = fakes::runTask(DepHelpers::getBlendSceneFolderByVersionUid(folders, "cv-none"));
+    const auto folder = fakes::runTask(DepFiles::getBlendSceneFolderByVersionUid(folders, "cv-none"));
     lookupMs.push_back(t.nsecsElapsed() / 1e6);
     ticker.stop();
     if (folder) return 1;

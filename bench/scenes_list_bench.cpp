@@ -36,6 +36,7 @@
 #include "app/ui/scenes_tab/scenes_list_model.h"
 #include "bench/support/bench_smoke.h"
 #include "tests/support/fake_identity_user.h"
+#include "tests/support/fixed_token_source.h"
 #include "tests/support/scripted_account.h"
 #include "tests/support/service_config_fixture.h"
 #include "tools/fake_cloud/fake_cloud.h"
@@ -87,18 +88,6 @@ QString benchIdToken(fake_cloud::FakeCloud& cloud) {
   const auto json = nlohmann::ordered_json::parse(reply->readAll().toStdString(), nullptr, false);
   return json.is_object() ? QString::fromStdString(json.value("idToken", std::string())) : QString();
 }
-
-class BenchTokens final : public IdTokenSource {
- public:
-  explicit BenchTokens(QString token) : token_(std::move(token)) {}
-  QCoro::Task<std::optional<QString>> idToken(bool) override {
-    std::optional<QString> out = token_;
-    co_return out;
-  }
-
- private:
-  QString token_;
-};
 
 // Frame times of the view while `step` moves it, one frame per step.
 std::vector<double> benchFrames(QQuickView& view, int steps, const std::function<void(int)>& step) {
@@ -154,7 +143,7 @@ void BM_ScenesListScroll(benchmark::State& state) {
                                                  std::shared_ptr<const PlatformDirectories>(
                                                      std::make_shared<RootedPlatformDirectories>(dir.filePath("home")))),
                         state::overrideWithValue(serviceConfigProvider, fakes::servicesWithGraphqlAt(cloud.baseUrl())),
-                        state::overrideWithValue(restIdTokenSourceProvider, std::shared_ptr<IdTokenSource>(std::make_shared<BenchTokens>(token))),
+                        state::overrideWithValue(restIdTokenSourceProvider, std::shared_ptr<IdTokenSource>(std::make_shared<fakes::FixedTokenSource>(token))),
                         state::overrideWithValue(localDatabaseDirectoryProvider, dir.path()),
                         state::overrideWithValue(preferencesProvider, std::shared_ptr<PreferencesStore>(std::make_shared<QtPreferencesStore>(dir.filePath("prefs.ini")))),
                         fakes::scriptedAuth(auth)});

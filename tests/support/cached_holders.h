@@ -13,7 +13,7 @@
 
 #include <gtest/gtest.h>
 
-#include "app/state/composable/cached_record.h"
+#include "app/state/common/cached_record.h"
 #include "app/state/storage/cache_database_provider.h"
 #include "app/storage/cache_database/local_cache_database.h"
 #include "app/utils/logging.h"

@@ -34,6 +34,7 @@
 #include "tests/support/fake_crash_reporter.h"
 #include "tests/support/fake_identity_user.h"
 #include "tests/support/fake_platform.h"
+#include "tests/support/fixed_token_source.h"
 #include "tests/support/run_task.h"
 #include "tests/support/scripted_account.h"
 #include "tests/support/scripted_auth.h"
@@ -41,18 +42,6 @@
 #include "tools/fake_cloud/fake_cloud.h"
 
 namespace vorlane::fakes {
-
-class FixedTokenSource final : public IdTokenSource {
- public:
-  explicit FixedTokenSource(QString token) : token_(std::move(token)) {}
-  QCoro::Task<std::optional<QString>> idToken(bool) override {
-    std::optional<QString> out = token_;
-    co_return out;
-  }
-
- private:
-  QString token_;
-};
 
 class RecordingUrlOpener final : public UrlOpener {
  public:

@@ -17,22 +17,11 @@
 #include "app/state/graphql/graphql_providers.h"
 #include "app/state/platform/service_config_provider.h"
 #include "app/state/rest/rest_client_providers.h"
+#include "tests/support/fixed_token_source.h"
 #include "tests/support/graphql_session.h"
 #include "tests/support/service_config_fixture.h"
 
 namespace vorlane::fakes {
-
-class UploadCloudToken final : public IdTokenSource {
- public:
-  explicit UploadCloudToken(QString token) : token_(std::move(token)) {}
-  QCoro::Task<std::optional<QString>> idToken(bool) override {
-    std::optional<QString> out = token_;
-    co_return out;
-  }
-
- private:
-  QString token_;
-};
 
 struct UploadCloud {
   explicit UploadCloud(std::vector<state::Override> more = {}) {
@@ -40,7 +29,7 @@ struct UploadCloud {
     std::vector<state::Override> overrides{
         state::overrideWithValue(serviceConfigProvider, servicesAt(session.cloud.baseUrl())),
         state::overrideWithValue(restIdTokenSourceProvider,
-                                 std::shared_ptr<IdTokenSource>(std::make_shared<UploadCloudToken>(token))),
+                                 std::shared_ptr<IdTokenSource>(std::make_shared<FixedTokenSource>(token))),
         state::Override{&clientProvider, [given](const state::ArgBase*) -> std::unique_ptr<state::HolderBase> {
                           return std::make_unique<state::AsyncValueHolder<api::GraphqlClientPtr>>(
                               [given](state::Ref&) -> QCoro::Task<api::GraphqlClientPtr> { co_return given; });

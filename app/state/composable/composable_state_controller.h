@@ -15,7 +15,7 @@
 
 #include "app/data_models/composables/composable.h"
 #include "app/data_models/sse/record_updates.h"
-#include "app/state/composable/cached_record.h"
+#include "app/state/common/cached_record.h"
 #include "app/state/composable/composable_state.h"
 #include "app/state/container.h"
 #include "app/storage/cache_database/local_cache_database.h"

@@ -8,7 +8,6 @@
 
 #include "app/api/graphql/graphql_response.h"
 #include "app/data_models/common/backend_error_message.h"
-#include "app/data_models/composables/dep_helpers.h"
 #include "app/rest/api_exception.h"
 #include "app/state/await_async.h"
 #include "app/state/composable/composable_state_controller.h"
@@ -20,6 +19,7 @@
 #include "app/state/rest/rest_client_providers.h"
 #include "app/state/storage/cache_database_provider.h"
 #include "app/storage/cache_database/local_cache_database.h"
+#include "app/storage/dep_files.h"
 #include "app/utils/log_redaction.h"
 #include "app/utils/logging.h"
 
@@ -53,11 +53,11 @@ ComposableVersion newestRecord(const VersionCommandHost& host, ComposableVersion
 }
 
 QCoro::Task<bool> commandsDownloaded(VersionCommandHost host, ComposableVersion version) {
-  co_return co_await DepHelpers::composableVersionIsDownloaded(std::move(version), depFoldersOf(*host.container));
+  co_return co_await DepFiles::composableVersionIsDownloaded(std::move(version), depFoldersOf(*host.container));
 }
 
 QCoro::Task<bool> commandsExtracted(VersionCommandHost host, ComposableVersion version) {
-  co_return co_await DepHelpers::composableVersionIsExtracted(std::move(version), depFoldersOf(*host.container));
+  co_return co_await DepFiles::composableVersionIsExtracted(std::move(version), depFoldersOf(*host.container));
 }
 
 // The command's last publication, taking in what a live update brought meanwhile.

@@ -23,6 +23,7 @@
 #include "app/state/composable/composable_version_state_controller.h"
 #include "app/state/composable/dep_folders.h"
 #include "app/state/composable/composable_version_download_controller.h"
+#include "app/storage/dep_files.h"
 #include "app/utils/async.h"
 #include "app/state/composable/version_files_providers.h"
 #include "app/state/directories/directory_providers.h"
@@ -213,8 +214,8 @@ QCoro::Task<> filesFillSceneFolder(std::string idName, ComposableVersion version
 QCoro::Task<cv_state::Synced> filesExtractSteps(FilesHost h, cv_state::Synced start) {
   const ComposableVersion version = start.data;
   const std::string idName = filesName(h.id);
-  const DepHelpers::Folders folders = depFoldersOf(*h.container);
-  if (!co_await DepHelpers::composableVersionIsDownloaded(version, folders)) {
+  const DepFiles::Folders folders = depFoldersOf(*h.container);
+  if (!co_await DepFiles::composableVersionIsDownloaded(version, folders)) {
     throw filesFailure("composable version is not downloaded");
   }
   const auto* scene = version.composableType.as<SceneComposableType>();
@@ -230,12 +231,12 @@ QCoro::Task<cv_state::Synced> filesExtractSteps(FilesHost h, cv_state::Synced st
   const QString finalPath = ComposableVersionStateController::getBlendFinalDepPath(*finalChecksum, folders.deps);
   co_await ComposableVersionStateController::compactVersion(*h.container, *finalChecksum, finalPath, version);
 
-  const std::optional<QString> existing = co_await DepHelpers::getBlendSceneFolderByVersionUid(folders, version.uid);
+  const std::optional<QString> existing = co_await DepFiles::getBlendSceneFolderByVersionUid(folders, version.uid);
   filesLog().finer("existingBlendSceneFolder=" + (existing ? existing->toStdString() : std::string("null")));
   if (existing) {
     co_await filesFillSceneFolder(idName, version, composable, *existing, finalPath, folders.deps);
   } else {
-    QString folder = DepHelpers::newBlenderSceneFolder(composable, folders);
+    QString folder = DepFiles::newBlenderSceneFolder(composable, folders);
     if (QFileInfo::exists(folder) || QFileInfo(folder).isSymLink()) {
       filesLog().warning("new blend scene folder already exists @ " + folder.toStdString() + ", creating copy of folder");
       folder = folder + QStringLiteral("_") + filesLocalIsoTime(h.now());
@@ -250,11 +251,11 @@ QCoro::Task<cv_state::Synced> filesExtractSteps(FilesHost h, cv_state::Synced st
     staged.release();
   }
 
-  if (!co_await DepHelpers::composableVersionIsExtracted(version, folders)) {
+  if (!co_await DepFiles::composableVersionIsExtracted(version, folders)) {
     throw filesFailure("composable version was unsuccessful");
   }
   h.container->read(failedExtractionsProvider)->erase(h.id);
-  const bool downloaded = co_await DepHelpers::composableVersionIsDownloaded(version, folders);
+  const bool downloaded = co_await DepFiles::composableVersionIsDownloaded(version, folders);
   cv_state::Synced done = start.copyWith({.downloaded = downloaded, .extracted = true});
   co_return done;
 }
@@ -282,7 +283,7 @@ QCoro::Task<> filesRunExtract(FilesHost h) {
   filesLog().severe(filesName(h.id) + " extraction failed: " + redactForLog(text));
   bool downloaded = start.downloaded;
   try {
-    downloaded = co_await DepHelpers::composableVersionIsDownloaded(start.data, depFoldersOf(*h.container));
+    downloaded = co_await DepFiles::composableVersionIsDownloaded(start.data, depFoldersOf(*h.container));
   } catch (const std::exception&) {
   }
   if (h.mounted()) {
@@ -312,12 +313,12 @@ QCoro::Task<> filesRunOnDownloaded(FilesHost h) {
     co_return;
   }
   const cv_state::Synced start = *synced;
-  const DepHelpers::Folders folders = depFoldersOf(*h.container);
-  if (!co_await DepHelpers::composableVersionIsDownloaded(start.data, folders)) {
+  const DepFiles::Folders folders = depFoldersOf(*h.container);
+  if (!co_await DepFiles::composableVersionIsDownloaded(start.data, folders)) {
     throw filesFailure("download was unsuccessful");
   }
   bool extracted = false;
-  if (folders.scenesRoot) extracted = co_await DepHelpers::composableVersionIsExtracted(start.data, folders);
+  if (folders.scenesRoot) extracted = co_await DepFiles::composableVersionIsExtracted(start.data, folders);
   if (!h.mounted()) co_return;
   if (extracted) {
     if (const cv_state::Synced* now = h.state().syncedOrNull()) {
@@ -367,11 +368,11 @@ QCoro::Task<> ComposableVersionStateController::_checkForAutoDownloadAndExtracti
   state::Container* c = &container;
   if (synced.downloaded) {
     filesLog().finest(idName + " already download");
-    const DepHelpers::Folders folders = depFoldersOf(*c);
+    const DepFiles::Folders folders = depFoldersOf(*c);
     if (!folders.scenesRoot) co_return;
     // The folders are looked at on worker threads; the kind's work lives as long as the container.
     const state::WorkGuard containerAlive(std::weak_ptr<cached::RecordWork>(c->read(composableVersionWorkProvider)));
-    if (co_await DepHelpers::composableVersionIsExtracted(synced.data, folders)) co_return;
+    if (co_await DepFiles::composableVersionIsExtracted(synced.data, folders)) co_return;
     if (containerAlive.expired()) co_return;
     // The same content failed to unpack before: only the user's own "Extract" tries it again.
     const std::shared_ptr<FailedExtractions> failed = c->read(failedExtractionsProvider);

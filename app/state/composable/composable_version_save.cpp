@@ -29,13 +29,14 @@
 #include "app/state/composable/composable_version_state_controller.h"
 #include "app/state/composable/dep_folders.h"
 #include "app/state/composable/local_building_provider.h"
+#include "app/state/composable/version_update_registry.h"
 #include "app/state/directories/directory_providers.h"
-#include "app/state/http_connection/plugin_controller.h"
 #include "app/state/platform/clock_providers.h"
 #include "app/state/rest/rest_client_providers.h"
 #include "app/state/storage/cache_database_provider.h"
 #include "app/state/uploads/slot_uploader.h"
 #include "app/storage/cache_database/local_cache_database.h"
+#include "app/storage/dep_files.h"
 #include "app/storage/scene_tar/scene_tar.h"
 #include "app/utils/async.h"
 #include "app/utils/log_redaction.h"
@@ -207,7 +208,8 @@ QCoro::Task<> saveTell(SaveHost host, std::int64_t composableId, ComposableVersi
   const std::string text = state.logText();
   saveLog().finer("sending plugin connection update for c-" + std::to_string(composableId) + " " + text);
   try {
-    co_await host.container->notifier(pluginControllerProvider).sendPluginConnectionUpdate(composableId, state);
+    const std::shared_ptr<VersionUpdateRegistry> receivers = host.container->read(versionUpdateRegistryProvider);
+    co_await receivers->tell(composableId, state);
   } catch (const std::exception& e) {
     // The add-ons missing one notice must not fail the save.
     saveLog().warning("plugin connection update for c-" + std::to_string(composableId) + " failed: " + e.what());
@@ -230,13 +232,13 @@ QCoro::Task<> savePause(state::Container* container) {
 
 // The scene folder a save tars: the one whose manifest names the base version; the composable's
 // only when none does. Two folders of one version cannot tell which the user edited.
-QCoro::Task<QString> saveSceneFolder(DepHelpers::Folders folders, Composable composable, ComposableVersion base) {
+QCoro::Task<QString> saveSceneFolder(DepFiles::Folders folders, Composable composable, ComposableVersion base) {
   if (!folders.scenesRoot) throw SceneLocationNotInitialized();
-  const int matches = co_await DepHelpers::getBlendSceneFolderMatchCountByVersionUid(folders, base.uid);
+  const int matches = co_await DepFiles::getBlendSceneFolderMatchCountByVersionUid(folders, base.uid);
   if (matches > 1) throw SaveStepError("Blend scene folder is ambiguous: " + std::to_string(matches) + " folders hold " + base.uid);
   std::optional<QString> folder;
-  if (matches == 1) folder = co_await DepHelpers::getBlendSceneFolderByVersionUid(folders, base.uid);
-  if (!folder) folder = co_await DepHelpers::getBlendSceneFolderByComposableUid(composable.uid, folders);
+  if (matches == 1) folder = co_await DepFiles::getBlendSceneFolderByVersionUid(folders, base.uid);
+  if (!folder) folder = co_await DepFiles::getBlendSceneFolderByComposableUid(composable.uid, folders);
   if (!folder) throw SaveStepError("Blend scene folder not found");
   QString out = *folder;
   co_return out;
@@ -270,8 +272,8 @@ SaveDigest saveDigestOnWorker(QString file) {
 }
 
 QCoro::Task<bool> saveDownloaded(SaveHost host, ComposableVersion version) {
-  const DepHelpers::Folders folders = depFoldersOf(*host.container);
-  const bool downloaded = co_await DepHelpers::composableVersionIsDownloaded(version, folders);
+  const DepFiles::Folders folders = depFoldersOf(*host.container);
+  const bool downloaded = co_await DepFiles::composableVersionIsDownloaded(version, folders);
   co_return downloaded;
 }
 
@@ -283,7 +285,7 @@ QCoro::Task<ComposableVersion> saveSteps(SaveRequest request, std::shared_ptr<QS
   state::Container& container = *host.container;
   const ComposableVersion base = request.version;
   const std::int64_t composableId = request.composable.id;
-  const DepHelpers::Folders folders = depFoldersOf(container);
+  const DepFiles::Folders folders = depFoldersOf(container);
   const QString finalPath = saveFinalArchivePath(request.finalChecksum, folders.deps);
   if (!QFileInfo::exists(finalPath)) {
     saveLog().fine("needs compacting " + std::to_string(base.contentVersion));

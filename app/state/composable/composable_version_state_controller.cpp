@@ -9,13 +9,14 @@
 #include "app/rest/api_exception.h"
 #include "app/state/await_async.h"
 #include "app/state/composable/dep_folders.h"
-#include "app/state/http_connection/plugin_controller.h"
+#include "app/state/composable/version_update_registry.h"
 #include "app/state/platform/clock_providers.h"
 #include "app/state/rest/rest_client_providers.h"
 #include "app/state/sse/sse_resync.h"
 #include "app/state/storage/deps_folder_generation.h"
 #include "app/state/storage/cache_database_provider.h"
 #include "app/storage/cache_database/local_cache_database.h"
+#include "app/storage/dep_files.h"
 #include "app/utils/async.h"
 #include "app/utils/deep_merge.h"
 #include "app/utils/log_redaction.h"
@@ -142,7 +143,7 @@ void ComposableVersionKind::publishFresh(cached::CachedRecordController<Composab
 
 QCoro::Task<bool> ComposableVersionKind::extraNeedsRefresh(state::Container& container, std::int64_t id,
                                                            ComposableVersion data, Instant now) {
-  if (co_await DepHelpers::composableVersionIsDownloaded(data, depFoldersOf(container))) co_return false;
+  if (co_await DepFiles::composableVersionIsDownloaded(data, depFoldersOf(container))) co_return false;
   for (const FileDownloadRequest& dep : DepHelpers::getComposableDeps(data)) {
     if (dep.urlExpiresAt < now) {
       versionLog().finer(cvName(id) + " dep=" + dep.checksum + std::string(getExtension(dep.fileType)) + " " +
@@ -177,8 +178,8 @@ QCoro::Task<> ComposableVersionKind::afterFetch(Task t, cv_state::Synced fetched
 }
 
 QCoro::Task<> ComposableVersionKind::afterLiveUpdate(Task t, cv_state::Synced fresh, cached::Publication why) {
-  PluginController& plugin = t.container->notifier(pluginControllerProvider);
-  co_await plugin.sendPluginConnectionUpdate(fresh.data.composableId, ComposableVersionState(fresh));
+  const std::shared_ptr<VersionUpdateRegistry> receivers = t.container->read(versionUpdateRegistryProvider);
+  co_await receivers->tell(fresh.data.composableId, ComposableVersionState(fresh));
   if (why == cached::Publication::fullUpdate && !t.gone()) startVersionAutoDownloadCheck(*t.container, t.id, fresh);
 }
 
@@ -214,11 +215,11 @@ cv_state::Synced ComposableVersionStateController::endOfStep(cv_state::Synced re
 
 QCoro::Task<ComposableVersionFiles> ComposableVersionStateController::checkFiles(state::Container& container,
                                                                                 ComposableVersion version) {
-  const DepHelpers::Folders folders = depFoldersOf(container);
+  const DepFiles::Folders folders = depFoldersOf(container);
   ComposableVersionFiles files;
-  files.downloaded = co_await DepHelpers::composableVersionIsDownloaded(version, folders);
+  files.downloaded = co_await DepFiles::composableVersionIsDownloaded(version, folders);
   // Without a scene location nothing can be unpacked yet; that must not fail the load.
-  if (folders.scenesRoot) files.extracted = co_await DepHelpers::composableVersionIsExtracted(version, folders);
+  if (folders.scenesRoot) files.extracted = co_await DepFiles::composableVersionIsExtracted(version, folders);
   co_return files;
 }
 

@@ -26,7 +26,7 @@
 #include "app/data_models/composables/composable.h"
 #include "app/data_models/composables/composable_version.h"
 #include "app/data_models/composables/splat/splat.h"
-#include "app/state/composable/cached_record.h"
+#include "app/state/common/cached_record.h"
 #include "app/state/composable/composable_version_state.h"
 #include "app/state/container.h"
 #include "app/storage/cache_database/local_cache_database.h"

@@ -18,6 +18,7 @@
 #include "app/data_models/three_d_interface/inbound_handler.h"
 #include "app/data_models/three_d_interface/outbound_handler.h"
 #include "app/state/await_async.h"
+#include "app/state/composable/version_update_registry.h"
 #include "app/state/directories/directory_providers.h"
 #include "app/state/http_connection/composable_info.h"
 #include "app/state/platform/clock_providers.h"
@@ -51,6 +52,11 @@ PluginController::~PluginController() = default;
 
 PluginState PluginController::build() {
   clock_ = ref().read(monotonicClockProvider);
+  const std::shared_ptr<VersionUpdateRegistry> receivers = ref().read(versionUpdateRegistryProvider);
+  const int entry = receivers->add("add-ons", [this](std::int64_t composableId, ComposableVersionState versionState) {
+    return sendPluginConnectionUpdate(composableId, std::move(versionState));
+  });
+  ref().onDispose([receivers, entry] { receivers->remove(entry); });
   // Started from the loop: the holder is published first, and a failed start leaves it
   // uninitialised.
   QTimer::singleShot(0, heartbeatTimer_.get(), [this] { startAppServer(); });

@@ -13,7 +13,6 @@
 #include <utility>
 #include <vector>
 
-#include "app/data_models/composables/dep_helpers.h"
 #include "app/data_models/three_d_interface/outbound_handler.h"
 #include "app/rest/api_exception.h"
 #include "app/state/await_async.h"
@@ -30,6 +29,7 @@
 #include "app/state/storage/cache_database_provider.h"
 #include "app/storage/cache_database/local_cache_database.h"
 #include "app/storage/cache_database/wrappers/take_wrapper.h"
+#include "app/storage/dep_files.h"
 #include "app/utils/async.h"
 #include "app/utils/logging.h"
 
@@ -137,7 +137,7 @@ QCoro::Task<TakeFeedTriple> takeFeedGather(state::Container* container, state::W
                                            QString deps) {
   Take take = co_await reader(*container, takeId);
   requestHandlersCheckAlive(guard);
-  const bool downloaded = co_await DepHelpers::takeIsDownloaded(take, *version, deps);
+  const bool downloaded = co_await DepFiles::takeIsDownloaded(take, *version, deps);
   requestHandlersCheckAlive(guard);
   TakeFeedTriple triple{std::move(take), std::move(version), downloaded};
   co_return triple;
@@ -327,7 +327,7 @@ QCoro::Task<HTTPResponse> handleTakeFeedRequest(PluginController& endpoint, Take
     const std::shared_ptr<LocalCacheDatabase> db = co_await state::awaitData(container, cacheDatabaseProvider);
     requestHandlersCheckAlive(guard);
     const std::vector<TakeWrapper> records = findTakes(db->takeWrappers(), scene->id, std::string(DefaultTakeStatus::kText));
-    const DepHelpers::Folders folders = depFoldersOf(container);
+    const DepFiles::Folders folders = depFoldersOf(container);
     const TakeReader reader = container.read(takeReaderProvider);
     // The versions of the takes, each read once and all at once.
     std::vector<std::int64_t> versionIds;
@@ -415,9 +415,9 @@ QCoro::Task<HTTPResponse> handleComposableInfoRequest(PluginController& endpoint
     const state::Subscription versionHold = requestHandlersHold(container, versionHolder);
     const ComposableVersion version = co_await container.notifier(versionHolder).fetchLatestData(true);
     requestHandlersCheckAlive(guard);
-    const DepHelpers::Folders folders = depFoldersOf(container);
-    const bool downloaded = co_await DepHelpers::composableVersionIsDownloaded(version, folders);
-    const bool extracted = co_await DepHelpers::composableVersionIsExtracted(version, folders);
+    const DepFiles::Folders folders = depFoldersOf(container);
+    const bool downloaded = co_await DepFiles::composableVersionIsDownloaded(version, folders);
+    const bool extracted = co_await DepFiles::composableVersionIsExtracted(version, folders);
     requestHandlersCheckAlive(guard);
     const Instant now = container.read(clockProvider)->now();
     const ComposableVersionState synced =
@@ -469,9 +469,9 @@ QCoro::Task<HTTPResponse> handleComposableSaveRequest(PluginController& endpoint
     } else {
       throw PluginRequestRefused("composable version " + std::to_string(fetched.contentVersion) + " is in an unknown state");
     }
-    const DepHelpers::Folders folders = depFoldersOf(container);
+    const DepFiles::Folders folders = depFoldersOf(container);
     const ComposableVersion baseVersion = *base;
-    const bool downloaded = co_await DepHelpers::composableVersionIsDownloaded(baseVersion, folders);
+    const bool downloaded = co_await DepFiles::composableVersionIsDownloaded(baseVersion, folders);
     requestHandlersCheckAlive(guard);
     if (!downloaded) {
       throw PluginRequestRefused("composable version " + std::to_string(base->contentVersion) + " not downloaded");

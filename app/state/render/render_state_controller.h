@@ -17,7 +17,7 @@
 #include "app/data_models/renders/renderer_settings.h"
 #include "app/data_models/sse/record_updates.h"
 #include "app/rest/render_api_client.h"
-#include "app/state/composable/cached_record.h"
+#include "app/state/common/cached_record.h"
 #include "app/state/container.h"
 #include "app/state/render/models/render_state.h"
 #include "app/storage/cache_database/local_cache_database.h"

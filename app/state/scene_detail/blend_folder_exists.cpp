@@ -2,17 +2,17 @@
 
 #include <QFileInfo>
 
-#include "app/data_models/composables/dep_helpers.h"
 #include "app/state/composable/composable_version_state_controller.h"
 #include "app/state/composable/dep_folders.h"
+#include "app/storage/dep_files.h"
 
 namespace vorlane {
 
 namespace {
 
-QCoro::Task<BlendFolderExists> blendFolderLookup(std::string composableUid, DepHelpers::Folders folders) {
+QCoro::Task<BlendFolderExists> blendFolderLookup(std::string composableUid, DepFiles::Folders folders) {
   const std::optional<QString> folder =
-      co_await DepHelpers::getBlendSceneFolderByComposableUid(std::move(composableUid), std::move(folders));
+      co_await DepFiles::getBlendSceneFolderByComposableUid(std::move(composableUid), std::move(folders));
   if (!folder) co_return BlendFolderExists{false, std::nullopt};
   co_return BlendFolderExists{QFileInfo(*folder).isDir(), folder};
 }

@@ -20,6 +20,7 @@
 #include "app/state/platform/file_downloader_provider.h"
 #include "app/state/storage/deps_folder_generation.h"
 #include "app/state/take/take_download_files.h"
+#include "app/storage/dep_files.h"
 #include "app/utils/async.h"
 #include "app/utils/log_redaction.h"
 #include "app/utils/logging.h"
@@ -368,7 +369,7 @@ QCoro::Task<> checkTakeDownload(state::Container& container, state::WorkGuard co
                                 std::optional<ComposableVersion> version) {
   takeDownloadLog().finer("checkDownload t-" + std::to_string(take.id));
   const QString deps = container.read(depsPathProvider);
-  const bool downloaded = co_await DepHelpers::takeIsDownloaded(take, version, deps);
+  const bool downloaded = co_await DepFiles::takeIsDownloaded(take, version, deps);
   if (containerAlive.expired()) co_return;
   // Without its version the sky capture is unknown, so there is nothing whole to fetch.
   if (downloaded || !version) co_return;

@@ -1,10 +1,10 @@
 #include "app/state/take/take_is_downloaded.h"
 
-#include "app/data_models/composables/dep_helpers.h"
 #include "app/state/composable/composable_version_state_controller.h"
 #include "app/state/storage/deps_folder_generation.h"
 #include "app/state/take/take_download_controller.h"
 #include "app/state/take/take_state_controller.h"
+#include "app/storage/dep_files.h"
 
 namespace vorlane {
 
@@ -27,7 +27,7 @@ QCoro::Task<TakeIsDownloaded> TakeIsDownloadedController::buildAsync() {
 QCoro::Task<TakeIsDownloaded> TakeIsDownloadedController::known(TakeIsDownloaded value) { co_return TakeIsDownloaded(value); }
 
 QCoro::Task<TakeIsDownloaded> TakeIsDownloadedController::onDisk(Take take, ComposableVersion version, QString deps) {
-  const bool downloaded = co_await DepHelpers::takeIsDownloaded(take, version, deps);
+  const bool downloaded = co_await DepFiles::takeIsDownloaded(take, version, deps);
   co_return TakeIsDownloaded{downloaded, std::nullopt};
 }
 

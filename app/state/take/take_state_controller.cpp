@@ -7,6 +7,7 @@
 #include "app/state/rest/rest_client_providers.h"
 #include "app/state/storage/deps_folder_generation.h"
 #include "app/state/take/take_download_controller.h"
+#include "app/storage/dep_files.h"
 
 namespace vorlane {
 
@@ -38,7 +39,7 @@ QCoro::Task<> TakeKind::requestPush(state::Container& container, std::int64_t id
 
 QCoro::Task<bool> TakeKind::extraNeedsRefresh(state::Container& container, std::int64_t id, Take take, Instant now) {
   const QString deps = container.read(depsPathProvider);
-  const bool downloaded = co_await DepHelpers::takeIsDownloaded(take, std::nullopt, deps);
+  const bool downloaded = co_await DepFiles::takeIsDownloaded(take, std::nullopt, deps);
   if (downloaded) co_return false;
   for (const FileDownloadRequest& dep : DepHelpers::getTakeDeps(take, deps)) {
     if (dep.urlExpiresAt < now) {

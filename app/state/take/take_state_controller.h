@@ -16,7 +16,7 @@
 #include "app/data_models/composables/composable_version.h"
 #include "app/data_models/sse/record_updates.h"
 #include "app/data_models/takes/take.h"
-#include "app/state/composable/cached_record.h"
+#include "app/state/common/cached_record.h"
 #include "app/state/container.h"
 #include "app/state/take/models/take_state.h"
 #include "app/storage/cache_database/local_cache_database.h"

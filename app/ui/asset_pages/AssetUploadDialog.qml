@@ -8,7 +8,9 @@ ModalRoute {
     property Component page
     property var pageProperties: ({})
 
-    contentItem: Rectangle { // qmllint disable deferred-property-id
+    contentItem: shownContent
+    // Built at once, ids and all, and handed to the deferred contentItem.
+    readonly property Item shownContent: Rectangle {
         color: Theme.background
         radius: 12
         clip: true

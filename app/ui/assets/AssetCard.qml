@@ -60,11 +60,9 @@ Item {
         Loader {
             id: menuLoader
             active: false
-            // qmllint disable unqualified
             sourceComponent: AssetCardMenu {
                 onChosen: (action) => card.act(action)
             }
-            // qmllint enable unqualified
         }
     }
 

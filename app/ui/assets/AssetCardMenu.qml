@@ -25,7 +25,9 @@ Menu {
                 sub.chosen.connect(a => menu.chosen(a))
                 menu.addMenu(sub)
             } else {
-                menu.addItem(action.createObject(menu, { text: e.label, menuAction: e.action, destructive: e.destructive }))
+                const item = action.createObject(menu, { text: e.label, menuAction: e.action, destructive: e.destructive })
+                item.triggered.connect(() => menu.chosen(item.menuAction))
+                menu.addItem(item)
             }
         }
     }
@@ -37,7 +39,6 @@ Menu {
             property bool destructive: false
             property string menuAction
             objectName: "menuItem_" + text
-            onTriggered: menu.chosen(item.menuAction) // qmllint disable
             contentItem: Text {
                 text: item.text
                 textFormat: Text.PlainText

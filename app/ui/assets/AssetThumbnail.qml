@@ -26,14 +26,12 @@ Rectangle {
     Loader {
         anchors.centerIn: parent
         active: !thumb.hasUrl
-        // qmllint disable unqualified
         sourceComponent: TintedIcon {
             objectName: "assetCube"
             size: 40
             color: Theme.assetCubeGrey
             path: "M12 2 3 6.5v11L12 22l9-4.5v-11L12 2zm0 2.2 6.6 3.3L12 10.8 5.4 7.5 12 4.2zM5 9.1l6 3v7.7l-6-3V9.1zm8 10.7v-7.7l6-3v7.7l-6 3z"
         }
-        // qmllint enable unqualified
     }
     Loader {
         anchors.fill: parent

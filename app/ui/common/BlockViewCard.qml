@@ -5,12 +5,13 @@ import Vorlane.Common
 // as tall as its tallest cell wants.
 Item {
     id: card
-    property list<BlockViewSection> sections
+    property BlockViewColumns columns
     property var item
     property bool shimmer: false
 
     readonly property real othersWidth: {
         let w = 0
+        const sections = card.columns ? card.columns.sections : []
         for (let i = 1; i < sections.length; ++i) w += sections[i].width
         return w
     }
@@ -32,12 +33,12 @@ Item {
         // qmllint disable unqualified
         Repeater {
             id: cells
-            model: card.sections.length
+            model: card.columns ? card.columns.sections.length : 0
             onItemAdded: card.measure()
             Item {
                 id: cellBox
                 required property int index
-                readonly property BlockViewSection section: card.sections[index]
+                readonly property BlockViewSection section: card.columns.sections[index]
                 width: index === 0 ? Math.max(0, card.width - card.othersWidth) : section.width
                 height: card.height
                 implicitHeight: cellLoader.implicitHeight + 2 * section.padding

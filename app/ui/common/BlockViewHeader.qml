@@ -6,13 +6,14 @@ import Vorlane.Common
 // The titles of a block list's columns, lined up over its cells.
 Rectangle {
     id: header
-    property list<BlockViewSection> sections
+    property BlockViewColumns columns
 
     implicitHeight: Theme.blockHeaderHeight
     color: Theme.background
 
     readonly property real othersWidth: {
         let w = 0
+        const sections = header.columns ? header.columns.sections : []
         for (let i = 1; i < sections.length; ++i) w += sections[i].width
         return w
     }
@@ -21,11 +22,11 @@ Rectangle {
         y: 4
         height: parent.height - 8
         Repeater {
-            model: header.sections.length
+            model: header.columns ? header.columns.sections.length : 0
             Item {
                 id: box
                 required property int index
-                readonly property BlockViewSection section: header.sections[index]
+                readonly property BlockViewSection section: header.columns.sections[index]
                 width: index === 0 ? Math.max(0, header.width - header.othersWidth) : section.width
                 height: parent.height
                 Rectangle {

@@ -10,7 +10,7 @@ Item {
     property string itemId
     property int rowIndex: 0
     property bool stripe: false
-    property list<BlockViewSection> sections
+    property BlockViewColumns columns
     property BlockSelectionModel selection
     property Component contextMenu
 
@@ -41,8 +41,7 @@ Item {
         id: card
         width: parent.width
         height: parent.height
-        // The same list type on both sides; the 6.4 linter misreads list-to-list bindings.
-        sections: row.sections // qmllint disable type
+        columns: row.columns
         item: row.item
     }
 

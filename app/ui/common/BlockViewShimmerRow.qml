@@ -2,7 +2,8 @@ import QtQuick
 
 // The stand-in of a row whose data is loading: a bar in every cell.
 Item {
-    property list<BlockViewSection> sections
+    id: shimmerRow
+    property BlockViewColumns columns
     property bool stripe: false
 
     implicitHeight: card.implicitHeight
@@ -11,8 +12,7 @@ Item {
         x: 12
         width: parent.width - 24
         height: parent.height
-        // The same list type on both sides; the 6.4 linter misreads list-to-list bindings.
-        sections: parent.sections // qmllint disable type
+        columns: shimmerRow.columns
         shimmer: true
     }
 }

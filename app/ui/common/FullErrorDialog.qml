@@ -29,8 +29,9 @@ ModalRoute {
     Text { id: naturalTrace; visible: false; text: route.shownTrace; textFormat: Text.PlainText; font.family: Theme.monoFamily; font.pixelSize: Theme.labelSmallSize }
 
     background: Rectangle { color: Theme.surface; radius: 8 }
-    // The ids inside are needed; the item has always been built immediately.
-    contentItem: Item { // qmllint disable deferred-property-id
+    contentItem: shownContent
+    // Built at once, ids and all, and handed to the deferred contentItem.
+    readonly property Item shownContent: Item {
         implicitWidth: route.bodyWidth + 48
         implicitHeight: 24 + body.implicitHeight + 24 + buttons.implicitHeight + 18
         Column {

@@ -40,7 +40,7 @@ Item {
     // A later page that fails again on retry: bring its panel into view.
     Connections {
         // The 6.4 linter cannot follow the model's base type into QtQuick.Templates.
-        target: builder.feed // qmllint disable type
+        target: builder.feed as QtObject
         function onRetryFinished(succeeded) {
             if (!succeeded) revealDelay.restart()
         }

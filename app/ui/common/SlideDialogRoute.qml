@@ -24,8 +24,9 @@ Popup {
     y: restY
 
     // The view keeps the size it gives itself; the dialog takes it.
-    // The ids inside are needed; the item has always been built immediately.
-    contentItem: Item { // qmllint disable deferred-property-id
+    contentItem: shownContent
+    // Built at once, ids and all, and handed to the deferred contentItem.
+    readonly property Item shownContent: Item {
         implicitWidth: viewLoader.item ? Math.max((viewLoader.item as Item).implicitWidth, (viewLoader.item as Item).width) : 0
         implicitHeight: viewLoader.item ? Math.max((viewLoader.item as Item).implicitHeight, (viewLoader.item as Item).height) : 0
         Loader {

@@ -24,8 +24,9 @@ Popup {
     exit: null
 
     // Newest last, at the bottom; the others move up.
-    // The ids inside are needed; the column has always been built immediately.
-    contentItem: Column { // qmllint disable deferred-property-id
+    contentItem: shownContent
+    // Built at once, ids and all, and handed to the deferred contentItem.
+    readonly property Item shownContent: Column {
         id: toastList
         objectName: "toastList"
         add: Transition {

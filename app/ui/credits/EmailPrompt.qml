@@ -30,8 +30,9 @@ Popup {
     padding: 20
     onAboutToHide: closing = true
     background: Rectangle { color: Theme.surface; radius: Theme.dialogRadius }
-    // The ids inside are needed; the item has always been built immediately.
-    contentItem: Column { // qmllint disable deferred-property-id
+    contentItem: shownContent
+    // Built at once, ids and all, and handed to the deferred contentItem.
+    readonly property Item shownContent: Column {
         spacing: 14
         PlainText {
             text: "Enter Email Address"

@@ -1,3 +1,4 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls
 import Vorlane.Common
@@ -19,8 +20,9 @@ ModalRoute {
     }
 
     background: Rectangle { color: Theme.surface; radius: Theme.dialogRadius }
-    // The ids inside are needed; the item has always been built immediately.
-    contentItem: Item { // qmllint disable deferred-property-id
+    contentItem: shownContent
+    // Built at once, ids and all, and handed to the deferred contentItem.
+    readonly property Item shownContent: Item {
         id: page
         objectName: "exportRenderPage"
         readonly property ExportRenderModel model: route.exportModel
@@ -94,7 +96,7 @@ ModalRoute {
                         width: parent ? parent.width : 0
                         label: modelData.label
                         ticked: modelData.ticked
-                        onToggled: route.exportModel.toggle(artifactRow.modelData.index) // qmllint disable unqualified
+                        onToggled: route.exportModel.toggle(artifactRow.modelData.index)
                     }
                 }
             }

@@ -1,3 +1,4 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import Vorlane.Common
 import Vorlane.RecordMenus
@@ -16,8 +17,9 @@ ModalRoute {
     }
 
     background: Rectangle { color: Theme.surface; radius: Theme.dialogRadius }
-    // The ids inside are needed; the item has always been built immediately.
-    contentItem: Item { // qmllint disable deferred-property-id
+    contentItem: shownContent
+    // Built at once, ids and all, and handed to the deferred contentItem.
+    readonly property Item shownContent: Item {
         id: page
         objectName: "exportTakePage"
         readonly property ExportTakeModel model: route.exportModel
@@ -51,7 +53,7 @@ ModalRoute {
                         width: parent ? parent.width : 0
                         label: modelData.label
                         ticked: modelData.ticked
-                        onToggled: route.exportModel.toggle(optionRow.modelData.option) // qmllint disable unqualified
+                        onToggled: route.exportModel.toggle(optionRow.modelData.option)
                     }
                 }
             }

@@ -1,20 +1,12 @@
 #include "app/ui/record_menus/export_take_model.h"
 
-#include <QDir>
-#include <QFile>
-#include <QFileInfo>
 #include <QUrl>
 #include <QUuid>
-#include <QtConcurrent/QtConcurrentRun>
-
-#include <QCoro/QCoroFuture>
 
 #include <algorithm>
 #include <exception>
-#include <filesystem>
 #include <memory>
 #include <set>
-#include <system_error>
 #include <utility>
 
 #include "app/state/composable/current_composable_provider.h"
@@ -37,44 +29,8 @@ bool exportTakeShown(const QPointer<QQuickItem>& context) { return context && co
 
 }  // namespace
 
-namespace scenes {
-
-TakeFileCopyOutcome copyTakeFiles(const std::vector<TakeFileCopy>& files, const QString& folder) {
-  TakeFileCopyOutcome out;
-  for (const TakeFileCopy& file : files) {
-    if (!file.source) {
-      out.problems << file.label + QStringLiteral(": the take has no such file");
-      continue;
-    }
-    if (!QFileInfo(*file.source).isFile()) {
-      out.problems << file.label + QStringLiteral(": not downloaded");
-      continue;
-    }
-    const QString target = QDir(folder).filePath(file.targetName);
-    const QString partial =
-        QDir(folder).filePath(QStringLiteral(".") + file.targetName + QStringLiteral(".") +
-                              QUuid::createUuid().toString(QUuid::WithoutBraces) + QStringLiteral(".part"));
-    if (!QFile::copy(*file.source, partial)) {
-      QFile::remove(partial);
-      out.problems << file.label + QStringLiteral(": could not be copied");
-      continue;
-    }
-    // Replaces an older export of the same name in one step.
-    std::error_code error;
-    std::filesystem::rename(std::filesystem::path(partial.toStdU16String()), std::filesystem::path(target.toStdU16String()), error);
-    if (error) {
-      QFile::remove(partial);
-      out.problems << file.label + QStringLiteral(": ") + QString::fromStdString(error.message());
-      continue;
-    }
-    ++out.landed;
-  }
-  return out;
-}
-
-}  // namespace scenes
-
-ExportTakeModel::ExportTakeModel(QObject* parent) : ContainerViewModel(parent) {}
+ExportTakeModel::ExportTakeModel(QObject* parent)
+    : ContainerViewModel(parent), dialog_(QUuid::createUuid().toString(QUuid::WithoutBraces).toStdString()) {}
 ExportTakeModel::~ExportTakeModel() = default;
 
 void ExportTakeModel::attach(state::Container&) {}
@@ -83,6 +39,8 @@ void ExportTakeModel::componentComplete() {
   if (!container_) return;
   takeSub_ = container_->listen(
       takeStateControllerProvider(takeId_), [this](const auto&, const auto&) { emit changed(); }, true);
+  // Keeps this dialog's export holder while the dialog lives.
+  exportSub_ = container_->listen(takeExportProvider(dialog_), [](const auto&, const auto&) {});
 }
 
 const Take* ExportTakeModel::take() const {
@@ -126,7 +84,7 @@ void ExportTakeModel::confirm(QQuickItem* context) {
   if (exporting_ || !t) return;
   const QString deps = depsPath();
   const std::string prefix = scenes::takeExportPrefix(*t, container_->read(currentComposableProvider));
-  std::vector<scenes::TakeFileCopy> files;
+  std::vector<TakeFileCopy> files;
   for (const scenes::TakeExportOption& o : scenes::takeExportOptions(*t, deps)) {
     if (!ticked_.count(o.option)) continue;
     const QString target = o.source ? scenes::takeExportTargetName(prefix, o.suffix, *o.source) : QString();
@@ -134,18 +92,17 @@ void ExportTakeModel::confirm(QQuickItem* context) {
   }
   exporting_ = true;
   emit changed();
-  launch(runExport(QPointer<ExportTakeModel>(this), QPointer<QQuickItem>(context), container_, std::move(files)),
+  launch(runExport(QPointer<ExportTakeModel>(this), QPointer<QQuickItem>(context), container_, dialog_, std::move(files)),
          "export take");
 }
 
 QCoro::Task<> ExportTakeModel::runExport(QPointer<ExportTakeModel> self, QPointer<QQuickItem> context,
-                                         state::Container* container, std::vector<scenes::TakeFileCopy> files) {
+                                         state::Container* container, std::string dialog, std::vector<TakeFileCopy> files) {
   std::shared_ptr<FolderPicker> picker = container->read(folderPickerProvider);
   QString title = QStringLiteral("Choose a location to export capture files.");
   std::optional<QString> folder = co_await picker->pickFolder(std::move(title));
   if (folder) {
-    QFuture<scenes::TakeFileCopyOutcome> copying = QtConcurrent::run(scenes::copyTakeFiles, files, *folder);
-    scenes::TakeFileCopyOutcome outcome = co_await copying;
+    const TakeFileCopyOutcome outcome = co_await container->notifier(takeExportProvider(dialog)).exportFiles(*folder, std::move(files));
     const QUrl url = QUrl::fromLocalFile(*folder);
     if (!container->read(urlOpenerProvider)->openUrl(url)) exportTakeLog().warning("could not open the export folder");
     if (exportTakeShown(context)) {

@@ -1,7 +1,7 @@
 #pragma once
 
-// "Export Take": the capture files of one take, ticked and copied from the dependency folder into
-// a folder the user picks.
+// "Export Take": the capture files of one take, ticked here and copied by the dialog's export
+// holder from the dependency folder into a folder the user picks.
 
 #include <QObject>
 #include <QPointer>
@@ -21,25 +21,11 @@
 
 #include "app/data_models/takes/take.h"
 #include "app/state/container.h"
+#include "app/state/take/take_export_controller.h"
 #include "app/ui/common/container_view_model.h"
 #include "app/ui/record_menus/export_dialog_rules.h"
 
 namespace vorlane {
-
-namespace scenes {
-struct TakeFileCopy {
-  QString label;
-  std::optional<QString> source;
-  QString targetName;
-};
-struct TakeFileCopyOutcome {
-  int landed = 0;
-  QStringList problems;  // "<label>: <why>" per file that did not land
-};
-// Copies each file under a temporary name in `folder`, then renames it into place, so a failed
-// copy leaves no partial file under the final name. Blocking: run it on a worker.
-TakeFileCopyOutcome copyTakeFiles(const std::vector<TakeFileCopy>& files, const QString& folder);
-}  // namespace scenes
 
 class ExportTakeModel : public ContainerViewModel {
   Q_OBJECT
@@ -74,13 +60,16 @@ class ExportTakeModel : public ContainerViewModel {
   const Take* take() const;
   QString depsPath() const;
   static QCoro::Task<> runExport(QPointer<ExportTakeModel> self, QPointer<QQuickItem> context, state::Container* container,
-                                 std::vector<scenes::TakeFileCopy> files);
+                                 std::string dialog, std::vector<TakeFileCopy> files);
 
   std::int64_t takeId_ = 0;
+  // The key of this dialog's export holder.
+  std::string dialog_;
   // The dialog's own ticks: every dialog opens with none, even while the last one still fades out.
   std::set<scenes::ExportCaptureDataOptions> ticked_;
   bool exporting_ = false;
   state::Subscription takeSub_;
+  state::Subscription exportSub_;
 };
 
 }  // namespace vorlane

@@ -1,3 +1,4 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import Vorlane.Common
 import Vorlane.Renders
@@ -17,8 +18,9 @@ ModalRoute {
     }
 
     background: Rectangle { color: Theme.surface; radius: Theme.dialogRadius }
-    // The ids inside are needed; the item has always been built immediately.
-    contentItem: Item { // qmllint disable deferred-property-id
+    contentItem: shownContent
+    // Built at once, ids and all, and handed to the deferred contentItem.
+    readonly property Item shownContent: Item {
         id: page
         objectName: "renderDialogPage"
         readonly property RenderDialogModel model: route.renderModel
@@ -55,7 +57,7 @@ ModalRoute {
                         objectName: "resolutionChip_" + modelData.label
                         label: modelData.label
                         selected: modelData.selected
-                        onTapped: route.renderModel.selectResolution(resolutionChip.modelData.key) // qmllint disable unqualified
+                        onTapped: route.renderModel.selectResolution(resolutionChip.modelData.key)
                     }
                 }
             }
@@ -76,7 +78,7 @@ ModalRoute {
                         label: modelData.label
                         selected: modelData.selected
                         minimumWidth: 150
-                        onTapped: route.renderModel.selectOutputType(outputChip.modelData.key) // qmllint disable unqualified
+                        onTapped: route.renderModel.selectOutputType(outputChip.modelData.key)
                     }
                 }
             }

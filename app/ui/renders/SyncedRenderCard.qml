@@ -14,8 +14,9 @@ AbstractButton {
     onHoveredChanged: if (synced.model) synced.model.hovering = synced.hovered
     background: Rectangle { radius: 8; color: Theme.withAlpha(Theme.cardBackground2, 0.2) }
 
-    // The ids inside are needed; the item has always been built immediately.
-    contentItem: Item { // qmllint disable deferred-property-id
+    contentItem: shownContent
+    // Built at once, ids and all, and handed to the deferred contentItem.
+    readonly property Item shownContent: Item {
         Item {
             id: square
             width: parent.height

@@ -29,8 +29,8 @@ Item {
     readonly property bool hasVideo: videoUrl.length > 0
     readonly property bool hasImage: imageUrl.length > 0
     // The shorter side is decoded at 256 logical pixels.
-    readonly property int decodeWidth: RenderKit.decodeWidth(256, Screen.devicePixelRatio, root.aspectRatio) // qmllint disable unqualified
-    readonly property int decodeHeight: RenderKit.decodeHeight(256, Screen.devicePixelRatio, root.aspectRatio) // qmllint disable unqualified
+    readonly property int decodeWidth: RenderKit.decodeWidth(256, Screen.devicePixelRatio, root.aspectRatio)
+    readonly property int decodeHeight: RenderKit.decodeHeight(256, Screen.devicePixelRatio, root.aspectRatio)
     readonly property ImagePlayerStateModel imageState: ImagePlayerStateModel { key: root.playerKey }
     readonly property ScenePlayerWatch player: ScenePlayerWatch { videoKey: root.videoKey }
 

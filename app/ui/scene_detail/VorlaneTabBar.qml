@@ -1,3 +1,4 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls
 import Vorlane.Common
@@ -21,7 +22,9 @@ Item {
         implicitWidth: labelText.implicitWidth + 24
         implicitHeight: labelText.implicitHeight + 10 + 3 + 8
         opacity: pressed ? 0.7 : 1
-        contentItem: Item { // qmllint disable deferred-property-id
+        contentItem: shownContent
+        // Built at once, ids and all, and handed to the deferred contentItem.
+        readonly property Item shownContent: Item {
             PlainText {
                 id: labelText
                 x: 12
@@ -64,7 +67,7 @@ Item {
                     key: modelData.key
                     label: modelData.label
                     isSelected: modelData.key === root.selectedKey
-                    onClicked: root.selected(modelData.key) // qmllint disable unqualified
+                    onClicked: root.selected(modelData.key)
                 }
             }
         }

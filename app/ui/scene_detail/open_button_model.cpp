@@ -5,13 +5,13 @@
 
 #include <exception>
 
-#include "app/data_models/composables/dep_helpers.h"
 #include "app/state/blender_executable/blender_executable_controller.h"
 #include "app/state/blender_executable/vorlane_link_plugin/vorlane_link_controller.h"
 #include "app/state/composable/composable_version_state_controller.h"
 #include "app/state/composable/dep_folders.h"
 #include "app/state/http_connection/plugin_controller.h"
 #include "app/state/scene_detail/scene_detail_providers.h"
+#include "app/storage/dep_files.h"
 #include "app/ui/common/toast_stack_model.h"
 #include "app/ui/scene_detail/scene_detail_tables.h"
 #include "app/utils/async.h"
@@ -125,10 +125,10 @@ void OpenButtonModel::checkBlendFile() {
 
 QCoro::Task<> OpenButtonModel::checkBlendFileOf(QPointer<OpenButtonModel> self, state::Container* container,
                                                 std::string uid, int generation) {
-  DepHelpers::Folders folders = depFoldersOf(*container);
+  DepFiles::Folders folders = depFoldersOf(*container);
   std::optional<QString> folder;
   try {
-    folder = co_await DepHelpers::getBlendSceneFolderByComposableUid(std::move(uid), std::move(folders));
+    folder = co_await DepFiles::getBlendSceneFolderByComposableUid(std::move(uid), std::move(folders));
   } catch (const std::exception& e) {
     openButtonLog().fine(std::string("no scene folder: ") + e.what());
   }

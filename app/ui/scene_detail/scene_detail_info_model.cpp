@@ -4,7 +4,6 @@
 
 #include <exception>
 
-#include "app/data_models/composables/dep_helpers.h"
 #include "app/state/composable/composable_state_controller.h"
 #include "app/state/composable/composable_version_download_controller.h"
 #include "app/state/composable/composable_version_state_controller.h"
@@ -13,6 +12,7 @@
 #include "app/state/platform/clock_providers.h"
 #include "app/state/render/render_state_controller.h"
 #include "app/state/scene_location/scene_location_controller.h"
+#include "app/storage/dep_files.h"
 #include "app/ui/common/toast_stack_model.h"
 #include "app/ui/scene_detail/scene_detail_tables.h"
 #include "app/ui/scene_detail/scene_kit.h"
@@ -109,10 +109,10 @@ void SceneDetailInfoModel::countMatches() {
 
 QCoro::Task<> SceneDetailInfoModel::countMatchesOf(QPointer<SceneDetailInfoModel> self, state::Container* container,
                                                    std::string uid) {
-  DepHelpers::Folders folders = depFoldersOf(*container);
+  DepFiles::Folders folders = depFoldersOf(*container);
   std::optional<int> count;
   try {
-    count = co_await DepHelpers::getBlendSceneFolderMatchCountByVersionUid(std::move(folders), uid);
+    count = co_await DepFiles::getBlendSceneFolderMatchCountByVersionUid(std::move(folders), uid);
   } catch (const std::exception& e) {
     // An unknown scene location counts nothing: the warning stays hidden.
     sceneDetailInfoLog().fine(std::string("match count: ") + e.what());

@@ -1,3 +1,4 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls
 import Vorlane.Common
@@ -52,7 +53,6 @@ Rectangle {
         spacing: 8
         Repeater {
             model: [{ name: "open", label: "Open" }, { name: "openInFolder", label: "Open in Folder" }]
-            // qmllint disable
             delegate: Button {
                 id: button
                 required property var modelData
@@ -82,7 +82,6 @@ Rectangle {
                 ToolTip.text: tip
                 ToolTip.delay: 300
             }
-            // qmllint enable
         }
     }
 }

@@ -1,3 +1,4 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import Vorlane.SceneFiles
 
@@ -23,7 +24,6 @@ Item {
         Repeater {
             id: cards
             model: root.model.cards
-            // qmllint disable
             delegate: SceneFileCard {
                 id: fileCard
                 required property var modelData
@@ -38,7 +38,6 @@ Item {
                 onOpenRequested: root.model.open(index, fileCard)
                 onOpenFolderRequested: root.model.openFolder(index, fileCard)
             }
-            // qmllint enable
         }
     }
 }

@@ -11,7 +11,7 @@ Item {
     property var row
     property int rowIndex
     property TakeViewModel takeView
-    property list<BlockViewSection> sections
+    property BlockViewColumns columns
     property TakeSelectionModel selection
     property Flickable scrollView
     readonly property TakeCardModel model: TakeCardModel {
@@ -40,7 +40,7 @@ Item {
             objectName: "takeShimmerRow"
             visible: !card.model.synced
             anchors.fill: parent
-            sections: card.sections // qmllint disable type
+            columns: card.columns
             stripe: card.stripe
         }
         BlockViewRow {
@@ -52,7 +52,7 @@ Item {
             itemId: card.model.uid
             rowIndex: card.rowIndex
             stripe: card.stripe
-            sections: card.sections // qmllint disable type
+            columns: card.columns
             selection: card.selection // qmllint disable type
         }
         MouseArea {

@@ -35,42 +35,42 @@ Item {
 
     implicitHeight: content.implicitHeight + 16
 
-    property list<BlockViewSection> sections: [
+    readonly property BlockViewColumns columns: BlockViewColumns {
         BlockViewSection {
             title: "Name"
             cell: TakeCellText { objectName: "takeName"; leftPadding: 16; text: item ? item.name : "" }
-        },
+        }
         BlockViewSection {
             title: "Type"
             width: 70
             cell: TakeCellText { objectName: "takeType"; leftPadding: 12; text: item ? item.typeText : "" }
-        },
+        }
         BlockViewSection {
             title: "Orientation"
             width: 110
             cell: TakeCellText { objectName: "takeOrientation"; leftPadding: 12; text: item ? item.orientation : "" }
-        },
+        }
         BlockViewSection {
             title: "Backplate Resolution"
             width: 190
             cell: TakeCellText { objectName: "takeBackplate"; leftPadding: 12; text: item ? item.backplate : "" }
-        },
+        }
         BlockViewSection {
             title: "Renders"
             width: 80
             cell: TakeCellText { objectName: "takeRenderCount"; leftPadding: 12; text: item ? item.renderCount : "" }
-        },
+        }
         BlockViewSection {
             title: "Download"
             width: 100
             cell: TakeDownloadCell { leftPadding: 12 }
-        },
+        }
         BlockViewSection {
             title: ""
             width: 150
             cell: TakeRenderButton { leftPadding: 12 }
         }
-    ]
+    }
 
     Item {
         id: content
@@ -94,7 +94,7 @@ Item {
             // qmllint disable unqualified
             delegate: TakeCard {
                 takeView: view.model
-                sections: view.sections // qmllint disable type
+                columns: view.columns
                 selection: view.selection
                 scrollView: view.scrollView
             }
@@ -107,7 +107,7 @@ Item {
             objectName: "takesHeader"
             z: 1
             width: parent.width
-            sections: view.sections // qmllint disable type
+            columns: view.columns
             y: {
                 const f = view.scrollView
                 if (!f) return 0

@@ -1,3 +1,4 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls
 import Vorlane.Common
@@ -20,8 +21,9 @@ ModalRoute {
     }
 
     background: Rectangle { color: Theme.surface; radius: Theme.dialogRadius }
-    // The ids inside are needed; the item has always been built immediately.
-    contentItem: Item { // qmllint disable deferred-property-id
+    contentItem: shownContent
+    // Built at once, ids and all, and handed to the deferred contentItem.
+    readonly property Item shownContent: Item {
         id: page
         objectName: "resetVersionPage"
         readonly property ResetVersionModel model: route.resetModel
@@ -75,7 +77,7 @@ ModalRoute {
                     height: 40
                     radius: 8
                     color: modelData.chosen ? Theme.blockRowSelected : Theme.surfaceVariant
-                    MouseArea { anchors.fill: parent; onClicked: route.resetModel.tapVersion(row.modelData.id) } // qmllint disable unqualified
+                    MouseArea { anchors.fill: parent; onClicked: route.resetModel.tapVersion(row.modelData.id) }
                     Row {
                         x: 8
                         anchors.verticalCenter: parent.verticalCenter

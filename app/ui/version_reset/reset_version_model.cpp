@@ -9,7 +9,6 @@
 #include <utility>
 #include <vector>
 
-#include "app/data_models/composables/dep_helpers.h"
 #include "app/rest/api_exception.h"
 #include "app/state/composable/composable_state_controller.h"
 #include "app/state/composable/dep_folders.h"
@@ -18,6 +17,7 @@
 #include "app/state/http_connection/plugin_controller.h"
 #include "app/state/platform/clock_providers.h"
 #include "app/state/rest/rest_client_providers.h"
+#include "app/storage/dep_files.h"
 #include "app/ui/common/toast_stack_model.h"
 #include "app/utils/async.h"
 #include "app/utils/logging.h"
@@ -111,10 +111,10 @@ QCoro::Task<> ResetVersionModel::loadVersions(QPointer<ResetVersionModel> self, 
 
 QCoro::Task<> ResetVersionModel::findSceneFolder(QPointer<ResetVersionModel> self, state::Container* container,
                                                  std::string uid) {
-  DepHelpers::Folders folders = depFoldersOf(*container);
+  DepFiles::Folders folders = depFoldersOf(*container);
   std::optional<QString> folder;
   try {
-    folder = co_await DepHelpers::getBlendSceneFolderByComposableUid(std::move(uid), std::move(folders));
+    folder = co_await DepFiles::getBlendSceneFolderByComposableUid(std::move(uid), std::move(folders));
   } catch (const std::exception& e) {
     resetDialogLog().warning(std::string("scene folder lookup failed: ") + e.what());
   }

@@ -15,30 +15,30 @@ Rectangle {
         key: "takes"
         rowIds: root.ids
     }
-    property list<BlockViewSection> sections: [
+    readonly property BlockViewColumns columns: BlockViewColumns {
         BlockViewSection {
             title: "Name"
             padding: 8
             cell: BlockViewText { property var item; text: item ? "Take " + item : "" }
-        },
+        }
         BlockViewSection {
             title: "Frames"
             width: 90
             padding: 8
             cell: BlockViewText { property var item; text: item ? String(item.length * 12) : "" }
-        },
+        }
         BlockViewSection {
             title: "Status"
             width: 110
             padding: 8
             cell: BlockViewText { property var item; text: "Done" }
         }
-    ]
+    }
 
     BlockViewHeader {
         objectName: "header"
         width: parent.width
-        sections: root.sections
+        columns: root.columns
     }
     Column {
         y: 38
@@ -55,7 +55,7 @@ Rectangle {
                 item: modelData
                 itemId: modelData
                 stripe: index % 2 === 0
-                sections: root.sections
+                columns: root.columns
                 selection: blockSelection
             }
         }
@@ -63,7 +63,7 @@ Rectangle {
             objectName: "shimmer"
             width: parent.width
             height: 40
-            sections: root.sections
+            columns: root.columns
         }
     }
 }

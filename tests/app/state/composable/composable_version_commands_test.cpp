@@ -24,6 +24,7 @@
 #include "app/state/settings/local_settings_controller.h"
 #include "app/utils/async.h"
 #include "tests/support/folder_overrides.h"
+#include "tests/support/fixed_token_source.h"
 #include "tests/support/graphql_session.h"
 #include "tests/support/run_task.h"
 #include "tests/support/service_config_fixture.h"
@@ -83,18 +84,6 @@ class CommandsRecordingDelay final : public Delay {
   std::vector<Duration> waits;
 };
 
-class CommandsTokenSource final : public IdTokenSource {
- public:
-  explicit CommandsTokenSource(QString token) : token_(std::move(token)) {}
-  QCoro::Task<std::optional<QString>> idToken(bool) override {
-    std::optional<QString> out = token_;
-    co_return out;
-  }
-
- private:
-  QString token_;
-};
-
 // A seeded version of the fake cloud, as its detail call serves it.
 ComposableVersion commandsSeededVersion(std::int64_t id) {
   QFile file(QStringLiteral(VORLANE_TEST_DATA_DIR "/../../tools/fake_cloud/data/composable_versions.json"));
@@ -133,7 +122,7 @@ struct VersionCommands : ::testing::Test {
     auto given = client;
     c = std::make_unique<state::Container>(std::vector<state::Override>{
         state::overrideWithValue(serviceConfigProvider, fakes::servicesAt(session.cloud.baseUrl())),
-        state::overrideWithValue(restIdTokenSourceProvider, std::shared_ptr<IdTokenSource>(std::make_shared<CommandsTokenSource>(token))),
+        state::overrideWithValue(restIdTokenSourceProvider, std::shared_ptr<IdTokenSource>(std::make_shared<fakes::FixedTokenSource>(token))),
         state::overrideWithValue(delayProvider, std::shared_ptr<Delay>(delay)),
         state::overrideWithValue(clockProvider, std::shared_ptr<Clock>(clock)),
         state::overrideWithValue(preferencesProvider,

@@ -15,7 +15,7 @@
 
 #include "app/state/composable/composable_version_state_controller.h"
 #include "app/state/directories/directory_providers.h"
-#include "app/state/http_connection/plugin_controller.h"
+#include "app/state/composable/version_update_registry.h"
 #include "app/storage/cache_database/local_cache_database.h"
 #include "app/utils/logging.h"
 #include "tests/support/account_fixture.h"
@@ -28,26 +28,19 @@ namespace vorlane::test {
 inline constexpr char kVersionDetail[] = "/composable-api/v2/composable-versions/detail/";
 inline constexpr char kVersionDetailWs[] = "/composable-api/v2/composable-versions/detail-ws/";
 
+// What the version holders told the receivers of version updates (the add-on endpoint among them).
 struct PluginReport {
   std::int64_t composableId;
-  std::string composableName;
   ComposableVersionState state;
 };
 
-// A running endpoint with add-ons connected to every composable.
-class RecordingPluginController final : public PluginController {
- public:
-  explicit RecordingPluginController(std::shared_ptr<std::vector<PluginReport>> reports) : reports_(std::move(reports)) {}
-
- protected:
-  PluginState build() override { return PluginState::initialised(std::nullopt, 1, PluginConnections{}); }
-  void postComposableVersionUpdated(const Composable& composable, const ComposableVersionState& s) override {
-    reports_->push_back({composable.id, composable.name, s});
-  }
-
- private:
-  std::shared_ptr<std::vector<PluginReport>> reports_;
-};
+// As the add-on endpoint takes a report: a composable the cache does not hold fails it.
+inline QCoro::Task<> versionTestRecordReport(state::Container* c, std::shared_ptr<std::vector<PluginReport>> reports,
+                                             std::int64_t id, ComposableVersionState s) {
+  std::shared_ptr<LocalCacheDatabase> db = co_await state::awaitData(*c, cacheDatabaseProvider);
+  if (!db->composableWrappers().get(id)) throw std::runtime_error("composable not found");
+  reports->push_back({id, std::move(s)});
+}
 
 inline QCoro::Task<> versionTestCheckOutcome(bool fail) {
   if (fail) throw std::runtime_error("no space left on device");
@@ -107,12 +100,13 @@ struct VersionHolderFixture {
     };
     std::vector<state::Override> overrides{
         fakes::folderAt(depsPathProvider, files.filePath("deps") + "/"),
-        state::overrideWithValue(composableVersionAutoDownloadCheckProvider, check),
-        state::overrideWith(pluginControllerProvider, [reportsTo]() -> std::unique_ptr<PluginController> {
-          return std::make_unique<RecordingPluginController>(reportsTo);
-        })};
+        state::overrideWithValue(composableVersionAutoDownloadCheckProvider, check)};
     for (const state::Override& o : extraOverrides) overrides.push_back(o);
-    return f.makeContainer(std::move(overrides));
+    std::unique_ptr<state::Container> made = f.makeContainer(std::move(overrides));
+    made->read(versionUpdateRegistryProvider)->add("recorder", [c = made.get(), reportsTo](std::int64_t id, ComposableVersionState s) {
+      return versionTestRecordReport(c, reportsTo, id, std::move(s));
+    });
+    return made;
   }
   void renew() {
     subs.clear();

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "app/state/composable/version_update_registry.h"
 #include "tests/app/state/http_connection/endpoint_fixture.h"
 
 namespace vorlane::test {
@@ -21,8 +22,9 @@ struct NoticeFixture : EndpointFixture {
   void connectAt(const std::string& uid, const std::string& id, quint16 port) {
     ASSERT_EQ(post(connectionRequestJson(uid, id, std::to_string(port))).status, 200);
   }
+  // As the composable holders tell it: through the registry the running endpoint joined.
   void send(std::int64_t composableId, ComposableVersionState s = cv_state::NotSynced{}) {
-    fakes::runTask(endpoint().sendPluginConnectionUpdate(composableId, std::move(s)));
+    fakes::runTask(c->read(versionUpdateRegistryProvider)->tell(composableId, std::move(s)));
   }
 };
 

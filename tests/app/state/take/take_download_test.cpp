@@ -14,6 +14,7 @@
 
 #include "app/state/storage/deps_folder_generation.h"
 #include "app/state/take/take_state_controller.h"
+#include "app/storage/dep_files.h"
 #include "app/utils/async.h"
 #include "tests/support/composable_seed.h"
 #include "tests/support/run_task.h"
@@ -365,7 +366,7 @@ TEST(TakeDownload, SeededTakesAreFetchedWhenTheCheckFindsThemMissing) {
     std::vector<FileDownloadRequest> requests = DepHelpers::getTakeDeps(take, d.deps);
     for (const FileDownloadRequest& r : DepHelpers::getTakeCvDeps(version)) requests.push_back(r);
     ASSERT_EQ(requests.size(), id == 7001 ? 6u : 7u);
-    EXPECT_FALSE(fakes::runTask(DepHelpers::takeIsDownloaded(take, version, d.deps)));
+    EXPECT_FALSE(fakes::runTask(DepFiles::takeIsDownloaded(take, version, d.deps)));
 
     d.holder();
     // The take views reach it through the take's holder.
@@ -374,7 +375,7 @@ TEST(TakeDownload, SeededTakesAreFetchedWhenTheCheckFindsThemMissing) {
     expectInDeps(d, requests);
     EXPECT_TRUE(d.logged("checkDownload t-" + std::to_string(id)));
     EXPECT_TRUE(d.logged("downloading t-" + take.uid + " (" + std::to_string(requests.size()) + " files)"));
-    EXPECT_TRUE(fakes::runTask(DepHelpers::takeIsDownloaded(take, version, d.deps)));
+    EXPECT_TRUE(fakes::runTask(DepFiles::takeIsDownloaded(take, version, d.deps)));
 
     const int fetched = d.f.requests(kTakeFiles);
     d.seen.clear();
@@ -406,7 +407,7 @@ TEST(TakeDownload, TheAccountsOwnScenesTakesAndSkyDownloadAsServed) {
     launch(d.c->notifier(takeStateControllerProvider(id)).checkDownload(take, version), "test check");
     ASSERT_TRUE(d.f.pumpUntil([&] { return d.completed(); }, 2000)) << d.state().logText();
     expectInDeps(d, requests);
-    EXPECT_TRUE(fakes::runTask(DepHelpers::takeIsDownloaded(take, version, d.deps)));
+    EXPECT_TRUE(fakes::runTask(DepFiles::takeIsDownloaded(take, version, d.deps)));
   }
 }
 

@@ -35,6 +35,7 @@
 #include "tests/support/folder_overrides.h"
 #include "tests/support/upload_cloud.h"
 #include "tests/support/window_items.h"
+#include "tests/support/screen_view.h"
 
 using namespace vorlane;
 
@@ -108,7 +109,7 @@ struct AssetPages : ::testing::Test {
   M* model() {
     return view->rootObject()->property("pageModel").value<M*>();
   }
-  void settle(int ms = 200) { fakes::processEventsUntil([] { return false; }, ms); }
+  void settle(int ms = 200) { fakes::settleFor(ms); }
   template <typename F>
   bool waitFor(F done) {
     fakes::processEventsUntil(done);
@@ -122,7 +123,7 @@ struct AssetPages : ::testing::Test {
   void click(const QString& name) {
     QQuickItem* i = item(name);
     ASSERT_TRUE(i) << name.toStdString();
-    QTest::mouseClick(view.get(), Qt::LeftButton, {}, i->mapToScene(QPointF(i->width() / 2, i->height() / 2)).toPoint());
+    fakes::clickCentre(view.get(), i);
   }
   void type(const QString& field, const QString& text) {
     click(field);
@@ -180,11 +181,7 @@ struct AssetPages : ::testing::Test {
   }
   void shoot(const QString& name) {
     settle(300);
-    const QString folder = QStringLiteral(VORLANE_BINARY_DIR) + "/screenshots";
-    QDir().mkpath(folder);
-    const QImage shot = view->grabWindow();
-    ASSERT_FALSE(shot.isNull());
-    ASSERT_TRUE(shot.save(folder + "/" + name + ".png"));
+    fakes::saveShot(view.get(), name);
   }
 };
 

@@ -31,6 +31,7 @@
 #include "tests/support/enum_key.h"
 #include "tests/support/service_config_fixture.h"
 #include "tests/support/window_items.h"
+#include "tests/support/screen_view.h"
 
 using namespace vorlane;
 using namespace std::chrono_literals;
@@ -171,11 +172,7 @@ struct AssetScreens : ::testing::Test {
   }
   void shoot(const QString& name) {
     f.pump(20);
-    const QString folder = QStringLiteral(VORLANE_BINARY_DIR) + "/screenshots";
-    QDir().mkpath(folder);
-    const QImage shot = view->grabWindow();
-    ASSERT_FALSE(shot.isNull());
-    ASSERT_TRUE(shot.save(folder + "/" + name + ".png"));
+    fakes::saveShot(view.get(), name);
   }
   void act(QQuickItem* card, const char* action) {
     ASSERT_TRUE(QMetaObject::invokeMethod(card, "act", Q_ARG(QVariant, QString::fromUtf8(action))));
@@ -187,7 +184,7 @@ struct AssetScreens : ::testing::Test {
   }
   void click(QQuickItem* item) {
     ASSERT_TRUE(item);
-    QTest::mouseClick(view.get(), Qt::LeftButton, {}, item->mapToScene(QPointF(item->width() / 2, item->height() / 2)).toPoint());
+    fakes::clickCentre(view.get(), item);
     f.pump(10);
   }
   void type(const char* field, const QString& text) {
@@ -376,7 +373,7 @@ TEST_F(AssetScreens, RegenerateDialogStartsCheckedAndSendsTheChoice) {
   f.pump(10);
   EXPECT_FALSE(box->property("checked").toBool());
   QQuickItem* cancel = find("cancelButton");
-  QTest::mouseClick(view.get(), Qt::LeftButton, {}, cancel->mapToScene(QPointF(cancel->width() / 2, cancel->height() / 2)).toPoint());
+  fakes::clickCentre(view.get(), cancel);
   f.pump(40);
   act(card, "regenerateStudioPreview");
   box = find("rerenderCheckBox");
@@ -396,7 +393,7 @@ TEST_F(AssetScreens, RegenerateDialogStartsCheckedAndSendsTheChoice) {
   QTest::mouseClick(view.get(), Qt::LeftButton, {}, box->mapToScene(QPointF(12, box->height() / 2)).toPoint());
   f.pump(10);
   confirm = find("confirmButton");
-  QTest::mouseClick(view.get(), Qt::LeftButton, {}, confirm->mapToScene(QPointF(confirm->width() / 2, confirm->height() / 2)).toPoint());
+  fakes::clickCentre(view.get(), confirm);
   ASSERT_TRUE(f.pumpUntil([&] { return f.cloud->graphqlRequests("RegenerateSplat").size() >= 2; }, 2000));
   f.pump(40);
 

@@ -82,7 +82,7 @@ struct QRCodeLoginScreen : ::testing::Test {
     time->advance(by);
     settle();
   }
-  void settle(int ms = 50) { fakes::processEventsUntil([] { return false; }, ms); }
+  void settle(int ms = 50) { fakes::settleFor(ms); }
   QQuickItem* find(const char* name) { return fakes::findInWindow(view.get(), QString::fromLatin1(name)); }
   QQuickItem* findAny(const char* name) { return fakes::findInWindow(view.get(), QString::fromLatin1(name), false); }
   QString text(const char* name) {
@@ -314,6 +314,7 @@ TEST_F(QRCodeLoginScreen, UnencodableTokenLeavesTheBoxEmpty) {
 #include "app/state/platform/service_config_provider.h"
 #include "tests/support/folder_overrides.h"
 #include "tests/support/service_config_fixture.h"
+#include "tests/support/screen_view.h"
 
 namespace {
 
@@ -357,7 +358,7 @@ TEST(QRCodeLoginOnTheFakeCloud, FailedTokenFetchRetriedThenTheIssuedCodeShows) {
   QTest::mouseClick(&view, Qt::LeftButton, {}, error->mapToScene(QPointF(error->width() / 2, error->height() / 2)).toPoint());
   EXPECT_TRUE(shown("signInSpinner"));
   time->advance(499ms);
-  fakes::processEventsUntil([] { return false; }, 200);
+  fakes::settleFor(200);
   EXPECT_EQ(cloud.graphqlRequests("CreateLoginToken").size(), fetches);
   time->advance(1ms);
   ASSERT_TRUE(fakes::processEventsUntil([&] { return c.read(authProvider).is<auth_state::WaitingForVerification>(); }))

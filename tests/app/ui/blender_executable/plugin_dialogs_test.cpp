@@ -17,6 +17,7 @@
 #include "tests/support/fake_crash_reporter.h"
 #include "tests/support/run_task.h"
 #include "tests/support/service_config_fixture.h"
+#include "tests/support/screen_view.h"
 
 using namespace vorlane;
 
@@ -105,16 +106,12 @@ struct PluginDialogs : ::testing::Test {
   void click(const char* name) {
     QQuickItem* button = item(name);
     ASSERT_TRUE(button) << name;
-    QTest::mouseClick(view.get(), Qt::LeftButton, {}, button->mapToScene(QPointF(button->width() / 2, button->height() / 2)).toPoint());
+    fakes::clickCentre(view.get(), button);
   }
   QString actionLabel() { return item("actionButton") ? item("actionButton")->property("text").toString() : QString(); }
   void shoot(const QString& name) {
-    fakes::processEventsUntil([] { return false; }, 400);
-    const QString folder = QStringLiteral(VORLANE_BINARY_DIR) + "/screenshots";
-    QDir().mkpath(folder);
-    const QImage shot = view->grabWindow();
-    ASSERT_FALSE(shot.isNull());
-    ASSERT_TRUE(shot.save(folder + "/" + name + ".png"));
+    fakes::settleFor(400);
+    fakes::saveShot(view.get(), name);
   }
   // The model of the dialog on show: one that fades out after its close still exists a while.
   PluginDialogModel* shownModel() {
@@ -162,7 +159,7 @@ TEST_F(PluginDialogs, InstallingThenErrorThenRetrySucceeds) {
   // While installing, neither "Dismiss" nor pressing the action again does anything.
   click("dismissButton");
   click("actionButton");
-  fakes::processEventsUntil([] { return false; }, 300);
+  fakes::settleFor(300);
   EXPECT_TRUE(dialogShown());
   shoot("install_link_plugin_dialog_installing");
 
@@ -187,7 +184,7 @@ TEST_F(PluginDialogs, ReopeningAfterAnErrorStartsIdleWithTheFallbackText) {
   ASSERT_TRUE(fakes::processEventsUntil([&] { return actionLabel() == "Error"; }));
   click("dismissButton");
   ASSERT_TRUE(fakes::processEventsUntil([&] { return !dialogShown(); }));
-  fakes::processEventsUntil([] { return false; }, 100);
+  fakes::settleFor(100);
 
   ASSERT_TRUE(open("installLink", ""));
   EXPECT_EQ(actionLabel(), "Auto Install");

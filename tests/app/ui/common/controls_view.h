@@ -13,6 +13,7 @@
 
 #include "app/main.h"
 #include "tests/support/fake_crash_reporter.h"
+#include "tests/support/screen_view.h"
 
 namespace vorlane::controls_test {
 
@@ -30,7 +31,7 @@ struct ControlsView {
     settle();
     return true;
   }
-  void settle(int ms = 100) { fakes::processEventsUntil([] { return false; }, ms); }
+  void settle(int ms = 100) { fakes::settleFor(ms); }
   QQuickItem* find(const char* name) const { return view->rootObject()->findChild<QQuickItem*>(name); }
   // The window as drawn now, cut to item's box.
   QImage grab(QQuickItem* item) {
@@ -41,11 +42,7 @@ struct ControlsView {
   }
   void shoot(const QString& name) {
     settle(200);
-    const QString folder = QStringLiteral(VORLANE_BINARY_DIR) + "/screenshots";
-    QDir().mkpath(folder);
-    const QImage shot = view->grabWindow();
-    ASSERT_FALSE(shot.isNull());
-    ASSERT_TRUE(shot.save(folder + "/controls_" + name + ".png"));
+    fakes::saveShot(view.get(), "controls_" + name);
   }
 };
 

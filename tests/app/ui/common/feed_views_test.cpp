@@ -11,6 +11,7 @@
 #include "app/ui/common/feed_list_model.h"
 #include "tests/app/ui/common/kit_view.h"
 #include "tests/support/feed_fixture.h"
+#include "tests/support/screen_view.h"
 
 using namespace vorlane;
 using namespace vorlane::fakes;
@@ -58,7 +59,7 @@ struct FeedScene {
   void clickButton(const char* name) {
     QQuickItem* b = v.find(name);
     ASSERT_NE(b, nullptr) << name;
-    QTest::mouseClick(v.view.get(), Qt::LeftButton, {}, b->mapToScene(QPointF(b->width() / 2, b->height() / 2)).toPoint());
+    fakes::clickCentre(v.view.get(), b);
     v.settle(10);
   }
 };

@@ -17,6 +17,7 @@
 #include "tests/app/ui/common/controls_view.h"
 #include "tests/app/ui/common/kit_shots.h"
 #include "tests/support/window_items.h"
+#include "tests/support/screen_view.h"
 
 using namespace vorlane;
 
@@ -48,8 +49,7 @@ struct KitDialogs : ::testing::Test {
   }
   void click(QQuickItem* i) {
     ASSERT_TRUE(i);
-    QTest::mouseClick(v.view.get(), Qt::LeftButton, {},
-                      i->mapToScene(QPointF(i->width() / 2, i->height() / 2)).toPoint());
+    fakes::clickCentre(v.view.get(), i);
     v.settle(200);
   }
   bool enabled(const char* name) {

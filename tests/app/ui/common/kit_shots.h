@@ -8,16 +8,13 @@
 #include <QQuickView>
 
 #include "tests/support/fake_crash_reporter.h"
+#include "tests/support/screen_view.h"
 
 namespace vorlane::controls_test {
 
 inline void kitShoot(QQuickView& view, const QString& name) {
-  fakes::processEventsUntil([] { return false; }, 300);
-  const QString folder = QStringLiteral(VORLANE_BINARY_DIR) + "/screenshots";
-  QDir().mkpath(folder);
-  const QImage shot = view.grabWindow();
-  ASSERT_FALSE(shot.isNull());
-  ASSERT_TRUE(shot.save(folder + "/" + name + ".png"));
+  fakes::settleFor(300);
+  fakes::saveShot(&view, name);
 }
 
 }  // namespace vorlane::controls_test

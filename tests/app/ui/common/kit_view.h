@@ -20,6 +20,7 @@
 #include "app/main.h"
 #include "app/state/engine_container.h"
 #include "tests/support/fake_crash_reporter.h"
+#include "tests/support/screen_view.h"
 
 namespace vorlane::kit_test {
 
@@ -74,7 +75,7 @@ struct KitView {
     settle();
     return true;
   }
-  void settle(int ms = 50) { fakes::processEventsUntil([] { return false; }, ms); }
+  void settle(int ms = 50) { fakes::settleFor(ms); }
   QQuickItem* root() const { return view->rootObject(); }
   // By object name, through the item tree (items a Repeater or a view makes have no QObject
   // parent there) and then the object tree.
@@ -94,11 +95,7 @@ struct KitView {
   }
   void shoot(const QString& name) {
     settle(100);
-    const QString folder = QStringLiteral(VORLANE_BINARY_DIR) + "/screenshots";
-    QDir().mkpath(folder);
-    const QImage shot = view->grabWindow();
-    ASSERT_FALSE(shot.isNull());
-    ASSERT_TRUE(shot.save(folder + "/" + name + ".png"));
+    fakes::saveShot(view.get(), name);
   }
 };
 

@@ -14,6 +14,7 @@
 #include "app/ui/credits/credits_dialog_model.h"
 #include "tests/support/credits_cloud.h"
 #include "tests/support/window_items.h"
+#include "tests/support/screen_view.h"
 
 using namespace vorlane;
 using namespace std::chrono_literals;
@@ -52,7 +53,7 @@ struct CreditsScreens : ::testing::Test {
     view->show();
     settle();
   }
-  void settle(int ms = 300) { fakes::processEventsUntil([] { return false; }, ms); }
+  void settle(int ms = 300) { fakes::settleFor(ms); }
   void loadOffers() {
     env.loadConfig();
     fakes::processEventsUntil([&] { return env.c->read(creditsBundleOffersStateProvider).is<CreditBundleOffersLoaded>(); });
@@ -77,11 +78,7 @@ struct CreditsScreens : ::testing::Test {
   }
   void shoot(const QString& name) {
     settle();
-    const QString folder = QStringLiteral(VORLANE_BINARY_DIR) + "/screenshots";
-    QDir().mkpath(folder);
-    const QImage shot = view->grabWindow();
-    ASSERT_FALSE(shot.isNull());
-    ASSERT_TRUE(shot.save(folder + "/" + name + ".png"));
+    fakes::saveShot(view.get(), name);
   }
   BuyCreditsModel* buyModel() {
     QQuickItem* page = fakes::findInWindow(view.get(), "buyCreditsPage");

@@ -18,6 +18,7 @@
 #include "tests/app/state/http_connection/endpoint_fixture.h"
 #include "tests/support/fake_platform.h"
 #include "tests/support/window_items.h"
+#include "tests/support/screen_view.h"
 
 using namespace vorlane;
 using namespace std::chrono_literals;
@@ -107,11 +108,7 @@ struct FlatlandScreens : ::testing::Test {
   }
   void shoot(const QString& name) {
     settle(30);
-    const QString folder = QStringLiteral(VORLANE_BINARY_DIR) + "/screenshots";
-    QDir().mkpath(folder);
-    const QImage shot = view->grabWindow();
-    ASSERT_FALSE(shot.isNull());
-    ASSERT_TRUE(shot.save(folder + "/" + name + ".png"));
+    fakes::saveShot(view.get(), name);
   }
   void setSuperCreator(bool on) {
     e.f.cloud->updateRecord("creator", 1001, {{"is_supercreator", on}});

@@ -20,6 +20,7 @@
 #include "tests/app/state/sse/event_stream_fixture.h"
 #include "tests/support/service_config_fixture.h"
 #include "tests/support/window_items.h"
+#include "tests/support/screen_view.h"
 
 using namespace vorlane;
 using namespace std::chrono_literals;
@@ -70,14 +71,14 @@ struct JobsPanel : test::EventStreamFixture {
   void run(int ms) {
     for (int t = 0; t < ms; t += 5) {
       f.time->advance(5ms);
-      fakes::processEventsUntil([] { return false; }, 2);
+      fakes::settleFor(2);
     }
   }
   bool runUntil(const std::function<bool()>& done, int ms = 5000) {
     for (int t = 0; t < ms; t += 5) {
       if (done()) return true;
       f.time->advance(5ms);
-      fakes::processEventsUntil([] { return false; }, 2);
+      fakes::settleFor(2);
     }
     return done();
   }
@@ -109,12 +110,8 @@ struct JobsPanel : test::EventStreamFixture {
     return out;
   }
   void shoot(const QString& name) {
-    fakes::processEventsUntil([] { return false; }, 50);
-    const QString folder = QStringLiteral(VORLANE_BINARY_DIR) + "/screenshots";
-    QDir().mkpath(folder);
-    const QImage shot = view->grabWindow();
-    ASSERT_FALSE(shot.isNull());
-    ASSERT_TRUE(shot.save(folder + "/" + name + ".png"));
+    fakes::settleFor(50);
+    fakes::saveShot(view.get(), name);
   }
   std::vector<Json> feedRequests() {
     std::vector<Json> out;
@@ -126,9 +123,7 @@ struct JobsPanel : test::EventStreamFixture {
   // Lays the window out first: a card the feed just moved, or a menu just opened, takes its place
   // on the next polish, and the press must go where the item stands then.
   void click(QQuickItem* i, Qt::MouseButton button = Qt::LeftButton) {
-    ASSERT_TRUE(i);
-    view->grabWindow();
-    QTest::mouseClick(view.get(), button, {}, i->mapToScene(QPointF(i->width() / 2, i->height() / 2)).toPoint());
+    fakes::clickDrawn(view.get(), i, button);
   }
   QQuickItem* cardItem(const QString& key) {
     for (QQuickItem* card : cards()) {

@@ -38,6 +38,7 @@
 #include "tests/support/fake_platform.h"
 #include "tests/support/folder_overrides.h"
 #include "tests/support/window_items.h"
+#include "tests/support/screen_view.h"
 
 using namespace vorlane;
 using namespace std::chrono_literals;
@@ -98,7 +99,7 @@ struct FlowScreens : ::testing::Test {
     settle();
   }
   void TearDown() override { view.reset(); }
-  void settle() { fakes::processEventsUntil([] { return false; }, 400); }
+  void settle() { fakes::settleFor(400); }
   bool until(const std::function<bool()>& done) { return fakes::processEventsUntil(done); }
   QQuickItem* find(const char* name) { return view->rootObject()->findChild<QQuickItem*>(name); }
   // The page the flow's loader shows (the one it left may wait for its deletion).
@@ -108,11 +109,7 @@ struct FlowScreens : ::testing::Test {
   }
   void shoot(const QString& name) {
     settle();
-    const QString folder = QStringLiteral(VORLANE_BINARY_DIR) + "/screenshots";
-    QDir().mkpath(folder);
-    shot = view->grabWindow();
-    ASSERT_FALSE(shot.isNull());
-    ASSERT_TRUE(shot.save(folder + "/" + name + ".png"));
+    fakes::saveShot(view.get(), name, &shot);
   }
   QImage shot;  // the last one shoot() took
   void signIn() {

@@ -2,12 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include <QDir>
-#include <QFile>
-#include <QTemporaryDir>
-
 #include "app/ui/record_menus/export_dialog_rules.h"
-#include "app/ui/record_menus/export_take_model.h"
 #include "app/ui/renders/render_dialog_rules.h"
 #include "tests/support/take_json.h"
 
@@ -254,39 +249,6 @@ TEST(ExportDialogRules, TargetNamesStayInsideTheChosenFolder) {
     EXPECT_EQ(name, k.expected);
     EXPECT_FALSE(name.contains('/'));
   }
-}
-
-TEST(ExportDialogRules, CopiesLandWholeOrNotAtAll) {
-  QTemporaryDir deps;
-  QTemporaryDir chosen;
-  QFile source(deps.filePath("plate[Vorlane].png"));
-  ASSERT_TRUE(source.open(QIODevice::WriteOnly));
-  source.write(QByteArray(4096, 'p'));
-  source.close();
-  // An older export of the same name is replaced, not kept beside.
-  QFile old(chosen.filePath("K_Take-1-backplate.png"));
-  ASSERT_TRUE(old.open(QIODevice::WriteOnly));
-  old.write("old");
-  old.close();
-
-  const TakeFileCopyOutcome outcome = copyTakeFiles(
-      {{"Backplate", source.fileName(), "K_Take-1-backplate.png"},
-       {"Depth", deps.filePath("never-downloaded.zip"), "K_Take-1-depth.zip"},
-       {"Frame Data", std::nullopt, QString()}},
-      chosen.path());
-  EXPECT_EQ(outcome.landed, 1);
-  EXPECT_EQ(outcome.problems, (QStringList{"Depth: not downloaded", "Frame Data: the take has no such file"}));
-  EXPECT_EQ(QDir(chosen.path()).entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot),
-            QStringList{"K_Take-1-backplate.png"});
-  QFile landed(chosen.filePath("K_Take-1-backplate.png"));
-  ASSERT_TRUE(landed.open(QIODevice::ReadOnly));
-  EXPECT_EQ(landed.readAll(), QByteArray(4096, 'p'));
-
-  // A folder that cannot be written keeps nothing half-copied.
-  const TakeFileCopyOutcome failed =
-      copyTakeFiles({{"Backplate", source.fileName(), "x.png"}}, chosen.filePath("missing/folder"));
-  EXPECT_EQ(failed.landed, 0);
-  EXPECT_EQ(failed.problems, QStringList{"Backplate: could not be copied"});
 }
 
 }  // namespace

@@ -42,6 +42,7 @@
 #include "tests/support/scripted_account.h"
 #include "tests/support/service_config_fixture.h"
 #include "tests/support/window_items.h"
+#include "tests/support/screen_view.h"
 
 using namespace vorlane;
 
@@ -145,17 +146,15 @@ struct DialogScreens : ::testing::Test {
     c->notifier(renderStateControllerProvider(id)).load(LoadBehaviour::cacheFirstNetworkFallback());
     ASSERT_TRUE(f.pumpUntil([&] { return c->read(renderStateControllerProvider(id)).dataOrNull() != nullptr; }));
   }
-  void settle(int ms = 250) { fakes::processEventsUntil([] { return false; }, ms); }
+  void settle(int ms = 250) { fakes::settleFor(ms); }
   QQuickItem* item(const QString& name) { return fakes::findInWindow(view.get(), name); }
   QString text(const QString& name) {
     QQuickItem* i = item(name);
     return i ? i->property("text").toString() : QString();
   }
   void click(QQuickItem* i) {
-    ASSERT_TRUE(i);
     // A dialog that just grew moves on its next polish: click where it is drawn.
-    ASSERT_TRUE(fakes::nextFrameDrawn(view.get()));
-    QTest::mouseClick(view.get(), Qt::LeftButton, {}, i->mapToScene(QPointF(i->width() / 2, i->height() / 2)).toPoint());
+    fakes::clickDrawn(view.get(), i);
   }
   void clickNamed(const QString& name) {
     QQuickItem* i = item(name);
@@ -203,11 +202,7 @@ struct DialogScreens : ::testing::Test {
   }
   void shoot(const QString& name) {
     settle();
-    const QString folder = QStringLiteral(VORLANE_BINARY_DIR) + "/screenshots";
-    QDir().mkpath(folder);
-    const QImage shot = view->grabWindow();
-    ASSERT_FALSE(shot.isNull());
-    ASSERT_TRUE(shot.save(folder + "/" + name + ".png"));
+    fakes::saveShot(view.get(), name);
   }
   Json createdBodies() { return f.cloud->control("render-api/state"); }
 };

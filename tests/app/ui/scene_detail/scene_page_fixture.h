@@ -46,6 +46,7 @@
 #include "tests/support/run_task.h"
 #include "tests/support/service_config_fixture.h"
 #include "tests/support/window_items.h"
+#include "tests/support/screen_view.h"
 #include "tools/fake_cloud/event_gateway.h"
 
 namespace vorlane::test {
@@ -173,11 +174,7 @@ struct ScenePageFixture : ::testing::Test {
     return nullptr;
   }
   void click(QQuickItem* i) {
-    ASSERT_TRUE(i);
-    QPointer<QQuickItem> target(i);
-    ASSERT_TRUE(fakes::nextFrameDrawn(view.get()));
-    ASSERT_TRUE(target) << "gone before it was drawn";
-    QTest::mouseClick(view.get(), Qt::LeftButton, {}, i->mapToScene(QPointF(i->width() / 2, i->height() / 2)).toPoint());
+    fakes::clickDrawn(view.get(), i);
   }
   QStringList toastTitles() {
     QStringList titles;
@@ -187,17 +184,8 @@ struct ScenePageFixture : ::testing::Test {
   }
   void shoot(const QString& name) {
     settle(40);
-    // The software renderer repaints only what changed: a full pass drops what slid out of view.
-    const QSize size = view->size();
-    view->resize(size + QSize(1, 0));
-    settle(4);
-    view->resize(size);
-    settle(8);
-    const QString folder = QStringLiteral(VORLANE_BINARY_DIR) + "/screenshots";
-    QDir().mkpath(folder);
-    const QImage shot = view->grabWindow();
-    ASSERT_FALSE(shot.isNull());
-    ASSERT_TRUE(shot.save(folder + "/" + name + ".png"));
+    fakes::repaintWhole(view.get(), [this](int rounds) { settle(rounds); });
+    fakes::saveShot(view.get(), name);
   }
   // A stand-in Blender that reports `version` and exits at once otherwise.
   void chooseBlender(const char* version) {

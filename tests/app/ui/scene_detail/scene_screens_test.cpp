@@ -28,6 +28,7 @@
 #include "tests/support/fake_platform.h"
 #include "tests/support/run_task.h"
 #include "tests/support/window_items.h"
+#include "tests/support/screen_view.h"
 
 using namespace vorlane;
 using namespace vorlane::scenes;
@@ -61,25 +62,19 @@ struct SceneScreens : ::testing::Test {
     view->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(view.get()));
   }
-  void settle(int ms = 200) { fakes::processEventsUntil([] { return false; }, ms); }
+  void settle(int ms = 200) { fakes::settleFor(ms); }
   QQuickItem* item(const QString& name) { return fakes::findInWindow(view.get(), name); }
   QString text(const QString& name) {
     QQuickItem* i = item(name);
     return i ? i->property("text").toString() : QString();
   }
   void click(QQuickItem* i) {
-    ASSERT_TRUE(i);
     // Where it is drawn: a menu that just opened is laid out on its first frame.
-    ASSERT_TRUE(fakes::nextFrameDrawn(view.get()));
-    QTest::mouseClick(view.get(), Qt::LeftButton, {}, i->mapToScene(QPointF(i->width() / 2, i->height() / 2)).toPoint());
+    fakes::clickDrawn(view.get(), i);
   }
   void shoot(const QString& name) {
     settle();
-    const QString folder = QStringLiteral(VORLANE_BINARY_DIR) + "/screenshots";
-    QDir().mkpath(folder);
-    const QImage shot = view->grabWindow();
-    ASSERT_FALSE(shot.isNull());
-    ASSERT_TRUE(shot.save(folder + "/" + name + ".png"));
+    fakes::saveShot(view.get(), name);
   }
 };
 

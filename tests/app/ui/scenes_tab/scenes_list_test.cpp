@@ -30,6 +30,7 @@
 #include "tests/support/account_fixture.h"
 #include "tests/support/run_task.h"
 #include "tests/support/window_items.h"
+#include "tests/support/screen_view.h"
 
 using namespace vorlane;
 using namespace std::chrono_literals;
@@ -234,11 +235,7 @@ struct ScenesListScreens : ::testing::Test {
   }
   void shoot(const QString& name) {
     f.pump(30);
-    const QString folder = QStringLiteral(VORLANE_BINARY_DIR) + "/screenshots";
-    QDir().mkpath(folder);
-    const QImage shot = view->grabWindow();
-    ASSERT_FALSE(shot.isNull());
-    ASSERT_TRUE(shot.save(folder + "/" + name + ".png"));
+    fakes::saveShot(view.get(), name);
   }
   Dialogs& dialogs() { return *view->engine()->singletonInstance<Dialogs*>(qmlTypeId("Vorlane.Common", 1, 0, "Dialogs")); }
   int feedRequests() { return static_cast<int>(f.cloud->graphqlRequests("GetComposableFeedPeek").size()); }

@@ -26,6 +26,7 @@
 #include "tests/support/fake_platform.h"
 #include "tests/support/test_files.h"
 #include "tests/support/window_items.h"
+#include "tests/support/screen_view.h"
 
 using namespace vorlane;
 using namespace std::chrono_literals;
@@ -97,11 +98,7 @@ struct SettingsScreens : ::testing::Test {
   }
   void shoot(const QString& name) {
     f.pump(30);
-    const QString folder = QStringLiteral(VORLANE_BINARY_DIR) + "/screenshots";
-    QDir().mkpath(folder);
-    const QImage shot = view->grabWindow();
-    ASSERT_FALSE(shot.isNull());
-    ASSERT_TRUE(shot.save(folder + "/" + name + ".png"));
+    fakes::saveShot(view.get(), name);
   }
   void writeDepsFile(const QString& name, qint64 bytes) {
     QDir().mkpath(QFileInfo(deps.filePath(name)).path());

@@ -29,6 +29,7 @@
 #include "tests/support/folder_overrides.h"
 #include "tests/support/scripted_account.h"
 #include "tests/support/window_items.h"
+#include "tests/support/screen_view.h"
 
 using namespace vorlane;
 
@@ -87,12 +88,8 @@ struct SseOverlayScreens : ::testing::Test {
     EXPECT_EQ(dialogs().depth(), 1);
   }
   void shoot(const QString& name) {
-    fakes::processEventsUntil([] { return false; }, 300);
-    const QString folder = QStringLiteral(VORLANE_BINARY_DIR) + "/screenshots";
-    QDir().mkpath(folder);
-    const QImage shot = view->grabWindow();
-    ASSERT_FALSE(shot.isNull());
-    ASSERT_TRUE(shot.save(folder + "/" + name + ".png"));
+    fakes::settleFor(300);
+    fakes::saveShot(view.get(), name);
   }
   // Closing the dialog reconnects without the clock moving.
   void expectReconnectAtOnce(int before) {
@@ -116,8 +113,7 @@ TEST_F(SseOverlayScreens, TheSixthFailureShowsTheDialogAndClosingItEitherWayReco
 
   int before = streams();
   QQuickItem* confirm = confirmButton();
-  QTest::mouseClick(view.get(), Qt::LeftButton, {},
-                    confirm->mapToScene(QPointF(confirm->width() / 2, confirm->height() / 2)).toPoint());
+  fakes::clickCentre(view.get(), confirm);
   expectReconnectAtOnce(before);
 
   // The connection drops and the next five attempts are refused: one more dialog, this time

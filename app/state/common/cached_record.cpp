@@ -1,4 +1,4 @@
-#include "app/state/composable/cached_record.h"
+#include "app/state/common/cached_record.h"
 
 namespace vorlane::cached {
 
