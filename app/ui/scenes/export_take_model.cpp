@@ -4,17 +4,14 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QUrl>
-#include <QUuid>
 #include <QtConcurrent/QtConcurrentRun>
 
 #include <QCoro/QCoroFuture>
 
 #include <algorithm>
 #include <exception>
-#include <filesystem>
 #include <memory>
 #include <set>
-#include <system_error>
 #include <utility>
 
 #include "app/state/composable/current_composable_provider.h"
@@ -22,6 +19,7 @@
 #include "app/state/platform/folder_picker_provider.h"
 #include "app/state/platform/url_opener_provider.h"
 #include "app/state/take/take_state_controller.h"
+#include "app/storage/file_into_place.h"
 #include "app/ui/common/toast_stack_model.h"
 #include "app/ui/scenes/export_dialog_rules.h"
 #include "app/utils/async.h"
@@ -50,21 +48,12 @@ TakeFileCopyOutcome copyTakeFiles(const std::vector<TakeFileCopy>& files, const 
       out.problems << file.label + QStringLiteral(": not downloaded");
       continue;
     }
-    const QString target = QDir(folder).filePath(file.targetName);
-    const QString partial =
-        QDir(folder).filePath(QStringLiteral(".") + file.targetName + QStringLiteral(".") +
-                              QUuid::createUuid().toString(QUuid::WithoutBraces) + QStringLiteral(".part"));
-    if (!QFile::copy(*file.source, partial)) {
-      QFile::remove(partial);
+    try {
+      // Replaces an older export of the same name in one step.
+      copyIntoPlace(*file.source, QDir(folder).filePath(file.targetName));
+    } catch (const FileSystemError& e) {
+      exportTakeLog().warning(std::string("take export: ") + e.what());
       out.problems << file.label + QStringLiteral(": could not be copied");
-      continue;
-    }
-    // Replaces an older export of the same name in one step.
-    std::error_code error;
-    std::filesystem::rename(std::filesystem::path(partial.toStdU16String()), std::filesystem::path(target.toStdU16String()), error);
-    if (error) {
-      QFile::remove(partial);
-      out.problems << file.label + QStringLiteral(": ") + QString::fromStdString(error.message());
       continue;
     }
     ++out.landed;
