@@ -72,10 +72,6 @@ int SceneKit::decodeWidth(int size, double ratio, double aspect) {
 int SceneKit::decodeHeight(int size, double ratio, double aspect) {
   return scenes::thumbnailDecodeSize(size, ratio, aspect).height.value_or(0);
 }
-QString SceneKit::errorDetailsText(const QString& header, const QString& title, const QString& message,
-                                   const QString& stackTrace) {
-  return scenes::errorDetailsText(header, title, message, stackTrace);
-}
 QString SceneKit::percentText(double fraction) { return scenes::percentText(fraction); }
 
 }  // namespace vorlane

@@ -30,8 +30,6 @@ class SceneKit : public QObject {
   // The decode sides of a thumbnail, 0 for a side left free.
   Q_INVOKABLE static int decodeWidth(int size, double pixelRatio, double aspectRatio);
   Q_INVOKABLE static int decodeHeight(int size, double pixelRatio, double aspectRatio);
-  Q_INVOKABLE static QString errorDetailsText(const QString& header, const QString& title, const QString& message,
-                                              const QString& stackTrace);
   Q_INVOKABLE static QString percentText(double fraction);
 };
 

@@ -3,7 +3,6 @@
 #include <cmath>
 #include <limits>
 
-#include "app/utils/string_extension.h"
 
 namespace vorlane::scenes {
 
@@ -257,11 +256,6 @@ DecodeSize thumbnailDecodeSize(int size, double pixelRatio, double aspectRatio) 
   if (aspectRatio <= 1) d.width = px;
   if (aspectRatio >= 1) d.height = px;
   return d;
-}
-
-QString errorDetailsText(const QString& header, const QString& title, const QString& message,
-                         const QString& stackTrace) {
-  return QStringList{header, title, message, StringExtension::toStackTraceSanitized(stackTrace)}.join(QLatin1Char('\n'));
 }
 
 }  // namespace vorlane::scenes

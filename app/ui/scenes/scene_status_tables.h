@@ -70,8 +70,4 @@ struct DecodeSize {
 };
 DecodeSize thumbnailDecodeSize(int size, double pixelRatio, double aspectRatio);
 
-// What "Copy to Clipboard" of the error details puts on the clipboard.
-QString errorDetailsText(const QString& header, const QString& title, const QString& message,
-                         const QString& stackTrace);
-
 }  // namespace vorlane::scenes
