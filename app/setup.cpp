@@ -116,11 +116,4 @@ void loadLibraryView(QQuickView& view, LibraryRun& run) {
   }
 }
 
-std::unique_ptr<state::Container> startApplication(QQuickView& view, std::shared_ptr<DeepLinkSource> links) {
-  LibraryRun run = startLibrary(view, std::move(links), std::make_shared<NativePluginRegistry>());
-  loadLibraryView(view, run);
-  view.show();
-  return std::move(run.container);
-}
-
 }  // namespace vorlane

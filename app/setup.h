@@ -36,10 +36,4 @@ LibraryRun startLibrary(QQuickView& view, std::shared_ptr<DeepLinkSource> links,
 // or the view failed. Does not show the window.
 void loadLibraryView(QQuickView& view, LibraryRun& run);
 
-// Runs the whole start-up inside the host's view: the root container (managing the view's window,
-// tied to its engine), set-up, crash reporter and the root view. A failure shows the user an error
-// page instead of an empty window. The returned container must outlive the view and go before the
-// application object.
-std::unique_ptr<state::Container> startApplication(QQuickView& view, std::shared_ptr<DeepLinkSource> links);
-
 }  // namespace vorlane

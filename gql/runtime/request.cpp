@@ -1,5 +1,7 @@
 #include "gql/runtime/request.h"
 
+#include "gql/runtime/operation_request_fields.h"
+
 namespace vorlane::gql {
 
 Json Request::httpBody() const {
@@ -11,9 +13,10 @@ Json Request::httpBody() const {
 }
 
 Request execRequestOf(const RecordData& operationRequest) {
-  // Every operation request starts with `vars` and `operation`.
   const auto& fields = operationRequest.fields();
-  return Request{std::get<OperationPtr>(fields[1].v), std::get<RecordPtr>(fields[0].v)->toJson(), {}};
+  return Request{std::get<OperationPtr>(fields[operation_request::operation].v),
+                 std::get<RecordPtr>(fields[operation_request::vars].v)->toJson(),
+                 {}};
 }
 
 }  // namespace vorlane::gql

@@ -18,7 +18,7 @@
 #include <vector>
 
 #include "app/state/common/infinite_scroll_notifier.h"
-#include "app/state/common/repository_base.h"
+#include "app/api/repositories/repository_base.h"
 #include "app/utils/clock.h"
 
 namespace vorlane::fakes {

@@ -4,6 +4,7 @@
 #include <deque>
 #include <functional>
 
+#include "gql/runtime/operation_request_fields.h"
 #include "lib/graphql/printer.h"
 
 namespace vorlane::gqlgen {
@@ -546,18 +547,21 @@ class Analyzer {
       f.preset = std::move(preset);
       return f;
     };
-    req.fields = {
-        field("vars", FieldKind::Record, g + "Vars", true, ""),
-        field("operation", FieldKind::Operation, "", true,
-              "gql::Value(gql::makeOperation(" + docConst + ", " + quoted(op.name) + "))"),
-        field("requestId", FieldKind::Text, "", false, ""),
-        field("updateResult", FieldKind::Callback, "", false, ""),
-        field("optimisticResponse", FieldKind::Record, g + "Data", false, ""),
-        field("updateCacheHandlerKey", FieldKind::Text, "", false, ""),
-        field("updateCacheHandlerContext", FieldKind::JsonObject, "", false, ""),
-        field("fetchPolicy", FieldKind::Enum, "gql::FetchPolicy", false, ""),
-        field("executeOnListen", FieldKind::Bool, "", true, "gql::Value(true)"),
+    // In the order of gql::operation_request, which the runtime and the client read by.
+    namespace orf = gql::operation_request;
+    req.fields.resize(orf::fieldCount);
+    const auto set = [&](orf::Field at, FieldKind k, std::string ref, bool required, std::string preset) {
+      req.fields[at] = field(orf::kFieldNames[at], k, std::move(ref), required, std::move(preset));
     };
+    set(orf::vars, FieldKind::Record, g + "Vars", true, "");
+    set(orf::operation, FieldKind::Operation, "", true, "gql::Value(gql::makeOperation(" + docConst + ", " + quoted(op.name) + "))");
+    set(orf::requestId, FieldKind::Text, "", false, "");
+    set(orf::updateResult, FieldKind::Callback, "", false, "");
+    set(orf::optimisticResponse, FieldKind::Record, g + "Data", false, "");
+    set(orf::updateCacheHandlerKey, FieldKind::Text, "", false, "");
+    set(orf::updateCacheHandlerContext, FieldKind::JsonObject, "", false, "");
+    set(orf::fetchPolicy, FieldKind::Enum, "gql::FetchPolicy", false, "");
+    set(orf::executeOnListen, FieldKind::Bool, "", true, "gql::Value(true)");
     area.kinds.push_back(std::move(req));
   }
 

@@ -4,6 +4,7 @@
 #include <variant>
 
 #include "app/utils/async.h"
+#include "gql/runtime/operation_request_fields.h"
 #include "gql/runtime/request.h"
 
 namespace vorlane::api {
@@ -34,7 +35,7 @@ class ChannelReader final : public ResponseStream {
 };
 
 std::optional<std::string> requestIdOf(const gql::RecordData& request) {
-  const auto* id = std::get_if<std::string>(&request.fields()[2].v);
+  const auto* id = std::get_if<std::string>(&request.fields()[gql::operation_request::requestId].v);
   return id ? std::optional<std::string>(*id) : std::nullopt;
 }
 
@@ -100,7 +101,7 @@ GraphqlClient::GraphqlClient(std::shared_ptr<Link> link, std::shared_ptr<Normali
 GraphqlClient::~GraphqlClient() = default;
 
 gql::FetchPolicy GraphqlClient::policyOf(const gql::RecordData& request) {
-  if (const auto* p = std::get_if<gql::EnumVal>(&request.fields()[7].v)) return gql::FetchPolicy::fromIndex(p->index);
+  if (const auto* p = std::get_if<gql::EnumVal>(&request.fields()[gql::operation_request::fetchPolicy].v)) return gql::FetchPolicy::fromIndex(p->index);
   return isMutation(request) ? gql::FetchPolicy::NoCache : gql::FetchPolicy::CacheAndNetwork;
 }
 

@@ -8,11 +8,9 @@
 #include <QCoro/QCoroFuture>
 
 #include <algorithm>
-#include <filesystem>
 #include <map>
 #include <optional>
 #include <stdexcept>
-#include <system_error>
 
 #include "app/api/repositories/take_repository.h"
 #include "app/data_models/common/backend_error_message.h"
@@ -20,6 +18,7 @@
 #include "app/state/platform/clock_providers.h"
 #include "app/state/platform/file_downloader_provider.h"
 #include "app/state/repositories/repository_providers.h"
+#include "app/storage/file_into_place.h"
 #include "app/utils/async.h"
 #include "app/utils/logging.h"
 #include "app/utils/path_helpers.h"
@@ -47,30 +46,17 @@ std::string distinctExportName(const std::string& name, std::map<std::string, in
 }
 
 struct StagedCopy {
-  std::string staged;  // the hidden copy beside the target; empty when the copy failed
+  std::shared_ptr<StagedFile> staged;  // the hidden copy beside the target; none when the copy failed
   std::string error;
 };
 
 // Copies the verified file next to its target under a hidden name; the rename comes later, once
 // every file has its copy.
 StagedCopy stageExportCopy(const std::string& source, const std::string& target) {
-  namespace fs = std::filesystem;
-  const fs::path staged = fs::path(target).parent_path() /
-                          (std::string(kWorkEntryPrefix) + "export-" +
-                           QUuid::createUuid().toString(QUuid::WithoutBraces).toStdString() + ".part");
-  std::error_code ec;
-  fs::copy_file(source, staged, fs::copy_options::overwrite_existing, ec);
-  if (ec) {
-    fs::remove(staged, ec);
-    return {{}, "cannot copy to " + target + ": " + ec.message()};
-  }
-  return {staged.string(), {}};
-}
-
-void removeStagedCopies(const std::vector<StagedCopy>& copies) {
-  std::error_code ec;
-  for (const StagedCopy& c : copies) {
-    if (!c.staged.empty()) std::filesystem::remove(c.staged, ec);
+  try {
+    return {std::make_shared<StagedFile>(StagedFile::copyOf(QString::fromStdString(source), QString::fromStdString(target))), {}};
+  } catch (const FileSystemError& e) {
+    return {nullptr, "cannot copy to " + target + ": " + e.what()};
   }
 }
 
@@ -333,26 +319,25 @@ QCoro::Task<> BatchExportController::placeRun(BatchExportController* self, state
   for (auto& copy : copies) staged.push_back(co_await copy);
   // The futures' watchers live in this frame: go on from a fresh turn.
   co_await nextLoopTurn();
-  // Cancelled, failed or discarded meanwhile: the folder stays as it was.
-  if (guard.expired() || !self->downloading(job)) {
-    removeStagedCopies(staged);
-    co_return;
-  }
+  // Cancelled, failed or discarded meanwhile: the folder stays as it was (the copies go with
+  // `staged`).
+  if (guard.expired() || !self->downloading(job)) co_return;
   for (const StagedCopy& c : staged) {
-    if (c.staged.empty()) {
-      removeStagedCopies(staged);
-      batchExportLog().severe("unknown error " + c.error);
-      self->fail(job, FileDownloadFailure::unknown(c.error));
+    if (!c.staged) {
+      const std::string error = c.error;
+      staged.clear();
+      batchExportLog().severe("unknown error " + error);
+      self->fail(job, FileDownloadFailure::unknown(error));
       co_return;
     }
   }
   // Every copy is in place beside its target: the renames replace the targets at once.
   for (std::size_t i = 0; i < staged.size(); ++i) {
-    std::error_code ec;
-    std::filesystem::rename(staged[i].staged, entries[i].filePath, ec);
-    if (ec) {
-      removeStagedCopies(std::vector<StagedCopy>(staged.begin() + static_cast<std::ptrdiff_t>(i), staged.end()));
-      const std::string error = "cannot move the copy to " + entries[i].filePath + ": " + ec.message();
+    try {
+      staged[i].staged->place();
+    } catch (const FileSystemError& e) {
+      const std::string error = "cannot move the copy to " + entries[i].filePath + ": " + e.what();
+      staged.clear();
       batchExportLog().severe("unknown error " + error);
       self->fail(job, FileDownloadFailure::unknown(error));
       co_return;

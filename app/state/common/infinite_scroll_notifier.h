@@ -25,7 +25,7 @@
 
 #include "app/data_models/common/backend_error_message.h"
 #include "app/state/common/infinite_scroll_state.h"
-#include "app/state/common/repository_base.h"
+#include "app/api/repositories/repository_base.h"
 #include "app/state/container.h"
 #include "app/state/platform/clock_providers.h"
 #include "app/utils/clock.h"

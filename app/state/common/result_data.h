@@ -4,7 +4,7 @@
 // request of its page.
 
 #include "app/data_models/common/data_source.h"
-#include "app/state/common/repository_base.h"
+#include "app/api/repositories/repository_base.h"
 
 namespace vorlane {
 

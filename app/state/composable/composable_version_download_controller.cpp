@@ -9,9 +9,7 @@
 #include <QCoro/QCoroFuture>
 
 #include <algorithm>
-#include <filesystem>
 #include <string>
-#include <system_error>
 
 #include "app/data_models/composables/dep_helpers.h"
 #include "app/state/common/file_transfers.h"
@@ -20,6 +18,7 @@
 #include "app/state/platform/clock_providers.h"
 #include "app/state/platform/file_downloader_provider.h"
 #include "app/state/settings/local_settings_controller.h"
+#include "app/storage/file_into_place.h"
 #include "app/utils/async.h"
 #include "app/utils/log_redaction.h"
 #include "app/utils/logging.h"
@@ -34,34 +33,19 @@ Logger& downloadControllerLog() { return Logger::get("composable_version_downloa
 
 std::string downloadCvName(std::int64_t id) { return "cv-" + std::to_string(id); }
 
-// Moves verified files from the download folder into the dependencies folder: first under a
-// hidden temporary name inside it (a copy when the folders are on different disks), then renamed
-// over the final name, so a dependency file is never seen half-written.
+// Moves verified files from the download folder into the dependencies folder, so a dependency
+// file is never seen half-written.
 struct DownloadMove {
   std::string from;
   std::string to;
 };
 
 std::string moveVerifiedIntoDeps(std::vector<DownloadMove> moves, std::string depsFolder) {
-  namespace fs = std::filesystem;
   for (const DownloadMove& m : moves) {
-    const fs::path staged = fs::path(depsFolder) / ("." + QUuid::createUuid().toString(QUuid::WithoutBraces).toStdString() + ".part");
-    std::error_code ec;
-    fs::rename(m.from, staged, ec);
-    if (ec) {
-      ec.clear();
-      fs::copy_file(m.from, staged, fs::copy_options::overwrite_existing, ec);
-      if (ec) {
-        fs::remove(staged, ec);
-        return "Cannot move a downloaded file into " + depsFolder + ": " + ec.message();
-      }
-      fs::remove(m.from, ec);
-    }
-    fs::rename(staged, m.to, ec);
-    if (ec) {
-      std::error_code ignored;
-      fs::remove(staged, ignored);
-      return "Cannot move a downloaded file to " + m.to + ": " + ec.message();
+    try {
+      moveIntoPlace(QString::fromStdString(m.from), QString::fromStdString(m.to));
+    } catch (const FileSystemError& e) {
+      return "Cannot move a downloaded file into " + depsFolder + ": " + e.what();
     }
   }
   return {};

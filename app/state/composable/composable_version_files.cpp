@@ -31,6 +31,7 @@
 #include "app/state/settings/local_settings_controller.h"
 #include "app/storage/archive/archive_extractor.h"
 #include "app/storage/archive/work_folders.h"
+#include "app/storage/file_into_place.h"
 #include "app/utils/log_redaction.h"
 #include "app/utils/logging.h"
 #include "app/utils/path_helpers.h"
@@ -96,26 +97,6 @@ struct FilesFolderCleanup {
     if (!path.isEmpty()) QDir(path).removeRecursively();
   }
 };
-
-// Moves a finished file over `target`: a rename on one file system, else a copy beside the target
-// and a rename, so the target is never half-written.
-void filesMoveReplacing(const QString& from, const QString& target) {
-  const QByteArray src = QFile::encodeName(from);
-  const QByteArray dst = QFile::encodeName(target);
-  if (::rename(src.constData(), dst.constData()) == 0) return;
-  if (errno != EXDEV) throw FileSystemError("cannot move " + from.toStdString() + " to " + target.toStdString() + ": " + std::strerror(errno));
-  const QString part = target + QStringLiteral(".part");
-  QFile::remove(part);
-  if (!QFile::copy(from, part)) {
-    QFile::remove(part);
-    throw FileSystemError("cannot copy " + from.toStdString() + " to " + part.toStdString());
-  }
-  if (::rename(QFile::encodeName(part).constData(), dst.constData()) != 0) {
-    QFile::remove(part);
-    throw FileSystemError("cannot move " + part.toStdString() + " to " + target.toStdString() + ": " + std::strerror(errno));
-  }
-  QFile::remove(from);
-}
 
 // Worker results carry their failure as text: the future would turn a std::exception into an
 // anonymous one.
@@ -446,7 +427,7 @@ QCoro::Task<> ComposableVersionStateController::compactVersion(state::Container&
   if (!filesSameChecksum(computed.toStdString(), finalChecksum)) {
     throw filesFailure("checksum mismatch " + computed.toStdString() + " != " + finalChecksum);
   }
-  filesMoveReplacing(previous, finalPath);
+  moveIntoPlace(previous, finalPath);
   filesLog().info("compaction of " + QFileInfo(finalPath).fileName().toStdString() + " successful");
 }
 

@@ -37,6 +37,7 @@
 #include "app/state/uploads/slot_uploader.h"
 #include "app/storage/cache_database/local_cache_database.h"
 #include "app/storage/dep_files.h"
+#include "app/storage/file_into_place.h"
 #include "app/storage/scene_tar/scene_tar.h"
 #include "app/utils/async.h"
 #include "app/utils/log_redaction.h"
@@ -189,19 +190,10 @@ QString saveTmpFile(state::Container& container, const char* extension) {
   return QDir(container.read(tmpDirectoryProvider)).filePath(QUuid::createUuid().toString(QUuid::WithoutBraces) + extension);
 }
 
-// Moves a finished file to its name in the dependencies folder, replacing what is there; across
-// file systems through a temporary name beside it, so the real name only ever holds the whole file.
+// A finished file to its name in the dependencies folder, replacing what is there.
 void saveMoveInto(const QString& from, const QString& to) {
   QDir().mkpath(QFileInfo(to).absolutePath());
-  if (std::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) == 0) return;
-  const QString partial = to + QStringLiteral(".part");
-  QFile::remove(partial);
-  if (!QFile::copy(from, partial) ||
-      std::rename(QFile::encodeName(partial).constData(), QFile::encodeName(to).constData()) != 0) {
-    QFile::remove(partial);
-    throw FileSystemError("Cannot move " + from.toStdString() + " -> " + to.toStdString());
-  }
-  QFile::remove(from);
+  moveIntoPlace(from, to);
 }
 
 QCoro::Task<> saveTell(SaveHost host, std::int64_t composableId, ComposableVersionState state) {

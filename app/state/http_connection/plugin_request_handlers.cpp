@@ -35,9 +35,10 @@
 
 namespace vorlane {
 
+namespace request_handlers {
 namespace {
 
-Logger& requestHandlersLog() { return Logger::get("plugin_controller"); }
+Logger& requestLog() { return Logger::get("plugin_controller"); }
 
 // A refusal of a request, told to the add-on (info) or only logged (save).
 class PluginRequestRefused : public std::runtime_error {
@@ -45,25 +46,25 @@ class PluginRequestRefused : public std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
-std::string requestHandlersFailureText(const std::exception& e) {
+std::string failureText(const std::exception& e) {
   if (const auto* api = dynamic_cast<const ApiException*>(&e)) return api->toString();
   const std::string what = e.what();
   return what.rfind("Exception: ", 0) == 0 ? what : "Exception: " + what;
 }
 
-std::string requestHandlersReplaceAll(std::string text, const std::string& from, const std::string& to) {
+std::string replaceAll(std::string text, const std::string& from, const std::string& to) {
   for (std::size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size())) {
     text.replace(at, from.size(), to);
   }
   return text;
 }
 
-void requestHandlersCheckAlive(const state::WorkGuard& guard) {
+void checkAlive(const state::WorkGuard& guard) {
   if (guard.stale()) throw std::runtime_error("endpoint closed");
 }
 
 // The caller's arguments outlive the wait: it awaits at once.
-QCoro::Task<ComposableWrapper> requestHandlersCachedComposable(state::Container& container, const std::string& uid,
+QCoro::Task<ComposableWrapper> cachedComposable(state::Container& container, const std::string& uid,
                                                                const std::string& missing) {
   const std::shared_ptr<LocalCacheDatabase> db = co_await state::awaitData(container, cacheDatabaseProvider);
   std::optional<ComposableWrapper> record = db->composableWrappers().getByUid(uid);
@@ -72,7 +73,7 @@ QCoro::Task<ComposableWrapper> requestHandlersCachedComposable(state::Container&
   co_return found;
 }
 
-std::optional<std::string> requestHandlersFinalChecksum(const ComposableVersion& version) {
+std::optional<std::string> finalChecksumOf(const ComposableVersion& version) {
   const auto* scene = version.composableType.as<SceneComposableType>();
   const auto* blender = scene ? scene->sceneType.as<BlenderSceneType>() : nullptr;
   if (!blender) return std::nullopt;
@@ -81,12 +82,12 @@ std::optional<std::string> requestHandlersFinalChecksum(const ComposableVersion&
   return std::nullopt;
 }
 
-HTTPResponse requestHandlersInfoAnswer(ComposableInfoResponse response) {
+HTTPResponse infoAnswer(ComposableInfoResponse response) {
   return HTTPResponse::json(
       OutboundHandler::composable(OutboundComposableJdi::composableInfoResponse(std::move(response))).toJson());
 }
 
-HTTPResponse requestHandlersSaveAnswer(bool success) {
+HTTPResponse saveAnswer(bool success) {
   ComposableSaveResponse response;
   response.success = success;
   if (!success) response.errorMessage = kPluginSaveFailedText;
@@ -96,7 +97,7 @@ HTTPResponse requestHandlersSaveAnswer(bool success) {
 
 // Keeps a holder of a family alive while a handler waits on it.
 template <typename Family>
-state::Subscription requestHandlersHold(state::Container& container, const Family& provider) {
+state::Subscription keepHeld(state::Container& container, const Family& provider) {
   return container.listen(provider, [](const auto&, const auto&) {});
 }
 
@@ -105,14 +106,14 @@ state::Subscription requestHandlersHold(state::Container& container, const Famil
 
 constexpr std::size_t kTakeFeedBuildSlice = 20;
 
-HTTPResponse takeFeedAnswer(TakeFeedResponse response) {
+HTTPResponse feedAnswer(TakeFeedResponse response) {
   return HTTPResponse::json(OutboundHandler::take(OutboundTakeJdi::takeFeedResponse(std::move(response))).toJson());
 }
 
-HTTPResponse takeFeedFailed(std::string errorMessage) {
+HTTPResponse feedFailed(std::string errorMessage) {
   TakeFeedResponse response;
   response.errorMessage = std::move(errorMessage);
-  return takeFeedAnswer(std::move(response));
+  return feedAnswer(std::move(response));
 }
 
 // One cached take with the version it belongs to and whether all its files are on disk.
@@ -122,23 +123,23 @@ struct TakeFeedTriple {
   bool downloaded = false;
 };
 
-QCoro::Task<ComposableVersion> takeFeedVersion(state::Container* container, state::WorkGuard guard, std::int64_t versionId) {
+QCoro::Task<ComposableVersion> feedVersion(state::Container* container, state::WorkGuard guard, std::int64_t versionId) {
   const auto versionHolder = composableVersionStateControllerProvider(versionId);
-  const state::Subscription hold = requestHandlersHold(*container, versionHolder);
+  const state::Subscription hold = keepHeld(*container, versionHolder);
   ComposableVersion version = co_await container->notifier(versionHolder).getData();
-  requestHandlersCheckAlive(guard);
+  checkAlive(guard);
   co_return version;
 }
 
 // Started for every take at once; the caller awaits each. Its version was read before, once for
 // all the takes of that version.
-QCoro::Task<TakeFeedTriple> takeFeedGather(state::Container* container, state::WorkGuard guard, TakeReader reader,
+QCoro::Task<TakeFeedTriple> feedGather(state::Container* container, state::WorkGuard guard, TakeReader reader,
                                            std::int64_t takeId, std::shared_ptr<const ComposableVersion> version,
                                            QString deps) {
   Take take = co_await reader(*container, takeId);
-  requestHandlersCheckAlive(guard);
+  checkAlive(guard);
   const bool downloaded = co_await DepFiles::takeIsDownloaded(take, *version, deps);
-  requestHandlersCheckAlive(guard);
+  checkAlive(guard);
   TakeFeedTriple triple{std::move(take), std::move(version), downloaded};
   co_return triple;
 }
@@ -146,7 +147,7 @@ QCoro::Task<TakeFeedTriple> takeFeedGather(state::Container* container, state::W
 // Awaits every task; the first failure is raised once all have ended, so that none is left
 // running on the container after the answer.
 template <typename T>
-QCoro::Task<std::vector<T>> takeFeedAwaitAll(std::vector<QCoro::Task<T>> tasks) {
+QCoro::Task<std::vector<T>> feedAwaitAll(std::vector<QCoro::Task<T>> tasks) {
   std::vector<T> out;
   out.reserve(tasks.size());
   std::exception_ptr firstFailure;
@@ -162,7 +163,7 @@ QCoro::Task<std::vector<T>> takeFeedAwaitAll(std::vector<QCoro::Task<T>> tasks) 
   co_return out;
 }
 
-std::optional<std::string> takeFeedText(const std::optional<QString>& path) {
+std::optional<std::string> feedText(const std::optional<QString>& path) {
   if (!path) return std::nullopt;
   return path->toStdString();
 }
@@ -170,16 +171,16 @@ std::optional<std::string> takeFeedText(const std::optional<QString>& path) {
 // The file inside the blend folder as a Blender-relative path when it is there, else the current
 // version's file in the dependencies folder (not tested: the add-on reports a missing one).
 template <typename InFolder, typename Relative, typename InDeps>
-std::optional<std::string> takeFeedEnvironmentPath(const std::optional<QString>& blendFolder, InFolder inFolder,
+std::optional<std::string> feedEnvironmentPath(const std::optional<QString>& blendFolder, InFolder inFolder,
                                                    Relative relative, InDeps inDeps) {
   if (blendFolder) {
     const std::optional<QString> local = inFolder(*blendFolder);
-    if (local && QFileInfo(*local).isFile()) return takeFeedText(relative(*blendFolder));
+    if (local && QFileInfo(*local).isFile()) return feedText(relative(*blendFolder));
   }
-  return takeFeedText(inDeps());
+  return feedText(inDeps());
 }
 
-std::optional<JdiComposableValueOverrides> takeFeedValueOverrides(const ComposableVersion& version) {
+std::optional<JdiComposableValueOverrides> feedValueOverrides(const ComposableVersion& version) {
   const auto* scene = version.composableType.as<SceneComposableType>();
   if (!scene) return std::nullopt;
   std::optional<ComposableValueOverrides> overrides;
@@ -192,7 +193,7 @@ std::optional<JdiComposableValueOverrides> takeFeedValueOverrides(const Composab
   return out;
 }
 
-std::optional<JdiArSkyCaptureConfig> takeFeedSkyCapture(const ComposableVersion& current) {
+std::optional<JdiArSkyCaptureConfig> feedSkyCapture(const ComposableVersion& current) {
   if (!current.arSky) return std::nullopt;
   const ARSkyCaptureConfig& c = current.arSky->arSkyCaptureConfig;
   JdiArSkyCaptureConfig out;
@@ -207,7 +208,7 @@ std::optional<JdiArSkyCaptureConfig> takeFeedSkyCapture(const ComposableVersion&
   return out;
 }
 
-std::optional<std::int64_t> takeFeedClipFrameCount(const ComposableVersion& version) {
+std::optional<std::int64_t> feedClipFrameCount(const ComposableVersion& version) {
   const auto* scene = version.composableType.as<SceneComposableType>();
   const auto* blender = scene ? scene->sceneType.as<BlenderSceneType>() : nullptr;
   const auto* ready = blender ? blender->proxyStatus.as<ReadyProxyStatus>() : nullptr;
@@ -215,7 +216,7 @@ std::optional<std::int64_t> takeFeedClipFrameCount(const ComposableVersion& vers
   return ready->animations.front().frameCount;
 }
 
-JdiTake takeFeedBuild(state::Container& container, const TakeFeedTriple& triple, const ComposableVersion& current,
+JdiTake feedBuild(state::Container& container, const TakeFeedTriple& triple, const ComposableVersion& current,
                       const QString& deps, const std::optional<QString>& blendFolder,
                       const std::optional<JdiArSkyCaptureConfig>& skyCapture) {
   const Take& take = triple.take;
@@ -227,10 +228,10 @@ JdiTake takeFeedBuild(state::Container& container, const TakeFeedTriple& triple,
   out.frameDataPath = frameData->toStdString();
   out.backplatePath = backplate->toStdString();
   const AssetUnpackerState unpacker = container.read(assetUnpackerProvider);
-  out.environmentHdri = takeFeedEnvironmentPath(
+  out.environmentHdri = feedEnvironmentPath(
       blendFolder, [&](const QString& f) { return version.getBlendSceneHdriPath(f); },
       [&](const QString& f) { return version.getRelativeBlendSceneHdriPath(f); }, [&] { return current.getHdriPath(deps); });
-  out.environmentMeshPath = takeFeedEnvironmentPath(
+  out.environmentMeshPath = feedEnvironmentPath(
       blendFolder, [&](const QString& f) { return version.getBlendSceneEnvironmentMeshPath(f); },
       [&](const QString& f) { return version.getRelativeBlendSceneEnvironmentMeshPath(f); },
       [&] { return current.getEnvironmentMeshPath(deps); });
@@ -244,12 +245,12 @@ JdiTake takeFeedBuild(state::Container& container, const TakeFeedTriple& triple,
   out.directionLightIntensity = config.getDouble("direction_light_intensity");
   out.directSunHdriIntensityMultiplier = config.getDouble("direct_sun_hdri_intensity_multiplier");
   out.uid = take.uid;
-  out.valueOverrides = takeFeedValueOverrides(version);
+  out.valueOverrides = feedValueOverrides(version);
   out.arSkyCaptureConfig = skyCapture;
   out.sequenceNumber = take.sequenceNumber;
-  out.depthPath = takeFeedText(take.getDepthPath(deps, true, QStringLiteral("frame_000000.exr")));
-  out.humanDepthPath = takeFeedText(take.getHumanDepthPath(deps, true, QStringLiteral("frame_000000.exr")));
-  out.humanMattePath = takeFeedText(take.getHumanMattePath(deps));
+  out.depthPath = feedText(take.getDepthPath(deps, true, QStringLiteral("frame_000000.exr")));
+  out.humanDepthPath = feedText(take.getHumanDepthPath(deps, true, QStringLiteral("frame_000000.exr")));
+  out.humanMattePath = feedText(take.getHumanMattePath(deps));
   out.humanOcclusionType = getJdiHumanOcclusionType(take.takeType);
   const FrameSettings& frame = take.frameSettings;
   out.frameSettings.backplateResolution = JdiVector2Int{frame.backplateResolution.x, frame.backplateResolution.y};
@@ -275,11 +276,12 @@ JdiTake takeFeedBuild(state::Container& container, const TakeFeedTriple& triple,
     }
     out.experimentalFeatures = std::move(features);
   }
-  out.composableVersionTakeClipFrameCount = takeFeedClipFrameCount(version);
+  out.composableVersionTakeClipFrameCount = feedClipFrameCount(version);
   return out;
 }
 
 }  // namespace
+}  // namespace request_handlers
 
 JdiHumanOcclusionType getJdiHumanOcclusionType(const TakeType& takeType) {
   const HumanOcclusionPreference* preference = nullptr;
@@ -292,7 +294,7 @@ JdiHumanOcclusionType getJdiHumanOcclusionType(const TakeType& takeType) {
 }
 
 QCoro::Task<HTTPResponse> handleTakeFeedRequest(PluginController& endpoint, TakeFeedRequest request) {
-  requestHandlersLog().finer("received takeFeedRequest " + request.toString());
+  request_handlers::requestLog().finer("received takeFeedRequest " + request.toString());
   state::Container& container = endpoint.handlerContainer();
   const state::WorkGuard guard = endpoint.guard();
   const std::string uid = request.composableUid;
@@ -301,31 +303,31 @@ QCoro::Task<HTTPResponse> handleTakeFeedRequest(PluginController& endpoint, Take
   std::string failure;
   try {
     const std::string missing = "composable not found";
-    const ComposableWrapper record = co_await requestHandlersCachedComposable(container, uid, missing);
-    requestHandlersCheckAlive(guard);
+    const ComposableWrapper record = co_await request_handlers::cachedComposable(container, uid, missing);
+    request_handlers::checkAlive(guard);
     const auto sceneHolder = composableStateControllerProvider(record.id);
-    const state::Subscription sceneHold = requestHandlersHold(container, sceneHolder);
+    const state::Subscription sceneHold = request_handlers::keepHeld(container, sceneHolder);
     scene = co_await container.notifier(sceneHolder).getData();
-    requestHandlersCheckAlive(guard);
-    if (!scene->currentComposableVersionId) throw PluginRequestRefused("composable has no current version");
+    request_handlers::checkAlive(guard);
+    if (!scene->currentComposableVersionId) throw request_handlers::PluginRequestRefused("composable has no current version");
     const auto versionHolder = composableVersionStateControllerProvider(*scene->currentComposableVersionId);
-    const state::Subscription versionHold = requestHandlersHold(container, versionHolder);
+    const state::Subscription versionHold = request_handlers::keepHeld(container, versionHolder);
     current = co_await container.notifier(versionHolder).getData();
-    requestHandlersCheckAlive(guard);
-    requestHandlersLog().finer("fetching takes for c-" + uid);
+    request_handlers::checkAlive(guard);
+    request_handlers::requestLog().finer("fetching takes for c-" + uid);
   } catch (const std::logic_error&) {
     throw;
   } catch (const std::exception& e) {
-    failure = requestHandlersFailureText(e);
+    failure = request_handlers::failureText(e);
   }
   if (!current) {
-    requestHandlersLog().severe("failed to fetch composable c-" + uid + " " + failure);
-    co_return takeFeedFailed("Unable to fetch composable " + uid);
+    request_handlers::requestLog().severe("failed to fetch composable c-" + uid + " " + failure);
+    co_return request_handlers::feedFailed("Unable to fetch composable " + uid);
   }
 
   try {
     const std::shared_ptr<LocalCacheDatabase> db = co_await state::awaitData(container, cacheDatabaseProvider);
-    requestHandlersCheckAlive(guard);
+    request_handlers::checkAlive(guard);
     const std::vector<TakeWrapper> records = findTakes(db->takeWrappers(), scene->id, std::string(DefaultTakeStatus::kText));
     const DepFiles::Folders folders = depFoldersOf(container);
     const TakeReader reader = container.read(takeReaderProvider);
@@ -337,68 +339,68 @@ QCoro::Task<HTTPResponse> handleTakeFeedRequest(PluginController& endpoint, Take
       }
     }
     std::vector<QCoro::Task<ComposableVersion>> versionReads;
-    for (std::int64_t id : versionIds) versionReads.push_back(takeFeedVersion(&container, guard, id));
-    QCoro::Task<std::vector<ComposableVersion>> readingVersions = takeFeedAwaitAll(std::move(versionReads));
+    for (std::int64_t id : versionIds) versionReads.push_back(request_handlers::feedVersion(&container, guard, id));
+    QCoro::Task<std::vector<ComposableVersion>> readingVersions = request_handlers::feedAwaitAll(std::move(versionReads));
     std::vector<ComposableVersion> versionList = co_await readingVersions;
-    requestHandlersCheckAlive(guard);
+    request_handlers::checkAlive(guard);
     std::map<std::int64_t, std::shared_ptr<const ComposableVersion>> versions;
     for (std::size_t i = 0; i < versionIds.size(); ++i) {
       versions[versionIds[i]] = std::make_shared<const ComposableVersion>(std::move(versionList[i]));
     }
-    std::vector<QCoro::Task<TakeFeedTriple>> gathering;
+    std::vector<QCoro::Task<request_handlers::TakeFeedTriple>> gathering;
     gathering.reserve(records.size());
     for (const TakeWrapper& r : records) {
-      gathering.push_back(takeFeedGather(&container, guard, reader, r.id, versions.at(r.composableVersionId), folders.deps));
+      gathering.push_back(request_handlers::feedGather(&container, guard, reader, r.id, versions.at(r.composableVersionId), folders.deps));
     }
-    QCoro::Task<std::vector<TakeFeedTriple>> gatheringAll = takeFeedAwaitAll(std::move(gathering));
-    std::vector<TakeFeedTriple> triples = co_await gatheringAll;
-    requestHandlersCheckAlive(guard);
-    requestHandlersLog().finer("found " + std::to_string(triples.size()) + " takes");
-    std::erase_if(triples, [](const TakeFeedTriple& t) { return !t.downloaded; });
-    requestHandlersLog().finer("found " + std::to_string(triples.size()) + " downloaded takes");
+    QCoro::Task<std::vector<request_handlers::TakeFeedTriple>> gatheringAll = request_handlers::feedAwaitAll(std::move(gathering));
+    std::vector<request_handlers::TakeFeedTriple> triples = co_await gatheringAll;
+    request_handlers::checkAlive(guard);
+    request_handlers::requestLog().finer("found " + std::to_string(triples.size()) + " takes");
+    std::erase_if(triples, [](const request_handlers::TakeFeedTriple& t) { return !t.downloaded; });
+    request_handlers::requestLog().finer("found " + std::to_string(triples.size()) + " downloaded takes");
 
     // The folder of the asking blend file, only when the add-on names it absolutely: a relative
     // path would be read against the application's own working folder.
     std::optional<QString> blendFolder;
     const QFileInfo blendFile(QString::fromStdString(request.blendFilePath));
     if (!request.blendFilePath.empty() && blendFile.isAbsolute()) blendFolder = blendFile.absolutePath();
-    const std::optional<JdiArSkyCaptureConfig> skyCapture = takeFeedSkyCapture(*current);
+    const std::optional<JdiArSkyCaptureConfig> skyCapture = request_handlers::feedSkyCapture(*current);
     TakeFeedResponse response;
     for (std::size_t i = 0; i < triples.size(); ++i) {
       // A long feed lets the heartbeats and other requests in between.
-      if (i > 0 && i % kTakeFeedBuildSlice == 0) {
+      if (i > 0 && i % request_handlers::kTakeFeedBuildSlice == 0) {
         co_await nextLoopTurn();
-        requestHandlersCheckAlive(guard);
+        request_handlers::checkAlive(guard);
       }
-      response.takes.push_back(takeFeedBuild(container, triples[i], *current, folders.deps, blendFolder, skyCapture));
+      response.takes.push_back(request_handlers::feedBuild(container, triples[i], *current, folders.deps, blendFolder, skyCapture));
     }
     std::stable_sort(response.takes.begin(), response.takes.end(),
                      [](const JdiTake& a, const JdiTake& b) { return a.sequenceNumber < b.sequenceNumber; });
-    requestHandlersLog().finer("responding with " + std::to_string(response.takes.size()) + " takes for c-" + uid);
-    co_return takeFeedAnswer(std::move(response));
+    request_handlers::requestLog().finer("responding with " + std::to_string(response.takes.size()) + " takes for c-" + uid);
+    co_return request_handlers::feedAnswer(std::move(response));
   } catch (const std::logic_error&) {
     throw;
   } catch (const std::exception& e) {
-    failure = requestHandlersFailureText(e);
+    failure = request_handlers::failureText(e);
   }
-  requestHandlersLog().severe("failed to fetch takes " + failure);
-  co_return takeFeedFailed("Unable to fetch takes for composable " + uid);
+  request_handlers::requestLog().severe("failed to fetch takes " + failure);
+  co_return request_handlers::feedFailed("Unable to fetch takes for composable " + uid);
 }
 
 QCoro::Task<HTTPResponse> handleComposableInfoRequest(PluginController& endpoint, ComposableInfoRequest request) {
-  requestHandlersLog().info("handleComposableInfoRequest " + request.toString());
+  request_handlers::requestLog().info("handleComposableInfoRequest " + request.toString());
   state::Container& container = endpoint.handlerContainer();
   const state::WorkGuard guard = endpoint.guard();
   std::string failure;
   try {
     const std::string missing = "composable not found";
     const std::string uid = request.composableUid;
-    const ComposableWrapper record = co_await requestHandlersCachedComposable(container, uid, missing);
-    requestHandlersCheckAlive(guard);
+    const ComposableWrapper record = co_await request_handlers::cachedComposable(container, uid, missing);
+    request_handlers::checkAlive(guard);
     const auto sceneHolder = composableStateControllerProvider(record.id);
-    const state::Subscription sceneHold = requestHandlersHold(container, sceneHolder);
+    const state::Subscription sceneHold = request_handlers::keepHeld(container, sceneHolder);
     const Composable scene = co_await container.notifier(sceneHolder).fetchLatestData();
-    requestHandlersCheckAlive(guard);
+    request_handlers::checkAlive(guard);
 
     const std::optional<std::int64_t> localBuilding = container.read(localBuildingComposableVersionProvider(scene.id));
     if (localBuilding) {
@@ -406,93 +408,93 @@ QCoro::Task<HTTPResponse> handleComposableInfoRequest(PluginController& endpoint
       const ComposableVersionState local = container.read(composableVersionStateControllerProvider(*localBuilding));
       ComposableInfoResponse response;
       response.infoResult = generateInfoResult(scene.name, local, container.read(clockProvider)->now());
-      co_return requestHandlersInfoAnswer(std::move(response));
+      co_return request_handlers::infoAnswer(std::move(response));
     }
     const std::optional<std::int64_t> versionId =
         scene.updatingComposableVersionId ? scene.updatingComposableVersionId : scene.currentComposableVersionId;
-    if (!versionId) throw PluginRequestRefused("composable version not found");
+    if (!versionId) throw request_handlers::PluginRequestRefused("composable version not found");
     const auto versionHolder = composableVersionStateControllerProvider(*versionId);
-    const state::Subscription versionHold = requestHandlersHold(container, versionHolder);
+    const state::Subscription versionHold = request_handlers::keepHeld(container, versionHolder);
     const ComposableVersion version = co_await container.notifier(versionHolder).fetchLatestData(true);
-    requestHandlersCheckAlive(guard);
+    request_handlers::checkAlive(guard);
     const DepFiles::Folders folders = depFoldersOf(container);
     const bool downloaded = co_await DepFiles::composableVersionIsDownloaded(version, folders);
     const bool extracted = co_await DepFiles::composableVersionIsExtracted(version, folders);
-    requestHandlersCheckAlive(guard);
+    request_handlers::checkAlive(guard);
     const Instant now = container.read(clockProvider)->now();
     const ComposableVersionState synced =
         ComposableVersionState::synced(version, LoadSource::network(), now, downloaded, extracted, false);
     ComposableInfoResponse response;
     response.infoResult = generateInfoResult(scene.name, synced, now);
-    co_return requestHandlersInfoAnswer(std::move(response));
+    co_return request_handlers::infoAnswer(std::move(response));
   } catch (const std::logic_error&) {
     throw;  // our own fault: the endpoint's failure reply
   } catch (const std::exception& e) {
-    failure = requestHandlersFailureText(e);
+    failure = request_handlers::failureText(e);
   }
-  requestHandlersLog().severe("error fetching composable info " + failure);
+  request_handlers::requestLog().severe("error fetching composable info " + failure);
   ComposableInfoResponse response;
-  response.errorMessage = requestHandlersReplaceAll(failure, "Exception:", "Error:");
-  co_return requestHandlersInfoAnswer(std::move(response));
+  response.errorMessage = request_handlers::replaceAll(failure, "Exception:", "Error:");
+  co_return request_handlers::infoAnswer(std::move(response));
 }
 
 QCoro::Task<HTTPResponse> handleComposableSaveRequest(PluginController& endpoint, ComposableSaveRequest request) {
-  requestHandlersLog().info("received composableSaveRequest " + request.toString());
+  request_handlers::requestLog().info("received composableSaveRequest " + request.toString());
   state::Container& container = endpoint.handlerContainer();
   const state::WorkGuard guard = endpoint.guard();
   std::string failure;
   try {
     const std::string missing = "composable c-" + request.composableUid + " not found";
     const std::string uid = request.composableUid;
-    const ComposableWrapper record = co_await requestHandlersCachedComposable(container, uid, missing);
-    requestHandlersCheckAlive(guard);
+    const ComposableWrapper record = co_await request_handlers::cachedComposable(container, uid, missing);
+    request_handlers::checkAlive(guard);
     const auto sceneHolder = composableStateControllerProvider(record.id);
-    const state::Subscription sceneHold = requestHandlersHold(container, sceneHolder);
+    const state::Subscription sceneHold = request_handlers::keepHeld(container, sceneHolder);
     const Composable scene = co_await container.notifier(sceneHolder).fetchLatestData();
-    requestHandlersCheckAlive(guard);
-    if (!scene.currentComposableVersionId) throw PluginRequestRefused("latest composable version not found");
+    request_handlers::checkAlive(guard);
+    if (!scene.currentComposableVersionId) throw request_handlers::PluginRequestRefused("latest composable version not found");
 
     const auto versionHolder = composableVersionStateControllerProvider(*scene.currentComposableVersionId);
-    const state::Subscription versionHold = requestHandlersHold(container, versionHolder);
+    const state::Subscription versionHold = request_handlers::keepHeld(container, versionHolder);
     const ComposableVersion fetched = co_await container.notifier(versionHolder).fetchLatestData(true);
-    requestHandlersCheckAlive(guard);
+    request_handlers::checkAlive(guard);
     std::optional<ComposableVersion> base;
     if (fetched.status.is<DefaultComposableVersionStatus>()) {
       base = fetched;
     } else if (fetched.status.is<CancelledComposableVersionStatus>() || fetched.status.is<FailedComposableVersionStatus>()) {
       base = co_await container.notifier(versionHolder).fetchLatestData(true);
-      requestHandlersCheckAlive(guard);
+      request_handlers::checkAlive(guard);
     } else if (fetched.status.is<BuildingComposableVersionStatus>()) {
-      throw PluginRequestRefused("composable version is currently building");
+      throw request_handlers::PluginRequestRefused("composable version is currently building");
     } else if (fetched.status.is<DeletedComposableVersionStatus>()) {
-      throw PluginRequestRefused("composable version is deleted");
+      throw request_handlers::PluginRequestRefused("composable version is deleted");
     } else {
-      throw PluginRequestRefused("composable version " + std::to_string(fetched.contentVersion) + " is in an unknown state");
+      throw request_handlers::PluginRequestRefused("composable version " + std::to_string(fetched.contentVersion) + " is in an unknown state");
     }
     const DepFiles::Folders folders = depFoldersOf(container);
     const ComposableVersion baseVersion = *base;
     const bool downloaded = co_await DepFiles::composableVersionIsDownloaded(baseVersion, folders);
-    requestHandlersCheckAlive(guard);
+    request_handlers::checkAlive(guard);
     if (!downloaded) {
-      throw PluginRequestRefused("composable version " + std::to_string(base->contentVersion) + " not downloaded");
+      throw request_handlers::PluginRequestRefused("composable version " + std::to_string(base->contentVersion) + " not downloaded");
     }
-    const std::optional<std::string> finalChecksum = requestHandlersFinalChecksum(fetched);
-    if (!finalChecksum) throw PluginRequestRefused("Dependency data for update not found.");
+    const std::optional<std::string> finalChecksum = request_handlers::finalChecksumOf(fetched);
+    if (!finalChecksum) throw request_handlers::PluginRequestRefused("Dependency data for update not found.");
     // Checked after the waits: a save of this scene that started meanwhile counts too. Two runs
     // on one base would make two versions of it.
     if (container.read(localBuildingComposableVersionProvider(scene.id))) {
-      throw PluginRequestRefused("composable c-" + scene.uid + " is already being saved");
+      throw request_handlers::PluginRequestRefused("composable c-" + scene.uid + " is already being saved");
     }
     ComposableVersionStateController& baseHolder = container.notifier(composableVersionStateControllerProvider(base->id));
     launch(baseHolder.updateBlendScene(*finalChecksum, scene, *base), "plugin_controller");
-    co_return requestHandlersSaveAnswer(true);
+    co_return request_handlers::saveAnswer(true);
   } catch (const std::logic_error&) {
     throw;
   } catch (const std::exception& e) {
-    failure = requestHandlersFailureText(e);
+    failure = request_handlers::failureText(e);
   }
-  requestHandlersLog().severe(failure);
-  co_return requestHandlersSaveAnswer(false);
+  request_handlers::requestLog().severe(failure);
+  co_return request_handlers::saveAnswer(false);
 }
 
 PluginMessageHandlers defaultPluginMessageHandlers() {

@@ -3,25 +3,15 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QUuid>
 
 #include <algorithm>
-#include <filesystem>
-#include <system_error>
 
 #include "app/storage/archive/archive_extractor.h"
 #include "app/storage/archive/work_folders.h"
+#include "app/storage/file_into_place.h"
 #include "app/utils/path_helpers.h"
 
 namespace vorlane {
-
-namespace {
-
-QString takeWorkName(const char* kind) {
-  return QString::fromLatin1(kWorkEntryPrefix) + QLatin1String(kind) + QUuid::createUuid().toString(QUuid::WithoutBraces);
-}
-
-}  // namespace
 
 std::int64_t takeUnpackCap(std::int64_t archiveBytes) {
   constexpr std::int64_t kFloor = std::int64_t{1} << 30;
@@ -52,33 +42,19 @@ void _extractZipRoutine(const QStringList& paths) {
 }
 
 std::string moveTakeFilesIntoDeps(std::vector<TakeFileMove> moves, std::string depsFolder) {
-  namespace fs = std::filesystem;
   std::string error;
   for (const TakeFileMove& m : moves) {
-    std::error_code ec;
-    if (!error.empty()) {
-      fs::remove(m.from, ec);
-      continue;
-    }
-    const fs::path staged = fs::path(depsFolder) / takeWorkName("part-").toStdString();
-    fs::rename(m.from, staged, ec);
-    if (ec) {
-      ec.clear();
-      fs::copy_file(m.from, staged, fs::copy_options::overwrite_existing, ec);
-      std::error_code ignored;
-      fs::remove(m.from, ignored);
-      if (ec) {
-        fs::remove(staged, ignored);
-        error = "Cannot move a downloaded file into " + depsFolder + ": " + ec.message();
+    const QString from = QString::fromStdString(m.from);
+    if (error.empty()) {
+      try {
+        moveIntoPlace(from, QString::fromStdString(m.to));
         continue;
+      } catch (const FileSystemError& e) {
+        error = "Cannot move a downloaded file into " + depsFolder + ": " + e.what();
       }
     }
-    fs::rename(staged, m.to, ec);
-    if (ec) {
-      std::error_code ignored;
-      fs::remove(staged, ignored);
-      error = "Cannot move a downloaded file to " + m.to + ": " + ec.message();
-    }
+    // After a failure the rest of the downloads go too.
+    QFile::remove(from);
   }
   return error;
 }

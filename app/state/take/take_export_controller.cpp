@@ -1,18 +1,24 @@
 #include "app/state/take/take_export_controller.h"
 
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
-#include <QUuid>
 #include <QtConcurrent/QtConcurrentRun>
 
 #include <QCoro/QCoroFuture>
 
-#include <filesystem>
-#include <system_error>
+#include <string>
 #include <utility>
 
+#include "app/storage/file_into_place.h"
+#include "app/utils/logging.h"
+
 namespace vorlane {
+
+namespace {
+
+Logger& takeExportLog() { return Logger::get("take_export"); }
+
+}  // namespace
 
 TakeFileCopyOutcome copyTakeFiles(const std::vector<TakeFileCopy>& files, const QString& folder) {
   TakeFileCopyOutcome out;
@@ -25,20 +31,12 @@ TakeFileCopyOutcome copyTakeFiles(const std::vector<TakeFileCopy>& files, const 
       out.problems << file.label + QStringLiteral(": not downloaded");
       continue;
     }
-    const QString target = QDir(folder).filePath(file.targetName);
-    const QString partial =
-        QDir(folder).filePath(QStringLiteral(".") + file.targetName + QStringLiteral(".") +
-                              QUuid::createUuid().toString(QUuid::WithoutBraces) + QStringLiteral(".part"));
-    if (!QFile::copy(*file.source, partial)) {
-      QFile::remove(partial);
+    try {
+      // Replaces an older export of the same name in one step.
+      copyIntoPlace(*file.source, QDir(folder).filePath(file.targetName));
+    } catch (const FileSystemError& e) {
+      takeExportLog().warning(std::string("take export: ") + e.what());
       out.problems << file.label + QStringLiteral(": could not be copied");
-      continue;
-    }
-    std::error_code error;
-    std::filesystem::rename(std::filesystem::path(partial.toStdU16String()), std::filesystem::path(target.toStdU16String()), error);
-    if (error) {
-      QFile::remove(partial);
-      out.problems << file.label + QStringLiteral(": ") + QString::fromStdString(error.message());
       continue;
     }
     ++out.landed;

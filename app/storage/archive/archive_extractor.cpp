@@ -10,7 +10,6 @@
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
-#include <random>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
 #include <unistd.h>
@@ -21,6 +20,7 @@
 #include <utility>
 
 #include "app/storage/archive/work_folders.h"
+#include "app/storage/file_into_place.h"
 #include "app/utils/path_helpers.h"
 
 namespace vorlane {
@@ -50,11 +50,6 @@ class ExtractorFd {
     if (fd_ >= 0) ::close(fd_);
     fd_ = -1;
   }
-  // Closes and reports the error of the last writes (NFS and full disks report them here).
-  bool closeChecked() {
-    const int fd = std::exchange(fd_, -1);
-    return fd < 0 || ::close(fd) == 0;
-  }
 
  private:
   int fd_ = -1;
@@ -63,25 +58,6 @@ class ExtractorFd {
 struct ArchiveDeleter {
   void operator()(struct archive* a) const { archive_read_free(a); }
 };
-
-std::string extractorTempName() {
-  static thread_local std::mt19937_64 rng{std::random_device{}()};
-  char buf[48];
-  std::snprintf(buf, sizeof buf, "%spart-%016llx", kWorkEntryPrefix, static_cast<unsigned long long>(rng()));
-  return buf;
-}
-
-// Moves a finished temporary file to its name, never replacing what is there.
-int extractorRenameNoReplace(int fromDir, const char* from, int toDir, const char* to) {
-#if defined(__linux__) && defined(RENAME_NOREPLACE)
-  return ::renameat2(fromDir, from, toDir, to, RENAME_NOREPLACE);
-#else
-  // A hard link fails on an existing name, which is the check we need.
-  if (::linkat(fromDir, from, toDir, to, 0) != 0) return -1;
-  ::unlinkat(fromDir, from, 0);
-  return 0;
-#endif
-}
 
 // A folder that files are added to without ever leaving it or replacing anything in it.
 class SafeFolder {
@@ -115,26 +91,10 @@ class SafeFolder {
     if (errno == ENAMETOOLONG) return Placed::refused;
     if (errno != ENOENT) throw FileSystemError(extractorErrno("cannot inspect " + rel));
 
-    const std::string temp = extractorTempName();
-    const int tempDir = staging_ ? staging_->fd() : dir;
-    ExtractorFd out(::openat(tempDir, temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644));
-    if (!out.valid()) throw FileSystemError(extractorErrno("cannot create " + rel));
     // Whatever fails from here leaves no temporary file.
-    struct TempGuard {
-      int dir;
-      const std::string& name;
-      bool armed = true;
-      ~TempGuard() {
-        if (armed) ::unlinkat(dir, name.c_str(), 0);
-      }
-    } guard{tempDir, temp};
-    const std::int64_t written = fill(out.get());
-    if (!out.closeChecked()) throw FileSystemError(extractorErrno("cannot write " + rel));
-    if (extractorRenameNoReplace(tempDir, temp.c_str(), dir, leaf.c_str()) != 0) {
-      if (errno == EEXIST) return Placed::kept;
-      throw FileSystemError(extractorErrno("cannot move " + rel + " into place"));
-    }
-    guard.armed = false;
+    std::int64_t written = 0;
+    StagedFile staged(staging_ ? staging_->fd() : dir, rel, [&](int fd) { written = fill(fd); });
+    if (!staged.placeAt(dir, leaf, StagedFile::Existing::keep)) return Placed::kept;
     if (bytes) *bytes += written;
     return Placed::written;
   }
@@ -407,18 +367,8 @@ bool ArchiveExtractor::copyFileIfMissing(const QString& source, const QString& f
   if (!in.valid()) throw FileSystemError(extractorErrno("cannot open " + source.toStdString()));
   SafeFolder target(folder);
   const auto fill = [&](int fd) -> std::int64_t {
-    std::vector<char> buf(kArchiveReadBlock);
-    std::int64_t offset = 0;
-    for (;;) {
-      const ssize_t n = ::read(in.get(), buf.data(), buf.size());
-      if (n < 0) {
-        if (errno == EINTR) continue;
-        throw FileSystemError(extractorErrno("cannot read " + source.toStdString()));
-      }
-      if (n == 0) break;
-      offset += extractorWriteAll(fd, buf.data(), static_cast<size_t>(n), offset, rel);
-    }
-    return offset;
+    copyFileContent(in.get(), fd, source.toStdString(), rel);
+    return 0;  // the bytes of a copy are not counted
   };
   return target.place(rel, fill, nullptr) == SafeFolder::Placed::written;
 }

@@ -50,11 +50,6 @@ ToastStackModel::ToastStackModel(state::Container* container, QObject* parent)
 
 ToastStackModel::~ToastStackModel() = default;
 
-void ToastStackModel::setTime(std::shared_ptr<Clock> clock, std::shared_ptr<Delay> delay) {
-  clock_ = std::move(clock);
-  delay_ = std::move(delay);
-}
-
 int ToastStackModel::rowCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : count(); }
 
 QVariant ToastStackModel::data(const QModelIndex& index, int role) const {

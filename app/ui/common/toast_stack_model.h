@@ -52,8 +52,6 @@ class ToastStackModel : public QAbstractListModel {
   explicit ToastStackModel(state::Container* container, QObject* parent = nullptr);
   ~ToastStackModel() override;
 
-  void setTime(std::shared_ptr<Clock> clock, std::shared_ptr<Delay> delay);
-
   int rowCount(const QModelIndex& parent = {}) const override;
   QVariant data(const QModelIndex& index, int role) const override;
   QHash<int, QByteArray> roleNames() const override;

@@ -57,7 +57,6 @@ class RecordMenuModel : public vorlane::ContainerViewModel {
   Q_INVOKABLE bool confirmDelete(QObject* route);
 
   const scenes::MenuElements& frozenElements() const { return frozen_; }
-  const scenes::UidSet& frozenUids() const { return frozenUids_; }
 
  signals:
   void selectionChanged();

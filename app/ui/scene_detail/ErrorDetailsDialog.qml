@@ -1,6 +1,5 @@
 import QtQuick
 import Vorlane.Common
-import Vorlane.SceneDetail
 
 // The details of a failed version: its message, the cleaned stack trace, and a copy of both with
 // the scene's identifiers; what it shows and copies is redacted, like every error dialog.
@@ -15,7 +14,7 @@ ModalRoute {
     readonly property string shownTrace: ViewKit.shownTrace(stackTrace)
 
     function copyDetails() {
-        ViewKit.copyToClipboard(ViewKit.redact(SceneKit.errorDetailsText(route.detailsHeader, route.title, route.message, route.stackTrace)))
+        ViewKit.copyToClipboard(ViewKit.redact(ViewKit.errorDetails(route.detailsHeader, route.title, route.message, route.stackTrace)))
         route.pop()
     }
 

@@ -139,7 +139,6 @@ Rectangle {
                     composableId: page.composableId
                     composableUid: page.model.composableUid
                     versionId: page.model.takesVersionId
-                    requestId: page.model.takeRequestId
                 }
             }
             Component {

@@ -65,9 +65,6 @@ QVariantMap toVariant(const VersionProgress& p) {
 
 }  // namespace scenes
 
-QString SceneKit::errorDetailsText(const QString& header, const QString& title, const QString& message,
-                                   const QString& stackTrace) {
-  return scenes::errorDetailsText(header, title, message, stackTrace);
 }
 QString SceneKit::percentText(double fraction) { return scenes::percentText(fraction); }
 

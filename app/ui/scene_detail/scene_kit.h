@@ -27,8 +27,6 @@ class SceneKit : public QObject {
 
  public:
   using QObject::QObject;
-  Q_INVOKABLE static QString errorDetailsText(const QString& header, const QString& title, const QString& message,
-                                              const QString& stackTrace);
   Q_INVOKABLE static QString percentText(double fraction);
 };
 

@@ -1,6 +1,5 @@
 #include "app/ui/scene_detail/scene_status_tables.h"
 
-#include "app/utils/string_extension.h"
 
 namespace vorlane::scenes {
 
@@ -238,9 +237,6 @@ VersionProgress testRenderProgress(const std::optional<RenderStatus>& status) {
 
 QString percentText(double fraction) { return QString::number(fraction * 100.0, 'f', 2) + QLatin1Char('%'); }
 
-QString errorDetailsText(const QString& header, const QString& title, const QString& message,
-                         const QString& stackTrace) {
-  return QStringList{header, title, message, StringExtension::toStackTraceSanitized(stackTrace)}.join(QLatin1Char('\n'));
 }
 
 }  // namespace vorlane::scenes

@@ -59,8 +59,5 @@ VersionProgress testRenderProgress(const std::optional<RenderStatus>& status);
 // p x 100 with two decimals and "%".
 QString percentText(double fraction);
 
-// What "Copy to Clipboard" of the error details puts on the clipboard.
-QString errorDetailsText(const QString& header, const QString& title, const QString& message,
-                         const QString& stackTrace);
 
 }  // namespace vorlane::scenes

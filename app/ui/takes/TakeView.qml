@@ -11,8 +11,6 @@ Item {
     property int composableId: 0
     property string composableUid
     property real versionId: 0
-    // The page's take request id; the model builds the same request.
-    property string requestId
     readonly property TakeViewModel model: TakeViewModel {
         composableId: view.composableId
         composableUid: view.composableUid

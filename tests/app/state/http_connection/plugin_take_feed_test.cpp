@@ -33,28 +33,28 @@
 #include "tests/support/test_files.h"
 #include "tools/fake_cloud/take_seed.h"
 
-namespace vorlane::test {
+namespace vorlane::test::plugin_take_feed {
 namespace {
 
 using fake_cloud::TakeSeed;
 
-constexpr std::int64_t kTakeFeedCourtyard = 301;
-constexpr std::int64_t kTakeFeedCourtyardVersion = 3101;
+constexpr std::int64_t kCourtyard = 301;
+constexpr std::int64_t kCourtyardVersion = 3101;
 
-std::string takeFeedRequestJson(const std::string& uid, const std::string& blendFilePath) {
+std::string feedRequestJson(const std::string& uid, const std::string& blendFilePath) {
   return R"({"event":{"data":{"composable_uid":")" + uid + R"(","composable_version_uid":"cv_not_current","blend_file_path":")" +
          blendFilePath + R"("},"key":"take_feed_request"},"jdi_key":"TakeJdi"})";
 }
 
-std::string takeFeedAnswer(const std::string& data) {
+std::string feedAnswer(const std::string& data) {
   return R"({"event":{"data":)" + data + R"(,"key":"take_feed_response"},"jdi_key":"TakeJdi"})";
 }
 
-QCoro::Task<> takeFeedNoAutoDownload(state::Container&, std::int64_t, cv_state::Synced) { co_return; }
+QCoro::Task<> noAutoDownload(state::Container&, std::int64_t, cv_state::Synced) { co_return; }
 
 // The shipped assets, held back until the test lets them go: the compositing file is not unpacked
 // while they are.
-class TakeFeedGatedAssets final : public AssetBundle {
+class GatedAssets final : public AssetBundle {
  public:
   std::shared_ptr<bool> open = std::make_shared<bool>(true);
   QCoro::Task<std::string> loadString(std::string path) override {
@@ -69,7 +69,7 @@ class TakeFeedGatedAssets final : public AssetBundle {
 };
 
 // A configuration as the service gives it: numbers as texts, one text that is no number.
-class TakeFeedLoadedConfig final : public RemoteConfigController {
+class LoadedConfig final : public RemoteConfigController {
  protected:
   RemoteConfigState build() override {
     return RemoteConfigState::loaded(7, {}, DataSource::Link,
@@ -80,22 +80,22 @@ class TakeFeedLoadedConfig final : public RemoteConfigController {
   }
 };
 
-struct TakeFeedFixture {
+struct FeedFixture {
   EndpointFixture fx;
   QTemporaryDir files;
   QString deps = files.filePath("deps") + "/";
   QString blendFolder = files.filePath("scenes/Courtyard");
-  std::shared_ptr<TakeFeedGatedAssets> assets = std::make_shared<TakeFeedGatedAssets>();
+  std::shared_ptr<GatedAssets> assets = std::make_shared<GatedAssets>();
   TakeSeed seed = TakeSeed::fromDefaultData();
 
   // `configLoaded`: the remote configuration is in before the first request.
-  explicit TakeFeedFixture(bool unpacked = true, bool configLoaded = true) {
+  explicit FeedFixture(bool unpacked = true, bool configLoaded = true) {
     QDir().mkpath(deps);
     QDir().mkpath(blendFolder);
     *assets->open = unpacked;
     fx.handlers = defaultPluginMessageHandlers();
     fx.f.signIn(fx.f.cloud->accountFirebaseUid());
-    ComposableVersionAutoDownloadCheck check = takeFeedNoAutoDownload;
+    ComposableVersionAutoDownloadCheck check = noAutoDownload;
     ServiceConfig services = fakes::servicesAt(fx.f.cloud->baseUrl());
     services.graphqlUrl = QUrl(fx.f.cloud->baseUrl().toString() + "/graphql");
     std::vector<state::Override> overrides{fakes::folderAt(depsPathProvider, deps), state::overrideWithValue(serviceConfigProvider, services),
@@ -103,7 +103,7 @@ struct TakeFeedFixture {
                                            state::overrideWithValue(assetBundleProvider, std::shared_ptr<AssetBundle>(assets))};
     if (configLoaded) {
       overrides.push_back(state::overrideWith(remoteConfigStateProvider, []() -> std::unique_ptr<RemoteConfigController> {
-        return std::make_unique<TakeFeedLoadedConfig>();
+        return std::make_unique<LoadedConfig>();
       }));
     }
     EXPECT_TRUE(fx.start(std::move(overrides)));
@@ -130,7 +130,7 @@ struct TakeFeedFixture {
     return path(Take::fromJson(*seed.take(takeId))).value_or("<none>");
   }
   std::string feed(const std::string& uid = "c_courtyard_dusk", const std::string& blendFilePath = "") {
-    const RawReply reply = fx.post(takeFeedRequestJson(uid, blendFilePath.empty() ? (blendFolder + "/scene.blend").toStdString() : blendFilePath));
+    const RawReply reply = fx.post(feedRequestJson(uid, blendFilePath.empty() ? (blendFolder + "/scene.blend").toStdString() : blendFilePath));
     EXPECT_EQ(reply.status, 200);
     return reply.text();
   }
@@ -146,7 +146,7 @@ struct TakeFeedFixture {
 // 10), the processing take left out; every member in the add-ons' order, reals written as reals,
 // absent members left out rather than null.
 TEST(PluginTakeFeed, TheCourtyardsDownloadedTakesInSequenceOrderWithEveryMember) {
-  TakeFeedFixture t;
+  FeedFixture t;
   t.cacheCourtyard();
   for (qint64 id : {TakeSeed::kStillTakeId, TakeSeed::kVideoTakeId}) t.download(id);
   const std::string answer = t.feed();
@@ -154,7 +154,7 @@ TEST(PluginTakeFeed, TheCourtyardsDownloadedTakesInSequenceOrderWithEveryMember)
   const auto path = [&](qint64 id, const std::function<std::optional<QString>(const Take&)>& get) {
     return t.depFile(id, get).toStdString();
   };
-  const ComposableVersion current = t.version(kTakeFeedCourtyardVersion);
+  const ComposableVersion current = t.version(kCourtyardVersion);
   const std::string hdr = current.getHdriPath(t.deps)->toStdString();
   const std::string compositor = *t.compositorPath();
   // The current version's capture, in the add-ons' order, without its position.
@@ -219,10 +219,10 @@ TEST(PluginTakeFeed, TheCourtyardsDownloadedTakesInSequenceOrderWithEveryMember)
 }
 
 TEST(PluginTakeFeed, TheSkyFileIsTheBlendFoldersOwnOnlyWhenItIsThereAndTheFolderIsNamedAbsolutely) {
-  TakeFeedFixture t;
+  FeedFixture t;
   t.cache(TakeSeed::kStillTakeId);
   t.download(TakeSeed::kStillTakeId);
-  const ComposableVersion v = t.version(kTakeFeedCourtyardVersion);
+  const ComposableVersion v = t.version(kCourtyardVersion);
   const QString inFolder = *v.getBlendSceneHdriPath(t.blendFolder);
   const std::string relative = v.getRelativeBlendSceneHdriPath(t.blendFolder)->toStdString();
   const std::string absolute = v.getHdriPath(t.deps)->toStdString();
@@ -262,36 +262,36 @@ TEST(PluginTakeFeed, TheSkyFileIsTheBlendFoldersOwnOnlyWhenItIsThereAndTheFolder
 }
 
 TEST(PluginTakeFeed, LeftOutTakesAndFailuresOfEachStage) {
-  const std::string noTakes = takeFeedAnswer(R"({"takes":[],"downloading":false})");
+  const std::string noTakes = feedAnswer(R"({"takes":[],"downloading":false})");
   const std::string sceneFailed =
-      takeFeedAnswer(R"({"takes":[],"downloading":false,"error_message":"Unable to fetch composable c_nowhere"})");
+      feedAnswer(R"({"takes":[],"downloading":false,"error_message":"Unable to fetch composable c_nowhere"})");
   const std::string takesFailed =
-      takeFeedAnswer(R"({"takes":[],"downloading":false,"error_message":"Unable to fetch takes for composable c_courtyard_dusk"})");
+      feedAnswer(R"({"takes":[],"downloading":false,"error_message":"Unable to fetch takes for composable c_courtyard_dusk"})");
   struct Case {
     const char* name;
     std::string uid;
     bool unpacked;
-    std::function<void(TakeFeedFixture&)> given;
+    std::function<void(FeedFixture&)> given;
     std::string answer;  // empty: only the uids below
     std::vector<std::string> uids;
     std::string logged;
   };
-  const auto both = [](TakeFeedFixture& t) {
+  const auto both = [](FeedFixture& t) {
     t.cacheCourtyard();
     t.download(TakeSeed::kStillTakeId);
     t.download(TakeSeed::kVideoTakeId);
   };
   const std::vector<Case> cases = {
       {"no cached takes", "c_stone_hall", true, both, noTakes, {}, ""},
-      {"only a processing take", "c_courtyard_dusk", true, [](TakeFeedFixture& t) { t.cache(TakeSeed::kProcessingTakeId); }, noTakes, {}, ""},
+      {"only a processing take", "c_courtyard_dusk", true, [](FeedFixture& t) { t.cache(TakeSeed::kProcessingTakeId); }, noTakes, {}, ""},
       {"one take partly on disk", "c_courtyard_dusk", true,
-       [&](TakeFeedFixture& t) {
+       [&](FeedFixture& t) {
          both(t);
          QFile::remove(t.depFile(TakeSeed::kStillTakeId, [&](const Take& k) { return k.getHumanDepthPath(t.deps); }));
        },
        "", {"tk_courtyard_2"}, ""},
       {"no take complete", "c_courtyard_dusk", true,
-       [](TakeFeedFixture& t) {
+       [](FeedFixture& t) {
          t.cacheCourtyard();
          t.download(TakeSeed::kStillTakeId);
          QFile::remove(t.depFile(TakeSeed::kStillTakeId, [&](const Take& k) { return k.getBackplatePath(t.deps); }));
@@ -299,7 +299,7 @@ TEST(PluginTakeFeed, LeftOutTakesAndFailuresOfEachStage) {
        noTakes, {}, ""},
       {"unknown scene", "c_nowhere", true, both, sceneFailed, {}, "failed to fetch composable c-c_nowhere Exception: composable not found"},
       {"a take without a backplate address", "c_courtyard_dusk", true,
-       [&](TakeFeedFixture& t) {
+       [&](FeedFixture& t) {
          both(t);
          t.cache(TakeSeed::kStillTakeId, [](Json& j) { j["take_type"]["still_ar_backplate_download_url"] = nullptr; });
        },
@@ -309,7 +309,7 @@ TEST(PluginTakeFeed, LeftOutTakesAndFailuresOfEachStage) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    TakeFeedFixture t(c.unpacked);
+    FeedFixture t(c.unpacked);
     c.given(t);
     const std::string answer = t.feed(c.uid);
     if (!c.answer.empty()) {
@@ -323,7 +323,7 @@ TEST(PluginTakeFeed, LeftOutTakesAndFailuresOfEachStage) {
 }
 
 TEST(PluginTakeFeed, LightingValuesAreZeroWhileTheRemoteConfigurationIsNotIn) {
-  TakeFeedFixture t(true, false);
+  FeedFixture t(true, false);
   t.cache(TakeSeed::kStillTakeId);
   t.download(TakeSeed::kStillTakeId);
   const std::string answer = t.feed();
@@ -333,17 +333,17 @@ TEST(PluginTakeFeed, LightingValuesAreZeroWhileTheRemoteConfigurationIsNotIn) {
 }
 
 TEST(PluginTakeFeed, AFailingFetchOfTheTakesVersionFailsTheTakeStage) {
-  TakeFeedFixture t;
+  FeedFixture t;
   t.cacheCourtyard();
   t.download(TakeSeed::kStillTakeId);
   // A version the service does not know: its holder's fetch fails.
   t.cache(TakeSeed::kStillTakeId, [](Json& j) { j["composable_version_id"] = 999999; });
-  EXPECT_EQ(t.feed(), takeFeedAnswer(R"({"takes":[],"downloading":false,"error_message":"Unable to fetch takes for composable c_courtyard_dusk"})"));
+  EXPECT_EQ(t.feed(), feedAnswer(R"({"takes":[],"downloading":false,"error_message":"Unable to fetch takes for composable c_courtyard_dusk"})"));
   EXPECT_TRUE(t.fx.logged("failed to fetch takes "));
 }
 
 TEST(PluginTakeFeed, ExperimentalFeaturesAndTheOcclusionOfEachTakeKind) {
-  TakeFeedFixture t;
+  FeedFixture t;
   t.cache(TakeSeed::kStillTakeId, [](Json& j) {
     j["take_config"]["experimental_features"] = Json::array({"HumanGeoNodes", "Unheard", "", nullptr});
   });
@@ -378,4 +378,4 @@ TEST(PluginTakeFeed, ExperimentalFeaturesAndTheOcclusionOfEachTakeKind) {
 }
 
 }  // namespace
-}  // namespace vorlane::test
+}  // namespace vorlane::test::plugin_take_feed

@@ -76,7 +76,6 @@ TEST_F(SceneDetailScreens, TabsTakeRequestAndTheCurrentScene) {
   EXPECT_EQ(page()->tabs().size(), 2);
   EXPECT_EQ(page()->takeRequestId(), "scene-detail-c_courtyard_dusk-null");
   ASSERT_TRUE(find("takesView"));
-  EXPECT_EQ(find("takesView")->property("requestId").toString(), "scene-detail-c_courtyard_dusk-null");
   const std::optional<Composable>& current = e.c->read(currentComposableProvider);
   ASSERT_TRUE(current);
   EXPECT_EQ(current->id, 301);

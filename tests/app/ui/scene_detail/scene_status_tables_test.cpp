@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "app/ui/common/view_kit.h"
 #include "app/ui/scene_detail/scene_status_tables.h"
 
 using namespace vorlane;
@@ -217,8 +218,8 @@ TEST(SceneVersionProgress, FailedVersionCarriesTitleAndDetailsHeader) {
   EXPECT_FALSE(bare.message);
   EXPECT_FALSE(bare.stackTrace);
   // The copied details start with the two identifier lines, then the title, message and cleaned trace.
-  const QString copied = errorDetailsText(bare.detailsHeader, bare.title, "boom",
-                                          "Traceback (most recent call last):\n\n  oops\n");
+  const QString copied = ViewKit::errorDetails(bare.detailsHeader, bare.title, "boom",
+                                               "Traceback (most recent call last):\n\n  oops\n");
   EXPECT_EQ(copied.split('\n').mid(0, 4), (QStringList{"c-c_uid", "cv-cv_uid-4", "Scene build error", "boom"}));
   EXPECT_EQ(copied.split('\n').last(), "oops");
 }

@@ -1,0 +1,203 @@
+#include "app/storage/file_into_place.h"
+
+#include <QFile>
+#include <QFileInfo>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <fcntl.h>
+#include <random>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <utility>
+#include <vector>
+
+namespace vorlane {
+
+namespace into_place {
+namespace {
+
+std::string errnoText(const std::string& what) { return what + ": " + std::strerror(errno); }
+
+std::string tempName() {
+  static thread_local std::mt19937_64 rng{std::random_device{}()};
+  char buf[48];
+  std::snprintf(buf, sizeof buf, "%spart-%016llx", kWorkEntryPrefix, static_cast<unsigned long long>(rng()));
+  return buf;
+}
+
+class Fd {
+ public:
+  explicit Fd(int fd) : fd_(fd) {}
+  ~Fd() {
+    if (fd_ >= 0) ::close(fd_);
+  }
+  Fd(const Fd&) = delete;
+  Fd& operator=(const Fd&) = delete;
+  int get() const { return fd_; }
+  // Closes and reports the error of the last writes (NFS and full disks report them here).
+  bool closeChecked() {
+    const int fd = std::exchange(fd_, -1);
+    return fd < 0 || ::close(fd) == 0;
+  }
+
+ private:
+  int fd_ = -1;
+};
+
+// The folder a target goes into, open; a clear error when it is missing.
+int openParent(const QString& target) {
+  const QString parent = QFileInfo(target).absolutePath();
+  const int fd = ::open(QFile::encodeName(parent).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd >= 0) return fd;
+  if (errno == ENOENT) throw FileSystemError("cannot write " + target.toStdString() + ": the folder " + parent.toStdString() + " does not exist");
+  throw FileSystemError(errnoText("cannot open the folder " + parent.toStdString()));
+}
+
+void writeAll(int fd, const char* p, std::size_t size, const std::string& what) {
+  while (size > 0) {
+    const ssize_t n = ::write(fd, p, size);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      throw FileSystemError(errnoText("cannot write " + what));
+    }
+    p += n;
+    size -= static_cast<std::size_t>(n);
+  }
+}
+
+StagedFile::Fill copyFrom(const QString& source, const std::string& what) {
+  return [source, what](int out) {
+    Fd in(::open(QFile::encodeName(source).constData(), O_RDONLY | O_CLOEXEC));
+    if (in.get() < 0) throw FileSystemError(errnoText("cannot read " + source.toStdString()));
+    copyFileContent(in.get(), out, source.toStdString(), what);
+  };
+}
+
+}  // namespace
+}  // namespace into_place
+
+void copyFileContent(int in, int out, const std::string& source, const std::string& what) {
+  std::vector<char> buf(1 << 20);
+  for (;;) {
+    const ssize_t n = ::read(in, buf.data(), buf.size());
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      throw FileSystemError(into_place::errnoText("cannot read " + source));
+    }
+    if (n == 0) return;
+    into_place::writeAll(out, buf.data(), static_cast<std::size_t>(n), what);
+  }
+}
+
+StagedFile::StagedFile(const QString& target, const Fill& fill) : target_(target) {
+  const into_place::Fd parent(into_place::openParent(target));
+  StagedFile staged(parent.get(), target.toStdString(), fill);
+  folder_ = std::exchange(staged.folder_, -1);
+  temp_ = std::move(staged.temp_);
+  what_ = std::move(staged.what_);
+}
+
+StagedFile::StagedFile(int folderFd, const std::string& what, const Fill& fill) : what_(what) {
+  folder_ = ::fcntl(folderFd, F_DUPFD_CLOEXEC, 0);
+  if (folder_ < 0) throw FileSystemError(into_place::errnoText("cannot write " + what));
+  int fd = -1;
+  for (int attempt = 0; fd < 0 && attempt < 8; ++attempt) {
+    temp_ = into_place::tempName();
+    fd = ::openat(folder_, temp_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
+    if (fd < 0 && errno != EEXIST) break;
+  }
+  if (fd < 0) {
+    const std::string error = into_place::errnoText("cannot create " + what);
+    temp_.clear();
+    discard();
+    throw FileSystemError(error);
+  }
+  into_place::Fd out(fd);
+  try {
+    fill(out.get());
+    if (::fsync(out.get()) != 0) throw FileSystemError(into_place::errnoText("cannot write " + what));
+    if (!out.closeChecked()) throw FileSystemError(into_place::errnoText("cannot write " + what));
+  } catch (...) {
+    discard();
+    throw;
+  }
+}
+
+StagedFile::~StagedFile() { discard(); }
+
+StagedFile::StagedFile(StagedFile&& other) noexcept
+    : folder_(std::exchange(other.folder_, -1)),
+      temp_(std::move(other.temp_)),
+      what_(std::move(other.what_)),
+      target_(std::move(other.target_)) {
+  other.temp_.clear();
+}
+
+void StagedFile::discard() {
+  if (folder_ < 0) return;
+  if (!temp_.empty()) ::unlinkat(folder_, temp_.c_str(), 0);
+  temp_.clear();
+  ::close(std::exchange(folder_, -1));
+}
+
+void StagedFile::place() {
+  if (target_.isEmpty()) throw FileSystemError("cannot place " + what_ + ": no target beside it");
+  const std::string leaf = QFile::encodeName(QFileInfo(target_).fileName()).toStdString();
+  placeAt(folder_, leaf, Existing::replace);
+}
+
+bool StagedFile::placeAt(int dirFd, const std::string& name, Existing existing) {
+  if (folder_ < 0 || temp_.empty()) throw FileSystemError("cannot place " + what_ + " twice");
+  int r = 0;
+  if (existing == Existing::replace) {
+    r = ::renameat(folder_, temp_.c_str(), dirFd, name.c_str());
+  } else {
+#if defined(__linux__) && defined(RENAME_NOREPLACE)
+    r = ::renameat2(folder_, temp_.c_str(), dirFd, name.c_str(), RENAME_NOREPLACE);
+#else
+    // A hard link fails on an existing name, which is the check needed.
+    r = ::linkat(folder_, temp_.c_str(), dirFd, name.c_str(), 0);
+    if (r == 0) ::unlinkat(folder_, temp_.c_str(), 0);
+#endif
+  }
+  if (r == 0) {
+    temp_.clear();
+    discard();
+    return true;
+  }
+  const int error = errno;
+  discard();
+  if (existing == Existing::keep && error == EEXIST) return false;
+  errno = error;
+  throw FileSystemError(into_place::errnoText("cannot move " + what_ + " into place"));
+}
+
+StagedFile StagedFile::copyOf(const QString& source, const QString& target) {
+  return StagedFile(target, into_place::copyFrom(source, target.toStdString()));
+}
+
+void copyIntoPlace(const QString& source, const QString& target) { StagedFile::copyOf(source, target).place(); }
+
+void moveIntoPlace(const QString& source, const QString& target) {
+  const QByteArray from = QFile::encodeName(source);
+  {
+    into_place::Fd in(::open(from.constData(), O_RDONLY | O_CLOEXEC));
+    if (in.get() < 0) throw FileSystemError(into_place::errnoText("cannot read " + source.toStdString()));
+    if (::fsync(in.get()) != 0) throw FileSystemError(into_place::errnoText("cannot write " + source.toStdString()));
+  }
+  if (::rename(from.constData(), QFile::encodeName(target).constData()) == 0) return;
+  if (errno != EXDEV) {
+    const int error = errno;
+    // A missing folder, the common cause, gets its own words.
+    const into_place::Fd parent(into_place::openParent(target));
+    errno = error;
+    throw FileSystemError(into_place::errnoText("cannot move " + source.toStdString() + " to " + target.toStdString()));
+  }
+  copyIntoPlace(source, target);
+  QFile::remove(source);
+}
+
+}  // namespace vorlane

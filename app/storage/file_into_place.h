@@ -1,0 +1,71 @@
+#pragma once
+
+// A finished file moved into place. Every writer of a file that others read by its name goes
+// through here: the bytes are written under a unique hidden temporary name beside the target,
+// flushed to disk, then renamed over the target, so the name only ever holds a whole file and a
+// failure at any step leaves the target as it was and no temporary behind. A move is a rename
+// when source and target share a file system, a copy through the same temporary otherwise.
+//
+// Blocking: callers run it on a worker where the files may be large.
+
+#include <QString>
+
+#include <functional>
+#include <string>
+
+#include "app/utils/path_helpers.h"
+
+namespace vorlane {
+
+// A file written under a unique hidden temporary name in a folder, waiting to be renamed into
+// place; removed when dropped unplaced.
+class StagedFile {
+ public:
+  // `fill(fd)` writes the content to the open temporary file.
+  using Fill = std::function<void(int fd)>;
+
+  // A temporary beside `target`, filled and flushed. Raises FileSystemError (the target's folder
+  // missing among the causes).
+  StagedFile(const QString& target, const Fill& fill);
+  // A temporary in the folder open as `folderFd`, filled and flushed; `what` names the file in
+  // errors. The descriptor is duplicated: the caller's may close. Raises FileSystemError.
+  StagedFile(int folderFd, const std::string& what, const Fill& fill);
+  // A copy of `source` beside `target`. Raises FileSystemError.
+  static StagedFile copyOf(const QString& source, const QString& target);
+  ~StagedFile();
+  StagedFile(StagedFile&& other) noexcept;
+  StagedFile& operator=(StagedFile&&) = delete;
+  StagedFile(const StagedFile&) = delete;
+  StagedFile& operator=(const StagedFile&) = delete;
+
+  // Renames the file over the target it was made beside. Raises FileSystemError; the temporary
+  // is gone either way.
+  void place();
+
+  enum class Existing { replace, keep };
+  // Renames the file to `name` in the folder open as `dirFd` (on the same file system). With
+  // `keep`, a name already taken is left as it is and the answer is false. Raises
+  // FileSystemError; the temporary is gone either way.
+  bool placeAt(int dirFd, const std::string& name, Existing existing);
+
+ private:
+  void discard();
+
+  int folder_ = -1;
+  std::string temp_;
+  std::string what_;
+  QString target_;
+};
+
+// Copies what is left to read of `in` to `out`; `source` and `what` name them in errors. Raises
+// FileSystemError.
+void copyFileContent(int in, int out, const std::string& source, const std::string& what);
+
+// A copy of `source` at `target`, replacing what is there. Raises FileSystemError.
+void copyIntoPlace(const QString& source, const QString& target);
+
+// `source` moved to `target`, replacing what is there: flushed and renamed on one file system,
+// else copied into place and removed. Raises FileSystemError; on failure `source` stays.
+void moveIntoPlace(const QString& source, const QString& target);
+
+}  // namespace vorlane
