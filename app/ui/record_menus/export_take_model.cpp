@@ -14,7 +14,6 @@
 #include "app/state/platform/folder_picker_provider.h"
 #include "app/state/platform/url_opener_provider.h"
 #include "app/state/take/take_state_controller.h"
-#include "app/storage/file_into_place.h"
 #include "app/ui/common/toast_stack_model.h"
 #include "app/ui/record_menus/export_dialog_rules.h"
 #include "app/utils/async.h"
