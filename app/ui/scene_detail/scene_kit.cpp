@@ -65,7 +65,6 @@ QVariantMap toVariant(const VersionProgress& p) {
 
 }  // namespace scenes
 
-}
 QString SceneKit::percentText(double fraction) { return scenes::percentText(fraction); }
 
 }  // namespace vorlane

@@ -237,6 +237,4 @@ VersionProgress testRenderProgress(const std::optional<RenderStatus>& status) {
 
 QString percentText(double fraction) { return QString::number(fraction * 100.0, 'f', 2) + QLatin1Char('%'); }
 
-}
-
 }  // namespace vorlane::scenes

@@ -59,5 +59,4 @@ VersionProgress testRenderProgress(const std::optional<RenderStatus>& status);
 // p x 100 with two decimals and "%".
 QString percentText(double fraction);
 
-
 }  // namespace vorlane::scenes

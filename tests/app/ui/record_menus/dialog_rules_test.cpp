@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QStringList>
+
 #include "app/ui/record_menus/export_dialog_rules.h"
 #include "app/ui/renders/render_dialog_rules.h"
 #include "tests/support/take_json.h"
