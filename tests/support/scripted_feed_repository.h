@@ -69,6 +69,8 @@ struct FeedAnswer {
     return {Kind::LinkError, DataSource::Link, {}, delay, "connection refused"};
   }
   static FeedAnswer noData(std::chrono::milliseconds delay = {}) { return {Kind::NoData, DataSource::Link, {}, delay, {}}; }
+  // What a stream opens with: no source, no errors, no data.
+  static FeedAnswer placeholder() { return {Kind::NoData, DataSource::None_, {}, {}, {}}; }
   static FeedAnswer timeout() { return {Kind::Timeout, DataSource::None_, {}, {}, {}}; }
   static FeedAnswer failure(std::string what, std::chrono::milliseconds delay = {}) {
     return {Kind::Throw, DataSource::None_, {}, delay, std::move(what)};
@@ -107,7 +109,7 @@ class ScriptedFeedRepository final : public TestFeedRepository {
         return std::make_shared<Answers>(time_, std::move(op), std::move(answers));
       }
     }
-    std::vector<FeedAnswer> answers{FeedAnswer::data(DataSource::None_, {})};
+    std::vector<FeedAnswer> answers{FeedAnswer::placeholder()};
     const bool readsCache = policy == gql::FetchPolicy::CacheAndNetwork || policy == gql::FetchPolicy::CacheFirst;
     if (readsCache && cache.count(skip)) answers.push_back(FeedAnswer::data(DataSource::Cache, cache[skip]));
     answers.push_back(FeedAnswer::data(DataSource::Link, slice(skip, limit), networkDelay));

@@ -12,6 +12,7 @@
 
 #include <QCoro/QCoroTask>
 
+#include "app/api/graphql/first_answer.h"
 #include "app/data_models/common/data_source.h"
 #include "gql/runtime/fetch_policy.h"
 #include "gql/runtime/record.h"
@@ -72,11 +73,9 @@ struct FeedResponse {
   bool hasErrors() const { return (graphqlErrors && !graphqlErrors->empty()) || linkException.has_value(); }
 };
 
-// Raised by a feed stream that yields nothing within the repository's time-out.
-class FeedTimeoutError : public std::runtime_error {
- public:
-  FeedTimeoutError() : std::runtime_error("A timeout occured") {}
-};
+// Raised by a feed stream that yields nothing within the repository's time-out: the time-out of
+// every answer awaited.
+using FeedTimeoutError = api::AnswerTimeoutError;
 
 template <typename TData, typename TVars>
 class FeedStream {

@@ -7,6 +7,7 @@
 #include <optional>
 #include <utility>
 
+#include "app/api/graphql/first_answer.h"
 #include "app/state/platform/clock_providers.h"
 #include "app/state/repositories/repository_providers.h"
 #include "app/utils/async.h"
@@ -229,7 +230,7 @@ QCoro::Task<> createDialogComposable(AssetUploadDialogController* self, state::W
   asset.set_description(creating.description);
   if (form.thumbnailEnabled && form.backgroundHex) asset.set_background_hex(*form.backgroundHex);
 
-  const std::optional<api::GraphqlResponse> response = co_await firstSourcedAnswer(repository->createComposable(vars));
+  const std::optional<api::GraphqlResponse> response = co_await api::firstAnswer(repository->createComposable(vars));
   const auto data = response ? response->dataAs<gql::GCreateComposableData>() : nullptr;
   composable_creation_state::CreatedComposable created{creating.srcUploadSlotUid, creating.srcFileType, creating.thumbnailUploadSlotUid,
                                                        creating.name, creating.description, creating.backgroundHex,

@@ -8,6 +8,7 @@
 #include <stdexcept>
 #include <utility>
 
+#include "app/api/graphql/first_answer.h"
 #include "app/data_models/common/backend_error_message.h"
 #include "app/platform/image_palette.h"
 #include "app/state/asset_upload/models/asset_upload_state.h"
@@ -103,7 +104,7 @@ QCoro::Task<> updateThumbnailVersion(ImageUpdateController* self, state::WorkGua
     typeIn.set_previous_content_version(version.contentVersion);
     typeIn.set_thumbnail_upload_slot_uid(slot.uid);
     if (hex) typeIn.set_background_hex(*hex);
-    const std::optional<api::GraphqlResponse> response = co_await firstSourcedAnswer(repository->updateComposableVersion(vars));
+    const std::optional<api::GraphqlResponse> response = co_await api::firstAnswer(repository->updateComposableVersion(vars));
     const auto data = response ? response->dataAs<gql::GUpdateComposableVersionData>() : nullptr;
     if (response && !response->hasErrors() && data) {
       imageLog().info("composable " + version.uid + " updated");

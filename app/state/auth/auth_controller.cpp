@@ -4,6 +4,7 @@
 #include <stdexcept>
 #include <utility>
 
+#include "app/api/graphql/first_answer.h"
 #include "app/state/graphql/graphql_providers.h"
 #include "app/state/me/me_controller.h"
 #include "app/state/platform/clock_providers.h"
@@ -20,21 +21,17 @@ namespace {
 
 Logger& authControllerLog() { return Logger::get("auth_controller"); }
 
-// The first answer of a request that came from the cache or the network; absent when the stream
-// ends first. A failure raised on the stream reads as a link failure.
-QCoro::Task<std::optional<api::GraphqlResponse>> firstUsableResponse(api::ResponseStreamPtr stream) {
-  while (true) {
-    std::optional<api::GraphqlResponse> response;
-    try {
-      response = co_await stream->next();
-    } catch (const std::exception& e) {
-      api::GraphqlResponse failed;
-      failed.dataSource = DataSource::Link;
-      failed.linkException = e.what();
-      co_return std::optional<api::GraphqlResponse>(std::move(failed));
-    }
-    if (!response) co_return std::nullopt;
-    if (response->dataSource != DataSource::None_) co_return std::optional<api::GraphqlResponse>(std::move(*response));
+// A step's answer within the step's limit. A failure raised on the stream (no answer in time)
+// reads as a link failure, so the step fails as on any other.
+QCoro::Task<std::optional<api::GraphqlResponse>> stepAnswer(api::ResponseStreamPtr stream, std::shared_ptr<Delay> delay) {
+  try {
+    std::optional<api::GraphqlResponse> response = co_await api::firstAnswer(std::move(stream), std::move(delay), kSignInStepTimeout);
+    co_return response;
+  } catch (const std::exception& e) {
+    api::GraphqlResponse failed;
+    failed.dataSource = DataSource::Link;
+    failed.linkException = e.what();
+    co_return std::optional<api::GraphqlResponse>(std::move(failed));
   }
 }
 
@@ -79,28 +76,18 @@ AuthError authErrorOf(std::exception_ptr error) {
 
 struct AuthController::Impl {
   std::shared_ptr<void> userSub;
-  std::uint64_t session = 0;  // user-stream values seen
-  std::uint64_t step = 0;     // steps begun
+  // A step begun, or a new user from the stream, supersedes the steps under way.
+  state::WorkTurns steps;
   bool clearCacheBeforeSignIn = false;
 };
 
-// What a step checks after each suspension: the holder lives, no newer user came from the stream
-// and no newer step began (a retry, or this step's time-out).
-struct AuthController::StepTicket {
-  std::weak_ptr<void> alive;
-  const Impl* d = nullptr;
-  std::uint64_t session = 0;
-  std::uint64_t step = 0;
-  bool fresh() const { return !alive.expired() && d->session == session && d->step == step; }
-};
 
 AuthController::AuthController() : d_(std::make_unique<Impl>()) {}
 AuthController::~AuthController() = default;
 
-AuthController::StepTicket AuthController::beginStep() {
-  ++d_->step;
-  return StepTicket{aliveToken(), d_.get(), d_->session, d_->step};
-}
+// What a step checks after each suspension: the holder lives, no newer user came from the stream
+// and no newer step began (a retry).
+state::WorkGuard AuthController::beginStep() { return beginTurn(d_->steps); }
 
 AuthState AuthController::build() {
   authControllerLog().fine("building auth state");
@@ -120,8 +107,7 @@ void AuthController::startListener() {
 
 void AuthController::handleUser(const IdentityUserPtr& user) {
   // Whatever was under way belongs to the previous user: its results are dropped.
-  ++d_->session;
-  ++d_->step;
+  d_->steps.supersede();
   if (!user) {
     // The cache may hold the last account's pages: it is emptied before anyone signs in again.
     d_->clearCacheBeforeSignIn = true;
@@ -140,18 +126,18 @@ void AuthController::handleUser(const IdentityUserPtr& user) {
 void AuthController::dispose() { d_->userSub.reset(); }
 
 QCoro::Task<> AuthController::loginAnonyously(std::optional<Duration> uiDelay) {
-  const StepTicket ticket = beginStep();
+  const state::WorkGuard ticket = beginStep();
   publish(auth_state::LoggingInAnonymous{std::nullopt});
   std::shared_ptr<Delay> delay = ref().read(delayProvider);
   std::shared_ptr<IdentityService> identity = ref().read(identityServiceProvider);
   state::Container* container = &ref().container();
   if (uiDelay) {
     co_await delay->wait(*uiDelay);
-    if (!ticket.fresh()) co_return;
+    if (ticket.stale()) co_return;
   }
   if (d_->clearCacheBeforeSignIn) {
     co_await clearGraphqlCache(*container);
-    if (!ticket.fresh()) co_return;
+    if (ticket.stale()) co_return;
     d_->clearCacheBeforeSignIn = false;
   }
   authControllerLog().finer("authenticating with firebase anonymously");
@@ -162,51 +148,26 @@ QCoro::Task<> AuthController::loginAnonyously(std::optional<Duration> uiDelay) {
     failure = std::current_exception();
   }
   // A success goes on from the user stream.
-  if (!failure || !ticket.fresh()) co_return;
+  if (!failure || ticket.stale()) co_return;
   publish(auth_state::LoggingInAnonymous{authErrorOf(failure)});
 }
 
-namespace {
-
-// Bounds a step's wait for its answer: without one in time the step fails, and a late answer is
-// dropped.
-QCoro::Task<> authStepTimeout(std::shared_ptr<Delay> delay, std::shared_ptr<bool> answered, api::ResponseStreamPtr stream,
-                              std::function<bool()> fail) {
-  co_await delay->wait(kSignInStepTimeout);
-  if (*answered) co_return;
-  if (fail()) authControllerLog().severe("no answer within 10 s");
-  stream->end();
-}
-
-}  // namespace
-
 QCoro::Task<> AuthController::fetchLoginToken(IdentityUserPtr user, std::optional<Duration> uiDelay) {
-  const StepTicket ticket = beginStep();
+  const state::WorkGuard ticket = beginStep();
   publish(auth_state::FetchingLoginToken{user, std::nullopt});
   std::shared_ptr<Delay> delay = ref().read(delayProvider);
   std::shared_ptr<api::LoginTokenRepository> repository = ref().read(loginTokenRepositoryProvider);
   if (uiDelay) {
     co_await delay->wait(*uiDelay);
-    if (!ticket.fresh()) co_return;
+    if (ticket.stale()) co_return;
   }
-  api::ResponseStreamPtr stream = repository->createLoginToken();
-  auto answered = std::make_shared<bool>(false);
-  launch(authStepTimeout(delay, answered, stream,
-                         [this, ticket, user] {
-                           if (!ticket.fresh()) return false;
-                           ++d_->step;
-                           publish(auth_state::FetchingLoginToken{user, LoginTokenError::failedToFetchLoginToken()});
-                           return true;
-                         }),
-         "login token time-out");
-  launch(answerLoginToken(ticket, user, stream, answered), "login token answer");
+  launch(answerLoginToken(ticket, user, repository->createLoginToken(), delay), "login token answer");
 }
 
-QCoro::Task<> AuthController::answerLoginToken(StepTicket ticket, IdentityUserPtr user, api::ResponseStreamPtr stream,
-                                               std::shared_ptr<bool> answered) {
-  std::optional<api::GraphqlResponse> response = co_await firstUsableResponse(stream);
-  if (!ticket.fresh()) co_return;
-  *answered = true;
+QCoro::Task<> AuthController::answerLoginToken(state::WorkGuard ticket, IdentityUserPtr user, api::ResponseStreamPtr stream,
+                                               std::shared_ptr<Delay> delay) {
+  std::optional<api::GraphqlResponse> response = co_await stepAnswer(std::move(stream), std::move(delay));
+  if (ticket.stale()) co_return;
   if (usable(response)) {
     const auto data = response->dataAs<gql::GCreateLoginTokenData>();
     if (data) {
@@ -235,34 +196,23 @@ void AuthController::onLoginTokenUpdate(bool verified) {
 }
 
 QCoro::Task<> AuthController::fetchAuthToken(IdentityUserPtr user, std::string uid, std::optional<Duration> uiDelay) {
-  const StepTicket ticket = beginStep();
+  const state::WorkGuard ticket = beginStep();
   publish(auth_state::FetchingAuthToken{user, uid, std::nullopt});
   std::shared_ptr<Delay> delay = ref().read(delayProvider);
   std::shared_ptr<api::LoginTokenRepository> repository = ref().read(loginTokenRepositoryProvider);
   if (uiDelay) {
     co_await delay->wait(*uiDelay);
-    if (!ticket.fresh()) co_return;
+    if (ticket.stale()) co_return;
   }
   gql::GGenerateAuthTokenVarsBuilder vars;
   vars.generate_in().set_uid(uid);
-  api::ResponseStreamPtr stream = repository->generateAuthToken(vars);
-  auto answered = std::make_shared<bool>(false);
-  launch(authStepTimeout(delay, answered, stream,
-                         [this, ticket, user, uid] {
-                           if (!ticket.fresh()) return false;
-                           ++d_->step;
-                           publish(auth_state::FetchingAuthToken{user, uid, AuthTokenError::failedToFetchAuthToken()});
-                           return true;
-                         }),
-         "auth token time-out");
-  launch(answerAuthToken(ticket, user, uid, stream, answered), "auth token answer");
+  launch(answerAuthToken(ticket, user, uid, repository->generateAuthToken(vars), delay), "auth token answer");
 }
 
-QCoro::Task<> AuthController::answerAuthToken(StepTicket ticket, IdentityUserPtr user, std::string uid,
-                                              api::ResponseStreamPtr stream, std::shared_ptr<bool> answered) {
-  std::optional<api::GraphqlResponse> response = co_await firstUsableResponse(stream);
-  if (!ticket.fresh()) co_return;
-  *answered = true;
+QCoro::Task<> AuthController::answerAuthToken(state::WorkGuard ticket, IdentityUserPtr user, std::string uid,
+                                              api::ResponseStreamPtr stream, std::shared_ptr<Delay> delay) {
+  std::optional<api::GraphqlResponse> response = co_await stepAnswer(std::move(stream), std::move(delay));
+  if (ticket.stale()) co_return;
   if (usable(response)) {
     if (const auto data = response->dataAs<gql::GGenerateAuthTokenData>()) {
       std::string customToken = data->generateAuthToken().custom_firebase_token();
@@ -276,13 +226,13 @@ QCoro::Task<> AuthController::answerAuthToken(StepTicket ticket, IdentityUserPtr
 
 QCoro::Task<> AuthController::loginWithCustomToken(std::string customToken, IdentityUserPtr user,
                                                    std::optional<Duration> uiDelay) {
-  const StepTicket ticket = beginStep();
+  const state::WorkGuard ticket = beginStep();
   publish(auth_state::LoggingInWithCustomToken{user, customToken, std::nullopt});
   std::shared_ptr<Delay> delay = ref().read(delayProvider);
   std::shared_ptr<IdentityService> identity = ref().read(identityServiceProvider);
   if (uiDelay) {
     co_await delay->wait(*uiDelay);
-    if (!ticket.fresh()) co_return;
+    if (ticket.stale()) co_return;
   }
   authControllerLog().finer("authenticating with custom token");
   std::exception_ptr failure;
@@ -292,7 +242,7 @@ QCoro::Task<> AuthController::loginWithCustomToken(std::string customToken, Iden
     failure = std::current_exception();
   }
   // A success goes on from the user stream.
-  if (!failure || !ticket.fresh()) co_return;
+  if (!failure || ticket.stale()) co_return;
   publish(auth_state::LoggingInWithCustomToken{user, customToken, authErrorOf(failure)});
 }
 

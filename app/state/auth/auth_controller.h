@@ -56,13 +56,12 @@ class AuthController : public state::StateHolder<AuthState> {
 
  private:
   struct Impl;
-  struct StepTicket;
-  StepTicket beginStep();
+  state::WorkGuard beginStep();
   void handleUser(const IdentityUserPtr& user);
-  QCoro::Task<> answerLoginToken(StepTicket ticket, IdentityUserPtr user, api::ResponseStreamPtr stream,
-                                 std::shared_ptr<bool> answered);
-  QCoro::Task<> answerAuthToken(StepTicket ticket, IdentityUserPtr user, std::string uid, api::ResponseStreamPtr stream,
-                                std::shared_ptr<bool> answered);
+  QCoro::Task<> answerLoginToken(state::WorkGuard ticket, IdentityUserPtr user, api::ResponseStreamPtr stream,
+                                 std::shared_ptr<Delay> delay);
+  QCoro::Task<> answerAuthToken(state::WorkGuard ticket, IdentityUserPtr user, std::string uid, api::ResponseStreamPtr stream,
+                                std::shared_ptr<Delay> delay);
 
   std::unique_ptr<Impl> d_;
 };

@@ -12,6 +12,7 @@
 #include <optional>
 #include <stdexcept>
 
+#include "app/api/graphql/first_answer.h"
 #include "app/api/repositories/take_repository.h"
 #include "app/data_models/common/backend_error_message.h"
 #include "app/state/directories/directory_providers.h"
@@ -113,14 +114,8 @@ QCoro::Task<> BatchExportController::fetchRun(BatchExportController* self, state
   std::optional<RenderArtifactBatchExportState> outcome;
   try {
     api::ResponseStreamPtr stream = repository->batchExport(gql::GUidType::RenderUidType, uids);
-    std::optional<api::GraphqlResponse> r;
-    while (true) {
-      r = co_await stream->next();
-      if (!r) throw std::runtime_error("the batch export query ended without an answer");
-      // The stream's placeholder before the answer.
-      if (r->dataSource == DataSource::None_ && !r->hasErrors() && !r->data) continue;
-      break;
-    }
+    std::optional<api::GraphqlResponse> r = co_await api::firstAnswer(std::move(stream));
+    if (!r) throw std::runtime_error("the batch export query ended without an answer");
     auto data = r->dataAs<gql::GBatchExportTakeData>();
     if (!r->hasErrors() && data) {
       const auto elapsed = std::chrono::duration_cast<std::chrono::milliseconds>(clock->now() - start);

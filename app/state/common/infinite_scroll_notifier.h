@@ -23,6 +23,7 @@
 
 #include <QCoro/QCoroTask>
 
+#include "app/api/graphql/first_answer.h"
 #include "app/data_models/common/backend_error_message.h"
 #include "app/state/common/infinite_scroll_state.h"
 #include "app/api/repositories/repository_base.h"
@@ -157,15 +158,6 @@ class InfiniteScrollNotifier : public state::StateHolder<InfiniteScrollState<TRe
   State build() override { return State{}; }
 
  private:
-  // Answers of a page: the first one with data, from the stream of one request.
-  static QCoro::Task<Response> firstAnswer(std::shared_ptr<typename Repository::Stream> stream) {
-    while (true) {
-      std::optional<Response> r = co_await stream->next();
-      if (!r) throw std::runtime_error("the feed stream ended without an answer");
-      if (r->dataSource != DataSource::None_) co_return Response(*r);
-    }
-  }
-
   static QCoro::Task<std::optional<Rows>> loadPage(InfiniteScrollNotifier* self, state::WorkGuard lifetime,
                                                    int key, int limit, bool doSecondaryFetch) {
     Logger& log = *self->log_;
@@ -226,8 +218,11 @@ class InfiniteScrollNotifier : public state::StateHolder<InfiniteScrollState<TRe
   static QCoro::Task<std::optional<Fetched>> fetch(InfiniteScrollNotifier* self, state::WorkGuard guard,
                                                    std::shared_ptr<Repository> repository, TRequest request, int skip,
                                                    int limit, gql::FetchPolicy policy, std::string tag) {
-    Response response = co_await firstAnswer(repository->getFeed(request, skip, limit, policy));
+    std::shared_ptr<typename Repository::Stream> stream = repository->getFeed(request, skip, limit, policy);
+    std::optional<Response> answer = co_await api::firstAnswer(std::move(stream));
+    if (!answer) throw std::runtime_error("the feed stream ended without an answer");
     if (guard.expired()) co_return std::nullopt;
+    Response response = std::move(*answer);
     Logger& log = *self->log_;
     log.finer(tag + "incomming data(" + std::string(toString(response.dataSource)) + ")");
     if (response.hasErrors() || !response.data) {

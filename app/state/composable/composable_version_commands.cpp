@@ -6,7 +6,7 @@
 #include <stdexcept>
 #include <utility>
 
-#include "app/api/graphql/graphql_response.h"
+#include "app/api/graphql/first_answer.h"
 #include "app/data_models/common/backend_error_message.h"
 #include "app/rest/api_exception.h"
 #include "app/state/await_async.h"
@@ -96,17 +96,9 @@ void setLocalBuilding(const VersionCommandHost& host, std::int64_t composableId,
   host.container->notifier(localBuildingComposableVersionProvider(composableId)).set(versionId);
 }
 
-// The first response that came from the network or the cache.
-QCoro::Task<std::optional<api::GraphqlResponse>> firstAnswer(api::ResponseStreamPtr stream) {
-  while (std::optional<api::GraphqlResponse> response = co_await stream->next()) {
-    if (response->dataSource != DataSource::None_) co_return response;
-  }
-  co_return std::nullopt;
-}
-
 template <class Data, class Field>
 QCoro::Task<Splat> splatCommand(api::ResponseStreamPtr stream, Field field, std::string failurePrefix) {
-  const std::optional<api::GraphqlResponse> response = co_await firstAnswer(std::move(stream));
+  const std::optional<api::GraphqlResponse> response = co_await api::firstAnswer(std::move(stream));
   commandsLog().info(failurePrefix == "Failed to generate splat" ? "generating splat completed"
                                                                  : "regenerating splat completed");
   const std::shared_ptr<const Data> data = response ? response->template dataAs<Data>() : nullptr;

@@ -5,6 +5,7 @@
 #include <stdexcept>
 #include <unordered_set>
 
+#include "app/api/graphql/first_answer.h"
 #include "app/api/repositories/jobs_repository.h"
 #include "app/data_models/common/backend_error_message.h"
 #include "app/state/me/me_controller.h"
@@ -30,26 +31,16 @@ QCoro::Task<ProcessingTakeStateController::ProcessingJobsResult> fetchProcessing
     std::shared_ptr<api::JobsRepository> repository, std::vector<std::string> takesToQuery) {
   gql::JobsQueryRequest request({.takeJobsToQuery = std::move(takesToQuery)});
   api::ResponseStreamPtr stream = repository->getProcessingJobs(request);
-  gql::RecordPtr sent;
-  while (true) {
-    std::optional<api::GraphqlResponse> r = co_await stream->next();
-    if (!r) throw std::runtime_error("the processing jobs query ended without an answer");
-    // The stream's placeholder before the answer names the request sent.
-    if (r->dataSource == DataSource::None_ && !r->hasErrors() && !r->data) {
-      if (!sent) sent = r->request;
-      continue;
-    }
-    // Identical queries share the client's channel: an earlier query's answer, or the cache's
-    // copy of it, is not this one's.
-    if (r->dataSource == DataSource::Cache || (sent && r->request && r->request != sent)) continue;
-    processingJobsLog().finer("receiving data from " + std::string(toString(r->dataSource)));
-    auto data = r->dataAs<gql::GGetProcessingJobsData>();
-    if (!r->hasErrors() && data) co_return data;
-    std::string errors;
-    for (const auto& e : r->graphqlErrors.value_or(std::vector<api::GraphqlError>{})) errors += e.message + "; ";
-    processingJobsLog().severe("graphql errors: [" + errors + "] link error: " + r->linkException.value_or("null"));
-    throw std::runtime_error(getErrorMessage(*r));
-  }
+  // Identical queries share the client's channel: the answer taken is this query's own.
+  std::optional<api::GraphqlResponse> r = co_await api::firstAnswer(std::move(stream));
+  if (!r) throw std::runtime_error("the processing jobs query ended without an answer");
+  processingJobsLog().finer("receiving data from " + std::string(toString(r->dataSource)));
+  auto data = r->dataAs<gql::GGetProcessingJobsData>();
+  if (!r->hasErrors() && data) co_return data;
+  std::string errors;
+  for (const auto& e : r->graphqlErrors.value_or(std::vector<api::GraphqlError>{})) errors += e.message + "; ";
+  processingJobsLog().severe("graphql errors: [" + errors + "] link error: " + r->linkException.value_or("null"));
+  throw std::runtime_error(getErrorMessage(*r));
 }
 
 template <typename List>

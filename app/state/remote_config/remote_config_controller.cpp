@@ -6,6 +6,7 @@
 #include <cmath>
 #include <stdexcept>
 
+#include "app/api/graphql/first_answer.h"
 #include "app/api/repositories/remote_config_repository.h"
 #include "app/data_models/common/backend_error_message.h"
 #include "app/state/me/me_controller.h"
@@ -83,24 +84,18 @@ RemoteConfigEntries entriesOf(const Json& object) {
   return out;
 }
 
-// The first response of the policy that comes from the cache or the network.
+// The first answer of the policy.
 QCoro::Task<api::GraphqlResponse> remoteConfigFetchStep(std::shared_ptr<api::RemoteConfgRepository> repository,
                                                         gql::FetchPolicy policy) {
   api::ResponseStreamPtr stream = repository->getLatestRemoteConfig(policy);
-  while (true) {
-    std::optional<api::GraphqlResponse> r = co_await stream->next();
-    if (!r) throw std::runtime_error("remote config stream ended without a response");
-    if (r->dataSource == DataSource::None_) continue;
-    remoteConfigLog().finer("incomming data(" + std::string(toString(r->dataSource)) + ")");
-    if (!r->hasErrors() && r->data) {
-      api::GraphqlResponse ok = *r;
-      co_return ok;
-    }
-    std::string errors;
-    for (const auto& e : r->graphqlErrors.value_or(std::vector<api::GraphqlError>{})) errors += e.message + "; ";
-    remoteConfigLog().severe("graphql errors: [" + errors + "] link error: " + r->linkException.value_or("null"));
-    throw std::runtime_error(getErrorMessage(*r));
-  }
+  std::optional<api::GraphqlResponse> r = co_await api::firstAnswer(std::move(stream));
+  if (!r) throw std::runtime_error("remote config stream ended without a response");
+  remoteConfigLog().finer("incomming data(" + std::string(toString(r->dataSource)) + ")");
+  if (!r->hasErrors() && r->data) co_return std::move(*r);
+  std::string errors;
+  for (const auto& e : r->graphqlErrors.value_or(std::vector<api::GraphqlError>{})) errors += e.message + "; ";
+  remoteConfigLog().severe("graphql errors: [" + errors + "] link error: " + r->linkException.value_or("null"));
+  throw std::runtime_error(getErrorMessage(*r));
 }
 
 }  // namespace

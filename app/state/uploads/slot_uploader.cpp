@@ -8,6 +8,7 @@
 
 #include "app/api/graphql/graphql_response.h"
 #include "app/data_models/common/backend_error_message.h"
+#include "app/state/platform/clock_providers.h"
 #include "app/state/platform/service_config_provider.h"
 #include "app/state/repositories/repository_providers.h"
 #include "app/utils/json.h"
@@ -61,7 +62,15 @@ QCoro::Task<UploadSlot> runSlotUpload(state::Container* container, std::string l
   vars.upload_slot_in().set_checksum(checksum.toStdString()).set_file_class(request.fileClass);
   // Named locals throughout: g++ 12 destroys temporaries of a co_await expression twice.
   api::ResponseStreamPtr answers = repository->createUploadSlot(vars);
-  const std::optional<api::GraphqlResponse> response = co_await firstSourcedAnswer(std::move(answers));
+  std::shared_ptr<Delay> delay = container->read(delayProvider);
+  std::optional<api::GraphqlResponse> response;
+  try {
+    response = co_await api::firstAnswer(std::move(answers), std::move(delay));
+  } catch (const api::AnswerTimeoutError& e) {
+    requireSlotTurn(lane, turn);
+    log.severe("no upload slot answer within 10 s");
+    throw SlotRequestError(e.what());
+  }
   requireSlotTurn(lane, turn);
 
   const auto data = response ? response->dataAs<gql::GCreateUploadSlotData>() : nullptr;
@@ -125,13 +134,6 @@ QCoro::Task<UploadSlot> SlotUploader::upload(SlotUploadRequest request) {
   auto stop = std::make_shared<UploadAbort>();
   lane_->stop = stop;
   return runSlotUpload(&container_, logName_, lane_, lane_->turn, std::move(stop), std::move(request));
-}
-
-QCoro::Task<std::optional<api::GraphqlResponse>> firstSourcedAnswer(api::ResponseStreamPtr stream) {
-  while (std::optional<api::GraphqlResponse> response = co_await stream->next()) {
-    if (response->dataSource != DataSource::None_) co_return response;
-  }
-  co_return std::nullopt;
 }
 
 void logGraphqlFailure(Logger& log, const std::optional<api::GraphqlResponse>& response) {

@@ -17,7 +17,7 @@
 #include <QCoro/QCoroTask>
 
 #include "app/api/graphql/graphql_response.h"
-#include "app/api/graphql/response_stream.h"
+#include "app/api/graphql/first_answer.h"
 #include "app/rest/upload_file.h"
 #include "app/state/container.h"
 #include "gql/schema/file_class.h"
@@ -91,9 +91,6 @@ class SlotUploader {
   std::shared_ptr<Lane> lane_ = std::make_shared<Lane>();
 };
 
-// Of a GraphQL stream's answers, the first from the network or the cache (the client's placeholder
-// comes first and has none); absent when the stream ends before.
-QCoro::Task<std::optional<api::GraphqlResponse>> firstSourcedAnswer(api::ResponseStreamPtr stream);
 // Logs at SEVERE a failed answer's GraphQL errors, then its transport error.
 void logGraphqlFailure(Logger& log, const std::optional<api::GraphqlResponse>& response);
 

@@ -1,7 +1,6 @@
 #include "app/ui/asset_pages/asset_page_models.h"
 
 #include <QFileInfo>
-#include <QTimer>
 
 #include <exception>
 #include <optional>
@@ -413,10 +412,7 @@ void ThumbnailUpdatePageModel::react() {
   if (const auto* f = s.as<image_update_state::FileLoaded>(); f && !f->error) {
     launch(runUpdate(QPointer<ThumbnailUpdatePageModel>(this), versionId_), "thumbnail page: update");
   } else if (s.is<image_update_state::Updated>()) {
-    QPointer<ThumbnailUpdatePageModel> self(this);
-    QTimer::singleShot(1000, this, [self] {
-      if (self) emit self->closeRequested();
-    });
+    later(std::chrono::seconds(1), [this] { emit closeRequested(); });
   } else if (const auto* w = s.as<image_update_state::Waiting>(); w && w->error) {
     emit shakeRequested();
   }
@@ -560,17 +556,14 @@ void SourceUpdatePageModel::react() {
   if (publications_ == reactedTo_) return;
   reactedTo_ = publications_;
   const AssetUploadState& s = container_->read(assetUploadProvider);
-  QPointer<SourceUpdatePageModel> self(this);
   if (s.is<asset_upload_state::SrcUploadComplete>()) {
     const std::uint64_t at = publications_;
-    QTimer::singleShot(1000, this, [self, at] {
+    later(std::chrono::seconds(1), [this, at] {
       // Only the upload this wait began with asks for the version.
-      if (self && self->publications_ == at) self->askForVersion();
+      if (publications_ == at) askForVersion();
     });
   } else if (s.is<asset_upload_state::Updated>()) {
-    QTimer::singleShot(1000, this, [self] {
-      if (self) emit self->closeRequested();
-    });
+    later(std::chrono::seconds(1), [this] { emit closeRequested(); });
   } else if (const auto* w = s.as<asset_upload_state::WaitingForSrcFile>(); w && w->error) {
     emit shakeRequested();
   }

@@ -77,8 +77,10 @@ void AssetCardModel::start() {
                                           recompute();
                                         });
     composable_ = container_->read(composableStateControllerProvider(id));
-    launch(loadComposableSoon(this, container_->read(delayProvider), id, streamLoad(row_->dataSource, row_->result.updatedAt)),
-           "asset card load");
+    later(Duration::zero(), [this, id, behaviour = streamLoad(row_->dataSource, row_->result.updatedAt)] {
+      if (!row_ || row_->result.id != id) return;
+      container_->notifier(composableStateControllerProvider(id)).load(behaviour);
+    });
   }
   observeVersions();
   recompute();
@@ -133,22 +135,10 @@ std::optional<Instant> AssetCardModel::versionPeekTime(std::int64_t id) const {
 }
 
 void AssetCardModel::loadVersionSoon(std::int64_t id) {
-  launch(loadVersionLater(this, container_->read(delayProvider), id, streamLoad(row_->dataSource, versionPeekTime(id))),
-         "asset card version load");
-}
-
-QCoro::Task<> AssetCardModel::loadComposableSoon(QPointer<AssetCardModel> self, std::shared_ptr<Delay> delay,
-                                                 std::int64_t id, LoadBehaviour behaviour) {
-  co_await delay->wait(Duration::zero());
-  if (!self || !self->container_ || !self->row_ || self->row_->result.id != id) co_return;
-  self->container_->notifier(composableStateControllerProvider(id)).load(behaviour);
-}
-
-QCoro::Task<> AssetCardModel::loadVersionLater(QPointer<AssetCardModel> self, std::shared_ptr<Delay> delay,
-                                               std::int64_t id, LoadBehaviour behaviour) {
-  co_await delay->wait(Duration::zero());
-  if (!self || !self->container_ || (self->watchedLatest_ != id && self->watchedCurrent_ != id)) co_return;
-  self->container_->notifier(composableVersionStateControllerProvider(id)).load(behaviour);
+  later(Duration::zero(), [this, id, behaviour = streamLoad(row_->dataSource, versionPeekTime(id))] {
+    if (watchedLatest_ != id && watchedCurrent_ != id) return;
+    container_->notifier(composableVersionStateControllerProvider(id)).load(behaviour);
+  });
 }
 
 void AssetCardModel::visibleFraction(double fraction) {

@@ -122,10 +122,6 @@ class AssetCardModel : public ContainerViewModel {
   std::optional<Instant> versionPeekTime(std::int64_t id) const;
   const ComposableVersion* shownVersion() const;
   void loadVersionSoon(std::int64_t id);
-  static QCoro::Task<> loadComposableSoon(QPointer<AssetCardModel> self, std::shared_ptr<Delay> delay, std::int64_t id,
-                                          LoadBehaviour behaviour);
-  static QCoro::Task<> loadVersionLater(QPointer<AssetCardModel> self, std::shared_ptr<Delay> delay, std::int64_t id,
-                                        LoadBehaviour behaviour);
   enum class Command { reprocess, cancel, generate, regenerate, retryPreview };
   void run(Command command, bool rerender = false);
   static QCoro::Task<> runCommand(QPointer<AssetCardModel> self, state::Container* container, std::int64_t versionId,

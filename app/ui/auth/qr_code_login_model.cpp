@@ -57,16 +57,11 @@ void QRCodeLoginModel::build(const AuthState& state) {
     state_ = std::move(next);
     emit stateChanged();
   }
-  if (qr) launch(revealLater(QPointer<QRCodeLoginModel>(this), builds_), "qr code reveal");
-}
-
-QCoro::Task<> QRCodeLoginModel::revealLater(QPointer<QRCodeLoginModel> self, std::uint64_t build) {
-  if (!self || !self->container_) co_return;
-  auto delay = self->container_->read(delayProvider);
-  co_await delay->wait(kRevealDelay);
-  // A later build restarts the wait; a page gone needs no reveal.
-  if (!self || self->builds_ != build) co_return;
-  self->setQrRevealed(true);
+  if (!qr) return;
+  // A later build restarts the wait.
+  later(kRevealDelay, [this, turn = builds_] {
+    if (builds_ == turn) setQrRevealed(true);
+  });
 }
 
 void QRCodeLoginModel::setQrRevealed(bool revealed) {

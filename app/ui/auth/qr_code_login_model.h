@@ -64,7 +64,6 @@ class QRCodeLoginModel : public ContainerViewModel {
   void attach(state::Container& container) override;
   void build(const AuthState& state);
   void setQrRevealed(bool revealed);
-  static QCoro::Task<> revealLater(QPointer<QRCodeLoginModel> self, std::uint64_t build);
 
   state::Subscription subscription_;
   QRCodeLoginView state_;

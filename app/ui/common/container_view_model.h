@@ -7,7 +7,12 @@
 #include <QQmlParserStatus>
 #include <QtQml/qqmlregistration.h>
 
+#include <functional>
+#include <memory>
+
 #include "app/state/container.h"
+#include "app/state/work_guard.h"
+#include "app/utils/clock.h"
 
 namespace vorlane {
 
@@ -23,11 +28,22 @@ class ContainerViewModel : public QObject, public QQmlParserStatus {
   void classBegin() final;
   void componentComplete() override {}
 
+  // Runs `work` once `wait` has passed on the container's delay, unless this view model is gone
+  // by then; a zero wait runs it on a later turn, once the frame that shows the view is out.
+  // Without a container nothing runs.
+  void later(Duration wait, std::function<void()> work);
+
  protected:
+  // What asynchronous work of the view model checks after each suspension.
+  state::WorkGuard guard() const { return state::WorkGuard(alive_); }
+
   // Called once, before the object's bindings are first evaluated, when its engine has a container.
   virtual void attach(state::Container& container) = 0;
 
   state::Container* container_ = nullptr;  // the engine's, once attached
+
+ private:
+  std::shared_ptr<void> alive_ = std::make_shared<char>(0);
 };
 
 }  // namespace vorlane

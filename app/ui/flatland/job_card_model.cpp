@@ -20,30 +20,6 @@ constexpr auto kJobRemovalWait = std::chrono::seconds(1);
 
 QString qs(const std::string& s) { return QString::fromStdString(s); }
 
-QCoro::Task<> firstLoadAfterFrame(std::shared_ptr<Delay> delay, std::weak_ptr<bool> alive, QPointer<JobCardModel> card,
-                                  bool take, LoadBehaviour behaviour, std::function<void(const LoadBehaviour&)> load) {
-  co_await delay->wait(Duration::zero());
-  if (alive.expired() || !card) {
-    if (take) jobTakeCardLog().warning("take card not mounted");
-    co_return;
-  }
-  load(behaviour);
-}
-
-// A card is kept by its key while the list changes around it (a refresh replaces its row), so the
-// wait ends on whatever row holds that key, if the panel still lists one.
-QCoro::Task<> removeAfterWait(std::shared_ptr<Delay> delay, QPointer<ProcessingJobsColumnModel> column, std::string cardKey) {
-  co_await delay->wait(kJobRemovalWait);
-  if (!column) co_return;
-  column->removeCard(cardKey);
-}
-
-QCoro::Task<> afterVisibilityInterval(std::shared_ptr<Delay> delay, Duration interval, QPointer<JobCardModel> card,
-                                      std::function<void()> flush) {
-  co_await delay->wait(interval);
-  if (card) flush();
-}
-
 }  // namespace
 
 const state::Provider<Duration> jobCardVisibilityIntervalProvider(
@@ -136,13 +112,7 @@ void JobCardModel::start() {
 }
 
 void JobCardModel::scheduleFirstLoad() {
-  std::weak_ptr<bool> alive = alive_;
-  QPointer<JobCardModel> self(this);
-  launch(firstLoadAfterFrame(container_->read(delayProvider), alive, self, !render_, jobCardWebsocketLoad(feedDataSource_, peekUpdatedAt_),
-                             [self](const LoadBehaviour& b) {
-                               if (self) self->loadWith(b);
-                             }),
-         "job card load");
+  later(Duration::zero(), [this, behaviour = jobCardWebsocketLoad(feedDataSource_, peekUpdatedAt_)] { loadWith(behaviour); });
 }
 
 void JobCardModel::loadWith(const LoadBehaviour& behaviour) {
@@ -160,12 +130,7 @@ void JobCardModel::reportVisibleFraction(double fraction) {
     return;
   }
   visibilityPending_ = true;
-  QPointer<JobCardModel> self(this);
-  launch(afterVisibilityInterval(container_->read(delayProvider), interval, self,
-                                 [self] {
-                                   if (self) self->flushVisibility();
-                                 }),
-         "job card visibility");
+  later(interval, [this] { flushVisibility(); });
 }
 
 void JobCardModel::flushVisibility() {
@@ -180,7 +145,10 @@ void JobCardModel::removeNow() {
 void JobCardModel::jobOver() {
   if (!container_) return;
   (render_ ? jobRenderCardLog() : jobTakeCardLog()).fine("job over, leaving in 1 s: " + cardKey_.toStdString());
-  launch(removeAfterWait(container_->read(delayProvider), column_, cardKey_.toStdString()), "job removal");
+  // A card is kept by its key while the list changes around it (a refresh replaces its row), so
+  // the wait ends on whatever row holds that key, if the panel still lists one.
+  if (!column_) return;
+  column_->later(kJobRemovalWait, [column = column_.data(), key = cardKey_.toStdString()] { column->removeCard(key); });
 }
 
 void JobCardModel::showTake(const TakeState& state) {

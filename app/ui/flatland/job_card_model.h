@@ -128,7 +128,6 @@ class JobCardModel : public ContainerViewModel {
   Instant peekUpdatedAt_{};
   DataSource feedDataSource_ = DataSource::Link;
   std::optional<state::Subscription> sub_;
-  std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
   double latestFraction_ = 0;
   bool visibilityPending_ = false;
 

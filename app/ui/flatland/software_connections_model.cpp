@@ -1,6 +1,5 @@
 #include "app/ui/flatland/software_connections_model.h"
 
-#include <QTimer>
 #include <QVariantMap>
 
 #include <set>
@@ -16,7 +15,6 @@ namespace vorlane {
 
 namespace {
 
-Logger& softwareConnectionsLog() { return Logger::get("software_connections"); }
 
 LoadBehaviour connectionsLoad(std::optional<Instant> peekUpdatedAt) {
   LoadBehaviourWebsockets b;
@@ -65,7 +63,7 @@ std::optional<QString> versionChipText(const ComposableState& scene, std::option
 
 SoftwareConnectionsModel::SoftwareConnectionsModel(QObject* parent) : ContainerViewModel(parent) {}
 
-SoftwareConnectionsModel::~SoftwareConnectionsModel() { *alive_ = false; }
+SoftwareConnectionsModel::~SoftwareConnectionsModel() = default;
 
 void SoftwareConnectionsModel::attach(state::Container& container) {
   subscriptions_.push_back(container.listen(pluginControllerProvider, [this](const auto&, const auto&) { update(); }));
@@ -76,16 +74,10 @@ void SoftwareConnectionsModel::followScene(std::int64_t composableId) {
   auto again = [this](const auto&, const auto&) { update(); };
   scenes_.emplace(composableId, container_->listen(composableStateControllerProvider(composableId), again));
   building_.emplace(composableId, container_->listen(localBuildingComposableVersionProvider(composableId), again));
-  std::shared_ptr<bool> alive = alive_;
-  state::Container* c = container_;
   // After the frame that first shows the card.
-  QTimer::singleShot(0, [alive, c, composableId] {
-    if (!*alive) {
-      softwareConnectionsLog().warning("scene card not mounted");
-      return;
-    }
-    const Instant now = c->read(clockProvider)->now();
-    c->notifier(composableStateControllerProvider(composableId)).load(connectionsLoad(now));
+  later(Duration::zero(), [this, composableId] {
+    const Instant now = container_->read(clockProvider)->now();
+    container_->notifier(composableStateControllerProvider(composableId)).load(connectionsLoad(now));
   });
 }
 
@@ -139,11 +131,8 @@ void SoftwareConnectionsModel::update() {
     if (v.b && v.b != v.a && v.b != asked.b) load.push_back(*v.b);
     asked = v;
     for (std::int64_t versionId : load) {
-      std::shared_ptr<bool> alive = alive_;
-      state::Container* c = container_;
-      QTimer::singleShot(0, [alive, c, versionId] {
-        if (!*alive) return;
-        c->notifier(composableVersionStateControllerProvider(versionId)).load(connectionsLoad(std::nullopt), true);
+      later(Duration::zero(), [this, versionId] {
+        container_->notifier(composableVersionStateControllerProvider(versionId)).load(connectionsLoad(std::nullopt), true);
       });
     }
   }

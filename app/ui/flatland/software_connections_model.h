@@ -57,7 +57,6 @@ class SoftwareConnectionsModel : public ContainerViewModel {
   void followScene(std::int64_t composableId);
   void followVersion(std::int64_t versionId, std::map<std::int64_t, state::Subscription>& next);
 
-  std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
   std::vector<state::Subscription> subscriptions_;
   std::map<std::int64_t, state::Subscription> scenes_;
   std::map<std::int64_t, state::Subscription> building_;

@@ -7,6 +7,7 @@
 #include <utility>
 #include <vector>
 
+#include "app/api/graphql/first_answer.h"
 #include "app/api/repositories/repository_base.h"
 #include "app/data_models/common/backend_error_message.h"
 #include "app/rest/api_exception.h"
@@ -85,14 +86,8 @@ QCoro::Task<std::optional<scenes::UidSet>> batchDelete(state::Container* contain
     const std::vector<std::string> list(uids.begin(), uids.end());
     api::ResponseStreamPtr stream = repository->batchDelete(
         kind == BatchDeleteKind::takes ? gql::GUidType::TakeUidType : gql::GUidType::RenderUidType, list);
-    std::optional<api::GraphqlResponse> r;
-    while (true) {
-      r = co_await stream->next();
-      if (!r) throw std::runtime_error("the batch delete ended without an answer");
-      // The stream's placeholder before the answer.
-      if (r->dataSource == DataSource::None_ && !r->hasErrors() && !r->data) continue;
-      break;
-    }
+    std::optional<api::GraphqlResponse> r = co_await api::firstAnswer(std::move(stream));
+    if (!r) throw std::runtime_error("the batch delete ended without an answer");
     auto data = r->dataAs<gql::GBatchDeleteTakeData>();
     if (!r->hasErrors() && data) {
       log.info("batch delete success " + data->toJson().dump());

@@ -13,21 +13,6 @@ namespace {
 
 Logger& renderCardLog() { return Logger::get(kRenderCardLogger); }
 
-QCoro::Task<> renderCardFirstLoad(std::weak_ptr<bool> alive, state::Container* container, std::int64_t id,
-                                  LoadBehaviour behaviour) {
-  std::shared_ptr<Delay> delay = container->read(delayProvider);
-  co_await delay->wait(Duration::zero());
-  if (alive.expired()) co_return;
-  container->notifier(renderStateControllerProvider(id)).load(behaviour);
-}
-
-// A deleted render's card lingers a second, then its row leaves, if the card is
-// still there.
-QCoro::Task<> renderCardLeave(QPointer<RenderCardModel> card, state::Container* container) {
-  std::shared_ptr<Delay> delay = container->read(delayProvider);
-  co_await delay->wait(std::chrono::seconds(1));
-  if (card) card->leave();
-}
 
 }  // namespace
 
@@ -113,15 +98,17 @@ void RenderCardModel::bind() {
     emit hoveringChanged();
   }
   // A new summary or source loads again, after the view is laid out.
-  launch(renderCardFirstLoad(alive_, container_, peek.id, renderCardShowLoad(row_->dataSource, peek.updatedAt)),
-         "render card: load");
+  later(Duration::zero(), [this, id = peek.id, behaviour = renderCardShowLoad(row_->dataSource, peek.updatedAt)] {
+    container_->notifier(renderStateControllerProvider(id)).load(behaviour);
+  });
 }
 
 void RenderCardModel::take(const RenderState&, const RenderState& next) {
   state_ = next;
   emit stateChanged();
   if (renderStateIsDeleted(next) && row_ && container_) {
-    launch(renderCardLeave(QPointer<RenderCardModel>(this), container_), "render card: leave");
+    // A deleted render's card lingers a second, then its row leaves.
+    later(std::chrono::seconds(1), [this] { leave(); });
   }
 }
 

@@ -101,7 +101,6 @@ class RenderCardModel : public ContainerViewModel {
   void bind();
   void take(const RenderState& previous, const RenderState& next);
 
-  std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
   std::optional<RenderViewRow> row_;
   QPointer<RenderViewModel> view_;
   RenderState state_;

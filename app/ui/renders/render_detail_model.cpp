@@ -14,13 +14,6 @@ namespace {
 
 Logger& renderDetailLog() { return Logger::get("render_detail"); }
 
-QCoro::Task<> renderDetailLoad(std::weak_ptr<bool> alive, state::Container* container, std::int64_t id, LoadBehaviour behaviour) {
-  std::shared_ptr<Delay> delay = container->read(delayProvider);
-  co_await delay->wait(Duration::zero());
-  if (alive.expired()) co_return;
-  container->notifier(renderStateControllerProvider(id)).load(behaviour);
-}
-
 }  // namespace
 
 LoadBehaviour renderPageLoad(Instant peekUpdatedAt) {
@@ -60,7 +53,9 @@ void RenderDetailModel::bind() {
   }
   const QDateTime updatedAt = m.value(QStringLiteral("updatedAt")).toDateTime();
   const Instant peekTime = updatedAt.isValid() ? Instant::fromQDateTime(updatedAt) : Instant{};
-  launch(renderDetailLoad(alive_, container_, id, renderPageLoad(peekTime)), "render page: load");
+  later(Duration::zero(), [this, id, behaviour = renderPageLoad(peekTime)] {
+    container_->notifier(renderStateControllerProvider(id)).load(behaviour);
+  });
 }
 
 RenderDetailModel::Body RenderDetailModel::body() const {

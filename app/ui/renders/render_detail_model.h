@@ -61,7 +61,6 @@ class RenderDetailModel : public ContainerViewModel {
   void attach(state::Container& container) override;
   void bind();
 
-  std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
   QVariant peek_;
   std::optional<std::int64_t> boundId_;
   RenderState state_;

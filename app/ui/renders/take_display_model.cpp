@@ -16,16 +16,8 @@ namespace {
 
 Logger& takeDisplayLog() { return Logger::get("take_display"); }
 
-QCoro::Task<> takeDisplayFirstShow(std::weak_ptr<bool> alive, state::Container* container, std::string key, std::string url,
+QCoro::Task<> takeDisplayFirstShow(state::Container* container, std::string key, std::string url,
                                    std::weak_ptr<MediaPlayer> adopted) {
-  std::shared_ptr<Delay> delay = container->read(delayProvider);
-  // Made before the wait: the factory loads its media library meanwhile.
-  container->read(mediaPlayerFactoryProvider);
-  co_await delay->wait(kScenePlayerWait);
-  if (alive.expired()) {
-    takeDisplayLog().finer("video player gone before it started: " + key);
-    co_return;
-  }
   VideoControllerManager& manager = container->notifier(videoControllerManagerProvider);
   const std::shared_ptr<MediaPlayer> current = manager.getExistingPlayer().second;
   const std::shared_ptr<MediaPlayer> kept = adopted.lock();
@@ -105,7 +97,6 @@ VideoPlayerModel::VideoPlayerModel(QObject* parent) : ScenePlayerWatch(parent) {
 
 VideoPlayerModel::~VideoPlayerModel() {
   release();
-  alive_.reset();
   if (!container_ || !started_ || !removePlayerOnExit_) return;
   VideoControllerManager& manager = container_->notifier(videoControllerManagerProvider);
   const std::shared_ptr<MediaPlayer> player = manager.getExistingPlayer().second;
@@ -152,7 +143,11 @@ void VideoPlayerModel::componentComplete() {
     // The display that left it asked for its disposal; this one keeps it.
     container_->read(pendingPlayerRemovalProvider)->cancel();
   }
-  launch(takeDisplayFirstShow(alive_, container_, videoKey_, url_, std::move(adopted)), "take display: start player");
+  // Made before the wait: the factory loads its media library meanwhile.
+  container_->read(mediaPlayerFactoryProvider);
+  later(kScenePlayerWait, [this, adopted] {
+    launch(takeDisplayFirstShow(container_, videoKey_, url_, adopted), "take display: start player");
+  });
 }
 
 void VideoPlayerModel::togglePlay() {

@@ -125,7 +125,6 @@ class VideoPlayerModel : public ScenePlayerWatch {
   void release();
   void fit();
 
-  std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
   std::string url_;
   bool removePlayerOnExit_ = false;
   bool started_ = false;

@@ -1,6 +1,5 @@
 #include "app/ui/scene_detail/scene_detail_info_model.h"
 
-#include <QTimer>
 
 #include <exception>
 
@@ -92,7 +91,7 @@ void SceneDetailInfoModel::followTestRender() {
   testRender_ = {};
   if (!id) return;
   testRender_ = container_->listen(renderStateControllerProvider(id), [this](const auto&, const auto&) { emit changed(); });
-  QTimer::singleShot(0, this, [this, id] {
+  later(Duration::zero(), [this, id] {
     if (testRenderId_ != id) return;
     container_->notifier(renderStateControllerProvider(id)).load(LoadBehaviour::websockets({}));
   });

@@ -1,7 +1,6 @@
 #include "app/ui/scene_detail/scene_detail_model.h"
 
 #include <QPointer>
-#include <QTimer>
 
 #include <set>
 
@@ -92,10 +91,10 @@ void SceneDetailModel::start() {
   // The scene's load waits for the frame; a page already gone loads nothing.
   const std::optional<Instant> peekUpdatedAt =
       updatedAt_.isValid() ? std::optional<Instant>(Instant::fromQDateTime(updatedAt_)) : std::nullopt;
-  QTimer::singleShot(0, this, [this, peekUpdatedAt] {
+  later(Duration::zero(), [this, peekUpdatedAt] {
     container_->notifier(composableStateControllerProvider(composableId_)).load(sceneDetailLoad(peekUpdatedAt));
   });
-  QTimer::singleShot(0, this, [this] {
+  later(Duration::zero(), [this] {
     const ComposableState& scene = container_->read(composableStateControllerProvider(composableId_));
     const Composable* data = scene.dataOrNull();
     sceneDetailLog().fine(std::string("current composable set to ") + (data ? data->toString() : "null"));
@@ -151,7 +150,7 @@ void SceneDetailModel::followTabMode() {
 
 void SceneDetailModel::loadVersionLater(std::int64_t versionId) {
   const std::optional<Instant> peekUpdatedAt = peekUpdatedAtOf(versionId);
-  QTimer::singleShot(0, this, [this, versionId, peekUpdatedAt] {
+  later(Duration::zero(), [this, versionId, peekUpdatedAt] {
     container_->notifier(composableVersionStateControllerProvider(versionId))
         .load(sceneDetailLoad(peekUpdatedAt), /*autoDownload=*/true);
   });

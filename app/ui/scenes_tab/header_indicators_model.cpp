@@ -17,11 +17,11 @@ namespace {
 Logger& jobsIndicatorLog() { return Logger::get("jobs_indicator"); }
 Logger& connectionsIndicatorLog() { return Logger::get("software_connections_indicator"); }
 
-QCoro::Task<> indicatorSpinnerPeriod(std::weak_ptr<bool> alive, std::shared_ptr<Delay> delay, bool* shown,
+QCoro::Task<> indicatorSpinnerPeriod(state::WorkGuard guard, std::shared_ptr<Delay> delay, bool* shown,
                                      std::function<void()> changed) {
   co_await delay->wait(JobsSpinnerPeriods::kPeriod);
   // A period that ends after the indicator is gone does nothing.
-  if (alive.expired()) co_return;
+  if (guard.expired()) co_return;
   *shown = false;
   if (changed) changed();
 }
@@ -41,7 +41,7 @@ void JobsSpinnerPeriods::take(const ProcessingJobState& previous, const Processi
   if (!jobsTotalRose(previous, next)) return;
   shown_ = true;
   if (changed_) changed_();
-  launch(indicatorSpinnerPeriod(alive_, std::move(delay), &shown_, changed_), "jobs indicator: spinner");
+  launch(indicatorSpinnerPeriod(state::WorkGuard(alive_), std::move(delay), &shown_, changed_), "jobs indicator: spinner");
 }
 
 JobsIndicatorModel::JobsIndicatorModel(QObject* parent)

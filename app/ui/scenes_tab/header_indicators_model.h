@@ -37,7 +37,7 @@ class JobsSpinnerPeriods {
   bool shown() const { return shown_; }
 
  private:
-  std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
+  std::shared_ptr<void> alive_ = std::make_shared<char>(0);  // what its periods' guards watch
   std::function<void()> changed_;
   bool shown_ = false;
 };

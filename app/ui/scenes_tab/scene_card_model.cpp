@@ -29,17 +29,6 @@ QString sceneCardFailureText(std::exception_ptr failure) {
 
 bool sceneCardShown(const QPointer<QQuickItem>& context) { return context && context->window(); }
 
-QCoro::Task<> sceneCardFirstLoad(std::weak_ptr<bool> alive, state::Container* container, std::int64_t id,
-                                 LoadBehaviour behaviour) {
-  std::shared_ptr<Delay> delay = container->read(delayProvider);
-  co_await delay->wait(Duration::zero());
-  if (alive.expired()) {
-    sceneCardLog().warning("scene card not mounted");
-    co_return;
-  }
-  container->notifier(composableStateControllerProvider(id)).load(behaviour);
-}
-
 QCoro::Task<> sceneCardRename(QPointer<SceneCardModel> self, QPointer<QObject> route, QPointer<QQuickItem> context,
                               state::Container* container, std::int64_t id, std::optional<std::string> name) {
   std::exception_ptr failure;
@@ -138,8 +127,9 @@ void SceneCardModel::bind() {
   live_ = state_.livePeek(*peek_);
   emit changed();
   // A new peek or source loads again, after the view is laid out.
-  launch(sceneCardFirstLoad(alive_, container_, peek_->id, sceneCardShowLoad(dataSource_, peek_->updatedAt)),
-         "scene card: load");
+  later(Duration::zero(), [this, id = peek_->id, behaviour = sceneCardShowLoad(dataSource_, peek_->updatedAt)] {
+    container_->notifier(composableStateControllerProvider(id)).load(behaviour);
+  });
 }
 
 void SceneCardModel::take(const ComposableState& next) {

@@ -83,7 +83,6 @@ class SceneCardModel : public ContainerViewModel {
   void bind();
   void take(const ComposableState& next);
 
-  std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
   std::optional<ComposablePeek> peek_;
   DataSource dataSource_ = DataSource::None_;
   QPointer<ScenesListModel> list_;

@@ -56,16 +56,6 @@ const TakeState& takeCardNoTake() {
   return none;
 }
 
-QCoro::Task<> takeRowAfterDelay(std::shared_ptr<Delay> delay, Duration wait, std::weak_ptr<bool> alive,
-                         std::function<void()> then, std::function<void()> gone) {
-  co_await delay->wait(wait);
-  if (alive.expired()) {
-    if (gone) gone();
-    co_return;
-  }
-  then();
-}
-
 }  // namespace
 
 LoadBehaviour takeCardShowLoad(DataSource feedDataSource, Instant peekUpdatedAt) {
@@ -276,26 +266,14 @@ void TakeCardModel::start() {
                      [this](const TakeState&, const TakeState& next) { onTakeState(next); });
     // A failure left from an earlier attempt is cleared once the row is laid
     // out.
-    launch(takeRowAfterDelay(
-               c.read(delayProvider), Duration::zero(), alive_,
-               [this, id] {
-                 if (container_) container_->notifier(takeDownloadControllerProvider(id)).resetIfErrors();
-               },
-               nullptr),
-           "take card reset");
+    later(Duration::zero(), [this, id] { container_->notifier(takeDownloadControllerProvider(id)).resetIfErrors(); });
   }
   // Shown, or shown with another peek or source: loaded once the frame is out.
   const Instant peekUpdatedAt = peek_->updatedAt;
   const DataSource feedSource = dataSource_;
-  launch(
-      takeRowAfterDelay(
-          c.read(delayProvider), Duration::zero(), alive_,
-          [this, id, feedSource, peekUpdatedAt] {
-            if (container_)
-              container_->notifier(takeStateControllerProvider(id)).load(takeCardShowLoad(feedSource, peekUpdatedAt));
-          },
-          [] { takeRowLog().warning("take card not mounted"); }),
-      "take card load");
+  later(Duration::zero(), [this, id, feedSource, peekUpdatedAt] {
+    container_->notifier(takeStateControllerProvider(id)).load(takeCardShowLoad(feedSource, peekUpdatedAt));
+  });
   onTakeState(c.read(takeStateControllerProvider(id)));
 }
 
@@ -305,13 +283,9 @@ void TakeCardModel::onTakeState(const TakeState& next) {
     removalPending_ = true;
     const std::string uid = peek_ ? peek_->uid : std::string();
     QPointer<TakeViewModel> view = view_;
-    launch(takeRowAfterDelay(
-               container_->read(delayProvider), kDeletedTakeWait, alive_,
-               [view, uid] {
-                 if (view) view->removeDeletedTake(uid);
-               },
-               nullptr),
-           "take card removal");
+    later(kDeletedTakeWait, [view, uid] {
+      if (view) view->removeDeletedTake(uid);
+    });
   }
   recompute();
 }
@@ -342,19 +316,13 @@ void TakeCardModel::recompute() {
 
 void TakeCardModel::checkDownloadLater() {
   const std::int64_t id = followedTake_;
-  launch(takeRowAfterDelay(
-             container_->read(delayProvider), Duration::zero(), alive_,
-             [this, id] {
-               if (!container_ || !followedVersion_) return;
-               const Take* take = container_->read(takeStateControllerProvider(id)).dataOrNull();
-               const ComposableVersion* version =
-                   container_->read(composableVersionStateControllerProvider(*followedVersion_)).data();
-               if (!take || !version) return;
-               launch(container_->notifier(takeStateControllerProvider(id)).checkDownload(*take, *version),
-                      "take check download");
-             },
-             nullptr),
-         "take card check");
+  later(Duration::zero(), [this, id] {
+    if (!followedVersion_) return;
+    const Take* take = container_->read(takeStateControllerProvider(id)).dataOrNull();
+    const ComposableVersion* version = container_->read(composableVersionStateControllerProvider(*followedVersion_)).data();
+    if (!take || !version) return;
+    launch(container_->notifier(takeStateControllerProvider(id)).checkDownload(*take, *version), "take check download");
+  });
 }
 
 void TakeCardModel::visibleFraction(double fraction) {

@@ -198,8 +198,6 @@ class TakeCardModel : public ContainerViewModel {
   state::Subscription version_;
   state::Subscription download_;
   state::Subscription downloaded_;
-  // Lets a wait that outlives the card know it is gone.
-  std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };
 
 }  // namespace vorlane

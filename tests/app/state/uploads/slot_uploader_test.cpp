@@ -8,7 +8,9 @@
 #include <string>
 #include <vector>
 
+#include "app/state/platform/clock_providers.h"
 #include "app/state/uploads/slot_uploader.h"
+#include "app/utils/async.h"
 #include "app/utils/json.h"
 #include "tests/support/run_task.h"
 #include "tests/support/upload_cloud.h"
@@ -39,6 +41,21 @@ std::optional<E> slotFailure(QCoro::Task<UploadSlot> task) {
     return e;
   }
   return std::nullopt;
+}
+
+// An upload left to run while the test moves its clock: its failure's text once it ends.
+struct SlotUploadOutcome {
+  bool done = false;
+  std::optional<std::string> slotRequestFailure;
+};
+
+QCoro::Task<> recordSlotUpload(QCoro::Task<UploadSlot> task, std::shared_ptr<SlotUploadOutcome> out) {
+  try {
+    co_await std::move(task);
+  } catch (const SlotRequestError& e) {
+    out->slotRequestFailure = e.what();
+  }
+  out->done = true;
 }
 
 struct SlotUploaderTest : ::testing::Test {
@@ -180,6 +197,26 @@ TEST_F(SlotUploaderTest, AbortOrTheUploadersEndStopsEachStep) {
       EXPECT_FALSE(stored(log.slotUids[0]));
     }
   }
+}
+
+// The service takes the slot request and never answers: the upload fails with the time-out's text
+// after 10 s instead of waiting for ever, and nothing is uploaded.
+TEST(SlotUploaderTimeout, ASlotRequestWithoutAnAnswerFailsAfterTenSeconds) {
+  auto time = std::make_shared<ManualTime>();
+  fakes::UploadCloud cloud({state::overrideWithValue(delayProvider, time)});
+  SlotUploader uploader{*cloud.container, "slot_uploader_test"};
+  const QString path = cloud.writeFile("late.glb", 4096);
+  cloud.session.cloud.holdNext("/graphql", 1);
+  auto outcome = std::make_shared<SlotUploadOutcome>();
+  launch(recordSlotUpload(uploader.upload({path, gql::GFileClass::asset_glb}), outcome), "slot upload test");
+  ASSERT_TRUE(fakes::processEventsUntil([&] { return cloud.session.cloud.heldCount() == 1; }));
+  time->advance(std::chrono::milliseconds(9999));
+  EXPECT_FALSE(outcome->done);
+  time->advance(std::chrono::milliseconds(1));
+  ASSERT_TRUE(fakes::processEventsUntil([&] { return outcome->done; }));
+  EXPECT_EQ(outcome->slotRequestFailure, "A timeout occured");
+  cloud.session.cloud.releaseHeld();
+  EXPECT_EQ(cloud.session.cloud.requestCount("/_storage/upload"), 0);
 }
 
 TEST(SlotResponseText, DecodesUtf8AndRefusesMalformedBytes) {
