@@ -341,7 +341,8 @@ TEST(ArchiveExtractor, AnArchiveThatWouldNotFitIsRefusedBeforeAnythingIsWritten)
   ASSERT_EQ(::statvfs(QFile::encodeName(f.scene).constData(), &vfs), 0);
   const std::int64_t free = static_cast<std::int64_t>(vfs.f_bavail) * static_cast<std::int64_t>(vfs.f_frsize);
   const std::int64_t limit = std::min(free - ArchiveLimits::kFreeSpaceMargin, ArchiveLimits::kCeiling);
-  ASSERT_GT(limit, 0) << "the disk is too full for this test";
+  constexpr std::int64_t kHalfGiB = std::int64_t{1} << 29;
+  ASSERT_GT(limit, 4 * kHalfGiB) << "the disk is too full for this test";
   struct Case {
     const char* name;
     std::function<void(ArchiveWriter&)> entries;
@@ -350,8 +351,9 @@ TEST(ArchiveExtractor, AnArchiveThatWouldNotFitIsRefusedBeforeAnythingIsWritten)
   const QByteArray head(4096, 'h');
   const Case cases[] = {
       {"a 10 KB archive of one terabyte", [&](ArchiveWriter& w) { w.file("a.txt", "a").sparseFile("holes.bin", std::int64_t{1} << 40, head); }, true},
-      {"two halves a byte over the limit",
-       [&](ArchiveWriter& w) { w.sparseFile("one.bin", limit / 2 + 1, head).sparseFile("two.bin", limit / 2 + 1, head); }, true},
+      // Over by more than the other tests running beside this one can free meanwhile.
+      {"two halves, each under the limit, a gigabyte over it together",
+       [&](ArchiveWriter& w) { w.sparseFile("one.bin", limit / 2 + kHalfGiB, head).sparseFile("two.bin", limit / 2 + kHalfGiB, head); }, true},
       {"over the ceiling, whatever the disk", [&](ArchiveWriter& w) { w.sparseFile("big.bin", ArchiveLimits::kCeiling + 1, head); }, true},
       // Kept files write nothing, so they do not count.
       {"over the limit only in a file already there",
