@@ -1,5 +1,6 @@
 import QtQuick
 import Vorlane.Common
+import Vorlane.Takes
 
 // Where a take's files stand: the download's progress, an error mark (with its retry where one is
 // given), the downloaded mark, or the take's status when it has no files to fetch.
