@@ -10,7 +10,7 @@
 #include <memory>
 
 #include "app/platform/preferences_store.h"
-#include "app/state/composable/composable_state_controller.h"
+#include "app/state/composables/composable_state_controller.h"
 #include "app/state/directories/directory_providers.h"
 #include "app/state/platform/clock_providers.h"
 #include "app/state/platform/preferences_store_provider.h"

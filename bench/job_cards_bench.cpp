@@ -17,7 +17,7 @@
 #include "app/main.h"
 #include "app/state/engine_container.h"
 #include "app/state/me/me_controller.h"
-#include "app/state/render/render_state_controller.h"
+#include "app/state/renders/render_state_controller.h"
 #include "app/state/sse/sse_state_controller.h"
 #include "app/ui/common/qml_module_types.h"
 #include "app/ui/flatland/job_card_model.h"

@@ -38,7 +38,7 @@
 
 #include "app/data_models/composables/dep_helpers.h"
 #include "app/hdiff/hdiff_z_patch.h"
-#include "app/state/composable/composable_version_state_controller.h"
+#include "app/state/composables/composable_version_state_controller.h"
 #include "app/state/directories/directory_providers.h"
 #include "app/storage/archive/archive_extractor.h"
 #include "app/utils/path_helpers.h"

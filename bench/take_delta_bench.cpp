@@ -16,7 +16,7 @@
 #include "app/state/directories/directory_providers.h"
 #include "app/state/platform/clock_providers.h"
 #include "app/state/platform/preferences_store_provider.h"
-#include "app/state/take/take_state_controller.h"
+#include "app/state/takes/take_state_controller.h"
 #include "bench/support/bench_smoke.h"
 #include "tests/support/run_task.h"
 #include "tools/fake_cloud/take_seed.h"

@@ -34,7 +34,7 @@
 #include <string>
 #include <vector>
 
-#include "app/state/take/take_download_files.h"
+#include "app/state/takes/take_download_files.h"
 #include "app/utils/path_helpers.h"
 
 extern char** environ;

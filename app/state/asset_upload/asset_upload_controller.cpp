@@ -8,7 +8,7 @@
 
 #include "app/rest/api_exception.h"
 #include "app/state/await_async.h"
-#include "app/state/composable/composable_version_state_controller.h"
+#include "app/state/composables/composable_version_state_controller.h"
 #include "app/state/platform/clock_providers.h"
 #include "app/state/rest/rest_client_providers.h"
 #include "app/state/storage/cache_database_provider.h"

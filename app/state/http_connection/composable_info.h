@@ -6,7 +6,7 @@
 #include <string>
 
 #include "app/data_models/three_d_interface/composable_jdi/data_classes/composable_info_result.h"
-#include "app/state/composable/composable_version_state.h"
+#include "app/state/composables/composable_version_state.h"
 #include "app/utils/instant.h"
 
 namespace vorlane {

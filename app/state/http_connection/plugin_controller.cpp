@@ -18,7 +18,7 @@
 #include "app/data_models/three_d_interface/inbound_handler.h"
 #include "app/data_models/three_d_interface/outbound_handler.h"
 #include "app/state/await_async.h"
-#include "app/state/composable/version_update_registry.h"
+#include "app/state/composables/version_update_registry.h"
 #include "app/state/directories/directory_providers.h"
 #include "app/state/http_connection/composable_info.h"
 #include "app/state/platform/clock_providers.h"

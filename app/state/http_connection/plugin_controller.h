@@ -27,7 +27,7 @@
 #include "app/data_models/three_d_interface/connection_jdi/data_classes/connection_request.h"
 #include "app/data_models/three_d_interface/connection_jdi/data_classes/heart_beat_request.h"
 #include "app/data_models/three_d_interface/take_jdi/data_classes/take_feed_request.h"
-#include "app/state/composable/composable_version_state.h"
+#include "app/state/composables/composable_version_state.h"
 #include "app/state/container.h"
 #include "app/state/http_connection/http_response.h"
 #include "app/state/http_connection/plugin_state.h"

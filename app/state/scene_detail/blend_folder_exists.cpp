@@ -2,8 +2,8 @@
 
 #include <QFileInfo>
 
-#include "app/state/composable/composable_version_state_controller.h"
-#include "app/state/composable/dep_folders.h"
+#include "app/state/composables/composable_version_state_controller.h"
+#include "app/state/composables/dep_folders.h"
 #include "app/storage/dep_files.h"
 
 namespace vorlane {

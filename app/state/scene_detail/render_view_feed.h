@@ -15,7 +15,7 @@
 #include "app/data_models/renders/render_peek.h"
 #include "app/state/common/infinite_scroll_notifier.h"
 #include "app/state/container.h"
-#include "app/state/render/models/render_state.h"
+#include "app/state/renders/models/render_state.h"
 
 namespace vorlane {
 

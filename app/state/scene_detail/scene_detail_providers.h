@@ -9,7 +9,7 @@
 #include <string>
 
 #include "app/data_models/composables/composable.h"
-#include "app/state/composable/current_composable_provider.h"
+#include "app/state/composables/current_composable_provider.h"
 #include "app/state/container.h"
 #include "app/state/scene_detail/scene_detail_tab_mode.h"
 

@@ -14,9 +14,9 @@
 #include "app/data_models/takes/take.h"
 #include "app/data_models/takes/take_peek.h"
 #include "app/state/common/infinite_scroll_notifier.h"
-#include "app/state/composable/composable_state.h"
+#include "app/state/composables/composable_state.h"
 #include "app/state/container.h"
-#include "app/state/take/models/take_state.h"
+#include "app/state/takes/models/take_state.h"
 #include "gql/takes/graphql/request_models/take_feed_request.h"
 
 namespace vorlane {

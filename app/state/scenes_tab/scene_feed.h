@@ -12,7 +12,7 @@
 #include "app/api/repositories/composable_repository.h"
 #include "app/data_models/composables/composable_peek.h"
 #include "app/state/common/infinite_scroll_notifier.h"
-#include "app/state/composable/composable_state.h"
+#include "app/state/composables/composable_state.h"
 #include "app/state/container.h"
 #include "app/state/me/me_state.h"
 #include "app/state/workspace/workspace_state.h"

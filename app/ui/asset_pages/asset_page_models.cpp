@@ -10,7 +10,7 @@
 #include "app/state/asset_upload/asset_upload_controller.h"
 #include "app/state/asset_upload/asset_upload_dialog_controller.h"
 #include "app/state/asset_upload/image_update_controller.h"
-#include "app/state/composable/composable_version_state_controller.h"
+#include "app/state/composables/composable_version_state_controller.h"
 #include "app/state/platform/file_picker_provider.h"
 #include "app/ui/common/toast_stack_model.h"
 #include "app/ui/common/view_snapshot.h"

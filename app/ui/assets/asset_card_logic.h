@@ -12,7 +12,7 @@
 #include "app/data_models/common/sem_ver.h"
 #include "app/data_models/composables/composable.h"
 #include "app/data_models/composables/composable_version.h"
-#include "app/state/composable/composable_version_state.h"
+#include "app/state/composables/composable_version_state.h"
 #include "app/ui/record_menus/record_menus.h"
 #include "app/utils/clock.h"
 

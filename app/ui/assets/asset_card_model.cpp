@@ -8,8 +8,8 @@
 
 #include "app/data_models/composables/background_colour.h"
 #include "app/state/asset_upload/asset_upload_controller.h"
-#include "app/state/composable/composable_state_controller.h"
-#include "app/state/composable/composable_version_state_controller.h"
+#include "app/state/composables/composable_state_controller.h"
+#include "app/state/composables/composable_version_state_controller.h"
 #include "app/state/platform/clock_providers.h"
 #include "app/utils/async.h"
 #include "app/utils/logging.h"

@@ -16,8 +16,8 @@
 #include <string>
 
 #include "app/data_models/common/load_behaviour.h"
-#include "app/state/composable/composable_state.h"
-#include "app/state/composable/composable_version_state.h"
+#include "app/state/composables/composable_state.h"
+#include "app/state/composables/composable_version_state.h"
 #include "app/ui/assets/asset_card_logic.h"
 #include "app/ui/assets/asset_feed.h"
 #include "app/ui/assets/assets_grid_model.h"

@@ -3,8 +3,8 @@
 #include <chrono>
 
 #include "app/state/platform/clock_providers.h"
-#include "app/state/render/render_state_controller.h"
-#include "app/state/take/take_state_controller.h"
+#include "app/state/renders/render_state_controller.h"
+#include "app/state/takes/take_state_controller.h"
 #include "app/ui/flatland/job_card_texts.h"
 #include "app/utils/async.h"
 #include "app/utils/logging.h"

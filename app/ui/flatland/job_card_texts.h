@@ -10,8 +10,8 @@
 #include "app/data_models/renders/render.h"
 #include "app/data_models/takes/take.h"
 #include "app/state/processing_takes/processing_jobs_state.h"
-#include "app/state/render/models/render_state.h"
-#include "app/state/take/models/take_state.h"
+#include "app/state/renders/models/render_state.h"
+#include "app/state/takes/models/take_state.h"
 
 namespace vorlane {
 

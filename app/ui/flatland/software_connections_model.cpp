@@ -4,9 +4,9 @@
 
 #include <set>
 
-#include "app/state/composable/composable_state_controller.h"
-#include "app/state/composable/composable_version_state_controller.h"
-#include "app/state/composable/local_building_provider.h"
+#include "app/state/composables/composable_state_controller.h"
+#include "app/state/composables/composable_version_state_controller.h"
+#include "app/state/composables/local_building_provider.h"
 #include "app/state/http_connection/plugin_controller.h"
 #include "app/state/platform/clock_providers.h"
 #include "app/utils/logging.h"

@@ -15,8 +15,8 @@
 #include <string>
 #include <vector>
 
-#include "app/state/composable/composable_state.h"
-#include "app/state/composable/composable_version_state.h"
+#include "app/state/composables/composable_state.h"
+#include "app/state/composables/composable_version_state.h"
 #include "app/ui/common/container_view_model.h"
 
 namespace vorlane {

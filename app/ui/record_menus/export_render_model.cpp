@@ -8,9 +8,9 @@
 #include <vector>
 
 #include "app/state/batch_render_artifact_export_state/batch_export_controller.h"
-#include "app/state/composable/current_composable_provider.h"
+#include "app/state/composables/current_composable_provider.h"
 #include "app/state/platform/folder_picker_provider.h"
-#include "app/state/render/render_state_controller.h"
+#include "app/state/renders/render_state_controller.h"
 #include "app/ui/common/view_snapshot.h"
 #include "app/ui/record_menus/export_dialog_rules.h"
 #include "app/utils/async.h"

@@ -9,11 +9,11 @@
 #include <set>
 #include <utility>
 
-#include "app/state/composable/current_composable_provider.h"
+#include "app/state/composables/current_composable_provider.h"
 #include "app/state/directories/directory_providers.h"
 #include "app/state/platform/folder_picker_provider.h"
 #include "app/state/platform/url_opener_provider.h"
-#include "app/state/take/take_state_controller.h"
+#include "app/state/takes/take_state_controller.h"
 #include "app/ui/common/toast_stack_model.h"
 #include "app/ui/record_menus/export_dialog_rules.h"
 #include "app/utils/async.h"

@@ -21,7 +21,7 @@
 
 #include "app/data_models/takes/take.h"
 #include "app/state/container.h"
-#include "app/state/take/take_export_controller.h"
+#include "app/state/takes/take_export_controller.h"
 #include "app/ui/common/container_view_model.h"
 #include "app/ui/record_menus/export_dialog_rules.h"
 

@@ -14,7 +14,7 @@
 
 #include "app/data_models/renders/render.h"
 #include "app/data_models/takes/take_peek.h"
-#include "app/state/take/models/take_state.h"
+#include "app/state/takes/models/take_state.h"
 
 namespace vorlane::scenes {
 

@@ -3,7 +3,7 @@
 #include <chrono>
 
 #include "app/state/platform/clock_providers.h"
-#include "app/state/render/render_state_controller.h"
+#include "app/state/renders/render_state_controller.h"
 #include "app/utils/async.h"
 #include "app/utils/logging.h"
 

@@ -20,7 +20,7 @@
 #include "app/data_models/common/load_behaviour.h"
 #include "app/data_models/renders/render.h"
 #include "app/state/container.h"
-#include "app/state/render/models/render_state.h"
+#include "app/state/renders/models/render_state.h"
 #include "app/ui/common/container_view_model.h"
 #include "app/ui/common/visible_fraction.h"
 #include "app/ui/renders/render_view_model.h"

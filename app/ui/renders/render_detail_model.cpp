@@ -4,7 +4,7 @@
 #include <string>
 
 #include "app/state/platform/clock_providers.h"
-#include "app/state/render/render_state_controller.h"
+#include "app/state/renders/render_state_controller.h"
 #include "app/utils/async.h"
 #include "app/utils/logging.h"
 

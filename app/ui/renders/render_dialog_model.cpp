@@ -9,14 +9,14 @@
 #include <utility>
 
 #include "app/state/await_async.h"
-#include "app/state/composable/composable_version_state_controller.h"
+#include "app/state/composables/composable_version_state_controller.h"
 #include "app/state/credits/flow_optimistic_balance_controller.h"
 #include "app/state/platform/clock_providers.h"
 #include "app/state/remote_config/remote_config_controller.h"
-#include "app/state/render/render_state_controller.h"
+#include "app/state/renders/render_state_controller.h"
 #include "app/state/rest/rest_client_providers.h"
 #include "app/state/storage/cache_database_provider.h"
-#include "app/state/take/take_state_controller.h"
+#include "app/state/takes/take_state_controller.h"
 #include "app/ui/common/toast_stack_model.h"
 #include "app/ui/renders/render_dialog_rules.h"
 #include "app/utils/async.h"

@@ -1,6 +1,6 @@
 #include "app/ui/renders/render_view_model.h"
 
-#include "app/state/composable/composable_state_controller.h"
+#include "app/state/composables/composable_state_controller.h"
 #include "app/state/scene_detail/scene_detail_providers.h"
 #include "app/ui/common/feed_list_model.h"
 #include "app/utils/logging.h"

@@ -7,8 +7,8 @@
 
 #include "app/state/blender_executable/blender_executable_controller.h"
 #include "app/state/blender_executable/vorlane_link_plugin/vorlane_link_controller.h"
-#include "app/state/composable/composable_version_state_controller.h"
-#include "app/state/composable/dep_folders.h"
+#include "app/state/composables/composable_version_state_controller.h"
+#include "app/state/composables/dep_folders.h"
 #include "app/state/http_connection/plugin_controller.h"
 #include "app/state/scene_detail/scene_detail_providers.h"
 #include "app/storage/dep_files.h"

@@ -3,13 +3,13 @@
 
 #include <exception>
 
-#include "app/state/composable/composable_state_controller.h"
-#include "app/state/composable/composable_version_download_controller.h"
-#include "app/state/composable/composable_version_state_controller.h"
-#include "app/state/composable/dep_folders.h"
+#include "app/state/composables/composable_state_controller.h"
+#include "app/state/composables/composable_version_download_controller.h"
+#include "app/state/composables/composable_version_state_controller.h"
+#include "app/state/composables/dep_folders.h"
 #include "app/state/http_connection/plugin_controller.h"
 #include "app/state/platform/clock_providers.h"
-#include "app/state/render/render_state_controller.h"
+#include "app/state/renders/render_state_controller.h"
 #include "app/state/scene_location/scene_location_controller.h"
 #include "app/storage/dep_files.h"
 #include "app/ui/common/toast_stack_model.h"

@@ -20,7 +20,7 @@
 #include <QCoro/QCoroTask>
 
 #include "app/state/container.h"
-#include "app/state/composable/composable_version_state.h"
+#include "app/state/composables/composable_version_state.h"
 #include "app/ui/common/container_view_model.h"
 
 namespace vorlane {

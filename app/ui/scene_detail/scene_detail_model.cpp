@@ -4,9 +4,9 @@
 
 #include <set>
 
-#include "app/state/composable/composable_state_controller.h"
-#include "app/state/composable/composable_version_state_controller.h"
-#include "app/state/composable/local_building_provider.h"
+#include "app/state/composables/composable_state_controller.h"
+#include "app/state/composables/composable_version_state_controller.h"
+#include "app/state/composables/local_building_provider.h"
 #include "app/state/scene_detail/scene_detail_providers.h"
 #include "app/state/workspace/workspace_selector.h"
 #include "app/utils/logging.h"

@@ -13,8 +13,8 @@
 
 #include "app/data_models/common/platform_type.h"
 #include "app/state/blender_executable/blender_executable_state.h"
-#include "app/state/composable/composable_state.h"
-#include "app/state/composable/composable_version_state.h"
+#include "app/state/composables/composable_state.h"
+#include "app/state/composables/composable_version_state.h"
 #include "app/state/http_connection/plugin_state.h"
 #include "app/state/scene_detail/scene_detail_tab_mode.h"
 #include "app/utils/instant.h"

@@ -11,7 +11,7 @@
 
 #include "app/data_models/composables/composable_version_status.h"
 #include "app/data_models/renders/render_status.h"
-#include "app/state/composable/composable_version_state.h"
+#include "app/state/composables/composable_version_state.h"
 
 namespace vorlane::scenes {
 

@@ -8,7 +8,7 @@
 #include <exception>
 #include <functional>
 
-#include "app/state/composable/composable_version_state_controller.h"
+#include "app/state/composables/composable_version_state_controller.h"
 #include "app/state/platform/url_opener_provider.h"
 #include "app/state/scene_detail/blend_folder_exists.h"
 #include "app/ui/common/toast_stack_model.h"

@@ -2,7 +2,7 @@
 
 #include <chrono>
 
-#include "app/state/composable/composable_state_controller.h"
+#include "app/state/composables/composable_state_controller.h"
 #include "app/state/platform/clock_providers.h"
 #include "app/ui/common/toast_stack_model.h"
 #include "app/ui/scene_detail/scene_detail_tables.h"

@@ -17,7 +17,7 @@
 #include "app/data_models/common/data_source.h"
 #include "app/data_models/common/load_behaviour.h"
 #include "app/data_models/composables/composable_peek.h"
-#include "app/state/composable/composable_state.h"
+#include "app/state/composables/composable_state.h"
 #include "app/state/container.h"
 #include "app/ui/common/container_view_model.h"
 #include "app/ui/common/visible_fraction.h"

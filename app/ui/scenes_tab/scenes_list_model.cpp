@@ -1,6 +1,6 @@
 #include "app/ui/scenes_tab/scenes_list_model.h"
 
-#include "app/state/composable/composable_state.h"
+#include "app/state/composables/composable_state.h"
 #include "app/state/me/me_controller.h"
 #include "app/state/scenes_tab/scene_feed.h"
 #include "app/state/workspace/workspace_selector.h"

@@ -5,13 +5,13 @@
 #include <set>
 #include <utility>
 
-#include "app/state/composable/composable_state_controller.h"
-#include "app/state/composable/composable_version_state_controller.h"
+#include "app/state/composables/composable_state_controller.h"
+#include "app/state/composables/composable_version_state_controller.h"
 #include "app/state/platform/clock_providers.h"
 #include "app/state/scene_detail/take_view_feed.h"
-#include "app/state/take/take_download_controller.h"
-#include "app/state/take/take_is_downloaded.h"
-#include "app/state/take/take_state_controller.h"
+#include "app/state/takes/take_download_controller.h"
+#include "app/state/takes/take_is_downloaded.h"
+#include "app/state/takes/take_state_controller.h"
 #include "app/state/workspace/workspace_selector.h"
 #include "app/ui/common/feed_list_model.h"
 #include "app/ui/takes/take_selection_model.h"

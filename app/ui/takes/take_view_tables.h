@@ -9,10 +9,10 @@
 
 #include "app/data_models/takes/take.h"
 #include "app/state/async_value.h"
-#include "app/state/composable/composable_version_state.h"
-#include "app/state/take/models/take_state.h"
-#include "app/state/take/take_download_state.h"
-#include "app/state/take/take_is_downloaded.h"
+#include "app/state/composables/composable_version_state.h"
+#include "app/state/takes/models/take_state.h"
+#include "app/state/takes/take_download_state.h"
+#include "app/state/takes/take_is_downloaded.h"
 
 namespace vorlane::scenes {
 

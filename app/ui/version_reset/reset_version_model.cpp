@@ -10,9 +10,9 @@
 #include <vector>
 
 #include "app/rest/api_exception.h"
-#include "app/state/composable/composable_state_controller.h"
-#include "app/state/composable/dep_folders.h"
-#include "app/state/composable/scene_backup.h"
+#include "app/state/composables/composable_state_controller.h"
+#include "app/state/composables/dep_folders.h"
+#include "app/state/composables/scene_backup.h"
 #include "app/state/directories/directory_providers.h"
 #include "app/state/http_connection/plugin_controller.h"
 #include "app/state/platform/clock_providers.h"

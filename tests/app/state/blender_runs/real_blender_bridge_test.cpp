@@ -8,8 +8,8 @@
 #include <string>
 
 #include "app/data_models/composables/dep_helpers.h"
-#include "app/state/composable/blend_save_pacing.h"
-#include "app/state/composable/composable_version_state_controller.h"
+#include "app/state/composables/blend_save_pacing.h"
+#include "app/state/composables/composable_version_state_controller.h"
 #include "app/state/directories/directory_providers.h"
 #include "app/state/http_connection/plugin_request_handlers.h"
 #include "app/state/platform/service_config_provider.h"

@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-#include "app/state/composable/composable_state_controller.h"
+#include "app/state/composables/composable_state_controller.h"
 #include "app/state/http_connection/plugin_controller.h"
 #include "app/state/platform/monotonic_clock_provider.h"
 #include "app/state/storage/cache_database_provider.h"

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "app/state/composable/version_update_registry.h"
+#include "app/state/composables/version_update_registry.h"
 #include "tests/app/state/http_connection/endpoint_fixture.h"
 
 namespace vorlane::test {

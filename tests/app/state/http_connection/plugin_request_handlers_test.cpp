@@ -14,8 +14,8 @@
 #include <vector>
 
 #include "app/data_models/composables/dep_helpers.h"
-#include "app/state/composable/composable_version_state_controller.h"
-#include "app/state/composable/local_building_provider.h"
+#include "app/state/composables/composable_version_state_controller.h"
+#include "app/state/composables/local_building_provider.h"
 #include "app/state/directories/directory_providers.h"
 #include "app/state/http_connection/plugin_request_handlers.h"
 #include "tests/app/state/http_connection/endpoint_fixture.h"

@@ -21,7 +21,7 @@
 #include "app/data_models/composables/dep_helpers.h"
 #include "app/platform/asset_bundle.h"
 #include "app/state/asset_unpacker/asset_unpacker_controller.h"
-#include "app/state/composable/composable_version_state_controller.h"
+#include "app/state/composables/composable_version_state_controller.h"
 #include "app/state/directories/directory_providers.h"
 #include "app/state/http_connection/plugin_request_handlers.h"
 #include "app/state/platform/asset_bundle_provider.h"

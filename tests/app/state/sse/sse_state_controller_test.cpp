@@ -7,8 +7,8 @@
 #include <string>
 
 #include "app/platform/sse_client.h"
-#include "app/state/composable/composable_state_controller.h"
-#include "app/state/composable/composable_version_state_controller.h"
+#include "app/state/composables/composable_state_controller.h"
+#include "app/state/composables/composable_version_state_controller.h"
 #include "app/state/processing_takes/processing_jobs_controller.h"
 #include "app/state/sse/sse_resync.h"
 #include "app/state/storage/cache_database_provider.h"

@@ -22,7 +22,7 @@
 #include "app/platform/preferences_store.h"
 #include "app/state/asset_upload/asset_upload_controller.h"
 #include "app/state/asset_upload/asset_upload_dialog_controller.h"
-#include "app/state/composable/composable_version_state_controller.h"
+#include "app/state/composables/composable_version_state_controller.h"
 #include "app/state/directories/directory_providers.h"
 #include "app/state/engine_container.h"
 #include "app/state/platform/clock_providers.h"

@@ -17,8 +17,8 @@
 
 #include "app/main.h"
 #include "app/state/asset_upload/asset_upload_controller.h"
-#include "app/state/composable/composable_state_controller.h"
-#include "app/state/composable/composable_version_state_controller.h"
+#include "app/state/composables/composable_state_controller.h"
+#include "app/state/composables/composable_version_state_controller.h"
 #include "app/state/engine_container.h"
 #include "app/state/me/me_controller.h"
 #include "app/state/sse/sse_state_controller.h"

@@ -9,7 +9,7 @@
 #include "app/state/engine_container.h"
 #include "app/state/flatland/flatland_providers.h"
 #include "app/state/flow/app_flow_controller.h"
-#include "app/state/composable/composable_version_state_controller.h"
+#include "app/state/composables/composable_version_state_controller.h"
 #include "app/state/me/me_controller.h"
 #include "app/state/platform/window_manager_provider.h"
 #include "app/state/workspace/workspace_selector.h"

@@ -16,7 +16,7 @@
 
 #include "app/platform/mpv_media_player.h"
 #include "app/state/platform/media_player_provider.h"
-#include "app/state/render/render_state_controller.h"
+#include "app/state/renders/render_state_controller.h"
 #include "app/state/video_controller/video_controller_manager.h"
 #include "app/ui/common/network_image_view.h"
 #include "tests/app/ui/scene_detail/scene_page_fixture.h"

@@ -12,9 +12,9 @@
 #include <QPainter>
 
 #include "app/state/await_async.h"
-#include "app/state/composable/composable_state_controller.h"
+#include "app/state/composables/composable_state_controller.h"
 #include "app/state/graphql/graphql_providers.h"
-#include "app/state/render/render_state_controller.h"
+#include "app/state/renders/render_state_controller.h"
 #include "app/state/scene_detail/render_view_feed.h"
 #include "app/state/scene_detail/scene_detail_providers.h"
 #include "app/state/workspace/workspace_selector.h"

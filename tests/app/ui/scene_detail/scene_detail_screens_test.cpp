@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-#include "app/state/composable/composable_state_controller.h"
+#include "app/state/composables/composable_state_controller.h"
 #include "tests/app/ui/scene_detail/scene_page_fixture.h"
 #include "tests/support/enum_key.h"
 

@@ -21,8 +21,8 @@
 
 #include "app/main.h"
 #include "app/state/blender_executable/blender_executable_controller.h"
-#include "app/state/composable/composable_version_download_controller.h"
-#include "app/state/composable/composable_version_state_controller.h"
+#include "app/state/composables/composable_version_download_controller.h"
+#include "app/state/composables/composable_version_state_controller.h"
 #include "app/state/directories/directory_providers.h"
 #include "app/state/engine_container.h"
 #include "app/state/me/me_controller.h"

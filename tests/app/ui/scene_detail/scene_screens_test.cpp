@@ -13,7 +13,7 @@
 #include <memory>
 
 #include "app/main.h"
-#include "app/state/composable/composable_state_controller.h"
+#include "app/state/composables/composable_state_controller.h"
 #include "app/state/directories/directory_providers.h"
 #include "app/state/engine_container.h"
 #include "app/state/http_connection/plugin_controller.h"

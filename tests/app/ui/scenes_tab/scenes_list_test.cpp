@@ -11,7 +11,7 @@
 #include <memory>
 
 #include "app/main.h"
-#include "app/state/composable/composable_state_controller.h"
+#include "app/state/composables/composable_state_controller.h"
 #include "app/state/engine_container.h"
 #include "app/state/graphql/graphql_providers.h"
 #include "app/state/platform/service_config_provider.h"
@@ -26,7 +26,7 @@
 #include "app/ui/scenes_tab/scene_card_model.h"
 #include "app/ui/scenes_tab/scenes_list_model.h"
 #include "gql/composables/get_composable_feed_peek.h"
-#include "tests/app/state/composable/composable_fixture.h"
+#include "tests/app/state/composables/composable_fixture.h"
 #include "tests/support/account_fixture.h"
 #include "tests/support/run_task.h"
 #include "tests/support/window_items.h"

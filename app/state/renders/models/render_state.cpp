@@ -1,0 +1,44 @@
+#include "app/state/renders/models/render_state.h"
+
+#include <functional>
+
+namespace vorlane {
+
+namespace {
+
+std::size_t renderStateMix(std::size_t seed, std::size_t value) {
+  return seed ^ (value + 0x9e3779b97f4a7c15ULL + (seed << 6) + (seed >> 2));
+}
+
+}  // namespace
+
+std::string RenderFailure::toString() const { return "(" + message + ", " + time.toLocalText() + ")"; }
+
+std::size_t RenderState::hash() const {
+  std::size_t h = index();
+  if (const auto* s = as<render_state::Synced>()) {
+    h = renderStateMix(h, s->data.hash());
+    h = renderStateMix(h, s->loadSource.index());
+    if (const auto* c = s->loadSource.as<LoadSourceCache>()) {
+      h = renderStateMix(h, c->cacheStoredAt ? std::hash<Instant>()(*c->cacheStoredAt) : 0);
+    }
+    h = renderStateMix(h, std::hash<Instant>()(s->loadTime));
+  } else if (const auto* n = as<render_state::NotSynced>(); n && n->error) {
+    h = renderStateMix(h, std::hash<std::string>()(n->error->message));
+    h = renderStateMix(h, std::hash<Instant>()(n->error->time));
+  }
+  return h;
+}
+
+std::string RenderState::toString() const {
+  return match(
+      [](const render_state::Synced& s) {
+        return "RenderState.synced(data: " + s.data.toString() + ", loadSource: " + s.loadSource.toString() +
+               ", loadTime: " + s.loadTime.toLocalText() + ")";
+      },
+      [](const render_state::NotSynced& s) {
+        return "RenderState.notSynced(error: " + (s.error ? s.error->toString() : std::string("null")) + ")";
+      });
+}
+
+}  // namespace vorlane

@@ -1,0 +1,62 @@
+#include "app/state/takes/take_download_files.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include <algorithm>
+
+#include "app/storage/archive/archive_extractor.h"
+#include "app/storage/archive/work_folders.h"
+#include "app/storage/file_into_place.h"
+#include "app/utils/path_helpers.h"
+
+namespace vorlane {
+
+std::int64_t takeUnpackCap(std::int64_t archiveBytes) {
+  constexpr std::int64_t kFloor = std::int64_t{1} << 30;
+  constexpr std::int64_t kRatio = 32;
+  return std::max(kFloor, archiveBytes * kRatio);
+}
+
+void _extractZipRoutine(const QStringList& paths) {
+  if (paths.size() != 2) throw std::invalid_argument("an extraction takes an archive and a folder");
+  const QString zip = paths[0];
+  const QString folder = QDir::cleanPath(paths[1]);
+  const QString parent = QFileInfo(folder).absolutePath();
+  if (!QDir().mkpath(parent)) throw FileSystemError("Cannot create folder " + parent.toStdString());
+  // Whatever fails, the folder being filled goes with this.
+  WorkFolder staged(parent, kTakeUnpackWorkPrefix);
+  ArchiveLimits limits;
+  limits.createFolders = true;
+  limits.maxBytes = takeUnpackCap(QFileInfo(zip).size());
+  ArchiveExtractor::extract(zip, staged.path(), limits);
+  const QFileInfo old(folder);
+  if (old.exists() || old.isSymLink()) {
+    // A link goes as a link; a folder with its content.
+    const bool removed = old.isDir() && !old.isSymLink() ? QDir(folder).removeRecursively() : QFile::remove(folder);
+    if (!removed) throw FileSystemError("Cannot delete " + folder.toStdString());
+  }
+  ArchiveExtractor::moveFolderIntoPlace(staged.path(), folder);
+  staged.release();
+}
+
+std::string moveTakeFilesIntoDeps(std::vector<TakeFileMove> moves, std::string depsFolder) {
+  std::string error;
+  for (const TakeFileMove& m : moves) {
+    const QString from = QString::fromStdString(m.from);
+    if (error.empty()) {
+      try {
+        moveIntoPlace(from, QString::fromStdString(m.to));
+        continue;
+      } catch (const FileSystemError& e) {
+        error = "Cannot move a downloaded file into " + depsFolder + ": " + e.what();
+      }
+    }
+    // After a failure the rest of the downloads go too.
+    QFile::remove(from);
+  }
+  return error;
+}
+
+}  // namespace vorlane
