@@ -214,6 +214,11 @@ TEST_F(SseOverlayScreens, ASignInTheServiceEndedLeadsToTheSignInPageNotToTheDial
     return dialogs().depth() == 0 && page() == "qrCodeLoginPage" && c->read(authProvider).is<auth_state::WaitingForVerification>();
   })) << page().toStdString() << " " << c->read(authProvider).toString();
   EXPECT_EQ(stream(), SSEState::uninitialized());
+  // The new code shows a second after the page is built.
+  ASSERT_TRUE(f.pumpUntil([&] {
+    QQuickItem* code = fakes::findInWindow(view.get(), QStringLiteral("qrColumn"), false);
+    return code && code->opacity() == 1;
+  }));
   shoot(QStringLiteral("sse_reconnect_sign_in_refused"));
   // Only the verification stream of the new code is open; no dialog returns.
   f.pump(400);
