@@ -27,7 +27,7 @@
 #include "app/state/platform/asset_bundle_provider.h"
 #include "app/state/platform/service_config_provider.h"
 #include "app/state/remote_config/remote_config_controller.h"
-#include "app/state/take/take_state_controller.h"
+#include "app/state/takes/take_state_controller.h"
 #include "app/utils/clock.h"
 #include "tests/app/state/http_connection/endpoint_fixture.h"
 #include "tests/app/state/http_connection/take_feed_seed.h"
