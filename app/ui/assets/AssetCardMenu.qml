@@ -1,5 +1,4 @@
 import QtQuick
-import QtQuick.Controls
 import Vorlane.Common
 
 // The context menu of an asset card, rebuilt from its entries (record_menus.h's elements):

@@ -1,20 +1,25 @@
 import QtQuick
-import QtQuick.Controls
 import Vorlane.Common
 import Vorlane.Credits
 
 // The main window's credits balance in a dark pill with a green dot; a tap opens the credits
 // dialog.
-Button {
+Item {
     id: indicator
     objectName: "creditsIndicator"
     readonly property CreditsDialogModel model: CreditsDialogModel {}
-    padding: 8
-    background: Item {}
-    contentItem: Rectangle {
+    signal clicked()
+    implicitWidth: pill.implicitWidth + 16
+    implicitHeight: pill.implicitHeight + 16
+    TapHandler { onTapped: indicator.clicked() }
+    Rectangle {
+        id: pill
         objectName: "creditsPill"
+        anchors.centerIn: parent
         implicitWidth: balance.implicitWidth + 20
         implicitHeight: 26
+        width: implicitWidth
+        height: implicitHeight
         radius: height / 2
         color: Theme.indicatorDarkFill
         border.width: 1
