@@ -321,6 +321,10 @@ TEST_F(RenderPageScreens, AVideoOpenedBeforeItsRecordShowsTheThumbnailAndSpinner
       }));
   EXPECT_TRUE(shows("videoControls"));
   shoot("renderpage_video");
+  // Under the pointer the controls show their play button over the frame.
+  QTest::mouseMove(view.get(), fakes::centreOf(find("videoPlayButton")));
+  ASSERT_TRUE(until([&] { return find("videoPlayButton")->parentItem()->opacity() == 1; }));
+  shoot("renderpage_video_controls");
 
   // Leaving disposes the player a moment later.
   leaveRender();
