@@ -85,6 +85,9 @@ struct Walk {
     if (kind == QLatin1String("icon") && colour.isValid() && colour.alpha() <= kWatermarkAlpha) return;
     // A field's hint shows only while it is empty, and reads fainter than what is typed there.
     if (item->inherits("QQuickPlaceholderText")) return;
+    // The asset's cube stands on the colour its owner chose for the asset, so a light one makes
+    // the fixed grey faint by design; no screen can promise it contrast.
+    if (item->objectName() == QLatin1String("assetCube")) return;
     QString what = item->objectName();
     if (kind == QLatin1String("text")) {
       const QString text = item->property("text").toString().simplified();
