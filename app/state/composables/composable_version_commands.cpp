@@ -27,11 +27,11 @@ namespace vorlane::version_commands {
 
 namespace {
 
-Logger& commandsLog() { return Logger::get("composable_version_state_controller"); }
+Logger& log() { return Logger::get("composable_version_state_controller"); }
 
-std::string commandsName(std::int64_t id) { return "cv-" + std::to_string(id); }
+std::string name(std::int64_t id) { return "cv-" + std::to_string(id); }
 
-Instant commandsNow(const VersionCommandHost& host) { return host.container->read(clockProvider)->now(); }
+Instant nowOf(const VersionCommandHost& host) { return host.container->read(clockProvider)->now(); }
 
 // The synced state a command starts from; anything else is refused before anything is sent.
 cv_state::Synced requireSynced(const VersionCommandHost& host) {
@@ -52,11 +52,11 @@ ComposableVersion newestRecord(const VersionCommandHost& host, ComposableVersion
   return mine;
 }
 
-QCoro::Task<bool> commandsDownloaded(VersionCommandHost host, ComposableVersion version) {
+QCoro::Task<bool> isDownloaded(VersionCommandHost host, ComposableVersion version) {
   co_return co_await DepFiles::composableVersionIsDownloaded(std::move(version), depFoldersOf(*host.container));
 }
 
-QCoro::Task<bool> commandsExtracted(VersionCommandHost host, ComposableVersion version) {
+QCoro::Task<bool> isExtracted(VersionCommandHost host, ComposableVersion version) {
   co_return co_await DepFiles::composableVersionIsExtracted(std::move(version), depFoldersOf(*host.container));
 }
 
@@ -75,7 +75,7 @@ ComposableVersion endRecord(const VersionCommandHost& host, ComposableVersion mi
 // Restores the start state with fresh `downloaded` and the failure.
 QCoro::Task<> restoreWithFailure(VersionCommandHost host, cv_state::Synced start, CVFailure failure) {
   const ComposableVersion record = endRecord(host, start.data);
-  const bool downloaded = co_await commandsDownloaded(host, record);
+  const bool downloaded = co_await isDownloaded(host, record);
   publishEnd(host, start.copyWith({.data = record, .downloaded = downloaded, .failure = std::move(failure)}));
 }
 
@@ -85,7 +85,7 @@ QCoro::Task<> writeThroughHolder(state::Container* container, ComposableVersion 
   // An answer older than the cached copy (a live update came while the command ran) keeps it.
   const std::optional<ComposableVersionWrapper> cached = db->composableVersionWrappers().get(version.id);
   if (cached && cached->updatedAt > version.updatedAt) {
-    commandsLog().warning(commandsName(version.id) + " command answer is older than cache");
+    log().warning(name(version.id) + " command answer is older than cache");
     co_return;
   }
   ComposableVersionStateController::writeToCache(version, *db, fullUpdatedAt, nullptr,
@@ -99,8 +99,8 @@ void setLocalBuilding(const VersionCommandHost& host, std::int64_t composableId,
 template <class Data, class Field>
 QCoro::Task<Splat> splatCommand(api::ResponseStreamPtr stream, Field field, std::string failurePrefix) {
   const std::optional<api::GraphqlResponse> response = co_await api::firstAnswer(std::move(stream));
-  commandsLog().info(failurePrefix == "Failed to generate splat" ? "generating splat completed"
-                                                                 : "regenerating splat completed");
+  log().info(failurePrefix == "Failed to generate splat" ? "generating splat completed"
+                                                         : "regenerating splat completed");
   const std::shared_ptr<const Data> data = response ? response->template dataAs<Data>() : nullptr;
   if (response && !response->hasErrors() && data) {
     const auto& splat = field(*data);
@@ -111,8 +111,8 @@ QCoro::Task<Splat> splatCommand(api::ResponseStreamPtr stream, Field field, std:
   if (response && response->graphqlErrors) {
     for (const auto& e : *response->graphqlErrors) errors += e.message + "; ";
   }
-  commandsLog().severe(redactForLog("graphqlErrors: " + errors + " linkException: " +
-                                    (response ? response->linkException.value_or("") : std::string("no answer"))));
+  log().severe(redactForLog("graphqlErrors: " + errors + " linkException: " +
+                            (response ? response->linkException.value_or("") : std::string("no answer"))));
   const std::optional<BackendErrorMessage> backend = response ? getBackendError(*response) : std::nullopt;
   if (backend) throw std::runtime_error(failurePrefix + ": " + std::to_string(backend->code));
   throw std::runtime_error(failurePrefix + ".");
@@ -172,7 +172,7 @@ Json convertBody(const ComposableVersion& version) {
 
 QCoro::Task<ComposableVersion> retryComposableVersion(VersionCommandHost host, ComposableVersion shown) {
   const cv_state::Synced start = requireSynced(host);
-  commandsLog().info("retrying composable version " + commandsName(host.id));
+  log().info("retrying composable version " + name(host.id));
   host.publish(ComposableVersionState::retrying(std::move(shown)));
   std::exception_ptr failure;
   try {
@@ -186,16 +186,16 @@ QCoro::Task<ComposableVersion> retryComposableVersion(VersionCommandHost host, C
     failure = std::current_exception();
   }
   const std::string text = errorTextOf(failure);
-  commandsLog().severe(redactForLog(commandsName(host.id) + " retry failed: " + text));
+  log().severe(redactForLog(name(host.id) + " retry failed: " + text));
   if (host.mounted()) {
-    co_await restoreWithFailure(host, start, CVFailure::retryFailure(kRetryFailurePrefix + text, commandsNow(host)));
+    co_await restoreWithFailure(host, start, CVFailure::retryFailure(kRetryFailurePrefix + text, nowOf(host)));
   }
   throw std::runtime_error(text);
 }
 
 QCoro::Task<ComposableVersion> cancelComposableVersion(VersionCommandHost host, ComposableVersion shown) {
   const cv_state::Synced start = requireSynced(host);
-  commandsLog().info("cancelling composable version " + commandsName(host.id));
+  log().info("cancelling composable version " + name(host.id));
   host.publish(ComposableVersionState::cancelling(std::move(shown)));
   std::exception_ptr failure;
   try {
@@ -203,15 +203,15 @@ QCoro::Task<ComposableVersion> cancelComposableVersion(VersionCommandHost host, 
     ComposableVersion answer = co_await client->cancelComposableVersionV2(host.id);
     co_await host.writeToCache(answer, std::nullopt);
     const ComposableVersion record = endRecord(host, answer);
-    const bool downloaded = co_await commandsDownloaded(host, record);
+    const bool downloaded = co_await isDownloaded(host, record);
     publishEnd(host, start.copyWith({.data = record, .loadSource = LoadSource::network(), .downloaded = downloaded}));
     co_return answer;
   } catch (...) {
     failure = std::current_exception();
   }
   const std::string text = errorTextOf(failure);
-  commandsLog().severe(redactForLog(commandsName(host.id) + " cancel failed: " + text));
-  co_await restoreWithFailure(host, start, CVFailure::cancelFailure(kCancelFailurePrefix + text, commandsNow(host)));
+  log().severe(redactForLog(name(host.id) + " cancel failed: " + text));
+  co_await restoreWithFailure(host, start, CVFailure::cancelFailure(kCancelFailurePrefix + text, nowOf(host)));
   throw std::runtime_error(text);
 }
 
@@ -221,10 +221,10 @@ QCoro::Task<ComposableVersion> convertStandardScene(VersionCommandHost host) {
   setLocalBuilding(host, v.composableId, v.id);
   std::exception_ptr failure;
   try {
-    commandsLog().finer(redactForLog("convertStandardScene " + v.composableType.toString()));
+    log().finer(redactForLog("convertStandardScene " + v.composableType.toString()));
     const Json body = convertBody(v);
     const Json& sourceId = body["composable_type_in"]["scene_type"]["composable_version_id"];
-    commandsLog().finer("convertStandardScene " + sourceId.dump());
+    log().finer("convertStandardScene " + sourceId.dump());
     host.publish(ComposableVersionState::building(v));
 
     auto client = host.container->read(composableApiClientProvider);
@@ -236,9 +236,9 @@ QCoro::Task<ComposableVersion> convertStandardScene(VersionCommandHost host) {
 
     // Lets the composable's update land before the screen leaves the building state.
     co_await host.container->read(delayProvider)->wait(std::chrono::milliseconds(20));
-    const Instant now = commandsNow(host);
-    const bool extracted = co_await commandsExtracted(host, created);
-    const bool downloaded = co_await commandsDownloaded(host, created);
+    const Instant now = nowOf(host);
+    const bool extracted = co_await isExtracted(host, created);
+    const bool downloaded = co_await isDownloaded(host, created);
     const ComposableVersion shown = endRecord(host, v);
     publishEnd(host, cv_state::Synced{shown, LoadSource::network(), now, downloaded, extracted, false, std::nullopt});
     setLocalBuilding(host, v.composableId, std::nullopt);
@@ -247,9 +247,9 @@ QCoro::Task<ComposableVersion> convertStandardScene(VersionCommandHost host) {
     failure = std::current_exception();
   }
   const std::string text = errorTextOf(failure);
-  commandsLog().severe(redactForLog(commandsName(host.id) + " convert failed: " + text));
+  log().severe(redactForLog(name(host.id) + " convert failed: " + text));
   try {
-    co_await restoreWithFailure(host, start, CVFailure::buildingFailure(text, commandsNow(host)));
+    co_await restoreWithFailure(host, start, CVFailure::buildingFailure(text, nowOf(host)));
   } catch (...) {
     // The conversion's own failure is the one to raise.
   }
@@ -258,7 +258,7 @@ QCoro::Task<ComposableVersion> convertStandardScene(VersionCommandHost host) {
 }
 
 QCoro::Task<Splat> generateSplat(VersionCommandHost host, std::string versionUid) {
-  commandsLog().info("generating splat for " + std::to_string(host.id));
+  log().info("generating splat for " + std::to_string(host.id));
   gql::GGenerateSplatVarsBuilder vars;
   vars.generate_splat_in().set_composable_uid(versionUid);
   auto repository = host.container->read(composableRepositoryProvider);
@@ -267,7 +267,7 @@ QCoro::Task<Splat> generateSplat(VersionCommandHost host, std::string versionUid
 }
 
 QCoro::Task<Splat> regenerateSplat(VersionCommandHost host, std::string versionUid, bool rerender) {
-  commandsLog().info("regenerating splat for " + std::to_string(host.id));
+  log().info("regenerating splat for " + std::to_string(host.id));
   gql::GRegenerateSplatVarsBuilder vars;
   vars.regenerate_splat_in().set_composable_uid(versionUid).set_rerender(rerender);
   auto repository = host.container->read(composableRepositoryProvider);
@@ -281,14 +281,14 @@ namespace vorlane {
 
 namespace {
 
-void commandsQueueComposableDelta(state::Container* container, std::int64_t composableId, Json resultDiff) {
+void queueDelta(state::Container* container, std::int64_t composableId, Json resultDiff) {
   container->notifier(composableStateControllerProvider(composableId)).deltaUpdate(std::move(resultDiff));
 }
 
-VersionCommandHost commandsHostOfHolder(state::Container& container, std::int64_t versionId) {
+VersionCommandHost hostOfHolder(state::Container& container, std::int64_t versionId) {
   state::Container* c = &container;
   return version_commands::versionCommandHostOf(container, versionId, [c](std::int64_t composableId, Json diff) {
-    commandsQueueComposableDelta(c, composableId, std::move(diff));
+    queueDelta(c, composableId, std::move(diff));
   });
 }
 
@@ -296,23 +296,23 @@ VersionCommandHost commandsHostOfHolder(state::Container& container, std::int64_
 
 // Plain functions returning the commands' tasks: the host is built before any coroutine starts.
 QCoro::Task<ComposableVersion> ComposableVersionStateController::retryComposableVersion(ComposableVersion shown) {
-  return version_commands::retryComposableVersion(commandsHostOfHolder(ref().container(), id()), std::move(shown));
+  return version_commands::retryComposableVersion(hostOfHolder(ref().container(), id()), std::move(shown));
 }
 
 QCoro::Task<ComposableVersion> ComposableVersionStateController::cancelComposableVersion(ComposableVersion shown) {
-  return version_commands::cancelComposableVersion(commandsHostOfHolder(ref().container(), id()), std::move(shown));
+  return version_commands::cancelComposableVersion(hostOfHolder(ref().container(), id()), std::move(shown));
 }
 
 QCoro::Task<ComposableVersion> ComposableVersionStateController::convertStandardScene() {
-  return version_commands::convertStandardScene(commandsHostOfHolder(ref().container(), id()));
+  return version_commands::convertStandardScene(hostOfHolder(ref().container(), id()));
 }
 
 QCoro::Task<Splat> ComposableVersionStateController::generateSplat(std::string versionUid) {
-  return version_commands::generateSplat(commandsHostOfHolder(ref().container(), id()), std::move(versionUid));
+  return version_commands::generateSplat(hostOfHolder(ref().container(), id()), std::move(versionUid));
 }
 
 QCoro::Task<Splat> ComposableVersionStateController::regenerateSplat(std::string versionUid, bool rerender) {
-  return version_commands::regenerateSplat(commandsHostOfHolder(ref().container(), id()), std::move(versionUid), rerender);
+  return version_commands::regenerateSplat(hostOfHolder(ref().container(), id()), std::move(versionUid), rerender);
 }
 
 }  // namespace vorlane

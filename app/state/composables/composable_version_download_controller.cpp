@@ -27,21 +27,22 @@
 
 namespace vorlane {
 
+namespace version_download {
 namespace {
 
-Logger& downloadControllerLog() { return Logger::get("composable_version_download_controller"); }
+Logger& controllerLog() { return Logger::get("composable_version_download_controller"); }
 
-std::string downloadCvName(std::int64_t id) { return "cv-" + std::to_string(id); }
+std::string cvName(std::int64_t id) { return "cv-" + std::to_string(id); }
 
 // Moves verified files from the download folder into the dependencies folder, so a dependency
 // file is never seen half-written.
-struct DownloadMove {
+struct Move {
   std::string from;
   std::string to;
 };
 
-std::string moveVerifiedIntoDeps(std::vector<DownloadMove> moves, std::string depsFolder) {
-  for (const DownloadMove& m : moves) {
+std::string moveVerifiedIntoDeps(std::vector<Move> moves, std::string depsFolder) {
+  for (const Move& m : moves) {
     try {
       moveIntoPlace(QString::fromStdString(m.from), QString::fromStdString(m.to));
     } catch (const FileSystemError& e) {
@@ -61,11 +62,11 @@ QCoro::Task<QString> presentChecksum(QString path) {
   }
 }
 
-bool downloadAllVerified(const std::vector<DownloadingFile>& files) {
+bool allVerified(const std::vector<DownloadingFile>& files) {
   return std::all_of(files.begin(), files.end(), [](const DownloadingFile& f) { return f.progress == 1.0; });
 }
 
-double downloadOverall(const std::vector<DownloadingFile>& files) {
+double overallProgress(const std::vector<DownloadingFile>& files) {
   double sum = 0;
   for (const DownloadingFile& f : files) sum += f.progress;
   return files.empty() ? 0.0 : sum / static_cast<double>(files.size());
@@ -73,7 +74,7 @@ double downloadOverall(const std::vector<DownloadingFile>& files) {
 
 // The files a run verified, in the download folder until the last one is verified; a run that
 // failed keeps them there for its retry.
-std::vector<DownloadingFile> downloadVerifiedOf(const ComposableVersionDownloadState& state, bool failedOnly = true) {
+std::vector<DownloadingFile> verifiedOf(const ComposableVersionDownloadState& state, bool failedOnly = true) {
   std::vector<DownloadingFile> out;
   const auto* d = state.downloadingOrNull();
   if (!d || (failedOnly && !d->downloadFailure)) return out;
@@ -83,11 +84,12 @@ std::vector<DownloadingFile> downloadVerifiedOf(const ComposableVersionDownloadS
   return out;
 }
 
-void downloadRemoveFiles(const std::vector<DownloadingFile>& files) {
+void removeFiles(const std::vector<DownloadingFile>& files) {
   for (const DownloadingFile& f : files) QFile::remove(QString::fromStdString(f.downloadFilePath));
 }
 
 }  // namespace
+}  // namespace version_download
 
 struct ComposableVersionDownloadController::Run {
   ComposableVersionDownloadController* self;
@@ -101,21 +103,21 @@ ComposableVersionDownloadState ComposableVersionDownloadController::build() {
   container_ = &ref().container();
   ref().onDispose([this] {
     _cancelDownload();
-    downloadRemoveFiles(downloadVerifiedOf(state(), false));
+    version_download::removeFiles(version_download::verifiedOf(state(), false));
   });
   return ComposableVersionDownloadState::notDownloaded();
 }
 
 QCoro::Task<> ComposableVersionDownloadController::downloadComposable(ComposableVersion version) {
   if (const auto* d = state().downloadingOrNull(); d && !d->downloadFailure) {
-    downloadControllerLog().info("download of " + downloadCvName(id_) + " already running");
+    version_download::controllerLog().info("download of " + version_download::cvName(id_) + " already running");
     co_return;
   }
   // A retry after a failure keeps what that run verified; a download of another version does not.
-  std::vector<DownloadingFile> verified = downloadVerifiedOf(state());
+  std::vector<DownloadingFile> verified = version_download::verifiedOf(state());
   const auto* before = state().downloadingOrNull();
   if (before && before->data.uid != version.uid) {
-    downloadRemoveFiles(verified);
+    version_download::removeFiles(verified);
     verified.clear();
   }
   _cancelDownload();
@@ -141,13 +143,13 @@ QCoro::Task<> ComposableVersionDownloadController::download(Run r, ComposableVer
     const std::shared_ptr<Delay> delay = r.container->read(delayProvider);
     co_await delay->wait(std::chrono::milliseconds(100));
     if (r.stale()) {
-      downloadRemoveFiles(verified);
+      version_download::removeFiles(verified);
       co_return;
     }
 
     std::vector<DownloadingFile> all = co_await _getFilesToDownload(r, version, verified);
     if (r.stale()) {
-      downloadRemoveFiles(verified);
+      version_download::removeFiles(verified);
       co_return;
     }
     // Files in place are left out; files verified by a failed run stay listed, as verified.
@@ -163,8 +165,10 @@ QCoro::Task<> ComposableVersionDownloadController::download(Run r, ComposableVer
     for (const DownloadingFile& f : missing) {
       if (f.progress != 1.0) toFetch.push_back(f);
     }
-    downloadControllerLog().info("downloading cv-" + version.uid + " (" + std::to_string(toFetch.size()) + " files)");
-    r.self->publish(ComposableVersionDownloadState::downloading(version, downloadOverall(missing), missing));
+    version_download::controllerLog().info("downloading cv-" + version.uid + " (" + std::to_string(toFetch.size()) +
+                                           " files)");
+    r.self->publish(
+        ComposableVersionDownloadState::downloading(version, version_download::overallProgress(missing), missing));
     if (missing.empty()) {
       // Nothing to fetch: no transfer would ever complete, so hand over now.
       co_await handOver(r);
@@ -177,14 +181,14 @@ QCoro::Task<> ComposableVersionDownloadController::download(Run r, ComposableVer
     co_await _downloadFiles(r, std::move(toFetch));
   } catch (const FileDownloadFailure& failure) {
     // A transfer that could not start: the same retry as one that failed on the way.
-    downloadControllerLog().warning("downloadComposable transfer failed: " + redactForLog(failure.message()));
+    version_download::controllerLog().warning("downloadComposable transfer failed: " + redactForLog(failure.message()));
     if (!r.stale()) r.self->failRun(failure);
   } catch (const std::exception& e) {
-    downloadControllerLog().severe("downloadComposable error " + redactForLog(e.what()));
+    version_download::controllerLog().severe("downloadComposable error " + redactForLog(e.what()));
     if (r.stale()) co_return;
     r.self->runs_.supersede();
     r.self->_cancelDownload();
-    downloadRemoveFiles(verified);
+    version_download::removeFiles(verified);
     const Instant now = r.container->read(clockProvider)->now();
     r.self->publish(ComposableVersionDownloadState::notDownloaded(DownloadError{kUnknownError, now}));
   }
@@ -221,7 +225,7 @@ QCoro::Task<std::vector<DownloadingFile>> ComposableVersionDownloadController::_
     const QString path = QString::fromStdString(f.filePath);
     const QFileInfo info(path);
     if (info.isFile() && !info.isSymLink()) {
-      present.emplace_back(presentChecksum(path));
+      present.emplace_back(version_download::presentChecksum(path));
     } else {
       present.emplace_back(std::nullopt);
     }
@@ -247,11 +251,11 @@ QCoro::Task<std::vector<DownloadingFile>> ComposableVersionDownloadController::_
         f.progress = 1;
         continue;
       }
-      downloadControllerLog().fine("deleting bad file " + f.filePath);
+      version_download::controllerLog().fine("deleting bad file " + f.filePath);
       if (!QFile::remove(path)) throw FileSystemError("Cannot delete " + f.filePath);
     } else if (QFileInfo(path).isSymLink()) {
       // A link is never trusted as a dependency; only the link itself goes.
-      downloadControllerLog().fine("deleting bad file " + f.filePath);
+      version_download::controllerLog().fine("deleting bad file " + f.filePath);
       if (!QFile::remove(path)) throw FileSystemError("Cannot delete " + f.filePath);
     } else if (QFileInfo::exists(path)) {
       throw FileSystemError("Not a file: " + f.filePath);
@@ -261,19 +265,19 @@ QCoro::Task<std::vector<DownloadingFile>> ComposableVersionDownloadController::_
       const QString kept = QString::fromStdString(earlier->downloadFilePath);
       const QFileInfo keptInfo(kept);
       QString checksum;
-      if (keptInfo.isFile() && !keptInfo.isSymLink()) checksum = co_await presentChecksum(kept);
+      if (keptInfo.isFile() && !keptInfo.isSymLink()) checksum = co_await version_download::presentChecksum(kept);
       if (checksum.toStdString() == f.request.checksum) {
-        downloadControllerLog().fine("keeping verified " + f.request.checksum + " of the last run");
+        version_download::controllerLog().fine("keeping verified " + f.request.checksum + " of the last run");
         f.downloadFilePath = earlier->downloadFilePath;
         f.progress = 1;
         continue;
       }
       QFile::remove(kept);
     }
-    downloadControllerLog().finest("downloading " + f.request.toString() + " -> " + f.filePath);
+    version_download::controllerLog().finest("downloading " + f.request.toString() + " -> " + f.filePath);
   }
   // Verified files this version no longer lists.
-  downloadRemoveFiles(verified);
+  version_download::removeFiles(verified);
   std::vector<DownloadingFile> out = files;
   co_return out;
 }
@@ -301,8 +305,8 @@ QCoro::Task<> ComposableVersionDownloadController::_downloadFiles(Run r, std::ve
 
 void ComposableVersionDownloadController::_handleProgressUpdate(Run r, FileDownloadRequest request, double fraction) {
   if (r.stale()) {
-    downloadControllerLog().finest("task " + request.toString() + " progress update (" + text::of(fraction) +
-                                   ") but was cancelled");
+    version_download::controllerLog().finest("task " + request.toString() + " progress update (" + text::of(fraction) +
+                                             ") but was cancelled");
     return;
   }
   const auto* d = r.self->state().downloadingOrNull();
@@ -319,10 +323,10 @@ void ComposableVersionDownloadController::_handleProgressUpdate(Run r, FileDownl
 
 QCoro::Task<> ComposableVersionDownloadController::_handleCompletedDownload(Run r, FileDownloadRequest request) {
   if (r.stale() || !r.self->state().downloadingOrNull()) {
-    downloadControllerLog().finest("task " + request.toString() + " completed but was cancelled");
+    version_download::controllerLog().finest("task " + request.toString() + " completed but was cancelled");
     co_return;
   }
-  downloadControllerLog().finer("task " + request.toString() + " completed");
+  version_download::controllerLog().finer("task " + request.toString() + " completed");
   std::optional<DownloadingFile> file;
   for (const DownloadingFile& f : r.self->state().downloadingOrNull()->downloadingFiles) {
     if (f.request == request) {
@@ -339,11 +343,11 @@ QCoro::Task<> ComposableVersionDownloadController::_handleCompletedDownload(Run 
     throw;
   }
   if (r.stale()) {
-    downloadControllerLog().finest("task " + request.toString() + " completed but was cancelled");
+    version_download::controllerLog().finest("task " + request.toString() + " completed but was cancelled");
     co_return;
   }
   if (checksum.toStdString() == request.checksum) {
-    downloadControllerLog().info(request.checksum + " - " + text::of(file->progress));
+    version_download::controllerLog().info(request.checksum + " - " + text::of(file->progress));
     // Its transfer is over and its file is the run's now: a stop of the run keeps it for a retry.
     std::erase_if(r.self->running_, [&](const Transfer& t) { return t.request == request; });
     co_await _updateDownloadFileProgress(r, *file, 1);
@@ -352,7 +356,7 @@ QCoro::Task<> ComposableVersionDownloadController::_handleCompletedDownload(Run 
   const std::string message = "Checksum mismatch for " + request.checksum + "!=" + checksum.toStdString() + " at " +
                               UrlHelpers::redactQuery(request.url);
   // The other transfers stop and the bad file goes; verified files stay for the retry.
-  downloadControllerLog().info("cancelling download " + std::to_string(r.id));
+  version_download::controllerLog().info("cancelling download " + std::to_string(r.id));
   const ComposableVersionDownloadState before = r.self->state();
   r.self->runs_.supersede();
   r.self->_cancelDownload();
@@ -366,10 +370,11 @@ QCoro::Task<> ComposableVersionDownloadController::_handleCompletedDownload(Run 
 void ComposableVersionDownloadController::handleFailedTransfer(Run r, FileDownloadRequest request,
                                                                FileDownloadFailure failure) {
   if (r.stale()) {
-    downloadControllerLog().finest("task " + request.toString() + " failed but was cancelled");
+    version_download::controllerLog().finest("task " + request.toString() + " failed but was cancelled");
     return;
   }
-  downloadControllerLog().warning("task " + request.toString() + " failed: " + redactForLog(failure.message()));
+  version_download::controllerLog().warning("task " + request.toString() +
+                                            " failed: " + redactForLog(failure.message()));
   r.self->failRun(std::move(failure));
 }
 
@@ -394,7 +399,7 @@ QCoro::Task<> ComposableVersionDownloadController::_updateDownloadFileProgress(R
     sum += f.progress;
   }
   const double overall = files.empty() ? 0.0 : sum / static_cast<double>(files.size());
-  if (!downloadAllVerified(files)) {
+  if (!version_download::allVerified(files)) {
     r.self->publish(ComposableVersionDownloadState::downloading(d->data, overall, std::move(files), d->downloadFailure));
     co_return;
   }
@@ -402,13 +407,14 @@ QCoro::Task<> ComposableVersionDownloadController::_updateDownloadFileProgress(R
 }
 
 QCoro::Task<> ComposableVersionDownloadController::completeRun(Run r, std::vector<DownloadingFile> files) {
-  downloadControllerLog().info("download " + downloadCvName(r.id) + " complete");
-  std::vector<DownloadMove> moves;
+  version_download::controllerLog().info("download " + version_download::cvName(r.id) + " complete");
+  std::vector<version_download::Move> moves;
   for (const DownloadingFile& f : files) moves.push_back({f.downloadFilePath, f.filePath});
   // No more reports of this run: its transfers are done and their files are about to move.
   r.self->running_.clear();
   const std::string deps = r.container->read(depsPathProvider).toStdString();
-  const std::string moveError = co_await QtConcurrent::run(moveVerifiedIntoDeps, std::move(moves), deps);
+  const std::string moveError =
+      co_await QtConcurrent::run(version_download::moveVerifiedIntoDeps, std::move(moves), deps);
   if (r.stale()) co_return;
   if (!moveError.empty()) {
     r.self->failRun(FileDownloadFailure::unknown(moveError));
@@ -442,12 +448,12 @@ QCoro::Task<> ComposableVersionDownloadController::handOver(Run r) {
 }
 
 void ComposableVersionDownloadController::cancelDownload() {
-  downloadControllerLog().info("cancelling download " + std::to_string(id_));
+  version_download::controllerLog().info("cancelling download " + std::to_string(id_));
   if (!state().downloadingOrNull()) throw std::runtime_error("unhandled " + state().logText());
   runs_.supersede();
   _cancelDownload();
   // What the run verified goes too: nothing is left to retry.
-  downloadRemoveFiles(downloadVerifiedOf(state(), false));
+  version_download::removeFiles(version_download::verifiedOf(state(), false));
   publish(ComposableVersionDownloadState::notDownloaded());
 }
 

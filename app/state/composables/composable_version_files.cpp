@@ -38,16 +38,17 @@
 
 namespace vorlane {
 
+namespace version_files {
 namespace {
 
-Logger& filesLog() { return Logger::get("composable_version_state_controller"); }
+Logger& log() { return Logger::get("composable_version_state_controller"); }
 
-std::string filesName(std::int64_t id) { return "cv-" + std::to_string(id); }
+std::string name(std::int64_t id) { return "cv-" + std::to_string(id); }
 
 // A scene-file step that failed with one of its own messages.
-std::runtime_error filesFailure(const std::string& message) { return std::runtime_error(message); }
+std::runtime_error stepFailure(const std::string& message) { return std::runtime_error(message); }
 
-std::string filesFailureText(std::exception_ptr error) {
+std::string failureText(std::exception_ptr error) {
   try {
     std::rethrow_exception(error);
   } catch (const std::exception& e) {
@@ -59,19 +60,19 @@ std::string filesFailureText(std::exception_ptr error) {
 }
 
 // The final checksum of a testing or ready Blender scene.
-std::optional<std::string> filesFinalChecksum(const BlenderSceneType& blender) {
+std::optional<std::string> blendFinalChecksum(const BlenderSceneType& blender) {
   if (const auto* t = blender.blendSceneStatus.as<TestingBlendSceneStatus>()) return t->blendFinalChecksum;
   if (const auto* r = blender.blendSceneStatus.as<ReadyBlendSceneStatus>()) return r->blendFinalChecksum;
   return std::nullopt;
 }
 
-std::optional<std::string> filesFinalChecksumOf(const ComposableVersion& version) {
+std::optional<std::string> finalChecksumOf(const ComposableVersion& version) {
   const auto* scene = version.composableType.as<SceneComposableType>();
   const auto* blender = scene ? scene->sceneType.as<BlenderSceneType>() : nullptr;
-  return blender ? filesFinalChecksum(*blender) : std::nullopt;
+  return blender ? blendFinalChecksum(*blender) : std::nullopt;
 }
 
-bool filesSameChecksum(const std::string& a, const std::string& b) {
+bool sameChecksum(const std::string& a, const std::string& b) {
   if (a == b) return true;
   try {
     return base64ToHex(QString::fromStdString(a)) == base64ToHex(QString::fromStdString(b));
@@ -81,7 +82,7 @@ bool filesSameChecksum(const std::string& a, const std::string& b) {
 }
 
 // "2024-05-01T12:34:56.789012" in local time.
-QString filesLocalIsoTime(Instant now) {
+QString localIsoTime(Instant now) {
   const QDateTime local = now.toQDateTime().toLocalTime();
   std::int64_t micros = now.micros() % 1000000;
   if (micros < 0) micros += 1000000;
@@ -91,22 +92,22 @@ QString filesLocalIsoTime(Instant now) {
 }
 
 // Removes a work folder when the step ends, whichever way.
-struct FilesFolderCleanup {
+struct FolderCleanup {
   QString path;
-  ~FilesFolderCleanup() {
+  ~FolderCleanup() {
     if (!path.isEmpty()) QDir(path).removeRecursively();
   }
 };
 
 // Worker results carry their failure as text: the future would turn a std::exception into an
 // anonymous one.
-struct FilesWorkerResult {
+struct WorkerResult {
   std::optional<ArchiveExtraction> extraction;
   bool copied = false;
   std::optional<std::string> error;
 };
 
-FilesWorkerResult filesExtractOnWorker(QString archive, QString folder) {
+WorkerResult extractOnWorker(QString archive, QString folder) {
   try {
     return {ArchiveExtractor::extract(archive, folder), false, std::nullopt};
   } catch (const std::exception& e) {
@@ -114,7 +115,7 @@ FilesWorkerResult filesExtractOnWorker(QString archive, QString folder) {
   }
 }
 
-FilesWorkerResult filesCopyOnWorker(QString source, QString folder, QString relative) {
+WorkerResult copyOnWorker(QString source, QString folder, QString relative) {
   try {
     return {std::nullopt, ArchiveExtractor::copyFileIfMissing(source, folder, relative), std::nullopt};
   } catch (const std::exception& e) {
@@ -122,12 +123,12 @@ FilesWorkerResult filesCopyOnWorker(QString source, QString folder, QString rela
   }
 }
 
-bool filesIsFile(QString path) { return QFileInfo(path).isFile(); }
+bool isFile(QString path) { return QFileInfo(path).isFile(); }
 
-bool filesRemoveFile(QString path) { return QFile::remove(path); }
+bool removeFile(QString path) { return QFile::remove(path); }
 
 // Reached through the holder's handle; the subscription keeps the holder while a step runs.
-struct FilesHost {
+struct Host {
   ComposableVersionStateController* self;
   state::WorkGuard alive;
   state::Container* container;
@@ -138,73 +139,74 @@ struct FilesHost {
   Instant now() const { return container->read(clockProvider)->now(); }
 };
 
-FilesHost filesHostOf(state::Container& container, std::int64_t id) {
+Host hostOf(state::Container& container, std::int64_t id) {
   ComposableVersionStateController& holder = container.notifier(composableVersionStateControllerProvider(id));
   auto keep = std::make_shared<state::Subscription>(
       container.listen(composableVersionStateControllerProvider(id), [](const auto&, const auto&) {}));
-  return FilesHost{&holder, holder.guard(), &container, id, std::move(keep)};
+  return Host{&holder, holder.guard(), &container, id, std::move(keep)};
 }
 
 // Copies one capture file into the scene folder unless it is there.
-QCoro::Task<> filesCopyCapture(std::string idName, std::string label, QString source, QString destination,
-                               QString sceneFolder) {
-  if (!co_await QtConcurrent::run(filesIsFile, source)) {
-    throw filesFailure(idName + " " + label + " deps path not found @ " + source.toStdString());
+QCoro::Task<> copyCapture(std::string idName, std::string label, QString source, QString destination,
+                          QString sceneFolder) {
+  if (!co_await QtConcurrent::run(isFile, source)) {
+    throw stepFailure(idName + " " + label + " deps path not found @ " + source.toStdString());
   }
   const QString relative = QDir(sceneFolder).relativeFilePath(destination);
-  const FilesWorkerResult copy = co_await QtConcurrent::run(filesCopyOnWorker, source, sceneFolder, relative);
-  if (copy.error) throw filesFailure(*copy.error);
+  const WorkerResult copy = co_await QtConcurrent::run(copyOnWorker, source, sceneFolder, relative);
+  if (copy.error) throw stepFailure(*copy.error);
   if (!copy.copied) {
-    filesLog().finest(idName + " " + label + " scene path already exists @ " + destination.toStdString() +
-                      ", skipping extraction");
+    log().finest(idName + " " + label + " scene path already exists @ " + destination.toStdString() +
+                 ", skipping extraction");
   }
 }
 
-QCoro::Task<> filesCopyCaptures(std::string idName, ComposableVersion version, QString depsFolder, QString sceneFolder) {
+QCoro::Task<> copyCaptures(std::string idName, ComposableVersion version, QString depsFolder, QString sceneFolder) {
   if (const ComposableEnvironmentScan* scan = version.environmentScan()) {
-    filesLog().info(idName + " extracting environment scan");
-    co_await filesCopyCapture(idName, "environment scan", scan->depsPath(depsFolder), scan->blendScenePath(sceneFolder),
-                              sceneFolder);
-    filesLog().info(idName + " done extracting environment scan");
+    log().info(idName + " extracting environment scan");
+    co_await copyCapture(idName, "environment scan", scan->depsPath(depsFolder), scan->blendScenePath(sceneFolder),
+                         sceneFolder);
+    log().info(idName + " done extracting environment scan");
   }
   if (version.arSky) {
     const std::string sky = "arsk-" + version.arSky->uid;
-    filesLog().info(idName + " extracting ar sky " + sky);
+    log().info(idName + " extracting ar sky " + sky);
     // A capture without an HDR image has nothing to copy and is no condition of being extracted.
     if (const ARSkyArtifact* hdr = version.hdrArtifact()) {
-      co_await filesCopyCapture(idName, "ar sky", hdr->depsPath(depsFolder), hdr->blendSceneFilePath(sceneFolder), sceneFolder);
+      co_await copyCapture(idName, "ar sky", hdr->depsPath(depsFolder), hdr->blendSceneFilePath(sceneFolder),
+                           sceneFolder);
     } else {
-      filesLog().warning(idName + " ar sky artifact not found, no light capture");
+      log().warning(idName + " ar sky artifact not found, no light capture");
     }
-    filesLog().info(idName + " done extracting ar sky " + sky);
+    log().info(idName + " done extracting ar sky " + sky);
   }
 }
 
 // Unpacks, writes the manifest and copies the captures into `folder`.
-QCoro::Task<> filesFillSceneFolder(std::string idName, ComposableVersion version, Composable composable, QString folder,
-                                   QString finalPath, QString depsFolder) {
+QCoro::Task<> fillSceneFolder(std::string idName, ComposableVersion version, Composable composable, QString folder,
+                              QString finalPath, QString depsFolder) {
   co_await ComposableVersionStateController::_extractBlenderSceneFolder(folder, finalPath);
   SceneFile manifest;
   manifest.composableUid = composable.uid;
   manifest.versionUid = version.uid;
   manifest.writeManifest(sceneManifestLocator(folder));
-  co_await filesCopyCaptures(idName, version, depsFolder, folder);
+  co_await copyCaptures(idName, version, depsFolder, folder);
 }
 
 // Steps 3 to 12 of an extraction; the result is the synced state to end on.
-QCoro::Task<cv_state::Synced> filesExtractSteps(FilesHost h, cv_state::Synced start) {
+QCoro::Task<cv_state::Synced> extractSteps(Host h, cv_state::Synced start) {
   const ComposableVersion version = start.data;
-  const std::string idName = filesName(h.id);
+  const std::string idName = name(h.id);
   const DepFiles::Folders folders = depFoldersOf(*h.container);
   if (!co_await DepFiles::composableVersionIsDownloaded(version, folders)) {
-    throw filesFailure("composable version is not downloaded");
+    throw stepFailure("composable version is not downloaded");
   }
   const auto* scene = version.composableType.as<SceneComposableType>();
-  if (!scene) throw filesFailure("unhandled " + redactForLog(version.composableType.toString()));
+  if (!scene) throw stepFailure("unhandled " + redactForLog(version.composableType.toString()));
   const auto* blender = scene->sceneType.as<BlenderSceneType>();
-  if (!blender) throw filesFailure("unhandled " + redactForLog(scene->sceneType.toString()));
-  const std::optional<std::string> finalChecksum = filesFinalChecksum(*blender);
-  if (!finalChecksum) throw filesFailure("blend final checksum not found");
+  if (!blender) throw stepFailure("unhandled " + redactForLog(scene->sceneType.toString()));
+  const std::optional<std::string> finalChecksum = blendFinalChecksum(*blender);
+  if (!finalChecksum) throw stepFailure("blend final checksum not found");
   (*h.container->read(failedExtractionsProvider))[h.id] = *finalChecksum;
 
   const Composable composable =
@@ -213,27 +215,27 @@ QCoro::Task<cv_state::Synced> filesExtractSteps(FilesHost h, cv_state::Synced st
   co_await ComposableVersionStateController::compactVersion(*h.container, *finalChecksum, finalPath, version);
 
   const std::optional<QString> existing = co_await DepFiles::getBlendSceneFolderByVersionUid(folders, version.uid);
-  filesLog().finer("existingBlendSceneFolder=" + (existing ? existing->toStdString() : std::string("null")));
+  log().finer("existingBlendSceneFolder=" + (existing ? existing->toStdString() : std::string("null")));
   if (existing) {
-    co_await filesFillSceneFolder(idName, version, composable, *existing, finalPath, folders.deps);
+    co_await fillSceneFolder(idName, version, composable, *existing, finalPath, folders.deps);
   } else {
     QString folder = DepFiles::newBlenderSceneFolder(composable, folders);
     if (QFileInfo::exists(folder) || QFileInfo(folder).isSymLink()) {
-      filesLog().warning("new blend scene folder already exists @ " + folder.toStdString() + ", creating copy of folder");
-      folder = folder + QStringLiteral("_") + filesLocalIsoTime(h.now());
+      log().warning("new blend scene folder already exists @ " + folder.toStdString() + ", creating copy of folder");
+      folder = folder + QStringLiteral("_") + localIsoTime(h.now());
     }
     const QFileInfo target(QDir::cleanPath(folder));
     QDir().mkpath(target.absolutePath());
     // Filled beside its place (hidden from the user and the manifest lookups) and renamed into it,
     // so the folder appears complete or not at all.
     WorkFolder staged(target.absolutePath(), kExtractingWorkPrefix, target.fileName());
-    co_await filesFillSceneFolder(idName, version, composable, staged.path(), finalPath, folders.deps);
+    co_await fillSceneFolder(idName, version, composable, staged.path(), finalPath, folders.deps);
     ArchiveExtractor::moveFolderIntoPlace(staged.path(), folder);
     staged.release();
   }
 
   if (!co_await DepFiles::composableVersionIsExtracted(version, folders)) {
-    throw filesFailure("composable version was unsuccessful");
+    throw stepFailure("composable version was unsuccessful");
   }
   h.container->read(failedExtractionsProvider)->erase(h.id);
   const bool downloaded = co_await DepFiles::composableVersionIsDownloaded(version, folders);
@@ -241,18 +243,18 @@ QCoro::Task<cv_state::Synced> filesExtractSteps(FilesHost h, cv_state::Synced st
   co_return done;
 }
 
-QCoro::Task<> filesRunExtract(FilesHost h) {
+QCoro::Task<> runExtract(Host h) {
   const ComposableVersionState current = h.state();
   const cv_state::Synced* synced = current.syncedOrNull();
   // The log form: a state's text may carry signed addresses.
-  if (!synced) throw filesFailure("unhandled " + current.logText());
+  if (!synced) throw stepFailure("unhandled " + current.logText());
   const cv_state::Synced start = *synced;
   h.self->publish(ComposableVersionState::extracting(start.data));
 
   std::exception_ptr failure;
   std::optional<cv_state::Synced> done;
   try {
-    done = co_await filesExtractSteps(h, start);
+    done = co_await extractSteps(h, start);
   } catch (...) {
     failure = std::current_exception();
   }
@@ -260,8 +262,8 @@ QCoro::Task<> filesRunExtract(FilesHost h) {
     if (h.mounted()) h.self->publish(h.self->endOfStep(*done));
     co_return;
   }
-  const std::string text = filesFailureText(failure);
-  filesLog().severe(filesName(h.id) + " extraction failed: " + redactForLog(text));
+  const std::string text = failureText(failure);
+  log().severe(name(h.id) + " extraction failed: " + redactForLog(text));
   bool downloaded = start.downloaded;
   try {
     downloaded = co_await DepFiles::composableVersionIsDownloaded(start.data, depFoldersOf(*h.container));
@@ -274,7 +276,7 @@ QCoro::Task<> filesRunExtract(FilesHost h) {
   std::rethrow_exception(failure);
 }
 
-QCoro::Task<> filesRunOnDownloaded(FilesHost h) {
+QCoro::Task<> runOnDownloaded(Host h) {
   ComposableVersionState current = h.state();
   if (current.is<cv_state::NotSynced>()) {
     // A holder discarded while the download ran: load the version first, then unpack it.
@@ -290,13 +292,13 @@ QCoro::Task<> filesRunOnDownloaded(FilesHost h) {
   }
   const cv_state::Synced* synced = current.syncedOrNull();
   if (!synced) {
-    filesLog().warning("onDownloaded when " + current.logText());
+    log().warning("onDownloaded when " + current.logText());
     co_return;
   }
   const cv_state::Synced start = *synced;
   const DepFiles::Folders folders = depFoldersOf(*h.container);
   if (!co_await DepFiles::composableVersionIsDownloaded(start.data, folders)) {
-    throw filesFailure("download was unsuccessful");
+    throw stepFailure("download was unsuccessful");
   }
   bool extracted = false;
   if (folders.scenesRoot) extracted = co_await DepFiles::composableVersionIsExtracted(start.data, folders);
@@ -307,10 +309,11 @@ QCoro::Task<> filesRunOnDownloaded(FilesHost h) {
     }
     co_return;
   }
-  co_await filesRunExtract(h);
+  co_await runExtract(h);
 }
 
 }  // namespace
+}  // namespace version_files
 
 const state::Provider<ComposableVersionDownloadStarter> composableVersionDownloadStarterProvider(
     "composableVersionDownloadStarterProvider",
@@ -328,10 +331,12 @@ const state::Provider<std::shared_ptr<FailedExtractions>> failedExtractionsProvi
     state::Lifetime::KeepAlive);
 
 QCoro::Task<> ComposableVersionStateController::onDownloaded() {
-  return filesRunOnDownloaded(filesHostOf(ref().container(), id()));
+  return version_files::runOnDownloaded(version_files::hostOf(ref().container(), id()));
 }
 
-QCoro::Task<> ComposableVersionStateController::extract() { return filesRunExtract(filesHostOf(ref().container(), id())); }
+QCoro::Task<> ComposableVersionStateController::extract() {
+  return version_files::runExtract(version_files::hostOf(ref().container(), id()));
+}
 
 QString ComposableVersionStateController::getBlendFinalDepPath(const std::string& checksum, const QString& depsFolder) {
   return DepHelpers::depPath(FileDownloadRequest{checksum, FileDownloadType::tar(), {}, {}}, depsFolder);
@@ -344,11 +349,11 @@ bool ComposableVersionStateController::_downloadAvailable(const ComposableVersio
 QCoro::Task<> ComposableVersionStateController::_checkForAutoDownloadAndExtraction(state::Container& container,
                                                                                   std::int64_t versionId,
                                                                                   cv_state::Synced synced) {
-  const std::string idName = filesName(versionId);
-  filesLog().finest(idName + " _checkForAutoDownload");
+  const std::string idName = version_files::name(versionId);
+  version_files::log().finest(idName + " _checkForAutoDownload");
   state::Container* c = &container;
   if (synced.downloaded) {
-    filesLog().finest(idName + " already download");
+    version_files::log().finest(idName + " already download");
     const DepFiles::Folders folders = depFoldersOf(*c);
     if (!folders.scenesRoot) co_return;
     // The folders are looked at on worker threads; the kind's work lives as long as the container.
@@ -357,17 +362,17 @@ QCoro::Task<> ComposableVersionStateController::_checkForAutoDownloadAndExtracti
     if (containerAlive.expired()) co_return;
     // The same content failed to unpack before: only the user's own "Extract" tries it again.
     const std::shared_ptr<FailedExtractions> failed = c->read(failedExtractionsProvider);
-    const std::optional<std::string> content = filesFinalChecksumOf(synced.data);
+    const std::optional<std::string> content = version_files::finalChecksumOf(synced.data);
     if (const auto it = failed->find(versionId); it != failed->end() && content && it->second == *content) {
-      filesLog().finer(idName + " extraction of this content failed before, not retrying");
+      version_files::log().finer(idName + " extraction of this content failed before, not retrying");
       co_return;
     }
     const ComposableVersionState now = c->read(composableVersionStateControllerProvider(versionId));
     if (!now.syncedOrNull()) {
-      filesLog().finest(idName + " busy, not extracting");
+      version_files::log().finest(idName + " busy, not extracting");
       co_return;
     }
-    filesLog().finest(idName + " not extracted, extracting...");
+    version_files::log().finest(idName + " not extracted, extracting...");
     co_await c->notifier(composableVersionStateControllerProvider(versionId)).extract();
     co_return;
   }
@@ -377,17 +382,17 @@ QCoro::Task<> ComposableVersionStateController::_checkForAutoDownloadAndExtracti
   const auto& uids = loaded->userDownloadedComposables;
   if (std::find(uids.begin(), uids.end(), synced.data.uid) == uids.end()) co_return;
   if (_downloadAvailable(synced.data)) {
-    filesLog().finer(idName + " download missing and available, downloading...");
+    version_files::log().finer(idName + " download missing and available, downloading...");
     c->read(composableVersionDownloadStarterProvider)(*c, synced.data);
   } else {
-    filesLog().finest(idName + " download not available");
+    version_files::log().finest(idName + " download not available");
   }
 }
 
 QCoro::Task<> ComposableVersionStateController::compactVersion(state::Container& container, std::string finalChecksum,
                                                                QString finalPath, ComposableVersion version) {
   const QString deps = container.read(depsPathProvider);
-  filesLog().info("compacting blend scene");
+  version_files::log().info("compacting blend scene");
   const QString tmp = container.read(tmpDirectoryProvider);
   QDir().mkpath(tmp);
   QByteArray pattern = QFile::encodeName(QDir(tmp).filePath(QStringLiteral("compact-XXXXXX")));
@@ -395,18 +400,19 @@ QCoro::Task<> ComposableVersionStateController::compactVersion(state::Container&
     throw FileSystemError("cannot create a compaction folder in " + tmp.toStdString() + ": " + std::strerror(errno));
   }
   // Nothing reads the work folder again; it goes as soon as the archive is out of it.
-  const FilesFolderCleanup work{QFile::decodeName(pattern)};
+  const version_files::FolderCleanup work{QFile::decodeName(pattern)};
   const QDir workDir(work.path);
 
   const std::vector<FileDownloadRequest> files = DepHelpers::getComposableDeps(version);
   const auto source = std::find_if(files.begin(), files.end(),
                                    [](const FileDownloadRequest& f) { return f.fileType == FileDownloadType::tarZst(); });
-  if (source == files.end()) throw filesFailure("failed to compact");
+  if (source == files.end()) throw version_files::stepFailure("failed to compact");
   const QString sourcePath = DepHelpers::depPath(*source, deps);
   QString previous = workDir.filePath(QStringLiteral("src.tar"));
-  filesLog().info("decompressing " + sourcePath.toStdString() + " -> " + previous.toStdString() + " ....");
-  if (!co_await HDiffZPatch::patchFileAsync(QString(), sourcePath, previous)) throw filesFailure("failed to compact");
-  filesLog().info("done decompressing " + sourcePath.toStdString() + " -> " + previous.toStdString());
+  version_files::log().info("decompressing " + sourcePath.toStdString() + " -> " + previous.toStdString() + " ....");
+  if (!co_await HDiffZPatch::patchFileAsync(QString(), sourcePath, previous))
+    throw version_files::stepFailure("failed to compact");
+  version_files::log().info("done decompressing " + sourcePath.toStdString() + " -> " + previous.toStdString());
 
   int step = 0;
   for (const FileDownloadRequest& delta : files) {
@@ -416,19 +422,21 @@ QCoro::Task<> ComposableVersionStateController::compactVersion(state::Container&
     QString output = workDir.filePath(base64ToHex(QString::fromStdString(delta.checksum)) + QStringLiteral(".tar"));
     // The same delta twice in a row must not write over its own input.
     if (output == previous) output = workDir.filePath(QStringLiteral("%1-%2.tar").arg(base64ToHex(QString::fromStdString(delta.checksum))).arg(step));
-    filesLog().info("compacting " + previous.toStdString() + " + " + deltaPath.toStdString() + " -> " + output.toStdString());
-    if (!co_await HDiffZPatch::patchFileAsync(previous, deltaPath, output)) throw filesFailure("failed to compact");
+    version_files::log().info("compacting " + previous.toStdString() + " + " + deltaPath.toStdString() + " -> " +
+                              output.toStdString());
+    if (!co_await HDiffZPatch::patchFileAsync(previous, deltaPath, output))
+      throw version_files::stepFailure("failed to compact");
     // Each archive is the whole scene: keep only the newest on the temporary disk.
-    co_await QtConcurrent::run(filesRemoveFile, previous);
+    co_await QtConcurrent::run(version_files::removeFile, previous);
     previous = output;
   }
 
   const QString computed = co_await getBase64Checksum(previous);
-  if (!filesSameChecksum(computed.toStdString(), finalChecksum)) {
-    throw filesFailure("checksum mismatch " + computed.toStdString() + " != " + finalChecksum);
+  if (!version_files::sameChecksum(computed.toStdString(), finalChecksum)) {
+    throw version_files::stepFailure("checksum mismatch " + computed.toStdString() + " != " + finalChecksum);
   }
   moveIntoPlace(previous, finalPath);
-  filesLog().info("compaction of " + QFileInfo(finalPath).fileName().toStdString() + " successful");
+  version_files::log().info("compaction of " + QFileInfo(finalPath).fileName().toStdString() + " successful");
 }
 
 QCoro::Task<> ComposableVersionStateController::_extractBlenderSceneFolder(QString sceneFolder, QString finalPath) {
@@ -436,17 +444,18 @@ QCoro::Task<> ComposableVersionStateController::_extractBlenderSceneFolder(QStri
 }
 
 QCoro::Task<> ComposableVersionStateController::_extractTar(QString archive, QString sceneFolder) {
-  filesLog().info("untaring " + archive.toStdString() + " -> " + sceneFolder.toStdString() + "...");
+  version_files::log().info("untaring " + archive.toStdString() + " -> " + sceneFolder.toStdString() + "...");
   QDir().mkpath(sceneFolder);
-  const FilesWorkerResult done = co_await QtConcurrent::run(filesExtractOnWorker, archive, sceneFolder);
+  const version_files::WorkerResult done =
+      co_await QtConcurrent::run(version_files::extractOnWorker, archive, sceneFolder);
   if (done.error) {
-    filesLog().severe("error extracting " + *done.error);
-    throw filesFailure(*done.error);
+    version_files::log().severe("error extracting " + *done.error);
+    throw version_files::stepFailure(*done.error);
   }
   for (const ArchiveExtraction::Skipped& s : done.extraction->skipped) {
-    filesLog().warning("skipped archive entry " + s.name + ": " + s.reason);
+    version_files::log().warning("skipped archive entry " + s.name + ": " + s.reason);
   }
-  filesLog().info("done untaring " + archive.toStdString() + " -> " + sceneFolder.toStdString());
+  version_files::log().info("done untaring " + archive.toStdString() + " -> " + sceneFolder.toStdString());
 }
 
 }  // namespace vorlane

@@ -46,9 +46,10 @@
 
 namespace vorlane {
 
+namespace version_save {
 namespace {
 
-Logger& saveLog() { return Logger::get("composable_version_state_controller"); }
+Logger& log() { return Logger::get("composable_version_state_controller"); }
 
 constexpr char kSaveCreatingDelta[] = "Creating Delta";
 constexpr char kSaveCapturing[] = "Capturing project file changes...";
@@ -57,12 +58,12 @@ constexpr char kSavePreparing[] = "Preparing files for upload...";
 constexpr char kSaveFailedPrefix[] = "Failed to build blend scene: ";
 
 // A failure of the save's own steps: recorded in the state, never raised to the bridge.
-class SaveStepError : public std::runtime_error {
+class StepError : public std::runtime_error {
  public:
   using std::runtime_error::runtime_error;
 };
 
-std::string saveFailureText(const std::exception& e) {
+std::string failureText(const std::exception& e) {
   std::string what;
   if (const auto* api = dynamic_cast<const ApiException*>(&e)) {
     what = api->toString();
@@ -73,7 +74,7 @@ std::string saveFailureText(const std::exception& e) {
 }
 
 // A broken internal assumption, not a failure of the disk, the network or the service.
-bool saveIsProgrammingError(std::exception_ptr error) {
+bool isProgrammingError(std::exception_ptr error) {
   try {
     std::rethrow_exception(error);
   } catch (const std::logic_error&) {
@@ -84,7 +85,7 @@ bool saveIsProgrammingError(std::exception_ptr error) {
 }
 
 // What a save reaches of its version's holder; the holder may be discarded while the save runs.
-struct SaveHost {
+struct Host {
   ComposableVersionStateController* self = nullptr;
   state::WorkGuard alive{std::weak_ptr<void>()};
   state::Container* container = nullptr;
@@ -110,23 +111,24 @@ struct SaveHost {
   }
 };
 
-SaveHost saveHostOf(state::Container& container, std::int64_t versionId) {
+Host hostOf(state::Container& container, std::int64_t versionId) {
   ComposableVersionStateController& holder = container.notifier(composableVersionStateControllerProvider(versionId));
-  return SaveHost{&holder, holder.guard(), &container, versionId};
+  return Host{&holder, holder.guard(), &container, versionId};
 }
 
-QCoro::Task<ComposableVersion> saveUpdateVersion(SaveHost host, cv_state::Synced synced, Composable composable,
-                                                 std::string deltaChecksum, QString deltaPath, std::string newFinalChecksum);
+QCoro::Task<ComposableVersion> updateVersion(Host host, cv_state::Synced synced, Composable composable,
+                                             std::string deltaChecksum, QString deltaPath,
+                                             std::string newFinalChecksum);
 
-struct SaveRequest {
-  SaveHost host;
+struct Request {
+  Host host;
   std::string finalChecksum;
   Composable composable;
   ComposableVersion version;
 };
 
 // Opens once; everyone awaiting it, before or after, goes on.
-class SaveGate {
+class Gate {
  public:
   void open() {
     open_ = true;
@@ -135,7 +137,7 @@ class SaveGate {
   }
   // The awaiter refers to the gate: awaiters may be copied on their way to the coroutine.
   struct Awaiter {
-    SaveGate* gate;
+    Gate* gate;
     bool await_ready() const noexcept { return gate->open_; }
     void await_suspend(std::coroutine_handle<> h) { gate->waiting_.push_back(h); }
     void await_resume() const noexcept {}
@@ -149,26 +151,26 @@ class SaveGate {
 
 // Per composable: whether a save runs, the save that waits for it (the newest request), and the
 // version the last successful save made, which the waiting save builds on.
-struct SaveLane {
+struct Lane {
   bool running = false;
-  std::optional<SaveRequest> waiting;
-  std::shared_ptr<SaveGate> waitingDone;
+  std::optional<Request> waiting;
+  std::shared_ptr<Gate> waitingDone;
   std::optional<ComposableVersion> lastUpdated;
 };
 
-struct SaveLanes {
-  std::map<std::int64_t, SaveLane> lanes;
+struct Lanes {
+  std::map<std::int64_t, Lane> lanes;
 };
 
-const state::Provider<std::shared_ptr<SaveLanes>> saveLanesProvider(
-    "blendSaveLanesProvider", [](state::Ref&) { return std::make_shared<SaveLanes>(); }, state::Lifetime::KeepAlive);
+const state::Provider<std::shared_ptr<Lanes>> lanesProvider(
+    "blendSaveLanesProvider", [](state::Ref&) { return std::make_shared<Lanes>(); }, state::Lifetime::KeepAlive);
 
-void saveSetMarker(state::Container& container, std::int64_t composableId, std::optional<std::int64_t> versionId) {
+void setMarker(state::Container& container, std::int64_t composableId, std::optional<std::int64_t> versionId) {
   container.notifier(localBuildingComposableVersionProvider(composableId)).set(versionId);
 }
 
 // The Base64 MD5 of the rebuilt archive of a Blender scene's content, when it has one.
-std::optional<std::string> saveFinalChecksumOf(const ComposableVersion& version) {
+std::optional<std::string> finalChecksumOf(const ComposableVersion& version) {
   const auto* scene = version.composableType.as<SceneComposableType>();
   const auto* blender = scene ? scene->sceneType.as<BlenderSceneType>() : nullptr;
   if (!blender) return std::nullopt;
@@ -177,45 +179,45 @@ std::optional<std::string> saveFinalChecksumOf(const ComposableVersion& version)
   return std::nullopt;
 }
 
-QString saveDepPath(const std::string& checksum, FileDownloadType kind, const QString& depsFolder) {
+QString depPath(const std::string& checksum, FileDownloadType kind, const QString& depsFolder) {
   const FileDownloadRequest request{checksum, std::move(kind), {}, {}};
   return DepHelpers::depPath(request, depsFolder);
 }
 
-QString saveFinalArchivePath(const std::string& checksum, const QString& depsFolder) {
-  return saveDepPath(checksum, FileDownloadType::tar(), depsFolder);
+QString finalArchivePath(const std::string& checksum, const QString& depsFolder) {
+  return depPath(checksum, FileDownloadType::tar(), depsFolder);
 }
 
-QString saveTmpFile(state::Container& container, const char* extension) {
+QString tmpFile(state::Container& container, const char* extension) {
   return QDir(container.read(tmpDirectoryProvider)).filePath(QUuid::createUuid().toString(QUuid::WithoutBraces) + extension);
 }
 
 // A finished file to its name in the dependencies folder, replacing what is there.
-void saveMoveInto(const QString& from, const QString& to) {
+void moveInto(const QString& from, const QString& to) {
   QDir().mkpath(QFileInfo(to).absolutePath());
   moveIntoPlace(from, to);
 }
 
-QCoro::Task<> saveTell(SaveHost host, std::int64_t composableId, ComposableVersionState state) {
+QCoro::Task<> tell(Host host, std::int64_t composableId, ComposableVersionState state) {
   const std::string text = state.logText();
-  saveLog().finer("sending plugin connection update for c-" + std::to_string(composableId) + " " + text);
+  log().finer("sending plugin connection update for c-" + std::to_string(composableId) + " " + text);
   try {
     const std::shared_ptr<VersionUpdateRegistry> receivers = host.container->read(versionUpdateRegistryProvider);
     co_await receivers->tell(composableId, state);
   } catch (const std::exception& e) {
     // The add-ons missing one notice must not fail the save.
-    saveLog().warning("plugin connection update for c-" + std::to_string(composableId) + " failed: " + e.what());
+    log().warning("plugin connection update for c-" + std::to_string(composableId) + " failed: " + e.what());
   }
-  saveLog().finer("done sending plugin connection update for c-" + std::to_string(composableId) + " " + text);
+  log().finer("done sending plugin connection update for c-" + std::to_string(composableId) + " " + text);
 }
 
 // Tells the add-ons the holder's state as it is now.
-QCoro::Task<> saveTellCurrent(SaveHost host, std::int64_t composableId) {
+QCoro::Task<> tellCurrent(Host host, std::int64_t composableId) {
   const std::optional<ComposableVersionState> current = host.state();
-  if (current) co_await saveTell(host, composableId, *current);
+  if (current) co_await tell(host, composableId, *current);
 }
 
-QCoro::Task<> savePause(state::Container* container) {
+QCoro::Task<> pauseBetweenSteps(state::Container* container) {
   const Duration pause = container->read(blendSavePacingProvider).stagePause;
   if (pause <= Duration::zero()) co_return;
   const std::shared_ptr<Delay> delay = container->read(delayProvider);
@@ -224,20 +226,21 @@ QCoro::Task<> savePause(state::Container* container) {
 
 // The scene folder a save tars: the one whose manifest names the base version; the composable's
 // only when none does. Two folders of one version cannot tell which the user edited.
-QCoro::Task<QString> saveSceneFolder(DepFiles::Folders folders, Composable composable, ComposableVersion base) {
+QCoro::Task<QString> findSceneFolder(DepFiles::Folders folders, Composable composable, ComposableVersion base) {
   if (!folders.scenesRoot) throw SceneLocationNotInitialized();
   const int matches = co_await DepFiles::getBlendSceneFolderMatchCountByVersionUid(folders, base.uid);
-  if (matches > 1) throw SaveStepError("Blend scene folder is ambiguous: " + std::to_string(matches) + " folders hold " + base.uid);
+  if (matches > 1)
+    throw StepError("Blend scene folder is ambiguous: " + std::to_string(matches) + " folders hold " + base.uid);
   std::optional<QString> folder;
   if (matches == 1) folder = co_await DepFiles::getBlendSceneFolderByVersionUid(folders, base.uid);
   if (!folder) folder = co_await DepFiles::getBlendSceneFolderByComposableUid(composable.uid, folders);
-  if (!folder) throw SaveStepError("Blend scene folder not found");
+  if (!folder) throw StepError("Blend scene folder not found");
   QString out = *folder;
   co_return out;
 }
 
 // A failure comes back as its text, not as Qt's wrapper of it.
-std::string saveTarOnWorker(QString folder, QString file) {
+std::string tarOnWorker(QString folder, QString file) {
   try {
     writeTar(folder, file);
     return {};
@@ -247,15 +250,15 @@ std::string saveTarOnWorker(QString folder, QString file) {
 }
 
 // On a worker: the scene can be large.
-QCoro::Task<> saveWriteTar(QString folder, QString file) {
-  QFuture<std::string> running = QtConcurrent::run(saveTarOnWorker, folder, file);
+QCoro::Task<> writeTarFile(QString folder, QString file) {
+  QFuture<std::string> running = QtConcurrent::run(tarOnWorker, folder, file);
   const std::string error = co_await running;
   if (!error.empty()) throw FileSystemError(error);
 }
 
-using SaveDigest = std::pair<QByteArray, std::string>;
+using Digest = std::pair<QByteArray, std::string>;
 
-SaveDigest saveDigestOnWorker(QString file) {
+Digest digestOnWorker(QString file) {
   try {
     return {fileMd5(file), {}};
   } catch (const std::exception& e) {
@@ -263,7 +266,7 @@ SaveDigest saveDigestOnWorker(QString file) {
   }
 }
 
-QCoro::Task<bool> saveDownloaded(SaveHost host, ComposableVersion version) {
+QCoro::Task<bool> isDownloaded(Host host, ComposableVersion version) {
   const DepFiles::Folders folders = depFoldersOf(*host.container);
   const bool downloaded = co_await DepFiles::composableVersionIsDownloaded(version, folders);
   co_return downloaded;
@@ -272,15 +275,15 @@ QCoro::Task<bool> saveDownloaded(SaveHost host, ComposableVersion version) {
 // One save, from the base archive to the updated version; failures end in the state.
 // The steps of one save up to the updated version; raises what fails. The new tar's path goes to
 // `tarPath` as soon as it is chosen, so the caller can clean it up whatever happens.
-QCoro::Task<ComposableVersion> saveSteps(SaveRequest request, std::shared_ptr<QString> tarPath) {
-  const SaveHost host = request.host;
+QCoro::Task<ComposableVersion> steps(Request request, std::shared_ptr<QString> tarPath) {
+  const Host host = request.host;
   state::Container& container = *host.container;
   const ComposableVersion base = request.version;
   const std::int64_t composableId = request.composable.id;
   const DepFiles::Folders folders = depFoldersOf(container);
-  const QString finalPath = saveFinalArchivePath(request.finalChecksum, folders.deps);
+  const QString finalPath = finalArchivePath(request.finalChecksum, folders.deps);
   if (!QFileInfo::exists(finalPath)) {
-    saveLog().fine("needs compacting " + std::to_string(base.contentVersion));
+    log().fine("needs compacting " + std::to_string(base.contentVersion));
     // Named locals: g++ 12 destroys temporaries of a co_await expression twice.
     std::string checksum = request.finalChecksum;
     QString target = finalPath;
@@ -288,33 +291,34 @@ QCoro::Task<ComposableVersion> saveSteps(SaveRequest request, std::shared_ptr<QS
     co_await ComposableVersionStateController::compactVersion(container, std::move(checksum), std::move(target),
                                                               std::move(source));
   }
-  const QString newTar = saveTmpFile(container, ".tar");
+  const QString newTar = tmpFile(container, ".tar");
   *tarPath = newTar;
-  const QString sceneFolder = co_await saveSceneFolder(folders, request.composable, base);
-  co_await saveWriteTar(sceneFolder, newTar);
+  const QString sceneFolder = co_await findSceneFolder(folders, request.composable, base);
+  co_await writeTarFile(sceneFolder, newTar);
   // The tar's digest (hashing is as slow as the delta) is worked out beside the delta. The add-ons
   // heard of this stage at the start: one notice a stage.
-  QFuture<SaveDigest> digestRunning = QtConcurrent::run(saveDigestOnWorker, newTar);
+  QFuture<Digest> digestRunning = QtConcurrent::run(digestOnWorker, newTar);
 
-  const QString deltaPath = saveTmpFile(container, ".blend_delta");
-  saveLog().info("creating delta " + finalPath.toStdString() + " % " + newTar.toStdString() + " -> " + deltaPath.toStdString());
+  const QString deltaPath = tmpFile(container, ".blend_delta");
+  log().info("creating delta " + finalPath.toStdString() + " % " + newTar.toStdString() + " -> " +
+             deltaPath.toStdString());
   host.publish(ComposableVersionState::buildingDelta(0.2, kSaveCreatingDelta, kSaveCapturing, base));
-  co_await savePause(&container);
+  co_await pauseBetweenSteps(&container);
   const bool made = co_await HDiffZPatch::createDeltaAsync(finalPath, newTar, deltaPath);
-  saveLog().info(std::string("deltaCreateResult=") + (made ? "true" : "false"));
+  log().info(std::string("deltaCreateResult=") + (made ? "true" : "false"));
   if (!made) {
     QFile::remove(deltaPath);
-    throw SaveStepError("Failed to compact final blend file.");
+    throw StepError("Failed to compact final blend file.");
   }
   host.publish(ComposableVersionState::buildingDelta(0.2, kSaveMovingFiles, kSavePreparing, base));
-  co_await saveTellCurrent(host, composableId);
-  co_await savePause(&container);
+  co_await tellCurrent(host, composableId);
+  co_await pauseBetweenSteps(&container);
 
   const QString deltaChecksum = co_await getBase64Checksum(deltaPath);
-  const QString depDeltaPath = saveDepPath(deltaChecksum.toStdString(), FileDownloadType::tarDelta(), folders.deps);
-  saveLog().info("moving " + deltaPath.toStdString() + " -> " + depDeltaPath.toStdString());
-  saveMoveInto(deltaPath, depDeltaPath);
-  const SaveDigest tarDigest = co_await digestRunning;
+  const QString depDeltaPath = depPath(deltaChecksum.toStdString(), FileDownloadType::tarDelta(), folders.deps);
+  log().info("moving " + deltaPath.toStdString() + " -> " + depDeltaPath.toStdString());
+  moveInto(deltaPath, depDeltaPath);
+  const Digest tarDigest = co_await digestRunning;
   if (!tarDigest.second.empty()) throw FileSystemError(tarDigest.second);
   const std::string newFinalChecksum = tarDigest.first.toBase64().toStdString();
 
@@ -322,14 +326,14 @@ QCoro::Task<ComposableVersion> saveSteps(SaveRequest request, std::shared_ptr<QS
   const cv_state::Synced synced = co_await ComposableVersionStateController::freshSynced(container, base, network);
   const std::string deltaChecksumText = deltaChecksum.toStdString();
   const ComposableVersion answer =
-      co_await saveUpdateVersion(host, synced, request.composable, deltaChecksumText, depDeltaPath, newFinalChecksum);
+      co_await updateVersion(host, synced, request.composable, deltaChecksumText, depDeltaPath, newFinalChecksum);
   // The new tar is the archive of the content just sent: kept under its checksum, the next save
   // builds on it without rebuilding the chain.
-  if (saveFinalChecksumOf(answer) == newFinalChecksum) {
+  if (finalChecksumOf(answer) == newFinalChecksum) {
     try {
-      saveMoveInto(newTar, saveFinalArchivePath(newFinalChecksum, folders.deps));
+      moveInto(newTar, finalArchivePath(newFinalChecksum, folders.deps));
     } catch (const std::exception& e) {
-      saveLog().warning(std::string("keeping the new archive failed: ") + e.what());
+      log().warning(std::string("keeping the new archive failed: ") + e.what());
     }
   }
   ComposableVersion out = answer;
@@ -337,42 +341,42 @@ QCoro::Task<ComposableVersion> saveSteps(SaveRequest request, std::shared_ptr<QS
 }
 
 // One save, from the base archive to the updated version; failures end in the state.
-QCoro::Task<std::optional<ComposableVersion>> saveRunOnce(SaveRequest request) {
-  const SaveHost host = request.host;
+QCoro::Task<std::optional<ComposableVersion>> runOnce(Request request) {
+  const Host host = request.host;
   state::Container& container = *host.container;
   const ComposableVersion base = request.version;
   const std::int64_t composableId = request.composable.id;
-  saveSetMarker(container, composableId, host.id);
+  setMarker(container, composableId, host.id);
   host.publish(ComposableVersionState::buildingDelta(0, kSaveCreatingDelta, kSaveCapturing, base));
-  co_await saveTellCurrent(host, composableId);
+  co_await tellCurrent(host, composableId);
 
   const std::shared_ptr<QString> tarPath = std::make_shared<QString>();
   std::optional<ComposableVersion> updated;
   std::exception_ptr failure;
   try {
-    updated = co_await saveSteps(request, tarPath);
+    updated = co_await steps(request, tarPath);
   } catch (...) {
     failure = std::current_exception();
   }
   if (!tarPath->isEmpty()) QFile::remove(*tarPath);
   if (failure) {
-    if (saveIsProgrammingError(failure)) std::rethrow_exception(failure);
+    if (isProgrammingError(failure)) std::rethrow_exception(failure);
     std::string text;
     try {
       std::rethrow_exception(failure);
     } catch (const std::exception& e) {
-      text = saveFailureText(e);
+      text = failureText(e);
     } catch (...) {
       text = "Exception: unknown error";
     }
-    saveLog().severe(redactForLog("failed update " + text));
+    log().severe(redactForLog("failed update " + text));
     if (host.mounted()) {
       const LoadSource network = LoadSource::network();
       cv_state::Synced end = co_await ComposableVersionStateController::freshSynced(container, base, network);
       end.failure = CVFailure::buildingFailure(kSaveFailedPrefix + text, host.now());
       host.publish(host.endOfStep(end));
     }
-    co_await saveTellCurrent(host, composableId);
+    co_await tellCurrent(host, composableId);
   }
   std::optional<ComposableVersion> out = updated;
   co_return out;
@@ -380,38 +384,38 @@ QCoro::Task<std::optional<ComposableVersion>> saveRunOnce(SaveRequest request) {
 
 // The waiting save builds on what the save before it made, when that is newer than what it was
 // given (the live update of that version may not have reached the bridge yet).
-SaveRequest saveRebased(SaveRequest request, const std::optional<ComposableVersion>& lastUpdated) {
+Request rebased(Request request, const std::optional<ComposableVersion>& lastUpdated) {
   if (!lastUpdated || lastUpdated->id != request.version.id) return request;
   if (lastUpdated->contentVersion <= request.version.contentVersion) return request;
-  const std::optional<std::string> checksum = saveFinalChecksumOf(*lastUpdated);
+  const std::optional<std::string> checksum = finalChecksumOf(*lastUpdated);
   if (!checksum) return request;
   request.version = *lastUpdated;
   request.finalChecksum = *checksum;
   return request;
 }
 
-QCoro::Task<> saveInLane(SaveRequest request) {
+QCoro::Task<> inLane(Request request) {
   state::Container& container = *request.host.container;
   const std::int64_t composableId = request.composable.id;
-  std::shared_ptr<SaveLanes> lanes = container.read(saveLanesProvider);
+  std::shared_ptr<Lanes> lanes = container.read(lanesProvider);
   {
-    SaveLane& lane = lanes->lanes[composableId];
+    Lane& lane = lanes->lanes[composableId];
     if (lane.running) {
-      saveLog().info("save of c-" + std::to_string(composableId) + " waits for the one running");
+      log().info("save of c-" + std::to_string(composableId) + " waits for the one running");
       lane.waiting = std::move(request);
-      if (!lane.waitingDone) lane.waitingDone = std::make_shared<SaveGate>();
-      std::shared_ptr<SaveGate> done = lane.waitingDone;
+      if (!lane.waitingDone) lane.waitingDone = std::make_shared<Gate>();
+      std::shared_ptr<Gate> done = lane.waitingDone;
       co_await done->wait();
       co_return;
     }
     lane.running = true;
   }
-  std::shared_ptr<SaveGate> finishing;
+  std::shared_ptr<Gate> finishing;
   std::exception_ptr broken;
-  std::optional<SaveRequest> current = std::move(request);
+  std::optional<Request> current = std::move(request);
   while (current) {
     try {
-      const std::optional<ComposableVersion> updated = co_await saveRunOnce(*current);
+      const std::optional<ComposableVersion> updated = co_await runOnce(*current);
       if (updated) lanes->lanes[composableId].lastUpdated = updated;
     } catch (...) {
       broken = std::current_exception();
@@ -419,24 +423,24 @@ QCoro::Task<> saveInLane(SaveRequest request) {
     if (finishing) finishing->open();
     finishing.reset();
     current.reset();
-    SaveLane& lane = lanes->lanes[composableId];
+    Lane& lane = lanes->lanes[composableId];
     if (broken) {
       if (lane.waitingDone) lane.waitingDone->open();
       break;
     }
     if (lane.waiting) {
-      current = saveRebased(std::move(*lane.waiting), lane.lastUpdated);
+      current = rebased(std::move(*lane.waiting), lane.lastUpdated);
       lane.waiting.reset();
       finishing = std::move(lane.waitingDone);
       lane.waitingDone.reset();
     }
   }
   lanes->lanes.erase(composableId);
-  saveSetMarker(container, composableId, std::nullopt);
+  setMarker(container, composableId, std::nullopt);
   if (broken) std::rethrow_exception(broken);
 }
 
-Json saveUpdateBody(const ComposableVersion& base, const std::string& slotUid, const std::string& newFinalChecksum) {
+Json updateBody(const ComposableVersion& base, const std::string& slotUid, const std::string& newFinalChecksum) {
   Json deltaUpdate = Json::object();
   deltaUpdate["blend_delta_upload_slot_uid"] = slotUid;
   deltaUpdate["blend_final_checksum"] = newFinalChecksum;
@@ -455,7 +459,7 @@ Json saveUpdateBody(const ComposableVersion& base, const std::string& slotUid, c
   return body;
 }
 
-QCoro::Task<> saveWriteToCache(state::Container* container, ComposableVersion version) {
+QCoro::Task<> writeToCache(state::Container* container, ComposableVersion version) {
   std::shared_ptr<LocalCacheDatabase> db = co_await state::awaitData(*container, cacheDatabaseProvider);
   // The service's live update of this version may already have written a newer copy.
   const std::optional<ComposableVersionWrapper> cached = db->composableVersionWrappers().get(version.id);
@@ -465,8 +469,8 @@ QCoro::Task<> saveWriteToCache(state::Container* container, ComposableVersion ve
 }
 
 // Slot, upload, version update and cache write; raises what fails.
-QCoro::Task<ComposableVersion> saveUploadSteps(SaveHost host, cv_state::Synced synced, Composable composable,
-                                               QString deltaPath, std::string newFinalChecksum) {
+QCoro::Task<ComposableVersion> uploadSteps(Host host, cv_state::Synced synced, Composable composable, QString deltaPath,
+                                           std::string newFinalChecksum) {
   state::Container& container = *host.container;
   const ComposableVersion base = synced.data;
   ComposableVersionStateController* self = host.self;
@@ -485,20 +489,20 @@ QCoro::Task<ComposableVersion> saveUploadSteps(SaveHost host, cv_state::Synced s
     slotRefused = e.what();
   }
   if (slotRefused) {
-    const bool downloaded = co_await saveDownloaded(host, base);
+    const bool downloaded = co_await isDownloaded(host, base);
     host.publish(synced.copyWith({.downloaded = downloaded}));
-    throw SaveStepError(*slotRefused);
+    throw StepError(*slotRefused);
   }
   const std::string slotUid = slot->uid;
 
-  const Json body = saveUpdateBody(base, slotUid, newFinalChecksum);
+  const Json body = updateBody(base, slotUid, newFinalChecksum);
   const std::shared_ptr<ComposableApiClient> api = container.read(composableApiClientProvider);
   const ComposableVersion updated = co_await api->updateComposableVersionV2(host.id, body);
-  co_await saveWriteToCache(&container, updated);
+  co_await writeToCache(&container, updated);
 
   const LoadSource network = LoadSource::network();
   const cv_state::Synced told = co_await ComposableVersionStateController::freshSynced(container, updated, network);
-  co_await saveTell(host, composable.id, told);
+  co_await tell(host, composable.id, told);
   // The holder keeps the base version's data, with the new version's file flags, until the
   // service's own update of it arrives; wasLocalBuilding says this holder made it.
   host.publish(host.endOfStep(
@@ -507,18 +511,19 @@ QCoro::Task<ComposableVersion> saveUploadSteps(SaveHost host, cv_state::Synced s
   co_return out;
 }
 
-QCoro::Task<ComposableVersion> saveUpdateVersion(SaveHost host, cv_state::Synced synced, Composable composable,
-                                                 std::string deltaChecksum, QString deltaPath, std::string newFinalChecksum) {
+QCoro::Task<ComposableVersion> updateVersion(Host host, cv_state::Synced synced, Composable composable,
+                                             std::string deltaChecksum, QString deltaPath,
+                                             std::string newFinalChecksum) {
   const ComposableVersion base = synced.data;
-  saveLog().finer("updating latest composable version " + std::to_string(host.id));
+  log().finer("updating latest composable version " + std::to_string(host.id));
   // The slot is asked for with the checksum of the file as it is read for the upload.
-  saveLog().finest("delta " + deltaChecksum + " at " + deltaPath.toStdString());
+  log().finest("delta " + deltaChecksum + " at " + deltaPath.toStdString());
   host.publish(ComposableVersionState::updating(0, base));
-  co_await saveTellCurrent(host, composable.id);
+  co_await tellCurrent(host, composable.id);
   std::optional<ComposableVersion> updated;
   std::exception_ptr failure;
   try {
-    updated = co_await saveUploadSteps(host, synced, composable, deltaPath, newFinalChecksum);
+    updated = co_await uploadSteps(host, synced, composable, deltaPath, newFinalChecksum);
   } catch (...) {
     failure = std::current_exception();
   }
@@ -530,13 +535,13 @@ QCoro::Task<ComposableVersion> saveUpdateVersion(SaveHost host, cv_state::Synced
   try {
     std::rethrow_exception(failure);
   } catch (const std::exception& e) {
-    text = saveFailureText(e);
+    text = failureText(e);
   } catch (...) {
     text = "Exception: unknown error";
   }
-  saveLog().severe(redactForLog("update of cv-" + std::to_string(host.id) + " failed: " + text));
+  log().severe(redactForLog("update of cv-" + std::to_string(host.id) + " failed: " + text));
   if (host.mounted()) {
-    const bool downloaded = co_await saveDownloaded(host, base);
+    const bool downloaded = co_await isDownloaded(host, base);
     host.publish(synced.copyWith({.downloaded = downloaded, .failure = CVFailure::updateFailure(text, host.now())}));
   }
   // The save's end tells the add-ons once, with the building failure recorded over this one.
@@ -544,23 +549,24 @@ QCoro::Task<ComposableVersion> saveUpdateVersion(SaveHost host, cv_state::Synced
 }
 
 // The update step on its own, outside a save: its failure is the last word the add-ons get.
-QCoro::Task<ComposableVersion> saveUpdateVersionAlone(SaveHost host, cv_state::Synced synced, Composable composable,
-                                                      std::string deltaChecksum, QString deltaPath,
-                                                      std::string newFinalChecksum) {
+QCoro::Task<ComposableVersion> updateVersionAlone(Host host, cv_state::Synced synced, Composable composable,
+                                                  std::string deltaChecksum, QString deltaPath,
+                                                  std::string newFinalChecksum) {
   const std::int64_t composableId = composable.id;
   std::exception_ptr failure;
   try {
-    ComposableVersion out = co_await saveUpdateVersion(host, std::move(synced), std::move(composable), std::move(deltaChecksum),
-                                                       std::move(deltaPath), std::move(newFinalChecksum));
+    ComposableVersion out =
+        co_await updateVersion(host, std::move(synced), std::move(composable), std::move(deltaChecksum),
+                               std::move(deltaPath), std::move(newFinalChecksum));
     co_return out;
   } catch (...) {
     failure = std::current_exception();
   }
-  co_await saveTellCurrent(host, composableId);
+  co_await tellCurrent(host, composableId);
   std::rethrow_exception(failure);
 }
 
-QCoro::Task<> saveNextFrame(state::Container* container) {
+QCoro::Task<> nextFrame(state::Container* container) {
   const BlendSavePacing pacing = container->read(blendSavePacingProvider);
   if (pacing.nextFrame) {
     co_await pacing.nextFrame();
@@ -570,7 +576,7 @@ QCoro::Task<> saveNextFrame(state::Container* container) {
   }
 }
 
-QCoro::Task<> saveSmooth(SaveHost host, double progress, ComposableVersion base) {
+QCoro::Task<> smooth(Host host, double progress, ComposableVersion base) {
   const auto updatingProgress = [&]() -> std::optional<double> {
     const std::optional<ComposableVersionState> s = host.state();
     const auto* updating = s ? s->as<cv_state::Updating>() : nullptr;
@@ -587,7 +593,7 @@ QCoro::Task<> saveSmooth(SaveHost host, double progress, ComposableVersion base)
       value += step;
       if (!host.mounted() || !updatingProgress()) co_return;
       host.publish(ComposableVersionState::updating(std::min(value, 1.0), base));
-      co_await saveNextFrame(host.container);
+      co_await nextFrame(host.container);
     }
   } else if (gap > 0.01) {
     if (updatingProgress()) host.publish(ComposableVersionState::updating(progress, base));
@@ -595,13 +601,15 @@ QCoro::Task<> saveSmooth(SaveHost host, double progress, ComposableVersion base)
 }
 
 }  // namespace
+}  // namespace version_save
 
 // Plain functions returning the tasks: the host is taken before any coroutine starts, so the
 // tasks never touch a holder that was discarded meanwhile.
 QCoro::Task<> ComposableVersionStateController::updateBlendScene(std::string finalChecksum, Composable composable,
                                                                  ComposableVersion version) {
-  return saveInLane(SaveRequest{saveHostOf(ref().container(), id()), std::move(finalChecksum), std::move(composable),
-                                std::move(version)});
+  return version_save::inLane(version_save::Request{version_save::hostOf(ref().container(), id()),
+                                                    std::move(finalChecksum), std::move(composable),
+                                                    std::move(version)});
 }
 
 QCoro::Task<ComposableVersion> ComposableVersionStateController::updateComposableVersion(cv_state::Synced synced,
@@ -609,12 +617,13 @@ QCoro::Task<ComposableVersion> ComposableVersionStateController::updateComposabl
                                                                                         std::string deltaChecksum,
                                                                                         QString deltaPath,
                                                                                         std::string newFinalChecksum) {
-  return saveUpdateVersionAlone(saveHostOf(ref().container(), id()), std::move(synced), std::move(composable),
-                                std::move(deltaChecksum), std::move(deltaPath), std::move(newFinalChecksum));
+  return version_save::updateVersionAlone(version_save::hostOf(ref().container(), id()), std::move(synced),
+                                          std::move(composable), std::move(deltaChecksum), std::move(deltaPath),
+                                          std::move(newFinalChecksum));
 }
 
 QCoro::Task<> ComposableVersionStateController::smoothUploadProgress(double progress, ComposableVersion base) {
-  return saveSmooth(saveHostOf(ref().container(), id()), progress, std::move(base));
+  return version_save::smooth(version_save::hostOf(ref().container(), id()), progress, std::move(base));
 }
 
 }  // namespace vorlane

@@ -29,17 +29,18 @@
 
 namespace vorlane {
 
+namespace take_download {
 namespace {
 
-Logger& takeDownloadLog() { return Logger::get("take_download_controller"); }
+Logger& downloadLog() { return Logger::get("take_download_controller"); }
 
 // Requests are named by checksum and kind: their addresses are signed.
-std::string takeRequestName(const FileDownloadRequest& request) {
+std::string requestName(const FileDownloadRequest& request) {
   return request.checksum + " " + std::string(request.fileType.kind());
 }
 
 // The checksum of a file already in place; empty when it cannot be read, so that it is replaced.
-QCoro::Task<QString> takePresentChecksum(QString path) {
+QCoro::Task<QString> presentChecksum(QString path) {
   try {
     const QString checksum = co_await getBase64Checksum(std::move(path));
     co_return checksum;
@@ -48,12 +49,12 @@ QCoro::Task<QString> takePresentChecksum(QString path) {
   }
 }
 
-bool takeAllVerified(const std::vector<DownloadingFile>& files) {
+bool allVerified(const std::vector<DownloadingFile>& files) {
   return std::all_of(files.begin(), files.end(), [](const DownloadingFile& f) { return f.progress == 1.0; });
 }
 
 // Removes a file or a link (never following it) or a folder with its content.
-void takeRemovePath(const QString& path) {
+void removePath(const QString& path) {
   const QFileInfo info(path);
   if (!info.exists() && !info.isSymLink()) return;
   const bool removed = info.isDir() && !info.isSymLink() ? QDir(path).removeRecursively() : QFile::remove(path);
@@ -61,6 +62,7 @@ void takeRemovePath(const QString& path) {
 }
 
 }  // namespace
+}  // namespace take_download
 
 struct TakeStateDownloadController::Run {
   TakeStateDownloadController* self;
@@ -91,7 +93,7 @@ void TakeStateDownloadController::downloadFiles(Take take, ComposableVersion ver
                                                 std::vector<FileDownloadRequest> requests) {
   if (state().downloadingOrNull()) {
     // A second run would mix its entries with this one's transfers.
-    takeDownloadLog().info("download t-" + std::to_string(takeId_) + " already running");
+    take_download::downloadLog().info("download t-" + std::to_string(takeId_) + " already running");
     return;
   }
   stopTransfers();
@@ -111,7 +113,8 @@ QCoro::Task<> TakeStateDownloadController::download(Run r, std::vector<FileDownl
     for (DownloadingFile& f : all) {
       if (f.progress != 1.0) missing.push_back(std::move(f));
     }
-    takeDownloadLog().info("downloading t-" + d->data.first.uid + " (" + std::to_string(missing.size()) + " files)");
+    take_download::downloadLog().info("downloading t-" + d->data.first.uid + " (" + std::to_string(missing.size()) +
+                                      " files)");
     r.self->publish(TakeDownloadState::downloading(d->data, 0, missing));
     if (missing.empty()) {
       co_await complete(r, {});
@@ -149,7 +152,7 @@ QCoro::Task<std::vector<DownloadingFile>> TakeStateDownloadController::_getFiles
                       .extractZipPath = request.extractZipPath};
     const QFileInfo info(QString::fromStdString(f.filePath));
     if (info.isFile() && !info.isSymLink()) {
-      present.emplace_back(takePresentChecksum(info.filePath()));
+      present.emplace_back(take_download::presentChecksum(info.filePath()));
     } else {
       present.emplace_back(std::nullopt);
     }
@@ -176,8 +179,8 @@ QCoro::Task<std::vector<DownloadingFile>> TakeStateDownloadController::_getFiles
           if (unpackError) {
             // An archive that cannot be unpacked is no dependency: the next download fetches it again
             // rather than failing on it for good.
-            takeDownloadLog().fine("deleting unpackable archive " + f.filePath);
-            takeRemovePath(path);
+            take_download::downloadLog().fine("deleting unpackable archive " + f.filePath);
+            take_download::removePath(path);
             throw FileSystemError(*unpackError);
           }
           if (r.stale()) co_return std::vector<DownloadingFile>{};
@@ -188,11 +191,11 @@ QCoro::Task<std::vector<DownloadingFile>> TakeStateDownloadController::_getFiles
     }
     // Whatever lies at the name without the right content (a bad file, a link, a folder) goes.
     if (QFileInfo(path).exists() || QFileInfo(path).isSymLink()) {
-      takeDownloadLog().fine("deleting bad file " + f.filePath);
-      takeRemovePath(path);
-      if (folder) takeRemovePath(*folder);
+      take_download::downloadLog().fine("deleting bad file " + f.filePath);
+      take_download::removePath(path);
+      if (folder) take_download::removePath(*folder);
     }
-    takeDownloadLog().finest("downloading " + takeRequestName(f.request) + " -> " + f.filePath);
+    take_download::downloadLog().finest("downloading " + take_download::requestName(f.request) + " -> " + f.filePath);
   }
   std::vector<DownloadingFile> out = files;
   co_return out;
@@ -225,8 +228,8 @@ void TakeStateDownloadController::_handleProgressUpdate(Run r, FileDownloadReque
   if (total <= 0) return;
   const double fraction = static_cast<double>(received) / static_cast<double>(total);
   if (r.stale()) {
-    takeDownloadLog().finest("task " + takeRequestName(request) + " progress update (" + text::of(fraction) +
-                             ") but was cancelled");
+    take_download::downloadLog().finest("task " + take_download::requestName(request) + " progress update (" +
+                                        text::of(fraction) + ") but was cancelled");
     return;
   }
   const auto* d = r.self->state().downloadingOrNull();
@@ -250,10 +253,10 @@ void TakeStateDownloadController::_handleProgressUpdate(Run r, FileDownloadReque
 
 QCoro::Task<> TakeStateDownloadController::_handleCompletedDownload(Run r, FileDownloadRequest request) {
   if (r.stale() || !r.self->state().downloadingOrNull()) {
-    takeDownloadLog().finest("task " + takeRequestName(request) + " completed but was cancelled");
+    take_download::downloadLog().finest("task " + take_download::requestName(request) + " completed but was cancelled");
     co_return;
   }
-  takeDownloadLog().finer("task " + takeRequestName(request) + " completed");
+  take_download::downloadLog().finer("task " + take_download::requestName(request) + " completed");
   std::optional<DownloadingFile> file;
   for (const DownloadingFile& f : r.self->state().downloadingOrNull()->downloadingFiles) {
     if (f.request == request) file = f;
@@ -267,7 +270,7 @@ QCoro::Task<> TakeStateDownloadController::_handleCompletedDownload(Run r, FileD
     co_return;
   }
   if (r.stale() || !r.self->state().downloadingOrNull()) {
-    takeDownloadLog().finest("task " + takeRequestName(request) + " completed but was cancelled");
+    take_download::downloadLog().finest("task " + take_download::requestName(request) + " completed but was cancelled");
     co_return;
   }
   const std::string actual = checksum.toStdString();
@@ -283,7 +286,7 @@ QCoro::Task<> TakeStateDownloadController::_handleCompletedDownload(Run r, FileD
     if (f.request == request) f.progress = 1;
     sum += f.progress;
   }
-  if (!takeAllVerified(files)) {
+  if (!take_download::allVerified(files)) {
     const double overall = sum / static_cast<double>(files.size());
     r.self->publish(TakeDownloadState::downloading(d->data, overall, std::move(files)));
     co_return;
@@ -293,15 +296,15 @@ QCoro::Task<> TakeStateDownloadController::_handleCompletedDownload(Run r, FileD
 
 void TakeStateDownloadController::_handleFailedTransfer(Run r, FileDownloadRequest request, FileDownloadFailure failure) {
   if (r.stale() || !r.self->state().downloadingOrNull()) {
-    takeDownloadLog().finest("task " + takeRequestName(request) + " failed but was cancelled");
+    take_download::downloadLog().finest("task " + take_download::requestName(request) + " failed but was cancelled");
     return;
   }
-  takeDownloadLog().warning("task " + takeRequestName(request) + " failed");
+  take_download::downloadLog().warning("task " + take_download::requestName(request) + " failed");
   r.self->failRun(failure.message());
 }
 
 QCoro::Task<> TakeStateDownloadController::complete(Run r, std::vector<DownloadingFile> files) {
-  takeDownloadLog().info("download t-" + std::to_string(r.takeId) + " complete");
+  take_download::downloadLog().info("download t-" + std::to_string(r.takeId) + " complete");
   // Every transfer has ended; their files are about to move.
   r.self->running_.clear();
   try {
@@ -312,7 +315,7 @@ QCoro::Task<> TakeStateDownloadController::complete(Run r, std::vector<Downloadi
       if (!f.extractZipPath) continue;
       QString zip = QString::fromStdString(f.downloadFilePath);
       QString folder = QString::fromStdString(*f.extractZipPath);
-      takeDownloadLog().finer("extracting " + f.filePath + " -> " + *f.extractZipPath);
+      take_download::downloadLog().finer("extracting " + f.filePath + " -> " + *f.extractZipPath);
       extractions.push_back(extractArchive(std::move(zip), std::move(folder)));
     }
     std::optional<std::string> extractError;
@@ -349,7 +352,7 @@ QCoro::Task<> TakeStateDownloadController::complete(Run r, std::vector<Downloadi
 }
 
 QCoro::Task<> TakeStateDownloadController::extractArchive(QString zip, QString folder) {
-  takeDownloadLog().fine("extracting " + zip.toStdString() + " -> " + folder.toStdString());
+  take_download::downloadLog().fine("extracting " + zip.toStdString() + " -> " + folder.toStdString());
   const QStringList paths{zip, folder};
   // The worker hands back the failure's text: QtConcurrent would wrap the exception and lose it.
   const std::string error = co_await QtConcurrent::run(
@@ -367,7 +370,7 @@ QCoro::Task<> TakeStateDownloadController::extractArchive(QString zip, QString f
 
 QCoro::Task<> checkTakeDownload(state::Container& container, state::WorkGuard containerAlive, Take take,
                                 std::optional<ComposableVersion> version) {
-  takeDownloadLog().finer("checkDownload t-" + std::to_string(take.id));
+  take_download::downloadLog().finer("checkDownload t-" + std::to_string(take.id));
   const QString deps = container.read(depsPathProvider);
   const bool downloaded = co_await DepFiles::takeIsDownloaded(take, version, deps);
   if (containerAlive.expired()) co_return;
@@ -378,7 +381,7 @@ QCoro::Task<> checkTakeDownload(state::Container& container, state::WorkGuard co
 }
 
 void TakeStateDownloadController::cancelDownload() {
-  takeDownloadLog().info("cancelling download " + std::to_string(takeId_));
+  take_download::downloadLog().info("cancelling download " + std::to_string(takeId_));
   if (!state().downloadingOrNull()) return;
   runs_.supersede();
   stopTransfers();
@@ -392,7 +395,7 @@ void TakeStateDownloadController::resetIfErrors() {
 
 void TakeStateDownloadController::failRun(const std::string& message) {
   const std::string text = redactForLog(message);
-  takeDownloadLog().severe("downloadTake error " + text);
+  take_download::downloadLog().severe("downloadTake error " + text);
   runs_.supersede();
   stopTransfers();
   const Instant now = container_->read(clockProvider)->now();

@@ -20,56 +20,58 @@
 
 namespace vorlane {
 
+namespace asset_pages {
 namespace {
 
-Logger& assetPagesLog() { return Logger::get("asset_pages"); }
+Logger& log() { return Logger::get("asset_pages"); }
 
 // Drops arrive as file URLs, pickers and tests give plain paths.
-QString assetPageLocalPath(const QString& pathOrUrl) {
+QString localPath(const QString& pathOrUrl) {
   const QUrl url(pathOrUrl);
   if (url.isLocalFile()) return url.toLocalFile();
   return pathOrUrl;
 }
 
-QUrl assetPageFileUrl(const std::string& path) { return QUrl::fromLocalFile(QString::fromStdString(path)); }
+QUrl fileUrl(const std::string& path) { return QUrl::fromLocalFile(QString::fromStdString(path)); }
 
-QString assetPageBaseName(const std::string& path) { return QFileInfo(QString::fromStdString(path)).fileName(); }
+QString baseName(const std::string& path) { return QFileInfo(QString::fromStdString(path)).fileName(); }
 
 template <typename U>
-QString assetPageVariantName(const U& u) {
+QString variantName(const U& u) {
   return u.match([](const auto& a) { return QString::fromLatin1(std::remove_cvref_t<decltype(a)>::kName); });
 }
 
-QString assetPageSrcKindName(const AssetSrcUploadFileType& t) { return assetPageVariantName(t); }
-QString assetPageUploadKindName(const AssetUploadFileType& t) { return assetPageVariantName(t); }
+QString srcKindName(const AssetSrcUploadFileType& t) { return variantName(t); }
+QString uploadKindName(const AssetUploadFileType& t) { return variantName(t); }
 
-const QStringList& assetPageModelFilters() {
+const QStringList& modelFilters() {
   static const QStringList filters{QStringLiteral("3D models (*.blend *.glb *.usdz *.zip)")};
   return filters;
 }
-const QStringList& assetPagePngFilters() {
+const QStringList& pngFilters() {
   static const QStringList filters{QStringLiteral("PNG images (*.png)")};
   return filters;
 }
 
-const ComposableVersion* assetPageVersion(state::Container& c, std::int64_t versionId) {
+const ComposableVersion* versionOf(state::Container& c, std::int64_t versionId) {
   return c.read(composableVersionStateControllerProvider(versionId)).data();
 }
 
 // The page holds the version it updates, loading it when no one has yet.
 state::Subscription holdAssetPageVersion(state::Container& c, std::int64_t versionId) {
   state::Subscription sub = c.listen(composableVersionStateControllerProvider(versionId), [](const auto&, const auto&) {});
-  if (!assetPageVersion(c, versionId)) {
+  if (!versionOf(c, versionId)) {
     c.notifier(composableVersionStateControllerProvider(versionId)).load(LoadBehaviour::cacheFirstNetworkFallback());
   }
   return sub;
 }
 
 }  // namespace
+}  // namespace asset_pages
 
 QString assetPageKindOf(const QString& path) {
   const std::optional<AssetUploadFileType> t = AssetUploadFileType::fromFileName(path.toStdString());
-  return t ? assetPageUploadKindName(*t) : QString();
+  return t ? asset_pages::uploadKindName(*t) : QString();
 }
 
 QString assetPageKindIcon(const QString& kind) {
@@ -117,18 +119,21 @@ QString NewAssetPageModel::srcError() const {
 QString NewAssetPageModel::srcFileName() const {
   if (!container_) return {};
   const AssetSrcUploadState& s = container_->read(assetUploadDialogProvider).assetSrcUploadState;
-  if (const auto* a = s.as<asset_src_state::AssetSrcUploading>()) return assetPageBaseName(a->srcFilePath);
-  if (const auto* a = s.as<asset_src_state::AssetSrcUploadComplete>()) return assetPageBaseName(a->srcFilePath);
-  if (const auto* a = s.as<asset_src_state::AssetSrcLoaded>()) return assetPageBaseName(a->srcFilePath);
+  if (const auto* a = s.as<asset_src_state::AssetSrcUploading>()) return asset_pages::baseName(a->srcFilePath);
+  if (const auto* a = s.as<asset_src_state::AssetSrcUploadComplete>()) return asset_pages::baseName(a->srcFilePath);
+  if (const auto* a = s.as<asset_src_state::AssetSrcLoaded>()) return asset_pages::baseName(a->srcFilePath);
   return {};
 }
 
 QString NewAssetPageModel::srcIcon() const {
   if (!container_) return {};
   const AssetSrcUploadState& s = container_->read(assetUploadDialogProvider).assetSrcUploadState;
-  if (const auto* a = s.as<asset_src_state::AssetSrcUploading>()) return assetPageKindIcon(assetPageSrcKindName(a->srcFileType));
-  if (const auto* a = s.as<asset_src_state::AssetSrcUploadComplete>()) return assetPageKindIcon(assetPageSrcKindName(a->srcFileType));
-  if (const auto* a = s.as<asset_src_state::AssetSrcLoaded>()) return assetPageKindIcon(assetPageSrcKindName(a->srcFileType));
+  if (const auto* a = s.as<asset_src_state::AssetSrcUploading>())
+    return assetPageKindIcon(asset_pages::srcKindName(a->srcFileType));
+  if (const auto* a = s.as<asset_src_state::AssetSrcUploadComplete>())
+    return assetPageKindIcon(asset_pages::srcKindName(a->srcFileType));
+  if (const auto* a = s.as<asset_src_state::AssetSrcLoaded>())
+    return assetPageKindIcon(asset_pages::srcKindName(a->srcFileType));
   return {};
 }
 
@@ -150,9 +155,9 @@ NewAssetPageModel::ThumbnailState NewAssetPageModel::thumbnailState() const {
 QUrl NewAssetPageModel::thumbnailUrl() const {
   if (!container_) return {};
   const ImageUploadState& s = container_->read(assetUploadDialogProvider).thumbnailUploadState;
-  if (const auto* a = s.as<image_upload_state::FileLoaded>()) return assetPageFileUrl(a->thumbnailFilePath);
-  if (const auto* a = s.as<image_upload_state::Uploading>()) return assetPageFileUrl(a->thumbnailFilePath);
-  if (const auto* a = s.as<image_upload_state::UploadComplete>()) return assetPageFileUrl(a->thumbnailFilePath);
+  if (const auto* a = s.as<image_upload_state::FileLoaded>()) return asset_pages::fileUrl(a->thumbnailFilePath);
+  if (const auto* a = s.as<image_upload_state::Uploading>()) return asset_pages::fileUrl(a->thumbnailFilePath);
+  if (const auto* a = s.as<image_upload_state::UploadComplete>()) return asset_pages::fileUrl(a->thumbnailFilePath);
   return {};
 }
 
@@ -178,10 +183,10 @@ bool NewAssetPageModel::createEnabled() const {
 
 void NewAssetPageModel::loadModel(const QString& pathOrUrl, QQuickItem* context) {
   if (!container_ || done_) return;
-  const QString path = assetPageLocalPath(pathOrUrl);
+  const QString path = asset_pages::localPath(pathOrUrl);
   const std::optional<AssetUploadFileType> kind = AssetUploadFileType::fromFileName(path.toStdString());
   if (!kind) {
-    assetPagesLog().severe(redactForLog("invalid file " + path.toStdString()));
+    asset_pages::log().severe(redactForLog("invalid file " + path.toStdString()));
     showErrorMessageDialog(context, QStringLiteral("Unsupported file: ") + QFileInfo(path).fileName(),
                            QStringLiteral("Invalid File"));
     return;
@@ -203,7 +208,7 @@ void NewAssetPageModel::pickModel(QQuickItem* context) {
 QCoro::Task<> NewAssetPageModel::runPickModel(QPointer<NewAssetPageModel> self, QPointer<QQuickItem> context) {
   std::shared_ptr<FilePicker> picker = self->container_->read(filePickerProvider);
   QString title = QStringLiteral("Choose a 3D model to upload");
-  QStringList filters = assetPageModelFilters();
+  QStringList filters = asset_pages::modelFilters();
   const std::optional<QString> picked = co_await picker->pickFile(std::move(title), std::move(filters));
   if (!self || !picked) co_return;
   self->loadModel(*picked, context);
@@ -211,7 +216,7 @@ QCoro::Task<> NewAssetPageModel::runPickModel(QPointer<NewAssetPageModel> self, 
 
 void NewAssetPageModel::deleteModel() {
   if (!container_) return;
-  assetPagesLog().info("deleting upload");
+  asset_pages::log().info("deleting upload");
   container_->notifier(assetUploadDialogProvider).cancelAssetUpload();
 }
 
@@ -229,7 +234,7 @@ void NewAssetPageModel::setThumbnailEnabled(bool enabled) {
 
 void NewAssetPageModel::chooseThumbnail(const QString& pathOrUrl, QQuickItem* context) {
   if (!container_ || done_) return;
-  const QString path = assetPageLocalPath(pathOrUrl);
+  const QString path = asset_pages::localPath(pathOrUrl);
   if (assetFileExtension(path.toStdString()) != ".png") {
     showErrorMessageDialog(context, QStringLiteral("Unsupported file: ") + QFileInfo(path).fileName(),
                            QStringLiteral("Invalid File"));
@@ -245,7 +250,7 @@ QCoro::Task<> NewAssetPageModel::runThumbnail(QPointer<NewAssetPageModel> self, 
   try {
     hex = co_await thumbnailBackgroundHexAsync(path.toStdString());
   } catch (const std::exception& e) {
-    assetPagesLog().severe(redactForLog(std::string("palette failed: ") + e.what()));
+    asset_pages::log().severe(redactForLog(std::string("palette failed: ") + e.what()));
     if (self) showErrorMessageDialog(context, QStringLiteral("Failed to calculate palette for Thumbnail"), QStringLiteral("Thumbnail Error"));
     co_return;
   }
@@ -267,7 +272,7 @@ void NewAssetPageModel::pickThumbnail(QQuickItem* context) {
 QCoro::Task<> NewAssetPageModel::runPickThumbnail(QPointer<NewAssetPageModel> self, QPointer<QQuickItem> context) {
   std::shared_ptr<FilePicker> picker = self->container_->read(filePickerProvider);
   QString title = QStringLiteral("Choose a thumbnail to upload");
-  QStringList filters = assetPagePngFilters();
+  QStringList filters = asset_pages::pngFilters();
   const std::optional<QString> picked = co_await picker->pickFile(std::move(title), std::move(filters));
   if (!self || !picked) co_return;
   self->chooseThumbnail(*picked, context);
@@ -322,7 +327,7 @@ ThumbnailUpdatePageModel::~ThumbnailUpdatePageModel() = default;
 void ThumbnailUpdatePageModel::setVersionId(qint64 id) {
   if (id == versionId_) return;
   versionId_ = id;
-  if (container_ && id > 0) versionSub_ = holdAssetPageVersion(*container_, id);
+  if (container_ && id > 0) versionSub_ = asset_pages::holdAssetPageVersion(*container_, id);
   emit changed();
 }
 
@@ -342,6 +347,7 @@ ThumbnailUpdatePageModel::State ThumbnailUpdatePageModel::state() const {
   return variantKind<State, State::UpdateFailed>(container_->read(imageUpdateProvider(ImageUpdateType::thumbnail())));
 }
 
+namespace asset_pages {
 namespace {
 
 std::optional<ImageUploadError> thumbnailPageError(const ImageUpdateState& s) {
@@ -360,6 +366,7 @@ QString thumbnailPageErrorText(const ImageUploadError& e) {
 }
 
 }  // namespace
+}  // namespace asset_pages
 
 QString ThumbnailUpdatePageModel::statusText() const {
   if (!container_) return {};
@@ -368,26 +375,26 @@ QString ThumbnailUpdatePageModel::statusText() const {
   if (s.is<image_update_state::Uploading>()) return QStringLiteral("Uploading...");
   if (s.is<image_update_state::Updating>()) return QStringLiteral("Updating...");
   if (s.is<image_update_state::Updated>()) return QStringLiteral("Thumbnail successfully updated.");
-  const std::optional<ImageUploadError> error = thumbnailPageError(s);
+  const std::optional<ImageUploadError> error = asset_pages::thumbnailPageError(s);
   if (const auto* f = s.as<image_update_state::UpdateFailed>()) {
     if (f->error.is<image_upload_error::ThumbnailUploadFailure>()) return QStringLiteral("Thumbnail upload failed");
     if (f->error.is<image_upload_error::ThumbnailUpdateFailure>()) return QStringLiteral("Thumbnail update failed");
   }
-  return error ? thumbnailPageErrorText(*error) : QString();
+  return error ? asset_pages::thumbnailPageErrorText(*error) : QString();
 }
 
 bool ThumbnailUpdatePageModel::statusIsError() const {
   if (!container_) return false;
   const ImageUpdateState& s = container_->read(imageUpdateProvider(ImageUpdateType::thumbnail()));
   if (s.is<image_update_state::UpdateFailed>()) return true;
-  return s.is<image_update_state::FileLoaded>() && thumbnailPageError(s).has_value();
+  return s.is<image_update_state::FileLoaded>() && asset_pages::thumbnailPageError(s).has_value();
 }
 
 QUrl ThumbnailUpdatePageModel::imageUrl() const {
   if (!container_) return {};
   const ImageUpdateState& s = container_->read(imageUpdateProvider(ImageUpdateType::thumbnail()));
   return s.match([](const image_update_state::Waiting&) { return QUrl(); },
-                 [](const auto& a) { return assetPageFileUrl(a.imageFilePath); });
+                 [](const auto& a) { return asset_pages::fileUrl(a.imageFilePath); });
 }
 
 QString ThumbnailUpdatePageModel::backgroundHex() const {
@@ -421,9 +428,9 @@ void ThumbnailUpdatePageModel::react() {
 QCoro::Task<> ThumbnailUpdatePageModel::runUpdate(QPointer<ThumbnailUpdatePageModel> self, std::int64_t versionId) {
   co_await nextLoopTurn();
   if (!self || !self->container_) co_return;
-  const ComposableVersion* version = assetPageVersion(*self->container_, versionId);
+  const ComposableVersion* version = asset_pages::versionOf(*self->container_, versionId);
   if (!version) {
-    assetPagesLog().severe("thumbnail page: version " + std::to_string(versionId) + " not loaded");
+    asset_pages::log().severe("thumbnail page: version " + std::to_string(versionId) + " not loaded");
     co_return;
   }
   ComposableVersion copy = *version;
@@ -432,7 +439,7 @@ QCoro::Task<> ThumbnailUpdatePageModel::runUpdate(QPointer<ThumbnailUpdatePageMo
 
 void ThumbnailUpdatePageModel::drop(const QString& pathOrUrl) {
   if (!container_ || !acceptsDrop()) return;
-  launch(runDrop(QPointer<ThumbnailUpdatePageModel>(this), assetPageLocalPath(pathOrUrl)), "thumbnail page: drop");
+  launch(runDrop(QPointer<ThumbnailUpdatePageModel>(this), asset_pages::localPath(pathOrUrl)), "thumbnail page: drop");
 }
 
 QCoro::Task<> ThumbnailUpdatePageModel::runDrop(QPointer<ThumbnailUpdatePageModel> self, QString path) {
@@ -441,7 +448,7 @@ QCoro::Task<> ThumbnailUpdatePageModel::runDrop(QPointer<ThumbnailUpdatePageMode
     co_await self->container_->notifier(imageUpdateProvider(ImageUpdateType::thumbnail())).thumbnailDrop(std::move(p));
   } catch (const std::exception& e) {
     // The holder has published the failure; the page shows it.
-    assetPagesLog().warning(redactForLog(e.what()));
+    asset_pages::log().warning(redactForLog(e.what()));
   }
 }
 
@@ -453,7 +460,7 @@ void ThumbnailUpdatePageModel::pick(QQuickItem* context) {
 QCoro::Task<> ThumbnailUpdatePageModel::runPick(QPointer<ThumbnailUpdatePageModel> self, QPointer<QQuickItem>) {
   std::shared_ptr<FilePicker> picker = self->container_->read(filePickerProvider);
   QString title = QStringLiteral("Choose a thumbnail to upload");
-  QStringList filters = assetPagePngFilters();
+  QStringList filters = asset_pages::pngFilters();
   const std::optional<QString> picked = co_await picker->pickFile(std::move(title), std::move(filters));
   if (!self || !picked) co_return;
   self->drop(*picked);
@@ -473,7 +480,7 @@ SourceUpdatePageModel::~SourceUpdatePageModel() {
 void SourceUpdatePageModel::setVersionId(qint64 id) {
   if (id == versionId_) return;
   versionId_ = id;
-  if (container_ && id > 0) versionSub_ = holdAssetPageVersion(*container_, id);
+  if (container_ && id > 0) versionSub_ = asset_pages::holdAssetPageVersion(*container_, id);
   emit changed();
 }
 
@@ -541,7 +548,7 @@ QString SourceUpdatePageModel::fileName() const {
   return container_->read(assetUploadProvider)
       .match([](const asset_upload_state::Uninitialized&) { return QString(); },
              [](const asset_upload_state::WaitingForSrcFile&) { return QString(); },
-             [](const auto& a) { return assetPageBaseName(a.srcFilePath); });
+             [](const auto& a) { return asset_pages::baseName(a.srcFilePath); });
 }
 
 QString SourceUpdatePageModel::fileIcon() const {
@@ -549,7 +556,7 @@ QString SourceUpdatePageModel::fileIcon() const {
   return container_->read(assetUploadProvider)
       .match([](const asset_upload_state::Uninitialized&) { return QString(); },
              [](const asset_upload_state::WaitingForSrcFile&) { return QString(); },
-             [](const auto& a) { return assetPageKindIcon(assetPageUploadKindName(a.srcFileType)); });
+             [](const auto& a) { return assetPageKindIcon(asset_pages::uploadKindName(a.srcFileType)); });
 }
 
 void SourceUpdatePageModel::react() {
@@ -571,15 +578,15 @@ void SourceUpdatePageModel::react() {
 
 void SourceUpdatePageModel::askForVersion() {
   if (!container_) return;
-  const ComposableVersion* version = assetPageVersion(*container_, versionId_);
+  const ComposableVersion* version = asset_pages::versionOf(*container_, versionId_);
   if (!version) {
-    assetPagesLog().severe("source page: version " + std::to_string(versionId_) + " not loaded");
+    asset_pages::log().severe("source page: version " + std::to_string(versionId_) + " not loaded");
     return;
   }
   try {
     container_->notifier(assetUploadProvider).updateComposable(composableId_, *version);
   } catch (const std::exception& e) {
-    assetPagesLog().warning(redactForLog(e.what()));
+    asset_pages::log().warning(redactForLog(e.what()));
   }
 }
 
@@ -590,9 +597,9 @@ void SourceUpdatePageModel::retry() {
 void SourceUpdatePageModel::drop(const QString& pathOrUrl) {
   if (!container_ || state() != State::WaitingForSrcFile) return;
   try {
-    container_->notifier(assetUploadProvider).srcDoneDrop(assetPageLocalPath(pathOrUrl).toStdString());
+    container_->notifier(assetUploadProvider).srcDoneDrop(asset_pages::localPath(pathOrUrl).toStdString());
   } catch (const std::exception& e) {
-    assetPagesLog().warning(redactForLog(e.what()));
+    asset_pages::log().warning(redactForLog(e.what()));
   }
 }
 
@@ -604,7 +611,7 @@ void SourceUpdatePageModel::pick(QQuickItem* context) {
 QCoro::Task<> SourceUpdatePageModel::runPick(QPointer<SourceUpdatePageModel> self, QPointer<QQuickItem>) {
   std::shared_ptr<FilePicker> picker = self->container_->read(filePickerProvider);
   QString title = QStringLiteral("Choose a 3D model to upload");
-  QStringList filters = assetPageModelFilters();
+  QStringList filters = asset_pages::modelFilters();
   const std::optional<QString> picked = co_await picker->pickFile(std::move(title), std::move(filters));
   if (!self || !picked) co_return;
   self->drop(*picked);

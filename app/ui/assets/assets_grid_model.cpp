@@ -75,8 +75,11 @@ void AssetsGridModel::shown() {
 }
 
 void AssetsGridModel::refreshAfter(int ms) {
-  if (!container_) return;
-  launch(refreshLater(this, container_->read(delayProvider), std::chrono::milliseconds(ms)), "asset feed refresh");
+  later(std::chrono::milliseconds(ms), [this] {
+    if (!model_) return;
+    assetsGridLog().info("refreshing asset feed");
+    model_->refresh();
+  });
 }
 
 void AssetsGridModel::newAssetPageClosed(const QString& result) {
@@ -90,13 +93,6 @@ void AssetsGridModel::newAssetPageClosed(const QString& result) {
     return;
   }
   container_->notifier(assetUploadDialogProvider).resetState();
-}
-
-QCoro::Task<> AssetsGridModel::refreshLater(QPointer<AssetsGridModel> self, std::shared_ptr<Delay> delay, Duration wait) {
-  co_await delay->wait(wait);
-  if (!self || !self->model_) co_return;
-  assetsGridLog().info("refreshing asset feed");
-  self->model_->refresh();
 }
 
 const AssetFeedRow* AssetsGridModel::rowOf(const std::string& uid) const {

@@ -75,7 +75,6 @@ class AssetsGridModel : public ContainerViewModel {
  private:
   void setFilter(const gql::ComposableFeedRequest& filter);
   void readAccount();
-  static QCoro::Task<> refreshLater(QPointer<AssetsGridModel> self, std::shared_ptr<Delay> delay, Duration wait);
 
   std::optional<gql::ComposableFeedRequest> filter_;
   std::unique_ptr<Model> model_;

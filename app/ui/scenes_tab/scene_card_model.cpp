@@ -11,11 +11,12 @@
 
 namespace vorlane {
 
+namespace scene_card {
 namespace {
 
-Logger& sceneCardLog() { return Logger::get("scene_card"); }
+Logger& log() { return Logger::get("scene_card"); }
 
-QString sceneCardFailureText(std::exception_ptr failure) {
+QString failureText(std::exception_ptr failure) {
   try {
     std::rethrow_exception(failure);
   } catch (const std::exception& e) {
@@ -27,10 +28,10 @@ QString sceneCardFailureText(std::exception_ptr failure) {
   }
 }
 
-bool sceneCardShown(const QPointer<QQuickItem>& context) { return context && context->window(); }
+bool shown(const QPointer<QQuickItem>& context) { return context && context->window(); }
 
-QCoro::Task<> sceneCardRename(QPointer<SceneCardModel> self, QPointer<QObject> route, QPointer<QQuickItem> context,
-                              state::Container* container, std::int64_t id, std::optional<std::string> name) {
+QCoro::Task<> rename(QPointer<SceneCardModel> self, QPointer<QObject> route, QPointer<QQuickItem> context,
+                     state::Container* container, std::int64_t id, std::optional<std::string> name) {
   std::exception_ptr failure;
   if (name) {
     try {
@@ -45,14 +46,14 @@ QCoro::Task<> sceneCardRename(QPointer<SceneCardModel> self, QPointer<QObject> r
   co_await nextLoopTurn();
   if (self) emit self->closeDialog(route, true);
   if (failure) {
-    const QString text = sceneCardFailureText(failure);
-    sceneCardLog().severe("rename failed: " + text.toStdString());
-    if (sceneCardShown(context)) showErrorMessageDialog(context, text, QStringLiteral("Rename Error"));
+    const QString text = failureText(failure);
+    log().severe("rename failed: " + text.toStdString());
+    if (shown(context)) showErrorMessageDialog(context, text, QStringLiteral("Rename Error"));
   }
 }
 
-QCoro::Task<> sceneCardDelete(QPointer<SceneCardModel> self, QPointer<QObject> route, QPointer<QQuickItem> context,
-                              state::Container* container, std::int64_t id) {
+QCoro::Task<> deleteScene(QPointer<SceneCardModel> self, QPointer<QObject> route, QPointer<QQuickItem> context,
+                          state::Container* container, std::int64_t id) {
   std::exception_ptr failure;
   try {
     ComposableStateController& holder = container->notifier(composableStateControllerProvider(id));
@@ -62,13 +63,15 @@ QCoro::Task<> sceneCardDelete(QPointer<SceneCardModel> self, QPointer<QObject> r
     failure = std::current_exception();
   }
   co_await nextLoopTurn();
-  if (failure && sceneCardShown(context)) {
-    showErrorMessageDialog(context, QStringLiteral("Exception: ") + sceneCardFailureText(failure), QStringLiteral("Delete Error"));
+  if (failure && shown(context)) {
+    showErrorMessageDialog(context, QStringLiteral("Exception: ") + failureText(failure),
+                           QStringLiteral("Delete Error"));
   }
   if (self) emit self->closeDialog(route, true);
 }
 
 }  // namespace
+}  // namespace scene_card
 
 LoadBehaviour sceneCardShowLoad(DataSource feedDataSource, Instant peekUpdatedAt) {
   return LoadBehaviour::websockets({.alwaysRefresh = false,
@@ -114,7 +117,7 @@ void SceneCardModel::setDataSource(int source) {
 
 void SceneCardModel::bind() {
   if (!container_ || !peek_) return;
-  sceneCardLog().fine("Building SceneCard(c-" + peek_->uid + ")");
+  scene_card::log().fine("Building SceneCard(c-" + peek_->uid + ")");
   if (boundId_ != peek_->id) {
     boundId_ = peek_->id;
     subscription_ = container_->listen(composableStateControllerProvider(peek_->id),
@@ -145,21 +148,21 @@ QString SceneCardModel::lastUpdated() const {
 
 void SceneCardModel::visibleFraction(double fraction) {
   if (!shown_.cameIntoView(fraction) || !container_ || !peek_) return;
-  sceneCardLog().finer("c-" + std::to_string(peek_->id) + " scene card visible");
+  scene_card::log().finer("c-" + std::to_string(peek_->id) + " scene card visible");
   container_->notifier(composableStateControllerProvider(peek_->id)).load(sceneCardVisibleLoad(dataSource_, peek_->updatedAt));
 }
 
 void SceneCardModel::rename(const QString& text, QObject* route, QQuickItem* context) {
   if (!container_ || !peek_) return;
-  launch(sceneCardRename(QPointer<SceneCardModel>(this), QPointer<QObject>(route), QPointer<QQuickItem>(context), container_,
-                         peek_->id, sceneRenameTarget(text, live_.name)),
+  launch(scene_card::rename(QPointer<SceneCardModel>(this), QPointer<QObject>(route), QPointer<QQuickItem>(context),
+                            container_, peek_->id, sceneRenameTarget(text, live_.name)),
          "scene card: rename");
 }
 
 void SceneCardModel::deleteScene(QObject* route, QQuickItem* context) {
   if (!container_ || !peek_) return;
-  launch(sceneCardDelete(QPointer<SceneCardModel>(this), QPointer<QObject>(route), QPointer<QQuickItem>(context), container_,
-                         peek_->id),
+  launch(scene_card::deleteScene(QPointer<SceneCardModel>(this), QPointer<QObject>(route),
+                                 QPointer<QQuickItem>(context), container_, peek_->id),
          "scene card: delete");
 }
 

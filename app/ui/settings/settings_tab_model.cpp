@@ -15,12 +15,13 @@
 
 namespace vorlane {
 
+namespace settings_tab {
 namespace {
 
 const QString kNotFound = QStringLiteral("Not found");
 
 template <typename PluginState>
-QString settingsPluginSubtitle(const PluginState& s) {
+QString pluginSubtitle(const PluginState& s) {
   return s.match([](const plugin_state::Uninitialized&) { return QStringLiteral("Uninitialized"); },
                  [](const plugin_state::Loading&) { return QStringLiteral("Loading..."); },
                  [](const plugin_state::NotInstalled&) { return QStringLiteral("Not Installed"); },
@@ -32,13 +33,13 @@ QString settingsPluginSubtitle(const PluginState& s) {
 
 // "" when the add-on needs nothing, else the dialog its state asks for.
 template <typename PluginState>
-QString settingsPluginDialog(const PluginState& s, const QString& name) {
+QString pluginDialog(const PluginState& s, const QString& name) {
   if (s.template is<plugin_state::NotInstalled>()) return QStringLiteral("install") + name;
   if (s.template is<plugin_state::Outdated>()) return QStringLiteral("update") + name;
   return {};
 }
 
-QString settingsHubVersion(state::Container& c) {
+QString hubVersion(state::Container& c) {
   try {
     const PackageInfo& info = c.read(packagenInfoStateProvider);
     return QString::fromStdString(info.version) + " (" + QString::fromStdString(info.buildNumber) + ")";
@@ -48,14 +49,15 @@ QString settingsHubVersion(state::Container& c) {
 }
 
 // The probes' versions are read from the holders' states, not from here.
-QCoro::Task<> settingsProbeLink(state::Container* c) {
+QCoro::Task<> probeLink(state::Container* c) {
   co_await c->notifier(vorlaneLinkPluginControllerProvider).refreshLinkPluginInstalled();
 }
-QCoro::Task<> settingsProbeAssetPrep(state::Container* c) {
+QCoro::Task<> probeAssetPrep(state::Container* c) {
   co_await c->notifier(vorlaneAssetPrepPluginControllerProvider).refreshAssetPrepPluginInstalled();
 }
 
 }  // namespace
+}  // namespace settings_tab
 
 QString storageSizeText(double megabytes) {
   if (megabytes > 1000) return QString::number(megabytes / 1000, 'f', 2) + "Gb";
@@ -83,7 +85,7 @@ void SettingsTabModel::attach(state::Container& container) {
   // Observing the storage holders creates them, and their creation measures.
   subscriptions_.push_back(container.listen(depsStorageControllerProvider, again));
   subscriptions_.push_back(container.listen(networkStorageControllerProvider, again));
-  hubVersion_ = settingsHubVersion(container);
+  hubVersion_ = settings_tab::hubVersion(container);
   update();
 }
 
@@ -93,18 +95,18 @@ void SettingsTabModel::update() {
   if (const auto* found = blender.found()) {
     blenderExecutable_ = QString::fromStdString(found->executablePath);
     blenderVersion_ = QString::fromStdString(found->executableVersion.toString());
-    addonsPath_ = found->addonsPath ? QString::fromStdString(*found->addonsPath) : kNotFound;
+    addonsPath_ = found->addonsPath ? QString::fromStdString(*found->addonsPath) : settings_tab::kNotFound;
   } else {
-    blenderExecutable_ = kNotFound;
+    blenderExecutable_ = settings_tab::kNotFound;
     blenderVersion_.clear();
-    addonsPath_ = kNotFound;
+    addonsPath_ = settings_tab::kNotFound;
   }
   const SceneLocationState& scenes = c.read(sceneLocationControllerProvider);
   sceneLocation_ = scenes.kind == SceneLocationState::Kind::uninitialized
-                       ? kNotFound
+                       ? settings_tab::kNotFound
                        : QString::fromStdString(scenes.defaultSceneLocationPath);
-  linkPlugin_ = settingsPluginSubtitle(c.read(vorlaneLinkPluginControllerProvider));
-  assetPrepPlugin_ = settingsPluginSubtitle(c.read(vorlaneAssetPrepPluginControllerProvider));
+  linkPlugin_ = settings_tab::pluginSubtitle(c.read(vorlaneLinkPluginControllerProvider));
+  assetPrepPlugin_ = settings_tab::pluginSubtitle(c.read(vorlaneAssetPrepPluginControllerProvider));
   const StorageState& deps = c.read(depsStorageControllerProvider);
   const StorageState& network = c.read(networkStorageControllerProvider);
   depsStorage_ = storageSubtitle(deps);
@@ -116,8 +118,8 @@ void SettingsTabModel::update() {
 
 void SettingsTabModel::entered() {
   if (!container_) return;
-  launch(settingsProbeLink(container_), "settings tab");
-  launch(settingsProbeAssetPrep(container_), "settings tab");
+  launch(settings_tab::probeLink(container_), "settings tab");
+  launch(settings_tab::probeAssetPrep(container_), "settings tab");
   launch(container_->notifier(depsStorageControllerProvider).measure(), "settings tab");
   launch(container_->notifier(networkStorageControllerProvider).measure(), "settings tab");
 }
@@ -132,8 +134,8 @@ QCoro::Task<> SettingsTabModel::runCheck(QString plugin) {
   state::Container* c = container_;
   const bool link = plugin != QLatin1String("assetPrep");
   const auto dialogNow = [&] {
-    return link ? settingsPluginDialog(c->read(vorlaneLinkPluginControllerProvider), "Link")
-                : settingsPluginDialog(c->read(vorlaneAssetPrepPluginControllerProvider), "AssetPrep");
+    return link ? settings_tab::pluginDialog(c->read(vorlaneLinkPluginControllerProvider), "Link")
+                : settings_tab::pluginDialog(c->read(vorlaneAssetPrepPluginControllerProvider), "AssetPrep");
   };
   // A state a probe already decided opens its dialog at once; the probe then only updates the row,
   // and opens the dialog only if the click opened none and the add-on now needs one.
