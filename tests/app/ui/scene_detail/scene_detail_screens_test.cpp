@@ -3,7 +3,15 @@
 
 #include <gtest/gtest.h>
 
+#include <QDir>
+#include <QFile>
+#include <QTcpServer>
+
 #include "app/state/composable/composable_state_controller.h"
+#include "app/state/composable/composable_version_state_controller.h"
+#include "app/state/scene_detail/scene_detail_providers.h"
+#include "app/ui/scene_detail/scene_detail_info_model.h"
+#include "app/ui/scene_detail/scene_detail_model.h"
 #include "tests/app/ui/scene_detail/scene_page_fixture.h"
 #include "tests/support/enum_key.h"
 
