@@ -7,6 +7,7 @@
 
 #include <csignal>
 
+#include "tests/host/hub_environment.h"
 #include "tests/support/fake_crash_reporter.h"
 #include "tools/fake_cloud/fake_cloud.h"
 
@@ -25,21 +26,7 @@ class MediaPlayerCheck : public ::testing::Test {
 
   std::unique_ptr<QProcess> startHub(const QStringList& arguments, bool brokenLibrary) {
     auto process = std::make_unique<QProcess>();
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert("HOME", home.path());
-    env.insert("XDG_RUNTIME_DIR", QDir(home.path()).filePath(QStringLiteral("runtime")));
-    for (const char* name : {"XDG_DATA_HOME", "XDG_CONFIG_HOME", "XDG_CACHE_HOME"}) {
-      env.insert(name, QDir(home.path()).filePath(QString::fromLatin1(name).toLower()));
-    }
-    env.insert("QT_QPA_PLATFORM", "offscreen");
-    const QString base = cloud.baseUrl().toString();
-    env.insert("VORLANE_GRAPHQL_URL", base + "/graphql");
-    for (const char* name : {"VORLANE_REST_URL", "VORLANE_SSE_URL", "VORLANE_AUTH_URL", "VORLANE_UPDATE_URL", "VORLANE_ADDON_INDEX_URL"}) {
-      env.insert(name, base);
-    }
-    env.insert("VORLANE_AUTH_API_KEY", "fake-api-key");
-    env.insert("VORLANE_CDN_DOMAIN_MARKER", cloud.baseUrl().authority() + "/");
-    env.insert("VORLANE_CRASH_DSN", "http://0123456789abcdef0123456789abcdef@" + cloud.baseUrl().authority() + "/1");
+    QProcessEnvironment env = vorlane::fakes::hubEnvironment(home.path(), QDir(home.path()).filePath(QStringLiteral("runtime")), cloud.baseUrl());
     if (brokenLibrary) env.insert("LD_LIBRARY_PATH", broken.path());
     process->setProcessEnvironment(env);
     process->setProgram(QStringLiteral(VORLANE_HUB_BINARY));
