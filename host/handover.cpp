@@ -8,9 +8,9 @@ void reportLinkErrors(const CommandLineLinks& given) {
   for (const auto& error : given.errors) std::fprintf(stderr, "vorlane-hub: %s\n", error.c_str());
 }
 
-int handLinksOver(InstanceChannel& channel, const std::vector<QUrl>& links) {
+int handLinksOver(const QString& folder, const std::vector<QUrl>& links) {
   QString why;
-  if (!channel.send(links, 5000, &why)) {
+  if (!sendToInstance(folder, links, 5000, &why)) {
     std::fprintf(stderr, "vorlane-hub: %s\n", qPrintable(why));
     return 1;
   }

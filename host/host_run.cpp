@@ -47,7 +47,7 @@ int run(int argc, char* argv[], int quitSignals) {
   QString why;
   switch (channel.claim(&why)) {
     case InstanceChannel::Role::Secondary:
-      return handLinksOver(channel, given.links);
+      return handLinksOver(channel.folder(), given.links);
     case InstanceChannel::Role::Alone:
       std::fprintf(stderr, "vorlane-hub: running without the single-instance channel: %s\n", qPrintable(why));
       break;

@@ -1,9 +1,8 @@
-// The vorlane-hub program: a launcher on QtCore and its local socket alone. A second start hands
+// The vorlane-hub program: a launcher on QtCore alone. A second start hands
 // its links to the running instance and the media player check loads only libmpv; everything
 // else loads the application (the host's module, which brings vorlane_app) and runs it. Loading
 // that half-gigabyte library is most of a start, which the handover and the check never pay.
 
-#include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QLibrary>
@@ -17,7 +16,7 @@
 #include "app/platform/command_line_links.h"
 #include "app/platform/mpv_library.h"
 #include "host/handover.h"
-#include "host/instance_channel.h"
+#include "host/instance_client.h"
 
 namespace {
 
@@ -56,16 +55,18 @@ int main(int argc, char* argv[]) {
   using namespace vorlane::host;
   if (argc == 2 && std::strcmp(argv[1], kCheckMediaPlayerArgument) == 0) return checkMediaPlayer();
   catchQuitSignals();
-  // A second start only passes its links on: it needs no windowing system nor the application.
+  // A second start only passes its links on: it needs no windowing system, no application object
+  // and no application library.
   // Should the instance end in between, the full start follows. Without the session's runtime
   // folder the channel's folder is Qt's, known once there is an application.
-  if (!qEnvironmentVariableIsEmpty("XDG_RUNTIME_DIR") && InstanceChannel::instanceListens(InstanceChannel::defaultFolder())) {
-    QCoreApplication app(argc, argv);
-    InstanceChannel channel(InstanceChannel::defaultFolder());
-    if (channel.claim() == InstanceChannel::Role::Secondary) {
-      const CommandLineLinks given = linksFromArguments(QCoreApplication::arguments());
+  if (!qEnvironmentVariableIsEmpty("XDG_RUNTIME_DIR")) {
+    const QString folder = instanceChannelFolder();
+    if (instanceListens(folder) && instanceLockHeld(folder)) {
+      QStringList arguments;
+      for (int i = 0; i < argc; ++i) arguments << QString::fromLocal8Bit(argv[i]);
+      const CommandLineLinks given = linksFromArguments(arguments);
       reportLinkErrors(given);
-      return handLinksOver(channel, given.links);
+      return handLinksOver(folder, given.links);
     }
   }
   QLibrary module(applicationModulePath());
