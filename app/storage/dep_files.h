@@ -54,9 +54,17 @@ class DepFiles {
     std::shared_ptr<const Take> take;
     std::shared_ptr<const ComposableVersion> version;
   };
-  // takeIsDownloaded of many takes, in one job on a worker that tests each version's files once:
-  // the same answers, in the order given, and the same log lines.
-  static QCoro::Task<std::vector<bool>> takesAreDownloaded(std::vector<TakeOfVersion> takes, QString depsFolder);
+  // One take's answer of takesOnDisk, with the log line of takeIsDownloaded when a file of the
+  // take's own is missing.
+  struct TakeOnDisk {
+    bool present = false;
+    std::string missingLine;
+  };
+  // takeIsDownloaded of many takes, testing each version's files once: the same answers, in the
+  // order given. A plain function for the caller's worker job, which logs each missing line.
+  static std::vector<TakeOnDisk> takesOnDisk(const std::vector<TakeOfVersion>& takes, const QString& depsFolder);
+  // Logs the missing lines of takesOnDisk's answers, back on the caller's thread.
+  static void logTakesOnDisk(const std::vector<TakeOnDisk>& answers);
 
   // Whether the files exist, tested in list order up to the first missing one; an empty list is
   // false. On a worker.

@@ -275,20 +275,37 @@ JdiTake feedBuild(const DepFiles::TakeOfVersion& of, const TakeFeedLook& look) {
 // The answer of the downloaded takes, written out, or why it could not be.
 struct TakeFeedWritten {
   std::string json;
+  std::size_t found = 0;
   std::size_t takes = 0;
+  std::vector<DepFiles::TakeOnDisk> onDisk;
   std::exception_ptr failure;
 };
 
-// Builds and writes the answer on a worker: a plain function, given run's own copies.
-TakeFeedWritten feedWrite(const std::vector<DepFiles::TakeOfVersion>& takes, const TakeFeedLook& look) {
+// The feed's heavy part in one job on a worker: the cached copies parsed, the takes' files
+// tested, the answer of the downloaded ones built and written. A plain function, given run's
+// own copies.
+TakeFeedWritten feedWrite(const std::vector<TakeWrapper>& records, std::vector<CachedTakeRead> reads,
+                          const std::map<std::int64_t, std::shared_ptr<const ComposableVersion>>& versions,
+                          const TakeFeedLook& look) {
   TakeFeedWritten out;
   try {
+    parseUnheldTakes(reads, records);
+    std::vector<DepFiles::TakeOfVersion> takes;
+    takes.reserve(records.size());
+    for (std::size_t i = 0; i < records.size(); ++i) {
+      if (reads[i].failure) std::rethrow_exception(reads[i].failure);
+      takes.push_back({std::move(reads[i].take), versions.at(records[i].composableVersionId)});
+    }
+    out.found = takes.size();
+    out.onDisk = DepFiles::takesOnDisk(takes, look.deps);
     TakeFeedResponse response;
     response.takes.reserve(takes.size());
-    for (const DepFiles::TakeOfVersion& take : takes) response.takes.push_back(feedBuild(take, look));
+    for (std::size_t i = 0; i < takes.size(); ++i) {
+      if (out.onDisk[i].present) response.takes.push_back(feedBuild(takes[i], look));
+    }
+    out.takes = response.takes.size();
     std::stable_sort(response.takes.begin(), response.takes.end(),
                      [](const JdiTake& a, const JdiTake& b) { return a.sequenceNumber < b.sequenceNumber; });
-    out.takes = response.takes.size();
     out.json = OutboundHandler::take(OutboundTakeJdi::takeFeedResponse(std::move(response))).toJson().dump();
   } catch (...) {
     out.failure = std::current_exception();
@@ -344,7 +361,7 @@ QCoro::Task<HTTPResponse> handleTakeFeedRequest(PluginController& endpoint, Take
   try {
     const std::shared_ptr<LocalCacheDatabase> db = co_await state::awaitData(container, cacheDatabaseProvider);
     request_handlers::checkAlive(guard);
-    const std::vector<TakeWrapper> records = findTakes(db->takeWrappers(), scene->id, std::string(DefaultTakeStatus::kText));
+    std::vector<TakeWrapper> records = findTakes(db->takeWrappers(), scene->id, std::string(DefaultTakeStatus::kText));
     const DepFiles::Folders folders = depFoldersOf(container);
     // The versions of the takes, each read once and all at once.
     std::vector<std::int64_t> versionIds;
@@ -362,35 +379,15 @@ QCoro::Task<HTTPResponse> handleTakeFeedRequest(PluginController& endpoint, Take
     for (std::size_t i = 0; i < versionIds.size(); ++i) {
       versions[versionIds[i]] = std::make_shared<const ComposableVersion>(std::move(versionList[i]));
     }
-    // The takes' records and the presence of their files, each in one job on a worker.
-    std::vector<CachedTakeRead> read = co_await readCachedTakes(container, records);
+    // The takes with a holder read through it; the rest of the work in one job on a worker.
+    std::vector<CachedTakeRead> held = co_await readHeldTakes(container, records);
     request_handlers::checkAlive(guard);
-    std::vector<DepFiles::TakeOfVersion> takes;
-    takes.reserve(records.size());
-    for (std::size_t i = 0; i < records.size(); ++i) {
-      if (read[i].failure) std::rethrow_exception(read[i].failure);
-      takes.push_back({std::move(read[i].take), versions.at(records[i].composableVersionId)});
-    }
-    const std::vector<bool> downloaded = co_await DepFiles::takesAreDownloaded(takes, folders.deps);
-    request_handlers::checkAlive(guard);
-    request_handlers::requestLog().finer("found " + std::to_string(takes.size()) + " takes");
-    std::size_t kept = 0;
-    for (std::size_t i = 0; i < takes.size(); ++i) {
-      if (downloaded[i]) takes[kept++] = std::move(takes[i]);
-    }
-    takes.resize(kept);
-    request_handlers::requestLog().finer("found " + std::to_string(takes.size()) + " downloaded takes");
-
     // The folder of the asking blend file, only when the add-on names it absolutely: a relative
     // path would be read against the application's own working folder.
     std::optional<QString> blendFolder;
     const QFileInfo blendFile(QString::fromStdString(request.blendFilePath));
     if (!request.blendFilePath.empty() && blendFile.isAbsolute()) blendFolder = blendFile.absolutePath();
-    if (takes.empty()) {
-      request_handlers::requestLog().finer("responding with 0 takes for c-" + uid);
-      co_return request_handlers::feedAnswer(TakeFeedResponse{});
-    }
-    // Built and written on a worker, from the application's state as it is now.
+    // Built from the application's state as it is now.
     const RemoteConfigController& config = container.notifier(remoteConfigStateProvider);
     request_handlers::TakeFeedLook look{std::make_shared<const ComposableVersion>(*current),
                                         folders.deps,
@@ -401,10 +398,13 @@ QCoro::Task<HTTPResponse> handleTakeFeedRequest(PluginController& endpoint, Take
                                         config.getDouble("exposure_scale_value"),
                                         config.getDouble("direction_light_intensity"),
                                         config.getDouble("direct_sun_hdri_intensity_multiplier")};
-    request_handlers::TakeFeedWritten written =
-        co_await QtConcurrent::run(request_handlers::feedWrite, std::move(takes), std::move(look));
+    request_handlers::TakeFeedWritten written = co_await QtConcurrent::run(
+        request_handlers::feedWrite, std::move(records), std::move(held), std::move(versions), std::move(look));
     request_handlers::checkAlive(guard);
     if (written.failure) std::rethrow_exception(written.failure);
+    request_handlers::requestLog().finer("found " + std::to_string(written.found) + " takes");
+    DepFiles::logTakesOnDisk(written.onDisk);
+    request_handlers::requestLog().finer("found " + std::to_string(written.takes) + " downloaded takes");
     request_handlers::requestLog().finer("responding with " + std::to_string(written.takes) + " takes for c-" + uid);
     co_return HTTPResponse::jsonText(std::move(written.json));
   } catch (const std::logic_error&) {

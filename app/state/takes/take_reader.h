@@ -28,9 +28,13 @@ struct CachedTakeRead {
   std::exception_ptr failure;
 };
 
-// Many takes found in the cache, each as the reader gives it: a take with a holder through the
-// reader, every other one from the cached copy given, all of those parsed in one job on a worker.
-// In the order given.
-QCoro::Task<std::vector<CachedTakeRead>> readCachedTakes(state::Container& container, std::vector<TakeWrapper> cached);
+// Many takes found in the cache, each as the reader gives it, in two steps so that a caller can
+// parse in the worker job that does the rest of its work: readHeldTakes reads each take that has
+// a holder through the reader and leaves every other one empty (no take, no failure);
+// parseUnheldTakes then parses the cached copies of those left empty. In the order given; the
+// caller's list outlives the wait (it awaits at once).
+QCoro::Task<std::vector<CachedTakeRead>> readHeldTakes(state::Container& container, const std::vector<TakeWrapper>& cached);
+// A plain function, for a worker: `reads` and `cached` are the caller's own.
+void parseUnheldTakes(std::vector<CachedTakeRead>& reads, const std::vector<TakeWrapper>& cached);
 
 }  // namespace vorlane
