@@ -1,3 +1,4 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import Vorlane.Common
 
@@ -11,13 +12,14 @@ Item {
     property string itemsLabel
     property Component emptyView
 
-    implicitHeight: content.item ? (content.item as Item).implicitHeight : 0
+    // What is shown, as a Loader would: as wide as the panel, the panel as tall as it. A Repeater
+    // builds it: Qt 6.4's Loader refuses a component of a Bound file.
+    property Item shown: null
+    implicitHeight: shown ? shown.implicitHeight : 0
     height: implicitHeight
 
-    Loader {
-        id: content
-        width: parent.width
-        sourceComponent: {
+    Repeater {
+        readonly property Component chosen: {
             switch (panel.status) {
             case PagedFeedModel.FirstPageLoading: return panel.spinnerShown ? spinner : null
             case PagedFeedModel.FirstPageError: return firstError
@@ -26,6 +28,13 @@ Item {
             default: return null
             }
         }
+        model: chosen ? 1 : 0
+        delegate: chosen
+        onItemAdded: (index, item) => {
+            item.width = Qt.binding(() => panel.width)
+            panel.shown = item
+        }
+        onItemRemoved: (index, item) => { if (panel.shown === item) panel.shown = null }
     }
 
     Component {
@@ -49,8 +58,6 @@ Item {
             }
         }
     }
-    // Loader in Qt 6.4 cannot build components of a Bound file, so these components reach outer ids unbound.
-    // qmllint disable unqualified
     Component {
         id: firstError
         FeedErrorHandler {
@@ -82,5 +89,4 @@ Item {
             }
         }
     }
-    // qmllint enable unqualified
 }

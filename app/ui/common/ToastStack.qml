@@ -1,3 +1,4 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls
 import Vorlane.Common
@@ -38,23 +39,31 @@ Popup {
         move: Transition {
             NumberAnimation { property: "y"; duration: 200; easing.type: Easing.OutCubic }
         }
-        // Loader in Qt 6.4 cannot build components of a Bound file, so these components reach outer ids unbound.
-        // qmllint disable unqualified
         Repeater {
             model: stack.stackModel
-            delegate: Loader {
+            // A slot as tall as its toast, built by a Repeater: Qt 6.4's Loader refuses a
+            // component of a Bound file.
+            delegate: Item {
                 id: slot
                 required property int handle
                 required property string kind
                 required property string title
                 required property string message
                 required property bool hasFullError
+                property Item toast: null
                 width: stack.width
-                sourceComponent: kind === "general" ? generalToast : kind === "plugin" ? pluginToast
-                               : kind === "assetBuild" ? assetBuildToast : errorToast
+                height: toast ? toast.height : 0
+                Repeater {
+                    model: 1
+                    delegate: slot.kind === "general" ? generalToast : slot.kind === "plugin" ? pluginToast
+                            : slot.kind === "assetBuild" ? assetBuildToast : errorToast
+                    onItemAdded: (index, item) => { slot.toast = item }
+                    onItemRemoved: (index, item) => { if (slot.toast === item) slot.toast = null }
+                }
                 Component {
                     id: generalToast
                     GeneralToast {
+                        width: slot.width
                         message: slot.message
                         onHoveringChanged: stack.stackModel.setHovered(slot.handle, hovering)
                         onCloseClicked: stack.stackModel.dismiss(slot.handle)
@@ -63,6 +72,7 @@ Popup {
                 Component {
                     id: errorToast
                     ErrorToast {
+                        width: slot.width
                         title: slot.title
                         message: slot.message
                         onCloseClicked: stack.stackModel.dismiss(slot.handle)
@@ -71,6 +81,7 @@ Popup {
                 Component {
                     id: pluginToast
                     PluginErrorToast {
+                        width: slot.width
                         message: slot.message
                         hasErrorFile: slot.hasFullError
                         onCloseClicked: stack.stackModel.dismiss(slot.handle)
@@ -81,6 +92,7 @@ Popup {
                 Component {
                     id: assetBuildToast
                     FullErrorToast {
+                        width: slot.width
                         objectName: "assetErrorToast"
                         topSpace: 12
                         title: slot.title
@@ -95,6 +107,5 @@ Popup {
                 }
             }
         }
-        // qmllint enable unqualified
     }
 }

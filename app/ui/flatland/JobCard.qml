@@ -1,3 +1,4 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import Vorlane.Flatland
 
@@ -9,19 +10,22 @@ Item {
     property ProcessingJobsColumnModel column
     property Item viewport
     readonly property int kind: slot.row ? slot.row.kind : ProcessingJobsColumnModel.Unknown
-    implicitHeight: card.item ? (card.item as Item).implicitHeight : 0
+    // The card built, as the Repeater (Qt 6.4's Loader refuses a component of a Bound file) hands it.
+    property Item card: null
+    implicitHeight: card ? card.implicitHeight : 0
 
-    Loader {
-        id: card
-        width: slot.width
-        sourceComponent: slot.kind === ProcessingJobsColumnModel.Take ? takeCard
-                       : slot.kind === ProcessingJobsColumnModel.Render ? renderCard : null
+    Repeater {
+        readonly property Component chosen: slot.kind === ProcessingJobsColumnModel.Take ? takeCard
+                                          : slot.kind === ProcessingJobsColumnModel.Render ? renderCard : null
+        model: chosen ? 1 : 0
+        delegate: chosen
+        onItemAdded: (index, item) => { slot.card = item }
+        onItemRemoved: (index, item) => { if (slot.card === item) slot.card = null }
     }
-    // Loader in Qt 6.4 cannot build components of a Bound file, so these reach the slot unbound.
-    // qmllint disable unqualified
     Component {
         id: takeCard
         JobTakeCard {
+            width: slot.width
             cardKey: slot.row ? slot.row.cardKey : ""
             column: slot.column
             viewport: slot.viewport
@@ -31,11 +35,11 @@ Item {
     Component {
         id: renderCard
         JobRenderCard {
+            width: slot.width
             cardKey: slot.row ? slot.row.cardKey : ""
             column: slot.column
             viewport: slot.viewport
             trackedY: slot.parent ? slot.parent.y : 0
         }
     }
-    // qmllint enable unqualified
 }

@@ -1,3 +1,4 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls
 import Vorlane.Common
@@ -73,22 +74,25 @@ Rectangle {
         color: Theme.withAlpha(Theme.colorOnBackground, 0.5)
         font.pixelSize: Theme.bodyMediumSize
     }
-    Loader {
+    // Built by Repeaters, as Qt 6.4's Loader refuses a component of a Bound file.
+    Item {
         objectName: "versionedSceneDetail"
         anchors.top: header.bottom
         anchors.left: parent.left
         anchors.right: parent.right
         anchors.bottom: parent.bottom
-        active: page.model.body === SceneDetailModel.Versioned
-        sourceComponent: versioned
+        Repeater {
+            model: page.model.body === SceneDetailModel.Versioned ? 1 : 0
+            delegate: versioned
+        }
     }
 
     // The versioned body reads the page it belongs to.
-    // qmllint disable unqualified
     Component {
         id: versioned
         Item {
             id: body
+            anchors.fill: parent
             readonly property real versionId: page.model.shownVersionId
             Item {
                 id: panel
@@ -124,12 +128,24 @@ Rectangle {
                 clip: true
                 contentHeight: Math.max(height + 1, tabContent.implicitHeight)
                 boundsBehavior: Flickable.DragOverBounds
-                Loader {
+                // The tab shown, as wide as the page and fading in.
+                Item {
                     id: tabContent
+                    property Item item: null
                     width: parent.width
-                    sourceComponent: page.model.tabMode === "renders" ? renders
-                                   : page.model.tabMode === "sceneFiles" ? sceneFiles : takes
-                    onLoaded: { item.opacity = 0; fadeIn.restart() }
+                    implicitHeight: item ? item.height : 0
+                    Repeater {
+                        model: 1
+                        delegate: page.model.tabMode === "renders" ? renders
+                                : page.model.tabMode === "sceneFiles" ? sceneFiles : takes
+                        onItemAdded: (index, item) => {
+                            item.width = Qt.binding(() => tabContent.width)
+                            item.opacity = 0
+                            tabContent.item = item
+                            fadeIn.restart()
+                        }
+                        onItemRemoved: (index, item) => { if (tabContent.item === item) tabContent.item = null }
+                    }
                     NumberAnimation { id: fadeIn; target: tabContent.item; property: "opacity"; to: 1; duration: 120 }
                 }
             }
@@ -156,5 +172,4 @@ Rectangle {
             }
         }
     }
-    // qmllint enable unqualified
 }
