@@ -47,10 +47,44 @@ void quitOnCaughtSignals(QCoreApplication& app) {
   });
 }
 
+// A start that finds the instance running hands its links over and ends 0; the message says so,
+// so that a start opening no window of its own is not taken for a failed one.
+int handLinksOver(InstanceChannel& channel, const std::vector<QUrl>& links) {
+  QString why;
+  if (!channel.send(links, 5000, &why)) {
+    std::fprintf(stderr, "vorlane-hub: %s\n", qPrintable(why));
+    return 1;
+  }
+  if (links.empty()) {
+    std::fprintf(stderr, "vorlane-hub: already running: the running instance raised its window\n");
+  } else {
+    std::fprintf(stderr, "vorlane-hub: already running: the running instance took %zu link%s and raised its window\n",
+                 links.size(), links.size() == 1 ? "" : "s");
+  }
+  return 0;
+}
+
+void reportLinkErrors(const CommandLineLinks& given) {
+  for (const auto& error : given.errors) std::fprintf(stderr, "vorlane-hub: %s\n", error.c_str());
+}
+
 }  // namespace
 
 int run(int argc, char* argv[]) {
   catchQuitSignals();
+  // A second start only passes its links on: it needs no windowing system, so it does so before
+  // the GUI application exists. Should the instance end in between, the full start follows.
+  // Without the session's runtime folder the channel's folder is Qt's, known once there is an
+  // application.
+  if (!qEnvironmentVariableIsEmpty("XDG_RUNTIME_DIR") && InstanceChannel::instanceListens(InstanceChannel::defaultFolder())) {
+    QCoreApplication app(argc, argv);
+    InstanceChannel channel(InstanceChannel::defaultFolder());
+    if (channel.claim() == InstanceChannel::Role::Secondary) {
+      const CommandLineLinks given = linksFromArguments(QCoreApplication::arguments());
+      reportLinkErrors(given);
+      return handLinksOver(channel, given.links);
+    }
+  }
   QGuiApplication app(argc, argv);
   QGuiApplication::setApplicationName(QStringLiteral("Vorlane Hub"));
   QGuiApplication::setOrganizationName(QStringLiteral("Vorlane"));
@@ -59,25 +93,14 @@ int run(int argc, char* argv[]) {
   quitOnCaughtSignals(app);
 
   const CommandLineLinks given = linksFromArguments(QCoreApplication::arguments());
-  for (const auto& error : given.errors) std::fprintf(stderr, "vorlane-hub: %s\n", error.c_str());
+  reportLinkErrors(given);
 
   // One window over the local database and the add-on port: a second start hands its links over.
   InstanceChannel channel(InstanceChannel::defaultFolder());
   QString why;
   switch (channel.claim(&why)) {
     case InstanceChannel::Role::Secondary:
-      if (!channel.send(given.links, 5000, &why)) {
-        std::fprintf(stderr, "vorlane-hub: %s\n", qPrintable(why));
-        return 1;
-      }
-      // Said, so a start that opens no window of its own is not taken for a failed one.
-      if (given.links.empty()) {
-        std::fprintf(stderr, "vorlane-hub: already running: the running instance raised its window\n");
-      } else {
-        std::fprintf(stderr, "vorlane-hub: already running: the running instance took %zu link%s and raised its window\n",
-                     given.links.size(), given.links.size() == 1 ? "" : "s");
-      }
-      return 0;
+      return handLinksOver(channel, given.links);
     case InstanceChannel::Role::Alone:
       std::fprintf(stderr, "vorlane-hub: running without the single-instance channel: %s\n", qPrintable(why));
       break;

@@ -51,6 +51,8 @@ bool ensurePrivateFolder(const QString& folder, QString* error) {
   return true;
 }
 
+QString instanceSocketIn(const QString& folder) { return QDir(folder).filePath(QStringLiteral("instance")); }
+
 bool instanceChannelPeerIsThisUser(qintptr fd) {
   struct ucred cred {};
   socklen_t length = sizeof cred;
@@ -77,7 +79,20 @@ QString InstanceChannel::defaultFolder() {
   return QDir(runtime).filePath(QStringLiteral("vorlane-hub"));
 }
 
-QString InstanceChannel::socketPath() const { return QDir(folder_).filePath(QStringLiteral("instance")); }
+bool InstanceChannel::instanceListens(const QString& folder) {
+  const QByteArray path = QFile::encodeName(instanceSocketIn(folder));
+  sockaddr_un address{};
+  if (path.size() >= static_cast<qsizetype>(sizeof address.sun_path)) return false;
+  address.sun_family = AF_UNIX;
+  std::memcpy(address.sun_path, path.constData(), path.size());
+  const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  if (fd < 0) return false;
+  const bool listens = ::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0;
+  ::close(fd);
+  return listens;
+}
+
+QString InstanceChannel::socketPath() const { return instanceSocketIn(folder_); }
 
 InstanceChannel::Role InstanceChannel::claim(QString* error) {
   QString why;

@@ -32,6 +32,10 @@ class InstanceChannel final : public QObject {
   // $XDG_RUNTIME_DIR/vorlane-hub, or inside Qt's private runtime folder when the variable is unset.
   static QString defaultFolder();
 
+  // Whether an instance listens in `folder`: a plain connection, which a start can try before it
+  // builds its application; the instance forgets a peer that goes without a message.
+  static bool instanceListens(const QString& folder);
+
   // Takes the instance lock or finds its holder; `error` says why the role is Alone.
   Role claim(QString* error = nullptr);
 

@@ -2,6 +2,7 @@
 
 #include <QQmlComponent>
 #include <QQmlEngine>
+#include <QDir>
 #include <QQuickWindow>
 #include <QUrl>
 
@@ -13,15 +14,36 @@
 
 namespace vorlane {
 
-QCoro::Task<std::optional<QString>> QtFolderPicker::pickFolder(QString title) {
+// Qt's own dialog chooses the highlighted subfolder, and has none to choose inside an empty folder,
+// where its "Open" stays inactive: there the shown folder itself is the choice.
+constexpr char kFolderDialog[] = R"(import QtQuick
+import QtQuick.Dialogs
+FolderDialog {
+    signal done(int ok)
+    onAccepted: done(1)
+    onRejected: done(0)
+    function chooseShownIfNone() {
+        if (visible && selectedFolder.toString() === "" && currentFolder.toString() !== "") selectedFolder = currentFolder
+    }
+    onCurrentFolderChanged: Qt.callLater(chooseShownIfNone)
+    onVisibleChanged: Qt.callLater(chooseShownIfNone)
+}
+)";
+
+QCoro::Task<std::optional<QString>> QtFolderPicker::pickFolder(QString title, QString startFolder) {
   if (!engine_) throw std::runtime_error("folder picker has no engine");
   QQmlComponent component(engine_);
-  component.setData("import QtQuick.Dialogs\nFolderDialog { signal done(int ok)\n"
-                    " onAccepted: done(1)\n onRejected: done(0) }",
-                    QUrl());
+  component.setData(kFolderDialog, QUrl());
   std::unique_ptr<QObject> dialog(component.create());
   if (!dialog) throw std::runtime_error("folder picker failed: " + component.errorString().toStdString());
   dialog->setProperty("title", title);
+  // Not the process's working folder: where the user last went, else where scenes are kept.
+  for (const QString& start : {lastChosen_, startFolder}) {
+    if (!start.isEmpty() && QDir(start).exists()) {
+      dialog->setProperty("currentFolder", QUrl::fromLocalFile(start));
+      break;
+    }
+  }
   if (window_) dialog->setProperty("parentWindow", QVariant::fromValue(window_.data()));
   SignalBridge bridge;
   QObject::connect(dialog.get(), SIGNAL(done(int)), &bridge, SLOT(fireInt(int)));
@@ -32,6 +54,7 @@ QCoro::Task<std::optional<QString>> QtFolderPicker::pickFolder(QString title) {
   if (!ok) co_return std::nullopt;
   const QUrl folder = dialog->property("selectedFolder").toUrl();
   if (folder.isEmpty() || !folder.isLocalFile()) co_return std::nullopt;
+  lastChosen_ = folder.toLocalFile();
   co_return folder.toLocalFile();
 }
 

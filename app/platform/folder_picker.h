@@ -18,19 +18,21 @@ namespace vorlane {
 class FolderPicker {
  public:
   virtual ~FolderPicker() = default;
-  // The chosen folder's absolute path, or none when the user cancels.
-  virtual QCoro::Task<std::optional<QString>> pickFolder(QString title) = 0;
+  // The chosen folder's absolute path, or none when the user cancels. The picker opens in the
+  // last folder chosen in this run, else in `startFolder` when it exists.
+  virtual QCoro::Task<std::optional<QString>> pickFolder(QString title, QString startFolder) = 0;
 };
 
 // A Qt Quick folder dialog shown over the given window.
 class QtFolderPicker final : public FolderPicker {
  public:
   QtFolderPicker(QQmlEngine* engine, QQuickWindow* window) : engine_(engine), window_(window) {}
-  QCoro::Task<std::optional<QString>> pickFolder(QString title) override;
+  QCoro::Task<std::optional<QString>> pickFolder(QString title, QString startFolder) override;
 
  private:
   QPointer<QQmlEngine> engine_;
   QPointer<QQuickWindow> window_;
+  QString lastChosen_;
 };
 
 }  // namespace vorlane

@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <exception>
 #include <filesystem>
+#include <map>
 #include <string_view>
 #include <system_error>
 #include <utility>
@@ -55,6 +56,50 @@ TakePresence checkTakeFiles(const std::vector<QString>& files, const std::vector
     if (!QFileInfo(folder).isDir()) return {-1, true};
   }
   return {};
+}
+
+std::string missingTakeDepLine(const std::string& takeKind, const FileDownloadRequest& dep) {
+  return takeKind + " take dep not found: " + dep.checksum + std::string(getExtension(dep.fileType));
+}
+
+// One take's answer of takesAreDownloaded, with the log line of the first missing file of its own.
+struct TakeOnDisk {
+  bool present = false;
+  std::string missingLine;
+};
+
+std::vector<TakeOnDisk> checkTakesOnDisk(const std::vector<DepFiles::TakeOfVersion>& takes, const QString& depsFolder) {
+  std::map<const ComposableVersion*, bool> versionsPresent;
+  std::vector<TakeOnDisk> out(takes.size());
+  for (std::size_t i = 0; i < takes.size(); ++i) {
+    const Take& take = *takes[i].take;
+    if (!take.isStill() && !take.isVideo()) continue;
+    const ComposableVersion* version = takes[i].version.get();
+    auto versionPresent = versionsPresent.find(version);
+    if (versionPresent == versionsPresent.end()) {
+      std::vector<QString> cvFiles;
+      if (version) {
+        for (const FileDownloadRequest& dep : DepHelpers::getTakeCvDeps(*version)) cvFiles.push_back(DepHelpers::depPath(dep, depsFolder));
+      }
+      versionPresent = versionsPresent.emplace(version, firstMissingFile(cvFiles) == cvFiles.size()).first;
+    }
+    if (!versionPresent->second) continue;
+    const std::vector<FileDownloadRequest> takeDeps = DepHelpers::getTakeDeps(take, depsFolder);
+    std::vector<QString> files, unpackFolders;
+    for (const FileDownloadRequest& dep : takeDeps) {
+      files.push_back(DepHelpers::depPath(dep, depsFolder));
+      if (dep.fileType == FileDownloadType::zip()) {
+        unpackFolders.push_back(DepHelpers::getExtractedDepPath(QString::fromStdString(dep.checksum), depsFolder));
+      }
+    }
+    const TakePresence presence = checkTakeFiles(files, unpackFolders);
+    if (presence.missingFile >= 0) {
+      out[i].missingLine = missingTakeDepLine(take.isStill() ? "still" : "video", takeDeps[static_cast<std::size_t>(presence.missingFile)]);
+    } else {
+      out[i].present = !presence.missingUnpacked;
+    }
+  }
+  return out;
 }
 
 struct ManifestReading {
@@ -185,10 +230,21 @@ QCoro::Task<bool> DepFiles::takeFilesPresent(std::vector<FileDownloadRequest> cv
   const TakePresence presence = co_await QtConcurrent::run(checkTakeFiles, files, unpackFolders);
   if (presence.missingFile >= 0) {
     const FileDownloadRequest& dep = takeDeps[static_cast<std::size_t>(presence.missingFile)];
-    depHelpersLog().finer(takeKind + " take dep not found: " + dep.checksum + std::string(getExtension(dep.fileType)));
+    depHelpersLog().finer(missingTakeDepLine(takeKind, dep));
     co_return false;
   }
   co_return !presence.missingUnpacked;
+}
+
+QCoro::Task<std::vector<bool>> DepFiles::takesAreDownloaded(std::vector<TakeOfVersion> takes, QString depsFolder) {
+  const std::vector<TakeOnDisk> answers = co_await QtConcurrent::run(checkTakesOnDisk, std::move(takes), std::move(depsFolder));
+  std::vector<bool> out;
+  out.reserve(answers.size());
+  for (const TakeOnDisk& answer : answers) {
+    if (!answer.missingLine.empty()) depHelpersLog().finer(answer.missingLine);
+    out.push_back(answer.present);
+  }
+  co_return out;
 }
 
 QCoro::Task<bool> DepFiles::takeIsDownloaded(Take take, std::optional<ComposableVersion> version,

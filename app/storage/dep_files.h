@@ -7,6 +7,7 @@
 #include <QString>
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -48,6 +49,14 @@ class DepFiles {
   // Whether the version's files (when a version is given) and the take's are all in `depsFolder`,
   // with every zip unpacked; false for placeholder and unknown takes. On a worker.
   static QCoro::Task<bool> takeIsDownloaded(Take take, std::optional<ComposableVersion> version, QString depsFolder);
+  // One take of takesAreDownloaded, with its version (none: the take's own files only).
+  struct TakeOfVersion {
+    std::shared_ptr<const Take> take;
+    std::shared_ptr<const ComposableVersion> version;
+  };
+  // takeIsDownloaded of many takes, in one job on a worker that tests each version's files once:
+  // the same answers, in the order given, and the same log lines.
+  static QCoro::Task<std::vector<bool>> takesAreDownloaded(std::vector<TakeOfVersion> takes, QString depsFolder);
 
   // Whether the files exist, tested in list order up to the first missing one; an empty list is
   // false. On a worker.

@@ -1,6 +1,8 @@
 #include "app/utils/json.h"
 #include "app/utils/outside_json.h"
 
+#include <simdjson.h>
+
 #include <cmath>
 #include <string>
 
@@ -42,10 +44,17 @@ std::string typeNameOf(const Json& value) {
 
 namespace {
 
-// Counts the brackets outside strings before anything is built. Within a prefix that is still
-// JSON the count is the nesting exactly; past a syntax error it may be anything, but the parser
-// stops there.
-bool nestsTooDeep(std::string_view text) {
+// What a scan of the text outside strings finds before anything is built. Within a prefix that is
+// still JSON the bracket count is the nesting exactly; past a syntax error it may be anything, but
+// the parser stops there.
+struct TextScan {
+  bool tooDeep = false;
+  // A "-0" integer: the fast reader cannot tell it from "0", which the toolkit keeps unsigned.
+  bool negativeZero = false;
+};
+
+TextScan scanText(std::string_view text) {
+  TextScan scan;
   int depth = 0;
   bool inString = false;
   for (std::size_t i = 0; i < text.size(); ++i) {
@@ -59,20 +68,74 @@ bool nestsTooDeep(std::string_view text) {
     } else if (c == '"') {
       inString = true;
     } else if (c == '{' || c == '[') {
-      if (++depth > kMaxDepth) return true;
+      if (++depth > kMaxDepth) {
+        scan.tooDeep = true;
+        return scan;
+      }
     } else if (c == '}' || c == ']') {
       --depth;
+    } else if (c == '-' && i + 1 < text.size() && text[i + 1] == '0') {
+      const char after = i + 2 < text.size() ? text[i + 2] : ' ';
+      if (after != '.' && after != 'e' && after != 'E') scan.negativeZero = true;
     }
   }
-  return false;
+  return scan;
 }
 
-}  // namespace
-
-Json parse(std::string_view text, std::string_view typeName) {
-  if (nestsTooDeep(text)) {
-    throw JsonReadError({}, std::string(typeName), "nested deeper than " + std::to_string(kMaxDepth) + " levels");
+// Builds the toolkit's value from the fast reader's document: what nlohmann's parser builds from
+// the same text, a repeated key keeping its first place and its last value.
+void buildFrom(simdjson::dom::element e, Json& out) {
+  using Type = simdjson::dom::element_type;
+  switch (e.type()) {
+    case Type::OBJECT: {
+      const simdjson::dom::object fields(e);
+      out = Json::object();
+      auto& members = out.get_ref<Json::object_t&>();
+      members.reserve(fields.size());
+      for (const auto field : fields) {
+        Json* slot = nullptr;
+        for (auto& member : members) {
+          if (member.first == field.key) {
+            slot = &member.second;
+            break;
+          }
+        }
+        if (!slot) {
+          slot = &members.emplace_back(std::piecewise_construct, std::forward_as_tuple(field.key), std::forward_as_tuple()).second;
+        }
+        buildFrom(field.value, *slot);
+      }
+      return;
+    }
+    case Type::ARRAY: {
+      const simdjson::dom::array items(e);
+      out = Json::array();
+      auto& values = out.get_ref<Json::array_t&>();
+      values.reserve(items.size());
+      for (const auto item : items) buildFrom(item, values.emplace_back());
+      return;
+    }
+    case Type::STRING: out = std::string(std::string_view(e)); return;
+    case Type::INT64: {
+      // nlohmann keeps every integer without a sign unsigned.
+      const std::int64_t v = std::int64_t(e);
+      if (v >= 0) {
+        out = static_cast<std::uint64_t>(v);
+      } else {
+        out = v;
+      }
+      return;
+    }
+    case Type::UINT64: out = std::uint64_t(e); return;
+    case Type::DOUBLE: out = double(e); return;
+    case Type::BOOL: out = bool(e); return;
+    case Type::NULL_VALUE: out = nullptr; return;
   }
+}
+
+// nlohmann's parser, for what the fast reader refuses: its errors (and its reading of integers
+// beyond 64 bits as reals) are the toolkit's.
+Json parseSlowly(std::string_view text, std::string_view typeName) {
   try {
     return Json::parse(text.begin(), text.end());
   } catch (const Json::parse_error& e) {
@@ -81,6 +144,27 @@ Json parse(std::string_view text, std::string_view typeName) {
     // Not only syntax: a number too large for a double ("1e400") is the parser's out_of_range.
     throw JsonReadError({}, std::string(typeName), e.what());
   }
+}
+
+}  // namespace
+
+Json parse(std::string_view text, std::string_view typeName) {
+  const TextScan scan = scanText(text);
+  if (scan.tooDeep) {
+    throw JsonReadError({}, std::string(typeName), "nested deeper than " + std::to_string(kMaxDepth) + " levels");
+  }
+  // The reader keeps buffers of some twenty times the largest text it read: large texts (a whole
+  // downloaded list) go to nlohmann's parser.
+  constexpr std::size_t kFastReadMaxBytes = 1 << 20;
+  if (scan.negativeZero || text.size() > kFastReadMaxBytes) return parseSlowly(text, typeName);
+  // The event stream and the cache read records at thousands a second: a fast reader builds the
+  // value at some two to three times nlohmann's pace. One reader per thread keeps its buffers.
+  thread_local simdjson::dom::parser reader;
+  const simdjson::simdjson_result<simdjson::dom::element> doc = reader.parse(text.data(), text.size());
+  if (doc.error() != simdjson::SUCCESS) return parseSlowly(text, typeName);
+  Json out;
+  buildFrom(doc.value_unsafe(), out);
+  return out;
 }
 
 Json parseOrDiscarded(std::string_view text) {

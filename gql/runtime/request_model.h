@@ -1,9 +1,10 @@
 #pragma once
 
 // Base of the hand-written request models. A model lists its fields once, in `fieldList()`,
-// a tuple of field("name", value); equality, the hash and the text form are made from that
-// list. Only declared here: each model's source instantiates them (request_model_impl.h), so
-// users of a model need not see the types of its fields complete.
+// a tuple of field("name", value) declared in its header and defined in its source; equality,
+// the hash and the text form are made from that list. Only declared here: each model's source
+// instantiates them (request_model_impl.h), so users of a model need not see the types of its
+// fields complete, nor instantiate the list.
 
 #include <concepts>
 #include <cstddef>

@@ -36,7 +36,8 @@ class InstanceFixture : public ::testing::Test {
 
   QString channelFolder() const { return QDir(runtime.path()).filePath(QStringLiteral("vorlane-hub")); }
 
-  std::unique_ptr<QProcess> startHub(const QStringList& arguments) {
+  // `platform`: the windowing system the program is given.
+  std::unique_ptr<QProcess> startHub(const QStringList& arguments, const QString& platform = QStringLiteral("offscreen")) {
     auto process = std::make_unique<QProcess>();
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     const QString base = cloud.baseUrl().toString();
@@ -45,7 +46,7 @@ class InstanceFixture : public ::testing::Test {
     for (const char* name : {"XDG_DATA_HOME", "XDG_CONFIG_HOME", "XDG_CACHE_HOME"}) {
       env.insert(name, QDir(home.path()).filePath(QString::fromLatin1(name).toLower()));
     }
-    env.insert("QT_QPA_PLATFORM", "offscreen");
+    env.insert("QT_QPA_PLATFORM", platform);
     env.insert("VORLANE_GRAPHQL_URL", base + "/graphql");
     for (const char* name : {"VORLANE_REST_URL", "VORLANE_SSE_URL", "VORLANE_AUTH_URL", "VORLANE_UPDATE_URL", "VORLANE_ADDON_INDEX_URL"}) {
       env.insert(name, base);
@@ -100,7 +101,8 @@ struct ShellInThisProcess {
 TEST_F(InstanceFixture, ASecondStartHandsItsLinkToTheRunningInstanceOnceAndEnds) {
   ShellInThisProcess shell(channelFolder());
   ASSERT_TRUE(shell.serve());
-  auto child = startHub({"--open-url", kCheckoutLink});
+  // It hands over before it opens a windowing system: one it cannot open does not stop it.
+  auto child = startHub({"--open-url", kCheckoutLink}, QStringLiteral("no-such-platform"));
   ASSERT_TRUE(finishes(*child, 10000));
   EXPECT_EQ(child->exitStatus(), QProcess::NormalExit);
   const QByteArray said = child->readAllStandardError();
@@ -209,6 +211,35 @@ TEST_F(InstanceFixture, ASocketLeftByAnEndedInstanceIsTakenOver) {
   EXPECT_EQ(child->exitCode(), 0);
   EXPECT_TRUE(fakes::processEventsUntil([&] { return !shell.handed.empty(); }));
   EXPECT_EQ(shell.handed, std::vector<std::string>{kCheckoutLink.toStdString()});
+}
+
+TEST_F(InstanceFixture, AStartThatFindsOnlyALeftSocketBecomesTheInstance) {
+  ASSERT_TRUE(QDir().mkdir(channelFolder()));
+  ::chmod(QFile::encodeName(channelFolder()).constData(), 0700);
+  const QByteArray path = QFile::encodeName(QDir(channelFolder()).filePath("instance"));
+  const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  std::memcpy(address.sun_path, path.constData(), path.size());
+  ASSERT_EQ(::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+  ::close(fd);
+
+  auto child = startHub({});
+  // Up once the socket takes a connection, which the left one never did.
+  ASSERT_TRUE(fakes::processEventsUntil([&] {
+    if (child->state() != QProcess::Running) return true;
+    QLocalSocket probe;
+    probe.connectToServer(QString::fromLocal8Bit(path));
+    return probe.waitForConnected(100);
+  }));
+  ASSERT_EQ(child->state(), QProcess::Running) << child->readAllStandardError().toStdString();
+  auto second = startHub({});
+  ASSERT_TRUE(finishes(*second, 10000));
+  const QByteArray said = second->readAllStandardError();
+  EXPECT_EQ(second->exitCode(), 0) << said.toStdString();
+  EXPECT_TRUE(said.contains("the running instance raised its window")) << said.toStdString();
+  terminate(*child);
+  EXPECT_EQ(child->exitCode(), 0);
 }
 
 TEST_F(InstanceFixture, TheChannelsFolderIsTheUsersAlone) {

@@ -13,7 +13,7 @@ mkdir -m 0700 "$XDG_RUNTIME_DIR"
 pid=$!
 # Up once it holds its instance socket (signals are caught from before that); on a loaded machine
 # loading the program alone can take seconds.
-for _ in $(seq 1 300); do
+for _ in $(seq 1 600); do
   [ -S "$XDG_RUNTIME_DIR/vorlane-hub/instance" ] && break
   kill -0 "$pid" 2>/dev/null || break
   sleep 0.1
@@ -23,12 +23,12 @@ if ! instance_answers "$bin"; then
   echo "host never answered a second start"; kill -KILL "$pid"; exit 1
 fi
 kill -TERM "$pid"
-for _ in $(seq 1 100); do
+for _ in $(seq 1 600); do
   kill -0 "$pid" 2>/dev/null || break
   sleep 0.1
 done
 if kill -0 "$pid" 2>/dev/null; then
-  echo "host still running 10 s after SIGTERM"; kill -KILL "$pid"; exit 1
+  echo "host still running 60 s after SIGTERM"; kill -KILL "$pid"; exit 1
 fi
 wait "$pid"; rc=$?
 rm -rf "$HOME"

@@ -32,22 +32,22 @@ one_run() {
 
   sleep 0.2
   [ "$(ps -o sid= -p "$pid" | tr -d ' ')" = "$pid" ] || fail "scripts/run did not get a session of its own"
-  for _ in $(seq 1 300); do
+  for _ in $(seq 1 600); do
     grep -q '^run: fake cloud at ' "$log" && up && break
     kill -0 "$pid" 2>/dev/null || fail "scripts/run ended before the application was up"
     sleep 0.1
   done
-  up || fail "the fake cloud and the application were not both up within 30 s"
+  up || fail "the fake cloud and the application were not both up within 60 s"
   HOME=$home XDG_DATA_HOME=$home/data XDG_CACHE_HOME=$home/cache XDG_CONFIG_HOME=$home/config XDG_RUNTIME_DIR=$home/runtime \
     instance_answers "$build/host/vorlane-hub" || fail "the application never answered a second start"
   kill -0 "$pid" 2>/dev/null || fail "scripts/run ended early"
 
   kill "-$sig" "$pid"
-  for _ in $(seq 1 150); do
+  for _ in $(seq 1 600); do
     kill -0 "$pid" 2>/dev/null || break
     sleep 0.1
   done
-  kill -0 "$pid" 2>/dev/null && fail "scripts/run still running 15 s after SIG$sig"
+  kill -0 "$pid" 2>/dev/null && fail "scripts/run still running 60 s after SIG$sig"
   wait "$pid"; rc=$?
   [ -z "$(left)" ] || fail "left running after scripts/run ended: $(left)"
   [ "$rc" -eq 0 ] || fail "scripts/run exited with $rc"

@@ -76,12 +76,14 @@ class FakeDeepLinkSource final : public DeepLinkSource {
 
 class FakeFolderPicker final : public FolderPicker {
  public:
-  QCoro::Task<std::optional<QString>> pickFolder(QString) override {
+  QCoro::Task<std::optional<QString>> pickFolder(QString, QString start) override {
     ++calls;
+    startFolder = start;
     co_return answer;
   }
   std::optional<QString> answer;
   int calls = 0;
+  QString startFolder;  // the last call's
 };
 
 // Keeps the copied text and whether it was marked sensitive.

@@ -4,7 +4,10 @@
 // where it is drawn, and save the window as a screenshot in build/screenshots/.
 
 #include <QDir>
+#include <QFile>
 #include <QImage>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QPointF>
 #include <QPointer>
 #include <QQuickItem>
@@ -16,6 +19,7 @@
 #include <gtest/gtest.h>
 
 #include "tests/support/fake_crash_reporter.h"
+#include "tests/support/ink_boxes.h"
 #include "tests/support/window_items.h"
 
 namespace vorlane::fakes {
@@ -24,13 +28,19 @@ namespace vorlane::fakes {
 // nothing to wait for but its own motion has no condition to wait on.
 inline void settleFor(int ms) { processEventsUntil([] { return false; }, ms); }
 
-// Saves the window as drawn now as build/screenshots/<name>.png; the image in `shot` when given.
+// Saves the window as drawn now as build/screenshots/<name>.png, and beside it <name>.json with
+// the boxes of its texts and icons for the contrast check; the image in `shot` when given.
 inline void saveShot(QQuickWindow* window, const QString& name, QImage* shot = nullptr) {
   ASSERT_TRUE(window);
   const QString folder = QStringLiteral(VORLANE_BINARY_DIR) + "/screenshots";
   QDir().mkpath(folder);
   const QImage image = window->grabWindow();
   ASSERT_FALSE(image.isNull());
+  const QJsonObject boxes{{"boxes", inkBoxes(window, image.devicePixelRatio())}};
+  QFile list(folder + "/" + name + ".json");
+  ASSERT_TRUE(list.open(QIODevice::WriteOnly | QIODevice::Truncate));
+  list.write(QJsonDocument(boxes).toJson(QJsonDocument::Indented));
+  list.close();
   ASSERT_TRUE(image.save(folder + "/" + name + ".png"));
   if (shot) *shot = image;
 }

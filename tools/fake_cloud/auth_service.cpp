@@ -130,6 +130,7 @@ const AuthUser* AuthService::verifyIdToken(const QByteArray& token) const {
   if (claims->value("iss", std::string()) != issuer(core_)) return nullptr;
   if (claims->value("aud", std::string()) != core_.projectId.toStdString()) return nullptr;
   if (claims->value("exp", qint64(0)) <= core_.nowSeconds()) return nullptr;
+  if (revokedIdTokens_.count(token.toStdString())) return nullptr;
   const auto it = core_.state.users.find(claims->value("user_id", std::string()));
   return it == core_.state.users.end() ? nullptr : &it->second;
 }
@@ -178,6 +179,13 @@ int AuthService::revokeRefreshTokens(const std::string& uid) {
   return static_cast<int>(std::erase_if(core_.state.refreshTokens, [&](const auto& entry) { return uid.empty() || entry.second == uid; }));
 }
 
+int AuthService::revokeSessions(const std::string& uid) {
+  for (const Issued& i : issued_) {
+    if (i.kind == "id" && (uid.empty() || i.uid == uid)) revokedIdTokens_.insert(i.token);
+  }
+  return revokeRefreshTokens(uid);
+}
+
 std::optional<HttpResponse> AuthService::control(const HttpRequest& request, const QString& action, const Json& body) {
   if (request.method == "GET" && action == QLatin1String("auth/tokens")) {
     return HttpResponse::json(200, Json{{"ok", true}, {"tokens", issuedTokens()}});
@@ -185,6 +193,9 @@ std::optional<HttpResponse> AuthService::control(const HttpRequest& request, con
   if (request.method != "POST") return std::nullopt;
   if (action == QLatin1String("auth/refresh-tokens/revoke")) {
     return HttpResponse::json(200, Json{{"ok", true}, {"revoked", revokeRefreshTokens(body.value("uid", std::string()))}});
+  }
+  if (action == QLatin1String("auth/sessions/revoke")) {
+    return HttpResponse::json(200, Json{{"ok", true}, {"revoked", revokeSessions(body.value("uid", std::string()))}});
   }
   if (action == QLatin1String("auth/custom-token")) {
     const std::string uid = body.value("uid", core_.state.accountFirebaseUid);

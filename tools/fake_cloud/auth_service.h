@@ -1,6 +1,7 @@
 #pragma once
 
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -31,8 +32,12 @@ class AuthService {
   Json issuedTokens() const;
   // Refresh tokens of `uid` (of every user when empty) stop working; returns how many did.
   int revokeRefreshTokens(const std::string& uid);
+  // The sign-in of `uid` (every user's when empty) ends as the service ends one: its refresh
+  // tokens stop working and the ID tokens issued so far are refused (the gateway answers 401).
+  int revokeSessions(const std::string& uid);
   // The control calls under "auth/": GET tokens, POST refresh-tokens/revoke {uid?},
-  // POST custom-token {uid?} (the seeded account by default); nothing for other actions.
+  // POST sessions/revoke {uid?}, POST custom-token {uid?} (the seeded account by default);
+  // nothing for other actions.
   std::optional<HttpResponse> control(const HttpRequest& request, const QString& action, const Json& body);
 
  private:
@@ -52,6 +57,7 @@ class AuthService {
 
   CloudCore& core_;
   mutable std::vector<Issued> issued_;
+  std::set<std::string> revokedIdTokens_;
 };
 
 // The error body of the sign-in service: {"error": {"code", "message", "errors", "status"}}.

@@ -4,7 +4,6 @@
 
 #include <string>
 #include <string_view>
-#include <tuple>
 #include <vector>
 
 #include "app/data_models/common/record_union.h"
@@ -54,12 +53,7 @@ struct CollectionTypePack {
   // Any offset and sub-millisecond digits are honoured.
   Instant bannerImageDownloadExpire{};
 
-  static constexpr auto fields() {
-    using R = CollectionTypePack;
-    return std::tuple{record::field("name", &R::name), record::field("description", &R::description),
-                      record::field("banner_image_download_url", &R::bannerImageDownloadUrl).signedUrl(),
-                      record::field<record::IsoInstant>("banner_image_download_expire", &R::bannerImageDownloadExpire)};
-  }
+  VORLANE_RECORD_FIELDS
 };
 struct CollectionTypeSingleAsset {
   static constexpr std::string_view kName = "singleAsset", kText = "singleAsset";
@@ -69,10 +63,7 @@ struct CollectionTypeStoreCarousel {
   std::vector<std::string> order{};
   std::string name;
 
-  static constexpr auto fields() {
-    return std::tuple{record::field("order", &CollectionTypeStoreCarousel::order),
-                      record::field("name", &CollectionTypeStoreCarousel::name)};
-  }
+  VORLANE_RECORD_FIELDS
 };
 struct CollectionTypeUnknown {
   static constexpr std::string_view kName = "unknown", kText = "unknown";
@@ -100,12 +91,6 @@ struct CollectionBase {
   CollectionStatus collectionStatus{};
 
   static constexpr std::string_view kName = "CollectionBase";
-  static constexpr auto fields() {
-    using R = CollectionBase;
-    return std::tuple{record::field("uid", &R::uid), record::field("created_at", &R::createdAt),
-                      record::field("updated_at", &R::updatedAt), record::field("collection_type", &R::collectionType),
-                      record::field("collection_status", &R::collectionStatus)};
-  }
   VORLANE_VALUE_RECORD(CollectionBase)
 };
 

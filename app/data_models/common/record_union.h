@@ -4,10 +4,11 @@
 //
 // - RecordUnion: a JSON object chosen by one discriminator key. Each alternative is a struct with
 //   `kName` (its name in the text form), `kText` (the discriminator text that selects it, and the
-//   one it carries when built in code) and, when it has fields, `fields()` as value records list
-//   them. The union class names `kName` and `kKey`, optionally `kFallback` (the alternative an
-//   unrecognised or absent text gives; the last one unless told), and says
-//   VORLANE_RECORD_UNION(Self); its source file VORLANE_DEFINE_RECORD_UNION(Self).
+//   one it carries when built in code) and, when it has fields, VORLANE_RECORD_FIELDS, with its
+//   `fields()` defined in the union's source file as value records list them. The union class
+//   names `kName` and `kKey`, optionally `kFallback` (the alternative an unrecognised or absent
+//   text gives; the last one unless told), and says VORLANE_RECORD_UNION(Self); its source file
+//   VORLANE_DEFINE_RECORD_UNION(Self).
 //   The text read is kept and written back as the last key, outside ==, hash and text form.
 //   A union that says `kClosed` has no fallback: an absent, null, mistyped or unrecognised
 //   discriminator fails `Invalid union type "<v>"!` naming the key and the union.

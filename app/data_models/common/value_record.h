@@ -1,16 +1,23 @@
 #pragma once
 
-// Value records from one declared field list. A record lists its fields once:
+// Value records from one declared field list. The header holds the members:
 //
 //   struct CreatorSuspension {
 //     std::string description;
 //     static constexpr std::string_view kName = "CreatorSuspension";
-//     static constexpr auto fields() { return std::tuple{record::field("description", &CreatorSuspension::description)}; }
 //     VORLANE_VALUE_RECORD(CreatorSuspension)
 //   };
 //
-// and its source file says VORLANE_DEFINE_VALUE_RECORD(CreatorSuspension) (value_record_impl.h).
+// and the source file (which alone includes value_record_impl.h) lists the fields once, then
+// defines what the list gives:
+//
+//   constexpr auto CreatorSuspension::fields() {
+//     return std::tuple{record::field("description", &CreatorSuspension::description)};
+//   }
+//   VORLANE_DEFINE_VALUE_RECORD(CreatorSuspension)
+//
 // That gives fromJson, toJson, ==, hash (and std::hash) and the text form, all from the list.
+// Files that only use a record never see its list, so they do not instantiate it.
 // See README "Value records" for the JSON rules.
 
 #include <cstdint>
@@ -88,8 +95,16 @@ struct std::hash<T> {
   std::size_t operator()(const T& v) const noexcept { return v.hash(); }
 };
 
+// Declares a field list that the source file defines (`constexpr auto Type::fields() {...}`):
+// union alternatives say it themselves, the macros below say it for their records. A list used
+// where it is not defined fails to compile rather than reading no fields.
+#define VORLANE_RECORD_FIELDS                                        \
+  static constexpr bool kListsFields = true;                        \
+  static constexpr auto fields();
+
 // Declares what the field list gives; VORLANE_DEFINE_VALUE_RECORD defines it in the source file.
 #define VORLANE_VALUE_RECORD(Type)                                   \
+  VORLANE_RECORD_FIELDS                                             \
   static constexpr bool kHashedRecord = true;                       \
   static Type fromJson(const ::vorlane::Json& json);                \
   ::vorlane::Json toJson() const;                                   \
@@ -99,6 +114,7 @@ struct std::hash<T> {
 
 // A record that is only ever written (messages the application sends): no reader.
 #define VORLANE_WRITTEN_RECORD(Type)                                 \
+  VORLANE_RECORD_FIELDS                                             \
   static constexpr bool kHashedRecord = true;                       \
   ::vorlane::Json toJson() const;                                   \
   std::string toString() const;                                     \
@@ -107,6 +123,7 @@ struct std::hash<T> {
 
 // The same without a JSON form, for records built only from other records (API summaries).
 #define VORLANE_VALUE_OPERATIONS(Type)                               \
+  VORLANE_RECORD_FIELDS                                             \
   static constexpr bool kHashedRecord = true;                       \
   std::string toString() const;                                     \
   std::uint32_t hash() const;                                       \

@@ -209,9 +209,11 @@ class Cursor {
   std::size_t next_ = 0;
 };
 
+// A record's list is defined above its forms in its source file; where it is not, T::fields()
+// fails as used before its type is deduced. Alternatives without a list have no fields.
 template <class T>
 constexpr auto fieldsOf() {
-  if constexpr (requires { T::fields(); }) return T::fields();
+  if constexpr (requires { T::kListsFields; }) return T::fields();
   else return std::tuple<>{};
 }
 

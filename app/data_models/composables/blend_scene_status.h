@@ -26,12 +26,6 @@ struct ComposableAssetPerformanceStats {
   double totalRenderTimeS = 0;
 
   static constexpr std::string_view kName = "ComposableAssetPerformanceStats";
-  static constexpr auto fields() {
-    return std::tuple{record::field("ram_usage_MiB", &ComposableAssetPerformanceStats::ramUsageMiB, "ramUsageMiB"),
-                      record::field("vram_usage_MiB", &ComposableAssetPerformanceStats::vramUsageMiB, "vramUsageMiB"),
-                      record::field("total_render_time_s", &ComposableAssetPerformanceStats::totalRenderTimeS,
-                                    "totalRenderTimeS")};
-  }
   VORLANE_VALUE_RECORD(ComposableAssetPerformanceStats)
 };
 
@@ -41,11 +35,6 @@ struct BlendDelta {
   Instant deltaDownloadExpire{};
 
   static constexpr std::string_view kName = "BlendDelta";
-  static constexpr auto fields() {
-    return std::tuple{record::field("delta_checksum", &BlendDelta::deltaChecksum),
-                      record::field("delta_download_url", &BlendDelta::deltaDownloadUrl).signedUrl(),
-                      record::field("delta_download_expire", &BlendDelta::deltaDownloadExpire)};
-  }
   VORLANE_VALUE_RECORD(BlendDelta)
 };
 
@@ -70,7 +59,7 @@ struct TestingBlendSceneStatus {
                       record::field("blend_deltas", &T::blendDeltas),
                       record::field("blend_final_checksum", &T::blendFinalChecksum)};
   }
-  static constexpr auto fields() { return buildFields<TestingBlendSceneStatus>(); }
+  VORLANE_RECORD_FIELDS
 };
 struct ReadyBlendSceneStatus {
   static constexpr std::string_view kName = "ready", kText = "ReadyBlendSceneStatus";
@@ -81,11 +70,7 @@ struct ReadyBlendSceneStatus {
   std::string blendFinalChecksum;
   ComposableAssetPerformanceStats scenePerformanceStats{};
 
-  static constexpr auto fields() {
-    return std::tuple_cat(
-        TestingBlendSceneStatus::buildFields<ReadyBlendSceneStatus>(),
-        std::tuple{record::field("scene_performance_stats", &ReadyBlendSceneStatus::scenePerformanceStats)});
-  }
+  VORLANE_RECORD_FIELDS
 };
 struct UnknownBlendSceneStatus {
   static constexpr std::string_view kName = "unknown", kText = "unknown";
@@ -111,13 +96,6 @@ struct BlendGenStats {
   double memoryInMiB = 0;
 
   static constexpr std::string_view kName = "BlendGenStats";
-  static constexpr auto fields() {
-    return std::tuple{record::field("vertices", &BlendGenStats::vertices),
-                      record::field("faces", &BlendGenStats::faces),
-                      record::field("triangles", &BlendGenStats::triangles),
-                      record::field("objects", &BlendGenStats::objects),
-                      record::field("memory_in_MiB", &BlendGenStats::memoryInMiB, "memoryInMiB")};
-  }
   VORLANE_VALUE_RECORD(BlendGenStats)
 };
 
@@ -130,11 +108,7 @@ struct ReadyBlendGenStatus {
   ComposableAssetPerformanceStats assetPerformanceStats{};
   bool audioExists = false;
 
-  static constexpr auto fields() {
-    return std::tuple{record::field("blend_gen_stats", &ReadyBlendGenStatus::blendGenStats),
-                      record::field("asset_performance_stats", &ReadyBlendGenStatus::assetPerformanceStats),
-                      record::field("audio_exists", &ReadyBlendGenStatus::audioExists)};
-  }
+  VORLANE_RECORD_FIELDS
 };
 struct UnknownBlendGenStatus {
   static constexpr std::string_view kName = "unknown", kText = "unknown";
@@ -157,11 +131,6 @@ struct GltfVariant {
   Instant variantDownloadExpire{};
 
   static constexpr std::string_view kName = "GltfVariant";
-  static constexpr auto fields() {
-    return std::tuple{record::field("variant_checksum", &GltfVariant::variantChecksum),
-                      record::field("variant_download_url", &GltfVariant::variantDownloadUrl).signedUrl(),
-                      record::field("variant_download_expire", &GltfVariant::variantDownloadExpire)};
-  }
   VORLANE_VALUE_RECORD(GltfVariant)
 };
 
@@ -171,10 +140,6 @@ struct AssetAnimation {
   std::int64_t frameCount = 0;
 
   static constexpr std::string_view kName = "AssetAnimation";
-  static constexpr auto fields() {
-    return std::tuple{record::field("key", &AssetAnimation::key),
-                      record::field("frame_count", &AssetAnimation::frameCount)};
-  }
   VORLANE_VALUE_RECORD(AssetAnimation)
 };
 
@@ -184,10 +149,6 @@ struct AssetAnimationLabel {
   std::optional<std::string> label;
 
   static constexpr std::string_view kName = "AssetAnimationLabel";
-  static constexpr auto fields() {
-    return std::tuple{record::field("key", &AssetAnimationLabel::key),
-                      record::field("label", &AssetAnimationLabel::label)};
-  }
   VORLANE_VALUE_RECORD(AssetAnimationLabel)
 };
 
@@ -202,13 +163,7 @@ struct ReadyProxyStatus {
   std::vector<AssetAnimation> animations;
   std::optional<GltfVariant> viewerVariant;
 
-  static constexpr auto fields() {
-    return std::tuple{record::field("gltf_proxy_checksum", &ReadyProxyStatus::gltfProxyChecksum),
-                      record::field("gltf_proxy_download_url", &ReadyProxyStatus::gltfProxyDownloadUrl).signedUrl(),
-                      record::field("gltf_proxy_download_expire", &ReadyProxyStatus::gltfProxyDownloadExpire),
-                      record::field("animations", &ReadyProxyStatus::animations),
-                      record::field("viewer_variant", &ReadyProxyStatus::viewerVariant)};
-  }
+  VORLANE_RECORD_FIELDS
 };
 struct UnknownProxyStatus {
   static constexpr std::string_view kName = "unknown", kText = "unknown";
@@ -238,18 +193,6 @@ struct ComposableEnvironmentScan {
   std::optional<double> arWorldMapYOffset;
 
   static constexpr std::string_view kName = "ComposableEnvironmentScan";
-  static constexpr auto fields() {
-    using S = ComposableEnvironmentScan;
-    return std::tuple{record::field("uid", &S::uid),
-                      record::field("created_at", &S::createdAt),
-                      record::field("mesh_checksum", &S::meshChecksum),
-                      record::field("mesh_download_url", &S::meshDownloadUrl).signedUrl(),
-                      record::field("mesh_download_expire", &S::meshDownloadExpire),
-                      record::field("ar_world_map_checksum", &S::arWorldMapChecksum),
-                      record::field("ar_world_map_download_url", &S::arWorldMapDownloadUrl).signedUrl(),
-                      record::field("ar_world_map_download_expire", &S::arWorldMapDownloadExpire),
-                      record::field("ar_world_map_y_offset", &S::arWorldMapYOffset, "arWorldMapYOffset")};
-  }
   VORLANE_VALUE_RECORD(ComposableEnvironmentScan)
 
   // The mesh inside "environment_captures" of the scene folder; invalid Base64 raises FormatError.

@@ -9,8 +9,50 @@
 
 namespace vorlane {
 
+constexpr auto ComposableVersionPeek::fields() {
+  return std::tuple{record::field("id", &ComposableVersionPeek::id),
+                    record::field("updated_at", &ComposableVersionPeek::updatedAt)};
+}
 VORLANE_DEFINE_VALUE_OPERATIONS(ComposableVersionPeek)
+
+constexpr auto ComposableVersionPeekV2::fields() {
+  using V = ComposableVersionPeekV2;
+  return std::tuple{record::field("id", &V::id),
+                    record::field("uid", &V::uid),
+                    record::field("updated_at", &V::updatedAt),
+                    record::field("created_at", &V::createdAt),
+                    record::field("content_version", &V::contentVersion),
+                    record::field("status", &V::status)};
+}
 VORLANE_DEFINE_VALUE_RECORD(ComposableVersionPeekV2)
+
+constexpr auto ComposablePeek::fields() {
+  using P = ComposablePeek;
+  return std::tuple{record::field("id", &P::id),
+                    record::field("uid", &P::uid),
+                    record::field("updated_at", &P::updatedAt),
+                    record::field("created_at", &P::createdAt),
+                    record::field("name", &P::name),
+                    record::field("asset_tags", &P::assetTags),
+                    record::field("current_composable_version_id", &P::currentComposableVersionId),
+                    record::field("updating_composable_version_id", &P::updatingComposableVersionId),
+                    record::field("reprocessing_composable_version_id", &P::reprocessingComposableVersionId),
+                    record::field("current_composable_version", &P::currentComposableVersion),
+                    record::field("updating_composable_version", &P::updatingComposableVersion),
+                    record::field("reprocessing_composable_version", &P::reprocessingComposableVersion),
+                    record::field("take_count", &P::takeCount),
+                    record::field("completed_take_count", &P::completedTakeCount),
+                    record::field("in_default_collection", &P::inDefaultCollection),
+                    record::field("in_favourites_collection", &P::inFavouritesCollection),
+                    record::field("reality_bridge", &P::realityBridge),
+                    record::field("thumbnail_download_url", &P::thumbnailDownloadUrl).signedUrl(),
+                    record::field("background_hex", &P::backgroundHex),
+                    record::field("has_audio", &P::hasAudio),
+                    record::field("has_animations", &P::hasAnimations),
+                    record::field("license_type", &P::licenseType),
+                    record::field("editing_enabled", &P::editingEnabled),
+                    record::field("owner_uid", &P::ownerUid)};
+}
 VORLANE_DEFINE_VALUE_OPERATIONS(ComposablePeek)
 
 Json ComposableVersionPeek::toJson() const { return record::detail::writeRecord(*this); }

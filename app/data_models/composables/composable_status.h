@@ -24,7 +24,7 @@ struct ComposableLicenseCcby {
   static constexpr std::string_view kName = "ccby", kText = "CCBY4";
   std::string originalCreatorName;
   std::string originalAssetUrl;
-  static constexpr auto fields() { return licenseAttributionFields<ComposableLicenseCcby>(); }
+  VORLANE_RECORD_FIELDS
 };
 struct ComposableLicenseCc0 {
   static constexpr std::string_view kName = "cc0", kText = "CC0";
@@ -52,7 +52,7 @@ struct ComposableLicenseAftermarketCCBY4 {
   static constexpr std::string_view kName = "aftermarketCCBY4", kText = "AfterMarketCCBY4";
   std::string originalCreatorName;
   std::string originalAssetUrl;
-  static constexpr auto fields() { return licenseAttributionFields<ComposableLicenseAftermarketCCBY4>(); }
+  VORLANE_RECORD_FIELDS
 };
 struct ComposableLicenseUnknown {
   static constexpr std::string_view kName = "unknown", kText = "unknown";
@@ -143,7 +143,7 @@ class ComposableLicenseType
 struct ComposableStatusPublished {
   static constexpr std::string_view kName = "published", kText = "PublishedComposableStatus";
   ComposableLicense license;
-  static constexpr auto fields() { return std::tuple{record::field("license", &ComposableStatusPublished::license)}; }
+  VORLANE_RECORD_FIELDS
 };
 struct ComposableStatusPrivate {
   static constexpr std::string_view kName = "private", kText = "PrivateComposableStatus";

@@ -7,7 +7,6 @@
 #include <optional>
 #include <string>
 #include <string_view>
-#include <tuple>
 
 #include <QString>
 
@@ -80,25 +79,6 @@ struct ComposableVersion {
   PlatformType updatedFrom;
 
   static constexpr std::string_view kName = "ComposableVersion";
-  static constexpr auto fields() {
-    using V = ComposableVersion;
-    return std::tuple{record::field("id", &V::id),
-                      record::field("uid", &V::uid),
-                      record::field("name", &V::name),
-                      record::field("content_version", &V::contentVersion),
-                      record::field("status", &V::status),
-                      // Kept to the microsecond: live updates are ordered by these times.
-                      record::field<record::IsoInstant>("created_at", &V::createdAt),
-                      record::field<record::IsoInstant>("updated_at", &V::updatedAt),
-                      record::field("ar_sky", &V::arSky),
-                      record::field("splat", &V::splat),
-                      record::field("test_render_id", &V::testRenderId),
-                      record::field("composable_type", &V::composableType),
-                      record::field("composable_id", &V::composableId),
-                      record::field("builder_version", &V::builderVersion),
-                      record::field("owner", &V::owner),
-                      record::field("updated_from", &V::updatedFrom)};
-  }
   VORLANE_VALUE_RECORD(ComposableVersion)
 
   // The sky image: the first HDR artifact of the AR sky, in list order.

@@ -6,6 +6,13 @@
 
 namespace vorlane {
 
+constexpr auto BuildingComposableVersionStatus::fields() { return std::tuple{record::field("stage", &BuildingComposableVersionStatus::stage)}; }
+
+constexpr auto FailedComposableVersionStatus::fields() {
+  return std::tuple{record::field("error", &FailedComposableVersionStatus::error),
+                    record::field("message", &FailedComposableVersionStatus::message),
+                    record::field("stack_trace", &FailedComposableVersionStatus::stackTrace)};
+}
 VORLANE_DEFINE_RECORD_UNION(ComposableVersionStatus)
 
 }  // namespace vorlane

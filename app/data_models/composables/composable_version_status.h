@@ -6,7 +6,6 @@
 #include <optional>
 #include <string>
 #include <string_view>
-#include <tuple>
 #include <type_traits>
 #include <utility>
 
@@ -148,7 +147,7 @@ struct BuildingComposableVersionStatus {
   static constexpr std::string_view kName = "buildingStatus", kText = "BuildingComposableVersionStatus";
   BuildingStage stage{};
 
-  static constexpr auto fields() { return std::tuple{record::field("stage", &BuildingComposableVersionStatus::stage)}; }
+  VORLANE_RECORD_FIELDS
 };
 struct CancelledComposableVersionStatus {
   static constexpr std::string_view kName = "cancelled", kText = "CancelledComposableVersionStatus";
@@ -159,11 +158,7 @@ struct FailedComposableVersionStatus {
   std::optional<std::string> message{};
   std::optional<std::string> stackTrace{};
 
-  static constexpr auto fields() {
-    return std::tuple{record::field("error", &FailedComposableVersionStatus::error),
-                      record::field("message", &FailedComposableVersionStatus::message),
-                      record::field("stack_trace", &FailedComposableVersionStatus::stackTrace)};
-  }
+  VORLANE_RECORD_FIELDS
 };
 struct UnknownComposableVersionStatus {
   static constexpr std::string_view kName = "unknown", kText = "unknown";

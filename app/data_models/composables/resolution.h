@@ -7,7 +7,6 @@
 #include <optional>
 #include <string>
 #include <string_view>
-#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -29,15 +28,8 @@ struct ResolutionPlacement {
   std::optional<std::vector<double>> rotation;
   std::optional<std::vector<double>> scale;
 
-  static constexpr auto placementFields() {
-    return std::tuple{record::field("uid", &Self::uid),
-                      record::field("tree_identifier", &Self::treeIdentifier),
-                      record::field("content_version", &Self::contentVersion),
-                      record::field("name", &Self::name),
-                      record::field("translation", &Self::translation),
-                      record::field("rotation", &Self::rotation),
-                      record::field("scale", &Self::scale)};
-  }
+  // The placement's members, first in the list of each node that places one.
+  static constexpr auto placementFields();
 };
 
 // The placement of one asset, with its files and what it costs to render.
@@ -54,19 +46,7 @@ struct ResolutionAssetNode : ResolutionPlacement<Self> {
   std::optional<std::string> selectedAnimationKey;
   ComposableAssetPerformanceStats assetPerformanceStats;
 
-  static constexpr auto fields() {
-    return std::tuple_cat(ResolutionPlacement<Self>::placementFields(),
-                          std::tuple{record::field("src_checksum", &Self::srcChecksum),
-                                     record::field("src_download_url", &Self::srcDownloadUrl).signedUrl(),
-                                     record::field("src_download_expire", &Self::srcDownloadExpire),
-                                     record::field("proxy_checksum", &Self::proxyChecksum),
-                                     record::field("proxy_download_url", &Self::proxyDownloadUrl).signedUrl(),
-                                     record::field("proxy_download_expire", &Self::proxyDownloadExpire),
-                                     record::field("animations", &Self::animations),
-                                     record::field("animation_labels", &Self::animationLabels),
-                                     record::field("selected_animation_key", &Self::selectedAnimationKey),
-                                     record::field("asset_performance_stats", &Self::assetPerformanceStats)});
-  }
+  VORLANE_RECORD_FIELDS
 };
 
 struct GltfResolutionNode : ResolutionAssetNode<GltfResolutionNode> {
@@ -82,9 +62,7 @@ struct ComposableResolutionNode : ResolutionPlacement<ComposableResolutionNode> 
   static constexpr std::string_view kName = "composable", kText = "ComposableResolutionNode";
   std::vector<std::int64_t> children;
 
-  static constexpr auto fields() {
-    return std::tuple_cat(placementFields(), std::tuple{record::field("children", &ComposableResolutionNode::children)});
-  }
+  VORLANE_RECORD_FIELDS
 };
 struct VirtualRootResolutionNode {
   static constexpr std::string_view kName = "virtualRoot", kText = "virtualRoot";
@@ -98,15 +76,7 @@ struct VirtualBlenderSceneResolutionNode {
   std::vector<AssetAnimation> animations;
   ComposableAssetPerformanceStats scenePerformanceStats;
 
-  static constexpr auto fields() {
-    using N = VirtualBlenderSceneResolutionNode;
-    return std::tuple{record::field("name", &N::name),
-                      record::field("proxy_checksum", &N::proxyChecksum),
-                      record::field("proxy_download_url", &N::proxyDownloadUrl).signedUrl(),
-                      record::field("proxy_download_expire", &N::proxyDownloadExpire),
-                      record::field("animations", &N::animations),
-                      record::field("scene_performance_stats", &N::scenePerformanceStats)};
-  }
+  VORLANE_RECORD_FIELDS
 };
 struct UnknownResolutionNode {
   static constexpr std::string_view kName = "unknown", kText = "unknown";
@@ -130,9 +100,6 @@ struct Resolution {
   std::vector<ResolutionNode> nodes;
 
   static constexpr std::string_view kName = "Resolution";
-  static constexpr auto fields() {
-    return std::tuple{record::field("scene", &Resolution::scene), record::field("nodes", &Resolution::nodes)};
-  }
   VORLANE_VALUE_RECORD(Resolution)
 
   // Seconds to render every asset node of the list once; references are not followed.
@@ -143,9 +110,7 @@ template <class Self>
 struct PathValueOverride {
   std::string path;
   std::vector<double> value;
-  static constexpr auto fields() {
-    return std::tuple{record::field("path", &Self::path), record::field("value", &Self::value)};
-  }
+  VORLANE_RECORD_FIELDS
 };
 struct TranslationComposableOverride : PathValueOverride<TranslationComposableOverride> {
   static constexpr std::string_view kName = "translation", kText = "TranslationComposableOverride";
@@ -159,16 +124,13 @@ struct ScaleComposableOverride : PathValueOverride<ScaleComposableOverride> {
 struct RemoveComposableOverride {
   static constexpr std::string_view kName = "remove", kText = "RemoveComposableOverride";
   std::string path;
-  static constexpr auto fields() { return std::tuple{record::field("path", &RemoveComposableOverride::path)}; }
+  VORLANE_RECORD_FIELDS
 };
 struct AnimationSelectionComposableOverride {
   static constexpr std::string_view kName = "animationSelection", kText = "AnimationSelectionComposableOverride";
   std::string path;
   std::string animationKey;
-  static constexpr auto fields() {
-    return std::tuple{record::field("path", &AnimationSelectionComposableOverride::path),
-                      record::field("animation_key", &AnimationSelectionComposableOverride::animationKey)};
-  }
+  VORLANE_RECORD_FIELDS
 };
 struct UnknownComposableOverride {
   static constexpr std::string_view kName = "unknown", kText = "unknown";
@@ -199,10 +161,6 @@ struct ComposableValueOverrides {
   bool sunEnabled = false;
 
   static constexpr std::string_view kName = "ComposableValueOverrides";
-  static constexpr auto fields() {
-    return std::tuple{record::field("hdri_intensity", &ComposableValueOverrides::hdriIntensity),
-                      record::field("sun_enabled", &ComposableValueOverrides::sunEnabled).orDefault()};
-  }
   VORLANE_VALUE_RECORD(ComposableValueOverrides)
 };
 

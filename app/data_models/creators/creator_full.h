@@ -6,7 +6,6 @@
 #include <optional>
 #include <string>
 #include <string_view>
-#include <tuple>
 #include <vector>
 
 #include "app/data_models/common/value_record.h"
@@ -21,7 +20,6 @@ struct CreatorSuspension {
   std::string description;
 
   static constexpr std::string_view kName = "CreatorSuspension";
-  static constexpr auto fields() { return std::tuple{record::field("description", &CreatorSuspension::description)}; }
   VORLANE_VALUE_RECORD(CreatorSuspension)
 };
 
@@ -47,28 +45,6 @@ struct CreatorFull {
   std::int64_t assetCount = 0;
 
   static constexpr std::string_view kName = "CreatorFull";
-  static constexpr auto fields() {
-    using R = CreatorFull;
-    return std::tuple{record::field("id", &R::id),
-                      record::field("uid", &R::uid),
-                      record::field("name", &R::name),
-                      record::field("email", &R::email),
-                      record::field("profile_picture_download_expire", &R::profilePictureDownloadExpire),
-                      record::field("created_at", &R::createdAt),
-                      record::field("updated_at", &R::updatedAt),
-                      record::field("profile_picture_download_url", &R::profilePictureDownloadUrl).signedUrl(),
-                      record::field("username", &R::username),
-                      record::field("fcm_tokens", &R::fcmTokens),
-                      record::field("is_supercreator", &R::isSupercreator),
-                      record::field("render_token_balance", &R::renderTokenBalance),
-                      record::field("follower_count", &R::followerCount),
-                      record::field("following_count", &R::followingCount),
-                      record::field("bio", &R::bio),
-                      record::field("suspension", &R::suspension),
-                      record::field("member_workspaces", &R::memberWorkspaces),
-                      record::field("scene_count", &R::sceneCount),
-                      record::field("asset_count", &R::assetCount)};
-  }
   VORLANE_VALUE_RECORD(CreatorFull)
 };
 

@@ -6,7 +6,6 @@
 #include <optional>
 #include <string>
 #include <string_view>
-#include <tuple>
 #include <vector>
 
 #include "app/data_models/common/value_record.h"
@@ -19,9 +18,6 @@ struct WorkspaceRoleData {
   std::vector<WorkspaceRolePermission> rolePermissions{};
 
   static constexpr std::string_view kName = "WorkspaceRoleData";
-  static constexpr auto fields() {
-    return std::tuple{record::field("role_permissions", &WorkspaceRoleData::rolePermissions)};
-  }
   VORLANE_VALUE_RECORD(WorkspaceRoleData)
 };
 
@@ -36,17 +32,6 @@ struct CreatorPeek {
   std::optional<WorkspaceRoleData> workspaceRoleData{};
 
   static constexpr std::string_view kName = "CreatorPeek";
-  static constexpr auto fields() {
-    using R = CreatorPeek;
-    return std::tuple{record::field("id", &R::id),
-                      record::field("uid", &R::uid),
-                      record::field("profile_picture_download_expire", &R::profilePictureDownloadExpire),
-                      record::field("profile_picture_download_url", &R::profilePictureDownloadUrl).signedUrl(),
-                      record::field("username", &R::username),
-                      record::field("name", &R::name),
-                      record::field("following", &R::following),
-                      record::field("workspace_role_data", &R::workspaceRoleData)};
-  }
   VORLANE_VALUE_RECORD(CreatorPeek)
 };
 

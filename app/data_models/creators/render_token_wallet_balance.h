@@ -4,7 +4,6 @@
 
 #include <cstdint>
 #include <string_view>
-#include <tuple>
 #include <vector>
 
 #include "app/data_models/common/value_record.h"
@@ -17,10 +16,6 @@ struct TokenTypeBalance {
   TokenType tokenType{};
 
   static constexpr std::string_view kName = "TokenTypeBalance";
-  static constexpr auto fields() {
-    return std::tuple{record::field("balance", &TokenTypeBalance::balance),
-                      record::field("token_type", &TokenTypeBalance::tokenType)};
-  }
   VORLANE_VALUE_RECORD(TokenTypeBalance)
 };
 
@@ -29,10 +24,6 @@ struct RenderTokenWalletBalance {
   std::vector<TokenTypeBalance> tokenBalances{};
 
   static constexpr std::string_view kName = "RenderTokenWalletBalance";
-  static constexpr auto fields() {
-    return std::tuple{record::field("balance", &RenderTokenWalletBalance::balance),
-                      record::field("token_balances", &RenderTokenWalletBalance::tokenBalances)};
-  }
   VORLANE_VALUE_RECORD(RenderTokenWalletBalance)
 };
 

@@ -5,7 +5,6 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
-#include <tuple>
 #include <vector>
 
 #include "app/data_models/common/value_record.h"
@@ -29,19 +28,6 @@ struct Workspace {
   std::vector<CreatorPeek> members{};
 
   static constexpr std::string_view kName = "Workspace";
-  static constexpr auto fields() {
-    using R = Workspace;
-    return std::tuple{record::field("id", &R::id),
-                      record::field("uid", &R::uid),
-                      record::field("name", &R::name),
-                      record::field("owner_id", &R::ownerId),
-                      record::field("status", &R::status),
-                      record::field("created_at", &R::createdAt),
-                      record::field("updated_at", &R::updatedAt),
-                      record::field("nested_updated_at", &R::nestedUpdatedAt),
-                      record::field("scene_count", &R::sceneCount),
-                      record::field("members", &R::members)};
-  }
   VORLANE_VALUE_RECORD(Workspace)
 };
 

@@ -6,7 +6,6 @@
 #include <optional>
 #include <string>
 #include <string_view>
-#include <tuple>
 
 #include "app/data_models/common/record_union.h"
 #include "app/data_models/common/value_record.h"
@@ -24,13 +23,6 @@ struct StripeCreditsBundleOfferSaturatedParams {
   std::string currency;
 
   static constexpr std::string_view kName = "StripeCreditsBundleOfferSaturatedParams";
-  static constexpr auto fields() {
-    using R = StripeCreditsBundleOfferSaturatedParams;
-    return std::tuple{record::field("product_name", &R::productName),
-                      record::field("product_description", &R::productDescription),
-                      record::field("formatted_price", &R::formattedPrice), record::field("unit_amount", &R::unitAmount),
-                      record::field("currency", &R::currency)};
-  }
   VORLANE_VALUE_RECORD(StripeCreditsBundleOfferSaturatedParams)
 };
 
@@ -42,12 +34,7 @@ struct CreditsBundleOfferTypeStripe {
   std::optional<std::string> message{};
   std::optional<StripeCreditsBundleOfferSaturatedParams> saturatedParams{};
 
-  static constexpr auto fields() {
-    using R = CreditsBundleOfferTypeStripe;
-    return std::tuple{record::field("lookup_key", &R::lookupKey), record::field("product_id", &R::productId),
-                      record::field("price_id", &R::priceId), record::field("message", &R::message),
-                      record::field("saturated_params", &R::saturatedParams)};
-  }
+  VORLANE_RECORD_FIELDS
 };
 struct CreditsBundleOfferTypeUnknown {
   static constexpr std::string_view kName = "unknown", kText = "unknown";
@@ -67,9 +54,6 @@ struct CreditsBundleOfferInclusions {
   std::int64_t renderTokens = 0;
 
   static constexpr std::string_view kName = "CreditsBundleOfferInclusions";
-  static constexpr auto fields() {
-    return std::tuple{record::field("render_tokens", &CreditsBundleOfferInclusions::renderTokens)};
-  }
   VORLANE_VALUE_RECORD(CreditsBundleOfferInclusions)
 };
 
@@ -78,9 +62,6 @@ struct CreditsBundleOfferInfo {
   std::optional<Json> additionalInfo{};
 
   static constexpr std::string_view kName = "CreditsBundleOfferInfo";
-  static constexpr auto fields() {
-    return std::tuple{record::field("additional_info", &CreditsBundleOfferInfo::additionalInfo)};
-  }
   VORLANE_VALUE_RECORD(CreditsBundleOfferInfo)
 };
 
@@ -95,17 +76,6 @@ struct CreditsBundleOffer {
   std::int64_t orderIndex = 0;
 
   static constexpr std::string_view kName = "CreditsBundleOffer";
-  static constexpr auto fields() {
-    using R = CreditsBundleOffer;
-    return std::tuple{record::field("uid", &R::uid),
-                      record::field("created_at", &R::createdAt),
-                      record::field("updated_at", &R::updatedAt),
-                      record::field("offer_type", &R::offerType),
-                      record::field("inclusions", &R::inclusions),
-                      record::field("info", &R::info),
-                      record::field("active", &R::active),
-                      record::field("order_index", &R::orderIndex)};
-  }
   VORLANE_VALUE_RECORD(CreditsBundleOffer)
 };
 

@@ -5,7 +5,6 @@
 #include <optional>
 #include <string>
 #include <string_view>
-#include <tuple>
 
 #include "app/data_models/common/value_record.h"
 #include "app/data_models/creators/render_token_wallet_balance.h"
@@ -20,11 +19,6 @@ struct RenderTokenBalanceUpdate {
   std::optional<std::string> takeUid{};
 
   static constexpr std::string_view kName = "RenderTokenBalanceUpdate";
-  static constexpr auto fields() {
-    using R = RenderTokenBalanceUpdate;
-    return std::tuple{record::field("correlation_id", &R::correlationId), record::field("balance", &R::balance),
-                      record::field("transaction", &R::transaction), record::field("take_uid", &R::takeUid)};
-  }
   VORLANE_VALUE_RECORD(RenderTokenBalanceUpdate)
 };
 

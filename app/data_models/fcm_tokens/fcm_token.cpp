@@ -4,6 +4,10 @@
 
 namespace vorlane {
 
+constexpr auto FCMToken::fields() {
+  return std::tuple{record::field("token", &FCMToken::token), record::field("created_at", &FCMToken::createdAt),
+                    record::field("updated_at", &FCMToken::updatedAt)};
+}
 VORLANE_DEFINE_VALUE_RECORD(FCMToken)
 
 }  // namespace vorlane

@@ -7,7 +7,19 @@
 
 namespace vorlane {
 
+constexpr auto JobTypeRender::fields() {
+  return std::tuple{record::field("render_uid", &JobTypeRender::renderUid),
+                    record::field("take_uid", &JobTypeRender::takeUid),
+                    record::field("render_peek", &JobTypeRender::renderPeek)};
+}
+
+constexpr auto JobTypeTake::fields() {
+  return std::tuple{record::field("take_uid", &JobTypeTake::takeUid),
+                    record::field("take_peek", &JobTypeTake::takePeek)};
+}
 VORLANE_DEFINE_RECORD_UNION(JobType)
+
+constexpr auto Job::fields() { return std::tuple{record::field("job_type", &Job::jobType)}; }
 VORLANE_DEFINE_VALUE_RECORD(Job)
 
 JobType JobType::fromGql(const gql::GJob_job_type& jobType) {

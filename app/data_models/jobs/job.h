@@ -4,7 +4,6 @@
 
 #include <string>
 #include <string_view>
-#include <tuple>
 
 #include "app/data_models/common/record_union.h"
 #include "app/data_models/common/value_record.h"
@@ -25,21 +24,14 @@ struct JobTypeRender {
   std::string takeUid;
   RenderPeek renderPeek{};
 
-  static constexpr auto fields() {
-    return std::tuple{record::field("render_uid", &JobTypeRender::renderUid),
-                      record::field("take_uid", &JobTypeRender::takeUid),
-                      record::field("render_peek", &JobTypeRender::renderPeek)};
-  }
+  VORLANE_RECORD_FIELDS
 };
 struct JobTypeTake {
   static constexpr std::string_view kName = "take", kText = "TakeJobType";
   std::string takeUid;
   TakePeek takePeek{};
 
-  static constexpr auto fields() {
-    return std::tuple{record::field("take_uid", &JobTypeTake::takeUid),
-                      record::field("take_peek", &JobTypeTake::takePeek)};
-  }
+  VORLANE_RECORD_FIELDS
 };
 struct JobTypeUnknown {
   static constexpr std::string_view kName = "unknown", kText = "unknown";
@@ -62,7 +54,6 @@ struct Job {
   JobType jobType{};
 
   static constexpr std::string_view kName = "Job";
-  static constexpr auto fields() { return std::tuple{record::field("job_type", &Job::jobType)}; }
   VORLANE_VALUE_RECORD(Job)
 
   static Job fromGql(const gql::GJob& job);

@@ -5,7 +5,6 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
-#include <tuple>
 
 #include "app/data_models/common/record_union.h"
 #include "app/data_models/common/value_record.h"
@@ -78,19 +77,17 @@ inline TransferReason transferReasonFromString(std::string_view text) { return T
 struct RenderTokenTransactionTypeMint {
   static constexpr std::string_view kName = "mint", kText = "MintTokenTransactionType";
   MintReason mintReason{};
-  static constexpr auto fields() { return std::tuple{record::field("mint_reason", &RenderTokenTransactionTypeMint::mintReason)}; }
+  VORLANE_RECORD_FIELDS
 };
 struct RenderTokenTransactionTypeTransfer {
   static constexpr std::string_view kName = "transfer", kText = "TransferTokenTransactionType";
   TransferReason transferReason{};
-  static constexpr auto fields() {
-    return std::tuple{record::field("transfer_reason", &RenderTokenTransactionTypeTransfer::transferReason)};
-  }
+  VORLANE_RECORD_FIELDS
 };
 struct RenderTokenTransactionTypeBurn {
   static constexpr std::string_view kName = "burn", kText = "BurnTokenTransactionType";
   BurnReason burnReason{};
-  static constexpr auto fields() { return std::tuple{record::field("burn_reason", &RenderTokenTransactionTypeBurn::burnReason)}; }
+  VORLANE_RECORD_FIELDS
 };
 struct RenderTokenTransactionTypeUnknown {
   static constexpr std::string_view kName = "unknown", kText = "unknown";
@@ -120,15 +117,6 @@ struct RenderTokenTransaction {
   CreatorBase toCreator{};
 
   static constexpr std::string_view kName = "RenderTokenTransaction";
-  static constexpr auto fields() {
-    using R = RenderTokenTransaction;
-    return std::tuple{record::field("uid", &R::uid),
-                      record::field("amount", &R::amount),
-                      record::field("transaction_type", &R::transactionType),
-                      record::field("created_at", &R::createdAt),
-                      record::field("from_creator", &R::fromCreator),
-                      record::field("to_creator", &R::toCreator)};
-  }
   VORLANE_VALUE_RECORD(RenderTokenTransaction)
 };
 

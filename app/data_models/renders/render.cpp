@@ -25,10 +25,55 @@
 
 namespace vorlane {
 
+constexpr auto ThumbnailRenderType::fields() { return std::tuple{record::field("frame_index", &ThumbnailRenderType::frameIndex)}; }
+
+constexpr auto StillRenderType::fields() { return std::tuple{record::field("frame_index", &StillRenderType::frameIndex)}; }
+
+constexpr auto VideoRenderType::fields() {
+  return std::tuple{record::field("frame_start", &VideoRenderType::frameStart),
+                    record::field("frame_end", &VideoRenderType::frameEnd)};
+}
+
+constexpr auto TestRenderType::fields() { return std::tuple{record::field("frame_index", &TestRenderType::frameIndex)}; }
 VORLANE_DEFINE_RECORD_UNION(RenderType)
 VORLANE_DEFINE_RECORD_UNION(RenderArtifactType)
+
+constexpr auto RenderArtifact::fields() {
+  using A = RenderArtifact;
+  return std::tuple{record::field("download_url", &A::downloadUrl).signedUrl(),
+                    record::field("download_expire", &A::downloadExpire),
+                    record::field("checksum", &A::checksum),
+                    record::field("artifact_type", &A::artifactType)};
+}
 VORLANE_DEFINE_VALUE_RECORD(RenderArtifact)
+
+constexpr auto RendererSettings::fields() {
+  return std::tuple{record::field("render_resolution", &RendererSettings::renderResolution),
+                    record::field("render_frame_file_format", &RendererSettings::renderFrameFileFormat)};
+}
 VORLANE_DEFINE_VALUE_RECORD(RendererSettings)
+
+constexpr auto Render::fields() {
+  using R = Render;
+  return std::tuple{record::field("id", &R::id),
+                    record::field("uid", &R::uid),
+                    record::field("content_version", &R::contentVersion),
+                    record::field("render_type", &R::renderType),
+                    record::field("status", &R::status),
+                    record::field("created_at", &R::createdAt),
+                    record::field("updated_at", &R::updatedAt),
+                    record::field("take_id", &R::takeId),
+                    record::field("artifacts", &R::artifacts),
+                    record::field("thumbnail_id", &R::thumbnailId),
+                    record::field("scene_name", &R::sceneName),
+                    record::field("renderer_settings", &R::rendererSettings),
+                    record::field("flow_consumed", &R::flowConsumed),
+                    record::field("composable_version_content_version", &R::composableVersionContentVersion),
+                    record::field("take_sequence_number", &R::takeSequenceNumber),
+                    record::field("take_name", &R::takeName),
+                    record::field("composable_version_id", &R::composableVersionId),
+                    record::field("aspect_ratio_as_fraction", &R::aspectRatioAsFraction)};
+}
 VORLANE_DEFINE_VALUE_RECORD(Render)
 
 RenderArtifactType RenderArtifactType::fromGql(const gql::GRenderArtifact_artifact_type& type) {

@@ -7,7 +7,6 @@
 #include <optional>
 #include <string>
 #include <string_view>
-#include <tuple>
 #include <vector>
 
 #include "app/data_models/common/value_record.h"
@@ -24,10 +23,6 @@ struct RendererSettings {
   RendererFrameFileFormat renderFrameFileFormat{};
 
   static constexpr std::string_view kName = "RendererSettings";
-  static constexpr auto fields() {
-    return std::tuple{record::field("render_resolution", &RendererSettings::renderResolution),
-                      record::field("render_frame_file_format", &RendererSettings::renderFrameFileFormat)};
-  }
   VORLANE_VALUE_RECORD(RendererSettings)
 };
 
@@ -52,27 +47,6 @@ struct Render {
   double aspectRatioAsFraction = 0;
 
   static constexpr std::string_view kName = "Render";
-  static constexpr auto fields() {
-    using R = Render;
-    return std::tuple{record::field("id", &R::id),
-                      record::field("uid", &R::uid),
-                      record::field("content_version", &R::contentVersion),
-                      record::field("render_type", &R::renderType),
-                      record::field("status", &R::status),
-                      record::field("created_at", &R::createdAt),
-                      record::field("updated_at", &R::updatedAt),
-                      record::field("take_id", &R::takeId),
-                      record::field("artifacts", &R::artifacts),
-                      record::field("thumbnail_id", &R::thumbnailId),
-                      record::field("scene_name", &R::sceneName),
-                      record::field("renderer_settings", &R::rendererSettings),
-                      record::field("flow_consumed", &R::flowConsumed),
-                      record::field("composable_version_content_version", &R::composableVersionContentVersion),
-                      record::field("take_sequence_number", &R::takeSequenceNumber),
-                      record::field("take_name", &R::takeName),
-                      record::field("composable_version_id", &R::composableVersionId),
-                      record::field("aspect_ratio_as_fraction", &R::aspectRatioAsFraction)};
-  }
   VORLANE_VALUE_RECORD(Render)
 
   // The first artifact of the kind each view wants, only for the render kind it serves: the HLS

@@ -5,7 +5,6 @@
 
 #include <string>
 #include <string_view>
-#include <tuple>
 #include <type_traits>
 
 #include "app/data_models/common/file_download_request.h"
@@ -117,13 +116,6 @@ struct RenderArtifact {
   RenderArtifactType artifactType{};
 
   static constexpr std::string_view kName = "RenderArtifact";
-  static constexpr auto fields() {
-    using A = RenderArtifact;
-    return std::tuple{record::field("download_url", &A::downloadUrl).signedUrl(),
-                      record::field("download_expire", &A::downloadExpire),
-                      record::field("checksum", &A::checksum),
-                      record::field("artifact_type", &A::artifactType)};
-  }
   VORLANE_VALUE_RECORD(RenderArtifact)
 
   std::string_view name() const { return artifactType.name(); }

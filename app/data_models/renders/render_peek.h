@@ -6,7 +6,6 @@
 #include <optional>
 #include <string>
 #include <string_view>
-#include <tuple>
 
 #include "app/data_models/common/value_record.h"
 #include "app/data_models/renders/render_status.h"
@@ -32,19 +31,6 @@ struct RenderPeek {
   std::int64_t ownerId = 0;
 
   static constexpr std::string_view kName = "RenderPeek";
-  static constexpr auto fields() {
-    using R = RenderPeek;
-    return std::tuple{record::field("id", &R::id),
-                      record::field("uid", &R::uid),
-                      record::field("created_at", &R::createdAt),
-                      record::field("updated_at", &R::updatedAt),
-                      record::field("thumbnail_download_url", &R::thumbnailDownloadUrl).signedUrl(),
-                      record::field("aspect_ratio_as_fraction", &R::aspectRatioAsFraction),
-                      record::field("render_type_key", &R::renderTypeKey),
-                      record::field("render_duration_seconds", &R::renderDurationSeconds),
-                      record::field("status", &R::status),
-                      record::field("owner_id", &R::ownerId)};
-  }
   VORLANE_VALUE_RECORD(RenderPeek)
 
   // Raises FormatError when one of the API record's times is not a timestamp.

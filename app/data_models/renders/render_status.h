@@ -6,7 +6,6 @@
 #include <optional>
 #include <string>
 #include <string_view>
-#include <tuple>
 #include <utility>
 
 #include "app/data_models/common/record_union.h"
@@ -99,10 +98,7 @@ struct RenderingRenderStatus {
   std::int64_t renderedFrames = 0;
   std::int64_t totalFrames = 0;
 
-  static constexpr auto fields() {
-    return std::tuple{record::field("rendered_frames", &RenderingRenderStatus::renderedFrames),
-                      record::field("total_frames", &RenderingRenderStatus::totalFrames)};
-  }
+  VORLANE_RECORD_FIELDS
 };
 struct PreparingRenderStatus {
   static constexpr std::string_view kName = "preparing", kText = "PreparingRenderStatus";
@@ -128,10 +124,7 @@ struct FailedRenderStatus {
   std::optional<std::string> stackTrace{};
   std::optional<std::string> message{};
 
-  static constexpr auto fields() {
-    return std::tuple{record::field("error", &FailedRenderStatus::error), record::field("stack_trace", &FailedRenderStatus::stackTrace),
-                      record::field("message", &FailedRenderStatus::message)};
-  }
+  VORLANE_RECORD_FIELDS
 };
 struct UnknownRenderStatus {
   static constexpr std::string_view kName = "unknown", kText = "unknown";

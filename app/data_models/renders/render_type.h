@@ -4,7 +4,6 @@
 
 #include <cstdint>
 #include <string_view>
-#include <tuple>
 
 #include "app/data_models/common/record_union.h"
 #include "app/data_models/common/value_record.h"
@@ -15,13 +14,13 @@ struct ThumbnailRenderType {
   static constexpr std::string_view kName = "thumbnail", kText = "ThumbnailRenderType";
   std::int64_t frameIndex = 0;
 
-  static constexpr auto fields() { return std::tuple{record::field("frame_index", &ThumbnailRenderType::frameIndex)}; }
+  VORLANE_RECORD_FIELDS
 };
 struct StillRenderType {
   static constexpr std::string_view kName = "still", kText = "StillRenderType";
   std::int64_t frameIndex = 0;
 
-  static constexpr auto fields() { return std::tuple{record::field("frame_index", &StillRenderType::frameIndex)}; }
+  VORLANE_RECORD_FIELDS
 };
 // No bound is checked: the end may lie before the start, and neither against the take's frames.
 struct VideoRenderType {
@@ -29,16 +28,13 @@ struct VideoRenderType {
   std::int64_t frameStart = 0;
   std::int64_t frameEnd = 0;
 
-  static constexpr auto fields() {
-    return std::tuple{record::field("frame_start", &VideoRenderType::frameStart),
-                      record::field("frame_end", &VideoRenderType::frameEnd)};
-  }
+  VORLANE_RECORD_FIELDS
 };
 struct TestRenderType {
   static constexpr std::string_view kName = "test", kText = "TestRenderType";
   std::int64_t frameIndex = 0;
 
-  static constexpr auto fields() { return std::tuple{record::field("frame_index", &TestRenderType::frameIndex)}; }
+  VORLANE_RECORD_FIELDS
 };
 struct UnknownRenderType {
   static constexpr std::string_view kName = "unknown", kText = "unknown";

@@ -23,7 +23,30 @@
 
 namespace vorlane {
 
+constexpr auto RenderingRenderStatus::fields() {
+  return std::tuple{record::field("rendered_frames", &RenderingRenderStatus::renderedFrames),
+                    record::field("total_frames", &RenderingRenderStatus::totalFrames)};
+}
+
+constexpr auto FailedRenderStatus::fields() {
+  return std::tuple{record::field("error", &FailedRenderStatus::error), record::field("stack_trace", &FailedRenderStatus::stackTrace),
+                    record::field("message", &FailedRenderStatus::message)};
+}
 VORLANE_DEFINE_RECORD_UNION(RenderStatus)
+
+constexpr auto RenderPeek::fields() {
+  using R = RenderPeek;
+  return std::tuple{record::field("id", &R::id),
+                    record::field("uid", &R::uid),
+                    record::field("created_at", &R::createdAt),
+                    record::field("updated_at", &R::updatedAt),
+                    record::field("thumbnail_download_url", &R::thumbnailDownloadUrl).signedUrl(),
+                    record::field("aspect_ratio_as_fraction", &R::aspectRatioAsFraction),
+                    record::field("render_type_key", &R::renderTypeKey),
+                    record::field("render_duration_seconds", &R::renderDurationSeconds),
+                    record::field("status", &R::status),
+                    record::field("owner_id", &R::ownerId)};
+}
 VORLANE_DEFINE_VALUE_RECORD(RenderPeek)
 
 RenderStatus RenderStatus::fromGql(const gql::GRenderPeek_status& status) {

@@ -6,7 +6,6 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
-#include <tuple>
 #include <vector>
 
 #include "app/data_models/common/value_record.h"
@@ -27,10 +26,6 @@ struct CreatorDeltaUpdate {
   Json resultDiff = Json::object();
 
   static constexpr std::string_view kName = "CreatorDeltaUpdate";
-  static constexpr auto fields() {
-    using R = CreatorDeltaUpdate;
-    return std::tuple{record::field("owner_id", &R::ownerId), record::field("result_diff", &R::resultDiff)};
-  }
   VORLANE_VALUE_RECORD(CreatorDeltaUpdate)
 };
 
@@ -39,10 +34,6 @@ struct ComposableFullUpdate {
   Composable composable{};
 
   static constexpr std::string_view kName = "ComposableFullUpdate";
-  static constexpr auto fields() {
-    using R = ComposableFullUpdate;
-    return std::tuple{record::field("correlation_id", &R::correlationId), record::field("composable", &R::composable)};
-  }
   VORLANE_VALUE_RECORD(ComposableFullUpdate)
 };
 
@@ -52,12 +43,6 @@ struct ComposableDeltaUpdate {
   Json resultDiff = Json::object();
 
   static constexpr std::string_view kName = "ComposableDeltaUpdate";
-  static constexpr auto fields() {
-    using R = ComposableDeltaUpdate;
-    return std::tuple{record::field("correlation_id", &R::correlationId),
-                      record::field("composable_id", &R::composableId),
-                      record::field("result_diff", &R::resultDiff)};
-  }
   VORLANE_VALUE_RECORD(ComposableDeltaUpdate)
 };
 
@@ -66,11 +51,6 @@ struct ComposableVersionFullUpdate {
   ComposableVersion composableVersion{};
 
   static constexpr std::string_view kName = "ComposableVersionFullUpdate";
-  static constexpr auto fields() {
-    using R = ComposableVersionFullUpdate;
-    return std::tuple{record::field("correlation_id", &R::correlationId),
-                      record::field("composable_version", &R::composableVersion)};
-  }
   VORLANE_VALUE_RECORD(ComposableVersionFullUpdate)
 };
 
@@ -80,12 +60,6 @@ struct ComposableVersionDeltaUpdate {
   Json resultDiff = Json::object();
 
   static constexpr std::string_view kName = "ComposableVersionDeltaUpdate";
-  static constexpr auto fields() {
-    using R = ComposableVersionDeltaUpdate;
-    return std::tuple{record::field("correlation_id", &R::correlationId),
-                      record::field("composable_version_id", &R::composableVersionId),
-                      record::field("result_diff", &R::resultDiff)};
-  }
   VORLANE_VALUE_RECORD(ComposableVersionDeltaUpdate)
 };
 
@@ -94,10 +68,6 @@ struct TakeFullUpdate {
   Take take{};
 
   static constexpr std::string_view kName = "TakeFullUpdate";
-  static constexpr auto fields() {
-    using R = TakeFullUpdate;
-    return std::tuple{record::field("correlation_id", &R::correlationId), record::field("take", &R::take)};
-  }
   VORLANE_VALUE_RECORD(TakeFullUpdate)
 };
 
@@ -107,11 +77,6 @@ struct TakeDeltaUpdate {
   Json resultDiff = Json::object();
 
   static constexpr std::string_view kName = "TakeDeltaUpdate";
-  static constexpr auto fields() {
-    using R = TakeDeltaUpdate;
-    return std::tuple{record::field("correlation_id", &R::correlationId), record::field("take_id", &R::takeId),
-                      record::field("result_diff", &R::resultDiff)};
-  }
   VORLANE_VALUE_RECORD(TakeDeltaUpdate)
 };
 
@@ -120,10 +85,6 @@ struct RenderFullUpdate {
   Render render{};
 
   static constexpr std::string_view kName = "RenderFullUpdate";
-  static constexpr auto fields() {
-    using R = RenderFullUpdate;
-    return std::tuple{record::field("correlation_id", &R::correlationId), record::field("render", &R::render)};
-  }
   VORLANE_VALUE_RECORD(RenderFullUpdate)
 };
 
@@ -133,11 +94,6 @@ struct RenderDeltaUpdate {
   Json resultDiff = Json::object();
 
   static constexpr std::string_view kName = "RenderDeltaUpdate";
-  static constexpr auto fields() {
-    using R = RenderDeltaUpdate;
-    return std::tuple{record::field("correlation_id", &R::correlationId), record::field("render_id", &R::renderId),
-                      record::field("result_diff", &R::resultDiff)};
-  }
   VORLANE_VALUE_RECORD(RenderDeltaUpdate)
 };
 
@@ -148,13 +104,6 @@ struct JobsFullUpdate {
   RenderTokenWalletBalance renderTokenBalance{};
 
   static constexpr std::string_view kName = "JobsFullUpdate";
-  static constexpr auto fields() {
-    using R = JobsFullUpdate;
-    return std::tuple{record::field("correlation_id", &R::correlationId),
-                      record::field("processing_jobs", &R::processingJobs),
-                      record::field("timestamp", &R::timestamp),
-                      record::field("render_token_balance", &R::renderTokenBalance)};
-  }
   VORLANE_VALUE_RECORD(JobsFullUpdate)
 };
 
@@ -164,11 +113,6 @@ struct WorkspaceFullUpdate {
   Workspace workspace{};  // its own id is the one that counts
 
   static constexpr std::string_view kName = "WorkspaceFullUpdate";
-  static constexpr auto fields() {
-    using R = WorkspaceFullUpdate;
-    return std::tuple{record::field("workspace_id", &R::workspaceId), record::field("owner_id", &R::ownerId),
-                      record::field("workspace", &R::workspace)};
-  }
   VORLANE_VALUE_RECORD(WorkspaceFullUpdate)
 };
 
@@ -178,11 +122,6 @@ struct WorkspaceDeltaUpdate {
   Json resultDiff = Json::object();
 
   static constexpr std::string_view kName = "WorkspaceDeltaUpdate";
-  static constexpr auto fields() {
-    using R = WorkspaceDeltaUpdate;
-    return std::tuple{record::field("owner_id", &R::ownerId), record::field("workspace_id", &R::workspaceId),
-                      record::field("result_diff", &R::resultDiff)};
-  }
   VORLANE_VALUE_RECORD(WorkspaceDeltaUpdate)
 };
 

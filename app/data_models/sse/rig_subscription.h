@@ -6,7 +6,6 @@
 
 #include <string>
 #include <string_view>
-#include <tuple>
 #include <vector>
 
 #include "app/data_models/common/value_record.h"
@@ -18,10 +17,6 @@ struct RigSubscription {
   std::vector<Json> oneOf;
 
   static constexpr std::string_view kName = "RigSubscription";
-  static constexpr auto fields() {
-    return std::tuple{record::field("eventType", &RigSubscription::eventType),
-                      record::field("oneOf", &RigSubscription::oneOf)};
-  }
   VORLANE_VALUE_RECORD(RigSubscription)
 
   // The members of a filter that hold a secret.

@@ -4,6 +4,10 @@
 
 namespace vorlane {
 
+constexpr auto RigSubscription::fields() {
+  return std::tuple{record::field("eventType", &RigSubscription::eventType),
+                    record::field("oneOf", &RigSubscription::oneOf)};
+}
 Json RigSubscription::toJson() const { return record::detail::writeRecord(*this); }
 RigSubscription RigSubscription::fromJson(const Json& json) { return record::detail::readRecord<RigSubscription>(json); }
 std::uint32_t RigSubscription::hash() const { return record::detail::hashFields(*this, 0); }
@@ -18,26 +22,65 @@ std::string RigSubscription::toString() const {
   return record::detail::recordText(masked);
 }
 
+constexpr auto RigConnectionEventData::fields() {
+  return std::tuple{record::field("connection_token", &RigConnectionEventData::connectionToken)};
+}
 VORLANE_DEFINE_VALUE_RECORD(RigConnectionEventData)
+
+constexpr auto LoginTokenUpdateData::fields() {
+  return std::tuple{record::field("correlation_id", &LoginTokenUpdateData::correlationId),
+                    record::field("uid", &LoginTokenUpdateData::uid),
+                    record::field("verified", &LoginTokenUpdateData::verified)};
+}
 VORLANE_DEFINE_VALUE_RECORD(LoginTokenUpdateData)
 
 namespace sse_event {
+
+constexpr auto RigConnectionCreate::fields() {
+  return std::tuple{record::field("data", &RigConnectionCreate::data), record::field("id", &RigConnectionCreate::id),
+                    record::field("source", &RigConnectionCreate::source),
+                    record::field("specversion", &RigConnectionCreate::specversion),
+                    record::field("time", &RigConnectionCreate::time)};
+}
 VORLANE_DEFINE_VALUE_RECORD(RigConnectionCreate)
+
+constexpr auto SubscriptionSet::fields() {
+  return std::tuple{record::field("data", &SubscriptionSet::data), record::field("id", &SubscriptionSet::id),
+                    record::field("source", &SubscriptionSet::source),
+                    record::field("specversion", &SubscriptionSet::specversion),
+                    record::field("time", &SubscriptionSet::time)};
+}
 VORLANE_DEFINE_VALUE_RECORD(SubscriptionSet)
+
+constexpr auto LoginTokenUpdate::fields() {
+  return std::tuple{record::field("data", &LoginTokenUpdate::data), record::field("id", &LoginTokenUpdate::id),
+                    record::field("source", &LoginTokenUpdate::source),
+                    record::field("specversion", &LoginTokenUpdate::specversion)};
+}
 VORLANE_DEFINE_VALUE_RECORD(LoginTokenUpdate)
-VORLANE_DEFINE_VALUE_RECORD(RenderTokenBalanceUpdate)
-VORLANE_DEFINE_VALUE_RECORD(CreatorDeltaUpdate)
-VORLANE_DEFINE_VALUE_RECORD(ComposableFullUpdate)
-VORLANE_DEFINE_VALUE_RECORD(ComposableDeltaUpdate)
-VORLANE_DEFINE_VALUE_RECORD(ComposableVersionFullUpdate)
-VORLANE_DEFINE_VALUE_RECORD(ComposableVersionDeltaUpdate)
-VORLANE_DEFINE_VALUE_RECORD(TakeFullUpdate)
-VORLANE_DEFINE_VALUE_RECORD(TakeDeltaUpdate)
-VORLANE_DEFINE_VALUE_RECORD(RenderFullUpdate)
-VORLANE_DEFINE_VALUE_RECORD(RenderDeltaUpdate)
-VORLANE_DEFINE_VALUE_RECORD(JobsFullUpdate)
-VORLANE_DEFINE_VALUE_RECORD(WorkspaceFullUpdate)
-VORLANE_DEFINE_VALUE_RECORD(WorkspaceDeltaUpdate)
+
+// The record updates: a payload and the gateway's three members.
+#define VORLANE_SSE_RECORD_EVENT(Type)                                                             \
+  constexpr auto Type::fields() {                                                                 \
+    return std::tuple{record::field("data", &Type::data), record::field("id", &Type::id),         \
+                      record::field("source", &Type::source),                                     \
+                      record::field("specversion", &Type::specversion)};                          \
+  }                                                                                               \
+  VORLANE_DEFINE_VALUE_RECORD(Type)
+VORLANE_SSE_RECORD_EVENT(RenderTokenBalanceUpdate)
+VORLANE_SSE_RECORD_EVENT(CreatorDeltaUpdate)
+VORLANE_SSE_RECORD_EVENT(ComposableFullUpdate)
+VORLANE_SSE_RECORD_EVENT(ComposableDeltaUpdate)
+VORLANE_SSE_RECORD_EVENT(ComposableVersionFullUpdate)
+VORLANE_SSE_RECORD_EVENT(ComposableVersionDeltaUpdate)
+VORLANE_SSE_RECORD_EVENT(TakeFullUpdate)
+VORLANE_SSE_RECORD_EVENT(TakeDeltaUpdate)
+VORLANE_SSE_RECORD_EVENT(RenderFullUpdate)
+VORLANE_SSE_RECORD_EVENT(RenderDeltaUpdate)
+VORLANE_SSE_RECORD_EVENT(JobsFullUpdate)
+VORLANE_SSE_RECORD_EVENT(WorkspaceFullUpdate)
+VORLANE_SSE_RECORD_EVENT(WorkspaceDeltaUpdate)
+#undef VORLANE_SSE_RECORD_EVENT
 }  // namespace sse_event
 
 namespace {

@@ -7,7 +7,6 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
-#include <tuple>
 #include <vector>
 
 #include "app/data_models/common/value_record.h"
@@ -21,9 +20,6 @@ struct RigConnectionEventData {
   std::string connectionToken;
 
   static constexpr std::string_view kName = "RigConnectionEventData";
-  static constexpr auto fields() {
-    return std::tuple{record::field("connection_token", &RigConnectionEventData::connectionToken)};
-  }
   VORLANE_VALUE_RECORD(RigConnectionEventData)
 };
 
@@ -33,11 +29,6 @@ struct LoginTokenUpdateData {
   bool verified = false;
 
   static constexpr std::string_view kName = "LoginTokenUpdateData";
-  static constexpr auto fields() {
-    return std::tuple{record::field("correlation_id", &LoginTokenUpdateData::correlationId),
-                      record::field("uid", &LoginTokenUpdateData::uid),
-                      record::field("verified", &LoginTokenUpdateData::verified)};
-  }
   VORLANE_VALUE_RECORD(LoginTokenUpdateData)
 };
 
@@ -52,12 +43,6 @@ struct RigConnectionCreate {
 
   static constexpr std::string_view kName = "SSEEvent.rigConnectionCreate";
   static constexpr std::string_view kText = "rig.connection.create";
-  static constexpr auto fields() {
-    return std::tuple{record::field("data", &RigConnectionCreate::data), record::field("id", &RigConnectionCreate::id),
-                      record::field("source", &RigConnectionCreate::source),
-                      record::field("specversion", &RigConnectionCreate::specversion),
-                      record::field("time", &RigConnectionCreate::time)};
-  }
   VORLANE_VALUE_RECORD(RigConnectionCreate)
 };
 
@@ -70,12 +55,6 @@ struct SubscriptionSet {
 
   static constexpr std::string_view kName = "SSEEvent.subscriptionSet";
   static constexpr std::string_view kText = "rig.subscriptions_set";
-  static constexpr auto fields() {
-    return std::tuple{record::field("data", &SubscriptionSet::data), record::field("id", &SubscriptionSet::id),
-                      record::field("source", &SubscriptionSet::source),
-                      record::field("specversion", &SubscriptionSet::specversion),
-                      record::field("time", &SubscriptionSet::time)};
-  }
   VORLANE_VALUE_RECORD(SubscriptionSet)
 };
 
@@ -87,11 +66,6 @@ struct LoginTokenUpdate {
 
   static constexpr std::string_view kName = "SSEEvent.loginTokenUpdate";
   static constexpr std::string_view kText = "login-token-update";
-  static constexpr auto fields() {
-    return std::tuple{record::field("data", &LoginTokenUpdate::data), record::field("id", &LoginTokenUpdate::id),
-                      record::field("source", &LoginTokenUpdate::source),
-                      record::field("specversion", &LoginTokenUpdate::specversion)};
-  }
   VORLANE_VALUE_RECORD(LoginTokenUpdate)
 };
 
@@ -105,11 +79,6 @@ struct LoginTokenUpdate {
                                                                                                 \
     static constexpr std::string_view kName = "SSEEvent." variantName;                          \
     static constexpr std::string_view kText = typeText;                                         \
-    static constexpr auto fields() {                                                            \
-      return std::tuple{record::field("data", &Type::data), record::field("id", &Type::id),     \
-                        record::field("source", &Type::source),                                 \
-                        record::field("specversion", &Type::specversion)};                      \
-    }                                                                                           \
     VORLANE_VALUE_RECORD(Type)                                                                  \
   };
 

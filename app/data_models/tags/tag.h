@@ -5,7 +5,6 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
-#include <tuple>
 
 #include "app/data_models/common/record_union.h"
 #include "app/data_models/common/value_record.h"
@@ -23,10 +22,7 @@ struct TagSynced {
   std::string value;
   std::int64_t weight = 0;
 
-  static constexpr auto fields() {
-    return std::tuple{record::field("uid", &TagSynced::uid), record::field("key", &TagSynced::key),
-                      record::field("value", &TagSynced::value), record::field("weight", &TagSynced::weight)};
-  }
+  VORLANE_RECORD_FIELDS
 };
 // A tag made here and not yet synced: known by its id, the rest may be missing.
 struct TagFreshTag {
@@ -37,12 +33,7 @@ struct TagFreshTag {
   std::string value;
   std::int64_t weight = 0;
 
-  static constexpr auto fields() {
-    return std::tuple{record::field("id", &TagFreshTag::id), record::field("uid", &TagFreshTag::uid).orDefault(),
-                      record::field("key", &TagFreshTag::key).orDefault(),
-                      record::field("value", &TagFreshTag::value).orDefault(),
-                      record::field("weight", &TagFreshTag::weight).orDefault()};
-  }
+  VORLANE_RECORD_FIELDS
 };
 
 // Every "runtimeType" but "freshTag" reads as synced, which keeps the text.
@@ -61,10 +52,7 @@ struct TagPeekSynced {
   std::string key;
   std::int64_t weight = 0;
 
-  static constexpr auto fields() {
-    return std::tuple{record::field("uid", &TagPeekSynced::uid), record::field("value", &TagPeekSynced::value),
-                      record::field("key", &TagPeekSynced::key), record::field("weight", &TagPeekSynced::weight)};
-  }
+  VORLANE_RECORD_FIELDS
 };
 
 // Built from the API only; its JSON form travels with the records that hold it.

@@ -39,10 +39,101 @@ struct Codec<std::vector<std::optional<std::string>>, NullableTextListCodec> {
 namespace vorlane {
 
 VORLANE_DEFINE_RECORD_UNION(TakeArtifactType)
+
+constexpr auto TakeArtifact::fields() {
+  using R = TakeArtifact;
+  return std::tuple{record::field("download_url", &R::downloadUrl).signedUrl(),
+                    record::field("download_expire", &R::downloadExpire),
+                    record::field("checksum", &R::checksum),
+                    record::field("artifact_type", &R::artifactType)};
+}
 VORLANE_DEFINE_VALUE_RECORD(TakeArtifact)
+
+constexpr auto StillARTakeType::fields() {
+  using R = StillARTakeType;
+  // The service puts the address before the checksum in the two depth files.
+  return std::tuple{record::field("frame_data_checksum", &R::frameDataChecksum),
+                    record::field("frame_data_download_url", &R::frameDataDownloadUrl).signedUrl(),
+                    record::field("frame_data_download_expire", &R::frameDataDownloadExpire),
+                    record::field("still_ar_backplate_checksum", &R::stillArBackplateChecksum),
+                    record::field("still_ar_backplate_download_url", &R::stillArBackplateDownloadUrl).signedUrl(),
+                    record::field("still_ar_backplate_download_expire", &R::stillArBackplateDownloadExpire),
+                    record::field("still_ar_depth_download_url", &R::stillArDepthDownloadUrl).signedUrl(),
+                    record::field("still_ar_depth_checksum", &R::stillArDepthChecksum),
+                    record::field("still_ar_depth_download_expire", &R::stillArDepthDownloadExpire),
+                    record::field("still_ar_human_depth_download_url", &R::stillArHumanDepthDownloadUrl).signedUrl(),
+                    record::field("still_ar_human_depth_checksum", &R::stillArHumanDepthChecksum),
+                    record::field("still_ar_human_depth_download_expire", &R::stillArHumanDepthDownloadExpire),
+                    record::field("human_occlusion", &R::humanOcclusion)};
+}
+
+constexpr auto VideoARTakeType::fields() {
+  using R = VideoARTakeType;
+  return std::tuple{record::field("frame_count", &R::frameCount),
+                    record::field("record_format", &R::recordFormat),
+                    record::field("frame_data_checksum", &R::frameDataChecksum),
+                    record::field("frame_data_download_url", &R::frameDataDownloadUrl).signedUrl(),
+                    record::field("frame_data_download_expire", &R::frameDataDownloadExpire),
+                    record::field("video_ar_backplate_checksum", &R::videoArBackplateChecksum),
+                    record::field("video_ar_backplate_download_url", &R::videoArBackplateDownloadUrl).signedUrl(),
+                    record::field("video_ar_backplate_download_expire", &R::videoArBackplateDownloadExpire),
+                    record::field("video_ar_audio_checksum", &R::videoArAudioChecksum),
+                    record::field("video_ar_audio_download_url", &R::videoArAudioDownloadUrl).signedUrl(),
+                    record::field("video_ar_audio_download_expire", &R::videoArAudioDownloadExpire),
+                    record::field("video_ar_depth_checksum", &R::videoArDepthChecksum),
+                    record::field("video_ar_depth_download_url", &R::videoArDepthDownloadUrl).signedUrl(),
+                    record::field("video_ar_depth_download_expire", &R::videoArDepthDownloadExpire),
+                    record::field("video_ar_human_depth_checksum", &R::videoArHumanDepthChecksum),
+                    record::field("video_ar_human_depth_download_url", &R::videoArHumanDepthDownloadUrl).signedUrl(),
+                    record::field("video_ar_human_depth_download_expire", &R::videoArHumanDepthDownloadExpire),
+                    record::field("human_occlusion", &R::humanOcclusion)};
+}
+
+constexpr auto PlaceholderTakeType::fields() {
+  return std::tuple{record::field("placeholder_type", &PlaceholderTakeType::placeholderType)};
+}
 VORLANE_DEFINE_RECORD_UNION(TakeType)
+
+constexpr auto TakeConfig::fields() {
+  using R = TakeConfig;
+  return std::tuple{record::field("auto_render", &R::autoRender),
+                    record::field<NullableTextListCodec>("experimental_features", &R::experimentalFeatures)};
+}
 VORLANE_DEFINE_VALUE_RECORD(TakeConfig)
+
+constexpr auto FrameSettings::fields() {
+  using R = FrameSettings;
+  return std::tuple{record::field("orientation", &R::orientation),
+                    record::field("backplate_resolution", &R::backplateResolution),
+                    record::field("animation_time_offset", &R::animationTimeOffset),
+                    record::field("orientation_capture_direction", &R::orientationCaptureDirection),
+                    record::field("aspect_ratio", &R::aspectRatio),
+                    record::field("frame_rate", &R::frameRate)};
+}
 VORLANE_DEFINE_VALUE_RECORD(FrameSettings)
+
+constexpr auto Take::fields() {
+  using T = Take;
+  return std::tuple{record::field("id", &T::id),
+                    record::field("uid", &T::uid),
+                    record::field("content_version", &T::contentVersion),
+                    record::field("sequence_number", &T::sequenceNumber),
+                    record::field("name", &T::name),
+                    record::field("take_type", &T::takeType),
+                    record::field("status", &T::status),
+                    record::field("created_at", &T::createdAt),
+                    record::field("updated_at", &T::updatedAt),
+                    record::field("frame_settings", &T::frameSettings),
+                    record::field("composable_id", &T::composableId),
+                    record::field("composable_version_id", &T::composableVersionId),
+                    record::field("take_config", &T::takeConfig),
+                    record::field("thumbnail_render_id", &T::thumbnailRenderId),
+                    record::field("default_render_id", &T::defaultRenderId),
+                    record::field("default_render_flow_consumed", &T::defaultRenderFlowConsumed),
+                    record::field("render_count", &T::renderCount),
+                    record::field("artifacts", &T::artifacts),
+                    record::field("scene_name", &T::sceneName)};
+}
 VORLANE_DEFINE_VALUE_RECORD(Take)
 
 namespace {

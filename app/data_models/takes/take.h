@@ -10,7 +10,6 @@
 #include <optional>
 #include <string>
 #include <string_view>
-#include <tuple>
 #include <vector>
 
 #include "app/data_models/common/file_download_request.h"
@@ -32,11 +31,6 @@ struct TakeConfig {
   std::optional<std::vector<std::optional<std::string>>> experimentalFeatures{};
 
   static constexpr std::string_view kName = "TakeConfig";
-  static constexpr auto fields() {
-    using R = TakeConfig;
-    return std::tuple{record::field("auto_render", &R::autoRender),
-                      record::field<NullableTextListCodec>("experimental_features", &R::experimentalFeatures)};
-  }
   VORLANE_VALUE_RECORD(TakeConfig)
 };
 
@@ -50,15 +44,6 @@ struct FrameSettings {
   std::int64_t frameRate = 0;
 
   static constexpr std::string_view kName = "FrameSettings";
-  static constexpr auto fields() {
-    using R = FrameSettings;
-    return std::tuple{record::field("orientation", &R::orientation),
-                      record::field("backplate_resolution", &R::backplateResolution),
-                      record::field("animation_time_offset", &R::animationTimeOffset),
-                      record::field("orientation_capture_direction", &R::orientationCaptureDirection),
-                      record::field("aspect_ratio", &R::aspectRatio),
-                      record::field("frame_rate", &R::frameRate)};
-  }
   VORLANE_VALUE_RECORD(FrameSettings)
 
   // "Portrait" or "Landscape".
@@ -87,28 +72,6 @@ struct Take {
   std::string sceneName;
 
   static constexpr std::string_view kName = "Take";
-  static constexpr auto fields() {
-    using T = Take;
-    return std::tuple{record::field("id", &T::id),
-                      record::field("uid", &T::uid),
-                      record::field("content_version", &T::contentVersion),
-                      record::field("sequence_number", &T::sequenceNumber),
-                      record::field("name", &T::name),
-                      record::field("take_type", &T::takeType),
-                      record::field("status", &T::status),
-                      record::field("created_at", &T::createdAt),
-                      record::field("updated_at", &T::updatedAt),
-                      record::field("frame_settings", &T::frameSettings),
-                      record::field("composable_id", &T::composableId),
-                      record::field("composable_version_id", &T::composableVersionId),
-                      record::field("take_config", &T::takeConfig),
-                      record::field("thumbnail_render_id", &T::thumbnailRenderId),
-                      record::field("default_render_id", &T::defaultRenderId),
-                      record::field("default_render_flow_consumed", &T::defaultRenderFlowConsumed),
-                      record::field("render_count", &T::renderCount),
-                      record::field("artifacts", &T::artifacts),
-                      record::field("scene_name", &T::sceneName)};
-  }
   VORLANE_VALUE_RECORD(Take)
 
   // The name given, else "Take <sequence number>".

@@ -4,7 +4,6 @@
 
 #include <string>
 #include <string_view>
-#include <tuple>
 
 #include "app/data_models/common/record_union.h"
 #include "app/data_models/common/value_record.h"
@@ -41,13 +40,6 @@ struct TakeArtifact {
   TakeArtifactType artifactType{};
 
   static constexpr std::string_view kName = "TakeArtifact";
-  static constexpr auto fields() {
-    using R = TakeArtifact;
-    return std::tuple{record::field("download_url", &R::downloadUrl).signedUrl(),
-                      record::field("download_expire", &R::downloadExpire),
-                      record::field("checksum", &R::checksum),
-                      record::field("artifact_type", &R::artifactType)};
-  }
   VORLANE_VALUE_RECORD(TakeArtifact)
 };
 

@@ -5,7 +5,6 @@
 #include <optional>
 #include <string>
 #include <string_view>
-#include <tuple>
 #include <utility>
 
 #include "app/data_models/common/record_union.h"
@@ -77,11 +76,7 @@ struct FailedTakeStatus {
   std::optional<std::string> stackTrace{};
   std::optional<std::string> message{};
 
-  static constexpr auto fields() {
-    return std::tuple{record::field("error", &FailedTakeStatus::error),
-                      record::field("stack_trace", &FailedTakeStatus::stackTrace),
-                      record::field("message", &FailedTakeStatus::message)};
-  }
+  VORLANE_RECORD_FIELDS
 };
 struct UnknownTakeStatus {
   static constexpr std::string_view kName = "unknown", kText = "unknown";

@@ -7,7 +7,6 @@
 #include <optional>
 #include <string>
 #include <string_view>
-#include <tuple>
 #include <utility>
 
 #include "app/data_models/common/record_union.h"
@@ -33,23 +32,7 @@ struct StillARTakeType {
   std::optional<Instant> stillArHumanDepthDownloadExpire{};
   HumanOcclusionPreference humanOcclusion{};
 
-  static constexpr auto fields() {
-    using R = StillARTakeType;
-    // The service puts the address before the checksum in the two depth files.
-    return std::tuple{record::field("frame_data_checksum", &R::frameDataChecksum),
-                      record::field("frame_data_download_url", &R::frameDataDownloadUrl).signedUrl(),
-                      record::field("frame_data_download_expire", &R::frameDataDownloadExpire),
-                      record::field("still_ar_backplate_checksum", &R::stillArBackplateChecksum),
-                      record::field("still_ar_backplate_download_url", &R::stillArBackplateDownloadUrl).signedUrl(),
-                      record::field("still_ar_backplate_download_expire", &R::stillArBackplateDownloadExpire),
-                      record::field("still_ar_depth_download_url", &R::stillArDepthDownloadUrl).signedUrl(),
-                      record::field("still_ar_depth_checksum", &R::stillArDepthChecksum),
-                      record::field("still_ar_depth_download_expire", &R::stillArDepthDownloadExpire),
-                      record::field("still_ar_human_depth_download_url", &R::stillArHumanDepthDownloadUrl).signedUrl(),
-                      record::field("still_ar_human_depth_checksum", &R::stillArHumanDepthChecksum),
-                      record::field("still_ar_human_depth_download_expire", &R::stillArHumanDepthDownloadExpire),
-                      record::field("human_occlusion", &R::humanOcclusion)};
-  }
+  VORLANE_RECORD_FIELDS
 };
 
 struct VideoARTakeType {
@@ -73,36 +56,14 @@ struct VideoARTakeType {
   std::optional<Instant> videoArHumanDepthDownloadExpire{};
   HumanOcclusionPreference humanOcclusion{};
 
-  static constexpr auto fields() {
-    using R = VideoARTakeType;
-    return std::tuple{record::field("frame_count", &R::frameCount),
-                      record::field("record_format", &R::recordFormat),
-                      record::field("frame_data_checksum", &R::frameDataChecksum),
-                      record::field("frame_data_download_url", &R::frameDataDownloadUrl).signedUrl(),
-                      record::field("frame_data_download_expire", &R::frameDataDownloadExpire),
-                      record::field("video_ar_backplate_checksum", &R::videoArBackplateChecksum),
-                      record::field("video_ar_backplate_download_url", &R::videoArBackplateDownloadUrl).signedUrl(),
-                      record::field("video_ar_backplate_download_expire", &R::videoArBackplateDownloadExpire),
-                      record::field("video_ar_audio_checksum", &R::videoArAudioChecksum),
-                      record::field("video_ar_audio_download_url", &R::videoArAudioDownloadUrl).signedUrl(),
-                      record::field("video_ar_audio_download_expire", &R::videoArAudioDownloadExpire),
-                      record::field("video_ar_depth_checksum", &R::videoArDepthChecksum),
-                      record::field("video_ar_depth_download_url", &R::videoArDepthDownloadUrl).signedUrl(),
-                      record::field("video_ar_depth_download_expire", &R::videoArDepthDownloadExpire),
-                      record::field("video_ar_human_depth_checksum", &R::videoArHumanDepthChecksum),
-                      record::field("video_ar_human_depth_download_url", &R::videoArHumanDepthDownloadUrl).signedUrl(),
-                      record::field("video_ar_human_depth_download_expire", &R::videoArHumanDepthDownloadExpire),
-                      record::field("human_occlusion", &R::humanOcclusion)};
-  }
+  VORLANE_RECORD_FIELDS
 };
 
 struct PlaceholderTakeType {
   static constexpr std::string_view kName = "placeholderTakeType", kText = "PlaceholderTakeType";
   TakePlaceholderType placeholderType{};
 
-  static constexpr auto fields() {
-    return std::tuple{record::field("placeholder_type", &PlaceholderTakeType::placeholderType)};
-  }
+  VORLANE_RECORD_FIELDS
 };
 
 // Any other "take_type_key"; without the key it writes "unknownTakeType".

@@ -15,7 +15,27 @@
 
 namespace vorlane {
 
+constexpr auto FailedTakeStatus::fields() {
+  return std::tuple{record::field("error", &FailedTakeStatus::error),
+                    record::field("stack_trace", &FailedTakeStatus::stackTrace),
+                    record::field("message", &FailedTakeStatus::message)};
+}
 VORLANE_DEFINE_RECORD_UNION(TakeStatus)
+
+constexpr auto TakePeek::fields() {
+  using R = TakePeek;
+  return std::tuple{record::field("id", &R::id),
+                    record::field("uid", &R::uid),
+                    record::field("sequence_number", &R::sequenceNumber),
+                    record::field("created_at", &R::createdAt),
+                    record::field("updated_at", &R::updatedAt),
+                    record::field("nested_updated_at", &R::nestedUpdatedAt),
+                    record::field("thumbnail_download_url", &R::thumbnailDownloadUrl).signedUrl(),
+                    record::field("aspect_ratio_as_fraction", &R::aspectRatioAsFraction),
+                    record::field("take_type_key", &R::takeTypeKey),
+                    record::field("take_duration_seconds", &R::takeDurationSeconds),
+                    record::field("status", &R::status)};
+}
 VORLANE_DEFINE_VALUE_RECORD(TakePeek)
 
 TakeStatus TakeStatus::fromGql(const gql::GTakePeek_status& status) {

@@ -8,6 +8,11 @@
 
 namespace vorlane {
 
+constexpr auto InboundHandlerConnection::fields() { return std::tuple{record::field("event", &InboundHandlerConnection::event)}; }
+
+constexpr auto InboundHandlerTake::fields() { return std::tuple{record::field("event", &InboundHandlerTake::event)}; }
+
+constexpr auto InboundHandlerComposable::fields() { return std::tuple{record::field("event", &InboundHandlerComposable::event)}; }
 VORLANE_DEFINE_RECORD_UNION(InboundHandler)
 
 namespace {

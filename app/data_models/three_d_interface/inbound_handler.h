@@ -9,7 +9,6 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
-#include <tuple>
 #include <utility>
 
 #include <QByteArray>
@@ -25,17 +24,17 @@ namespace vorlane {
 struct InboundHandlerConnection {
   static constexpr std::string_view kName = "connection", kText = "ConnectionJdi";
   InboundConnectionJdi event{};
-  static constexpr auto fields() { return std::tuple{record::field("event", &InboundHandlerConnection::event)}; }
+  VORLANE_RECORD_FIELDS
 };
 struct InboundHandlerTake {
   static constexpr std::string_view kName = "take", kText = "TakeJdi";
   InboundTakeJdi event{};
-  static constexpr auto fields() { return std::tuple{record::field("event", &InboundHandlerTake::event)}; }
+  VORLANE_RECORD_FIELDS
 };
 struct InboundHandlerComposable {
   static constexpr std::string_view kName = "composable", kText = "ComposableJdi";
   InboundComposableJdi event{};
-  static constexpr auto fields() { return std::tuple{record::field("event", &InboundHandlerComposable::event)}; }
+  VORLANE_RECORD_FIELDS
 };
 // Sent by add-ons to probe the endpoint; nothing else of the message is read.
 struct InboundHandlerDummy {

@@ -4,7 +4,6 @@
 // family by "jdi_key", holding the family's event.
 
 #include <string_view>
-#include <tuple>
 #include <utility>
 
 #include <QByteArray>
@@ -20,18 +19,18 @@ namespace vorlane {
 struct OutboundHandlerConnection {
   static constexpr std::string_view kName = "connection", kText = "ConnectionJdi";
   OutboundConnectionJdi event{};
-  static constexpr auto fields() { return std::tuple{record::field("event", &OutboundHandlerConnection::event)}; }
+  VORLANE_RECORD_FIELDS
 };
 
 struct OutboundHandlerTake {
   static constexpr std::string_view kName = "take", kText = "TakeJdi";
   OutboundTakeJdi event{};
-  static constexpr auto fields() { return std::tuple{record::field("event", &OutboundHandlerTake::event)}; }
+  VORLANE_RECORD_FIELDS
 };
 struct OutboundHandlerComposable {
   static constexpr std::string_view kName = "composable", kText = "ComposableJdi";
   OutboundComposableJdi event{};
-  static constexpr auto fields() { return std::tuple{record::field("event", &OutboundHandlerComposable::event)}; }
+  VORLANE_RECORD_FIELDS
 };
 
 class OutboundHandler

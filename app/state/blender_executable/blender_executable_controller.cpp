@@ -64,11 +64,11 @@ QCoro::Task<> BlenderExecutableStateController::restoreOrSearch(BlenderExecutabl
       next = BlenderExecutableState::userSelected(*storedPath, *storedVersion,
                                                   folder ? std::optional(folder->toStdString()) : std::nullopt);
     } else {
+      // The search has run the program once already: its version names the add-ons folder.
       const BlenderExecutableSearch found = co_await getBlenderExecutablePath(roots, limits.version);
       if (found.first && found.second) {
-        const std::optional<QString> folder = co_await getBlenderAddonsPath(*found.first, roots.home, limits.version);
         next = BlenderExecutableState::autoFound(found.first->toStdString(), *found.second,
-                                                 folder ? std::optional(folder->toStdString()) : std::nullopt);
+                                                 blenderAddonsFolder(roots.home, *found.second).toStdString());
       }
     }
   } catch (const std::exception& e) {
@@ -162,8 +162,8 @@ QCoro::Task<> BlenderExecutableStateController::setAutoFind() {
   try {
     const BlenderExecutableSearch found = co_await getBlenderExecutablePath(roots, limits.version);
     if (found.first && found.second) {
-      const std::optional<QString> folder = co_await getBlenderAddonsPath(*found.first, roots.home, limits.version);
-      if (folder) next = BlenderExecutableState::autoFound(found.first->toStdString(), *found.second, folder->toStdString());
+      next = BlenderExecutableState::autoFound(found.first->toStdString(), *found.second,
+                                               blenderAddonsFolder(roots.home, *found.second).toStdString());
     }
   } catch (const std::exception& e) {
     blenderControllerLog().severe(std::string("Blender search failed: ") + e.what());
@@ -184,7 +184,7 @@ QCoro::Task<> BlenderExecutableStateController::setExecutablePath(QString path) 
   if (QDir::isAbsolutePath(path)) {
     try {
       version = co_await getBlenderVersion(path, timeout);
-      if (version) folder = co_await getBlenderAddonsPath(path, home, timeout);
+      if (version) folder = blenderAddonsFolder(home, *version);
     } catch (const std::exception& e) {
       blenderControllerLog().warning(std::string("Blender check failed: ") + e.what());
       version.reset();

@@ -109,7 +109,8 @@ class PluginInstallController : public state::StateHolder<PluginInstallState<Tra
     const ServiceConfig config = this->ref().read(serviceConfigProvider);
     // A newer refresh (another Blender, or after an install) decides; an older one ends unseen.
     const state::WorkGuard guard = this->beginTurn(refreshes_);
-    this->setState(State::loading());
+    // The probe runs Blender and takes seconds: what the last one found stays shown until it ends.
+    if (!settled(this->state())) this->setState(State::loading());
     std::optional<SemVer> installed;
     try {
       installed = co_await BlenderExecutableHelpers::isBlenderPluginInstalled(Traits::kDisplayName, path, limits.probe);
@@ -199,6 +200,8 @@ class PluginInstallController : public state::StateHolder<PluginInstallState<Tra
                        [this](const BlenderExecutableState&, const BlenderExecutableState& next) {
                          guardedCall("add-on follows blender executable", [&] {
                            if (next.found()) {
+                             // Another Blender: what was found in the last one says nothing of it.
+                             this->setState(State::loading());
                              launch(refreshUnawaited(this), "add-on refresh");
                            } else {
                              refreshes_.supersede();
@@ -207,6 +210,12 @@ class PluginInstallController : public state::StateHolder<PluginInstallState<Tra
                          });
                        });
     return State::uninitialized();
+  }
+
+ public:
+  // Whether a probe has decided the state: installed, outdated or not installed.
+  static bool settled(const State& s) {
+    return !s.template is<plugin_state::Uninitialized>() && !s.template is<plugin_state::Loading>();
   }
 
  private:

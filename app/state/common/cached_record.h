@@ -221,9 +221,11 @@ class CachedRecordController : public state::StateHolder<typename Kind::State> {
   }
 
   // Stores one record as a whole: `rawMap` (the merged JSON of a partial update) in place of the
-  // record's own JSON; with `fullUpdatedAt`, that and `now` as the time of a complete copy.
+  // record's own JSON; with `fullUpdatedAt`, that and `now` as the time of a complete copy. Live
+  // updates commit with the rest of their burst.
   static void writeToCache(const Record& record, LocalCacheDatabase& db, std::optional<Instant> fullUpdatedAt,
-                           const Json* rawMap, Instant now) {
+                           const Json* rawMap, Instant now,
+                           LocalCacheDatabase::Commit commit = LocalCacheDatabase::Commit::now) {
     const auto started = std::chrono::steady_clock::now();
     Wrapper w = Kind::wrap(record);
     w.data = rawMap ? rawMap->dump() : Kind::toJson(record).dump();
@@ -236,9 +238,9 @@ class CachedRecordController : public state::StateHolder<typename Kind::State> {
     if constexpr (requires { Kind::deriveFrom(w, record); }) {
       // `data` was written from `record` (or `record` read from it): no need to read it again.
       Kind::deriveFrom(w, record);
-      db.writeTxn([&] { Kind::collection(db).putDerived(w); });
+      db.writeTxn([&] { Kind::collection(db).putDerived(w); }, commit);
     } else {
-      db.writeTxn([&] { Kind::collection(db).put(w); });
+      db.writeTxn([&] { Kind::collection(db).put(w); }, commit);
     }
     if (log().isLoggable(LogLevel::Finest)) {
       std::string named = name(w.id);
@@ -790,7 +792,7 @@ class CachedRecordController : public state::StateHolder<typename Kind::State> {
         co_return;
       }
     }
-    writeToCache(record, *db, Kind::updatedAt(record), nullptr, t.now());
+    writeToCache(record, *db, Kind::updatedAt(record), nullptr, t.now(), LocalCacheDatabase::Commit::endOfTurn);
     const FreshValue f = co_await makeFresh(t, std::move(record), LoadSource::websocketFullUpdate());
     if (t.gone()) co_return;
     publishFresh(t, f, Publication::fullUpdate);
@@ -827,7 +829,7 @@ class CachedRecordController : public state::StateHolder<typename Kind::State> {
                     cached->updatedAt.toText() + ")");
       co_return;
     }
-    writeToCache(*record, *db, std::nullopt, &merged, t.now());
+    writeToCache(*record, *db, std::nullopt, &merged, t.now(), LocalCacheDatabase::Commit::endOfTurn);
     const FreshValue f = co_await makeFresh(t, std::move(*record), LoadSource::websocketDeltaUpdate());
     if (t.gone()) co_return;
     publishFresh(t, f, Publication::merged);

@@ -4,7 +4,8 @@ namespace vorlane {
 
 std::string HTTPResponse::toString() const {
   return match([](const HTTPResponseJson& v) { return "HTTPResponse.json(response: " + v.response.dump() + ")"; },
-               [](const HTTPResponseError& v) { return "HTTPResponse.error(message: " + v.message + ")"; });
+               [](const HTTPResponseError& v) { return "HTTPResponse.error(message: " + v.message + ")"; },
+               [](const HTTPResponseJsonText& v) { return "HTTPResponse.json(response: " + v.text + ")"; });
 }
 
 }  // namespace vorlane

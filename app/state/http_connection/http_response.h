@@ -20,14 +20,21 @@ struct HTTPResponseError {
   bool operator==(const HTTPResponseError&) const = default;
 };
 
-class HTTPResponse : public TaggedUnion<HTTPResponseJson, HTTPResponseError> {
+// A JSON answer already written out: a large one, written on a worker.
+struct HTTPResponseJsonText {
+  std::string text;
+  bool operator==(const HTTPResponseJsonText&) const = default;
+};
+
+class HTTPResponse : public TaggedUnion<HTTPResponseJson, HTTPResponseError, HTTPResponseJsonText> {
  public:
   using TaggedUnion::TaggedUnion;
 
   static HTTPResponse json(Json response) { return HTTPResponseJson{std::move(response)}; }
   static HTTPResponse error(std::string message) { return HTTPResponseError{std::move(message)}; }
+  static HTTPResponse jsonText(std::string text) { return HTTPResponseJsonText{std::move(text)}; }
 
-  // "HTTPResponse.json(response: {...})" or "HTTPResponse.error(message: ...)".
+  // "HTTPResponse.json(response: {...})" (either JSON form) or "HTTPResponse.error(message: ...)".
   std::string toString() const;
 };
 

@@ -130,7 +130,8 @@ const PluginStateInitialised& PluginController::requireInitialised() const {
 AddonHttpReply PluginController::respondToHttpRequest(const HTTPResponse& response) {
   return response.match(
       [](const HTTPResponseJson& r) { return AddonHttpReply::json(QByteArray::fromStdString(r.response.dump())); },
-      [](const HTTPResponseError& r) { return AddonHttpReply::text(200, QByteArray::fromStdString(r.message)); });
+      [](const HTTPResponseError& r) { return AddonHttpReply::text(200, QByteArray::fromStdString(r.message)); },
+      [](const HTTPResponseJsonText& r) { return AddonHttpReply::json(QByteArray::fromStdString(r.text)); });
 }
 
 QCoro::Task<AddonHttpReply> PluginController::handleHttpRequest(AddonHttpRequest request) {

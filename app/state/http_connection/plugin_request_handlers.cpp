@@ -1,6 +1,9 @@
 #include "app/state/http_connection/plugin_request_handlers.h"
 
 #include <QFileInfo>
+#include <QtConcurrent/QtConcurrentRun>
+
+#include <QCoro/QCoroFuture>
 
 #include <algorithm>
 #include <cstdint>
@@ -104,8 +107,6 @@ state::Subscription keepHeld(state::Container& container, const Family& provider
 
 // Take feed.
 
-constexpr std::size_t kTakeFeedBuildSlice = 20;
-
 HTTPResponse feedAnswer(TakeFeedResponse response) {
   return HTTPResponse::json(OutboundHandler::take(OutboundTakeJdi::takeFeedResponse(std::move(response))).toJson());
 }
@@ -116,32 +117,12 @@ HTTPResponse feedFailed(std::string errorMessage) {
   return feedAnswer(std::move(response));
 }
 
-// One cached take with the version it belongs to and whether all its files are on disk.
-struct TakeFeedTriple {
-  Take take;
-  std::shared_ptr<const ComposableVersion> version;
-  bool downloaded = false;
-};
-
 QCoro::Task<ComposableVersion> feedVersion(state::Container* container, state::WorkGuard guard, std::int64_t versionId) {
   const auto versionHolder = composableVersionStateControllerProvider(versionId);
   const state::Subscription hold = keepHeld(*container, versionHolder);
   ComposableVersion version = co_await container->notifier(versionHolder).getData();
   checkAlive(guard);
   co_return version;
-}
-
-// Started for every take at once; the caller awaits each. Its version was read before, once for
-// all the takes of that version.
-QCoro::Task<TakeFeedTriple> feedGather(state::Container* container, state::WorkGuard guard, TakeReader reader,
-                                           std::int64_t takeId, std::shared_ptr<const ComposableVersion> version,
-                                           QString deps) {
-  Take take = co_await reader(*container, takeId);
-  checkAlive(guard);
-  const bool downloaded = co_await DepFiles::takeIsDownloaded(take, *version, deps);
-  checkAlive(guard);
-  TakeFeedTriple triple{std::move(take), std::move(version), downloaded};
-  co_return triple;
 }
 
 // Awaits every task; the first failure is raised once all have ended, so that none is left
@@ -216,18 +197,31 @@ std::optional<std::int64_t> feedClipFrameCount(const ComposableVersion& version)
   return ready->animations.front().frameCount;
 }
 
-JdiTake feedBuild(state::Container& container, const TakeFeedTriple& triple, const ComposableVersion& current,
-                      const QString& deps, const std::optional<QString>& blendFolder,
-                      const std::optional<JdiArSkyCaptureConfig>& skyCapture) {
-  const Take& take = triple.take;
-  const ComposableVersion& version = *triple.version;
+// What the takes' answers read of the application, read once, before they are built.
+struct TakeFeedLook {
+  std::shared_ptr<const ComposableVersion> current;
+  QString deps;
+  std::optional<QString> blendFolder;
+  std::optional<JdiArSkyCaptureConfig> skyCapture;
+  AssetUnpackerState unpacker;
+  double exposureOffset = 0;
+  double exposureScaleValue = 0;
+  double directionLightIntensity = 0;
+  double directSunHdriIntensityMultiplier = 0;
+};
+
+JdiTake feedBuild(const DepFiles::TakeOfVersion& of, const TakeFeedLook& look) {
+  const Take& take = *of.take;
+  const ComposableVersion& version = *of.version;
+  const ComposableVersion& current = *look.current;
+  const QString& deps = look.deps;
+  const std::optional<QString>& blendFolder = look.blendFolder;
   JdiTake out;
   const std::optional<QString> frameData = take.getFrameData(deps);
   const std::optional<QString> backplate = take.getBackplatePath(deps);
   if (!frameData || !backplate) throw std::runtime_error("failed to fetch frameDataPath or backplatePath");
   out.frameDataPath = frameData->toStdString();
   out.backplatePath = backplate->toStdString();
-  const AssetUnpackerState unpacker = container.read(assetUnpackerProvider);
   out.environmentHdri = feedEnvironmentPath(
       blendFolder, [&](const QString& f) { return version.getBlendSceneHdriPath(f); },
       [&](const QString& f) { return version.getRelativeBlendSceneHdriPath(f); }, [&] { return current.getHdriPath(deps); });
@@ -235,18 +229,16 @@ JdiTake feedBuild(state::Container& container, const TakeFeedTriple& triple, con
       blendFolder, [&](const QString& f) { return version.getBlendSceneEnvironmentMeshPath(f); },
       [&](const QString& f) { return version.getRelativeBlendSceneEnvironmentMeshPath(f); },
       [&] { return current.getEnvironmentMeshPath(deps); });
-  const auto* unpacked = unpacker.as<AssetUnpackerStateUnpacked>();
-  if (!unpacked) throw std::runtime_error("unhandled " + unpacker.toString());
+  const auto* unpacked = look.unpacker.as<AssetUnpackerStateUnpacked>();
+  if (!unpacked) throw std::runtime_error("unhandled " + look.unpacker.toString());
   out.compositorFilepath = unpacked->compositorPath;
-  // Read for every take: a configuration that arrives meanwhile counts.
-  const RemoteConfigController& config = container.notifier(remoteConfigStateProvider);
-  out.exposureOffset = config.getDouble("exposure_offset");
-  out.exposureScaleValue = config.getDouble("exposure_scale_value");
-  out.directionLightIntensity = config.getDouble("direction_light_intensity");
-  out.directSunHdriIntensityMultiplier = config.getDouble("direct_sun_hdri_intensity_multiplier");
+  out.exposureOffset = look.exposureOffset;
+  out.exposureScaleValue = look.exposureScaleValue;
+  out.directionLightIntensity = look.directionLightIntensity;
+  out.directSunHdriIntensityMultiplier = look.directSunHdriIntensityMultiplier;
   out.uid = take.uid;
   out.valueOverrides = feedValueOverrides(version);
-  out.arSkyCaptureConfig = skyCapture;
+  out.arSkyCaptureConfig = look.skyCapture;
   out.sequenceNumber = take.sequenceNumber;
   out.depthPath = feedText(take.getDepthPath(deps, true, QStringLiteral("frame_000000.exr")));
   out.humanDepthPath = feedText(take.getHumanDepthPath(deps, true, QStringLiteral("frame_000000.exr")));
@@ -277,6 +269,30 @@ JdiTake feedBuild(state::Container& container, const TakeFeedTriple& triple, con
     out.experimentalFeatures = std::move(features);
   }
   out.composableVersionTakeClipFrameCount = feedClipFrameCount(version);
+  return out;
+}
+
+// The answer of the downloaded takes, written out, or why it could not be.
+struct TakeFeedWritten {
+  std::string json;
+  std::size_t takes = 0;
+  std::exception_ptr failure;
+};
+
+// Builds and writes the answer on a worker: a plain function, given run's own copies.
+TakeFeedWritten feedWrite(const std::vector<DepFiles::TakeOfVersion>& takes, const TakeFeedLook& look) {
+  TakeFeedWritten out;
+  try {
+    TakeFeedResponse response;
+    response.takes.reserve(takes.size());
+    for (const DepFiles::TakeOfVersion& take : takes) response.takes.push_back(feedBuild(take, look));
+    std::stable_sort(response.takes.begin(), response.takes.end(),
+                     [](const JdiTake& a, const JdiTake& b) { return a.sequenceNumber < b.sequenceNumber; });
+    out.takes = response.takes.size();
+    out.json = OutboundHandler::take(OutboundTakeJdi::takeFeedResponse(std::move(response))).toJson().dump();
+  } catch (...) {
+    out.failure = std::current_exception();
+  }
   return out;
 }
 
@@ -330,7 +346,6 @@ QCoro::Task<HTTPResponse> handleTakeFeedRequest(PluginController& endpoint, Take
     request_handlers::checkAlive(guard);
     const std::vector<TakeWrapper> records = findTakes(db->takeWrappers(), scene->id, std::string(DefaultTakeStatus::kText));
     const DepFiles::Folders folders = depFoldersOf(container);
-    const TakeReader reader = container.read(takeReaderProvider);
     // The versions of the takes, each read once and all at once.
     std::vector<std::int64_t> versionIds;
     for (const TakeWrapper& r : records) {
@@ -347,37 +362,51 @@ QCoro::Task<HTTPResponse> handleTakeFeedRequest(PluginController& endpoint, Take
     for (std::size_t i = 0; i < versionIds.size(); ++i) {
       versions[versionIds[i]] = std::make_shared<const ComposableVersion>(std::move(versionList[i]));
     }
-    std::vector<QCoro::Task<request_handlers::TakeFeedTriple>> gathering;
-    gathering.reserve(records.size());
-    for (const TakeWrapper& r : records) {
-      gathering.push_back(request_handlers::feedGather(&container, guard, reader, r.id, versions.at(r.composableVersionId), folders.deps));
-    }
-    QCoro::Task<std::vector<request_handlers::TakeFeedTriple>> gatheringAll = request_handlers::feedAwaitAll(std::move(gathering));
-    std::vector<request_handlers::TakeFeedTriple> triples = co_await gatheringAll;
+    // The takes' records and the presence of their files, each in one job on a worker.
+    std::vector<CachedTakeRead> read = co_await readCachedTakes(container, records);
     request_handlers::checkAlive(guard);
-    request_handlers::requestLog().finer("found " + std::to_string(triples.size()) + " takes");
-    std::erase_if(triples, [](const request_handlers::TakeFeedTriple& t) { return !t.downloaded; });
-    request_handlers::requestLog().finer("found " + std::to_string(triples.size()) + " downloaded takes");
+    std::vector<DepFiles::TakeOfVersion> takes;
+    takes.reserve(records.size());
+    for (std::size_t i = 0; i < records.size(); ++i) {
+      if (read[i].failure) std::rethrow_exception(read[i].failure);
+      takes.push_back({std::move(read[i].take), versions.at(records[i].composableVersionId)});
+    }
+    const std::vector<bool> downloaded = co_await DepFiles::takesAreDownloaded(takes, folders.deps);
+    request_handlers::checkAlive(guard);
+    request_handlers::requestLog().finer("found " + std::to_string(takes.size()) + " takes");
+    std::size_t kept = 0;
+    for (std::size_t i = 0; i < takes.size(); ++i) {
+      if (downloaded[i]) takes[kept++] = std::move(takes[i]);
+    }
+    takes.resize(kept);
+    request_handlers::requestLog().finer("found " + std::to_string(takes.size()) + " downloaded takes");
 
     // The folder of the asking blend file, only when the add-on names it absolutely: a relative
     // path would be read against the application's own working folder.
     std::optional<QString> blendFolder;
     const QFileInfo blendFile(QString::fromStdString(request.blendFilePath));
     if (!request.blendFilePath.empty() && blendFile.isAbsolute()) blendFolder = blendFile.absolutePath();
-    const std::optional<JdiArSkyCaptureConfig> skyCapture = request_handlers::feedSkyCapture(*current);
-    TakeFeedResponse response;
-    for (std::size_t i = 0; i < triples.size(); ++i) {
-      // A long feed lets the heartbeats and other requests in between.
-      if (i > 0 && i % request_handlers::kTakeFeedBuildSlice == 0) {
-        co_await nextLoopTurn();
-        request_handlers::checkAlive(guard);
-      }
-      response.takes.push_back(request_handlers::feedBuild(container, triples[i], *current, folders.deps, blendFolder, skyCapture));
+    if (takes.empty()) {
+      request_handlers::requestLog().finer("responding with 0 takes for c-" + uid);
+      co_return request_handlers::feedAnswer(TakeFeedResponse{});
     }
-    std::stable_sort(response.takes.begin(), response.takes.end(),
-                     [](const JdiTake& a, const JdiTake& b) { return a.sequenceNumber < b.sequenceNumber; });
-    request_handlers::requestLog().finer("responding with " + std::to_string(response.takes.size()) + " takes for c-" + uid);
-    co_return request_handlers::feedAnswer(std::move(response));
+    // Built and written on a worker, from the application's state as it is now.
+    const RemoteConfigController& config = container.notifier(remoteConfigStateProvider);
+    request_handlers::TakeFeedLook look{std::make_shared<const ComposableVersion>(*current),
+                                        folders.deps,
+                                        std::move(blendFolder),
+                                        request_handlers::feedSkyCapture(*current),
+                                        container.read(assetUnpackerProvider),
+                                        config.getDouble("exposure_offset"),
+                                        config.getDouble("exposure_scale_value"),
+                                        config.getDouble("direction_light_intensity"),
+                                        config.getDouble("direct_sun_hdri_intensity_multiplier")};
+    request_handlers::TakeFeedWritten written =
+        co_await QtConcurrent::run(request_handlers::feedWrite, std::move(takes), std::move(look));
+    request_handlers::checkAlive(guard);
+    if (written.failure) std::rethrow_exception(written.failure);
+    request_handlers::requestLog().finer("responding with " + std::to_string(written.takes) + " takes for c-" + uid);
+    co_return HTTPResponse::jsonText(std::move(written.json));
   } catch (const std::logic_error&) {
     throw;
   } catch (const std::exception& e) {

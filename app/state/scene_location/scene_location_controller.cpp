@@ -57,7 +57,8 @@ QCoro::Task<> SceneLocationStateController::selectSceneDefaultLocation(SceneLoca
   }
   auto picker = ref().read(folderPickerProvider);
   if (!picker) throw std::runtime_error("no folder picker");
-  const std::optional<QString> folder = co_await picker->pickFolder(QStringLiteral("Set Default Scene Location"));
+  const std::optional<QString> folder =
+      co_await picker->pickFolder(QStringLiteral("Set Default Scene Location"), QString::fromStdString(state().defaultSceneLocationPath));
   if (guard.expired() || !folder) co_return;
   launch(setSceneDefaultLocation(folder->toStdString()), "set scene location");
 }

@@ -30,6 +30,8 @@ void execKeptStatement(SQLite::Statement& s) {
 
 std::unique_ptr<SQLite::Database> openCacheDatabaseFile(const QString& path) {
   auto db = std::make_unique<SQLite::Database>(path.toStdString(), SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE);
+  // Another container on the file holds its write lock for at most one burst: wait for it.
+  db->setBusyTimeout(LocalCacheDatabase::kBusyTimeoutMs);
   db->exec("PRAGMA journal_mode=WAL");
   // In WAL mode a killed process loses nothing committed; only a power cut may lose the last commits.
   db->exec("PRAGMA synchronous=NORMAL");
@@ -87,6 +89,15 @@ LocalCacheDatabase::LocalCacheDatabase(const QString& folder, std::int64_t maxSi
       workspaces_(*db_, *this),
       creators_(*db_, *this),
       creatorFull_(*db_, *this) {
+  burstTimer_.setSingleShot(true);
+  burstTimer_.setInterval(0);
+  QObject::connect(&burstTimer_, &QTimer::timeout, [this] {
+    try {
+      flush();
+    } catch (const std::exception& e) {
+      localCacheDatabaseLog().severe(std::string("cache burst commit failed: ") + e.what());
+    }
+  });
   collections_ = {&composableVersions_, &composables_, &renders_, &takes_, &workspaces_, &creators_, &creatorFull_};
   const std::int64_t pageSize = db_->execAndGet("PRAGMA page_size").getInt64();
   db_->exec("PRAGMA max_page_count = " + std::to_string(std::max<std::int64_t>(1, maxSizeBytes_ / pageSize)));
@@ -100,10 +111,19 @@ LocalCacheDatabase::LocalCacheDatabase(const QString& folder, std::int64_t maxSi
   begin_ = std::make_unique<SQLite::Statement>(*db_, "BEGIN IMMEDIATE");
   commit_ = std::make_unique<SQLite::Statement>(*db_, "COMMIT");
   rollback_ = std::make_unique<SQLite::Statement>(*db_, "ROLLBACK");
+  savepoint_ = std::make_unique<SQLite::Statement>(*db_, "SAVEPOINT burst_write");
+  release_ = std::make_unique<SQLite::Statement>(*db_, "RELEASE burst_write");
+  rollbackTo_ = std::make_unique<SQLite::Statement>(*db_, "ROLLBACK TO burst_write");
   for (auto* c : collections_) storeOrder_ = std::max(storeOrder_, c->maxStoreOrder());
 }
 
-LocalCacheDatabase::~LocalCacheDatabase() = default;
+LocalCacheDatabase::~LocalCacheDatabase() {
+  try {
+    flush();
+  } catch (const std::exception& e) {
+    localCacheDatabaseLog().severe(std::string("cache burst commit failed at closing: ") + e.what());
+  }
+}
 
 std::vector<std::string_view> LocalCacheDatabase::collectionNames() const {
   std::vector<std::string_view> out;
@@ -112,6 +132,10 @@ std::vector<std::string_view> LocalCacheDatabase::collectionNames() const {
 }
 
 void LocalCacheDatabase::runTxn(const std::function<void()>& action) {
+  if (burstWrites_ > 0) {
+    runInBurst(action);
+    return;
+  }
   // Kept statements: parsing BEGIN and COMMIT anew showed in every one-record put.
   execKeptStatement(*begin_);
   writing_ = true;
@@ -130,17 +154,78 @@ void LocalCacheDatabase::runTxn(const std::function<void()>& action) {
   writing_ = false;
 }
 
-void LocalCacheDatabase::writeTxn(const std::function<void()>& action) {
-  if (writing_) throw std::logic_error("write transactions do not nest");
+void LocalCacheDatabase::runInBurst(const std::function<void()>& action) {
+  const bool opening = burstWrites_ == 0;
+  if (opening) execKeptStatement(*begin_);
+  writing_ = true;
   try {
-    runTxn(action);
-    return;
+    execKeptStatement(*savepoint_);
+    action();
+    execKeptStatement(*release_);
+  } catch (...) {
+    writing_ = false;
+    const bool open = sqlite3_get_autocommit(db_->getHandle()) == 0;
+    if (open && !opening) {
+      // Undoes this action's writes only; the burst goes on.
+      rollbackTo_->tryExecuteStep();
+      rollbackTo_->tryReset();
+      release_->tryExecuteStep();
+      release_->tryReset();
+    } else {
+      if (open) {
+        rollback_->tryExecuteStep();
+        rollback_->tryReset();
+      }
+      // SQLite may end the whole transaction on a failed statement (a full disk): the burst is gone.
+      if (!opening) {
+        localCacheDatabaseLog().warning("cache database lost a burst of " + std::to_string(burstWrites_) +
+                                        " uncommitted writes");
+      }
+      burstWrites_ = 0;
+      burstTimer_.stop();
+    }
+    throw;
+  }
+  writing_ = false;
+  ++burstWrites_;
+  if (opening) burstTimer_.start();
+}
+
+void LocalCacheDatabase::writeTxn(const std::function<void()>& action, Commit commit) {
+  if (writing_) throw std::logic_error("write transactions do not nest");
+  const auto attempt = [&] {
+    if (commit == Commit::endOfTurn) {
+      runInBurst(action);
+    } else {
+      runTxn(action);
+    }
+  };
+  try {
+    attempt();
   } catch (const SQLite::Exception& e) {
     if ((e.getErrorCode() & 0xff) != SQLITE_FULL) throw;
     localCacheDatabaseLog().warning(std::string("cache database full (") + e.what() + "), dropping the oldest records");
     if (!evictLeastRecentlyStored()) throw;
+    attempt();
   }
-  runTxn(action);
+  if (burstWrites_ > 0 && (commit == Commit::now || burstWrites_ >= kMaxBurstWrites)) flush();
+}
+
+void LocalCacheDatabase::flush() {
+  if (burstWrites_ == 0) return;
+  burstTimer_.stop();
+  const int writes = burstWrites_;
+  burstWrites_ = 0;
+  try {
+    execKeptStatement(*commit_);
+  } catch (...) {
+    if (sqlite3_get_autocommit(db_->getHandle()) == 0) {
+      rollback_->tryExecuteStep();
+      rollback_->tryReset();
+    }
+    localCacheDatabaseLog().warning("cache database lost a burst of " + std::to_string(writes) + " uncommitted writes");
+    throw;
+  }
 }
 
 bool LocalCacheDatabase::evictLeastRecentlyStored() {

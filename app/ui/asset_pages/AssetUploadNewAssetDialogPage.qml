@@ -61,7 +61,7 @@ Rectangle {
                     anchors.centerIn: parent
                     visible: model.srcState === NewAssetPageModel.SrcState.Waiting
                     text: "< Asset >"
-                    font.pointSize: 12
+                    font.pixelSize: 12
                     color: modelZone.dragEntered ? Theme.primary : Theme.colorOnSurfaceVariant
                 }
                 Column {
@@ -147,7 +147,7 @@ Rectangle {
                 topPadding: 4
                 horizontalAlignment: Text.AlignHCenter
                 text: ".glb .usdz .blend .blend.zip"
-                font.pointSize: 10
+                font.pixelSize: 10
                 color: Theme.colorOnSurfaceVariant
             }
         }
@@ -224,7 +224,7 @@ Rectangle {
                     anchors.centerIn: parent
                     visible: model.thumbnailState === NewAssetPageModel.ThumbnailState.Waiting
                     text: "< Thumbnail >"
-                    font.pointSize: 12
+                    font.pixelSize: 12
                     color: thumbZone.dragEntered ? Theme.primary : Theme.colorOnSurfaceVariant
                 }
                 Rectangle {
@@ -254,7 +254,7 @@ Rectangle {
                     horizontalAlignment: Text.AlignHCenter
                     text: model.thumbnailState === NewAssetPageModel.ThumbnailState.Waiting ? "512 x 512\n.png"
                         : model.thumbnailState === NewAssetPageModel.ThumbnailState.Loading ? "Loading..." : "Uploading..."
-                    font.pointSize: 10
+                    font.pixelSize: 10
                     color: Theme.colorOnSurfaceVariant
                 }
                 ToolButton {

@@ -58,7 +58,7 @@ Rectangle {
                 anchors.verticalCenter: parent.verticalCenter
                 visible: model.state === ThumbnailUpdatePageModel.Waiting
                 text: "< Thumbnail >"
-                font.pointSize: 12
+                font.pixelSize: 12
                 color: box.dragEntered ? Theme.primary : Theme.colorOnSurfaceVariant
                 transform: Translate { id: shakeMove }
                 AssetShake { id: shake; target: shakeMove }

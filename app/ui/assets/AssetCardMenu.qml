@@ -1,11 +1,10 @@
 import QtQuick
-import QtQuick.Controls
 import Vorlane.Common
 
 // The context menu of an asset card, rebuilt from its entries (record_menus.h's elements):
 // actions, separators and one titled submenu; destructive actions in the error colour. It says
 // which action was chosen.
-Menu {
+VorlaneMenu {
     id: menu
     objectName: "assetCardMenu"
     property var entries: []
@@ -34,20 +33,12 @@ Menu {
 
     Component {
         id: action
-        MenuItem {
+        VorlaneMenuItem {
             id: item
-            property bool destructive: false
             property string menuAction
             objectName: "menuItem_" + text
-            contentItem: Text {
-                text: item.text
-                textFormat: Text.PlainText
-                color: item.destructive ? Theme.error : Theme.colorOnBackground
-                font.pixelSize: Theme.bodyMediumSize
-                verticalAlignment: Text.AlignVCenter
-            }
         }
     }
-    Component { id: separator; MenuSeparator {} }
+    Component { id: separator; VorlaneMenuSeparator {} }
     Component { id: submenu; AssetCardSubmenu {} }
 }

@@ -1,9 +1,8 @@
 import QtQuick
-import QtQuick.Controls
 import Vorlane.Common
 
 // A titled submenu of an asset card's menu: plain actions only.
-Menu {
+VorlaneMenu {
     id: menu
     objectName: "assetCardSubmenu"
     property var entries: []
@@ -11,7 +10,7 @@ Menu {
 
     Repeater {
         model: menu.entries
-        MenuItem {
+        VorlaneMenuItem {
             required property var modelData
             objectName: "menuItem_" + modelData.label
             text: modelData.label

@@ -35,11 +35,11 @@ Item {
         anchors.fill: parent
         radius: width / 2
         color: Theme.tertiary
-        // The letter is scaled down, never up, to fit 16 px inside the circle.
+        // The letter is scaled down, never up, to fit the circle less 16 px of padding across.
         Item {
             id: letterBox
             anchors.fill: parent
-            anchors.margins: 16
+            anchors.margins: 8
             Text {
                 id: letter
                 objectName: "initial"

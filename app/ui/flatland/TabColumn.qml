@@ -93,13 +93,12 @@ Rectangle {
                 }
             }
             onClicked: profileMenu.visible ? profileMenu.close() : profileMenu.open()
-            Menu {
+            VorlaneMenu {
                 id: profileMenu
                 objectName: "profileMenu"
                 y: -height
-                MenuItem {
+                VorlaneMenuItem {
                     objectName: "logoutButton"
-                    width: 192
                     text: "Logout"
                     onTriggered: column.model.logout()
                 }

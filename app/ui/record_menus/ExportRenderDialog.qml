@@ -87,6 +87,20 @@ ModalRoute {
                 objectName: "artifactColumn"
                 visible: page.exportState === ExportRenderModel.FetchDone
                 width: parent.width
+                // A render the service holds no exportable file for says so, not an empty box.
+                Text {
+                    objectName: "exportNothingMessage"
+                    visible: route.exportModel.rows.length === 0
+                    width: parent.width
+                    topPadding: 12
+                    bottomPadding: 12
+                    horizontalAlignment: Text.AlignHCenter
+                    wrapMode: Text.WordWrap
+                    text: "This render has no files to export."
+                    textFormat: Text.PlainText
+                    color: Theme.colorOnBackground
+                    font.pixelSize: Theme.bodyMediumSize
+                }
                 Repeater {
                     model: route.exportModel.rows
                     delegate: ExportCheckRow {

@@ -4,7 +4,7 @@ import Vorlane.Common
 
 // A record's context menu over its menu model: built from the elements the model froze when the
 // menu opened. An element shown but not offered is drawn dimmed with its tooltip.
-Menu {
+VorlaneMenu {
     id: menu
     objectName: "recordMenu"
     // A TakeMenuModel or a RenderMenuModel.
@@ -37,64 +37,19 @@ Menu {
         }
     }
 
-    width: 200
-    padding: 4
-    background: Rectangle {
-        implicitWidth: 200
-        color: Theme.surfaceVariant
-        border.color: Theme.outlineVariant
-        border.width: 1
-        radius: 8
-    }
-
     Component {
         id: separatorComponent
-        MenuSeparator {
-            objectName: "menuSeparator"
-            topPadding: 3
-            bottomPadding: 3
-            contentItem: Rectangle { implicitHeight: 1; color: Theme.outlineVariant }
-        }
+        VorlaneMenuSeparator { objectName: "menuSeparator" }
     }
     Component {
         id: entryComponent
-        MenuItem {
+        VorlaneMenuItem {
             id: entry
             property var owner: null
             property int elementIndex: -1
             property string label
-            property bool destructive: false
-            property bool offered: true
-            property string tip
             text: label
-            hoverEnabled: true
-            implicitHeight: 30
             onTriggered: if (entry.offered && entry.owner) entry.owner.menuModel.trigger(entry.elementIndex, entry.owner.context)
-            ToolTip {
-                visible: entry.hovered && entry.tip.length > 0
-                delay: 300
-                text: entry.tip
-                contentItem: Text {
-                    text: entry.tip
-                    textFormat: Text.PlainText
-                    color: Theme.colorOnBackground
-                    font.pixelSize: 12
-                    font.weight: Font.DemiBold
-                }
-                background: Rectangle { radius: 8; color: Theme.sceneTooltipBox }
-            }
-            contentItem: Text {
-                leftPadding: 8
-                text: entry.text
-                textFormat: Text.PlainText
-                verticalAlignment: Text.AlignVCenter
-                font.pixelSize: Theme.bodyMediumSize
-                color: !entry.offered ? Theme.disabledText : entry.destructive ? Theme.sceneErrorRed : Theme.colorOnBackground
-            }
-            background: Rectangle {
-                radius: 4
-                color: entry.highlighted && entry.offered ? Theme.disabledFill : "transparent"
-            }
         }
     }
 }

@@ -11,6 +11,7 @@
 #include "app/state/composables/current_composable_provider.h"
 #include "app/state/platform/folder_picker_provider.h"
 #include "app/state/renders/render_state_controller.h"
+#include "app/state/scene_location/scene_location_controller.h"
 #include "app/ui/common/view_snapshot.h"
 #include "app/ui/record_menus/export_dialog_rules.h"
 #include "app/utils/async.h"
@@ -114,7 +115,8 @@ QCoro::Task<> ExportRenderModel::runExport(QPointer<ExportRenderModel> self, sta
                                            std::string prefix) {
   std::shared_ptr<FolderPicker> picker = container->read(folderPickerProvider);
   QString title = QStringLiteral("Choose a location to export capture files.");
-  std::optional<QString> folder = co_await picker->pickFolder(std::move(title));
+  const QString start = QString::fromStdString(container->read(sceneLocationControllerProvider).defaultSceneLocationPath);
+  std::optional<QString> folder = co_await picker->pickFolder(std::move(title), start);
   co_await nextLoopTurn();
   if (!self) co_return;
   self->picking_ = false;

@@ -13,6 +13,7 @@
 #include "app/state/directories/directory_providers.h"
 #include "app/state/platform/folder_picker_provider.h"
 #include "app/state/platform/url_opener_provider.h"
+#include "app/state/scene_location/scene_location_controller.h"
 #include "app/state/takes/take_state_controller.h"
 #include "app/ui/common/toast_stack_model.h"
 #include "app/ui/common/view_snapshot.h"
@@ -117,7 +118,8 @@ QCoro::Task<> ExportTakeModel::runExport(QPointer<ExportTakeModel> self, QPointe
                                          state::Container* container, std::string dialog, std::vector<TakeFileCopy> files) {
   std::shared_ptr<FolderPicker> picker = container->read(folderPickerProvider);
   QString title = QStringLiteral("Choose a location to export capture files.");
-  std::optional<QString> folder = co_await picker->pickFolder(std::move(title));
+  const QString start = QString::fromStdString(container->read(sceneLocationControllerProvider).defaultSceneLocationPath);
+  std::optional<QString> folder = co_await picker->pickFolder(std::move(title), start);
   if (folder) {
     const TakeFileCopyOutcome outcome = co_await container->notifier(takeExportProvider(dialog)).exportFiles(*folder, std::move(files));
     const QUrl url = QUrl::fromLocalFile(*folder);

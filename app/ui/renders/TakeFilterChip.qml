@@ -33,13 +33,16 @@ Item {
                 font.weight: Font.Medium
             }
             ToolButton {
+                id: removeButton
                 objectName: "removeFilter"
                 width: 22
                 height: 22
                 anchors.verticalCenter: parent.verticalCenter
                 onClicked: { const run = root.onRemove; if (typeof run === "function") run() }
-                ToolTip.visible: hovered
-                ToolTip.text: "Remove Filter"
+                VorlaneToolTip {
+                    visible: removeButton.hovered
+                    text: "Remove Filter"
+                }
                 contentItem: TintedIcon { path: Icons.close; size: 16; color: Theme.withAlpha(Theme.colorOnSurface, 0.5) }
                 background: null
             }

@@ -8,7 +8,7 @@ Item {
     objectName: "videoControls"
     property bool playing: false
     signal toggled()
-    height: 48
+    height: 52
 
     HoverHandler { id: hover }
     Rectangle {
@@ -19,16 +19,20 @@ Item {
             GradientStop { position: 0; color: Theme.sceneShadeClear }
             GradientStop { position: 1; color: Theme.sceneBadgeShade }
         }
-        Item {
+        // A round button that reads over any frame: a dark disc with a light rim.
+        Rectangle {
             objectName: "videoPlayButton"
             x: 8
             anchors.verticalCenter: parent.verticalCenter
-            width: 32
-            height: 32
+            width: 36
+            height: 36
+            radius: width / 2
+            color: Theme.shadowOf(0.6)
+            border.width: 1
+            border.color: Theme.dividerGlass30
             TintedIcon {
-                x: 4
-                y: 4
-                size: 24
+                anchors.centerIn: parent
+                size: 28
                 color: Theme.colorOnBackground
                 path: root.playing ? "M6 19h4V5H6v14zm8-14v14h4V5h-4z" : "M8 5v14l11-7z"
             }

@@ -36,8 +36,9 @@ Item {
             font.pixelSize: 14
             font.weight: Font.DemiBold
         }
-        ToolTip.visible: hovered && root.tooltip.length > 0
-        ToolTip.text: root.tooltip
-        ToolTip.delay: 300
+        VorlaneToolTip {
+            visible: button.hovered && root.tooltip.length > 0
+            text: root.tooltip
+        }
     }
 }

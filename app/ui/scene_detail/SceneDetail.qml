@@ -59,11 +59,22 @@ Rectangle {
         height: 40
         palette.dark: Theme.sceneAccentBlue
     }
-    ErrorBox {
-        objectName: "sceneDetailError"
+    Column {
         visible: page.model.body === SceneDetailModel.Error
         anchors.centerIn: parent
-        message: page.model.errorMessage
+        spacing: 16
+        ErrorBox {
+            objectName: "sceneDetailError"
+            anchors.horizontalCenter: parent.horizontalCenter
+            message: page.model.errorMessage
+        }
+        // A load that failed (the service out of reach, a refusal) is tried again on request.
+        HeaderButton {
+            objectName: "sceneDetailRetry"
+            anchors.horizontalCenter: parent.horizontalCenter
+            label: "Retry"
+            action: () => page.model.retry()
+        }
     }
     // The service answered that it has no such scene (deleted meanwhile, or never this account's).
     PlainText {

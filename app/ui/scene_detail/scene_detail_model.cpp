@@ -88,12 +88,7 @@ void SceneDetailModel::start() {
       composableStateControllerProvider(composableId_),
       [this](const ComposableState& previous, const ComposableState& next) { onSceneChanged(previous, next); }, true);
 
-  // The scene's load waits for the frame; a page already gone loads nothing.
-  const std::optional<Instant> peekUpdatedAt =
-      updatedAt_.isValid() ? std::optional<Instant>(Instant::fromQDateTime(updatedAt_)) : std::nullopt;
-  later(Duration::zero(), [this, peekUpdatedAt] {
-    container_->notifier(composableStateControllerProvider(composableId_)).load(sceneDetailLoad(peekUpdatedAt));
-  });
+  loadSceneLater();
   later(Duration::zero(), [this] {
     const ComposableState& scene = container_->read(composableStateControllerProvider(composableId_));
     const Composable* data = scene.dataOrNull();
@@ -148,6 +143,22 @@ void SceneDetailModel::followTabMode() {
   tabMode_ = container_->listen(sceneDetailTabModeProvider(uid), [this](const auto&, const auto&) { emit changed(); });
 }
 
+// The scene's load waits for the frame; a page already gone loads nothing.
+void SceneDetailModel::loadSceneLater() {
+  const std::optional<Instant> peekUpdatedAt =
+      updatedAt_.isValid() ? std::optional<Instant>(Instant::fromQDateTime(updatedAt_)) : std::nullopt;
+  later(Duration::zero(), [this, peekUpdatedAt] {
+    container_->notifier(composableStateControllerProvider(composableId_)).load(sceneDetailLoad(peekUpdatedAt));
+  });
+}
+
+void SceneDetailModel::retry() {
+  if (!container_ || !started_) return;
+  loadSceneLater();
+  if (latestId_) loadVersionLater(*latestId_);
+  if (previousId_ && previousId_ != latestId_) loadVersionLater(*previousId_);
+}
+
 void SceneDetailModel::loadVersionLater(std::int64_t versionId) {
   const std::optional<Instant> peekUpdatedAt = peekUpdatedAtOf(versionId);
   later(Duration::zero(), [this, versionId, peekUpdatedAt] {
@@ -194,14 +205,29 @@ SceneDetailModel::Body SceneDetailModel::body() const {
     return n->error->notFound ? Body::NotFound : Body::Error;
   }
   if (shown_) return Body::Versioned;
-  // A scene with versions whose states are still loading.
-  return latestId_ ? Body::Loading : Body::Empty;
+  // A scene with versions whose states are still loading, unless their loads have failed.
+  if (!latestId_) return Body::Empty;
+  return versionsFailure() ? Body::Error : Body::Loading;
+}
+
+const CVSyncError* SceneDetailModel::versionsFailure() const {
+  const auto failed = [this](std::optional<std::int64_t> id) -> const CVSyncError* {
+    const auto* n = versionState(id).as<cv_state::NotSynced>();
+    return n && n->error ? &*n->error : nullptr;
+  };
+  const CVSyncError* latest = failed(latestId_);
+  if (!latest) return nullptr;
+  // An older version that may still load is shown in its place: wait for it.
+  if (previousId_ && previousId_ != latestId_ && !failed(previousId_)) return nullptr;
+  return latest;
 }
 
 QString SceneDetailModel::errorMessage() const {
   if (!container_) return {};
   const auto* n = container_->read(composableStateControllerProvider(composableId_)).as<composable_state::NotSynced>();
-  return n && n->error ? QString::fromStdString(n->error->message) : QString();
+  if (n) return n->error ? QString::fromStdString(n->error->message) : QString();
+  const CVSyncError* version = versionsFailure();
+  return version ? QString::fromStdString(version->message) : QString();
 }
 
 qint64 SceneDetailModel::takesVersionId() const {

@@ -66,6 +66,8 @@ class SceneDetailModel : public ContainerViewModel {
   QString takeRequestId() const;
 
   Q_INVOKABLE void selectTab(const QString& key);
+  // Loads the scene and the versions it may show again, as opening the page does.
+  Q_INVOKABLE void retry();
 
   const std::optional<scenes::ShownVersion>& shown() const { return shown_; }
 
@@ -83,6 +85,9 @@ class SceneDetailModel : public ContainerViewModel {
   void followTabMode();
   void recompute();
   void loadVersionLater(std::int64_t versionId);
+  void loadSceneLater();
+  // The load failure of the versions the page waits for, when none of them can still arrive.
+  const CVSyncError* versionsFailure() const;
   std::optional<Instant> peekUpdatedAtOf(std::int64_t versionId) const;
   const ComposableVersionState& versionState(std::optional<std::int64_t> id) const;
 

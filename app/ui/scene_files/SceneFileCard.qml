@@ -78,9 +78,10 @@ Rectangle {
                     font.pixelSize: 14
                     font.weight: Font.DemiBold
                 }
-                ToolTip.visible: hovered && tip.length > 0
-                ToolTip.text: tip
-                ToolTip.delay: 300
+                VorlaneToolTip {
+                    visible: button.hovered && button.tip.length > 0
+                    text: button.tip
+                }
             }
         }
     }

@@ -89,23 +89,23 @@ AbstractButton {
     }
     Component {
         id: menuComponent
-        Menu {
+        VorlaneMenu {
             objectName: "sceneCardMenu"
-            MenuItem {
+            VorlaneMenuItem {
                 objectName: "sceneRename"
                 text: "Rename"
                 onTriggered: card.openRename()
             }
-            MenuItem {
+            VorlaneMenuItem {
                 objectName: "sceneCopyUid"
                 text: "Copy UID"
                 onTriggered: Dialogs.showCopyUidDialog(card, "c-" + card.model.uid, "Scene")
             }
-            MenuSeparator {}
-            MenuItem {
+            VorlaneMenuSeparator {}
+            VorlaneMenuItem {
                 objectName: "sceneDelete"
                 text: "Delete"
-                palette.windowText: Theme.sceneErrorRed
+                destructive: true
                 onTriggered: card.openDelete()
             }
         }

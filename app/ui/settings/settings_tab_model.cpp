@@ -133,15 +133,23 @@ QCoro::Task<> SettingsTabModel::runCheck(QString plugin) {
   QPointer<SettingsTabModel> self(this);
   state::Container* c = container_;
   const bool link = plugin != QLatin1String("assetPrep");
+  const auto dialogNow = [&] {
+    return link ? settings_tab::pluginDialog(c->read(vorlaneLinkPluginControllerProvider), "Link")
+                : settings_tab::pluginDialog(c->read(vorlaneAssetPrepPluginControllerProvider), "AssetPrep");
+  };
+  // A state a probe already decided opens its dialog at once; the probe then only updates the row,
+  // and opens the dialog only if the click opened none and the add-on now needs one.
+  const bool known = link ? VorlaneLinkPluginController::settled(c->read(vorlaneLinkPluginControllerProvider))
+                          : VorlaneAssetPrepPluginController::settled(c->read(vorlaneAssetPrepPluginControllerProvider));
+  const QString before = known ? dialogNow() : QString();
+  if (!before.isEmpty()) emit pluginDialogRequested(before);
   if (link) {
     co_await c->notifier(vorlaneLinkPluginControllerProvider).refreshLinkPluginInstalled();
   } else {
     co_await c->notifier(vorlaneAssetPrepPluginControllerProvider).refreshAssetPrepPluginInstalled();
   }
-  if (!self) co_return;
-  const QString dialog =
-      link ? settings_tab::pluginDialog(c->read(vorlaneLinkPluginControllerProvider), "Link")
-           : settings_tab::pluginDialog(c->read(vorlaneAssetPrepPluginControllerProvider), "AssetPrep");
+  if (!self || !before.isEmpty()) co_return;
+  const QString dialog = dialogNow();
   if (!dialog.isEmpty()) emit self->pluginDialogRequested(dialog);
 }
 

@@ -8,6 +8,9 @@
 
 #include <optional>
 
+#include <QCoro/QCoroTask>
+#include <QPointer>
+
 #include "app/state/container.h"
 #include "app/ui/common/container_view_model.h"
 
@@ -20,7 +23,9 @@ class SSEUIModel : public ContainerViewModel {
  public:
   using ContainerViewModel::ContainerViewModel;
 
-  // Discards the stream's holder; the fresh one connects at once while an account is signed in.
+  // Checks the sign-in with a fresh ID token, then discards the stream's holder; the fresh one
+  // connects at once while an account is signed in. A sign-in the service refuses has ended
+  // (the flow shows the sign-in page) and no stream is opened for it.
   Q_INVOKABLE void reconnect();
 
  signals:
@@ -29,6 +34,7 @@ class SSEUIModel : public ContainerViewModel {
 
  private:
   void attach(state::Container& container) override;
+  static QCoro::Task<> checkSignInAndReconnect(QPointer<SSEUIModel> self, state::Container* container);
 
   std::optional<state::Subscription> subscription_;
 };

@@ -8,7 +8,9 @@
 
 #include <SQLiteCpp/SQLiteCpp.h>
 
+#include <algorithm>
 #include <csignal>
+#include <map>
 #include <random>
 #include <string>
 #include <thread>
@@ -140,6 +142,66 @@ TEST(CacheDatabaseKill, AWriterKilledAtRandomMomentsNeverDamagesTheCache) {
     const auto counter = db.workspaceWrappers().get(1);
     ASSERT_TRUE(counter);
     EXPECT_GE(counter->ownerId, lastSeen);
+  }
+}
+
+// Live-update bursts commit whole or not at all, in order: after a kill mid-burst the stored takes
+// are exactly the state after some prefix of the writer's sequence (update n went to take
+// 1000 + n % 40 with "seq" n), and that prefix holds every update the writer saw committed.
+TEST(CacheDatabaseKill, AWriterKilledInABurstLeavesAPrefixOfItsUpdates) {
+  constexpr std::int64_t kFirst = 1000, kTakes = 40;
+  QTemporaryDir dir;
+  std::mt19937 random(20261217);
+  for (int round = 0; round < 20; ++round) {
+    SCOPED_TRACE("round " + std::to_string(round));
+    QProcess writer;
+    writer.start(VORLANE_CACHE_KILL_WRITER, {dir.path(), QString::number(round), "burst"});
+    ASSERT_TRUE(writer.waitForStarted());
+    const int commits = 1 + static_cast<int>(random() % 20);
+    long long lastSeen = -1;
+    int seen = 0;
+    QByteArray pending;
+    while (seen < commits) {
+      ASSERT_TRUE(writer.waitForReadyRead(30000)) << writer.readAllStandardError().toStdString();
+      pending += writer.readAllStandardOutput();
+      int nl;
+      while ((nl = pending.indexOf('\n')) >= 0) {
+        lastSeen = pending.left(nl).toLongLong();
+        pending.remove(0, nl + 1);
+        ++seen;
+      }
+    }
+    std::this_thread::sleep_for(std::chrono::microseconds(random() % 3000));
+    ::kill(static_cast<pid_t>(writer.processId()), SIGKILL);
+    ASSERT_TRUE(writer.waitForFinished(30000));
+    ASSERT_EQ(writer.exitStatus(), QProcess::CrashExit);
+
+    {
+      SQLite::Database raw(QDir(dir.path()).filePath("db").toStdString(), SQLite::OPEN_READWRITE);
+      ASSERT_EQ(raw.execAndGet("PRAGMA integrity_check").getString(), "ok");
+    }
+    LocalCacheDatabase db(dir.path());
+    ASSERT_FALSE(db.movedAsidePath());
+    SQLite::Database raw(db.filePath().toStdString(), SQLite::OPEN_READONLY);
+    expectRowsWhole(db.takeWrappers(), raw);
+    std::map<std::int64_t, std::int64_t> seqOf;
+    std::int64_t last = -1;
+    for (std::int64_t id = kFirst; id < kFirst + kTakes; ++id) {
+      if (const auto row = db.takeWrappers().get(id)) {
+        seqOf[id] = Json::parse(row->data).at("seq").get<std::int64_t>();
+        last = std::max(last, seqOf[id]);
+      }
+    }
+    ASSERT_GE(last, lastSeen);
+    for (std::int64_t r = 0; r < kTakes; ++r) {
+      SCOPED_TRACE("take " + std::to_string(kFirst + r));
+      if (last < r) {
+        EXPECT_FALSE(seqOf.count(kFirst + r));
+      } else {
+        ASSERT_TRUE(seqOf.count(kFirst + r));
+        EXPECT_EQ(seqOf[kFirst + r], last - (last - r) % kTakes);
+      }
+    }
   }
 }
 

@@ -1,11 +1,15 @@
 // The local cache database on a real SQLite file.
 
+#include <QCoreApplication>
 #include <QFile>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <functional>
+#include <thread>
 
 #include <SQLiteCpp/SQLiteCpp.h>
 
@@ -126,6 +130,68 @@ TEST_F(CacheDatabase, WritesNeedATransactionAndTransactionsDoNotNest) {
   EXPECT_EQ(db->creatorFullWrappers().count(), 0);
   db->writeTxn([&] { db->creatorFullWrappers().put(creatorRecord(1, "cr_1", "fb-1")); });
   EXPECT_EQ(db->creatorFullWrappers().count(), 1);
+}
+
+// What another connection (another container on the file) has been given.
+std::int64_t committedWorkspaces(const QString& file) {
+  SQLite::Database other(file.toStdString(), SQLite::OPEN_READONLY);
+  return other.execAndGet("SELECT COUNT(*) FROM \"WorkspaceWrapper\"").getInt64();
+}
+
+TEST_F(CacheDatabase, BurstWritesShowAtOnceAndCommitTogetherOnTheNextTurn) {
+  const auto burst = LocalCacheDatabase::Commit::endOfTurn;
+  db->writeTxn([&] { db->workspaceWrappers().put(workspaceRecord(1, "ws_1")); }, burst);
+  db->writeTxn([&] { db->workspaceWrappers().put(workspaceRecord(2, "ws_2")); }, burst);
+  // A failed write of the burst undoes itself only.
+  EXPECT_THROW(db->writeTxn(
+                   [&] {
+                     db->workspaceWrappers().put(workspaceRecord(3, "ws_3"));
+                     db->workspaceWrappers().put(workspaceRecord(4, "ws_1"));
+                   },
+                   burst),
+               SQLite::Exception);
+  EXPECT_EQ(db->workspaceWrappers().count(), 2);
+  EXPECT_EQ(db->burstWrites(), 2);
+  EXPECT_EQ(committedWorkspaces(db->filePath()), 0);
+  QCoreApplication::processEvents();
+  EXPECT_EQ(db->burstWrites(), 0);
+  EXPECT_EQ(committedWorkspaces(db->filePath()), 2);
+
+  // A write that commits now takes the open burst with it; so does the closing.
+  db->writeTxn([&] { db->workspaceWrappers().put(workspaceRecord(3, "ws_3")); }, burst);
+  db->writeTxn([&] { db->workspaceWrappers().put(workspaceRecord(4, "ws_4")); });
+  EXPECT_EQ(committedWorkspaces(db->filePath()), 4);
+  db->writeTxn([&] { db->workspaceWrappers().deleteById(4); }, burst);
+  reopen();
+  EXPECT_EQ(db->workspaceWrappers().count(), 3);
+
+  // A burst commits once it is full, and the rest of the turn starts the next one.
+  for (int i = 0; i < LocalCacheDatabase::kMaxBurstWrites + 5; ++i) {
+    db->writeTxn([&] { db->workspaceWrappers().put(workspaceRecord(100 + i, "ws_" + std::to_string(100 + i))); }, burst);
+  }
+  EXPECT_EQ(db->burstWrites(), 5);
+  EXPECT_EQ(committedWorkspaces(db->filePath()), 3 + LocalCacheDatabase::kMaxBurstWrites);
+}
+
+// Two databases on one file: a write waits for the other's transaction instead of failing.
+TEST(CacheDatabaseSharing, AWriteWaitsForAnotherConnectionsTransaction) {
+  QTemporaryDir dir;
+  LocalCacheDatabase db(dir.path());
+  std::atomic<bool> holding = false;
+  std::thread other([&] {
+    LocalCacheDatabase second(dir.path());
+    second.writeTxn(
+        [&] {
+          second.workspaceWrappers().put(workspaceRecord(1, "ws_1"));
+          holding = true;
+          // Held while the first database asks for the lock.
+          std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        });
+  });
+  while (!holding) std::this_thread::yield();
+  EXPECT_NO_THROW(db.writeTxn([&] { db.workspaceWrappers().put(workspaceRecord(2, "ws_2")); }));
+  other.join();
+  EXPECT_EQ(db.workspaceWrappers().count(), 2);
 }
 
 TEST_F(CacheDatabase, AStoredTableLackingColumnsGainsThemAndKeepsItsRecords) {

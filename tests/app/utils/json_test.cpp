@@ -1,10 +1,17 @@
+#include <QDir>
+#include <QFile>
+
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "app/utils/json.h"
 #include "app/utils/outside_json.h"
 #include "app/utils/text_form.h"
+#include "tools/fake_cloud/fake_cloud.h"
 
 using vorlane::Json;
 using vorlane::JsonReadError;
@@ -206,5 +213,70 @@ TEST(JsonParse, OnlyASyntaxErrorSaysWhereTheTextStoppedBeingJson) {
     ADD_FAILURE() << "no error";
   } catch (const vorlane::json::JsonSyntaxError& e) {
     EXPECT_EQ(e.position(), 5u);
+  }
+}
+
+namespace {
+
+// The same tree as nlohmann builds: each node of the same kind (integers signed or not) and value.
+void expectSameTree(const Json& got, const Json& want, const std::string& at) {
+  ASSERT_EQ(got.type(), want.type()) << at;
+  if (got.is_object()) {
+    ASSERT_EQ(got.size(), want.size()) << at;
+    auto g = got.begin();
+    for (auto w = want.begin(); w != want.end(); ++w, ++g) {
+      ASSERT_EQ(g.key(), w.key()) << at;
+      expectSameTree(g.value(), w.value(), at + "/" + w.key());
+    }
+  } else if (got.is_array()) {
+    ASSERT_EQ(got.size(), want.size()) << at;
+    for (std::size_t i = 0; i < got.size(); ++i) expectSameTree(got[i], want[i], at + "/" + std::to_string(i));
+  } else if (got.is_number_float()) {
+    // Bit for bit: -0.0 and 0.0 apart.
+    EXPECT_EQ(std::signbit(got.get<double>()), std::signbit(want.get<double>())) << at;
+    EXPECT_EQ(got.dump(), want.dump()) << at;
+  } else {
+    EXPECT_EQ(got, want) << at;
+  }
+}
+
+}  // namespace
+
+// The toolkit's parse reads every text as nlohmann's parser does, or fails as it does.
+TEST(JsonParse, ReadsEveryTextAsNlohmannDoes) {
+  std::vector<std::string> texts = {
+      "0", "-0", "[-0,0,-0.0]", "-0e0", "1.0", "1e2", "0.1e2", "1e-7", "1.5e-320", "-1e-400", "9007199254740993",
+      "18446744073709551615", "18446744073709551616", "-9223372036854775808", "-9223372036854775809",
+      "9223372036854775808", "123456789012345678901234567890", R"({"a":1,"a":{"b":2},"c":3,"a":[4]})",
+      R"({"":"","\u0000":"\u0000"})", R"(["\u00e9","\ud83d\ude00","\/","é","\n\t"])", R"({"date":"2026-03-02","n":-0.5})",
+      " \t\r\n{ \"a\" : [ true , false , null ] } \n", "[]", "{}", "\"\"", "[[],[{}],{\"a\":[]}]",
+      // Refused by both: their errors are nlohmann's.
+      "", "  ", "1 2", "{}x", "[1,]", "{\"a\":1,}", "01", "1.", ".5", "+1", "tru", "nul", "-", "\"\t\"",
+      "\"\\ud800\"", "\"\\udc00\"", "\"\\ud800\\u0041\"", "\"\xc3\x28\"", "\"\xed\xa0\x80\"", "1e400", "[1e400]",
+      "{\"a\" 1}", "[1 2]", "\"abc"};
+  const QDir seeds(vorlane::fake_cloud::FakeCloud::defaultDataDir());
+  for (const QString& name : seeds.entryList({"*.json"}, QDir::Files)) {
+    QFile file(seeds.filePath(name));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << name.toStdString();
+    texts.push_back(file.readAll().toStdString());
+  }
+  ASSERT_GT(texts.size(), 60u);
+  for (const std::string& text : texts) {
+    SCOPED_TRACE(text.substr(0, 80));
+    std::optional<Json> want;
+    std::string wantError;
+    try {
+      want = Json::parse(text);
+    } catch (const Json::exception& e) {
+      wantError = e.what();
+    }
+    try {
+      const Json got = vorlane::json::parse(text, "Rec");
+      ASSERT_TRUE(want) << "nlohmann refuses it: " << wantError;
+      expectSameTree(got, *want, "");
+    } catch (const JsonReadError& e) {
+      EXPECT_FALSE(want) << e.what();
+      EXPECT_EQ(e.message(), wantError);
+    }
   }
 }

@@ -37,7 +37,7 @@ Rectangle {
         }
         Repeater {
             model: root.tooltips
-            delegate: SceneTooltip { required property var modelData; text: modelData }
+            delegate: ToolTipBox { required property var modelData; text: modelData }
         }
         Repeater {
             model: root.progressItems

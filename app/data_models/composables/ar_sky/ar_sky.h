@@ -5,7 +5,6 @@
 #include <optional>
 #include <string>
 #include <string_view>
-#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -71,13 +70,6 @@ struct ARSkyArtifact {
   std::string checksum;
 
   static constexpr std::string_view kName = "ARSkyArtifact";
-  static constexpr auto fields() {
-    return std::tuple{record::field("artifact_type", &ARSkyArtifact::artifactType),
-                      record::field("created_at", &ARSkyArtifact::createdAt),
-                      record::field("download_url", &ARSkyArtifact::downloadUrl).signedUrl(),
-                      record::field("download_expire", &ARSkyArtifact::downloadExpire),
-                      record::field("checksum", &ARSkyArtifact::checksum)};
-  }
   VORLANE_VALUE_RECORD(ARSkyArtifact)
 
   // The file in the scene folder's "light_captures"; only forms the path (always ".hdr").
@@ -93,10 +85,6 @@ struct DeviceExposureConfig {
   double iso = 0.0;
 
   static constexpr std::string_view kName = "DeviceExposureConfig";
-  static constexpr auto fields() {
-    return std::tuple{record::field("duration", &DeviceExposureConfig::duration),
-                      record::field("iso", &DeviceExposureConfig::iso)};
-  }
   VORLANE_VALUE_RECORD(DeviceExposureConfig)
 };
 
@@ -112,17 +100,6 @@ struct ARSkyCaptureConfig {
   std::optional<double> tint;
 
   static constexpr std::string_view kName = "ARSkyCaptureConfig";
-  static constexpr auto fields() {
-    using C = ARSkyCaptureConfig;
-    return std::tuple{record::field("device_exposure_config", &C::deviceExposureConfig),
-                      record::field("initial_forward_vector", &C::initialForwardVector),
-                      record::field("initial_position_vector", &C::initialPositionVector),
-                      record::field("sun_direction_forward_vector", &C::sunDirectionForwardVector),
-                      record::field("chromaticity_x", &C::chromaticityX),
-                      record::field("chromaticity_y", &C::chromaticityY),
-                      record::field("temperature", &C::temperature),
-                      record::field("tint", &C::tint)};
-  }
   VORLANE_VALUE_RECORD(ARSkyCaptureConfig)
 };
 
@@ -135,9 +112,7 @@ struct QueuedARSkyStatus {
 struct ProcessingARSkyStatus {
   static constexpr std::string_view kName = "processingStatus", kText = "processingStatus";
   std::string processingStage;
-  static constexpr auto fields() {
-    return std::tuple{record::field("processing_stage", &ProcessingARSkyStatus::processingStage)};
-  }
+  VORLANE_RECORD_FIELDS
 };
 struct FailedARSkyStatus {
   static constexpr std::string_view kName = "failedStatus", kText = "failedStatus";
@@ -167,11 +142,6 @@ struct ARSky {
   ARSkyCaptureConfig arSkyCaptureConfig;
 
   static constexpr std::string_view kName = "ARSky";
-  static constexpr auto fields() {
-    return std::tuple{record::field("uid", &ARSky::uid), record::field("status", &ARSky::status),
-                      record::field("artifacts", &ARSky::artifacts),
-                      record::field("ar_sky_capture_config", &ARSky::arSkyCaptureConfig)};
-  }
   VORLANE_VALUE_RECORD(ARSky)
 
   // The first HDR artifact in list order; a sky without one has no HDR file.

@@ -29,12 +29,7 @@ struct StandardSceneType {
   Resolution resolution;
   std::vector<ComposableOverride> overrides;
 
-  static constexpr auto fields() {
-    return std::tuple{record::field("value_overrides", &StandardSceneType::valueOverrides),
-                      record::field("environment_scan", &StandardSceneType::environmentScan),
-                      record::field("resolution", &StandardSceneType::resolution),
-                      record::field("overrides", &StandardSceneType::overrides)};
-  }
+  VORLANE_RECORD_FIELDS
 };
 struct BlenderSceneType {
   static constexpr std::string_view kName = "blender", kText = "BlenderComposableSceneType";
@@ -48,16 +43,7 @@ struct BlenderSceneType {
   std::optional<std::string> fromComposableVersionUid;
   std::optional<std::int64_t> fromComposableVersionContentVersion;
 
-  static constexpr auto fields() {
-    using B = BlenderSceneType;
-    return std::tuple{record::field("value_overrides", &B::valueOverrides),
-                      record::field("environment_scan", &B::environmentScan),
-                      record::field("blend_scene_status", &B::blendSceneStatus),
-                      record::field("proxy_status", &B::proxyStatus),
-                      record::field("from_composable_version_id", &B::fromComposableVersionId),
-                      record::field("from_composable_version_uid", &B::fromComposableVersionUid),
-                      record::field("from_composable_version_content_version", &B::fromComposableVersionContentVersion)};
-  }
+  VORLANE_RECORD_FIELDS
 };
 struct UnknownSceneType {
   static constexpr std::string_view kName = "unknown", kText = "unknown";
@@ -113,11 +99,7 @@ struct GltfAssetType : AssetTypeCommon {
   std::string gltfSrcDownloadUrl;
   Instant gltfSrcDownloadExpire{};
 
-  static constexpr auto fields() {
-    using A = GltfAssetType;
-    return assetFields<A>("gltf_src_checksum", &A::gltfSrcChecksum, "gltf_src_download_url", &A::gltfSrcDownloadUrl,
-                          "gltf_src_download_expire", &A::gltfSrcDownloadExpire);
-  }
+  VORLANE_RECORD_FIELDS
 };
 struct BlenderAssetType : AssetTypeCommon {
   static constexpr std::string_view kName = "blender", kText = "BlenderComposableAssetType";
@@ -125,11 +107,7 @@ struct BlenderAssetType : AssetTypeCommon {
   std::string blendSrcDownloadUrl;
   Instant blendSrcDownloadExpire{};
 
-  static constexpr auto fields() {
-    using A = BlenderAssetType;
-    return assetFields<A>("blend_src_checksum", &A::blendSrcChecksum, "blend_src_download_url", &A::blendSrcDownloadUrl,
-                          "blend_src_download_expire", &A::blendSrcDownloadExpire);
-  }
+  VORLANE_RECORD_FIELDS
 };
 struct BlendZipAssetType : AssetTypeCommon {
   static constexpr std::string_view kName = "blendZip", kText = "BlendZipComposableAssetType";
@@ -137,11 +115,7 @@ struct BlendZipAssetType : AssetTypeCommon {
   std::string blendZipDownloadUrl;
   Instant blendZipDownloadExpire{};
 
-  static constexpr auto fields() {
-    using A = BlendZipAssetType;
-    return assetFields<A>("blend_zip_checksum", &A::blendZipChecksum, "blend_zip_download_url", &A::blendZipDownloadUrl,
-                          "blend_zip_download_expire", &A::blendZipDownloadExpire);
-  }
+  VORLANE_RECORD_FIELDS
 };
 struct UsdzAssetType : AssetTypeCommon {
   static constexpr std::string_view kName = "usdz", kText = "UsdzComposableAssetType";
@@ -149,11 +123,7 @@ struct UsdzAssetType : AssetTypeCommon {
   std::string usdzSrcDownloadUrl;
   Instant usdzSrcDownloadExpire{};
 
-  static constexpr auto fields() {
-    using A = UsdzAssetType;
-    return assetFields<A>("usdz_src_checksum", &A::usdzSrcChecksum, "usdz_src_download_url", &A::usdzSrcDownloadUrl,
-                          "usdz_src_download_expire", &A::usdzSrcDownloadExpire);
-  }
+  VORLANE_RECORD_FIELDS
 };
 struct UnknownAssetType {
   static constexpr std::string_view kName = "unknown", kText = "unknown";
@@ -182,13 +152,13 @@ struct SceneComposableType {
   static constexpr std::string_view kName = "scene", kText = "SceneComposableType";
   SceneType sceneType;
 
-  static constexpr auto fields() { return std::tuple{record::field("scene_type", &SceneComposableType::sceneType)}; }
+  VORLANE_RECORD_FIELDS
 };
 struct AssetComposableType {
   static constexpr std::string_view kName = "asset", kText = "AssetComposableType";
   AssetType assetType;
 
-  static constexpr auto fields() { return std::tuple{record::field("asset_type", &AssetComposableType::assetType)}; }
+  VORLANE_RECORD_FIELDS
 };
 struct UnknownComposableType {
   static constexpr std::string_view kName = "unknown", kText = "unknown";

@@ -17,10 +17,38 @@
 namespace vorlane {
 
 VORLANE_DEFINE_RECORD_UNION(SplatArtifactType)
+
+constexpr auto SplatArtifact::fields() {
+  return std::tuple{record::field("artifact_type", &SplatArtifact::artifactType),
+                    record::field("download_url", &SplatArtifact::downloadUrl).signedUrl(),
+                    record::field("checksum", &SplatArtifact::checksum),
+                    record::field("created_at", &SplatArtifact::createdAt),
+                    record::field("download_expire", &SplatArtifact::downloadExpire)};
+}
 VORLANE_DEFINE_VALUE_RECORD(SplatArtifact)
+
+constexpr auto SplatCamera::fields() {
+  return std::tuple{record::field("position", &SplatCamera::position),
+                    record::field("rotation", &SplatCamera::rotation)};
+}
 VORLANE_DEFINE_VALUE_RECORD(SplatCamera)
+
+constexpr auto SplatSceneExtras::fields() { return std::tuple{record::field("camera_start", &SplatSceneExtras::cameraStart)}; }
 VORLANE_DEFINE_VALUE_RECORD(SplatSceneExtras)
+
+constexpr auto DefaultSplatStatus::fields() { return std::tuple{record::field("scene_extras", &DefaultSplatStatus::sceneExtras)}; }
+
+constexpr auto FailedSplatStatus::fields() {
+  return std::tuple{record::field("error", &FailedSplatStatus::error),
+                    record::field("message", &FailedSplatStatus::message),
+                    record::field("stack_trace", &FailedSplatStatus::stackTrace)};
+}
 VORLANE_DEFINE_RECORD_UNION(SplatStatus)
+
+constexpr auto Splat::fields() {
+  return std::tuple{record::field("uid", &Splat::uid), record::field("status", &Splat::status),
+                    record::field("artifacts", &Splat::artifacts)};
+}
 VORLANE_DEFINE_VALUE_RECORD(Splat)
 
 SplatStatus SplatStatus::fromGql(const gql::RecordData* status) {

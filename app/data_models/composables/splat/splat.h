@@ -5,7 +5,6 @@
 #include <optional>
 #include <string>
 #include <string_view>
-#include <tuple>
 #include <type_traits>
 #include <utility>
 #include <vector>
@@ -60,13 +59,6 @@ struct SplatArtifact {
   Instant downloadExpire{};
 
   static constexpr std::string_view kName = "SplatArtifact";
-  static constexpr auto fields() {
-    return std::tuple{record::field("artifact_type", &SplatArtifact::artifactType),
-                      record::field("download_url", &SplatArtifact::downloadUrl).signedUrl(),
-                      record::field("checksum", &SplatArtifact::checksum),
-                      record::field("created_at", &SplatArtifact::createdAt),
-                      record::field("download_expire", &SplatArtifact::downloadExpire)};
-  }
   VORLANE_VALUE_RECORD(SplatArtifact)
 };
 
@@ -75,10 +67,6 @@ struct SplatCamera {
   std::vector<double> rotation;
 
   static constexpr std::string_view kName = "SplatCamera";
-  static constexpr auto fields() {
-    return std::tuple{record::field("position", &SplatCamera::position),
-                      record::field("rotation", &SplatCamera::rotation)};
-  }
   VORLANE_VALUE_RECORD(SplatCamera)
 };
 
@@ -86,14 +74,13 @@ struct SplatSceneExtras {
   SplatCamera cameraStart;
 
   static constexpr std::string_view kName = "SplatSceneExtras";
-  static constexpr auto fields() { return std::tuple{record::field("camera_start", &SplatSceneExtras::cameraStart)}; }
   VORLANE_VALUE_RECORD(SplatSceneExtras)
 };
 
 struct DefaultSplatStatus {
   static constexpr std::string_view kName = "defaultStatus", kText = "DefaultSplatStatus";
   SplatSceneExtras sceneExtras;
-  static constexpr auto fields() { return std::tuple{record::field("scene_extras", &DefaultSplatStatus::sceneExtras)}; }
+  VORLANE_RECORD_FIELDS
 };
 struct QueuedSplatStatus {
   static constexpr std::string_view kName = "queuedStatus", kText = "QueuedSplatStatus";
@@ -119,11 +106,7 @@ struct FailedSplatStatus {
   std::string error;
   std::optional<std::string> message;
   std::optional<std::string> stackTrace;
-  static constexpr auto fields() {
-    return std::tuple{record::field("error", &FailedSplatStatus::error),
-                      record::field("message", &FailedSplatStatus::message),
-                      record::field("stack_trace", &FailedSplatStatus::stackTrace)};
-  }
+  VORLANE_RECORD_FIELDS
 };
 struct UnknownSplatStatus {
   static constexpr std::string_view kName = "unknown", kText = "unknown";
@@ -169,10 +152,6 @@ struct Splat {
   std::optional<std::vector<SplatArtifact>> artifacts;
 
   static constexpr std::string_view kName = "Splat";
-  static constexpr auto fields() {
-    return std::tuple{record::field("uid", &Splat::uid), record::field("status", &Splat::status),
-                      record::field("artifacts", &Splat::artifacts)};
-  }
   VORLANE_VALUE_RECORD(Splat)
 
   // What the generate and regenerate operations answer: no artifacts yet.

@@ -4,6 +4,13 @@
 
 namespace vorlane {
 
+constexpr auto InboundComposableJdiSaveRequest::fields() {
+  return std::tuple{record::field("data", &InboundComposableJdiSaveRequest::requestData, "requestData")};
+}
+
+constexpr auto InboundComposableJdiInfoRequest::fields() {
+  return std::tuple{record::field("data", &InboundComposableJdiInfoRequest::requestData, "requestData")};
+}
 VORLANE_DEFINE_RECORD_UNION(InboundComposableJdi)
 
 }  // namespace vorlane

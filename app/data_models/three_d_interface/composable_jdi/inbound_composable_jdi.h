@@ -3,7 +3,6 @@
 // What an add-on asks about its scene, chosen by the event's "key".
 
 #include <string_view>
-#include <tuple>
 #include <utility>
 
 #include "app/data_models/common/record_union.h"
@@ -16,16 +15,12 @@ namespace vorlane {
 struct InboundComposableJdiSaveRequest {
   static constexpr std::string_view kName = "composableSaveRequest", kText = "composable_save_request";
   ComposableSaveRequest requestData{};
-  static constexpr auto fields() {
-    return std::tuple{record::field("data", &InboundComposableJdiSaveRequest::requestData, "requestData")};
-  }
+  VORLANE_RECORD_FIELDS
 };
 struct InboundComposableJdiInfoRequest {
   static constexpr std::string_view kName = "composableInfoRequest", kText = "composable_info_request";
   ComposableInfoRequest requestData{};
-  static constexpr auto fields() {
-    return std::tuple{record::field("data", &InboundComposableJdiInfoRequest::requestData, "requestData")};
-  }
+  VORLANE_RECORD_FIELDS
 };
 
 class InboundComposableJdi

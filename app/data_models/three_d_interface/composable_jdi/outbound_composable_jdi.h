@@ -3,7 +3,6 @@
 // Our answers and notices about a scene, chosen by the event's "key".
 
 #include <string_view>
-#include <tuple>
 #include <utility>
 
 #include "app/data_models/common/record_union.h"
@@ -17,25 +16,18 @@ namespace vorlane {
 struct OutboundComposableJdiSaveResponse {
   static constexpr std::string_view kName = "composableSaveResponse", kText = "composable_save_response";
   ComposableSaveResponse responseData{};
-  static constexpr auto fields() {
-    return std::tuple{record::field("data", &OutboundComposableJdiSaveResponse::responseData, "responseData")};
-  }
+  VORLANE_RECORD_FIELDS
 };
 struct OutboundComposableJdiInfoResponse {
   static constexpr std::string_view kName = "composableInfoResponse", kText = "composable_info_response";
   ComposableInfoResponse responseData{};
-  static constexpr auto fields() {
-    return std::tuple{record::field("data", &OutboundComposableJdiInfoResponse::responseData, "responseData")};
-  }
+  VORLANE_RECORD_FIELDS
 };
 struct OutboundComposableJdiVersionUpdatedNotifier {
   static constexpr std::string_view kName = "composableVersionUpdatedNotifier",
                                     kText = "composable_version_updated_notifier";
   ComposableVersionUpdatedNotifier responseData{};
-  static constexpr auto fields() {
-    return std::tuple{
-        record::field("data", &OutboundComposableJdiVersionUpdatedNotifier::responseData, "responseData")};
-  }
+  VORLANE_RECORD_FIELDS
 };
 
 class OutboundComposableJdi

@@ -4,6 +4,13 @@
 
 namespace vorlane {
 
+constexpr auto InboundConnectionJdiConnectionRequest::fields() {
+  return std::tuple{record::field("data", &InboundConnectionJdiConnectionRequest::requestData, "requestData")};
+}
+
+constexpr auto InboundConnectionJdiHeartbeatRequest::fields() {
+  return std::tuple{record::field("data", &InboundConnectionJdiHeartbeatRequest::requestData, "requestData")};
+}
 VORLANE_DEFINE_RECORD_UNION(InboundConnectionJdi)
 
 }  // namespace vorlane

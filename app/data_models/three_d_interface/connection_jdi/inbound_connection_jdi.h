@@ -3,7 +3,6 @@
 // What an add-on sends about its connection, chosen by the event's "key".
 
 #include <string_view>
-#include <tuple>
 #include <utility>
 
 #include "app/data_models/common/record_union.h"
@@ -16,16 +15,12 @@ namespace vorlane {
 struct InboundConnectionJdiConnectionRequest {
   static constexpr std::string_view kName = "connectionRequest", kText = "connection_request";
   ConnectionRequest requestData{};
-  static constexpr auto fields() {
-    return std::tuple{record::field("data", &InboundConnectionJdiConnectionRequest::requestData, "requestData")};
-  }
+  VORLANE_RECORD_FIELDS
 };
 struct InboundConnectionJdiHeartbeatRequest {
   static constexpr std::string_view kName = "heartbeatRequest", kText = "heartbeat_request";
   HeartBeatRequest requestData{};
-  static constexpr auto fields() {
-    return std::tuple{record::field("data", &InboundConnectionJdiHeartbeatRequest::requestData, "requestData")};
-  }
+  VORLANE_RECORD_FIELDS
 };
 
 class InboundConnectionJdi

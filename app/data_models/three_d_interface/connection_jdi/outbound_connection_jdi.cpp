@@ -4,6 +4,13 @@
 
 namespace vorlane {
 
+constexpr auto OutboundConnectionJdiConnectionResponse::fields() {
+  return std::tuple{record::field("data", &OutboundConnectionJdiConnectionResponse::responseData, "responseData")};
+}
+
+constexpr auto OutboundConnectionJdiHeartbeatResponse::fields() {
+  return std::tuple{record::field("data", &OutboundConnectionJdiHeartbeatResponse::responseData, "responseData")};
+}
 VORLANE_DEFINE_WRITTEN_RECORD_UNION(OutboundConnectionJdi)
 
 }  // namespace vorlane

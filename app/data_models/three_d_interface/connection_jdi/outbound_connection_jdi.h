@@ -3,7 +3,6 @@
 // Our answers about a connection, chosen by the event's "key".
 
 #include <string_view>
-#include <tuple>
 #include <utility>
 
 #include "app/data_models/common/record_union.h"
@@ -16,16 +15,12 @@ namespace vorlane {
 struct OutboundConnectionJdiConnectionResponse {
   static constexpr std::string_view kName = "connectionResponse", kText = "connection_response";
   ConnectionResponse responseData{};
-  static constexpr auto fields() {
-    return std::tuple{record::field("data", &OutboundConnectionJdiConnectionResponse::responseData, "responseData")};
-  }
+  VORLANE_RECORD_FIELDS
 };
 struct OutboundConnectionJdiHeartbeatResponse {
   static constexpr std::string_view kName = "heartbeatResponse", kText = "heartbeat_response";
   HeartBeatResponse responseData{};
-  static constexpr auto fields() {
-    return std::tuple{record::field("data", &OutboundConnectionJdiHeartbeatResponse::responseData, "responseData")};
-  }
+  VORLANE_RECORD_FIELDS
 };
 
 class OutboundConnectionJdi

@@ -4,6 +4,13 @@
 
 namespace vorlane {
 
+constexpr auto InboundTakeJdiTakeFeedRequest::fields() {
+  return std::tuple{record::field("data", &InboundTakeJdiTakeFeedRequest::requestData, "requestData")};
+}
+
+constexpr auto InboundTakeJdiDummyRequest::fields() {
+  return std::tuple{record::field("data", &InboundTakeJdiDummyRequest::requestData, "requestData")};
+}
 VORLANE_DEFINE_RECORD_UNION(InboundTakeJdi)
 
 }  // namespace vorlane

@@ -3,7 +3,6 @@
 // What an add-on asks about takes, chosen by the event's "key".
 
 #include <string_view>
-#include <tuple>
 #include <utility>
 
 #include "app/data_models/common/record_union.h"
@@ -15,17 +14,13 @@ namespace vorlane {
 struct InboundTakeJdiTakeFeedRequest {
   static constexpr std::string_view kName = "takeFeedRequest", kText = "take_feed_request";
   TakeFeedRequest requestData{};
-  static constexpr auto fields() {
-    return std::tuple{record::field("data", &InboundTakeJdiTakeFeedRequest::requestData, "requestData")};
-  }
+  VORLANE_RECORD_FIELDS
 };
 // A complete request that add-ons send to probe the endpoint; it is read but not answered.
 struct InboundTakeJdiDummyRequest {
   static constexpr std::string_view kName = "dummyRequest", kText = "dummy_request";
   TakeFeedRequest requestData{};
-  static constexpr auto fields() {
-    return std::tuple{record::field("data", &InboundTakeJdiDummyRequest::requestData, "requestData")};
-  }
+  VORLANE_RECORD_FIELDS
 };
 
 class InboundTakeJdi

@@ -4,6 +4,9 @@
 
 namespace vorlane {
 
+constexpr auto OutboundTakeJdiTakeFeedResponse::fields() {
+  return std::tuple{record::field("data", &OutboundTakeJdiTakeFeedResponse::responseData, "responseData")};
+}
 VORLANE_DEFINE_WRITTEN_RECORD_UNION(OutboundTakeJdi)
 
 }  // namespace vorlane

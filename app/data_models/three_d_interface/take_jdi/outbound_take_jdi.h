@@ -3,7 +3,6 @@
 // Our answer about takes, chosen by the event's "key".
 
 #include <string_view>
-#include <tuple>
 #include <utility>
 
 #include "app/data_models/common/record_union.h"
@@ -15,9 +14,7 @@ namespace vorlane {
 struct OutboundTakeJdiTakeFeedResponse {
   static constexpr std::string_view kName = "takeFeedResponse", kText = "take_feed_response";
   TakeFeedResponse responseData{};
-  static constexpr auto fields() {
-    return std::tuple{record::field("data", &OutboundTakeJdiTakeFeedResponse::responseData, "responseData")};
-  }
+  VORLANE_RECORD_FIELDS
 };
 
 class OutboundTakeJdi : public record::RecordUnion<OutboundTakeJdi, OutboundTakeJdiTakeFeedResponse> {

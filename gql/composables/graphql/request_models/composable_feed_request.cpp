@@ -5,6 +5,14 @@
 
 namespace vorlane::gql {
 
+auto ComposableFeedRequest::fieldList() const {
+  return std::tuple(field("requestId", f_.requestId), field("feedScope", f_.feedScope),
+                    field("composableTypes", f_.composableTypes), field("statusTypes", f_.statusTypes),
+                    field("ordering", f_.ordering), field("nameMatch", f_.nameMatch),
+                    field("realityBridge", f_.realityBridge), field("workspaceId", f_.workspaceId),
+                    field("licenseFilter", f_.licenseFilter), field("tagFilterBlock", f_.tagFilterBlock));
+}
+
 template class RequestModel<ComposableFeedRequest>;
 
 std::shared_ptr<const GGetComposableFeedPeekReq> composableFeedPageReq(const ComposableFeedRequest& request,

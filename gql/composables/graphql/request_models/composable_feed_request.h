@@ -7,7 +7,6 @@
 #include <memory>
 #include <optional>
 #include <string>
-#include <tuple>
 #include <vector>
 
 #include "gql/composables_fwd.h"
@@ -51,13 +50,8 @@ class ComposableFeedRequest : public RequestModel<ComposableFeedRequest> {
   const std::optional<std::vector<GComposableLicenseType>>& licenseFilter() const { return f_.licenseFilter; }
   const GFilterBlockInput* tagFilterBlock() const { return f_.tagFilterBlock.get(); }
 
-  auto fieldList() const {
-    return std::tuple(field("requestId", f_.requestId), field("feedScope", f_.feedScope),
-                      field("composableTypes", f_.composableTypes), field("statusTypes", f_.statusTypes),
-                      field("ordering", f_.ordering), field("nameMatch", f_.nameMatch),
-                      field("realityBridge", f_.realityBridge), field("workspaceId", f_.workspaceId),
-                      field("licenseFilter", f_.licenseFilter), field("tagFilterBlock", f_.tagFilterBlock));
-  }
+  // Defined in the model's source, the one file that makes its forms from it.
+  auto fieldList() const;
 
  private:
   Fields f_;

@@ -4,6 +4,12 @@
 
 namespace vorlane::gql {
 
+auto JobsFeedRequest::fieldList() const {
+  return std::tuple(idField("requestId", f_.requestId), field("includeProcessing", f_.includeProcessing),
+                    field("includeCompleted", f_.includeCompleted), field("includeFailed", f_.includeFailed),
+                    field("includeCancelled", f_.includeCancelled));
+}
+
 template class RequestModel<JobsFeedRequest>;
 
 }  // namespace vorlane::gql

@@ -4,7 +4,6 @@
 // feed by this value.
 
 #include <string>
-#include <tuple>
 
 #include "gql/runtime/request_model.h"
 
@@ -29,11 +28,8 @@ class JobsFeedRequest : public RequestModel<JobsFeedRequest> {
   bool includeFailed() const { return f_.includeFailed; }
   bool includeCancelled() const { return f_.includeCancelled; }
 
-  auto fieldList() const {
-    return std::tuple(idField("requestId", f_.requestId), field("includeProcessing", f_.includeProcessing),
-                      field("includeCompleted", f_.includeCompleted), field("includeFailed", f_.includeFailed),
-                      field("includeCancelled", f_.includeCancelled));
-  }
+  // Defined in the model's source, the one file that makes its forms from it.
+  auto fieldList() const;
 
  private:
   Fields f_;

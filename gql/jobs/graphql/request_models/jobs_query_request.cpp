@@ -4,6 +4,10 @@
 
 namespace vorlane::gql {
 
+auto JobsQueryRequest::fieldList() const {
+  return std::tuple(idField("requestId", f_.requestId), field("takeJobsToQuery", f_.takeJobsToQuery));
+}
+
 template class RequestModel<JobsQueryRequest>;
 
 }  // namespace vorlane::gql

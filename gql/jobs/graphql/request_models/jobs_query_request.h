@@ -3,7 +3,6 @@
 // The takes whose jobs one processing-jobs query reports, in the caller's order.
 
 #include <string>
-#include <tuple>
 #include <vector>
 
 #include "gql/runtime/request_model.h"
@@ -23,9 +22,8 @@ class JobsQueryRequest : public RequestModel<JobsQueryRequest> {
   const std::string& requestId() const { return f_.requestId; }
   const std::vector<std::string>& takeJobsToQuery() const { return f_.takeJobsToQuery; }
 
-  auto fieldList() const {
-    return std::tuple(idField("requestId", f_.requestId), field("takeJobsToQuery", f_.takeJobsToQuery));
-  }
+  // Defined in the model's source, the one file that makes its forms from it.
+  auto fieldList() const;
 
  private:
   Fields f_;

@@ -7,7 +7,6 @@
 #include <memory>
 #include <optional>
 #include <string>
-#include <tuple>
 #include <vector>
 
 #include "gql/renders_fwd.h"
@@ -46,13 +45,8 @@ class RenderFeedRequest : public RequestModel<RenderFeedRequest> {
   GOrdering ordering() const { return f_.ordering; }
   std::optional<int64_t> workspaceId() const { return f_.workspaceId; }
 
-  auto fieldList() const {
-    return std::tuple(field("requestId", f_.requestId), field("statusTypes", f_.statusTypes),
-                      field("renderTypes", f_.renderTypes), field("takeUid", f_.takeUid),
-                      field("takeUids", f_.takeUids), field("composableVersionUid", f_.composableVersionUid),
-                      field("composableUid", f_.composableUid), field("ordering", f_.ordering),
-                      field("workspaceId", f_.workspaceId));
-  }
+  // Defined in the model's source, the one file that makes its forms from it.
+  auto fieldList() const;
 
  private:
   Fields f_;

@@ -5,6 +5,13 @@
 
 namespace vorlane::gql {
 
+auto TakeFeedRequest::fieldList() const {
+  return std::tuple(field("requestId", f_.requestId), field("statusTypes", f_.statusTypes),
+                    field("takeTypes", f_.takeTypes), field("ordering", f_.ordering),
+                    field("composableUid", f_.composableUid), field("workspaceId", f_.workspaceId),
+                    field("filterBlock", f_.filterBlock));
+}
+
 template class RequestModel<TakeFeedRequest>;
 
 std::shared_ptr<const GGetTakeFeedPeekReq> takeFeedPageReq(const TakeFeedRequest& request, int64_t skip,

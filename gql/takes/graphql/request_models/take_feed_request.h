@@ -7,7 +7,6 @@
 #include <memory>
 #include <optional>
 #include <string>
-#include <tuple>
 #include <vector>
 
 #include "gql/runtime/fetch_policy.h"
@@ -43,12 +42,8 @@ class TakeFeedRequest : public RequestModel<TakeFeedRequest> {
   std::optional<int64_t> workspaceId() const { return f_.workspaceId; }
   const GFilterBlockInput* filterBlock() const { return f_.filterBlock.get(); }
 
-  auto fieldList() const {
-    return std::tuple(field("requestId", f_.requestId), field("statusTypes", f_.statusTypes),
-                      field("takeTypes", f_.takeTypes), field("ordering", f_.ordering),
-                      field("composableUid", f_.composableUid), field("workspaceId", f_.workspaceId),
-                      field("filterBlock", f_.filterBlock));
-  }
+  // Defined in the model's source, the one file that makes its forms from it.
+  auto fieldList() const;
 
  private:
   Fields f_;

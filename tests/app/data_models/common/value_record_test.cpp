@@ -15,7 +15,6 @@ namespace {
 struct Inner {
   std::string label;
   static constexpr std::string_view kName = "Inner";
-  static constexpr auto fields() { return std::tuple{record::field("label", &Inner::label)}; }
   VORLANE_VALUE_RECORD(Inner)
 };
 
@@ -35,26 +34,28 @@ struct Sample {
   std::optional<std::string> link{};
 
   static constexpr std::string_view kName = "Sample";
-  static constexpr auto fields() {
-    using R = Sample;
-    return std::tuple{record::field("text", &R::text),
-                      record::field("count", &R::count),
-                      record::field("ratio", &R::ratio),
-                      record::field("flag", &R::flag),
-                      record::field("at", &R::at),
-                      record::field<record::IsoInstant>("expiry", &R::expiry),
-                      record::field("extra", &R::extra),
-                      record::field("names", &R::names),
-                      record::field("inners", &R::inners),
-                      record::field("status", &R::status),
-                      record::field("token", &R::token),
-                      record::field("weight", &R::weight, "heft").orDefault(),
-                      record::field("link", &R::link).signedUrl()};
-  }
   VORLANE_VALUE_RECORD(Sample)
 };
 
+constexpr auto Inner::fields() { return std::tuple{record::field("label", &Inner::label)}; }
 VORLANE_DEFINE_VALUE_RECORD(Inner)
+
+constexpr auto Sample::fields() {
+  using R = Sample;
+  return std::tuple{record::field("text", &R::text),
+                    record::field("count", &R::count),
+                    record::field("ratio", &R::ratio),
+                    record::field("flag", &R::flag),
+                    record::field("at", &R::at),
+                    record::field<record::IsoInstant>("expiry", &R::expiry),
+                    record::field("extra", &R::extra),
+                    record::field("names", &R::names),
+                    record::field("inners", &R::inners),
+                    record::field("status", &R::status),
+                    record::field("token", &R::token),
+                    record::field("weight", &R::weight, "heft").orDefault(),
+                    record::field("link", &R::link).signedUrl()};
+}
 VORLANE_DEFINE_VALUE_RECORD(Sample)
 
 const char* kSample = R"({"text":"t","count":-3.9,"ratio":2,"flag":true,"at":"2024-01-01T00:00:00.5Z",

@@ -166,6 +166,8 @@ TEST_P(BlenderStartUp, RestoresOrSearches) {
     EXPECT_EQ(s.found()->executableVersion, (expected == "userSelected" ? SemVer{4, 4, 3} : SemVer{4, 5, 7}));
     EXPECT_EQ(s.found()->addonsPath, blenderAddonsFolder(m.home, {4, 5, 7}).toStdString());
   }
+  // Blender runs once: the search's run names the add-ons folder too.
+  EXPECT_EQ(m.runs(), t.programVersionLine ? QStringList{"--version"} : QStringList{});
   // Start-up never writes the choice.
   EXPECT_EQ(m.stored().blenderExecutablePath.has_value(), t.storePath);
   EXPECT_EQ(m.stored().blenderExecutableVersion.has_value(), t.storeVersion);
@@ -208,8 +210,10 @@ TEST(BlenderExecutableChoiceTest, ManualAndAutomaticChoices) {
   ASSERT_TRUE(fakes::waitForExecutable(*c));
   auto& holder = c->notifier(blenderExecutableControllerProvider);
 
-  // A path with a blank is one program, not a command line.
+  // A path with a blank is one program, not a command line; it is run once.
+  const qsizetype runsBefore = m.runs().size();
   fakes::runTask(holder.setExecutablePath(picked));
+  EXPECT_EQ(m.runs().size(), runsBefore + 1);
   EXPECT_EQ(c->read(blenderExecutableControllerProvider),
             State::userSelected(picked.toStdString(), {4, 5, 1}, blenderAddonsFolder(m.home, {4, 5, 1}).toStdString()));
   EXPECT_FALSE(c->read(blenderExecutableControllerProvider).versionValid());

@@ -35,7 +35,12 @@ TEST(RealBlender, FindsProbesInstallsAndKeepsTheAddonOnFailure) {
   auto c = std::make_unique<state::Container>(std::vector<state::Override>{
       state::overrideWithValue(preferencesProvider, std::make_shared<QtPreferencesStore>(m.prefsFile)),
       state::overrideWithValue(blenderSearchRootsProvider, roots),
-      state::overrideWithValue(serviceConfigProvider, fakes::servicesAt(cloud.baseUrl()))});
+      state::overrideWithValue(serviceConfigProvider, fakes::servicesAt(cloud.baseUrl())),
+      // A real Blender on a loaded machine can take longer than a user's minute to start.
+      state::overrideWithValue(blenderRunLimitsProvider,
+                               BlenderRunLimits{std::chrono::milliseconds(fakes::kBlenderPatienceMs),
+                                                std::chrono::milliseconds(fakes::kBlenderPatienceMs),
+                                                BlenderRunLimits{}.install})});
   fakes::startBlenderHolders(*c);
   ASSERT_TRUE(fakes::waitForExecutable(*c, fakes::kBlenderPatienceMs));
 

@@ -27,6 +27,8 @@
 #include "app/state/platform/asset_bundle_provider.h"
 #include "app/state/platform/service_config_provider.h"
 #include "app/state/remote_config/remote_config_controller.h"
+#include "app/state/takes/take_state_controller.h"
+#include "app/utils/clock.h"
 #include "tests/app/state/http_connection/endpoint_fixture.h"
 #include "tests/app/state/http_connection/take_feed_seed.h"
 #include "tests/support/folder_overrides.h"
@@ -216,6 +218,27 @@ TEST(PluginTakeFeed, TheCourtyardsDownloadedTakesInSequenceOrderWithEveryMember)
   EXPECT_TRUE(t.fx.logged("found 2 takes"));
   EXPECT_TRUE(t.fx.logged("found 2 downloaded takes"));
   EXPECT_TRUE(t.fx.logged("responding with 2 takes for c-c_courtyard_dusk"));
+}
+
+// A take whose holder shows a newer record than its cached copy answers as shown; the others as
+// cached.
+TEST(PluginTakeFeed, ATakeWithAHolderAnswersAsItsHolderShowsIt) {
+  FeedFixture t;
+  t.cacheCourtyard();
+  for (qint64 id : {TakeSeed::kStillTakeId, TakeSeed::kVideoTakeId}) t.download(id);
+  state::Container& c = *t.fx.c;
+  const auto still = takeStateControllerProvider(TakeSeed::kStillTakeId);
+  const state::Subscription shown = c.listen(still, [](const TakeState&, const TakeState&) {});
+  Take renumbered = Take::fromJson(*t.seed.take(TakeSeed::kStillTakeId));
+  renumbered.sequenceNumber = 1;
+  c.notifier(still).setStateOf(TakeState::synced(renumbered, LoadSource::network(), SystemClock().now()));
+
+  const std::string answer = t.feed();
+  // The still take (now sequence 1) before the video one (sequence 3, as cached).
+  ASSERT_EQ(t.uidsIn(answer), (std::vector<std::string>{"tk_courtyard_1", "tk_courtyard_2"})) << answer;
+  const Json takes = Json::parse(answer)["event"]["data"]["takes"];
+  EXPECT_EQ(takes[0]["sequence_number"], 1);
+  EXPECT_EQ(takes[1]["sequence_number"], 3);
 }
 
 TEST(PluginTakeFeed, TheSkyFileIsTheBlendFoldersOwnOnlyWhenItIsThereAndTheFolderIsNamedAbsolutely) {

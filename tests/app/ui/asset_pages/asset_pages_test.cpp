@@ -493,6 +493,7 @@ TEST_F(AssetPages, FilesDroppedOnTheNewAssetPageAreTakenByKind) {
   ASSERT_TRUE(m->thumbnailEnabled());
   ASSERT_TRUE(waitFor([&] { return item("thumbnailDropZone") != nullptr; }));
   QQuickItem* thumb = item("thumbnailDropZone");
+  shoot("new_asset_thumbnail_waiting");
   const QString broken = cloud.writeFile("broken.png", QByteArray("\x89PNG\r\n\x1a\nbroken", 14));
   EXPECT_TRUE(fakes::dropFileOn(view.get(), thumb, broken));
   ASSERT_TRUE(waitFor([&] { return toastMessages().size() == 3; }));

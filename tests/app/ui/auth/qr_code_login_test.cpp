@@ -25,6 +25,7 @@
 #include "tests/support/fake_identity_user.h"
 #include "tests/support/graphql_session.h"
 #include "tests/support/scripted_auth.h"
+#include "tests/support/screen_view.h"
 #include "tests/support/window_items.h"
 
 using namespace vorlane;
@@ -96,9 +97,11 @@ struct QRCodeLoginScreen : ::testing::Test {
   // The window as a PNG: under <build>/screenshots/ when named, else in the test's own folder.
   QString shoot(const QString& name = {}) {
     settle(200);
-    const QString folder = name.isEmpty() ? scratch.path() : QStringLiteral(VORLANE_BINARY_DIR) + "/screenshots";
-    QDir().mkpath(folder);
-    const QString file = folder + "/" + (name.isEmpty() ? QStringLiteral("shot") : name) + ".png";
+    if (!name.isEmpty()) {
+      fakes::saveShot(view.get(), name);
+      return QStringLiteral(VORLANE_BINARY_DIR) + "/screenshots/" + name + ".png";
+    }
+    const QString file = scratch.filePath("shot.png");
     const QImage shot = view->grabWindow();
     EXPECT_FALSE(shot.isNull());
     EXPECT_TRUE(shot.save(file));

@@ -340,6 +340,10 @@ TEST_F(Pictures, AvatarShowsTheInitialOrThePictureAndBuildIcons) {
   EXPECT_EQ(v.find("initial")->property("text").toString(), QStringLiteral("\U0001F600"));
   v.root()->setProperty("name", QStringLiteral("Emile"));
   EXPECT_EQ(v.find("initial")->property("text").toString(), "E");
+  // The letter fills the circle less 8 px of padding on each side.
+  QQuickItem* letter = v.find("initial");
+  const QRectF drawn = letter->mapRectToScene(QRectF(0, 0, letter->width(), letter->height()));
+  EXPECT_NEAR(std::max(drawn.width(), drawn.height()), 24, 0.5) << drawn.width() << "x" << drawn.height();
   v.shoot("controls_build_icons");
 }
 

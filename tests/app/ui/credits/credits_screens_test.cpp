@@ -192,7 +192,7 @@ TEST_F(CreditsScreens, IndicatorOpensTheDialogAndItsBuyPage) {
   show("CreditsIndicator");
   view->setResizeMode(QQuickView::SizeRootObjectToView);
   view->resize(900, 600);
-  ASSERT_TRUE(fakes::processEventsUntil([&] { return text("creditsIndicatorTotal") == "128 credits"; }))
+  ASSERT_TRUE(fakes::processEventsUntil([&] { return text("creditsIndicatorTotal") == "128"; }))
       << text("creditsIndicatorTotal").toStdString();
   QMetaObject::invokeMethod(fakes::findInWindow(view.get(), "creditsIndicator"), "clicked");
   ASSERT_TRUE(fakes::processEventsUntil([&] { return fakes::findInWindow(view.get(), "buyCreditsRow") != nullptr; }));

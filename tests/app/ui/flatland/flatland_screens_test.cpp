@@ -146,6 +146,12 @@ TEST_F(FlatlandScreens, TheDeveloperPageFollowsTheAccount) {
   EXPECT_FALSE(find("devTab", /*visibleOnly*/ false)) << "the developer page is not even built";
   EXPECT_EQ(find("tabColumn")->width(), 224);
   shoot("main_window_ordinary");
+  tap(find("profileMenuAnchor"));
+  ASSERT_TRUE(e.f.pumpUntil([&] { return find("logoutButton") != nullptr; }));
+  settle(30);
+  shoot("main_window_profile_menu");
+  QTest::keyClick(view.get(), Qt::Key_Escape);
+  ASSERT_TRUE(e.f.pumpUntil([&] { return find("logoutButton") == nullptr; }));
 
   setSuperCreator(true);
   EXPECT_EQ(destinationLabels().back(), "Dev");

@@ -39,31 +39,12 @@
 #include "tests/support/folder_overrides.h"
 #include "tests/support/window_items.h"
 #include "tests/support/screen_view.h"
+#include "tests/support/contrast.h"
 
 using namespace vorlane;
 using namespace std::chrono_literals;
 
 namespace {
-
-// Relative luminance and contrast ratio as accessibility guidelines define them.
-double luminance(const QColor& c) {
-  auto linear = [](double v) { return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4); };
-  return 0.2126 * linear(c.redF()) + 0.7152 * linear(c.greenF()) + 0.0722 * linear(c.blueF());
-}
-double contrast(const QColor& a, const QColor& b) {
-  const double la = luminance(a), lb = luminance(b);
-  return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
-}
-// The share of the pixels in box that stand out from background by at least minContrast.
-double shareStandingOut(const QImage& image, const QRect& box, const QColor& background, double minContrast) {
-  const QRect r = box & image.rect();
-  if (r.isEmpty()) return 0;
-  int count = 0;
-  for (int y = r.top(); y <= r.bottom(); ++y)
-    for (int x = r.left(); x <= r.right(); ++x)
-      if (contrast(image.pixelColor(x, y), background) >= minContrast) ++count;
-  return double(count) / (r.width() * r.height());
-}
 
 // The page flow's screens, rendered offscreen; PNGs go to <build>/screenshots/.
 struct FlowScreens : ::testing::Test {
@@ -158,7 +139,7 @@ TEST_F(FlowScreens, LandingBusyIndicatorStandsOut) {
   ASSERT_GE(box.width(), 24);
   // 3:1 is the least contrast a graphical element needs to be seen; the dots cover about a tenth
   // of the indicator's box.
-  EXPECT_GE(shareStandingOut(shot, box, background, 3.0), 0.05)
+  EXPECT_GE(fakes::shareStandingOut(shot, box, background, 3.0), 0.05)
       << "indicator at " << box.x() << "," << box.y() << ", " << box.width() << "x" << box.height();
 }
 

@@ -52,6 +52,7 @@ constexpr std::int64_t kStillTake = 7001;  // backplate 1080 x 1920
 constexpr std::int64_t kVideoTake = 7002;  // 30 frames, backplate 3840 x 2160
 constexpr std::int64_t kCourtyardVersion = 3101;
 constexpr std::int64_t kVideoRender = 9101;  // rnd_9101: take 3, content version 1
+constexpr std::int64_t kFailedRender = 9104;  // no exported files
 
 const std::map<std::string, std::string> kEstimateConfig{
     {"render_time_estimate_slope", "1.25"},
@@ -405,6 +406,24 @@ TEST_F(DialogScreens, RenderExportFetchesListsDownloadsAndFails) {
   EXPECT_TRUE(QDir(second.path()).entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot).isEmpty());
   clickNamed("exportCancel");
   ASSERT_TRUE(f.pumpUntil([&] { return item("exportRenderPage") == nullptr; }));
+}
+
+// A failed render has no file the service can export: the dialog says so and offers no export.
+TEST_F(DialogScreens, RenderExportWithNothingToExportSaysWhy) {
+  start();
+  syncRender(kFailedRender);
+  open("openExportRender", QVariant::fromValue<qint64>(kFailedRender), QVariant::fromValue<qint64>(301));
+  ExportRenderModel* m = nullptr;
+  ASSERT_TRUE(f.pumpUntil([&] { return (m = modelOf<ExportRenderModel>("exportRenderPage")) != nullptr; }));
+  ASSERT_TRUE(f.pumpUntil([&] { return m->exportState() == ExportRenderModel::ExportState::FetchDone; })) << fakes::enumKey(m->exportState());
+  EXPECT_TRUE(m->rows().isEmpty());
+  EXPECT_FALSE(m->canExport());
+  ASSERT_TRUE(item("exportNothingMessage"));
+  EXPECT_EQ(text("exportNothingMessage"), "This render has no files to export.");
+  shoot("render_export_nothing");
+  clickNamed("exportButton");
+  settle();
+  EXPECT_EQ(picker->calls, 0);
 }
 
 TEST_F(DialogScreens, TakeExportCopiesWhatIsOnDiskAndSaysWhatIsMissing) {

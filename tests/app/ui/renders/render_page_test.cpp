@@ -9,6 +9,7 @@
 #include <QTouchEvent>
 
 #include <cmath>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -34,6 +35,9 @@ constexpr int kOtherVideo = 9107;  // a copy of 9101 that streams the fake cloud
 struct RenderPageScreens : test::ScenePageFixture {
   std::unique_ptr<QQmlComponent> renderDetail;
   std::vector<std::string> keysSeen;  // the common key of every published scene-detail entry
+  // How often each key's player went into playing: a three-second video can play to its end
+  // between two looks of a wait on a loaded machine.
+  std::map<std::string, int> starts;
   state::Subscription players;
 
   RenderPageScreens() {
@@ -62,9 +66,15 @@ struct RenderPageScreens : test::ScenePageFixture {
       }
     }
     e.f.cloud->putRender(other);
-    players = e.c->listen(videoControllerManagerProvider, [this](const VideoControllerState&, const VideoControllerState& next) {
-      if (const auto it = next.controllers.find("scene-detail"); it != next.controllers.end())
-        keysSeen.push_back(it->second.state.commonKey);
+    players = e.c->listen(videoControllerManagerProvider, [this](const VideoControllerState& before, const VideoControllerState& next) {
+      const auto it = next.controllers.find("scene-detail");
+      if (it == next.controllers.end()) return;
+      const VideoPlaybackState& now = it->second.state;
+      keysSeen.push_back(now.commonKey);
+      const auto was = before.controllers.find("scene-detail");
+      const bool wasPlaying = was != before.controllers.end() && was->second.player == it->second.player &&
+                              was->second.state.initialized && was->second.state.playing;
+      if (now.initialized && now.playing && !wasPlaying) ++starts[now.commonKey];
     });
     renderDetail = std::make_unique<QQmlComponent>(view->engine());
     renderDetail->setData("import Vorlane.Renders\nRenderDetail {}\n", QUrl());
@@ -121,10 +131,12 @@ struct RenderPageScreens : test::ScenePageFixture {
     return it == controllers.end() ? nullptr : &it->second;
   }
   // Moves the clock a round at a time until the key's player plays.
+  // Playing now, or started since the wait began.
   bool untilPlaying(const std::string& key) {
+    const int before = starts[key];
     return fakes::processEventsUntil([&] {
       e.f.pump(1);
-      return playing(key);
+      return playing(key) || starts[key] > before;
     });
   }
   // The entry as a failed wait reports it.
@@ -133,7 +145,7 @@ struct RenderPageScreens : test::ScenePageFixture {
     if (!c) return "no player";
     std::string text = "player of " + c->state.commonKey + (c->state.initialized ? ", initialized" : "") +
                        (c->state.playing ? ", playing" : "") + (c->state.buffering ? ", buffering" : "") +
-                       (c->state.error ? ", failed" : "");
+                       (c->state.completed ? ", completed" : "") + (c->state.error ? ", failed" : "");
     if (c->player) {
       text += ", buffered " + std::to_string(std::chrono::duration_cast<std::chrono::milliseconds>(c->player->bufferedDuration()).count()) +
               " ms, width " + (c->player->width() ? std::to_string(*c->player->width()) : std::string("none"));
@@ -309,6 +321,10 @@ TEST_F(RenderPageScreens, AVideoOpenedBeforeItsRecordShowsTheThumbnailAndSpinner
       }));
   EXPECT_TRUE(shows("videoControls"));
   shoot("renderpage_video");
+  // Under the pointer the controls show their play button over the frame.
+  QTest::mouseMove(view.get(), fakes::centreOf(find("videoPlayButton")));
+  ASSERT_TRUE(until([&] { return find("videoPlayButton")->parentItem()->opacity() == 1; }));
+  shoot("renderpage_video_controls");
 
   // Leaving disposes the player a moment later.
   leaveRender();

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "app/state/composables/composable_state_controller.h"
+#include "app/state/rest/rest_client_providers.h"
 #include "tests/app/ui/scene_detail/scene_page_fixture.h"
 #include "tests/support/enum_key.h"
 
@@ -214,6 +215,40 @@ TEST_F(SceneDetailScreens, StatusPanelFromDownloadToOpened) {
   ASSERT_TRUE(until([&] { return find("multipleScenesWarning") != nullptr; }));
   EXPECT_TRUE(info()->multipleScenesText().startsWith("Multiple scenes found for version_uid=cv_3902 in " + scenesRoot() + "."));
   shoot("scene_status_multiple_scenes");
+}
+
+// The REST calls give up after short time-outs here (their retry waits run on the manual clock),
+// so an outage ends within the test's patience however slow the machine.
+struct SceneOutageScreens : test::ScenePageFixture {
+  SceneOutageScreens() {
+    using namespace std::chrono_literals;
+    extraOverrides.push_back(state::overrideWithValue(restTimeoutsProvider, RestTimeouts{1500ms, 1500ms, 1500ms}));
+  }
+};
+
+// The service stops answering while a scene opens: the spinner lasts only as long as the calls'
+// time-outs and retries, then the page says what failed and offers to try again, which loads the
+// page once the service answers.
+TEST_F(SceneOutageScreens, AScenePageWhoseServiceDoesNotAnswerEndsInItsErrorWithARetry) {
+  e.f.cloud->holdNext("/composable-api/v2/", 1000);
+  openScene(301);
+  ASSERT_EQ(depth(), 2);
+  ASSERT_TRUE(until([&] { return e.f.cloud->heldCount() >= 1; }));
+  EXPECT_TRUE(find("sceneDetailLoading"));
+  ASSERT_TRUE(until([&] { return find("sceneDetailError") != nullptr; }, 20000)) << fakes::enumKey(page()->body());
+  EXPECT_FALSE(find("sceneDetailLoading"));
+  EXPECT_FALSE(find("errorBoxMessage")->property("text").toString().isEmpty());
+  EXPECT_TRUE(find("sceneDetailBack"));
+  shoot("scene_page_outage");
+
+  e.f.cloud->clearFaults();
+  e.f.cloud->releaseHeld();
+  ASSERT_TRUE(find("sceneDetailRetry"));
+  click(find("sceneDetailRetry"));
+  ASSERT_TRUE(until([&] { return page()->body() == SceneDetailModel::Body::Versioned; })) << fakes::enumKey(page()->body());
+  EXPECT_FALSE(find("sceneDetailError"));
+  back();
+  EXPECT_EQ(depth(), 1);
 }
 
 }  // namespace

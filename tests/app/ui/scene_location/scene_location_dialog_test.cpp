@@ -21,6 +21,7 @@
 #include "tests/support/fake_crash_reporter.h"
 #include "tests/support/fake_platform.h"
 #include "tests/support/folder_overrides.h"
+#include "tests/support/screen_view.h"
 
 using namespace vorlane;
 
@@ -161,11 +162,90 @@ TEST(QtFolderPickerInAView, CancelGivesNoFolder) {
   QtFolderPicker picker(view.engine(), &view);
   std::optional<std::optional<QString>> result;
   launch([](QtFolderPicker* p, std::optional<std::optional<QString>>* out) -> QCoro::Task<> {
-    *out = co_await p->pickFolder(QStringLiteral("Set Default Scene Location"));
+    *out = co_await p->pickFolder(QStringLiteral("Set Default Scene Location"), QString());
   }(&picker, &result));
   ASSERT_TRUE(fakes::processEventsUntil(
       [&] { return holdsItemOfClass(view.contentItem(), "FolderDialog") || !crashes->captured.empty(); }));
   ASSERT_TRUE(crashes->captured.empty()) << crashes->captured[0].message;
+  QTest::keyClick(&view, Qt::Key_Escape);
+  ASSERT_TRUE(fakes::processEventsUntil([&] { return result.has_value(); }));
+  EXPECT_FALSE(*result);
+  EXPECT_TRUE(crashes->captured.empty());
+}
+
+// Qt's own folder dialog: a popup of the window, not an item.
+QObject* shownFolderDialog(QQuickWindow& window) {
+  for (QObject* o : window.findChildren<QObject*>()) {
+    if (o->inherits("QQuickFolderDialogImpl") && o->property("visible").toBool()) {
+      return o;
+    }
+  }
+  return nullptr;
+}
+
+QQuickItem* buttonReading(QQuickItem* root, const QString& text) {
+  if (!root) return nullptr;
+  if (root->inherits("QQuickAbstractButton") && root->isVisible() && root->property("text").toString() == text) return root;
+  for (QQuickItem* child : root->childItems()) {
+    if (QQuickItem* found = buttonReading(child, text)) return found;
+  }
+  return nullptr;
+}
+
+// The real picker opens where scenes are kept, not in the working folder; inside an empty folder
+// "Open" chooses that folder; the next pick opens in the folder chosen last.
+TEST(QtFolderPickerInAView, StartsWhereAskedChoosesAnEmptyFolderAndRemembersIt) {
+  auto crashes = fakes::FakeCrashReporter::install();
+  QTemporaryDir dir;
+  ASSERT_TRUE(QDir().mkpath(dir.filePath("Scenes/Harbour Light")));
+  ASSERT_TRUE(QDir().mkpath(dir.filePath("Exports")));
+  const QString scenes = QDir(dir.filePath("Scenes")).canonicalPath();
+  const QString exports = QDir(dir.filePath("Exports")).canonicalPath();
+  QQuickView view;
+  prepareEngine(*view.engine());
+  view.setSource(QUrl::fromLocalFile(QStringLiteral(VORLANE_TEST_DATA_DIR "/scene_location/scene_location_entry.qml")));
+  view.resize(900, 600);
+  view.show();
+  view.requestActivate();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
+  QtFolderPicker picker(view.engine(), &view);
+  std::optional<std::optional<QString>> result;
+  const auto pick = [&](QString start) {
+    result.reset();
+    launch([](QtFolderPicker* p, QString start, std::optional<std::optional<QString>>* out) -> QCoro::Task<> {
+      *out = co_await p->pickFolder(QStringLiteral("Choose a location to export capture files."), start);
+    }(&picker, start, &result));
+  };
+  const auto shownFolder = [&] {
+    QObject* d = shownFolderDialog(view);
+    return d ? QDir(d->property("currentFolder").toUrl().toLocalFile()).canonicalPath() : QString();
+  };
+
+  pick(scenes);
+  ASSERT_TRUE(fakes::processEventsUntil([&] { return shownFolder() == scenes || !crashes->captured.empty(); })) << shownFolder().toStdString();
+  ASSERT_TRUE(crashes->captured.empty()) << crashes->captured[0].message;
+  QTest::keyClick(&view, Qt::Key_Escape);
+  ASSERT_TRUE(fakes::processEventsUntil([&] { return result.has_value(); }));
+
+  // In the empty folder, Open is active and chooses it.
+  pick(exports);
+  ASSERT_TRUE(fakes::processEventsUntil([&] { return shownFolder() == exports; })) << shownFolder().toStdString();
+  QQuickItem* open = nullptr;
+  ASSERT_TRUE(fakes::processEventsUntil([&] {
+    open = buttonReading(view.contentItem(), QStringLiteral("Open"));
+    return open && open->isEnabled();
+  }));
+  fakes::settleFor(300);
+  fakes::saveShot(&view, QStringLiteral("folder_picker_empty_folder"));
+  fakes::clickCentre(&view, open);
+  ASSERT_TRUE(fakes::processEventsUntil([&] { return result.has_value(); }));
+  ASSERT_TRUE(*result);
+  EXPECT_EQ(QDir(**result).canonicalPath(), QDir(exports).canonicalPath());
+
+  // The next pick opens in the folder chosen, whatever start it is given.
+  pick(scenes);
+  ASSERT_TRUE(fakes::processEventsUntil([&] { return !shownFolder().isEmpty(); }));
+  EXPECT_EQ(QDir(shownFolder()).canonicalPath(), QDir(exports).canonicalPath());
   QTest::keyClick(&view, Qt::Key_Escape);
   ASSERT_TRUE(fakes::processEventsUntil([&] { return result.has_value(); }));
   EXPECT_FALSE(*result);

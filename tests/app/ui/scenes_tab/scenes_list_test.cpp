@@ -363,6 +363,14 @@ TEST_F(ScenesListScreens, RefusedRenameAndDeleteToastAndKeepTheScene) {
   auto* m = qobject_cast<SceneCardModel*>(card->property("model").value<QObject*>());
   ASSERT_TRUE(m);
   ASSERT_TRUE(f.pumpUntil([&] { return m->synced(); }));
+  // The card's menu is the application's one menu, Delete marked destructive.
+  QVariant menu;
+  QMetaObject::invokeMethod(card, "openMenu", Q_RETURN_ARG(QVariant, menu));
+  ASSERT_TRUE(f.pumpUntil([&] { return find("sceneDelete") != nullptr; }));
+  EXPECT_TRUE(find("sceneDelete")->property("destructive").toBool());
+  shoot("scenes_list_card_menu");
+  QMetaObject::invokeMethod(menu.value<QObject*>(), "close");
+  ASSERT_TRUE(f.pumpUntil([&] { return find("sceneDelete") == nullptr; }));
   const QString renamePath = QStringLiteral("/composable-api/v2/composables/302/update");
   const QString deletePath = QStringLiteral("/composable-api/v2/composables/302/delete");
 

@@ -4,10 +4,13 @@
 #include <QFile>
 #include <QQuickItem>
 #include <QQuickView>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 
 #include "app/main.h"
 #include "app/state/auth/auth_controller.h"
+#include "app/state/blender_executable/vorlane_link_plugin/vorlane_link_controller.h"
+#include "app/state/platform/blender_search_provider.h"
 #include "app/state/directories/directory_providers.h"
 #include "app/state/engine_container.h"
 #include "app/state/me/me_controller.h"
@@ -21,6 +24,7 @@
 #include "app/ui/settings/dev_tab_model.h"
 #include "app/ui/settings/settings_tab_model.h"
 #include "app/utils/async.h"
+#include "tests/app/state/blender_executable/blender_fixture.h"
 #include "tests/support/account_fixture.h"
 #include "tests/support/fake_identity_user.h"
 #include "tests/support/fake_platform.h"
@@ -47,12 +51,13 @@ struct SettingsScreens : ::testing::Test {
     c.reset();
   }
   // A new run of the application over the same preferences and folders.
-  void restart() {
+  void restart(std::vector<state::Override> extra = {}) {
     view.reset();
     c.reset();
-    c = f.makeContainer({state::overrideWithValue(packagenInfoStateProvider, PackageInfo{"Vorlane Hub", "1.4.0", "57"}),
-                         state::overrideWithValue(clipboardProvider, std::shared_ptr<Clipboard>(clipboard)),
-                         state::overrideWithValue(depsPathProvider, deps.path())});
+    extra.push_back(state::overrideWithValue(packagenInfoStateProvider, PackageInfo{"Vorlane Hub", "1.4.0", "57"}));
+    extra.push_back(state::overrideWithValue(clipboardProvider, std::shared_ptr<Clipboard>(clipboard)));
+    extra.push_back(state::overrideWithValue(depsPathProvider, deps.path()));
+    c = f.makeContainer(std::move(extra));
   }
   void show(const char* type, QSize size = {900, 620}) {
     view = std::make_unique<QQuickView>();
@@ -328,4 +333,57 @@ TEST_F(SettingsScreens, LiveModeSurvivesARestartTheSimulationDoesNot) {
   EXPECT_TRUE(find("liveModeSwitch")->property("checked").toBool());
   EXPECT_FALSE(dev()->simulateNonSuperCreator());
   EXPECT_FALSE(find("simulationSwitch")->property("checked").toBool());
+}
+
+// Each visit probes both add-ons again, which runs Blender for seconds: the rows keep what the last
+// probe found meanwhile, a click opens the dialog that state asks for at once, and the row follows
+// the probe when it ends.
+TEST_F(SettingsScreens, AddOnRowsShowTheLastProbeWhileBlenderRunsAgain) {
+  fakes::BlenderMachine m;
+  const QString hold = m.dir.filePath("hold");
+  const QString addons = m.dir.filePath("addons.txt");
+  const auto listAddons = [&](const QByteArray& lines) {
+    QFile out(addons);
+    ASSERT_TRUE(out.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    out.write(lines);
+  };
+  // The probe (-b) waits while "hold" exists, then lists what addons.txt says.
+  m.program(m.bin + "/blender", "case \"$1\" in\n  --version) printf '%s\\n' 'Blender 4.4.3' 'build date: 2025-01-01';;\n"
+                                "  -b) while [ -f '" + hold.toStdString() + "' ]; do sleep 0.05; done; cat '" +
+                                    addons.toStdString() + "';;\nesac");
+  listAddons("Vorlane Link (1, 1, 0)\n");
+  restart({state::overrideWithValue(blenderSearchRootsProvider, m.roots()),
+           state::overrideWithValue(blenderRunLimitsProvider, m.limits)});
+  fakes::startBlenderHolders(*c);
+  ASSERT_TRUE(fakes::waitForExecutable(*c));
+  // The start-up probe decides both rows.
+  ASSERT_TRUE(f.pumpUntil([&] {
+    return c->read(vorlaneLinkPluginControllerProvider).is<plugin_state::Outdated>() &&
+           c->read(vorlaneAssetPrepPluginControllerProvider).is<plugin_state::NotInstalled>();
+  }));
+
+  // The user updated the link add-on in Blender meanwhile; the visit's probe is slow.
+  listAddons("Vorlane Link (1, 2, 0)\nVorlane Asset Preparation (1, 2, 0)\n");
+  ASSERT_TRUE(QFile(hold).open(QIODevice::WriteOnly));
+  const auto release = qScopeGuard([&] { QFile::remove(hold); });
+  const int runsBefore = m.runs().count("-b");
+  show("SettingsTab");
+  ASSERT_TRUE(f.pumpUntil([&] { return m.runs().count("-b") == runsBefore + 2; })) << "both add-ons are probed again";
+  EXPECT_EQ(subtitleOf("linkPluginRow"), "Outdated (1.1.0)");
+  EXPECT_EQ(subtitleOf("assetPrepPluginRow"), "Not Installed");
+  shoot("settings_addons_probing");
+
+  // The last state asks for an install: its dialog opens while Blender is still probed.
+  click("assetPrepPluginRow");
+  ASSERT_TRUE(f.pumpUntil([&] {
+    QQuickItem* title = find("dialogTitle");
+    return title && title->property("text").toString() == "Blender Extension Required";
+  }));
+  EXPECT_EQ(subtitleOf("assetPrepPluginRow"), "Not Installed");
+  EXPECT_TRUE(QFile::exists(hold));
+
+  QFile::remove(hold);
+  ASSERT_TRUE(f.pumpUntil([&] { return subtitleOf("linkPluginRow") == "1.2.0" && subtitleOf("assetPrepPluginRow") == "1.2.0"; }))
+      << subtitleOf("linkPluginRow").toStdString() << " / " << subtitleOf("assetPrepPluginRow").toStdString();
+  EXPECT_EQ(settings()->linkPlugin(), "1.2.0");
 }

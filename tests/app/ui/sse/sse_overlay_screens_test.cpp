@@ -14,11 +14,19 @@
 
 #include "app/main.h"
 #include "app/platform/native_menu.h"
+#include "app/platform/platform_directories.h"
+#include "app/platform/rest_identity_service.h"
+#include "app/platform/secret_store.h"
 #include "app/platform/window_manager.h"
+#include "app/state/auth/auth_controller.h"
 #include "app/state/directories/directory_providers.h"
+#include "app/state/graphql/graphql_providers.h"
+#include "app/state/platform/identity_service_provider.h"
 #include "app/state/engine_container.h"
 #include "app/state/me/me_controller.h"
 #include "app/state/platform/native_menu_provider.h"
+#include "app/state/platform/preferences_store_provider.h"
+#include "app/state/platform/service_config_provider.h"
 #include "app/state/platform/window_manager_provider.h"
 #include "app/state/sse/sse_reconnect.h"
 #include "app/state/sse/sse_state_controller.h"
@@ -45,15 +53,40 @@ struct SseOverlayScreens : ::testing::Test {
   std::unique_ptr<state::Container> c;
   std::unique_ptr<QQuickView> view;
 
-  void SetUp() override {
-    c = f.makeContainer({state::overrideWithValue(sseJitterProvider, SseJitter([] { return 1.0; })),
-                         fakes::scriptedRemoteConfig(),
-                         state::overrideWithValue(windowManagerProvider, windows),
-                         state::overrideWithValue(nativeMenuProvider, menu),
-                         state::overrideWithValue(packagenInfoStateProvider, PackageInfo{"Vorlane Hub", "1.0.0", "5"}),
-                         fakes::folderAt(depsPathProvider, dir.filePath("deps/")),
-                         fakes::folderAt(tmpDirectoryProvider, dir.filePath("tmp")),
-                         fakes::folderAt(scenesFolderProvider, dir.filePath("Scenes"))});
+  void SetUp() override { show(f.makeContainer(windowOverrides())); }
+  std::vector<state::Override> windowOverrides() {
+    return {state::overrideWithValue(sseJitterProvider, SseJitter([] { return 1.0; })),
+            fakes::scriptedRemoteConfig(),
+            state::overrideWithValue(windowManagerProvider, windows),
+            state::overrideWithValue(nativeMenuProvider, menu),
+            state::overrideWithValue(packagenInfoStateProvider, PackageInfo{"Vorlane Hub", "1.0.0", "5"}),
+            fakes::folderAt(depsPathProvider, dir.filePath("deps/")),
+            fakes::folderAt(tmpDirectoryProvider, dir.filePath("tmp")),
+            fakes::folderAt(scenesFolderProvider, dir.filePath("Scenes"))};
+  }
+  // The run as the program makes it: its own sign-in holder over the sign-in service of the fake
+  // cloud, the QR code approved through the fake's control call.
+  std::unique_ptr<state::Container> signInContainer() {
+    const QUrl base = f.cloud->baseUrl();
+    std::vector<state::Override> o = windowOverrides();
+    o.push_back(state::overrideWithValue(
+        platformDirectoriesProvider,
+        std::shared_ptr<const PlatformDirectories>(std::make_shared<RootedPlatformDirectories>(dir.filePath("home")))));
+    o.push_back(state::overrideWithValue(serviceConfigProvider, fakes::servicesWithGraphqlAt(base)));
+    o.push_back(state::overrideWithValue(graphqlEndpointProvider, QUrl(base.toString() + QStringLiteral("/graphql"))));
+    o.push_back(state::overrideWithValue(boxStorePathProvider, dir.filePath("boxes/")));
+    o.push_back(fakes::folderAt(localDatabaseDirectoryProvider, dir.filePath("local_database")));
+    o.push_back(state::overrideWithValue(preferencesProvider, f.prefs));
+    o.push_back(state::overrideWithValue(delayProvider, std::shared_ptr<Delay>(f.time)));
+    o.push_back(state::overrideWithValue(clockProvider, std::shared_ptr<Clock>(f.time)));
+    o.push_back(state::overrideWithValue(
+        identityServiceProvider, std::shared_ptr<IdentityService>(std::make_shared<RestIdentityService>(
+                                     base, QStringLiteral("fake-api-key"), std::make_shared<MemorySecretStore>(), f.time))));
+    return std::make_unique<state::Container>(std::move(o));
+  }
+  void show(std::unique_ptr<state::Container> container) {
+    view.reset();
+    c = std::move(container);
     view = std::make_unique<QQuickView>();
     windows->attach(view.get());
     EngineContainer::attach(*view->engine(), *c);
@@ -149,6 +182,48 @@ TEST_F(SseOverlayScreens, SigningOutUnderTheDialogLeavesItUpAndItsClosingStartsN
   f.pump(400);
   EXPECT_EQ(stream(), SSEState::uninitialized());
   EXPECT_EQ(streams(), 6);
+}
+
+// The service ended the sign-in while the stream was down: every attempt is refused (401), and the
+// reconnect the dialog starts asks the sign-in service first, which refuses too. The run ends at
+// the sign-in page, and no dialog comes back.
+TEST_F(SseOverlayScreens, ASignInTheServiceEndedLeadsToTheSignInPageNotToTheDialogAgain) {
+  show(signInContainer());
+  const auto page = [&] {
+    QQuickItem* flow = fakes::findInWindow(view.get(), QStringLiteral("flowPage"), false);
+    auto* item = flow ? flow->property("item").value<QQuickItem*>() : nullptr;
+    return item ? item->objectName() : QString();
+  };
+  const auth_state::WaitingForVerification* code = nullptr;
+  ASSERT_TRUE(f.pumpUntil([&] {
+    code = c->read(authProvider).as<auth_state::WaitingForVerification>();
+    return code && page() == "qrCodeLoginPage";
+  })) << c->read(authProvider).toString();
+  ASSERT_TRUE(f.cloud->approveLoginToken(QString::fromStdString(code->loginTokenUid)));
+  ASSERT_TRUE(f.pumpUntil([&] { return page() == "flatlandPage" && stream().is<sse_state::Connected>(); }))
+      << page().toStdString() << " " << c->read(authProvider).toString();
+
+  ASSERT_TRUE(f.cloud->control("auth/sessions/revoke", Json{{"uid", fakes::kAdaFirebaseUid}}).value("ok", false));
+  const int refusedBefore = f.cloud->requestCount(kSseStreamPath);
+  f.cloud->cutEventStreams();
+  ASSERT_TRUE(f.pumpUntil([&] { return dialogs().depth() == 1 && confirmButton() != nullptr; }, 3000));
+  EXPECT_EQ(f.cloud->requestCount(kSseStreamPath), refusedBefore + 5) << "the cut and five refused attempts, then the dialog";
+  fakes::clickCentre(view.get(), confirmButton());
+
+  ASSERT_TRUE(f.pumpUntil([&] {
+    return dialogs().depth() == 0 && page() == "qrCodeLoginPage" && c->read(authProvider).is<auth_state::WaitingForVerification>();
+  })) << page().toStdString() << " " << c->read(authProvider).toString();
+  EXPECT_EQ(stream(), SSEState::uninitialized());
+  // The new code shows a second after the page is built.
+  ASSERT_TRUE(f.pumpUntil([&] {
+    QQuickItem* code = fakes::findInWindow(view.get(), QStringLiteral("qrColumn"), false);
+    return code && code->opacity() == 1;
+  }));
+  shoot(QStringLiteral("sse_reconnect_sign_in_refused"));
+  // Only the verification stream of the new code is open; no dialog returns.
+  f.pump(400);
+  EXPECT_EQ(dialogs().depth(), 0);
+  EXPECT_EQ(stream(), SSEState::uninitialized());
 }
 
 }  // namespace

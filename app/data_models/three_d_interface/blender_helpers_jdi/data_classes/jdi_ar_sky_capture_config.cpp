@@ -4,8 +4,27 @@
 
 namespace vorlane {
 
+constexpr auto JdiDeviceExposureConfig::fields() {
+  return std::tuple{record::field("iso", &JdiDeviceExposureConfig::iso),
+                    record::field("duration", &JdiDeviceExposureConfig::duration)};
+}
 VORLANE_DEFINE_WRITTEN_RECORD(JdiDeviceExposureConfig)
+
+constexpr auto JdiArSkyCaptureConfig::fields() {
+  return std::tuple{record::field("device_exposure_config", &JdiArSkyCaptureConfig::deviceExposureConfig),
+                    record::field("initial_forward_vector", &JdiArSkyCaptureConfig::initialForwardVector),
+                    record::field("sun_direction_forward_vector", &JdiArSkyCaptureConfig::sunDirectionForwardVector),
+                    record::field("chromaticity_x", &JdiArSkyCaptureConfig::chromaticityX),
+                    record::field("chromaticity_y", &JdiArSkyCaptureConfig::chromaticityY),
+                    record::field("temperature", &JdiArSkyCaptureConfig::temperature),
+                    record::field("tint", &JdiArSkyCaptureConfig::tint)};
+}
 VORLANE_DEFINE_WRITTEN_RECORD(JdiArSkyCaptureConfig)
+
+constexpr auto JdiComposableValueOverrides::fields() {
+  return std::tuple{record::field("hdri_intensity", &JdiComposableValueOverrides::hdriIntensity),
+                    record::field("sun_enabled", &JdiComposableValueOverrides::sunEnabled)};
+}
 VORLANE_DEFINE_WRITTEN_RECORD(JdiComposableValueOverrides)
 
 }  // namespace vorlane

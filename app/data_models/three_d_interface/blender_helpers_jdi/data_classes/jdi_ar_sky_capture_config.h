@@ -4,7 +4,6 @@
 
 #include <optional>
 #include <string_view>
-#include <tuple>
 #include <vector>
 
 #include "app/data_models/common/value_record.h"
@@ -17,10 +16,6 @@ struct JdiDeviceExposureConfig {
 
   static constexpr std::string_view kName = "JdiDeviceExposureConfig";
   static constexpr bool kOmitsAbsent = true;
-  static constexpr auto fields() {
-    return std::tuple{record::field("iso", &JdiDeviceExposureConfig::iso),
-                      record::field("duration", &JdiDeviceExposureConfig::duration)};
-  }
   VORLANE_WRITTEN_RECORD(JdiDeviceExposureConfig)
 };
 
@@ -35,15 +30,6 @@ struct JdiArSkyCaptureConfig {
 
   static constexpr std::string_view kName = "JdiArSkyCaptureConfig";
   static constexpr bool kOmitsAbsent = true;
-  static constexpr auto fields() {
-    return std::tuple{record::field("device_exposure_config", &JdiArSkyCaptureConfig::deviceExposureConfig),
-                      record::field("initial_forward_vector", &JdiArSkyCaptureConfig::initialForwardVector),
-                      record::field("sun_direction_forward_vector", &JdiArSkyCaptureConfig::sunDirectionForwardVector),
-                      record::field("chromaticity_x", &JdiArSkyCaptureConfig::chromaticityX),
-                      record::field("chromaticity_y", &JdiArSkyCaptureConfig::chromaticityY),
-                      record::field("temperature", &JdiArSkyCaptureConfig::temperature),
-                      record::field("tint", &JdiArSkyCaptureConfig::tint)};
-  }
   VORLANE_WRITTEN_RECORD(JdiArSkyCaptureConfig)
 };
 
@@ -53,10 +39,6 @@ struct JdiComposableValueOverrides {
 
   static constexpr std::string_view kName = "JdiComposableValueOverrides";
   static constexpr bool kOmitsAbsent = true;
-  static constexpr auto fields() {
-    return std::tuple{record::field("hdri_intensity", &JdiComposableValueOverrides::hdriIntensity),
-                      record::field("sun_enabled", &JdiComposableValueOverrides::sunEnabled)};
-  }
   VORLANE_WRITTEN_RECORD(JdiComposableValueOverrides)
 };
 

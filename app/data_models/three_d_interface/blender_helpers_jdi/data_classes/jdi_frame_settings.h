@@ -4,7 +4,6 @@
 
 #include <cstdint>
 #include <string_view>
-#include <tuple>
 
 #include "app/data_models/common/value_record.h"
 #include "app/data_models/three_d_interface/blender_helpers_jdi/data_classes/jdi_value_unions.h"
@@ -17,9 +16,6 @@ struct JdiVector2Int {
 
   static constexpr std::string_view kName = "JdiVector2Int";
   static constexpr bool kOmitsAbsent = true;
-  static constexpr auto fields() {
-    return std::tuple{record::field("x", &JdiVector2Int::x), record::field("y", &JdiVector2Int::y)};
-  }
   VORLANE_WRITTEN_RECORD(JdiVector2Int)
 };
 
@@ -35,15 +31,6 @@ struct JdiFrameSettings {
 
   static constexpr std::string_view kName = "JdiFrameSettings";
   static constexpr bool kOmitsAbsent = true;
-  static constexpr auto fields() {
-    return std::tuple{record::field("backplate_resolution", &JdiFrameSettings::backplateResolution),
-                      record::field("orientation", &JdiFrameSettings::orientation),
-                      record::field("orientation_capture_direction", &JdiFrameSettings::orientationCaptureDirection),
-                      record::field("aspect_ratio", &JdiFrameSettings::aspectRatio),
-                      record::field("animation_time_offset", &JdiFrameSettings::animationTimeOffset),
-                      record::field("frame_rate", &JdiFrameSettings::frameRate),
-                      record::field("input_version", &JdiFrameSettings::inputVersion)};
-  }
   VORLANE_WRITTEN_RECORD(JdiFrameSettings)
 };
 

@@ -4,6 +4,10 @@
 
 namespace vorlane {
 
+constexpr auto ComposableInfoRequest::fields() {
+  return std::tuple{record::field("composable_uid", &ComposableInfoRequest::composableUid),
+                    record::field("composable_version_uid", &ComposableInfoRequest::composableVersionUid)};
+}
 VORLANE_DEFINE_VALUE_RECORD(ComposableInfoRequest)
 
 }  // namespace vorlane

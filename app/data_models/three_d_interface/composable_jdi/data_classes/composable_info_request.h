@@ -4,7 +4,6 @@
 
 #include <string>
 #include <string_view>
-#include <tuple>
 
 #include "app/data_models/common/value_record.h"
 
@@ -16,10 +15,6 @@ struct ComposableInfoRequest {
 
   static constexpr std::string_view kName = "ComposableInfoRequest";
   static constexpr bool kOmitsAbsent = true;
-  static constexpr auto fields() {
-    return std::tuple{record::field("composable_uid", &ComposableInfoRequest::composableUid),
-                      record::field("composable_version_uid", &ComposableInfoRequest::composableVersionUid)};
-  }
   VORLANE_VALUE_RECORD(ComposableInfoRequest)
 };
 

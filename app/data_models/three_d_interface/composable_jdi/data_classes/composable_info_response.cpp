@@ -4,6 +4,10 @@
 
 namespace vorlane {
 
+constexpr auto ComposableInfoResponse::fields() {
+  return std::tuple{record::field("info_result", &ComposableInfoResponse::infoResult),
+                    record::field("error_message", &ComposableInfoResponse::errorMessage)};
+}
 VORLANE_DEFINE_WRITTEN_RECORD(ComposableInfoResponse)
 
 }  // namespace vorlane

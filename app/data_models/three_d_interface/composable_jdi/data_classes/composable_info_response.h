@@ -5,7 +5,6 @@
 #include <optional>
 #include <string>
 #include <string_view>
-#include <tuple>
 
 #include "app/data_models/common/value_record.h"
 #include "app/data_models/three_d_interface/composable_jdi/data_classes/composable_info_result.h"
@@ -18,10 +17,6 @@ struct ComposableInfoResponse {
 
   static constexpr std::string_view kName = "ComposableInfoResponse";
   static constexpr bool kOmitsAbsent = true;
-  static constexpr auto fields() {
-    return std::tuple{record::field("info_result", &ComposableInfoResponse::infoResult),
-                      record::field("error_message", &ComposableInfoResponse::errorMessage)};
-  }
   VORLANE_WRITTEN_RECORD(ComposableInfoResponse)
 };
 

@@ -4,6 +4,14 @@
 
 namespace vorlane {
 
+constexpr auto ComposableInfoResult::fields() {
+  return std::tuple{record::field("composable_name", &ComposableInfoResult::composableName),
+                    record::field("backend_content_version", &ComposableInfoResult::backendContentVersion),
+                    record::field("updated_at", &ComposableInfoResult::updatedAt),
+                    record::field("updating", &ComposableInfoResult::updating),
+                    record::field("update_message", &ComposableInfoResult::updateMessage),
+                    record::field("error_message", &ComposableInfoResult::errorMessage)};
+}
 VORLANE_DEFINE_WRITTEN_RECORD(ComposableInfoResult)
 
 }  // namespace vorlane

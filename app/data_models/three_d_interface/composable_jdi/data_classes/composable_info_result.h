@@ -6,7 +6,6 @@
 #include <optional>
 #include <string>
 #include <string_view>
-#include <tuple>
 
 #include "app/data_models/common/value_record.h"
 
@@ -22,14 +21,6 @@ struct ComposableInfoResult {
 
   static constexpr std::string_view kName = "ComposableInfoResult";
   static constexpr bool kOmitsAbsent = true;
-  static constexpr auto fields() {
-    return std::tuple{record::field("composable_name", &ComposableInfoResult::composableName),
-                      record::field("backend_content_version", &ComposableInfoResult::backendContentVersion),
-                      record::field("updated_at", &ComposableInfoResult::updatedAt),
-                      record::field("updating", &ComposableInfoResult::updating),
-                      record::field("update_message", &ComposableInfoResult::updateMessage),
-                      record::field("error_message", &ComposableInfoResult::errorMessage)};
-  }
   VORLANE_WRITTEN_RECORD(ComposableInfoResult)
 };
 

@@ -4,6 +4,10 @@
 
 namespace vorlane {
 
+constexpr auto ComposableSaveRequest::fields() {
+  return std::tuple{record::field("composable_uid", &ComposableSaveRequest::composableUid),
+                    record::field("blend_file_path", &ComposableSaveRequest::blendFilePath)};
+}
 VORLANE_DEFINE_VALUE_RECORD(ComposableSaveRequest)
 
 }  // namespace vorlane

@@ -4,7 +4,6 @@
 
 #include <string>
 #include <string_view>
-#include <tuple>
 
 #include "app/data_models/common/value_record.h"
 
@@ -16,10 +15,6 @@ struct ComposableSaveRequest {
 
   static constexpr std::string_view kName = "ComposableSaveRequest";
   static constexpr bool kOmitsAbsent = true;
-  static constexpr auto fields() {
-    return std::tuple{record::field("composable_uid", &ComposableSaveRequest::composableUid),
-                      record::field("blend_file_path", &ComposableSaveRequest::blendFilePath)};
-  }
   VORLANE_VALUE_RECORD(ComposableSaveRequest)
 };
 

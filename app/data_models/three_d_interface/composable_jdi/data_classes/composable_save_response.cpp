@@ -4,6 +4,10 @@
 
 namespace vorlane {
 
+constexpr auto ComposableSaveResponse::fields() {
+  return std::tuple{record::field("success", &ComposableSaveResponse::success),
+                    record::field("error_message", &ComposableSaveResponse::errorMessage)};
+}
 VORLANE_DEFINE_WRITTEN_RECORD(ComposableSaveResponse)
 
 }  // namespace vorlane

@@ -5,7 +5,6 @@
 #include <optional>
 #include <string>
 #include <string_view>
-#include <tuple>
 
 #include "app/data_models/common/value_record.h"
 
@@ -17,10 +16,6 @@ struct ComposableSaveResponse {
 
   static constexpr std::string_view kName = "ComposableSaveResponse";
   static constexpr bool kOmitsAbsent = true;
-  static constexpr auto fields() {
-    return std::tuple{record::field("success", &ComposableSaveResponse::success),
-                      record::field("error_message", &ComposableSaveResponse::errorMessage)};
-  }
   VORLANE_WRITTEN_RECORD(ComposableSaveResponse)
 };
 

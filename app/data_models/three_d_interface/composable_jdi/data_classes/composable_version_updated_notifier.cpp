@@ -4,6 +4,9 @@
 
 namespace vorlane {
 
+constexpr auto ComposableVersionUpdatedNotifier::fields() {
+  return std::tuple{record::field("info_result", &ComposableVersionUpdatedNotifier::infoResult)};
+}
 VORLANE_DEFINE_WRITTEN_RECORD(ComposableVersionUpdatedNotifier)
 
 }  // namespace vorlane

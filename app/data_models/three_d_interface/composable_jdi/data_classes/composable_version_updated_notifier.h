@@ -3,7 +3,6 @@
 // Pushed to each connected add-on of a scene when its version information changes.
 
 #include <string_view>
-#include <tuple>
 
 #include "app/data_models/common/value_record.h"
 #include "app/data_models/three_d_interface/composable_jdi/data_classes/composable_info_result.h"
@@ -15,9 +14,6 @@ struct ComposableVersionUpdatedNotifier {
 
   static constexpr std::string_view kName = "ComposableVersionUpdatedNotifier";
   static constexpr bool kOmitsAbsent = true;
-  static constexpr auto fields() {
-    return std::tuple{record::field("info_result", &ComposableVersionUpdatedNotifier::infoResult)};
-  }
   VORLANE_WRITTEN_RECORD(ComposableVersionUpdatedNotifier)
 };
 

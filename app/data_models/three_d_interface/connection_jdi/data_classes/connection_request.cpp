@@ -20,6 +20,12 @@ struct Codec<int, AddonPortNumber> {
 
 namespace vorlane {
 
+constexpr auto ConnectionRequest::fields() {
+  return std::tuple{record::field("software_platform", &ConnectionRequest::softwarePlatform),
+                    record::field("composable_uid", &ConnectionRequest::composableUid),
+                    record::field("connection_id", &ConnectionRequest::connectionId),
+                    record::field<AddonPortNumber>("plugin_port", &ConnectionRequest::pluginPort)};
+}
 VORLANE_DEFINE_VALUE_RECORD(ConnectionRequest)
 
 }  // namespace vorlane

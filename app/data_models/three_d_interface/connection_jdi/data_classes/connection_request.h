@@ -4,7 +4,6 @@
 
 #include <string>
 #include <string_view>
-#include <tuple>
 
 #include "app/data_models/common/value_record.h"
 #include "app/data_models/three_d_interface/connection_jdi/data_classes/software_platform.h"
@@ -22,12 +21,6 @@ struct ConnectionRequest {
 
   static constexpr std::string_view kName = "ConnectionRequest";
   static constexpr bool kOmitsAbsent = true;
-  static constexpr auto fields() {
-    return std::tuple{record::field("software_platform", &ConnectionRequest::softwarePlatform),
-                      record::field("composable_uid", &ConnectionRequest::composableUid),
-                      record::field("connection_id", &ConnectionRequest::connectionId),
-                      record::field<AddonPortNumber>("plugin_port", &ConnectionRequest::pluginPort)};
-  }
   VORLANE_VALUE_RECORD(ConnectionRequest)
 };
 

@@ -4,6 +4,13 @@
 
 namespace vorlane {
 
+constexpr auto ConnectionResponse::fields() {
+  return std::tuple{record::field("accepted", &ConnectionResponse::accepted),
+                    record::field("hub_version", &ConnectionResponse::hubVersion),
+                    record::field("compositor_version", &ConnectionResponse::compositorVersion),
+                    record::field("error_message", &ConnectionResponse::errorMessage).notWritten(),
+                    record::field("connection_id", &ConnectionResponse::connectionId)};
+}
 VORLANE_DEFINE_WRITTEN_RECORD(ConnectionResponse)
 
 }  // namespace vorlane

@@ -5,7 +5,6 @@
 #include <optional>
 #include <string>
 #include <string_view>
-#include <tuple>
 
 #include "app/data_models/common/value_record.h"
 #include "app/data_models/three_d_interface/compositor_version.h"
@@ -22,13 +21,6 @@ struct ConnectionResponse {
 
   static constexpr std::string_view kName = "ConnectionResponse";
   static constexpr bool kOmitsAbsent = true;
-  static constexpr auto fields() {
-    return std::tuple{record::field("accepted", &ConnectionResponse::accepted),
-                      record::field("hub_version", &ConnectionResponse::hubVersion),
-                      record::field("compositor_version", &ConnectionResponse::compositorVersion),
-                      record::field("error_message", &ConnectionResponse::errorMessage).notWritten(),
-                      record::field("connection_id", &ConnectionResponse::connectionId)};
-  }
   VORLANE_WRITTEN_RECORD(ConnectionResponse)
 };
 

@@ -4,6 +4,7 @@
 
 namespace vorlane {
 
+constexpr auto HeartBeatRequest::fields() { return std::tuple{record::field("connection_id", &HeartBeatRequest::connectionId)}; }
 VORLANE_DEFINE_VALUE_RECORD(HeartBeatRequest)
 
 }  // namespace vorlane

@@ -4,7 +4,6 @@
 
 #include <string>
 #include <string_view>
-#include <tuple>
 
 #include "app/data_models/common/value_record.h"
 
@@ -15,7 +14,6 @@ struct HeartBeatRequest {
 
   static constexpr std::string_view kName = "HeartBeatRequest";
   static constexpr bool kOmitsAbsent = true;
-  static constexpr auto fields() { return std::tuple{record::field("connection_id", &HeartBeatRequest::connectionId)}; }
   VORLANE_VALUE_RECORD(HeartBeatRequest)
 };
 

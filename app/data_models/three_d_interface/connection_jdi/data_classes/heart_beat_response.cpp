@@ -4,6 +4,7 @@
 
 namespace vorlane {
 
+constexpr auto HeartBeatResponse::fields() { return std::tuple{record::field("message", &HeartBeatResponse::message)}; }
 VORLANE_DEFINE_WRITTEN_RECORD(HeartBeatResponse)
 
 }  // namespace vorlane

@@ -4,7 +4,6 @@
 
 #include <string>
 #include <string_view>
-#include <tuple>
 
 #include "app/data_models/common/value_record.h"
 
@@ -15,7 +14,6 @@ struct HeartBeatResponse {
 
   static constexpr std::string_view kName = "HeartBeatResponse";
   static constexpr bool kOmitsAbsent = true;
-  static constexpr auto fields() { return std::tuple{record::field("message", &HeartBeatResponse::message)}; }
   VORLANE_WRITTEN_RECORD(HeartBeatResponse)
 };
 

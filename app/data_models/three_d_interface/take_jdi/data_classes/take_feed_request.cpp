@@ -4,6 +4,11 @@
 
 namespace vorlane {
 
+constexpr auto TakeFeedRequest::fields() {
+  return std::tuple{record::field("composable_uid", &TakeFeedRequest::composableUid),
+                    record::field("composable_version_uid", &TakeFeedRequest::composableVersionUid),
+                    record::field("blend_file_path", &TakeFeedRequest::blendFilePath)};
+}
 VORLANE_DEFINE_VALUE_RECORD(TakeFeedRequest)
 
 }  // namespace vorlane

@@ -4,7 +4,6 @@
 
 #include <string>
 #include <string_view>
-#include <tuple>
 
 #include "app/data_models/common/value_record.h"
 
@@ -18,11 +17,6 @@ struct TakeFeedRequest {
 
   static constexpr std::string_view kName = "TakeFeedRequest";
   static constexpr bool kOmitsAbsent = true;
-  static constexpr auto fields() {
-    return std::tuple{record::field("composable_uid", &TakeFeedRequest::composableUid),
-                      record::field("composable_version_uid", &TakeFeedRequest::composableVersionUid),
-                      record::field("blend_file_path", &TakeFeedRequest::blendFilePath)};
-  }
   VORLANE_VALUE_RECORD(TakeFeedRequest)
 };
 

@@ -4,6 +4,11 @@
 
 namespace vorlane {
 
+constexpr auto TakeFeedResponse::fields() {
+  return std::tuple{record::field("takes", &TakeFeedResponse::takes),
+                    record::field("downloading", &TakeFeedResponse::downloading),
+                    record::field("error_message", &TakeFeedResponse::errorMessage)};
+}
 VORLANE_DEFINE_WRITTEN_RECORD(TakeFeedResponse)
 
 }  // namespace vorlane

@@ -5,7 +5,6 @@
 #include <optional>
 #include <string>
 #include <string_view>
-#include <tuple>
 #include <vector>
 
 #include "app/data_models/common/value_record.h"
@@ -20,11 +19,6 @@ struct TakeFeedResponse {
 
   static constexpr std::string_view kName = "TakeFeedResponse";
   static constexpr bool kOmitsAbsent = true;
-  static constexpr auto fields() {
-    return std::tuple{record::field("takes", &TakeFeedResponse::takes),
-                      record::field("downloading", &TakeFeedResponse::downloading),
-                      record::field("error_message", &TakeFeedResponse::errorMessage)};
-  }
   VORLANE_WRITTEN_RECORD(TakeFeedResponse)
 };
 

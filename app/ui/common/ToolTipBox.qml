@@ -1,7 +1,8 @@
 import QtQuick
 import Vorlane.Common
 
-// The dark rounded box of the header buttons' tooltips, shown standing for screenshots and tests.
+// What a tooltip shows: 12 px semi-bold white text on a dark rounded box. VorlaneToolTip pops it
+// up; screens that show a tooltip standing (screenshots of the header buttons) use it as it is.
 Rectangle {
     property string text
     implicitWidth: label.implicitWidth + 16
