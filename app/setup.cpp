@@ -1,12 +1,14 @@
 #include "app/setup.h"
 
 #include <QCoreApplication>
+#include <QPointer>
 #include <QLocale>
 #include <QQmlContext>
 #include <QQuickItem>
 #include <QQuickView>
 #include <QThreadPool>
 
+#include <chrono>
 #include <cstdio>
 #include <exception>
 #include <string>
@@ -14,6 +16,7 @@
 #include "app/main.h"
 #include "app/platform/crash_reporter.h"
 #include "app/platform/mpv_media_player.h"
+#include "app/platform/program_run.h"
 #include "app/state/engine_container.h"
 #include "app/state/platform/deep_link_source_provider.h"
 #include "app/state/platform/host_component_providers.h"
@@ -64,14 +67,42 @@ LibraryRun startLibrary(QQuickView& view, std::shared_ptr<DeepLinkSource> links,
 
 namespace {
 
-// The media player library is checked once the first frame is up (loading it takes up to a
-// second, off the loop): one that cannot serve players ends start-up, its banner in the process
+// A media player library that cannot serve players ends start-up, its banner in the process
 // output, where it is the only trace before the crash reporter.
-void checkMediaPlayerAfterFirstFrame(QQuickView& view) {
+void reportMediaPlayerFailure(const QPointer<QQuickView>& target, const std::string& failure) {
+  std::fprintf(stderr,
+               "\n********************************************************************\n"
+               "Vorlane Hub could not initialise its media player (libmpv):\n%s\n"
+               "********************************************************************\n\n",
+               failure.c_str());
+  if (target) {
+    showStartupError(*target, QStringLiteral("Vorlane Hub could not start its media player.\n\n") + QString::fromStdString(failure));
+  }
+}
+
+QStringList mediaPlayerCheckArguments() { return {QString::fromLatin1(kCheckMediaPlayerArgument)}; }
+
+QCoro::Task<> checkMediaPlayerInChild(QPointer<QQuickView> target, QString checker) {
+  try {
+    // Loading the library alone takes up to a second on a loaded machine.
+    co_await runProgramForOutput(checker, mediaPlayerCheckArguments(), std::chrono::seconds(60));
+  } catch (const ProgramRunError& e) {
+    reportMediaPlayerFailure(target, e.what());
+  }
+}
+
+// The media player library is checked once the first frame is up, off the loop: loading it takes
+// up to a second, and in a child it leaves this process without its mappings until a player
+// needs them.
+void checkMediaPlayerAfterFirstFrame(QQuickView& view, const QString& checker) {
   QPointer<QQuickView> target(&view);
   QObject::connect(
       &view, &QQuickWindow::frameSwapped, &view,
-      [target] {
+      [target, checker] {
+        if (!checker.isEmpty()) {
+          launch(checkMediaPlayerInChild(target, checker), "media player check");
+          return;
+        }
         QThreadPool::globalInstance()->start([target] {
           std::string failure;
           try {
@@ -80,23 +111,23 @@ void checkMediaPlayerAfterFirstFrame(QQuickView& view) {
             failure = e.what();
           }
           if (failure.empty()) return;
-          std::fprintf(stderr,
-                       "\n********************************************************************\n"
-                       "Vorlane Hub could not initialise its media player (libmpv):\n%s\n"
-                       "********************************************************************\n\n",
-                       failure.c_str());
-          QMetaObject::invokeMethod(QCoreApplication::instance(), [target, failure] {
-            if (target) {
-              showStartupError(*target,
-                               QStringLiteral("Vorlane Hub could not start its media player.\n\n") + QString::fromStdString(failure));
-            }
-          });
+          QMetaObject::invokeMethod(QCoreApplication::instance(), [target, failure] { reportMediaPlayerFailure(target, failure); });
         });
       },
       Qt::SingleShotConnection);
 }
 
 }  // namespace
+
+int checkMediaPlayer() {
+  try {
+    initializeMpvLibrary();
+  } catch (const MediaPlayerError& e) {
+    std::fprintf(stdout, "%s\n", e.what());
+    return 1;
+  }
+  return 0;
+}
 
 void loadLibraryView(QQuickView& view, LibraryRun& run) {
   try {
@@ -109,7 +140,7 @@ void loadLibraryView(QQuickView& view, LibraryRun& run) {
       for (const auto& e : view.errors()) errors << e.toString();
       throw std::runtime_error(errors.join('\n').toStdString());
     }
-    checkMediaPlayerAfterFirstFrame(view);
+    checkMediaPlayerAfterFirstFrame(view, run.mediaPlayerChecker);
   } catch (const std::exception& e) {
     reportUncaught(std::current_exception(), "start-up");
     showStartupError(view, QStringLiteral("Vorlane Hub could not start.\n\n") + QString::fromStdString(e.what()));

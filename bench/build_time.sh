@@ -77,7 +77,7 @@ awk -v src="$src/" -v bld="$src/build/" '
     printf "compile steps over 2 GB of memory: %d\n", over
   }' "$log"
 echo "the steps with the highest peak memory (MB, cpu s):"
-sort -k2,2nr "$log" | head -n 12 | awk -v bld="$src/build/" '{ p = $3; sub(bld, "", p); printf "  %6.0f %7.1f  %s\n", $2 / 1024, $1, p }' 
+{ sort -k2,2nr "$log" || true; } | head -n 12 | awk -v bld="$src/build/" '{ p = $3; sub(bld, "", p); printf "  %6.0f %7.1f  %s\n", $2 / 1024, $1, p }' 
 printf 'clean scripts/test on cores %s: %.0f s wall (exit %d)\n' "$cores" "$(echo "$end - $start" | bc)" "$status"
 grep -E 'tests passed|tests failed' "$work/test.log" || tail -n 20 "$work/test.log"
 [ "$keep" = 1 ] && echo "kept $work"

@@ -5,10 +5,12 @@
 
 #include <csignal>
 #include <cstdio>
+#include <cstring>
 #include <sys/socket.h>
 #include <unistd.h>
 
 #include "app/platform/command_line_links.h"
+#include "app/setup.h"
 #include "host/app_delegate.h"
 #include "host/host_window.h"
 #include "host/instance_channel.h"
@@ -71,6 +73,8 @@ void reportLinkErrors(const CommandLineLinks& given) {
 }  // namespace
 
 int run(int argc, char* argv[]) {
+  // The check of the media player library that a start runs in a child of its own.
+  if (argc == 2 && std::strcmp(argv[1], kCheckMediaPlayerArgument) == 0) return checkMediaPlayer();
   catchQuitSignals();
   // A second start only passes its links on: it needs no windowing system, so it does so before
   // the GUI application exists. Should the instance end in between, the full start follows.
@@ -111,7 +115,13 @@ int run(int argc, char* argv[]) {
   // Links are received from the very start; the library buffers them until its holder is ready.
   auto links = std::make_shared<QtDeepLinkSource>();
   AppDelegate delegate(links);
-  HostWindow window(HostWindow::defaultFrame(), links);
+  HostWindow::Content content;
+  content.start = [](QQuickView& view, std::shared_ptr<DeepLinkSource> source, std::shared_ptr<NativePluginRegistry> plugins) {
+    LibraryRun run = startLibrary(view, std::move(source), std::move(plugins));
+    run.mediaPlayerChecker = QCoreApplication::applicationFilePath();
+    return run;
+  };
+  HostWindow window(HostWindow::defaultFrame(), links, std::move(content));
   window.awake();
   window.show();
   channel.serve([&delegate](const QUrl& url) { delegate.continueUserActivity(UserActivity{url}); },

@@ -21,6 +21,8 @@
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
+#include <mutex>
+#include <optional>
 #include <system_error>
 #include <utility>
 #include <vector>
@@ -29,6 +31,14 @@
 #include "app/utils/logging.h"
 
 namespace vorlane {
+
+// The bytes of the disk folder's cache files, as the writes count them; unknown until the first
+// write lists the folder. Files that go outside a trim (a copy that no longer decodes, an
+// eviction) leave the count high, which only brings the next listing sooner.
+struct ImageFolderUsage {
+  std::mutex mutex;
+  std::optional<qint64> bytes;
+};
 
 namespace {
 
@@ -64,10 +74,9 @@ QImage readImageFile(QString path, QSize size) {
 }
 
 // Drops the least recently used cache files of the folder until it fits the cap; `keep` stays.
-// Runs after every download: the sizes alone decide whether anything goes, and only then are the
-// files ordered, by their UTC modification times (a local-time conversion per file stats the zone
-// file each time).
-void trimImageFolder(const QString& folder, qint64 cap, const QString& keep) {
+// What is left, in bytes. Only when the sizes are over the cap are the files ordered, by their
+// UTC modification times (a local-time conversion per file stats the zone file each time).
+qint64 trimImageFolder(const QString& folder, qint64 cap, const QString& keep) {
   QFileInfoList files;
   qint64 total = 0;
   for (const QFileInfo& f : QDir(folder).entryInfoList(QDir::Files | QDir::NoSymLinks | QDir::Hidden, QDir::Unsorted)) {
@@ -75,7 +84,7 @@ void trimImageFolder(const QString& folder, qint64 cap, const QString& keep) {
     total += f.size();
     files.push_back(f);
   }
-  if (total <= cap) return;
+  if (total <= cap) return total;
   std::vector<std::pair<std::filesystem::file_time_type, QFileInfo>> byAge;
   byAge.reserve(static_cast<std::size_t>(files.size()));
   for (const QFileInfo& f : files) {
@@ -91,15 +100,23 @@ void trimImageFolder(const QString& folder, qint64 cap, const QString& keep) {
     if (f.absoluteFilePath() == kept) continue;
     if (QFile::remove(f.absoluteFilePath())) total -= f.size();
   }
+  return total;
 }
 
 // Writes the whole download or nothing: a temporary file is renamed into place only once complete.
-bool writeImageFile(QString folder, QString path, QByteArray bytes, qint64 cap) {
+// The folder is listed at the first write and then only when the count of its bytes passes the
+// cap: a listing per write stats every file each time, and a grid that downloads hundreds of
+// thumbnails would keep the cache's threads, and the cores the frames need, busy with it.
+bool writeImageFile(std::shared_ptr<ImageFolderUsage> usage, QString folder, QString path, QByteArray bytes, qint64 cap) {
   if (bytes.size() > cap) return false;
   if (!QDir().mkpath(folder)) return false;
+  const QFileInfo earlier(path);
+  const qint64 replaced = earlier.isFile() ? earlier.size() : 0;
   QSaveFile file(path);
   if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) return false;
-  trimImageFolder(folder, cap, path);
+  const std::lock_guard lock(usage->mutex);
+  if (usage->bytes) *usage->bytes += bytes.size() - replaced;
+  if (!usage->bytes || *usage->bytes > cap) usage->bytes = trimImageFolder(folder, cap, path);
   return true;
 }
 
@@ -136,7 +153,9 @@ struct NetworkImageCache::InFlight {
 };
 
 NetworkImageCache::NetworkImageCache(Options options)
-    : options_(std::move(options)), network_(std::make_unique<QNetworkAccessManager>()) {
+    : options_(std::move(options)),
+      network_(std::make_unique<QNetworkAccessManager>()),
+      diskUsage_(std::make_shared<ImageFolderUsage>()) {
   memory_.setMaxCost(static_cast<qsizetype>(std::max<qint64>(1, options_.memoryCapBytes / 1024)));
   workers_.setMaxThreadCount(std::max(1, QThread::idealThreadCount() / 2));
 }
@@ -290,7 +309,7 @@ QCoro::Task<QByteArray> NetworkImageCache::download(std::shared_ptr<NetworkImage
     }
   }
   if (!bytes.isEmpty() && self->evictions_ == evictionsAtStart && !self->stopped_) {
-    QFuture<bool> writing = QtConcurrent::run(&self->workers_, writeImageFile, self->options_.diskFolder,
+    QFuture<bool> writing = QtConcurrent::run(&self->workers_, writeImageFile, self->diskUsage_, self->options_.diskFolder,
                                               self->diskFileOf(key), bytes, self->options_.diskCapBytes);
     if (!co_await writing) imageCacheLog().warning("image not kept on disk: " + key.toStdString());
   }

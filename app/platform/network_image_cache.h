@@ -28,6 +28,8 @@ class QNetworkAccessManager;
 
 namespace vorlane {
 
+struct ImageFolderUsage;
+
 class NetworkImageCache final : public QObject, public std::enable_shared_from_this<NetworkImageCache> {
   Q_OBJECT
  public:
@@ -90,6 +92,8 @@ class NetworkImageCache final : public QObject, public std::enable_shared_from_t
   struct InFlight;
   // The answer of each key being downloaded, which later loads of the key wait for.
   QHash<QString, QFuture<QByteArray>> inFlight_;
+  // What the disk folder holds, shared with the writes under way.
+  std::shared_ptr<ImageFolderUsage> diskUsage_;
   quint64 evictions_ = 0;         // a download that ends after an eviction is not kept
   bool stopped_ = false;
 };

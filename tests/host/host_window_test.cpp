@@ -10,6 +10,7 @@
 #include "app/utils/async.h"
 #include "host/app_delegate.h"
 #include "host/host_window.h"
+#include "tests/host/hub_environment.h"
 #include "tests/support/fake_crash_reporter.h"
 #include "tools/fake_cloud/fake_cloud.h"
 
@@ -63,14 +64,8 @@ TEST(HostWindow, ClosingTheWindowEndsTheRunWithZero) {
 
 // The services of the run at the fake cloud, as scripts/run sets them.
 void pointServicesAt(const QUrl& base) {
-  const QByteArray b = base.toString().toUtf8();
-  qputenv("VORLANE_GRAPHQL_URL", b + "/graphql");
-  for (const char* name : {"VORLANE_REST_URL", "VORLANE_SSE_URL", "VORLANE_AUTH_URL", "VORLANE_UPDATE_URL", "VORLANE_ADDON_INDEX_URL"}) {
-    qputenv(name, b);
-  }
-  qputenv("VORLANE_AUTH_API_KEY", "fake-api-key");
-  qputenv("VORLANE_CDN_DOMAIN_MARKER", base.authority().toUtf8() + "/");
-  qputenv("VORLANE_CRASH_DSN", "http://0123456789abcdef0123456789abcdef@" + base.authority().toUtf8() + "/1");
+  const QProcessEnvironment services = fakes::servicesEnvironment(base);
+  for (const QString& name : services.keys()) qputenv(name.toUtf8().constData(), services.value(name).toUtf8());
 }
 
 TEST(HostWindow, TheLibrarysWindowKeepsItsFrameAndTakesAFirstLinkFromTheBuffer) {

@@ -16,6 +16,7 @@
 
 #include "host/app_delegate.h"
 #include "host/instance_channel.h"
+#include "tests/host/hub_environment.h"
 #include "tests/support/fake_crash_reporter.h"
 #include "tools/fake_cloud/fake_cloud.h"
 
@@ -39,22 +40,7 @@ class InstanceFixture : public ::testing::Test {
   // `platform`: the windowing system the program is given.
   std::unique_ptr<QProcess> startHub(const QStringList& arguments, const QString& platform = QStringLiteral("offscreen")) {
     auto process = std::make_unique<QProcess>();
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    const QString base = cloud.baseUrl().toString();
-    env.insert("HOME", home.path());
-    env.insert("XDG_RUNTIME_DIR", runtime.path());
-    for (const char* name : {"XDG_DATA_HOME", "XDG_CONFIG_HOME", "XDG_CACHE_HOME"}) {
-      env.insert(name, QDir(home.path()).filePath(QString::fromLatin1(name).toLower()));
-    }
-    env.insert("QT_QPA_PLATFORM", platform);
-    env.insert("VORLANE_GRAPHQL_URL", base + "/graphql");
-    for (const char* name : {"VORLANE_REST_URL", "VORLANE_SSE_URL", "VORLANE_AUTH_URL", "VORLANE_UPDATE_URL", "VORLANE_ADDON_INDEX_URL"}) {
-      env.insert(name, base);
-    }
-    env.insert("VORLANE_AUTH_API_KEY", "fake-api-key");
-    env.insert("VORLANE_CDN_DOMAIN_MARKER", cloud.baseUrl().authority() + "/");
-    env.insert("VORLANE_CRASH_DSN", "http://0123456789abcdef0123456789abcdef@" + cloud.baseUrl().authority() + "/1");
-    process->setProcessEnvironment(env);
+    process->setProcessEnvironment(fakes::hubEnvironment(home.path(), runtime.path(), cloud.baseUrl(), platform));
     process->setProgram(QStringLiteral(VORLANE_HUB_BINARY));
     process->setArguments(arguments);
     process->start();

@@ -317,7 +317,7 @@ try:
 
     # The jobs panel shows it; the fake moves it on stage by stage until it lands.
     jobs_before = operations("GetJobsFeed")
-    click(1015, 36)  # the jobs indicator
+    click(1045, 36)  # the jobs indicator, left of the credits pill
     until("jobs panel", lambda: operations("GetJobsFeed") > jobs_before)
     shoot("jobs_panel_queued", PANEL_HEAD)
     render_id = control("render-api/state", {})["created"][0]["render_id"]

@@ -12,9 +12,9 @@ namespace vorlane::test {
 class FakeIdentityUser final : public IdentityUser {
  public:
   FakeIdentityUser(QString uid, bool anonymous, QString token) : uid_(std::move(uid)), anonymous_(anonymous), token_(std::move(token)) {}
-  QString uid() const override { return uid_; }
-  bool isAnonymous() const override { return anonymous_; }
-  QCoro::Task<QString> idToken(bool) override { co_return QString(token_); }
+  QString uid() const override;
+  bool isAnonymous() const override;
+  QCoro::Task<QString> idToken(bool) override;
 
  private:
   QString uid_;
@@ -22,9 +22,6 @@ class FakeIdentityUser final : public IdentityUser {
   QString token_;
 };
 
-inline IdentityUserPtr fakeUser(QString uid = QStringLiteral("user-1"), bool anonymous = false,
-                                QString token = QStringLiteral("id-token-1")) {
-  return std::make_shared<FakeIdentityUser>(std::move(uid), anonymous, std::move(token));
-}
+IdentityUserPtr fakeUser(QString uid = QStringLiteral("user-1"), bool anonymous = false, QString token = QStringLiteral("id-token-1"));
 
 }  // namespace vorlane::test

@@ -19,26 +19,10 @@ namespace vorlane::fakes {
 
 class FakeWindowManager final : public WindowManager {
  public:
-  QCoro::Task<> ensureInitialized() override {
-    calls.push_back("ensureInitialized");
-    if (fail) throw std::runtime_error("window manager failed");
-    co_return;
-  }
-  QCoro::Task<> waitUntilReadyToShow(WindowOptions o) override {
-    calls.push_back("waitUntilReadyToShow");
-    options = o;
-    size = o.size;
-    co_return;
-  }
-  QCoro::Task<> setSize(QSize s) override {
-    calls.push_back("setSize");
-    size = s;
-    co_return;
-  }
-  QCoro::Task<> center() override {
-    calls.push_back("center");
-    co_return;
-  }
+  QCoro::Task<> ensureInitialized() override;
+  QCoro::Task<> waitUntilReadyToShow(WindowOptions o) override;
+  QCoro::Task<> setSize(QSize s) override;
+  QCoro::Task<> center() override;
 
   bool fail = false;
   std::vector<std::string> calls;
@@ -48,18 +32,9 @@ class FakeWindowManager final : public WindowManager {
 
 class FakeNativeUpdater final : public NativeUpdater {
  public:
-  QCoro::Task<> setFeedUrl(QUrl url) override {
-    calls.push_back("setFeedUrl " + url.toString().toStdString());
-    co_return;
-  }
-  QCoro::Task<> setScheduledCheckInterval(int seconds) override {
-    calls.push_back("setScheduledCheckInterval " + std::to_string(seconds));
-    co_return;
-  }
-  QCoro::Task<> checkForUpdates(bool inBackground) override {
-    calls.push_back(std::string("checkForUpdates ") + (inBackground ? "true" : "false"));
-    co_return;
-  }
+  QCoro::Task<> setFeedUrl(QUrl url) override;
+  QCoro::Task<> setScheduledCheckInterval(int seconds) override;
+  QCoro::Task<> checkForUpdates(bool inBackground) override;
   std::vector<std::string> calls;
 };
 
@@ -76,11 +51,7 @@ class FakeDeepLinkSource final : public DeepLinkSource {
 
 class FakeFolderPicker final : public FolderPicker {
  public:
-  QCoro::Task<std::optional<QString>> pickFolder(QString, QString start) override {
-    ++calls;
-    startFolder = start;
-    co_return answer;
-  }
+  QCoro::Task<std::optional<QString>> pickFolder(QString, QString start) override;
   std::optional<QString> answer;
   int calls = 0;
   QString startFolder;  // the last call's

@@ -16,60 +16,36 @@ namespace vorlane::fakes {
 
 class ScriptedRemoteConfig final : public RemoteConfigController {
  public:
-  void set(RemoteConfigState next) { setState(std::move(next)); }
+  void set(RemoteConfigState next);
 
  protected:
-  RemoteConfigState build() override { return RemoteConfigState::uninitialized(); }
+  RemoteConfigState build() override;
 };
 
-inline state::Override scriptedRemoteConfig() {
-  return state::overrideWith(remoteConfigStateProvider, [] { return std::make_unique<ScriptedRemoteConfig>(); });
-}
-
-inline ScriptedRemoteConfig& scriptedRemoteConfigOf(state::Container& c) {
-  return static_cast<ScriptedRemoteConfig&>(c.notifier(remoteConfigStateProvider));
-}
+state::Override scriptedRemoteConfig();
+ScriptedRemoteConfig& scriptedRemoteConfigOf(state::Container& c);
 
 // A loaded configuration with these text entries and no defaults.
-inline RemoteConfigState loadedConfig(const std::map<std::string, std::string>& entries, DataSource source = DataSource::Link,
-                                      std::int64_t version = 1) {
-  RemoteConfigEntries e;
-  for (const auto& [k, v] : entries) e[k] = v;
-  return RemoteConfigState::loaded(version, {}, source, std::move(e));
-}
+RemoteConfigState loadedConfig(const std::map<std::string, std::string>& entries, DataSource source = DataSource::Link,
+                               std::int64_t version = 1);
 
 class ScriptedMe final : public MeController {
  public:
-  void set(MeState next) { setState(std::move(next)); }
+  ~ScriptedMe() override;
+  void set(MeState next);
 };
 
-inline state::Override scriptedMe() {
-  return state::overrideWith(meProvider, [] { return std::make_unique<ScriptedMe>(); });
-}
-
-inline ScriptedMe& scriptedMeOf(state::Container& c) { return static_cast<ScriptedMe&>(c.notifier(meProvider)); }
+state::Override scriptedMe();
+ScriptedMe& scriptedMeOf(state::Container& c);
 
 // The scripted sign-in holder of the container `cell` was handed to; a state set before the
 // holder exists becomes its first.
 struct ScriptedAuthCell {
   test::ScriptedAuthController* holder = nullptr;
   AuthState initial = AuthState::uninitialized();
-  void set(AuthState next) {
-    if (holder) {
-      holder->set(std::move(next));
-    } else {
-      initial = std::move(next);
-    }
-  }
+  void set(AuthState next);
 };
 
-inline state::Override scriptedAuth(const std::shared_ptr<ScriptedAuthCell>& cell) {
-  cell->holder = nullptr;
-  return state::Override{&authProvider, [cell](const state::ArgBase*) -> std::unique_ptr<state::HolderBase> {
-                           auto holder = std::make_unique<test::ScriptedAuthController>(cell->initial);
-                           cell->holder = holder.get();
-                           return holder;
-                         }};
-}
+state::Override scriptedAuth(const std::shared_ptr<ScriptedAuthCell>& cell);
 
 }  // namespace vorlane::fakes

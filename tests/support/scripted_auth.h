@@ -11,22 +11,18 @@ namespace vorlane::test {
 
 class ScriptedAuthController final : public AuthController {
  public:
-  explicit ScriptedAuthController(AuthState initial = AuthState::uninitialized()) : initial_(std::move(initial)) {}
-  void set(AuthState next) { publish(std::move(next)); }
+  explicit ScriptedAuthController(AuthState initial = AuthState::uninitialized());
+  ~ScriptedAuthController() override;
+  void set(AuthState next);
 
  protected:
-  AuthState build() override { return initial_; }
+  AuthState build() override;
 
  private:
   AuthState initial_;
 };
 
-inline state::Override scriptedAuth() {
-  return state::overrideWith(authProvider, [] { return std::make_unique<ScriptedAuthController>(); });
-}
-
-inline ScriptedAuthController& scriptedAuthOf(state::Container& container) {
-  return static_cast<ScriptedAuthController&>(container.notifier(authProvider));
-}
+state::Override scriptedAuth();
+ScriptedAuthController& scriptedAuthOf(state::Container& container);
 
 }  // namespace vorlane::test

@@ -99,38 +99,42 @@ void expectRowsWhole(cache::CacheCollection<W>& collection, SQLite::Database& ra
   }
 }
 
+// Runs the kill writer with `args`, reads the commits it reports until `commits` have come, then
+// kills it at a random moment after the last (`lastSeen`); the file it leaves passes SQLite's own
+// check.
+void killWriterAfter(const QStringList& args, int commits, std::mt19937& random, long long& lastSeen) {
+  QProcess writer;
+  writer.start(VORLANE_CACHE_KILL_WRITER, args);
+  ASSERT_TRUE(writer.waitForStarted());
+  int seen = 0;
+  QByteArray pending;
+  while (seen < commits) {
+    ASSERT_TRUE(writer.waitForReadyRead(30000)) << writer.readAllStandardError().toStdString();
+    pending += writer.readAllStandardOutput();
+    int nl;
+    while ((nl = pending.indexOf('\n')) >= 0) {
+      lastSeen = pending.left(nl).toLongLong();
+      pending.remove(0, nl + 1);
+      ++seen;
+    }
+  }
+  std::this_thread::sleep_for(std::chrono::microseconds(random() % 3000));
+  ::kill(static_cast<pid_t>(writer.processId()), SIGKILL);
+  ASSERT_TRUE(writer.waitForFinished(30000));
+  ASSERT_EQ(writer.exitStatus(), QProcess::CrashExit);
+  SQLite::Database raw(QDir(args.front()).filePath("db").toStdString(), SQLite::OPEN_READWRITE);
+  ASSERT_EQ(raw.execAndGet("PRAGMA integrity_check").getString(), "ok");
+}
+
 TEST(CacheDatabaseKill, AWriterKilledAtRandomMomentsNeverDamagesTheCache) {
   QTemporaryDir dir;
   std::mt19937 random(20261215);
   for (int round = 0; round < 40; ++round) {
     SCOPED_TRACE("round " + std::to_string(round));
-    QProcess writer;
-    writer.start(VORLANE_CACHE_KILL_WRITER, {dir.path(), QString::number(round)});
-    ASSERT_TRUE(writer.waitForStarted());
     // Kill after a random number of commits, at a random moment after the last one seen.
     const int commits = 1 + static_cast<int>(random() % 60);
     long long lastSeen = 0;
-    int seen = 0;
-    QByteArray pending;
-    while (seen < commits) {
-      ASSERT_TRUE(writer.waitForReadyRead(30000)) << writer.readAllStandardError().toStdString();
-      pending += writer.readAllStandardOutput();
-      int nl;
-      while ((nl = pending.indexOf('\n')) >= 0) {
-        lastSeen = pending.left(nl).toLongLong();
-        pending.remove(0, nl + 1);
-        ++seen;
-      }
-    }
-    std::this_thread::sleep_for(std::chrono::microseconds(random() % 3000));
-    ::kill(static_cast<pid_t>(writer.processId()), SIGKILL);
-    ASSERT_TRUE(writer.waitForFinished(30000));
-    ASSERT_EQ(writer.exitStatus(), QProcess::CrashExit);
-
-    {
-      SQLite::Database raw(QDir(dir.path()).filePath("db").toStdString(), SQLite::OPEN_READWRITE);
-      ASSERT_EQ(raw.execAndGet("PRAGMA integrity_check").getString(), "ok");
-    }
+    ASSERT_NO_FATAL_FAILURE(killWriterAfter({dir.path(), QString::number(round)}, commits, random, lastSeen));
     LocalCacheDatabase db(dir.path());
     ASSERT_FALSE(db.movedAsidePath());
     SQLite::Database raw(db.filePath().toStdString(), SQLite::OPEN_READONLY);
@@ -154,32 +158,9 @@ TEST(CacheDatabaseKill, AWriterKilledInABurstLeavesAPrefixOfItsUpdates) {
   std::mt19937 random(20261217);
   for (int round = 0; round < 20; ++round) {
     SCOPED_TRACE("round " + std::to_string(round));
-    QProcess writer;
-    writer.start(VORLANE_CACHE_KILL_WRITER, {dir.path(), QString::number(round), "burst"});
-    ASSERT_TRUE(writer.waitForStarted());
     const int commits = 1 + static_cast<int>(random() % 20);
     long long lastSeen = -1;
-    int seen = 0;
-    QByteArray pending;
-    while (seen < commits) {
-      ASSERT_TRUE(writer.waitForReadyRead(30000)) << writer.readAllStandardError().toStdString();
-      pending += writer.readAllStandardOutput();
-      int nl;
-      while ((nl = pending.indexOf('\n')) >= 0) {
-        lastSeen = pending.left(nl).toLongLong();
-        pending.remove(0, nl + 1);
-        ++seen;
-      }
-    }
-    std::this_thread::sleep_for(std::chrono::microseconds(random() % 3000));
-    ::kill(static_cast<pid_t>(writer.processId()), SIGKILL);
-    ASSERT_TRUE(writer.waitForFinished(30000));
-    ASSERT_EQ(writer.exitStatus(), QProcess::CrashExit);
-
-    {
-      SQLite::Database raw(QDir(dir.path()).filePath("db").toStdString(), SQLite::OPEN_READWRITE);
-      ASSERT_EQ(raw.execAndGet("PRAGMA integrity_check").getString(), "ok");
-    }
+    ASSERT_NO_FATAL_FAILURE(killWriterAfter({dir.path(), QString::number(round), "burst"}, commits, random, lastSeen));
     LocalCacheDatabase db(dir.path());
     ASSERT_FALSE(db.movedAsidePath());
     SQLite::Database raw(db.filePath().toStdString(), SQLite::OPEN_READONLY);

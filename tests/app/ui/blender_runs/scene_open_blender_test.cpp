@@ -5,8 +5,11 @@
 
 #include <gtest/gtest.h>
 
+#include <QDir>
+#include <QFile>
 #include <QStandardPaths>
 
+#include "app/state/blender_executable/blender_executable_controller.h"
 #include "tests/app/ui/scene_detail/scene_page_fixture.h"
 
 using namespace vorlane;

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QBuffer>
+#include <QDateTime>
 #include <QDir>
 #include <QPainter>
 #include <QTemporaryDir>
@@ -310,6 +311,38 @@ TEST_F(CloudImages, DiskCacheKeepsToItsCap) {
   EXPECT_TRUE(QFile::exists(capped->diskFileOf("two")));
   EXPECT_TRUE(QFile::exists(capped->diskFileOf("three")));
   EXPECT_TRUE(other.exists());
+}
+
+// The cap holds for files an earlier run left, not only for the ones this cache wrote.
+TEST_F(CloudImages, DiskCacheTrimsWhatAnEarlierRunLeft) {
+  const QByteArray png = pngOf({200, 100});
+  NetworkImageCache::Options options;
+  options.diskFolder = root.filePath("earlier");
+  options.services = services;
+  const auto loadInto = [&](NetworkImageCache& into, const char* key) {
+    cloud.storeFile(QString("images/") + key, png);
+    return !fakes::runTask(into.load(QUrl(signedUrl(3600, (std::string("images/") + key).c_str())), key, {})).isNull();
+  };
+  {
+    auto earlier = std::make_shared<NetworkImageCache>(options);
+    for (const char* key : {"one", "two", "three"}) ASSERT_TRUE(loadInto(*earlier, key));
+    earlier->stop();
+    // Used in this order, a minute apart.
+    const QDateTime start = QDateTime::currentDateTimeUtc().addSecs(-600);
+    int minute = 0;
+    for (const char* key : {"one", "two", "three"}) {
+      QFile file(earlier->diskFileOf(key));
+      ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+      ASSERT_TRUE(file.setFileTime(start.addSecs(60 * minute++), QFileDevice::FileModificationTime));
+    }
+  }
+  options.diskCapBytes = png.size() * 2 + png.size() / 2;  // room for two
+  auto later = std::make_shared<NetworkImageCache>(options);
+  ASSERT_TRUE(loadInto(*later, "four"));
+  EXPECT_FALSE(QFile::exists(later->diskFileOf("one")));
+  EXPECT_FALSE(QFile::exists(later->diskFileOf("two")));
+  EXPECT_TRUE(QFile::exists(later->diskFileOf("three")));
+  EXPECT_TRUE(QFile::exists(later->diskFileOf("four")));
 }
 
 struct Pictures : CloudImages {

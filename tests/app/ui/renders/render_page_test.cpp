@@ -6,6 +6,8 @@
 
 #include <QJSValue>
 #include <QQmlComponent>
+#include <QQmlEngine>
+#include <QTest>
 #include <QTouchEvent>
 
 #include <cmath>

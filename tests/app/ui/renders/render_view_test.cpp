@@ -10,6 +10,7 @@
 #include <QBuffer>
 #include <QImage>
 #include <QPainter>
+#include <QTest>
 
 #include "app/state/await_async.h"
 #include "app/state/composables/composable_state_controller.h"
@@ -18,6 +19,7 @@
 #include "app/state/scene_detail/render_view_feed.h"
 #include "app/state/scene_detail/scene_detail_providers.h"
 #include "app/state/workspace/workspace_selector.h"
+#include "app/ui/common/paged_feed_model.h"
 #include "app/ui/renders/render_card_model.h"
 #include "app/ui/renders/render_view_model.h"
 #include "gql/renders/get_render_feed_peek.h"

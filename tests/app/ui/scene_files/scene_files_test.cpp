@@ -4,11 +4,16 @@
 
 #include <gtest/gtest.h>
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QQmlComponent>
 #include <QTemporaryDir>
+#include <QTest>
 
+#include "app/state/composables/composable_version_state_controller.h"
 #include "app/state/scene_detail/blend_folder_exists.h"
+#include "app/ui/common/toast_stack_model.h"
 #include "app/ui/scene_files/scene_files_view_model.h"
 #include "tests/app/ui/scene_detail/scene_page_fixture.h"
 #include "tests/support/composable_seed.h"

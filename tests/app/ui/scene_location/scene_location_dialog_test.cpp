@@ -149,16 +149,21 @@ bool holdsItemOfClass(QQuickItem* root, const char* part) {
   return false;
 }
 
-// The real folder picker opens over the view and cancelling it gives no folder.
-TEST(QtFolderPickerInAView, CancelGivesNoFolder) {
-  auto crashes = fakes::FakeCrashReporter::install();
-  QQuickView view;
+// The entry screen shown, for the real folder picker to open over.
+void showSceneLocationEntry(QQuickView& view) {
   prepareEngine(*view.engine());
   view.setSource(QUrl::fromLocalFile(QStringLiteral(VORLANE_TEST_DATA_DIR "/scene_location/scene_location_entry.qml")));
   view.resize(900, 600);
   view.show();
   view.requestActivate();
   ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
+}
+
+// The real folder picker opens over the view and cancelling it gives no folder.
+TEST(QtFolderPickerInAView, CancelGivesNoFolder) {
+  auto crashes = fakes::FakeCrashReporter::install();
+  QQuickView view;
+  ASSERT_NO_FATAL_FAILURE(showSceneLocationEntry(view));
   QtFolderPicker picker(view.engine(), &view);
   std::optional<std::optional<QString>> result;
   launch([](QtFolderPicker* p, std::optional<std::optional<QString>>* out) -> QCoro::Task<> {
@@ -202,12 +207,7 @@ TEST(QtFolderPickerInAView, StartsWhereAskedChoosesAnEmptyFolderAndRemembersIt) 
   const QString scenes = QDir(dir.filePath("Scenes")).canonicalPath();
   const QString exports = QDir(dir.filePath("Exports")).canonicalPath();
   QQuickView view;
-  prepareEngine(*view.engine());
-  view.setSource(QUrl::fromLocalFile(QStringLiteral(VORLANE_TEST_DATA_DIR "/scene_location/scene_location_entry.qml")));
-  view.resize(900, 600);
-  view.show();
-  view.requestActivate();
-  ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
+  ASSERT_NO_FATAL_FAILURE(showSceneLocationEntry(view));
   QtFolderPicker picker(view.engine(), &view);
   std::optional<std::optional<QString>> result;
   const auto pick = [&](QString start) {
