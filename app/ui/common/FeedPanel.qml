@@ -12,14 +12,13 @@ Item {
     property string itemsLabel
     property Component emptyView
 
-    // What is shown, as a Loader would: as wide as the panel, the panel as tall as it. A Repeater
-    // builds it: Qt 6.4's Loader refuses a component of a Bound file.
-    property Item shown: null
-    implicitHeight: shown ? shown.implicitHeight : 0
+    implicitHeight: content.item ? content.item.implicitHeight : 0
     height: implicitHeight
 
-    Repeater {
-        readonly property Component chosen: {
+    ComponentSlot {
+        id: content
+        width: parent.width
+        sourceComponent: {
             switch (panel.status) {
             case PagedFeedModel.FirstPageLoading: return panel.spinnerShown ? spinner : null
             case PagedFeedModel.FirstPageError: return firstError
@@ -28,13 +27,6 @@ Item {
             default: return null
             }
         }
-        model: chosen ? 1 : 0
-        delegate: chosen
-        onItemAdded: (index, item) => {
-            item.width = Qt.binding(() => panel.width)
-            panel.shown = item
-        }
-        onItemRemoved: (index, item) => { if (panel.shown === item) panel.shown = null }
     }
 
     Component {

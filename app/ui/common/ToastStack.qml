@@ -41,29 +41,19 @@ Popup {
         }
         Repeater {
             model: stack.stackModel
-            // A slot as tall as its toast, built by a Repeater: Qt 6.4's Loader refuses a
-            // component of a Bound file.
-            delegate: Item {
+            delegate: ComponentSlot {
                 id: slot
                 required property int handle
                 required property string kind
                 required property string title
                 required property string message
                 required property bool hasFullError
-                property Item toast: null
                 width: stack.width
-                height: toast ? toast.height : 0
-                Repeater {
-                    model: 1
-                    delegate: slot.kind === "general" ? generalToast : slot.kind === "plugin" ? pluginToast
-                            : slot.kind === "assetBuild" ? assetBuildToast : errorToast
-                    onItemAdded: (index, item) => { slot.toast = item }
-                    onItemRemoved: (index, item) => { if (slot.toast === item) slot.toast = null }
-                }
+                sourceComponent: slot.kind === "general" ? generalToast : slot.kind === "plugin" ? pluginToast
+                               : slot.kind === "assetBuild" ? assetBuildToast : errorToast
                 Component {
                     id: generalToast
                     GeneralToast {
-                        width: slot.width
                         message: slot.message
                         onHoveringChanged: stack.stackModel.setHovered(slot.handle, hovering)
                         onCloseClicked: stack.stackModel.dismiss(slot.handle)
@@ -72,7 +62,6 @@ Popup {
                 Component {
                     id: errorToast
                     ErrorToast {
-                        width: slot.width
                         title: slot.title
                         message: slot.message
                         onCloseClicked: stack.stackModel.dismiss(slot.handle)
@@ -81,7 +70,6 @@ Popup {
                 Component {
                     id: pluginToast
                     PluginErrorToast {
-                        width: slot.width
                         message: slot.message
                         hasErrorFile: slot.hasFullError
                         onCloseClicked: stack.stackModel.dismiss(slot.handle)
@@ -92,7 +80,6 @@ Popup {
                 Component {
                     id: assetBuildToast
                     FullErrorToast {
-                        width: slot.width
                         objectName: "assetErrorToast"
                         topSpace: 12
                         title: slot.title

@@ -27,12 +27,10 @@ Item {
         anchors.centerIn: parent
         width: Math.min(root.width, root.height * root.ratio)
         height: root.ratio > 0 ? width / root.ratio : 0
-        // A Repeater builds the media: Qt 6.4's Loader refuses a component of a Bound file.
-        Repeater {
-            readonly property Component chosen: root.model.body === RenderDetailModel.Synced ? synced
-                                              : root.model.body === RenderDetailModel.Loading ? loading : null
-            model: chosen ? 1 : 0
-            delegate: chosen
+        ComponentSlot {
+            anchors.fill: parent
+            sourceComponent: root.model.body === RenderDetailModel.Synced ? synced
+                           : root.model.body === RenderDetailModel.Loading ? loading : null
         }
     }
     PlainText {

@@ -13,9 +13,9 @@ Item {
     readonly property string kind: progress ? progress.kind : "nothing"
     readonly property bool building: kind === "building" || kind === "testRender"
     implicitWidth: building ? buildingLine.implicitWidth : kind === "generic" ? genericLine.implicitWidth
-                 : kind === "error" ? errorLine.implicitWidth : extraItem ? extraItem.width : 0
+                 : kind === "error" ? errorLine.implicitWidth : extra.item ? extra.implicitWidth : 0
     implicitHeight: building ? buildingLine.implicitHeight : kind === "generic" ? genericLine.implicitHeight
-                  : kind === "error" ? errorLine.implicitHeight : extraItem ? extraItem.height : 0
+                  : kind === "error" ? errorLine.implicitHeight : extra.item ? extra.implicitHeight : 0
 
     ProgressText {
         id: buildingLine
@@ -42,15 +42,9 @@ Item {
         hasStackTrace: visible && root.progress.hasStackTrace
         detailsHeader: visible ? root.progress.detailsHeader : ""
     }
-    // The version information or the fallback, built by a Repeater: a Loader of Qt 6.4 refuses a
-    // component of a Bound file.
-    property Item extraItem: null
-    Repeater {
-        readonly property Component chosen: root.kind === "versionInfo" ? root.versionInfo
-                                          : root.kind === "fallback" ? root.fallback : null
-        model: chosen ? 1 : 0
-        delegate: chosen
-        onItemAdded: (index, item) => { root.extraItem = item }
-        onItemRemoved: (index, item) => { if (root.extraItem === item) root.extraItem = null }
+    ComponentSlot {
+        id: extra
+        sourceComponent: root.kind === "versionInfo" ? root.versionInfo
+                       : root.kind === "fallback" ? root.fallback : null
     }
 }

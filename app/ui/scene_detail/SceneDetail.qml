@@ -85,17 +85,13 @@ Rectangle {
         color: Theme.withAlpha(Theme.colorOnBackground, 0.5)
         font.pixelSize: Theme.bodyMediumSize
     }
-    // Built by Repeaters, as Qt 6.4's Loader refuses a component of a Bound file.
-    Item {
+    ComponentSlot {
         objectName: "versionedSceneDetail"
         anchors.top: header.bottom
         anchors.left: parent.left
         anchors.right: parent.right
         anchors.bottom: parent.bottom
-        Repeater {
-            model: page.model.body === SceneDetailModel.Versioned ? 1 : 0
-            delegate: versioned
-        }
+        sourceComponent: page.model.body === SceneDetailModel.Versioned ? versioned : null
     }
 
     // The versioned body reads the page it belongs to.
@@ -140,24 +136,13 @@ Rectangle {
                 contentHeight: Math.max(height + 1, tabContent.implicitHeight)
                 boundsBehavior: Flickable.DragOverBounds
                 // The tab shown, as wide as the page and fading in.
-                Item {
+                ComponentSlot {
                     id: tabContent
-                    property Item item: null
                     width: parent.width
-                    implicitHeight: item ? item.height : 0
-                    Repeater {
-                        model: 1
-                        delegate: page.model.tabMode === "renders" ? renders
-                                : page.model.tabMode === "sceneFiles" ? sceneFiles : takes
-                        onItemAdded: (index, item) => {
-                            item.width = Qt.binding(() => tabContent.width)
-                            item.opacity = 0
-                            tabContent.item = item
-                            fadeIn.restart()
-                        }
-                        onItemRemoved: (index, item) => { if (tabContent.item === item) tabContent.item = null }
-                    }
-                    NumberAnimation { id: fadeIn; target: tabContent.item; property: "opacity"; to: 1; duration: 120 }
+                    sourceComponent: page.model.tabMode === "renders" ? renders
+                                   : page.model.tabMode === "sceneFiles" ? sceneFiles : takes
+                    onItemChanged: if (item) { item.opacity = 0; fadeIn.target = item; fadeIn.restart() }
+                    NumberAnimation { id: fadeIn; property: "opacity"; to: 1; duration: 120 }
                 }
             }
             Component {
