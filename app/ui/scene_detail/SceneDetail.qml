@@ -141,7 +141,11 @@ Rectangle {
                     width: parent.width
                     sourceComponent: page.model.tabMode === "renders" ? renders
                                    : page.model.tabMode === "sceneFiles" ? sceneFiles : takes
-                    onItemChanged: if (item) { item.opacity = 0; fadeIn.target = item; fadeIn.restart() }
+                    onItemChanged: if (tabContent.item) {
+                        tabContent.item.opacity = 0
+                        fadeIn.target = tabContent.item
+                        fadeIn.restart()
+                    }
                     NumberAnimation { id: fadeIn; property: "opacity"; to: 1; duration: 120 }
                 }
             }
