@@ -1,3 +1,4 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import Vorlane.Common
 import Vorlane.Assets
@@ -8,13 +9,13 @@ Item {
     id: marks
     required property AssetCardModel model
 
-    // Each badge is built only while it is shown: cards are made as fast as a grid scrolls.
-    // qmllint disable unqualified
+    // Each badge is built only while it is shown: cards are made as fast as a grid scrolls
+    // (Repeaters: Qt 6.4's Loader refuses a component of a Bound file).
     // "Needs Reprocessing" covers the whole square.
-    Loader {
-        anchors.fill: parent
-        active: marks.model.badge === AssetCardModel.NeedsReprocessing
-        sourceComponent: Rectangle {
+    Repeater {
+        model: marks.model.badge === AssetCardModel.NeedsReprocessing ? 1 : 0
+        delegate: Rectangle {
+            anchors.fill: parent
             objectName: "needsReprocessingOverlay"
             radius: 8
             color: Theme.assetInfoOverlay
@@ -40,10 +41,10 @@ Item {
             }
         }
     }
-    Loader {
-        anchors.fill: parent
-        active: marks.model.badge === AssetCardModel.Building
-        sourceComponent: Item {
+    Repeater {
+        model: marks.model.badge === AssetCardModel.Building ? 1 : 0
+        delegate: Item {
+            anchors.fill: parent
             BuildingSpinner {
                 objectName: "assetBuildingSpinner"
                 progress: marks.model.progress
@@ -51,21 +52,20 @@ Item {
             }
         }
     }
-    Loader {
-        anchors.fill: parent
-        active: marks.model.badge === AssetCardModel.Cancelled
-        sourceComponent: Item {
+    Repeater {
+        model: marks.model.badge === AssetCardModel.Cancelled ? 1 : 0
+        delegate: Item {
+            anchors.fill: parent
             CancelledIcon { objectName: "assetCancelledIcon" }
         }
     }
-    Loader {
-        anchors.fill: parent
-        active: marks.model.badge === AssetCardModel.Failed
-        sourceComponent: Item {
+    Repeater {
+        model: marks.model.badge === AssetCardModel.Failed ? 1 : 0
+        delegate: Item {
+            anchors.fill: parent
             FailedSpinner { objectName: "assetFailedSpinner" }
         }
     }
-    // qmllint enable unqualified
 
     // The marks are loaded at the size they are drawn: scaled once, not at every frame.
     Image {

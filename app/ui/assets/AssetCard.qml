@@ -1,3 +1,4 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls
 import Vorlane.Common
@@ -50,17 +51,17 @@ Item {
             enabled: cardModel.menuAllowed
             // Built when opened, from the version shown then.
             onTapped: (point) => {
-                menuLoader.active = true
-                const menu = menuLoader.item as AssetCardMenu
+                if (!button.menu) button.menu = menuComponent.createObject(button) as AssetCardMenu
+                const menu = button.menu
                 menu.entries = cardModel.menu
                 menu.popup(button, point.position)
             }
         }
-        // Built at its first opening: most cards are never asked for it.
-        Loader {
-            id: menuLoader
-            active: false
-            sourceComponent: AssetCardMenu {
+        // Made at its first opening: most cards are never asked for it.
+        property AssetCardMenu menu: null
+        Component {
+            id: menuComponent
+            AssetCardMenu {
                 onChosen: (action) => card.act(action)
             }
         }
@@ -85,12 +86,14 @@ Item {
                 backgroundColor: cardModel.hasBackground ? cardModel.backgroundColor : Theme.surface
                 ownBackground: cardModel.hasBackground
             }
-            Loader {
+            ComponentSlot {
                 anchors.fill: parent
-                active: card.versioned
-                // qmllint disable unqualified
-                sourceComponent: AssetAnnotations { model: cardModel }
-                // qmllint enable unqualified
+                fillsHeight: true
+                sourceComponent: card.versioned ? annotations : null
+                Component {
+                    id: annotations
+                    AssetAnnotations { model: cardModel }
+                }
             }
         }
         PlainText {
@@ -108,12 +111,12 @@ Item {
     function act(action) {
         switch (action) {
         case "details":
-            Dialogs.open(card, detailsDialog, {})
+            Dialogs.open(card, dialogs.details, {})
             break
         case "updateSource": {
             cardModel.beginSourceUpdate()
-            const dialog = Dialogs.open(card, uploadDialog, {
-                page: sourcePage,
+            const dialog = Dialogs.open(card, dialogs.upload, {
+                page: dialogs.sourcePage,
                 pageProperties: { composableId: cardModel.composableId, versionId: cardModel.shownVersionId }
             })
             // The card may be gone by the time the page closes; the page resets the holder itself then.
@@ -122,8 +125,8 @@ Item {
             break
         }
         case "thumbnail": {
-            const dialog = Dialogs.open(card, uploadDialog, {
-                page: thumbnailPage,
+            const dialog = Dialogs.open(card, dialogs.upload, {
+                page: dialogs.thumbnailPage,
                 pageProperties: { versionId: cardModel.shownVersionId }
             })
             if (dialog) dialog.finished.connect(() => { if (card) card.gridModel.refreshAfter(2000) })
@@ -134,7 +137,7 @@ Item {
         case "generateStudioPreview": cardModel.generateSplat(); break
         case "retryStudioPreview": cardModel.retryStudioPreview(); break
         case "regenerateStudioPreview": {
-            const dialog = Dialogs.open(card, regenerateDialog, {
+            const dialog = Dialogs.open(card, dialogs.regenerate, {
                 title: "Regenerate Studio Preview",
                 message: ViewKit.withName("Are you sure you want to regenerate studio view for <b>%1</b> ?", cardModel.composableName()),
                 confirmAction: (rerender) => cardModel.regenerateSplat(rerender)
@@ -158,9 +161,5 @@ Item {
         }
     }
 
-    Component { id: detailsDialog; AssetDetailUpdateDialog {} }
-    Component { id: uploadDialog; AssetUploadDialog {} }
-    Component { id: sourcePage; AssetUploadScreenSrcUploadPage {} }
-    Component { id: thumbnailPage; AssetUploadScreenImageUploadPage {} }
-    Component { id: regenerateDialog; RegenerateSplatDialog {} }
+    AssetCardDialogs { id: dialogs }
 }

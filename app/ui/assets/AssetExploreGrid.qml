@@ -1,3 +1,4 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Window
 import Vorlane.Common
@@ -21,11 +22,9 @@ Item {
         rightPadding: 22
         bottomPadding: 22
         itemsLabel: "Assets"
-        // qmllint disable unqualified
         delegate: AssetCard {
             gridModel: grid.model
             scrollView: builder.flickable
         }
-        // qmllint enable unqualified
     }
 }

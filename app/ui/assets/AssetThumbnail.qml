@@ -1,9 +1,12 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import Vorlane.Common
 import Vorlane.Assets
 
 // An asset's square picture: its thumbnail over its background colour (darkened toward the top),
 // or a grey cube on the plain colour when it has no thumbnail.
+// Each picture is built only while it shows (Repeaters: Qt 6.4's Loader refuses a component of a
+// Bound file).
 Rectangle {
     id: thumb
     objectName: "assetThumbnail"
@@ -23,21 +26,20 @@ Rectangle {
         GradientStop { position: 0.8; color: thumb.backgroundColor }
         GradientStop { position: 1; color: thumb.backgroundColor }
     }
-    Loader {
-        anchors.centerIn: parent
-        active: !thumb.hasUrl
-        sourceComponent: TintedIcon {
+    Repeater {
+        model: !thumb.hasUrl ? 1 : 0
+        delegate: TintedIcon {
+            anchors.centerIn: parent
             objectName: "assetCube"
             size: 40
             color: Theme.assetCubeGrey
             path: "M12 2 3 6.5v11L12 22l9-4.5v-11L12 2zm0 2.2 6.6 3.3L12 10.8 5.4 7.5 12 4.2zM5 9.1l6 3v7.7l-6-3V9.1zm8 10.7v-7.7l6-3v7.7l-6 3z"
         }
     }
-    Loader {
-        anchors.fill: parent
-        active: thumb.hasUrl
-        // qmllint disable unqualified
-        sourceComponent: VorlaneNetworkImage {
+    Repeater {
+        model: thumb.hasUrl ? 1 : 0
+        delegate: VorlaneNetworkImage {
+            anchors.fill: parent
             objectName: "assetThumbnailImage"
             imageUrl: thumb.url
             decodeWidth: Math.floor(thumb.imageSize)
@@ -47,7 +49,6 @@ Rectangle {
             expand: true
             radius: 8
         }
-        // qmllint enable unqualified
     }
     Rectangle {
         objectName: "assetThumbnailFrame"

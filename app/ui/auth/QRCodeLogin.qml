@@ -1,3 +1,4 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls
 import Vorlane.Auth
@@ -31,14 +32,15 @@ Rectangle {
         anchors.left: parent.left
         anchors.right: parent.right
         anchors.bottom: parent.bottom
-        Loader {
-            id: stateView
+        // One view at a time, centred (a Repeater: Qt 6.4's Loader refuses a component of a Bound
+        // file).
+        Repeater {
             objectName: "signInStateView"
-            anchors.centerIn: parent
-            sourceComponent: {
+            model: 1
+            delegate: {
                 switch (page.loginModel.state.view) {
-                case "qr": return qrView
-                case "error": return errorView
+                case QRCodeLoginKinds.Qr: return qrView
+                case QRCodeLoginKinds.Error: return errorView
                 default: return loadingView
                 }
             }
@@ -47,15 +49,14 @@ Rectangle {
 
     Component {
         id: loadingView
-        SignInSpinner {}
+        SignInSpinner { anchors.centerIn: parent }
     }
 
-    // Loader in Qt 6.4 cannot build components of a Bound file, so these components reach outer ids unbound.
-    // qmllint disable unqualified
     Component {
         id: errorView
         AbstractButton {
             objectName: "signInError"
+            anchors.centerIn: parent
             width: Theme.signInErrorWidth
             onClicked: page.loginModel.retry()
             contentItem: Column {
@@ -93,6 +94,7 @@ Rectangle {
         id: qrView
         Item {
             objectName: "qrView"
+            anchors.centerIn: parent
             width: Theme.qrViewWidth
             implicitHeight: qrColumn.implicitHeight
             SignInSpinner { anchors.centerIn: parent }

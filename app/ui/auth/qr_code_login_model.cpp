@@ -12,7 +12,7 @@ Logger& qrCodeLoginLog() { return Logger::get("qr_code_login"); }
 
 QRCodeLoginView qrLoadingView() { return {}; }
 QRCodeLoginView qrErrorView(const char* title, const std::string& message) {
-  return {QStringLiteral("error"), QString::fromUtf8(title), QString::fromStdString(message), {}};
+  return {QRCodeLoginKinds::View::Error, QString::fromUtf8(title), QString::fromStdString(message), {}};
 }
 }  // namespace
 
@@ -27,7 +27,7 @@ QRCodeLoginView QRCodeLoginView::of(const AuthState& state) {
       },
       // An expired token keeps its code on screen: the error is not shown.
       [](const auth_state::WaitingForVerification& s) {
-        return QRCodeLoginView{QStringLiteral("qr"), {}, {}, QString::fromStdString(s.loginToken)};
+        return QRCodeLoginView{QRCodeLoginKinds::View::Qr, {}, {}, QString::fromStdString(s.loginToken)};
       },
       [](const auth_state::FetchingAuthToken& s) {
         return s.error ? qrErrorView("Failed to fetch auth token", s.error->text()) : qrLoadingView();
@@ -37,7 +37,7 @@ QRCodeLoginView QRCodeLoginView::of(const AuthState& state) {
       });
 }
 
-QRCodeLoginModel::QRCodeLoginModel(QObject* parent) : ContainerViewModel(parent) {}
+QRCodeLoginModel::QRCodeLoginModel(QObject* parent) : QRCodeLoginKinds(parent) {}
 
 QRCodeLoginModel::~QRCodeLoginModel() = default;
 
@@ -50,7 +50,7 @@ void QRCodeLoginModel::attach(state::Container& container) {
 void QRCodeLoginModel::build(const AuthState& state) {
   qrCodeLoginLog().fine("Building QRCodeLogin");
   QRCodeLoginView next = QRCodeLoginView::of(state);
-  const bool qr = next.view == QStringLiteral("qr");
+  const bool qr = next.view == View::Qr;
   ++builds_;
   setQrRevealed(false);
   if (next != state_) {

@@ -20,25 +20,39 @@
 
 namespace vorlane {
 
+// The model's kinds of view, on a base of its own so that the snapshot before it can name them
+// (`QRCodeLoginKinds.Qr` in QML: QML tooling of Qt 6.4 finds no enum of a base through the model).
+class QRCodeLoginKinds : public ContainerViewModel {
+  Q_OBJECT
+  QML_ELEMENT
+  QML_UNCREATABLE("the kinds of the sign-in page's view")
+
+ public:
+  enum class View { Loading, Error, Qr };
+  Q_ENUM(View)
+
+  using ContainerViewModel::ContainerViewModel;
+};
+
 struct QRCodeLoginView {
   Q_GADGET
   QML_VALUE_TYPE(qrCodeLoginView)
-  Q_PROPERTY(QString view MEMBER view)
+  Q_PROPERTY(vorlane::QRCodeLoginKinds::View view MEMBER view)
   Q_PROPERTY(QString title MEMBER title)
   Q_PROPERTY(QString message MEMBER message)
   Q_PROPERTY(QString loginToken MEMBER loginToken)
 
  public:
-  QString view = QStringLiteral("loading");  // "loading", "error" or "qr"
-  QString title;                             // of the error view
-  QString message;                           // of the error view
-  QString loginToken;                        // of the QR view
+  QRCodeLoginKinds::View view = QRCodeLoginKinds::View::Loading;
+  QString title;       // of the error view
+  QString message;     // of the error view
+  QString loginToken;  // of the QR view
   bool operator==(const QRCodeLoginView&) const = default;
 
   static QRCodeLoginView of(const AuthState& state);
 };
 
-class QRCodeLoginModel : public ContainerViewModel {
+class QRCodeLoginModel : public QRCodeLoginKinds {
   Q_OBJECT
   QML_ELEMENT
   Q_PROPERTY(vorlane::QRCodeLoginView state READ state NOTIFY stateChanged)

@@ -1,3 +1,4 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import Vorlane.Common
 
@@ -29,30 +30,31 @@ Item {
 
     Row {
         height: card.height
-        // Loader in Qt 6.4 cannot build components of a Bound file, so these components reach outer ids unbound.
-        // qmllint disable unqualified
         Repeater {
             id: cells
             model: card.columns ? card.columns.sections.length : 0
             onItemAdded: card.measure()
+            // A row dropped from a slot keeps its bindings until it is deleted, and is taken apart in
+            // no set order: a cell may outlive its column.
             Item {
                 id: cellBox
                 required property int index
-                readonly property BlockViewSection section: card.columns.sections[index]
-                width: index === 0 ? Math.max(0, card.width - card.othersWidth) : section.width
+                readonly property BlockViewSection section: card.columns ? card.columns.sections[index] ?? null : null
+                readonly property real padding: section ? section.padding : 0
+                width: index === 0 ? Math.max(0, card.width - card.othersWidth) : section ? section.width : 0
                 height: card.height
-                implicitHeight: cellLoader.implicitHeight + 2 * section.padding
+                implicitHeight: cellSlot.implicitHeight + 2 * padding
                 onImplicitHeightChanged: card.measure()
-                Loader {
-                    id: cellLoader
+                ComponentSlot {
+                    id: cellSlot
                     anchors.fill: parent
-                    anchors.margins: cellBox.section.padding
-                    sourceComponent: card.shimmer ? shimmerCell : cellBox.section.cell
-                    onLoaded: if (!card.shimmer) item.item = Qt.binding(() => card.item)
+                    anchors.margins: cellBox.padding
+                    fillsHeight: true
+                    sourceComponent: card.shimmer ? shimmerCell : cellBox.section ? cellBox.section.cell : null
+                    onItemChanged: if (cellSlot.item && !card.shimmer) cellSlot.item.item = Qt.binding(() => card.item)
                 }
             }
         }
-        // qmllint enable unqualified
     }
 
     Component {

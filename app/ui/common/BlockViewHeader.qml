@@ -23,12 +23,14 @@ Rectangle {
         height: parent.height - 8
         Repeater {
             model: header.columns ? header.columns.sections.length : 0
+            // A list dropped from a slot keeps its bindings until it is deleted, and is taken apart
+            // in no set order: a title may outlive its column and its row.
             Item {
                 id: box
                 required property int index
-                readonly property BlockViewSection section: header.columns.sections[index]
-                width: index === 0 ? Math.max(0, header.width - header.othersWidth) : section.width
-                height: parent.height
+                readonly property BlockViewSection section: header.columns ? header.columns.sections[index] ?? null : null
+                width: index === 0 ? Math.max(0, header.width - header.othersWidth) : section ? section.width : 0
+                height: parent ? parent.height : 0
                 Rectangle {
                     visible: box.index > 0
                     x: 0
@@ -42,7 +44,7 @@ Rectangle {
                     x: box.index === 0 ? 16 : 13
                     width: parent.width - x
                     anchors.verticalCenter: parent.verticalCenter
-                    text: box.section.title.toUpperCase()
+                    text: box.section ? box.section.title.toUpperCase() : ""
                     textFormat: Text.PlainText
                     elide: Text.ElideRight
                     font.pixelSize: 12

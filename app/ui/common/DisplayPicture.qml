@@ -1,3 +1,4 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Window
 import Vorlane.Common
@@ -57,12 +58,12 @@ Item {
         id: round
         visible: picture.pictureUrl.length > 0
         anchors.fill: parent
-        // Loader in Qt 6.4 cannot build components of a Bound file, so these components reach outer ids unbound.
-        // qmllint disable unqualified
-        Loader {
-            anchors.fill: parent
-            active: round.visible
-            sourceComponent: VorlaneNetworkImage {
+        // Built only while there is a picture to show (a Repeater: Qt 6.4's Loader refuses a
+        // component of a Bound file).
+        Repeater {
+            model: round.visible ? 1 : 0
+            delegate: VorlaneNetworkImage {
+                anchors.fill: parent
                 objectName: "displayPictureImage"
                 imageUrl: picture.pictureUrl
                 backgroundColor: Theme.displayPictureBackground
@@ -74,6 +75,5 @@ Item {
                 radius: picture.size
             }
         }
-        // qmllint enable unqualified
     }
 }

@@ -1,3 +1,4 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import Vorlane.Common
 
@@ -11,10 +12,10 @@ Item {
     property string itemsLabel
     property Component emptyView
 
-    implicitHeight: content.item ? (content.item as Item).implicitHeight : 0
+    implicitHeight: content.item ? content.item.implicitHeight : 0
     height: implicitHeight
 
-    Loader {
+    ComponentSlot {
         id: content
         width: parent.width
         sourceComponent: {
@@ -49,8 +50,6 @@ Item {
             }
         }
     }
-    // Loader in Qt 6.4 cannot build components of a Bound file, so these components reach outer ids unbound.
-    // qmllint disable unqualified
     Component {
         id: firstError
         FeedErrorHandler {
@@ -82,5 +81,4 @@ Item {
             }
         }
     }
-    // qmllint enable unqualified
 }

@@ -1,3 +1,4 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls
 import Vorlane.Common
@@ -64,7 +65,7 @@ Item {
         easing.bezierCurve: [0.4, 0.0, 0.2, 1.0, 1.0, 1.0]
     }
 
-    Loader {
+    ComponentSlot {
         id: layout
         anchors.fill: builder.displayType.kind === "staticList" ? undefined : parent
         width: builder.width
@@ -72,21 +73,20 @@ Item {
                        : builder.displayType.kind === "staticList" ? staticLayout : listLayout
     }
 
-    // Loader in Qt 6.4 cannot build components of a Bound file, so these components reach outer ids unbound.
-    // qmllint disable unqualified
     // One row: the caller's view, told its row, and the trigger for the next page.
-    component RowSlot: Loader {
+    component RowSlot: ComponentSlot {
         id: slot
         required property int index
         required property var model
         sourceComponent: builder.delegate
-        onLoaded: {
-            item.row = Qt.binding(() => slot.model)
-            item.rowIndex = Qt.binding(() => slot.index)
+        onItemChanged: if (slot.item) {
+            slot.item.row = Qt.binding(() => slot.model)
+            slot.item.rowIndex = Qt.binding(() => slot.index)
         }
         Component.onCompleted: if (builder.feed) builder.feed.rowBuilt(index)
     }
 
+    FooterSlot { id: footerSlot }
     Component {
         id: panel
         FeedPanel {
@@ -102,7 +102,9 @@ Item {
     Component {
         id: listLayout
         ListView {
+            id: listView
             objectName: "feedList"
+            height: layout.height
             model: builder.feed
             clip: true
             boundsBehavior: Flickable.StopAtBounds
@@ -111,9 +113,10 @@ Item {
             leftMargin: builder.leftPadding
             rightMargin: builder.rightPadding
             header: builder.header
-            footer: panel
+            footer: footerSlot.component
+            onFooterItemChanged: if (listView.footerItem) panel.createObject(listView.footerItem)
             delegate: RowSlot {
-                width: ListView.view.width - builder.leftPadding - builder.rightPadding
+                width: listView.width - builder.leftPadding - builder.rightPadding
             }
             ScrollBar.vertical: ScrollBar {}
         }
@@ -124,6 +127,7 @@ Item {
         GridView {
             id: grid
             objectName: "feedGrid"
+            height: layout.height
             readonly property var type: builder.displayType
             readonly property real available: width - builder.leftPadding - builder.rightPadding
             model: builder.feed
@@ -138,7 +142,8 @@ Item {
             cellWidth: (available + type.crossAxisSpacing) / Math.max(1, type.crossAxisCount)
             cellHeight: type.mainAxisExtent + type.mainAxisSpacing
             header: builder.header
-            footer: panel
+            footer: footerSlot.component
+            onFooterItemChanged: if (grid.footerItem) panel.createObject(grid.footerItem)
             delegate: Item {
                 id: cell
                 required property int index
@@ -149,6 +154,7 @@ Item {
                     // A cell scrolled into view gets its card over the next frames, not in the
                     // frame that scrolls: a fast scroll never waits for a row of cards.
                     asynchronous: true
+                    fillsHeight: true
                     index: cell.index
                     model: cell.model
                     width: grid.cellWidth - grid.type.crossAxisSpacing
@@ -174,5 +180,4 @@ Item {
             }
         }
     }
-    // qmllint enable unqualified
 }

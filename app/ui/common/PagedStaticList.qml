@@ -10,11 +10,11 @@ Column {
     property Component header
     property Component footer
 
-    Loader { sourceComponent: list.header; width: list.width - list.leftPadding - list.rightPadding }
+    ComponentSlot { sourceComponent: list.header; width: list.width - list.leftPadding - list.rightPadding }
     Repeater {
         objectName: "staticRows"
         model: list.feed
         delegate: list.delegate
     }
-    Loader { sourceComponent: list.footer; width: list.width - list.leftPadding - list.rightPadding }
+    ComponentSlot { sourceComponent: list.footer; width: list.width - list.leftPadding - list.rightPadding }
 }

@@ -1,3 +1,4 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls
 import Vorlane.Common
@@ -38,11 +39,9 @@ Popup {
         move: Transition {
             NumberAnimation { property: "y"; duration: 200; easing.type: Easing.OutCubic }
         }
-        // Loader in Qt 6.4 cannot build components of a Bound file, so these components reach outer ids unbound.
-        // qmllint disable unqualified
         Repeater {
             model: stack.stackModel
-            delegate: Loader {
+            delegate: ComponentSlot {
                 id: slot
                 required property int handle
                 required property string kind
@@ -50,8 +49,8 @@ Popup {
                 required property string message
                 required property bool hasFullError
                 width: stack.width
-                sourceComponent: kind === "general" ? generalToast : kind === "plugin" ? pluginToast
-                               : kind === "assetBuild" ? assetBuildToast : errorToast
+                sourceComponent: slot.kind === "general" ? generalToast : slot.kind === "plugin" ? pluginToast
+                               : slot.kind === "assetBuild" ? assetBuildToast : errorToast
                 Component {
                     id: generalToast
                     GeneralToast {
@@ -95,6 +94,5 @@ Popup {
                 }
             }
         }
-        // qmllint enable unqualified
     }
 }

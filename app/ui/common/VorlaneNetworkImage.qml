@@ -1,3 +1,4 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import Vorlane.Common
 
@@ -117,12 +118,12 @@ Item {
         easing.type: Easing.OutCubic
         onFinished: root.clampPan()
     }
-    // The gestures are built only for a zoomable image: most images never zoom.
-    Loader {
-        anchors.fill: parent
-        active: root.zoomable
-        // qmllint disable unqualified
-        sourceComponent: Item {
+    // The gestures are built only for a zoomable image: most images never zoom. Components of a
+    // Bound file are built by Repeaters: Qt 6.4's Loader refuses them.
+    Repeater {
+        model: root.zoomable ? 1 : 0
+        delegate: Item {
+            anchors.fill: parent
             PinchHandler {
                 enabled: root.zoomable
                 target: null
@@ -155,16 +156,17 @@ Item {
                 }
             }
         }
-        // qmllint enable unqualified
     }
 
     Item {
         id: cover
         objectName: "imagePlaceholder"
         anchors.fill: parent
-        Loader {
-            anchors.fill: parent
-            sourceComponent: root.placeholder
+        // The placeholder fills the cover, as a Loader would size it.
+        Repeater {
+            model: root.placeholder ? 1 : 0
+            delegate: root.placeholder
+            onItemAdded: (index, item) => { item.anchors.fill = cover }
         }
         DefaultPlaceholder {
             visible: !root.placeholder

@@ -1,4 +1,6 @@
+pragma ComponentBehavior: Bound
 import QtQuick
+import Vorlane.Common
 import Vorlane.Flatland
 
 // One row of the jobs feed: a take or a render card by the job's type; an unknown job takes no room.
@@ -9,16 +11,14 @@ Item {
     property ProcessingJobsColumnModel column
     property Item viewport
     readonly property int kind: slot.row ? slot.row.kind : ProcessingJobsColumnModel.Unknown
-    implicitHeight: card.item ? (card.item as Item).implicitHeight : 0
+    implicitHeight: card.item ? card.item.implicitHeight : 0
 
-    Loader {
+    ComponentSlot {
         id: card
         width: slot.width
         sourceComponent: slot.kind === ProcessingJobsColumnModel.Take ? takeCard
                        : slot.kind === ProcessingJobsColumnModel.Render ? renderCard : null
     }
-    // Loader in Qt 6.4 cannot build components of a Bound file, so these reach the slot unbound.
-    // qmllint disable unqualified
     Component {
         id: takeCard
         JobTakeCard {
@@ -37,5 +37,4 @@ Item {
             trackedY: slot.parent ? slot.parent.y : 0
         }
     }
-    // qmllint enable unqualified
 }

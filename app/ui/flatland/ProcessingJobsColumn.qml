@@ -1,3 +1,4 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Layouts
 import Vorlane.Common
@@ -22,9 +23,7 @@ EndDrawerPanel {
         feed: panel.model.feed as PagedFeedModel
         itemsLabel: "Jobs"
         topPadding: 6
-        // Centred in the list's own height. The builder's Loader cannot build components of a
-        // Bound file in Qt 6.4, so these components reach outer ids unbound.
-        // qmllint disable unqualified
+        // Centred in the list's own height.
         emptyView: Component { JobsEmptyView { implicitHeight: Math.max(240, jobs.height - jobs.topPadding) } }
         delegate: Component {
             JobCard {
@@ -32,6 +31,5 @@ EndDrawerPanel {
                 viewport: jobs.flickable
             }
         }
-        // qmllint enable unqualified
     }
 }

@@ -17,15 +17,15 @@ EndDrawerPanel {
     }
     PlainText {
         objectName: "connectionsError"
-        visible: panel.model.errorText.length > 0
+        visible: panel.model.state.errorText.length > 0
         Layout.fillWidth: true
         Layout.margins: 16
-        text: panel.model.errorText
+        text: panel.model.state.errorText
         wrapMode: Text.Wrap
         color: Theme.connectionsError
     }
     Repeater {
-        model: panel.model.entries
+        model: panel.model.state.entries
         Item {
             id: entry
             required property var modelData

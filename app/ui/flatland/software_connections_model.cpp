@@ -98,7 +98,8 @@ void SoftwareConnectionsModel::update() {
   updating_ = true;
   const PluginState& state = container_->read(pluginControllerProvider);
   const PluginStateInitialised* on = state.initialisedOrNull();
-  errorText_ = on && on->error ? QStringLiteral("Error: ") + QString::fromStdString(on->error->message) : QString();
+  SoftwareConnectionsView next;
+  next.errorText = on && on->error ? QStringLiteral("Error: ") + QString::fromStdString(on->error->message) : QString();
 
   std::set<std::int64_t> scenes;
   if (on) {
@@ -138,7 +139,7 @@ void SoftwareConnectionsModel::update() {
   }
   versions_ = std::move(versions);
 
-  QVariantList entries;
+  QVariantList& entries = next.entries;
   if (on) {
     for (const auto& connection : on->connections) {
       const auto* connected = connection.as<PluginConnectionConnected>();
@@ -160,9 +161,10 @@ void SoftwareConnectionsModel::update() {
       entries.push_back(entry);
     }
   }
-  entries_ = entries;
   updating_ = false;
-  emit changed();
+  if (next == state_) return;
+  state_ = std::move(next);
+  emit stateChanged();
 }
 
 }  // namespace vorlane

@@ -33,23 +33,34 @@ ChipVersions chipVersions(const ComposableState& scene);
 std::optional<QString> versionChipText(const ComposableState& scene, std::optional<std::int64_t> localBuilding,
                                        const std::function<ComposableVersionState(std::int64_t)>& versionState);
 
+// What the connections panel shows.
+struct SoftwareConnectionsView {
+  Q_GADGET
+  QML_VALUE_TYPE(softwareConnectionsView)
+  Q_PROPERTY(QString errorText MEMBER errorText)
+  // {connecting, synced, sceneName, platform, port, chip} per connection; empty but for
+  // `connecting` while it connects.
+  Q_PROPERTY(QVariantList entries MEMBER entries)
+
+ public:
+  QString errorText;
+  QVariantList entries;
+  bool operator==(const SoftwareConnectionsView&) const = default;
+};
+
 class SoftwareConnectionsModel : public ContainerViewModel {
   Q_OBJECT
   QML_ELEMENT
-  Q_PROPERTY(QString errorText READ errorText NOTIFY changed)
-  // {connecting, synced, sceneName, platform, port, chip} per connection; empty but for
-  // `connecting` while it connects.
-  Q_PROPERTY(QVariantList entries READ entries NOTIFY changed)
+  Q_PROPERTY(vorlane::SoftwareConnectionsView state READ state NOTIFY stateChanged)
 
  public:
   explicit SoftwareConnectionsModel(QObject* parent = nullptr);
   ~SoftwareConnectionsModel() override;
 
-  QString errorText() const { return errorText_; }
-  QVariantList entries() const { return entries_; }
+  const SoftwareConnectionsView& state() const { return state_; }
 
  signals:
-  void changed();
+  void stateChanged();
 
  private:
   void attach(state::Container& container) override;
@@ -62,8 +73,7 @@ class SoftwareConnectionsModel : public ContainerViewModel {
   std::map<std::int64_t, state::Subscription> building_;
   std::map<std::int64_t, state::Subscription> versions_;
   std::map<std::int64_t, ChipVersions> loadedFor_;  // by scene: the versions last asked to load
-  QString errorText_;
-  QVariantList entries_;
+  SoftwareConnectionsView state_;
   bool updating_ = false;
 };
 

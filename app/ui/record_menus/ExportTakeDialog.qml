@@ -24,7 +24,7 @@ ModalRoute {
         objectName: "exportTakePage"
         readonly property ExportTakeModel model: route.exportModel
         implicitWidth: 400
-        implicitHeight: route.exportModel.pageHeight
+        implicitHeight: route.exportModel.state.pageHeight
 
         Column {
             x: 24
@@ -45,7 +45,7 @@ ModalRoute {
                 width: parent.width
                 spacing: 5
                 Repeater {
-                    model: route.exportModel.rows
+                    model: route.exportModel.state.rows
                     delegate: ExportCheckRow {
                         id: optionRow
                         required property var modelData
@@ -68,8 +68,8 @@ ModalRoute {
                 objectName: "exportTakeConfirm"
                 label: "Confirm"
                 callback: function() { route.exportModel.confirm(page) }
-                opacity: route.exportModel.exporting ? 0.5 : 1
-                enabled: !route.exportModel.exporting
+                opacity: route.exportModel.state.exporting ? 0.5 : 1
+                enabled: !route.exportModel.state.exporting
             }
         }
     }

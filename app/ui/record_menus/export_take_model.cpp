@@ -16,6 +16,7 @@
 #include "app/state/scene_location/scene_location_controller.h"
 #include "app/state/takes/take_state_controller.h"
 #include "app/ui/common/toast_stack_model.h"
+#include "app/ui/common/view_snapshot.h"
 #include "app/ui/record_menus/export_dialog_rules.h"
 #include "app/utils/async.h"
 #include "app/utils/logging.h"
@@ -36,10 +37,17 @@ ExportTakeModel::~ExportTakeModel() = default;
 
 void ExportTakeModel::attach(state::Container&) {}
 
+void ExportTakeModel::setTakeId(int id) {
+  if (takeId_ == id) return;
+  takeId_ = id;
+  emit takeIdChanged();
+}
+
 void ExportTakeModel::componentComplete() {
   if (!container_) return;
-  takeSub_ = container_->listen(
-      takeStateControllerProvider(takeId_), [this](const auto&, const auto&) { emit changed(); }, true);
+  takeSub_ = followSnapshot(
+      *container_, takeStateControllerProvider(takeId_), state_,
+      [this](const TakeState& s) { return viewOf(s.dataOrNull()); }, [this] { emit stateChanged(); });
   // Keeps this dialog's export holder while the dialog lives.
   exportSub_ = container_->listen(takeExportProvider(dialog_), [](const auto&, const auto&) {});
 }
@@ -57,17 +65,26 @@ QString ExportTakeModel::depsPath() const {
   }
 }
 
-QVariantList ExportTakeModel::rows() const {
-  QVariantList out;
-  const Take* t = take();
-  if (!t) return out;
-  for (const scenes::TakeExportOption& o : scenes::takeExportOptions(*t, depsPath())) {
-    out.push_back(QVariantMap{{"option", static_cast<int>(o.option)}, {"label", o.label}, {"ticked", ticked_.count(o.option) > 0}});
+ExportTakeView ExportTakeModel::viewOf(const Take* t) const {
+  ExportTakeView out;
+  if (t) {
+    for (const scenes::TakeExportOption& o : scenes::takeExportOptions(*t, depsPath())) {
+      out.rows.push_back(
+          QVariantMap{{"option", static_cast<int>(o.option)}, {"label", o.label}, {"ticked", ticked_.count(o.option) > 0}});
+    }
   }
+  out.pageHeight = scenes::takeExportPageHeight(static_cast<int>(out.rows.size()));
+  out.exporting = exporting_;
   return out;
 }
 
-int ExportTakeModel::pageHeight() const { return scenes::takeExportPageHeight(static_cast<int>(rows().size())); }
+// After a change of the dialog's own: its ticks or the export's run.
+void ExportTakeModel::publish() {
+  ExportTakeView next = viewOf(take());
+  if (next == state_) return;
+  state_ = std::move(next);
+  emit stateChanged();
+}
 
 void ExportTakeModel::toggle(int option) {
   const Take* t = take();
@@ -75,7 +92,7 @@ void ExportTakeModel::toggle(int option) {
   for (const scenes::TakeExportOption& o : scenes::takeExportOptions(*t, depsPath())) {
     if (static_cast<int>(o.option) != option) continue;
     if (!ticked_.erase(o.option)) ticked_.insert(o.option);
-    emit changed();
+    publish();
     return;
   }
 }
@@ -92,7 +109,7 @@ void ExportTakeModel::confirm(QQuickItem* context) {
     files.push_back({o.label, o.source, target});
   }
   exporting_ = true;
-  emit changed();
+  publish();
   launch(runExport(QPointer<ExportTakeModel>(this), QPointer<QQuickItem>(context), container_, dialog_, std::move(files)),
          "export take");
 }
@@ -117,7 +134,7 @@ QCoro::Task<> ExportTakeModel::runExport(QPointer<ExportTakeModel> self, QPointe
   co_await nextLoopTurn();
   if (!self) co_return;
   self->exporting_ = false;
-  emit self->changed();
+  self->publish();
   if (exportTakeShown(context)) emit self->closeRequested();
 }
 

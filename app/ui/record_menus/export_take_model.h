@@ -27,31 +27,44 @@
 
 namespace vorlane {
 
+// What the dialog shows.
+struct ExportTakeView {
+  Q_GADGET
+  QML_VALUE_TYPE(exportTakeView)
+  // {option, label, ticked} per offered option, in dialog order.
+  Q_PROPERTY(QVariantList rows MEMBER rows)
+  Q_PROPERTY(int pageHeight MEMBER pageHeight)
+  Q_PROPERTY(bool exporting MEMBER exporting)
+
+ public:
+  QVariantList rows;
+  int pageHeight = 0;
+  bool exporting = false;
+  bool operator==(const ExportTakeView&) const = default;
+};
+
 class ExportTakeModel : public ContainerViewModel {
   Q_OBJECT
   QML_ELEMENT
-  Q_PROPERTY(int takeId READ takeId WRITE setTakeId NOTIFY changed)
-  // {option, label, ticked} per offered option, in dialog order.
-  Q_PROPERTY(QVariantList rows READ rows NOTIFY changed)
-  Q_PROPERTY(int pageHeight READ pageHeight NOTIFY changed)
-  Q_PROPERTY(bool exporting READ exporting NOTIFY changed)
+  Q_PROPERTY(int takeId READ takeId WRITE setTakeId NOTIFY takeIdChanged)
+  Q_PROPERTY(vorlane::ExportTakeView state READ state NOTIFY stateChanged)
 
  public:
   explicit ExportTakeModel(QObject* parent = nullptr);
   ~ExportTakeModel() override;
 
   int takeId() const { return static_cast<int>(takeId_); }
-  void setTakeId(int id) { takeId_ = id; }
-  QVariantList rows() const;
-  int pageHeight() const;
-  bool exporting() const { return exporting_; }
+  void setTakeId(int id);
+  const ExportTakeView& state() const { return state_; }
+  const QVariantList& rows() const { return state_.rows; }
 
   Q_INVOKABLE void toggle(int option);
   // Picks the folder, copies the ticked files, opens the folder, reports, and asks to close.
   Q_INVOKABLE void confirm(QQuickItem* context);
 
  signals:
-  void changed();
+  void takeIdChanged();
+  void stateChanged();
   void closeRequested();
 
  private:
@@ -59,6 +72,8 @@ class ExportTakeModel : public ContainerViewModel {
   void componentComplete() override;
   const Take* take() const;
   QString depsPath() const;
+  ExportTakeView viewOf(const Take* take) const;
+  void publish();
   static QCoro::Task<> runExport(QPointer<ExportTakeModel> self, QPointer<QQuickItem> context, state::Container* container,
                                  std::string dialog, std::vector<TakeFileCopy> files);
 
@@ -68,6 +83,7 @@ class ExportTakeModel : public ContainerViewModel {
   // The dialog's own ticks: every dialog opens with none, even while the last one still fades out.
   std::set<scenes::ExportCaptureDataOptions> ticked_;
   bool exporting_ = false;
+  ExportTakeView state_;
   state::Subscription takeSub_;
   state::Subscription exportSub_;
 };

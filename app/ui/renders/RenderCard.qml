@@ -1,3 +1,4 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import Vorlane.Common
 import Vorlane.Renders
@@ -39,12 +40,14 @@ Item {
             radius: 8
             color: Theme.withAlpha(Theme.cardBackground2, 0.2)
         }
-        Loader {
-            anchors.fill: parent
-            active: card.model.synced
-            sourceComponent: SyncedRenderCard {
-                model: card.model // qmllint disable unqualified
-                onClicked: card.opened(card.model.peek) // qmllint disable unqualified
+        // Built once the render is synced (a Repeater: Qt 6.4's Loader refuses a component of a
+        // Bound file).
+        Repeater {
+            model: card.model.synced ? 1 : 0
+            delegate: SyncedRenderCard {
+                anchors.fill: parent
+                model: card.model
+                onClicked: card.opened(card.model.peek)
             }
         }
     }

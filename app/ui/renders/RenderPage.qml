@@ -1,3 +1,4 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls
 import Vorlane.Common
@@ -26,7 +27,7 @@ Item {
         anchors.centerIn: parent
         width: Math.min(root.width, root.height * root.ratio)
         height: root.ratio > 0 ? width / root.ratio : 0
-        Loader {
+        ComponentSlot {
             anchors.fill: parent
             sourceComponent: root.model.body === RenderDetailModel.Synced ? synced
                            : root.model.body === RenderDetailModel.Loading ? loading : null
@@ -44,10 +45,10 @@ Item {
         font.pixelSize: Theme.bodyMediumSize
     }
 
-    // qmllint disable unqualified
     Component {
         id: synced
         TakeDisplay {
+            anchors.fill: parent
             objectName: "renderTakeDisplay"
             videoUrl: root.model.videoUrl
             // A still without its full image keeps the thumbnail.
@@ -67,6 +68,7 @@ Item {
     Component {
         id: loading
         TakeDisplay {
+            anchors.fill: parent
             objectName: "renderLoadingDisplay"
             imageUrl: root.thumbnailUrl
             thumbnailUrl: root.thumbnailUrl
@@ -97,5 +99,4 @@ Item {
         id: badge
         ImageLoading {}
     }
-    // qmllint enable unqualified
 }

@@ -1,3 +1,4 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import Vorlane.Common
 import Vorlane.Renders
@@ -20,19 +21,21 @@ Item {
     implicitHeight: size
 
     StationaryPlate { anchors.fill: parent; radius: root.radius; visible: !root.showsThumbnail }
-    Loader {
-        anchors.fill: parent
-        active: root.showsThumbnail
-        sourceComponent: VorlaneNetworkImage {
+    // Built only while the thumbnail shows (a Repeater: Qt 6.4's Loader refuses a component of a
+    // Bound file).
+    Repeater {
+        model: root.showsThumbnail ? 1 : 0
+        delegate: VorlaneNetworkImage {
+            anchors.fill: parent
             objectName: "renderThumbnail"
-            imageUrl: root.thumbnailUrl // qmllint disable unqualified
-            placeholder: Component { StationaryPlate { radius: root.radius } } // qmllint disable unqualified
+            imageUrl: root.thumbnailUrl
+            placeholder: Component { StationaryPlate { radius: root.radius } }
             backgroundColor: Theme.sceneThumbBackground
             cacheKeySuffix: "render_square"
             expand: true
-            radius: root.radius // qmllint disable unqualified
-            decodeWidth: RenderKit.decodeWidth(root.size, Screen.devicePixelRatio, root.aspectRatio) // qmllint disable unqualified
-            decodeHeight: RenderKit.decodeHeight(root.size, Screen.devicePixelRatio, root.aspectRatio) // qmllint disable unqualified
+            radius: root.radius
+            decodeWidth: RenderKit.decodeWidth(root.size, Screen.devicePixelRatio, root.aspectRatio)
+            decodeHeight: RenderKit.decodeHeight(root.size, Screen.devicePixelRatio, root.aspectRatio)
         }
     }
     // No duration, no badge: a made-up 00:00 would read as an empty video.

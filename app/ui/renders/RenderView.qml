@@ -1,3 +1,4 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import Vorlane.Common
 import Vorlane.Renders
@@ -54,12 +55,10 @@ Item {
         topPadding: view.filtered ? 0 : 12
         bottomPadding: 16
         emptyView: Component { EmptyRenders { label: "Renders" } }
-        // qmllint disable unqualified
         delegate: RenderCard {
             renders: view.model
             flickable: builder.flickable ? builder.flickable : null
             onOpened: peek => { if (typeof view.openRender === "function") view.openRender(peek) }
         }
-        // qmllint enable unqualified
     }
 }

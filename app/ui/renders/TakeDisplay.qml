@@ -1,3 +1,4 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import Vorlane.Common
 import Vorlane.Renders
@@ -39,35 +40,45 @@ Item {
         visible: !root.hasImage || root.hasVideo
         color: root.backgroundColor
     }
-    Loader {
-        anchors.fill: parent
-        active: root.hasImage && !root.hasVideo
-        sourceComponent: stillImage
+    // Each layer is built only while it is shown, by a Repeater: Qt 6.4's Loader refuses a component of a Bound file.
+    Repeater {
+        model: root.hasImage && !root.hasVideo ? 1 : 0
+        delegate: stillImage
     }
-    Loader {
+    Item {
+        id: indicatorSlot
+        property Item indicator: null
         anchors.right: parent.right
         anchors.bottom: parent.bottom
-        active: root.hasImage && !root.hasVideo && root.imageLoadingIndicator !== null
+        width: indicator ? indicator.width : 0
+        height: indicator ? indicator.height : 0
         visible: root.imageState.loading
-        sourceComponent: root.imageLoadingIndicator
+        Repeater {
+            model: root.hasImage && !root.hasVideo && root.imageLoadingIndicator !== null ? 1 : 0
+            delegate: root.imageLoadingIndicator
+            onItemAdded: (index, item) => { indicatorSlot.indicator = item }
+            onItemRemoved: (index, item) => { if (indicatorSlot.indicator === item) indicatorSlot.indicator = null }
+        }
     }
-    Loader {
-        anchors.fill: parent
-        active: root.hasVideo
-        sourceComponent: video
+    Repeater {
+        model: root.hasVideo ? 1 : 0
+        delegate: video
     }
-    Loader {
+    Item {
         objectName: "videoOverlay"
         anchors.fill: parent
-        active: root.videoOverlay !== null
         visible: !root.player.initialized
-        sourceComponent: root.videoOverlay
+        Repeater {
+            model: root.videoOverlay !== null ? 1 : 0
+            delegate: root.videoOverlay
+            onItemAdded: (index, item) => { item.anchors.fill = item.parent }
+        }
     }
 
-    // qmllint disable unqualified
     Component {
         id: stillImage
         ImageDisplay {
+            anchors.fill: parent
             fill: true
             decodeWidth: root.decodeWidth
             decodeHeight: root.decodeHeight
@@ -82,6 +93,7 @@ Item {
     Component {
         id: video
         VideoPlayer {
+            anchors.fill: parent
             url: root.videoUrl
             aspectRatio: root.aspectRatio
             videoKey: root.videoKey
@@ -106,5 +118,4 @@ Item {
         id: posterPlaceholder
         Placeholder { color: root.backgroundColor }
     }
-    // qmllint enable unqualified
 }

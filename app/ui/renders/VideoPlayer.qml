@@ -1,3 +1,4 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import Vorlane.Common
 import Vorlane.Renders
@@ -22,13 +23,18 @@ Item {
     width: parent ? parent.width : 0
     height: root.aspectRatio > 0 ? width / root.aspectRatio : 0
 
-    Loader {
+    Item {
         objectName: "videoPoster"
         anchors.fill: parent
-        sourceComponent: root.poster
         opacity: root.model.initialized ? 0 : 1
         visible: opacity > 0
         Behavior on opacity { NumberAnimation { duration: 300 } }
+        // The poster fills its layer (a Repeater: Qt 6.4's Loader refuses a component of a Bound file).
+        Repeater {
+            model: root.poster ? 1 : 0
+            delegate: root.poster
+            onItemAdded: (index, item) => { item.anchors.fill = item.parent }
+        }
     }
     Rectangle {
         objectName: "videoOutput"

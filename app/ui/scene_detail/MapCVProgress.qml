@@ -42,9 +42,9 @@ Item {
         hasStackTrace: visible && root.progress.hasStackTrace
         detailsHeader: visible ? root.progress.detailsHeader : ""
     }
-    Loader {
+    ComponentSlot {
         id: extra
-        active: (root.kind === "versionInfo" && root.versionInfo !== null) || (root.kind === "fallback" && root.fallback !== null)
-        sourceComponent: root.kind === "versionInfo" ? root.versionInfo : root.fallback
+        sourceComponent: root.kind === "versionInfo" ? root.versionInfo
+                       : root.kind === "fallback" ? root.fallback : null
     }
 }

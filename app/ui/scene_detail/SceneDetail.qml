@@ -1,3 +1,4 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls
 import Vorlane.Common
@@ -84,22 +85,21 @@ Rectangle {
         color: Theme.withAlpha(Theme.colorOnBackground, 0.5)
         font.pixelSize: Theme.bodyMediumSize
     }
-    Loader {
+    ComponentSlot {
         objectName: "versionedSceneDetail"
         anchors.top: header.bottom
         anchors.left: parent.left
         anchors.right: parent.right
         anchors.bottom: parent.bottom
-        active: page.model.body === SceneDetailModel.Versioned
-        sourceComponent: versioned
+        sourceComponent: page.model.body === SceneDetailModel.Versioned ? versioned : null
     }
 
     // The versioned body reads the page it belongs to.
-    // qmllint disable unqualified
     Component {
         id: versioned
         Item {
             id: body
+            anchors.fill: parent
             readonly property real versionId: page.model.shownVersionId
             Item {
                 id: panel
@@ -135,13 +135,18 @@ Rectangle {
                 clip: true
                 contentHeight: Math.max(height + 1, tabContent.implicitHeight)
                 boundsBehavior: Flickable.DragOverBounds
-                Loader {
+                // The tab shown, as wide as the page and fading in.
+                ComponentSlot {
                     id: tabContent
                     width: parent.width
                     sourceComponent: page.model.tabMode === "renders" ? renders
                                    : page.model.tabMode === "sceneFiles" ? sceneFiles : takes
-                    onLoaded: { item.opacity = 0; fadeIn.restart() }
-                    NumberAnimation { id: fadeIn; target: tabContent.item; property: "opacity"; to: 1; duration: 120 }
+                    onItemChanged: if (tabContent.item) {
+                        tabContent.item.opacity = 0
+                        fadeIn.target = tabContent.item
+                        fadeIn.restart()
+                    }
+                    NumberAnimation { id: fadeIn; property: "opacity"; to: 1; duration: 120 }
                 }
             }
             Component {
@@ -167,5 +172,4 @@ Rectangle {
             }
         }
     }
-    // qmllint enable unqualified
 }

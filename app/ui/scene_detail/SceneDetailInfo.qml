@@ -1,3 +1,4 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import Vorlane.Common
 import Vorlane.SceneDetail
@@ -32,7 +33,6 @@ Item {
             visible: root.model.left === SceneDetailInfoModel.Progress
             anchors.verticalCenter: parent.verticalCenter
             progress: root.model.progress
-            // qmllint disable unqualified
             versionInfo: Component {
                 VersionUpdatedInfo {
                     objectName: "versionUpdatedInfo"
@@ -45,7 +45,6 @@ Item {
                     platformSuffix: root.model.platformSuffix
                 }
             }
-            // qmllint enable unqualified
         }
         DownloadProgressText {
             id: downloading

@@ -23,7 +23,7 @@ Item {
         spacing: 12
         Repeater {
             id: cards
-            model: root.model.cards
+            model: root.model.state.cards
             delegate: SceneFileCard {
                 id: fileCard
                 required property var modelData

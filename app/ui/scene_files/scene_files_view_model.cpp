@@ -102,7 +102,7 @@ void SceneFilesViewModel::setComposableUid(const QString& uid) {
   if (composableUid_ == uid) return;
   composableUid_ = uid;
   if (started_) follow();
-  emit changed();
+  emit composableUidChanged();
 }
 
 void SceneFilesViewModel::setVersionIdNumber(double id) {
@@ -110,7 +110,7 @@ void SceneFilesViewModel::setVersionIdNumber(double id) {
   if (versionId_ == next) return;
   versionId_ = next;
   if (started_) follow();
-  emit changed();
+  emit versionIdChanged();
 }
 
 void SceneFilesViewModel::follow() {
@@ -139,11 +139,7 @@ void SceneFilesViewModel::rebuild() {
   std::vector<SceneFileCard> next = sceneFileCards(version, lastFolder_, found && found->exists);
   if (next == cards_) return;
   cards_ = std::move(next);
-  emit changed();
-}
-
-QVariantList SceneFilesViewModel::cards() const {
-  QVariantList out;
+  state_.cards.clear();
   for (const SceneFileCard& card : cards_) {
     QVariantMap row;
     row.insert("key", QString::fromStdString(card.key));
@@ -152,9 +148,9 @@ QVariantList SceneFilesViewModel::cards() const {
     row.insert("errorText", card.errorText.value_or(QString()));
     row.insert("file", card.file.value_or(QString()));
     row.insert("hasFile", card.file.has_value());
-    out.push_back(row);
+    state_.cards.push_back(row);
   }
-  return out;
+  emit stateChanged();
 }
 
 bool SceneFilesViewModel::openTarget(const QString& target, const QString& folder) {

@@ -39,13 +39,24 @@ std::vector<SceneFileCard> sceneFileCards(const ComposableVersion* version, cons
 // is judged by the deepest part of its path that is).
 bool sceneFileInsideFolder(const QString& target, const QString& folder);
 
+// What the list shows.
+struct SceneFileCardsView {
+  Q_GADGET
+  QML_VALUE_TYPE(sceneFileCardsView)
+  // {key, title, description, errorText, file, hasFile} per card, in order.
+  Q_PROPERTY(QVariantList cards MEMBER cards)
+
+ public:
+  QVariantList cards;
+  bool operator==(const SceneFileCardsView&) const = default;
+};
+
 class SceneFilesViewModel : public ContainerViewModel {
   Q_OBJECT
   QML_ELEMENT
-  Q_PROPERTY(QString composableUid READ composableUid WRITE setComposableUid NOTIFY changed)
-  Q_PROPERTY(double versionId READ versionIdNumber WRITE setVersionIdNumber NOTIFY changed)
-  // {key, title, description, errorText, file, hasFile} per card, in order.
-  Q_PROPERTY(QVariantList cards READ cards NOTIFY changed)
+  Q_PROPERTY(QString composableUid READ composableUid WRITE setComposableUid NOTIFY composableUidChanged)
+  Q_PROPERTY(double versionId READ versionIdNumber WRITE setVersionIdNumber NOTIFY versionIdChanged)
+  Q_PROPERTY(vorlane::SceneFileCardsView state READ state NOTIFY stateChanged)
 
  public:
   explicit SceneFilesViewModel(QObject* parent = nullptr);
@@ -56,7 +67,7 @@ class SceneFilesViewModel : public ContainerViewModel {
   // QML numbers are doubles; ids stay well inside their exact range.
   double versionIdNumber() const { return static_cast<double>(versionId_); }
   void setVersionIdNumber(double id);
-  QVariantList cards() const;
+  const SceneFileCardsView& state() const { return state_; }
   const std::vector<SceneFileCard>& cardList() const { return cards_; }
 
   // The card's file, or the folder that holds it, in the system's handler; failures are toasted
@@ -65,7 +76,9 @@ class SceneFilesViewModel : public ContainerViewModel {
   Q_INVOKABLE void openFolder(int index, QQuickItem* context);
 
  signals:
-  void changed();
+  void composableUidChanged();
+  void versionIdChanged();
+  void stateChanged();
 
  private:
   void attach(state::Container& container) override;
@@ -81,6 +94,7 @@ class SceneFilesViewModel : public ContainerViewModel {
   state::Subscription folder_;
   std::optional<QString> lastFolder_;
   std::vector<SceneFileCard> cards_;
+  SceneFileCardsView state_;
 };
 
 }  // namespace vorlane

@@ -20,7 +20,7 @@ Item {
             anchors.fill: parent
             radius: 13
             color: Theme.indicatorDarkFill
-            opacity: indicator.model.spinning ? 1 : 0
+            opacity: indicator.model.state.spinning ? 1 : 0
             visible: opacity > 0
             Behavior on opacity { NumberAnimation { duration: 300 } }
             GlowingProgressSpinner {
@@ -30,7 +30,7 @@ Item {
                 turnDuration: 1000
                 PlainText {
                     anchors.centerIn: parent
-                    text: indicator.model.count
+                    text: indicator.model.state.count
                     color: Theme.colorOnBackground
                     font.pixelSize: 10
                     font.weight: Font.DemiBold
@@ -44,7 +44,7 @@ Item {
             color: Theme.indicatorFill
             border.width: 1
             border.color: Theme.dividerGlass15
-            opacity: indicator.model.spinning ? 0 : 1
+            opacity: indicator.model.state.spinning ? 0 : 1
             visible: opacity > 0
             Behavior on opacity { NumberAnimation { duration: 300 } }
             TintedIcon {
@@ -55,7 +55,7 @@ Item {
             }
             Rectangle {
                 objectName: "jobsBadge"
-                visible: indicator.model.count > 0
+                visible: indicator.model.state.count > 0
                 width: Math.max(14, badgeText.implicitWidth + 6)
                 height: 14
                 radius: 7
@@ -65,7 +65,7 @@ Item {
                 PlainText {
                     id: badgeText
                     anchors.centerIn: parent
-                    text: indicator.model.count
+                    text: indicator.model.state.count
                     color: Theme.colorOnBackground
                     font.pixelSize: 10
                     font.weight: Font.DemiBold

@@ -1,3 +1,4 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls
 import Vorlane.Common
@@ -86,7 +87,6 @@ AbstractButton {
         menu.popup()
         return menu
     }
-    // qmllint disable unqualified
     Component {
         id: menuComponent
         VorlaneMenu {
@@ -110,7 +110,6 @@ AbstractButton {
             }
         }
     }
-    // qmllint enable unqualified
     function openRename() {
         return Dialogs.showRenameDialog(card, "Rename Scene", "Enter a new name for the scene:", card.model.name,
                                         (text, route) => card.model.rename(text, route, card))

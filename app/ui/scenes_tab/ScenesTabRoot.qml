@@ -1,3 +1,4 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import Vorlane.Common
 import Vorlane.ScenesTab
@@ -90,12 +91,10 @@ Rectangle {
                 }
             }
         }
-        // qmllint disable unqualified
         delegate: SceneCard {
             scenes: root.model
             flickable: feedView.flickable ? feedView.flickable : null
             onClicked: root.openScene(composableId, pagePeek())
         }
-        // qmllint enable unqualified
     }
 }

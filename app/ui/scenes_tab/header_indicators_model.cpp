@@ -45,7 +45,7 @@ void JobsSpinnerPeriods::take(const ProcessingJobState& previous, const Processi
 }
 
 JobsIndicatorModel::JobsIndicatorModel(QObject* parent)
-    : ContainerViewModel(parent), periods_([this] { emit changed(); }) {}
+    : ContainerViewModel(parent), periods_([this] { publish(); }) {}
 JobsIndicatorModel::~JobsIndicatorModel() = default;
 
 void JobsIndicatorModel::attach(state::Container& container) {
@@ -53,10 +53,18 @@ void JobsIndicatorModel::attach(state::Container& container) {
                                                                        const ProcessingJobState& next) {
     count_ = static_cast<int>(next.totalProcessingTakes());
     periods_.take(previous, next, container_->read(delayProvider));
-    emit changed();
+    publish();
   });
   count_ = static_cast<int>(container.read(processingTakeStateProvider).totalProcessingTakes());
+  publish();
   jobsIndicatorLog().finer("Building JobsIndicator");
+}
+
+void JobsIndicatorModel::publish() {
+  const JobsIndicatorView next{count_, periods_.shown() && count_ > 0};
+  if (next == state_) return;
+  state_ = next;
+  emit stateChanged();
 }
 
 void JobsIndicatorModel::click() {

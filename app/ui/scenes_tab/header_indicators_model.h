@@ -42,31 +42,44 @@ class JobsSpinnerPeriods {
   bool shown_ = false;
 };
 
+// What the jobs indicator shows.
+struct JobsIndicatorView {
+  Q_GADGET
+  QML_VALUE_TYPE(jobsIndicatorView)
+  Q_PROPERTY(int count MEMBER count)
+  Q_PROPERTY(bool spinning MEMBER spinning)
+
+ public:
+  int count = 0;
+  // The spinner needs both a recent rise and jobs in flight.
+  bool spinning = false;
+  bool operator==(const JobsIndicatorView&) const = default;
+};
+
 class JobsIndicatorModel : public ContainerViewModel {
   Q_OBJECT
   QML_ELEMENT
-  Q_PROPERTY(int count READ count NOTIFY changed)
-  Q_PROPERTY(bool spinning READ spinning NOTIFY changed)
+  Q_PROPERTY(vorlane::JobsIndicatorView state READ state NOTIFY stateChanged)
 
  public:
   explicit JobsIndicatorModel(QObject* parent = nullptr);
   ~JobsIndicatorModel() override;
 
-  int count() const { return count_; }
-  // The spinner needs both a recent rise and jobs in flight.
-  bool spinning() const { return periods_.shown() && count_ > 0; }
+  const JobsIndicatorView& state() const { return state_; }
 
   Q_INVOKABLE void click();
 
  signals:
-  void changed();
+  void stateChanged();
 
  private:
   void attach(state::Container& container) override;
+  void publish();
 
   JobsSpinnerPeriods periods_;
   state::Subscription subscription_;
   int count_ = 0;
+  JobsIndicatorView state_;
 };
 
 class SoftwareConnectionsIndicatorModel : public ContainerViewModel {

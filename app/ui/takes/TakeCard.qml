@@ -1,3 +1,4 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import Vorlane.Common
 import Vorlane.RecordMenus
@@ -53,7 +54,7 @@ Item {
             rowIndex: card.rowIndex
             stripe: card.stripe
             columns: card.columns
-            selection: card.selection // qmllint disable type
+            selection: card.selection as BlockSelectionModel
         }
         MouseArea {
             objectName: "takeMenuArea"
@@ -73,7 +74,6 @@ Item {
         card.menu.openAt(card, x, y)
         return card.menu
     }
-    // qmllint disable unqualified
     Component {
         id: menuComponent
         TakeMenu {
@@ -84,5 +84,4 @@ Item {
             onDeleted: uids => { if (card.takeView) card.takeView.takesDeleted(uids) }
         }
     }
-    // qmllint enable unqualified
 }

@@ -1,3 +1,4 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import Vorlane.Common
 import Vorlane.Takes
@@ -89,14 +90,12 @@ Item {
             emptyView: Component {
                 EmptyTakes { label: "Takes"; topPadding: 64 }
             }
-            // qmllint disable unqualified
             delegate: TakeCard {
                 takeView: view.model
                 columns: view.columns
                 selection: view.selection
                 scrollView: view.scrollView
             }
-            // qmllint enable unqualified
         }
 
         // Pinned: the rows scroll under it.
