@@ -7,16 +7,18 @@
 
 namespace vorlane {
 
+namespace blender_search {
 namespace {
 
 constexpr char kBlenderBundleProgram[] = "Contents/MacOS/blender";
 
-QString blenderSearchEnv(const char* name) { return QProcessEnvironment::systemEnvironment().value(QString::fromLatin1(name)); }
+QString env(const char* name) { return QProcessEnvironment::systemEnvironment().value(QString::fromLatin1(name)); }
 
 }  // namespace
+}  // namespace blender_search
 
 BlenderSearchRoots BlenderSearchRoots::current() {
-  return BlenderSearchRoots{QString(), blenderSearchEnv("HOME"), blenderSearchEnv("PATH")};
+  return BlenderSearchRoots{QString(), blender_search::env("HOME"), blender_search::env("PATH")};
 }
 
 QStringList fixedBlenderCandidates(const BlenderSearchRoots& roots) {
@@ -28,7 +30,7 @@ QStringList bundleProgramsFromQueryOutput(const QString& output) {
   QStringList programs;
   for (const QString& line : output.trimmed().split(QLatin1Char('\n'))) {
     if (line.isEmpty()) continue;
-    programs.append(QDir(line).filePath(QString::fromLatin1(kBlenderBundleProgram)));
+    programs.append(QDir(line).filePath(QString::fromLatin1(blender_search::kBlenderBundleProgram)));
   }
   return programs;
 }

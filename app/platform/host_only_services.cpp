@@ -2,16 +2,18 @@
 
 namespace vorlane {
 
+namespace host_only {
 namespace {
-[[noreturn]] void hostOnlyServiceMissing(const char* service) {
+[[noreturn]] void serviceMissing(const char* service) {
   throw PlatformServiceUnavailable(std::string(service) + " is not available on this platform");
 }
 }  // namespace
+}  // namespace host_only
 
-QUrl UnavailableWebAuthentication::authenticate(const QUrl&, const QString&) { hostOnlyServiceMissing("Web-view authentication"); }
-double UnavailableVolumeControl::volume() { hostOnlyServiceMissing("Volume control"); }
-void UnavailableVolumeControl::setVolume(double) { hostOnlyServiceMissing("Volume control"); }
-void UnavailableWakeLock::setEnabled(bool) { hostOnlyServiceMissing("The wake lock"); }
-bool UnavailableWakeLock::enabled() { hostOnlyServiceMissing("The wake lock"); }
+QUrl UnavailableWebAuthentication::authenticate(const QUrl&, const QString&) { host_only::serviceMissing("Web-view authentication"); }
+double UnavailableVolumeControl::volume() { host_only::serviceMissing("Volume control"); }
+void UnavailableVolumeControl::setVolume(double) { host_only::serviceMissing("Volume control"); }
+void UnavailableWakeLock::setEnabled(bool) { host_only::serviceMissing("The wake lock"); }
+bool UnavailableWakeLock::enabled() { host_only::serviceMissing("The wake lock"); }
 
 }  // namespace vorlane

@@ -15,27 +15,28 @@
 
 namespace vorlane {
 
+namespace palette {
 namespace {
 
 // Colours are quantised to five bits a channel: r << 10 | g << 5 | b.
-constexpr int kPaletteQuantBits = 5;
+constexpr int kQuantBits = 5;
 
-int paletteWordWidth(int value, int current, int target) {
+int wordWidth(int value, int current, int target) {
   const int widened = target > current ? value << (target - current) : value >> (current - target);
   return widened & ((1 << target) - 1);
 }
-int paletteQuantRed(int c) { return (c >> (kPaletteQuantBits * 2)) & 31; }
-int paletteQuantGreen(int c) { return (c >> kPaletteQuantBits) & 31; }
-int paletteQuantBlue(int c) { return c & 31; }
-int paletteQuantize(QRgb rgb) {
-  return paletteWordWidth(qRed(rgb), 8, 5) << 10 | paletteWordWidth(qGreen(rgb), 8, 5) << 5 | paletteWordWidth(qBlue(rgb), 8, 5);
+int quantRed(int c) { return (c >> (kQuantBits * 2)) & 31; }
+int quantGreen(int c) { return (c >> kQuantBits) & 31; }
+int quantBlue(int c) { return c & 31; }
+int quantized(QRgb rgb) {
+  return wordWidth(qRed(rgb), 8, 5) << 10 | wordWidth(qGreen(rgb), 8, 5) << 5 | wordWidth(qBlue(rgb), 8, 5);
 }
-QRgb paletteApproximate(int r, int g, int b) {
-  return qRgb(paletteWordWidth(r, 5, 8), paletteWordWidth(g, 5, 8), paletteWordWidth(b, 5, 8));
+QRgb approximate(int r, int g, int b) {
+  return qRgb(wordWidth(r, 5, 8), wordWidth(g, 5, 8), wordWidth(b, 5, 8));
 }
-QRgb paletteApproximate(int c) { return paletteApproximate(paletteQuantRed(c), paletteQuantGreen(c), paletteQuantBlue(c)); }
+QRgb approximate(int c) { return approximate(quantRed(c), quantGreen(c), quantBlue(c)); }
 
-bool paletteIgnored(QRgb rgb) {
+bool ignored(QRgb rgb) {
   const PaletteHsl hsl = paletteHslOf(rgb);
   const bool black = hsl.l <= 0.05f;
   const bool white = hsl.l >= 0.95f;
@@ -43,23 +44,23 @@ bool paletteIgnored(QRgb rgb) {
   return black || white || redILine;
 }
 
-struct PaletteBox {
+struct Box {
   int lower = 0, upper = 0, population = 0;
   int minR = 0, maxR = 0, minG = 0, maxG = 0, minB = 0, maxB = 0;
   int volume() const { return (maxR - minR + 1) * (maxG - minG + 1) * (maxB - minB + 1); }
   int colorCount() const { return upper + 1 - lower; }
 };
 
-class PaletteQuantizer {
+class Quantizer {
  public:
-  PaletteQuantizer(const std::vector<QRgb>& pixels, int maxColors) : histogram_(1 << 15, 0) {
-    for (const QRgb p : pixels) ++histogram_[paletteQuantize(p)];
+  Quantizer(const std::vector<QRgb>& pixels, int maxColors) : histogram_(1 << 15, 0) {
+    for (const QRgb p : pixels) ++histogram_[quantized(p)];
     for (int c = 0; c < static_cast<int>(histogram_.size()); ++c) {
-      if (histogram_[c] > 0 && paletteIgnored(paletteApproximate(c))) histogram_[c] = 0;
+      if (histogram_[c] > 0 && ignored(approximate(c))) histogram_[c] = 0;
       if (histogram_[c] > 0) colors_.push_back(c);
     }
     if (static_cast<int>(colors_.size()) <= maxColors) {
-      for (const int c : colors_) swatches_.push_back({paletteApproximate(c), histogram_[c]});
+      for (const int c : colors_) swatches_.push_back({approximate(c), histogram_[c]});
     } else {
       quantize(maxColors);
     }
@@ -67,23 +68,23 @@ class PaletteQuantizer {
   const std::vector<PaletteSwatch>& swatches() const { return swatches_; }
 
  private:
-  void fit(PaletteBox& box) const {
+  void fit(Box& box) const {
     box.minR = box.minG = box.minB = 256;
     box.maxR = box.maxG = box.maxB = -1;
     box.population = 0;
     for (int i = box.lower; i <= box.upper; ++i) {
       const int c = colors_[i];
       box.population += histogram_[c];
-      box.minR = std::min(box.minR, paletteQuantRed(c));
-      box.maxR = std::max(box.maxR, paletteQuantRed(c));
-      box.minG = std::min(box.minG, paletteQuantGreen(c));
-      box.maxG = std::max(box.maxG, paletteQuantGreen(c));
-      box.minB = std::min(box.minB, paletteQuantBlue(c));
-      box.maxB = std::max(box.maxB, paletteQuantBlue(c));
+      box.minR = std::min(box.minR, quantRed(c));
+      box.maxR = std::max(box.maxR, quantRed(c));
+      box.minG = std::min(box.minG, quantGreen(c));
+      box.maxG = std::max(box.maxG, quantGreen(c));
+      box.minB = std::min(box.minB, quantBlue(c));
+      box.maxB = std::max(box.maxB, quantBlue(c));
     }
   }
-  PaletteBox makeBox(int lower, int upper) const {
-    PaletteBox b{lower, upper};
+  Box makeBox(int lower, int upper) const {
+    Box b{lower, upper};
     fit(b);
     return b;
   }
@@ -91,11 +92,11 @@ class PaletteQuantizer {
   void reorder(int dimension, int lower, int upper) {
     for (int i = lower; i <= upper; ++i) {
       const int c = colors_[i];
-      if (dimension == 1) colors_[i] = paletteQuantGreen(c) << 10 | paletteQuantRed(c) << 5 | paletteQuantBlue(c);
-      if (dimension == 2) colors_[i] = paletteQuantBlue(c) << 10 | paletteQuantGreen(c) << 5 | paletteQuantRed(c);
+      if (dimension == 1) colors_[i] = quantGreen(c) << 10 | quantRed(c) << 5 | quantBlue(c);
+      if (dimension == 2) colors_[i] = quantBlue(c) << 10 | quantGreen(c) << 5 | quantRed(c);
     }
   }
-  int splitPoint(PaletteBox& box) {
+  int splitPoint(Box& box) {
     const int r = box.maxR - box.minR, g = box.maxG - box.minG, b = box.maxB - box.minB;
     const int dimension = (r >= g && r >= b) ? 0 : (g >= r && g >= b) ? 1 : 2;
     reorder(dimension, box.lower, box.upper);
@@ -108,23 +109,23 @@ class PaletteQuantizer {
     }
     return box.lower;
   }
-  PaletteSwatch average(const PaletteBox& box) const {
+  PaletteSwatch average(const Box& box) const {
     long long r = 0, g = 0, b = 0, total = 0;
     for (int i = box.lower; i <= box.upper; ++i) {
       const int c = colors_[i];
       const int pop = histogram_[c];
       total += pop;
-      r += static_cast<long long>(pop) * paletteQuantRed(c);
-      g += static_cast<long long>(pop) * paletteQuantGreen(c);
-      b += static_cast<long long>(pop) * paletteQuantBlue(c);
+      r += static_cast<long long>(pop) * quantRed(c);
+      g += static_cast<long long>(pop) * quantGreen(c);
+      b += static_cast<long long>(pop) * quantBlue(c);
     }
     const auto mean = [&](long long sum) { return static_cast<int>(std::lround(static_cast<float>(sum) / static_cast<float>(total))); };
-    return {paletteApproximate(mean(r), mean(g), mean(b)), static_cast<int>(total)};
+    return {approximate(mean(r), mean(g), mean(b)), static_cast<int>(total)};
   }
 
   // A binary heap ordered as the library's priority queue orders it (largest volume first), so
   // that boxes of equal volume come out in the same order.
-  void heapPush(std::vector<PaletteBox>& heap, PaletteBox box) const {
+  void heapPush(std::vector<Box>& heap, Box box) const {
     heap.push_back(box);
     std::size_t k = heap.size() - 1;
     while (k > 0) {
@@ -134,9 +135,9 @@ class PaletteQuantizer {
       k = parent;
     }
   }
-  PaletteBox heapPop(std::vector<PaletteBox>& heap) const {
-    PaletteBox top = heap.front();
-    PaletteBox last = heap.back();
+  Box heapPop(std::vector<Box>& heap) const {
+    Box top = heap.front();
+    Box last = heap.back();
     heap.pop_back();
     if (!heap.empty()) {
       std::size_t k = 0;
@@ -154,22 +155,22 @@ class PaletteQuantizer {
   }
 
   void quantize(int maxColors) {
-    std::vector<PaletteBox> heap;
+    std::vector<Box> heap;
     heapPush(heap, makeBox(0, static_cast<int>(colors_.size()) - 1));
     while (static_cast<int>(heap.size()) < maxColors) {
-      PaletteBox box = heapPop(heap);
+      Box box = heapPop(heap);
       // As the library does: the box that cannot be split is not put back.
       if (box.colorCount() <= 1) break;
       const int split = splitPoint(box);
-      PaletteBox upper = makeBox(split + 1, box.upper);
+      Box upper = makeBox(split + 1, box.upper);
       box.upper = split;
       fit(box);
       heapPush(heap, upper);
       heapPush(heap, box);
     }
-    for (const PaletteBox& box : heap) {
+    for (const Box& box : heap) {
       const PaletteSwatch s = average(box);
-      if (!paletteIgnored(s.rgb)) swatches_.push_back(s);
+      if (!ignored(s.rgb)) swatches_.push_back(s);
     }
   }
 
@@ -178,19 +179,20 @@ class PaletteQuantizer {
   std::vector<PaletteSwatch> swatches_;
 };
 
-struct PaletteTarget {
+struct Target {
   float minS, targetS, maxS, minL, targetL, maxL;
 };
-constexpr float kPaletteWeightSaturation = 0.24f, kPaletteWeightLuma = 0.52f, kPaletteWeightPopulation = 0.24f;
+constexpr float kWeightSaturation = 0.24f, kWeightLuma = 0.52f, kWeightPopulation = 0.24f;
 // Light, normal and dark lightness; vibrant and muted saturation.
-constexpr PaletteTarget kPaletteLightVibrant{0.35f, 1.0f, 1.0f, 0.55f, 0.74f, 1.0f};
-constexpr PaletteTarget kPaletteVibrant{0.35f, 1.0f, 1.0f, 0.3f, 0.5f, 0.7f};
-constexpr PaletteTarget kPaletteDarkVibrant{0.35f, 1.0f, 1.0f, 0.0f, 0.26f, 0.45f};
-constexpr PaletteTarget kPaletteLightMuted{0.0f, 0.3f, 0.4f, 0.55f, 0.74f, 1.0f};
-constexpr PaletteTarget kPaletteMuted{0.0f, 0.3f, 0.4f, 0.3f, 0.5f, 0.7f};
-constexpr PaletteTarget kPaletteDarkMuted{0.0f, 0.3f, 0.4f, 0.0f, 0.26f, 0.45f};
+constexpr Target kLightVibrant{0.35f, 1.0f, 1.0f, 0.55f, 0.74f, 1.0f};
+constexpr Target kVibrant{0.35f, 1.0f, 1.0f, 0.3f, 0.5f, 0.7f};
+constexpr Target kDarkVibrant{0.35f, 1.0f, 1.0f, 0.0f, 0.26f, 0.45f};
+constexpr Target kLightMuted{0.0f, 0.3f, 0.4f, 0.55f, 0.74f, 1.0f};
+constexpr Target kMuted{0.0f, 0.3f, 0.4f, 0.3f, 0.5f, 0.7f};
+constexpr Target kDarkMuted{0.0f, 0.3f, 0.4f, 0.0f, 0.26f, 0.45f};
 
 }  // namespace
+}  // namespace palette
 
 PaletteHsl paletteHslOf(QRgb rgb) {
   const float rf = static_cast<float>(qRed(rgb)) / 255.0f;
@@ -217,19 +219,19 @@ PaletteHsl paletteHslOf(QRgb rgb) {
 
 ImagePalette paletteFromPixels(const std::vector<QRgb>& pixels, int maxColors) {
   ImagePalette out;
-  out.swatches = PaletteQuantizer(pixels, maxColors).swatches();
+  out.swatches = palette::Quantizer(pixels, maxColors).swatches();
   int maxPopulation = 1;
   for (const PaletteSwatch& s : out.swatches) maxPopulation = std::max(maxPopulation, s.population);
   std::set<QRgb> used;
-  const auto select = [&](const PaletteTarget& t) -> std::optional<PaletteSwatch> {
+  const auto select = [&](const palette::Target& t) -> std::optional<PaletteSwatch> {
     std::optional<PaletteSwatch> best;
     float bestScore = 0;
     for (const PaletteSwatch& s : out.swatches) {
       const PaletteHsl hsl = paletteHslOf(s.rgb);
       if (hsl.s < t.minS || hsl.s > t.maxS || hsl.l < t.minL || hsl.l > t.maxL || used.count(s.rgb)) continue;
-      const float score = kPaletteWeightSaturation * (1 - std::fabs(hsl.s - t.targetS)) +
-                          kPaletteWeightLuma * (1 - std::fabs(hsl.l - t.targetL)) +
-                          kPaletteWeightPopulation * (static_cast<float>(s.population) / static_cast<float>(maxPopulation));
+      const float score = palette::kWeightSaturation * (1 - std::fabs(hsl.s - t.targetS)) +
+                          palette::kWeightLuma * (1 - std::fabs(hsl.l - t.targetL)) +
+                          palette::kWeightPopulation * (static_cast<float>(s.population) / static_cast<float>(maxPopulation));
       if (!best || score > bestScore) {
         best = s;
         bestScore = score;
@@ -239,12 +241,12 @@ ImagePalette paletteFromPixels(const std::vector<QRgb>& pixels, int maxColors) {
     if (best) used.insert(best->rgb);
     return best;
   };
-  out.lightVibrant = select(kPaletteLightVibrant);
-  out.vibrant = select(kPaletteVibrant);
-  out.darkVibrant = select(kPaletteDarkVibrant);
-  out.lightMuted = select(kPaletteLightMuted);
-  out.muted = select(kPaletteMuted);
-  out.darkMuted = select(kPaletteDarkMuted);
+  out.lightVibrant = select(palette::kLightVibrant);
+  out.vibrant = select(palette::kVibrant);
+  out.darkVibrant = select(palette::kDarkVibrant);
+  out.lightMuted = select(palette::kLightMuted);
+  out.muted = select(palette::kMuted);
+  out.darkMuted = select(palette::kDarkMuted);
   return out;
 }
 
@@ -273,9 +275,10 @@ ImagePalette paletteFromFile(const QString& path) {
   return paletteFromPixels(pixels);
 }
 
+namespace palette {
 namespace {
-using PaletteOutcome = std::variant<ImagePalette, std::string>;
-PaletteOutcome paletteOutcomeOf(QString path) {
+using Outcome = std::variant<ImagePalette, std::string>;
+Outcome outcomeOf(QString path) {
   try {
     return paletteFromFile(path);
   } catch (const std::exception& e) {
@@ -283,9 +286,10 @@ PaletteOutcome paletteOutcomeOf(QString path) {
   }
 }
 }  // namespace
+}  // namespace palette
 
 QCoro::Task<ImagePalette> paletteFromFileAsync(QString path) {
-  PaletteOutcome outcome = co_await QtConcurrent::run(paletteOutcomeOf, std::move(path));
+  palette::Outcome outcome = co_await QtConcurrent::run(palette::outcomeOf, std::move(path));
   if (auto* failure = std::get_if<std::string>(&outcome)) throw PaletteError(*failure);
   ImagePalette out = std::get<ImagePalette>(std::move(outcome));
   co_return out;

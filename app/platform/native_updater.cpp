@@ -4,9 +4,11 @@
 
 namespace vorlane {
 
+namespace native_updater {
 namespace {
-Logger& nativeUpdaterLog() { return Logger::get("native_updater"); }
+Logger& log() { return Logger::get("native_updater"); }
 }  // namespace
+}  // namespace native_updater
 
 QCoro::Task<> QtNativeUpdater::setFeedUrl(QUrl url) {
   feed_ = std::move(url);
@@ -16,7 +18,7 @@ QCoro::Task<> QtNativeUpdater::setFeedUrl(QUrl url) {
 QCoro::Task<> QtNativeUpdater::setScheduledCheckInterval(int) { co_return; }
 
 QCoro::Task<> QtNativeUpdater::checkForUpdates(bool inBackground) {
-  nativeUpdaterLog().info("no native updater on this platform; check skipped (inBackground=" + std::string(inBackground ? "true" : "false") +
+  native_updater::log().info("no native updater on this platform; check skipped (inBackground=" + std::string(inBackground ? "true" : "false") +
              ")");
   co_return;
 }

@@ -40,11 +40,12 @@ struct ImageFolderUsage {
   std::optional<qint64> bytes;
 };
 
+namespace image_cache {
 namespace {
 
 constexpr char kImageFileSuffix[] = ".img";
 
-Logger& imageCacheLog() { return Logger::get("network_image"); }
+Logger& log() { return Logger::get("network_image"); }
 
 bool isImageCacheFileName(const QString& name) {
   if (name.size() != 64 + int(sizeof(kImageFileSuffix)) - 1 || !name.endsWith(QLatin1String(kImageFileSuffix))) return false;
@@ -127,6 +128,7 @@ struct ReplyLater {
 };
 
 }  // namespace
+}  // namespace image_cache
 
 // A key's download as the other loads of the key see it: it always ends with an answer, empty
 // when the download failed or was dropped halfway.
@@ -199,7 +201,7 @@ QString NetworkImageCache::cacheKeyOf(const QString& url, const QString& suffix)
 
 QString NetworkImageCache::diskFileNameOf(const QString& key) {
   return QString::fromLatin1(QCryptographicHash::hash(key.toUtf8(), QCryptographicHash::Sha256).toHex()) +
-         QLatin1String(kImageFileSuffix);
+         QLatin1String(image_cache::kImageFileSuffix);
 }
 
 QString NetworkImageCache::diskFileOf(const QString& key) const {
@@ -236,7 +238,7 @@ QCoro::Task<QImage> NetworkImageCache::loadImage(std::shared_ptr<NetworkImageCac
   if (auto hit = self->inMemory(key, size)) co_return QImage(*hit);
   if (self->stopped_) co_return QImage();
   const quint64 evictionsAtStart = self->evictions_;
-  QFuture<QImage> fromDisk = QtConcurrent::run(&self->workers_, readImageFile, self->diskFileOf(key), size);
+  QFuture<QImage> fromDisk = QtConcurrent::run(&self->workers_, image_cache::readImageFile, self->diskFileOf(key), size);
   QImage image = co_await fromDisk;
   if (!image.isNull()) {
     if (self->evictions_ == evictionsAtStart) self->remember(key, size, image);
@@ -248,7 +250,7 @@ QCoro::Task<QImage> NetworkImageCache::loadImage(std::shared_ptr<NetworkImageCac
   QFuture<QImage> decoding = QtConcurrent::run(&self->workers_, &NetworkImageCache::decode, bytes, size);
   image = co_await decoding;
   if (image.isNull()) {
-    imageCacheLog().warning("not an image: " + key.toStdString());
+    image_cache::log().warning("not an image: " + key.toStdString());
     co_return QImage();
   }
   if (self->evictions_ == evictionsAtStart) self->remember(key, size, image);
@@ -265,14 +267,14 @@ QCoro::Task<QByteArray> NetworkImageCache::download(std::shared_ptr<NetworkImage
   }
   // The address is signed: only the key, which has no query, is ever logged.
   if (!self->options_.services.isAllowedServerUrl(url)) {
-    imageCacheLog().warning("refused an image address that is not https: " + key.toStdString());
+    image_cache::log().warning("refused an image address that is not https: " + key.toStdString());
     co_return QByteArray();
   }
   InFlight inFlight(*self, key);
   const quint64 evictionsAtStart = self->evictions_;
   QNetworkRequest request(url);
   request.setTransferTimeout(self->options_.transferTimeoutMs);
-  std::unique_ptr<QNetworkReply, ReplyLater> reply(self->network_->get(request));
+  std::unique_ptr<QNetworkReply, image_cache::ReplyLater> reply(self->network_->get(request));
   const qint64 cap = self->options_.maxDownloadBytes;
   bool tooBig = false;
   QObject::connect(reply.get(), &QNetworkReply::downloadProgress, reply.get(), [r = reply.get(), cap, &tooBig](qint64 got, qint64 total) {
@@ -290,13 +292,13 @@ QCoro::Task<QByteArray> NetworkImageCache::download(std::shared_ptr<NetworkImage
   const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
   const QVariant length = reply->header(QNetworkRequest::ContentLengthHeader);
   if (tooBig) {
-    imageCacheLog().warning("image larger than " + std::to_string(cap) + " bytes: " + key.toStdString());
+    image_cache::log().warning("image larger than " + std::to_string(cap) + " bytes: " + key.toStdString());
   } else if (reply->error() != QNetworkReply::NoError || status != 200) {
-    imageCacheLog().warning("image download failed (" + std::to_string(status) + "): " + key.toStdString());
+    image_cache::log().warning("image download failed (" + std::to_string(status) + "): " + key.toStdString());
   } else {
     bytes = reply->readAll();
     if (length.isValid() && length.toLongLong() != bytes.size()) {
-      imageCacheLog().warning("image download cut short: " + key.toStdString());
+      image_cache::log().warning("image download cut short: " + key.toStdString());
       bytes.clear();
     }
   }
@@ -304,14 +306,14 @@ QCoro::Task<QByteArray> NetworkImageCache::download(std::shared_ptr<NetworkImage
     QBuffer probe(&bytes);
     probe.open(QIODevice::ReadOnly);
     if (!QImageReader(&probe).canRead()) {
-      imageCacheLog().warning("not an image: " + key.toStdString());
+      image_cache::log().warning("not an image: " + key.toStdString());
       bytes.clear();
     }
   }
   if (!bytes.isEmpty() && self->evictions_ == evictionsAtStart && !self->stopped_) {
-    QFuture<bool> writing = QtConcurrent::run(&self->workers_, writeImageFile, self->diskUsage_, self->options_.diskFolder,
+    QFuture<bool> writing = QtConcurrent::run(&self->workers_, image_cache::writeImageFile, self->diskUsage_, self->options_.diskFolder,
                                               self->diskFileOf(key), bytes, self->options_.diskCapBytes);
-    if (!co_await writing) imageCacheLog().warning("image not kept on disk: " + key.toStdString());
+    if (!co_await writing) image_cache::log().warning("image not kept on disk: " + key.toStdString());
   }
   inFlight.end(bytes);
   emit self->downloaded(key, bytes);

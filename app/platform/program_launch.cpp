@@ -7,9 +7,10 @@
 
 namespace vorlane {
 
+namespace program_launch {
 namespace {
 
-QString programLaunchCheck(const QString& program) {
+QString check(const QString& program) {
   const QFileInfo info(program);
   if (!info.isAbsolute()) return QStringLiteral("the program is not an absolute path: ") + program;
   if (!info.isFile() || !info.isExecutable()) return QStringLiteral("no executable file at ") + program;
@@ -17,6 +18,7 @@ QString programLaunchCheck(const QString& program) {
 }
 
 }  // namespace
+}  // namespace program_launch
 
 ProgramLaunch::~ProgramLaunch() {
   if (!process_) return;
@@ -33,7 +35,7 @@ ProgramLaunch::~ProgramLaunch() {
 void ProgramLaunch::start(const QString& program, const QStringList& arguments, const QProcessEnvironment& environment,
                           const QString& outputFile, std::function<void(const ProgramLaunchEnd&)> onEnd) {
   onEnd_ = std::make_shared<std::function<void(const ProgramLaunchEnd&)>>(std::move(onEnd));
-  if (const QString bad = programLaunchCheck(program); !bad.isEmpty()) {
+  if (const QString bad = program_launch::check(program); !bad.isEmpty()) {
     finish({false, false, 0, bad});
     return;
   }

@@ -10,17 +10,19 @@
 
 namespace vorlane {
 
+namespace program_run {
 namespace {
 
-std::string programRunName(const QString& program) { return program.toStdString(); }
+std::string nameOf(const QString& program) { return program.toStdString(); }
 
 }  // namespace
+}  // namespace program_run
 
 QCoro::Task<QString> runProgramForOutput(QString program, QStringList arguments, std::chrono::milliseconds timeout) {
   // A program that cannot be run fails at once: the start signal a wait expects would never come.
   const QString resolved = QDir::isAbsolutePath(program) ? program : QStandardPaths::findExecutable(program);
   if (resolved.isEmpty() || !QFileInfo(resolved).isFile() || !QFileInfo(resolved).isExecutable()) {
-    throw ProgramRunError("could not start " + programRunName(program) + ": no executable file there");
+    throw ProgramRunError("could not start " + program_run::nameOf(program) + ": no executable file there");
   }
   QProcess process;
   process.setProgram(program);
@@ -41,22 +43,22 @@ QCoro::Task<QString> runProgramForOutput(QString program, QStringList arguments,
   if (!started) {
     const QString reason = process.errorString();
     process.kill();
-    throw ProgramRunError("could not start " + programRunName(program) + ": " + reason.toStdString());
+    throw ProgramRunError("could not start " + program_run::nameOf(program) + ": " + reason.toStdString());
   }
   const bool finished = co_await qCoro(process).waitForFinished(timeout);
   if (!finished) {
     process.kill();
     process.waitForFinished(5000);
-    throw ProgramRunError(programRunName(program) + " did not end within " + std::to_string(timeout.count() / 1000) +
+    throw ProgramRunError(program_run::nameOf(program) + " did not end within " + std::to_string(timeout.count() / 1000) +
                           " s and was stopped");
   }
   QString output = QString::fromUtf8(process.readAllStandardOutput());
   while (output.endsWith(QLatin1Char('\n')) || output.endsWith(QLatin1Char('\r'))) output.chop(1);
   if (process.exitStatus() != QProcess::NormalExit) {
-    throw ProgramRunError(programRunName(program) + " ended abnormally\n" + output.toStdString());
+    throw ProgramRunError(program_run::nameOf(program) + " ended abnormally\n" + output.toStdString());
   }
   if (process.exitCode() != 0) {
-    throw ProgramRunError(programRunName(program) + " exited with code " + std::to_string(process.exitCode()) + "\n" +
+    throw ProgramRunError(program_run::nameOf(program) + " exited with code " + std::to_string(process.exitCode()) + "\n" +
                           output.toStdString());
   }
   co_return output;

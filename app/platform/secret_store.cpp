@@ -8,9 +8,10 @@
 
 namespace vorlane {
 
+namespace secret_store {
 namespace {
 
-Logger& secretStoreLog() { return Logger::get("secret_store"); }
+Logger& log() { return Logger::get("secret_store"); }
 
 // The keyring's own words name the failure; they never hold the secret.
 std::string keychainFailure(const QKeychain::Job& job) {
@@ -45,6 +46,7 @@ std::unique_ptr<J, void (*)(QObject*)> makeJob(const QString& service, const QSt
 }
 
 }  // namespace
+}  // namespace secret_store
 
 QCoro::Task<std::optional<QString>> MemorySecretStore::read(QString key) {
   const auto it = secrets_.find(key);
@@ -77,9 +79,9 @@ QCoro::Task<bool> KeychainSecretStore::run(QKeychain::Job* job) {
   keyringAnswered_ = false;
   backlog_->waiting = true;
   QObject::connect(job, &QKeychain::Job::finished, job, [job, service = service_, backlog = backlog_] {
-    secretStoreLog().info("the keyring answered late (" + keychainFailure(*job) + ")");
+    secret_store::log().info("the keyring answered late (" + secret_store::keychainFailure(*job) + ")");
     job->deleteLater();
-    settleBacklog(service, *backlog);
+    secret_store::settleBacklog(service, *backlog);
   });
   co_return false;
 }
@@ -92,13 +94,13 @@ QCoro::Task<std::optional<QString>> KeychainSecretStore::read(QString key) {
   if (inMemory_.count(key)) co_return co_await memory_.read(key);
   const std::string what = key.toStdString();
   if (backlog_->waiting) {
-    secretStoreLog().warning("the keyring has not answered yet: going on without a stored " + what);
+    secret_store::log().warning("the keyring has not answered yet: going on without a stored " + what);
     co_return std::nullopt;
   }
-  auto job = makeJob<QKeychain::ReadPasswordJob>(service_, key);
+  auto job = secret_store::makeJob<QKeychain::ReadPasswordJob>(service_, key);
   if (!co_await run(job.get())) {
     job.release();
-    secretStoreLog().warning("the keyring gave no answer within " + std::to_string(answerLimit_.count()) +
+    secret_store::log().warning("the keyring gave no answer within " + std::to_string(answerLimit_.count()) +
                              " ms: going on without a stored " + what);
     co_return std::nullopt;
   }
@@ -111,7 +113,7 @@ QCoro::Task<std::optional<QString>> KeychainSecretStore::read(QString key) {
     co_return std::nullopt;
   }
   keyringAnswered_ = false;
-  secretStoreLog().warning("cannot read " + what + " from the keyring (" + keychainFailure(*job) + ")");
+  secret_store::log().warning("cannot read " + what + " from the keyring (" + secret_store::keychainFailure(*job) + ")");
   co_return std::nullopt;
 }
 
@@ -119,14 +121,14 @@ QCoro::Task<> KeychainSecretStore::write(QString key, QString secret) {
   const std::string what = key.toStdString();
   if (backlog_->waiting) {
     keyringAnswered_ = false;
-    secretStoreLog().warning("the keyring has not answered yet: " + what + " is kept in memory for this run");
+    secret_store::log().warning("the keyring has not answered yet: " + what + " is kept in memory for this run");
     owe(key, secret);
   } else {
-    auto job = makeJob<QKeychain::WritePasswordJob>(service_, key);
+    auto job = secret_store::makeJob<QKeychain::WritePasswordJob>(service_, key);
     job->setTextData(secret);
     if (!co_await run(job.get())) {
       job.release();
-      secretStoreLog().warning("the keyring gave no answer within " + std::to_string(answerLimit_.count()) + " ms: " +
+      secret_store::log().warning("the keyring gave no answer within " + std::to_string(answerLimit_.count()) + " ms: " +
                                what + " is kept in memory for this run");
     } else if (job->error() == QKeychain::NoError) {
       keyringAnswered_ = true;
@@ -135,7 +137,7 @@ QCoro::Task<> KeychainSecretStore::write(QString key, QString secret) {
       co_return;
     } else {
       keyringAnswered_ = false;
-      secretStoreLog().warning("the keyring did not take " + what + " (" + keychainFailure(*job) +
+      secret_store::log().warning("the keyring did not take " + what + " (" + secret_store::keychainFailure(*job) +
                                "); it is kept in memory for this run");
     }
   }
@@ -149,14 +151,14 @@ QCoro::Task<> KeychainSecretStore::remove(QString key) {
   const std::string what = key.toStdString();
   if (backlog_->waiting) {
     keyringAnswered_ = false;
-    secretStoreLog().warning("the keyring has not answered yet: " + what + " is removed from it once it does");
+    secret_store::log().warning("the keyring has not answered yet: " + what + " is removed from it once it does");
     owe(key, std::nullopt);
     co_return;
   }
-  auto job = makeJob<QKeychain::DeletePasswordJob>(service_, key);
+  auto job = secret_store::makeJob<QKeychain::DeletePasswordJob>(service_, key);
   if (!co_await run(job.get())) {
     job.release();
-    secretStoreLog().warning("the keyring gave no answer within " + std::to_string(answerLimit_.count()) +
+    secret_store::log().warning("the keyring gave no answer within " + std::to_string(answerLimit_.count()) +
                              " ms to the removal of " + what);
     co_return;
   }
@@ -165,7 +167,7 @@ QCoro::Task<> KeychainSecretStore::remove(QString key) {
     co_return;
   }
   keyringAnswered_ = false;
-  secretStoreLog().warning("cannot remove " + what + " from the keyring (" + keychainFailure(*job) + ")");
+  secret_store::log().warning("cannot remove " + what + " from the keyring (" + secret_store::keychainFailure(*job) + ")");
 }
 
 }  // namespace vorlane

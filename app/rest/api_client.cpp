@@ -19,9 +19,10 @@
 
 namespace vorlane {
 
+namespace api_client {
 namespace {
 
-Logger& apiClientLog() { return Logger::get("api_client"); }
+Logger& log() { return Logger::get("api_client"); }
 
 struct ApiReplyDeleter {
   void operator()(QNetworkReply* reply) const {
@@ -103,6 +104,7 @@ class OneShotBody final : public QIODevice {
 };
 
 }  // namespace
+}  // namespace api_client
 
 struct ApiClient::Attempt {
   std::optional<RestReply> reply;  // set on success
@@ -136,7 +138,7 @@ QCoro::Task<RestReply> ApiClient::post(QString path, std::optional<Json> data, R
     if (result.reply) co_return RestReply(*result.reply);
     const int next = attempt + 1;
     if (CustomRetryEvaluator::evaluate(result.failure, kind, next)) {
-      apiClientLog().info("retrying " + path.toStdString() + " (attempt " + std::to_string(next) + ")");
+      api_client::log().info("retrying " + path.toStdString() + " (attempt " + std::to_string(next) + ")");
       co_await options_.delay->wait(std::chrono::duration_cast<Duration>(CustomRetryEvaluator::delayBefore(next)));
       continue;
     }
@@ -158,7 +160,7 @@ QCoro::Task<ApiClient::Attempt> ApiClient::sendOnce(QUrl url, QByteArray body, R
       token = co_await options_.tokenSource->idToken(false);
     } catch (const std::exception& e) {
       // Without a token the service refuses the call, which says more than this failure would.
-      apiClientLog().warning(redactForLog(std::string("no ID token: ") + e.what()));
+      api_client::log().warning(redactForLog(std::string("no ID token: ") + e.what()));
       token.reset();
     }
   }
@@ -166,20 +168,20 @@ QCoro::Task<ApiClient::Attempt> ApiClient::sendOnce(QUrl url, QByteArray body, R
   QNetworkRequest request(url);
   request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArray("application/json"));
   // The token is for the service's own host only.
-  if (token && !token->isEmpty() && sameOrigin(url, options_.baseUrl)) {
+  if (token && !token->isEmpty() && api_client::sameOrigin(url, options_.baseUrl)) {
     request.setRawHeader("Authorization", "Bearer " + token->toUtf8());
   }
   // A redirect would carry the token and the body to an address nobody checked.
   request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
 
-  std::unique_ptr<QNetworkReply, ApiReplyDeleter> reply;
+  std::unique_ptr<QNetworkReply, api_client::ApiReplyDeleter> reply;
   if (kind == RequestKind::Command) {
     request.setHeader(QNetworkRequest::ContentLengthHeader, body.size());
     request.setAttribute(QNetworkRequest::DoNotBufferUploadDataAttribute, true);
     // Commands never meet a kept-alive connection the service may have closed meanwhile: that
     // would fail them, where Qt would have sent them again unasked.
     request.setRawHeader("Connection", "close");
-    auto device = std::make_unique<OneShotBody>(body);
+    auto device = std::make_unique<api_client::OneShotBody>(body);
     reply.reset(commandNetwork_->post(request, device.get()));
     device.release()->setParent(reply.get());
   } else {
@@ -239,7 +241,7 @@ QCoro::Task<ApiClient::Attempt> ApiClient::sendOnce(QUrl url, QByteArray body, R
   }
   const QVariant statusAttribute = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
   if (!statusAttribute.isValid()) {
-    out.failure.error = transportErrorOf(*reply, requestLeft);
+    out.failure.error = api_client::transportErrorOf(*reply, requestLeft);
     co_return out;
   }
 
@@ -248,7 +250,7 @@ QCoro::Task<ApiClient::Attempt> ApiClient::sendOnce(QUrl url, QByteArray body, R
   const bool success = status >= 200 && status <= 299;
   std::optional<Json> decoded;
   if (!bytes.isEmpty()) {
-    if (isJsonContentType(reply->header(QNetworkRequest::ContentTypeHeader).toString())) {
+    if (api_client::isJsonContentType(reply->header(QNetworkRequest::ContentTypeHeader).toString())) {
       Json parsed = json::parseOrDiscarded(std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())));
       if (!parsed.is_discarded()) {
         decoded = std::move(parsed);
@@ -283,7 +285,7 @@ QCoro::Task<Json> ApiClient::postForJsonObject(QString path, RequestKind kind) {
 }
 
 ApiException ApiClient::conversionFailure(const std::string& typeName, const RestReply& reply, const std::string& what) {
-  apiClientLog().severe(redactForLog("converting the reply to " + typeName + " failed: " + what));
+  api_client::log().severe(redactForLog("converting the reply to " + typeName + " failed: " + what));
   return ApiException(rest_texts::kFailedToConvert + typeName, reply.status, reply.body, std::nullopt);
 }
 

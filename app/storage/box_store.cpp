@@ -10,13 +10,15 @@
 
 namespace vorlane {
 
+namespace box_store {
 namespace {
 
-Logger& boxStoreLog() { return Logger::get("box_store"); }
+Logger& log() { return Logger::get("box_store"); }
 
 constexpr const char* kBoxSchema = "CREATE TABLE IF NOT EXISTS box (key TEXT PRIMARY KEY NOT NULL, value TEXT NOT NULL)";
 
 }  // namespace
+}  // namespace box_store
 
 BoxStore::BoxStore(const QString& folder, const std::string& name) {
   flushTimer_.setSingleShot(true);
@@ -25,7 +27,7 @@ BoxStore::BoxStore(const QString& folder, const std::string& name) {
     try {
       flush();
     } catch (const std::exception& e) {
-      boxStoreLog().severe(std::string("box write failed: ") + e.what());
+      box_store::log().severe(std::string("box write failed: ") + e.what());
     }
   });
   const QString sub = QDir(folder).filePath(QString::fromStdString(name));
@@ -37,7 +39,7 @@ BoxStore::BoxStore(const QString& folder, const std::string& name) {
     db_.reset();
     entries_.clear();
     replaced_ = path_ + QStringLiteral(".corrupt-") + QString::number(QDateTime::currentMSecsSinceEpoch());
-    boxStoreLog().severe("box " + path_.toStdString() + " cannot be opened (" + e.what() + "), moved aside to " +
+    box_store::log().severe("box " + path_.toStdString() + " cannot be opened (" + e.what() + "), moved aside to " +
                          replaced_.toStdString() + " and started anew");
     QFile::rename(path_, replaced_);
     QFile::remove(path_ + QStringLiteral("-wal"));
@@ -50,14 +52,14 @@ BoxStore::~BoxStore() {
   try {
     flush();
   } catch (const std::exception& e) {
-    boxStoreLog().severe(std::string("box not written at close: ") + e.what());
+    box_store::log().severe(std::string("box not written at close: ") + e.what());
   }
 }
 
 void BoxStore::open() {
   db_ = std::make_unique<SQLite::Database>(path_.toStdString(), SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE);
   // Read before anything is changed, so that a file moved aside is as it was found.
-  db_->exec(kBoxSchema);
+  db_->exec(box_store::kBoxSchema);
   load();
   db_->exec("PRAGMA journal_mode=WAL");
   db_->exec("PRAGMA synchronous=NORMAL");

@@ -9,11 +9,12 @@
 
 namespace vorlane::fake_cloud {
 
+namespace addon_service {
 namespace {
 
-constexpr char kAddonArchivePrefix[] = "/addons/";
+constexpr char kArchivePrefix[] = "/addons/";
 
-std::uint32_t addonCrc32(const QByteArray& bytes) {
+std::uint32_t crc32(const QByteArray& bytes) {
   static const std::array<std::uint32_t, 256> table = [] {
     std::array<std::uint32_t, 256> t{};
     for (std::uint32_t i = 0; i < 256; ++i) {
@@ -28,74 +29,77 @@ std::uint32_t addonCrc32(const QByteArray& bytes) {
   return crc ^ 0xFFFFFFFFu;
 }
 
-void addonPut16(QByteArray& out, std::uint32_t v) {
+void put16(QByteArray& out, std::uint32_t v) {
   out.append(char(v & 0xFF));
   out.append(char((v >> 8) & 0xFF));
 }
-void addonPut32(QByteArray& out, std::uint32_t v) {
-  addonPut16(out, v & 0xFFFF);
-  addonPut16(out, v >> 16);
+void put32(QByteArray& out, std::uint32_t v) {
+  put16(out, v & 0xFFFF);
+  put16(out, v >> 16);
 }
 
-std::string addonArchiveVersion(const Json& seed) { return seed.value("version", std::string("1.2.0")); }
+std::string archiveVersion(const Json& seed) { return seed.value("version", std::string("1.2.0")); }
 
 }  // namespace
+}  // namespace addon_service
 
 QByteArray storedZip(const std::map<QString, QByteArray>& files) {
+  using addon_service::put16;
+  using addon_service::put32;
   QByteArray out;
   QByteArray central;
   for (const auto& [name, bytes] : files) {
     const QByteArray n = name.toUtf8();
-    const std::uint32_t crc = addonCrc32(bytes);
+    const std::uint32_t crc = addon_service::crc32(bytes);
     const auto offset = static_cast<std::uint32_t>(out.size());
-    addonPut32(out, 0x04034b50);
-    addonPut16(out, 20);  // version needed
-    addonPut16(out, 0);   // flags
-    addonPut16(out, 0);   // stored
-    addonPut16(out, 0);   // time
-    addonPut16(out, 0x21);  // date: 1980-01-01
-    addonPut32(out, crc);
-    addonPut32(out, static_cast<std::uint32_t>(bytes.size()));
-    addonPut32(out, static_cast<std::uint32_t>(bytes.size()));
-    addonPut16(out, static_cast<std::uint32_t>(n.size()));
-    addonPut16(out, 0);
+    put32(out, 0x04034b50);
+    put16(out, 20);  // version needed
+    put16(out, 0);   // flags
+    put16(out, 0);   // stored
+    put16(out, 0);   // time
+    put16(out, 0x21);  // date: 1980-01-01
+    put32(out, crc);
+    put32(out, static_cast<std::uint32_t>(bytes.size()));
+    put32(out, static_cast<std::uint32_t>(bytes.size()));
+    put16(out, static_cast<std::uint32_t>(n.size()));
+    put16(out, 0);
     out.append(n);
     out.append(bytes);
 
-    addonPut32(central, 0x02014b50);
-    addonPut16(central, 20);
-    addonPut16(central, 20);
-    addonPut16(central, 0);
-    addonPut16(central, 0);
-    addonPut16(central, 0);
-    addonPut16(central, 0x21);
-    addonPut32(central, crc);
-    addonPut32(central, static_cast<std::uint32_t>(bytes.size()));
-    addonPut32(central, static_cast<std::uint32_t>(bytes.size()));
-    addonPut16(central, static_cast<std::uint32_t>(n.size()));
-    addonPut16(central, 0);  // extra
-    addonPut16(central, 0);  // comment
-    addonPut16(central, 0);  // disk
-    addonPut16(central, 0);  // internal attributes
-    addonPut32(central, 0);  // external attributes
-    addonPut32(central, offset);
+    put32(central, 0x02014b50);
+    put16(central, 20);
+    put16(central, 20);
+    put16(central, 0);
+    put16(central, 0);
+    put16(central, 0);
+    put16(central, 0x21);
+    put32(central, crc);
+    put32(central, static_cast<std::uint32_t>(bytes.size()));
+    put32(central, static_cast<std::uint32_t>(bytes.size()));
+    put16(central, static_cast<std::uint32_t>(n.size()));
+    put16(central, 0);  // extra
+    put16(central, 0);  // comment
+    put16(central, 0);  // disk
+    put16(central, 0);  // internal attributes
+    put32(central, 0);  // external attributes
+    put32(central, offset);
     central.append(n);
   }
   const auto centralOffset = static_cast<std::uint32_t>(out.size());
   out.append(central);
-  addonPut32(out, 0x06054b50);
-  addonPut16(out, 0);
-  addonPut16(out, 0);
-  addonPut16(out, static_cast<std::uint32_t>(files.size()));
-  addonPut16(out, static_cast<std::uint32_t>(files.size()));
-  addonPut32(out, static_cast<std::uint32_t>(central.size()));
-  addonPut32(out, centralOffset);
-  addonPut16(out, 0);
+  put32(out, 0x06054b50);
+  put16(out, 0);
+  put16(out, 0);
+  put16(out, static_cast<std::uint32_t>(files.size()));
+  put16(out, static_cast<std::uint32_t>(files.size()));
+  put32(out, static_cast<std::uint32_t>(central.size()));
+  put32(out, centralOffset);
+  put16(out, 0);
   return out;
 }
 
 bool AddonService::handles(const QString& path) {
-  return path == QLatin1String("/index.json") || path.startsWith(QLatin1String(kAddonArchivePrefix));
+  return path == QLatin1String("/index.json") || path.startsWith(QLatin1String(addon_service::kArchivePrefix));
 }
 
 QByteArray AddonService::archive(const std::string& id) {
@@ -118,8 +122,8 @@ Json AddonService::index() {
     const std::string id = entry.value("id", std::string());
     const QByteArray zip = archive(id);
     if (zip.isEmpty()) continue;
-    const std::string fileName = id + "-" + addonArchiveVersion(entry) + ".zip";
-    entry["archive_url"] = core_.baseUrl.toStdString() + kAddonArchivePrefix + fileName;
+    const std::string fileName = id + "-" + addon_service::archiveVersion(entry) + ".zip";
+    entry["archive_url"] = core_.baseUrl.toStdString() + addon_service::kArchivePrefix + fileName;
     entry["archive_size"] = zip.size();
     entry["archive_hash"] = "sha256:" + QCryptographicHash::hash(zip, QCryptographicHash::Sha256).toHex().toStdString();
     if (auto it = listedVersions_.find(id); it != listedVersions_.end()) entry["version"] = it->second;
@@ -134,10 +138,10 @@ HttpResponse AddonService::handle(const HttpRequest& request) {
     if (malformed_) return HttpResponse::bytes(200, "application/json", "{\"data\": [ {\"id\": \"vorlane_link\",");
     return HttpResponse::json(200, index());
   }
-  const QString file = request.path.mid(int(strlen(kAddonArchivePrefix)));
+  const QString file = request.path.mid(int(strlen(addon_service::kArchivePrefix)));
   for (const Json& entry : core_.state.addonIndex.value("data", Json::array())) {
     const std::string id = entry.value("id", std::string());
-    if (file.toStdString() != id + "-" + addonArchiveVersion(entry) + ".zip") continue;
+    if (file.toStdString() != id + "-" + addon_service::archiveVersion(entry) + ".zip") continue;
     const QByteArray zip = archive(id);
     if (!zip.isEmpty()) return HttpResponse::bytes(200, "application/zip", zip);
   }

@@ -7,9 +7,10 @@
 
 namespace vorlane::fake_cloud {
 
+namespace asset_seeding {
 namespace {
 
-const Json* assetSeedFind(const std::vector<Json>& records, qint64 id) {
+const Json* findRecord(const std::vector<Json>& records, qint64 id) {
   for (const Json& r : records) {
     if (r.value("id", qint64(0)) == id) return &r;
   }
@@ -17,7 +18,7 @@ const Json* assetSeedFind(const std::vector<Json>& records, qint64 id) {
 }
 
 template <typename T>
-T assetSeedCycled(const Json& body, const char* key, size_t i, T fallback) {
+T cycled(const Json& body, const char* key, size_t i, T fallback) {
   if (!body.contains(key) || !body[key].is_array() || body[key].empty()) return fallback;
   return body[key][i % body[key].size()];
 }
@@ -39,17 +40,17 @@ Json seedAssets(CloudCore& core, const Json& body) {
                                                    "cv_seed_" + std::to_string(versionId), name, time});
     Json& version = made.version;
     const Json versionTemplate = version;
-    version["status"] = assetSeedCycled<Json>(body, "statuses", static_cast<size_t>(i), version["status"]);
-    version["builder_version"] = assetSeedCycled<Json>(body, "builder_versions", static_cast<size_t>(i), version["builder_version"]);
+    version["status"] = cycled<Json>(body, "statuses", static_cast<size_t>(i), version["status"]);
+    version["builder_version"] = cycled<Json>(body, "builder_versions", static_cast<size_t>(i), version["builder_version"]);
     if (body.contains("owner_uid")) version["owner"]["uid"] = body["owner_uid"];
     // Erasing moves the members of an ordered object: no references into it across this.
     version.erase("splat");
     if (body.value("with_splat", false)) version["splat"] = versionTemplate["splat"];
     Json& asset = version["composable_type"]["asset_type"];
-    asset["thumbnail_download_url"] = assetSeedCycled<Json>(body, "thumbnail_urls", static_cast<size_t>(i), Json());
-    asset["background_hex"] = assetSeedCycled<Json>(body, "background_hexes", static_cast<size_t>(i), asset["background_hex"]);
+    asset["thumbnail_download_url"] = cycled<Json>(body, "thumbnail_urls", static_cast<size_t>(i), Json());
+    asset["background_hex"] = cycled<Json>(body, "background_hexes", static_cast<size_t>(i), asset["background_hex"]);
     made.composable["status"] =
-        assetSeedCycled<Json>(body, "composable_statuses", static_cast<size_t>(i), Json{{"status_type", "PrivateComposableStatus"}});
+        cycled<Json>(body, "composable_statuses", static_cast<size_t>(i), Json{{"status_type", "PrivateComposableStatus"}});
 
     items.push_back(assetFeedItem(made.composable, version));
     state.composables.push_back(std::move(made.composable));
@@ -65,10 +66,11 @@ Json seedAssets(CloudCore& core, const Json& body) {
 }
 
 }  // namespace
+}  // namespace asset_seeding
 
 TemplateAsset assetFromTemplate(const CloudState& state, const TemplateAssetIds& ids) {
-  const Json* composableSeed = assetSeedFind(state.composables, 303);
-  const Json* versionSeed = assetSeedFind(state.composableVersions, 3301);
+  const Json* composableSeed = asset_seeding::findRecord(state.composables, 303);
+  const Json* versionSeed = asset_seeding::findRecord(state.composableVersions, 3301);
   if (!composableSeed || !versionSeed) throw std::runtime_error("the seed has no asset 303 to copy");
   TemplateAsset out{*composableSeed, *versionSeed};
   Json& version = out.version;
@@ -124,7 +126,7 @@ Json assetFeedItem(const Json& composable, const Json& version) {
 
 std::optional<HttpResponse> assetSeedControl(CloudCore& core, const QString& action, const Json& body) {
   if (action != QLatin1String("assets/seed")) return std::nullopt;
-  return HttpResponse::json(200, seedAssets(core, body));
+  return HttpResponse::json(200, asset_seeding::seedAssets(core, body));
 }
 
 Json itemsMatchingName(const Json& items, const Json& filter) {

@@ -7,30 +7,31 @@
 
 namespace vorlane::fake_cloud {
 
+namespace asset_service {
 namespace {
 
-constexpr int kCodeAssetBadInput = 42230;
-constexpr int kCodeAssetSlot = 42231;
-constexpr int kCodeAssetVersionNotFound = 40405;
-constexpr int kCodeAssetComposableNotFound = 40404;
-constexpr int kCodeAssetStaleContent = 40920;
+constexpr int kCodeBadInput = 42230;
+constexpr int kCodeSlot = 42231;
+constexpr int kCodeVersionNotFound = 40405;
+constexpr int kCodeComposableNotFound = 40404;
+constexpr int kCodeStaleContent = 40920;
 
-struct AssetSourceSlot {
+struct SourceSlot {
   const char* typeKey;
   const char* slotKey;
   const char* fileClass;
 };
-const AssetSourceSlot kAssetSourceSlots[] = {
+const SourceSlot kSourceSlots[] = {
     {"BlenderComposableAssetTypeIn", "blend_src_upload_slot_uid", "asset_blend"},
     {"GltfComposableAssetTypeIn", "gltf_src_upload_slot_uid", "asset_glb"},
     {"UsdzComposableAssetTypeIn", "usdz_src_upload_slot_uid", "asset_usdz"},
     {"BlendZipComposableAssetTypeIn", "blend_zip_upload_slot_uid", "asset_blend_zip"},
 };
 
-std::string assetError(const std::string& message, int code) { return Json{{"message", message}, {"code", code}}.dump(); }
+std::string errorBody(const std::string& message, int code) { return Json{{"message", message}, {"code", code}}.dump(); }
 
 // The slot named by `uid`, when its file of `fileClass` has been posted; else the problem.
-std::optional<std::string> checkAssetSlot(const CloudState& state, const Json& uid, const std::string& fileClass) {
+std::optional<std::string> checkSlot(const CloudState& state, const Json& uid, const std::string& fileClass) {
   if (!uid.is_string()) return "upload slot uid missing";
   const auto it = state.uploadSlots.find(uid.get<std::string>());
   if (it == state.uploadSlots.end()) return "Upload slot not found";
@@ -40,36 +41,37 @@ std::optional<std::string> checkAssetSlot(const CloudState& state, const Json& u
 }
 
 // The kind's slot holds the source; every other source slot is absent or null.
-std::optional<std::string> checkAssetSources(const CloudState& state, const Json& assetType, const AssetSourceSlot** kind) {
+std::optional<std::string> checkSources(const CloudState& state, const Json& assetType, const SourceSlot** kind) {
   const std::string typeKey = assetType.value("asset_type_key", "");
-  const auto* found = std::find_if(std::begin(kAssetSourceSlots), std::end(kAssetSourceSlots),
-                                   [&](const AssetSourceSlot& s) { return typeKey == s.typeKey; });
-  if (found == std::end(kAssetSourceSlots)) return "unknown asset_type_key " + typeKey;
-  for (const AssetSourceSlot& s : kAssetSourceSlots) {
+  const auto* found = std::find_if(std::begin(kSourceSlots), std::end(kSourceSlots),
+                                   [&](const SourceSlot& s) { return typeKey == s.typeKey; });
+  if (found == std::end(kSourceSlots)) return "unknown asset_type_key " + typeKey;
+  for (const SourceSlot& s : kSourceSlots) {
     if (&s == found) continue;
     if (assetType.contains(s.slotKey) && !assetType[s.slotKey].is_null()) {
       return std::string(s.slotKey) + " must be null for " + typeKey;
     }
   }
-  if (auto problem = checkAssetSlot(state, assetType.value(found->slotKey, Json()), found->fileClass)) return problem;
+  if (auto problem = checkSlot(state, assetType.value(found->slotKey, Json()), found->fileClass)) return problem;
   *kind = found;
   return std::nullopt;
 }
 
-Json* assetRecordById(std::vector<Json>& records, qint64 id) {
+Json* recordById(std::vector<Json>& records, qint64 id) {
   for (Json& r : records) {
     if (r["id"].is_number_integer() && r["id"].get<qint64>() == id) return &r;
   }
   return nullptr;
 }
 
-qint64 nextAssetId(const std::vector<Json>& records) {
+qint64 nextId(const std::vector<Json>& records) {
   qint64 id = 0;
   for (const Json& r : records) id = std::max(id, r.value("id", qint64(0)));
   return id + 1;
 }
 
 }  // namespace
+}  // namespace asset_service
 
 void addAssetSchema(GqlSchema& schema) {
   const GqlFieldType str{"String"};
@@ -119,24 +121,24 @@ const std::map<std::string, std::vector<std::string>>& assetEnumTypes() {
 }
 
 AssetAnswer answerCreateComposable(CloudCore& core, const Json& args, const std::string& callerUid) {
-  if (callerUid != core.state.accountFirebaseUid) return {std::nullopt, assetError("Not allowed to create assets", 40300)};
+  if (callerUid != core.state.accountFirebaseUid) return {std::nullopt, asset_service::errorBody("Not allowed to create assets", 40300)};
   const Json& in = args["composable_in"];
   const Json& typeIn = in["composable_type_in"];
   if (typeIn.value("composable_type_key", "") != "AssetComposableType" || !typeIn.contains("asset_type")) {
-    return {std::nullopt, assetError("only assets are created here", kCodeAssetBadInput)};
+    return {std::nullopt, asset_service::errorBody("only assets are created here", asset_service::kCodeBadInput)};
   }
   const Json& assetType = typeIn["asset_type"];
-  const AssetSourceSlot* kind = nullptr;
-  if (auto problem = checkAssetSources(core.state, assetType, &kind)) return {std::nullopt, assetError(*problem, kCodeAssetSlot)};
+  const asset_service::SourceSlot* kind = nullptr;
+  if (auto problem = asset_service::checkSources(core.state, assetType, &kind)) return {std::nullopt, asset_service::errorBody(*problem, asset_service::kCodeSlot)};
   if (assetType.contains("thumbnail_upload_slot_uid") && !assetType["thumbnail_upload_slot_uid"].is_null()) {
-    if (auto problem = checkAssetSlot(core.state, assetType["thumbnail_upload_slot_uid"], "asset_thumbnail")) {
-      return {std::nullopt, assetError(*problem, kCodeAssetSlot)};
+    if (auto problem = asset_service::checkSlot(core.state, assetType["thumbnail_upload_slot_uid"], "asset_thumbnail")) {
+      return {std::nullopt, asset_service::errorBody(*problem, asset_service::kCodeSlot)};
     }
   }
-  const qint64 id = nextAssetId(core.state.composables);
+  const qint64 id = asset_service::nextId(core.state.composables);
   const std::string now = core.isoNow();
   const std::string uid = "c_" + std::to_string(id);
-  const qint64 versionId = nextAssetId(core.state.composableVersions);
+  const qint64 versionId = asset_service::nextId(core.state.composableVersions);
   // Made as a seeded asset is, its first version queued for building, and listed first in the
   // account's feed.
   TemplateAsset made = assetFromTemplate(core.state, {id, uid, versionId, "cv_" + std::to_string(versionId),
@@ -162,19 +164,19 @@ AssetAnswer answerUpdateComposableVersion(CloudCore& core, const Json& args, con
   auto version = std::find_if(core.state.composableVersions.begin(), core.state.composableVersions.end(),
                               [&](const Json& v) { return v.value("uid", "") == uid; });
   if (callerUid != core.state.accountFirebaseUid || version == core.state.composableVersions.end()) {
-    return {std::nullopt, assetError("Composable version not found", kCodeAssetVersionNotFound)};
+    return {std::nullopt, asset_service::errorBody("Composable version not found", asset_service::kCodeVersionNotFound)};
   }
   const Json& typeIn = args["composable_version_in"].value("composable_type_in", Json::object());
   if (typeIn.value("composable_type_key", "") != "AssetComposableType") {
-    return {std::nullopt, assetError("only assets are updated here", kCodeAssetBadInput)};
+    return {std::nullopt, asset_service::errorBody("only assets are updated here", asset_service::kCodeBadInput)};
   }
   if (typeIn["previous_content_version"] != (*version)["content_version"]) {
-    return {std::nullopt, assetError("The version changed meanwhile", kCodeAssetStaleContent)};
+    return {std::nullopt, asset_service::errorBody("The version changed meanwhile", asset_service::kCodeStaleContent)};
   }
   Json& assetType = (*version)["composable_type"]["asset_type"];
   if (typeIn.contains("thumbnail_upload_slot_uid")) {
-    if (auto problem = checkAssetSlot(core.state, typeIn["thumbnail_upload_slot_uid"], "asset_thumbnail")) {
-      return {std::nullopt, assetError(*problem, kCodeAssetSlot)};
+    if (auto problem = asset_service::checkSlot(core.state, typeIn["thumbnail_upload_slot_uid"], "asset_thumbnail")) {
+      return {std::nullopt, asset_service::errorBody(*problem, asset_service::kCodeSlot)};
     }
     const auto& slot = core.state.uploadSlots.at(typeIn["thumbnail_upload_slot_uid"].get<std::string>());
     assetType["thumbnail_checksum"] = slot.checksum;
@@ -191,26 +193,26 @@ bool isAssetVersionCreate(const Json& body) {
 }
 
 HttpResponse createAssetVersion(CloudCore& core, const Json& body, bool owner) {
-  if (!body.contains("name") || !body["name"].is_string()) return backendErrorResponse(422, "name must be a text", kCodeAssetBadInput);
+  if (!body.contains("name") || !body["name"].is_string()) return backendErrorResponse(422, "name must be a text", asset_service::kCodeBadInput);
   if (!body.contains("composable_id") || !body["composable_id"].is_number_integer()) {
-    return backendErrorResponse(422, "composable_id must be an integer", kCodeAssetBadInput);
+    return backendErrorResponse(422, "composable_id must be an integer", asset_service::kCodeBadInput);
   }
   const Json& assetType = body["composable_type_in"].value("asset_type", Json());
-  if (!assetType.is_object()) return backendErrorResponse(422, "asset_type must be an object", kCodeAssetBadInput);
+  if (!assetType.is_object()) return backendErrorResponse(422, "asset_type must be an object", asset_service::kCodeBadInput);
   // Every source slot key is sent, the other kinds' as null.
-  for (const AssetSourceSlot& s : kAssetSourceSlots) {
-    if (!assetType.contains(s.slotKey)) return backendErrorResponse(422, std::string(s.slotKey) + " missing", kCodeAssetBadInput);
+  for (const asset_service::SourceSlot& s : asset_service::kSourceSlots) {
+    if (!assetType.contains(s.slotKey)) return backendErrorResponse(422, std::string(s.slotKey) + " missing", asset_service::kCodeBadInput);
   }
-  const AssetSourceSlot* kind = nullptr;
-  if (auto problem = checkAssetSources(core.state, assetType, &kind)) return backendErrorResponse(422, *problem, kCodeAssetSlot);
+  const asset_service::SourceSlot* kind = nullptr;
+  if (auto problem = asset_service::checkSources(core.state, assetType, &kind)) return backendErrorResponse(422, *problem, asset_service::kCodeSlot);
   const qint64 composableId = body["composable_id"].get<qint64>();
-  Json* composable = owner ? assetRecordById(core.state.composables, composableId) : nullptr;
-  if (!composable) return backendErrorResponse(404, "Composable not found", kCodeAssetComposableNotFound);
+  Json* composable = owner ? asset_service::recordById(core.state.composables, composableId) : nullptr;
+  if (!composable) return backendErrorResponse(404, "Composable not found", asset_service::kCodeComposableNotFound);
   const Json& fromId = assetType.value("from_composable_version_id", Json());
-  const Json* from = fromId.is_number_integer() ? assetRecordById(core.state.composableVersions, fromId.get<qint64>()) : nullptr;
-  if (!from) return backendErrorResponse(404, "Composable version not found", kCodeAssetVersionNotFound);
+  const Json* from = fromId.is_number_integer() ? asset_service::recordById(core.state.composableVersions, fromId.get<qint64>()) : nullptr;
+  if (!from) return backendErrorResponse(404, "Composable version not found", asset_service::kCodeVersionNotFound);
 
-  const qint64 newId = nextAssetId(core.state.composableVersions);
+  const qint64 newId = asset_service::nextId(core.state.composableVersions);
   const std::string now = core.isoNow();
   Json created = *from;
   created["id"] = newId;

@@ -11,22 +11,23 @@
 
 namespace vorlane::fake_cloud {
 
+namespace blend_update {
 namespace {
 
-constexpr int kBlendUpdateVersionNotFound = 40405;
-constexpr int kBlendUpdateBadBody = 42211;
-constexpr int kBlendUpdateBadSlot = 42212;
-constexpr int kBlendUpdateStaleContent = 40911;
-constexpr int kBlendUpdateNotBlender = 40912;
-constexpr qint64 kBlendUpdateUrlSeconds = 3600;
+constexpr int kVersionNotFound = 40405;
+constexpr int kBadBody = 42211;
+constexpr int kBadSlot = 42212;
+constexpr int kStaleContent = 40911;
+constexpr int kNotBlender = 40912;
+constexpr qint64 kUrlSeconds = 3600;
 
-const QRegularExpression& blendUpdatePath() {
+const QRegularExpression& updatePath() {
   static const QRegularExpression pattern(QStringLiteral("^/composable-api/v2/composable-versions/(\\d+)/update$"));
   return pattern;
 }
 
 // The body's shape, key by key; the problem, or nothing.
-std::optional<std::string> blendUpdateBodyProblem(const Json& body) {
+std::optional<std::string> bodyProblem(const Json& body) {
   if (!body.is_object()) return "body is not an object";
   for (const char* key : {"name", "platform_type"}) {
     if (!body.contains(key) || !body[key].is_string()) return std::string(key) + " must be a text";
@@ -48,53 +49,54 @@ std::optional<std::string> blendUpdateBodyProblem(const Json& body) {
 }
 
 }  // namespace
+}  // namespace blend_update
 
-bool ComposableService::handlesBlendUpdate(const QString& path) { return blendUpdatePath().match(path).hasMatch(); }
+bool ComposableService::handlesBlendUpdate(const QString& path) { return blend_update::updatePath().match(path).hasMatch(); }
 
 HttpResponse ComposableService::handleBlendUpdate(const HttpRequest& request, const AuthUser& user) {
-  const qint64 id = blendUpdatePath().match(request.path).captured(1).toLongLong();
+  const qint64 id = blend_update::updatePath().match(request.path).captured(1).toLongLong();
   const bool owner = user.localId == core_.state.accountFirebaseUid;
   Json* version = nullptr;
   for (Json& v : core_.state.composableVersions) {
     if (owner && v["id"].is_number() && v["id"].get<qint64>() == id) version = &v;
   }
-  if (!version) return backendErrorResponse(404, "Composable version not found", kBlendUpdateVersionNotFound);
+  if (!version) return backendErrorResponse(404, "Composable version not found", blend_update::kVersionNotFound);
 
   const Json body = Json::parse(request.body.toStdString(), nullptr, false);
-  if (auto problem = blendUpdateBodyProblem(body)) return backendErrorResponse(422, *problem, kBlendUpdateBadBody);
+  if (auto problem = blend_update::bodyProblem(body)) return backendErrorResponse(422, *problem, blend_update::kBadBody);
   const Json& typeIn = body["composable_type_in"];
   const Json& delta = typeIn["scene_type"]["delta_update"];
 
   Json& sceneType = (*version)["composable_type"]["scene_type"];
   if (!sceneType.is_object() || sceneType.value("scene_type_key", "") != "BlenderComposableSceneType") {
-    return backendErrorResponse(409, "Composable version is not a Blender scene", kBlendUpdateNotBlender);
+    return backendErrorResponse(409, "Composable version is not a Blender scene", blend_update::kNotBlender);
   }
   Json& status = sceneType["blend_scene_status"];
   const std::string statusType = status.is_object() ? status.value("status_type", "") : "";
   if (statusType != "ReadyBlendSceneStatus" && statusType != "TestingBlendSceneStatus") {
-    return backendErrorResponse(409, "Blender scene is not ready for updates", kBlendUpdateNotBlender);
+    return backendErrorResponse(409, "Blender scene is not ready for updates", blend_update::kNotBlender);
   }
   if (typeIn["previous_content_version"].get<qint64>() != (*version).value("content_version", qint64(0))) {
-    return backendErrorResponse(409, "Composable version content has moved on", kBlendUpdateStaleContent);
+    return backendErrorResponse(409, "Composable version content has moved on", blend_update::kStaleContent);
   }
 
   const auto slot = core_.state.uploadSlots.find(delta["blend_delta_upload_slot_uid"].get<std::string>());
-  if (slot == core_.state.uploadSlots.end()) return backendErrorResponse(422, "Upload slot not found", kBlendUpdateBadSlot);
+  if (slot == core_.state.uploadSlots.end()) return backendErrorResponse(422, "Upload slot not found", blend_update::kBadSlot);
   if (slot->second.fileClass != "scene_blend_delta") {
-    return backendErrorResponse(422, "Upload slot is not of class scene_blend_delta", kBlendUpdateBadSlot);
+    return backendErrorResponse(422, "Upload slot is not of class scene_blend_delta", blend_update::kBadSlot);
   }
   const auto file = core_.state.files.find(slot->second.key);
   if (!slot->second.consumedSize || file == core_.state.files.end()) {
-    return backendErrorResponse(422, "Upload slot has no file", kBlendUpdateBadSlot);
+    return backendErrorResponse(422, "Upload slot has no file", blend_update::kBadSlot);
   }
   const std::string md5 = QCryptographicHash::hash(file->second.bytes, QCryptographicHash::Md5).toBase64().toStdString();
-  if (md5 != slot->second.checksum) return backendErrorResponse(422, "Uploaded file does not match its slot", kBlendUpdateBadSlot);
+  if (md5 != slot->second.checksum) return backendErrorResponse(422, "Uploaded file does not match its slot", blend_update::kBadSlot);
 
   const std::string now = core_.isoNow();
   Json entry = Json::object();
   entry["delta_checksum"] = slot->second.checksum;
-  entry["delta_download_url"] = StorageService(core_).signedDownloadUrl(slot->second.key, kBlendUpdateUrlSeconds);
-  entry["delta_download_expire"] = core_.isoTime(core_.nowMs() + kBlendUpdateUrlSeconds * 1000);
+  entry["delta_download_url"] = StorageService(core_).signedDownloadUrl(slot->second.key, blend_update::kUrlSeconds);
+  entry["delta_download_expire"] = core_.isoTime(core_.nowMs() + blend_update::kUrlSeconds * 1000);
   if (!status["blend_deltas"].is_array()) status["blend_deltas"] = Json::array();
   status["blend_deltas"].push_back(entry);
   status["blend_final_checksum"] = delta["blend_final_checksum"];

@@ -13,12 +13,13 @@
 
 namespace vorlane::fake_cloud {
 
+namespace blender_scenes {
 namespace {
 
-constexpr qint64 kBlenderComposableId = 390;
+constexpr qint64 kComposableId = 390;
 constexpr qint64 kSignedValidSeconds = 24 * 3600;
 
-std::string blenderMd5(const QByteArray& bytes) {
+std::string md5Of(const QByteArray& bytes) {
   return QCryptographicHash::hash(bytes, QCryptographicHash::Md5).toBase64().toStdString();
 }
 
@@ -28,18 +29,20 @@ void tarOctal(char* field, int width, qint64 value) {
   field[width - 1] = '\0';
 }
 
-QByteArray blenderFileBytes(const char* magic, int size, int seed) {
+QByteArray fileBytes(const char* magic, int size, int seed) {
   QByteArray bytes(magic);
   while (bytes.size() < size) bytes.append(char((bytes.size() * 31 + seed * 7) & 0xff));
   return bytes;
 }
 
 // The body of a scene file: a Blender header and a stable pattern, so deltas stay small.
-QByteArray blenderSceneBlend(int seed, int size) { return blenderFileBytes("BLENDER-v400", size, seed); }
+QByteArray sceneBlend(int seed, int size) { return fileBytes("BLENDER-v400", size, seed); }
 
 }  // namespace
+}  // namespace blender_scenes
 
 QByteArray blenderSceneTar(const std::vector<std::pair<std::string, QByteArray>>& files) {
+  using blender_scenes::tarOctal;
   QByteArray out;
   for (const auto& [name, bytes] : files) {
     if (name.size() > 99) throw std::invalid_argument("tar name too long: " + name);
@@ -89,7 +92,7 @@ QByteArray blenderSceneDelta(const QByteArray& from, const QByteArray& to) {
 
 std::string BlenderSceneService::storeFile(const std::string& key, const QByteArray& bytes, const QString& fileName) {
   core_.state.files[key] = {bytes, fileName};
-  return sign_(key, kSignedValidSeconds);
+  return sign_(key, blender_scenes::kSignedValidSeconds);
 }
 
 Json BlenderSceneService::addVersion(qint64 composableId, const std::vector<QByteArray>& tars, bool withHdr,
@@ -99,32 +102,32 @@ Json BlenderSceneService::addVersion(qint64 composableId, const std::vector<QByt
   for (const Json& v : core_.state.composableVersions) newId = std::max(newId, v["id"].get<qint64>());
   newId = id.value_or(newId + 1);
   const std::string prefix = "blender/" + std::to_string(newId) + "/";
-  const std::string expire = core_.isoTime(core_.nowMs() + kSignedValidSeconds * 1000);
+  const std::string expire = core_.isoTime(core_.nowMs() + blender_scenes::kSignedValidSeconds * 1000);
 
   Json status = Json::object();
   const QByteArray source = blenderSceneDelta({}, tars.front());
-  status["blend_src_checksum"] = blenderMd5(source);
+  status["blend_src_checksum"] = blender_scenes::md5Of(source);
   status["blend_src_download_url"] = storeFile(prefix + "src.tar_zst", source, QStringLiteral("src.tar_zst"));
   status["blend_src_download_expire"] = expire;
   Json deltas = Json::array();
   for (std::size_t i = 1; i < tars.size(); ++i) {
     const QByteArray delta = blenderSceneDelta(tars[i - 1], tars[i]);
     const std::string name = "delta-" + std::to_string(i) + ".tar_delta";
-    deltas.push_back(Json{{"delta_checksum", blenderMd5(delta)},
+    deltas.push_back(Json{{"delta_checksum", blender_scenes::md5Of(delta)},
                           {"delta_download_url", storeFile(prefix + name, delta, QString::fromStdString(name))},
                           {"delta_download_expire", expire}});
   }
   status["blend_deltas"] = deltas;
-  status["blend_final_checksum"] = blenderMd5(tars.back());
+  status["blend_final_checksum"] = blender_scenes::md5Of(tars.back());
   status["scene_performance_stats"] = {{"ram_usage_MiB", 512}, {"vram_usage_MiB", 256}, {"total_render_time_s", 4.5}};
   status["status_type"] = "ReadyBlendSceneStatus";
 
   Json sceneType = Json::object();
   if (withMesh) {
-    const QByteArray mesh = blenderFileBytes("glTF\x02", 4096, 3);
+    const QByteArray mesh = blender_scenes::fileBytes("glTF\x02", 4096, 3);
     sceneType["environment_scan"] = {{"uid", "es_workshop"},
                                      {"created_at", "2025-12-01T09:00:00.000Z"},
-                                     {"mesh_checksum", blenderMd5(mesh)},
+                                     {"mesh_checksum", blender_scenes::md5Of(mesh)},
                                      {"mesh_download_url", storeFile("blender/workshop-mesh.glb", mesh, QStringLiteral("mesh.glb"))},
                                      {"mesh_download_expire", expire}};
   }
@@ -141,14 +144,14 @@ Json BlenderSceneService::addVersion(qint64 composableId, const std::vector<QByt
   version["created_at"] = core_.isoNow();
   version["updated_at"] = core_.isoNow();
   if (withHdr) {
-    const QByteArray hdr = blenderFileBytes("#?RADIANCE\nFORMAT=32-bit_rle_rgbe\n\n-Y 8 +X 8\n", 2048, 5);
+    const QByteArray hdr = blender_scenes::fileBytes("#?RADIANCE\nFORMAT=32-bit_rle_rgbe\n\n-Y 8 +X 8\n", 2048, 5);
     version["ar_sky"] = {{"uid", "sky_workshop"},
                          {"status", {{"__typename", "defaultStatus"}}},
                          {"artifacts", Json::array({Json{{"artifact_type", "hdr_asset"},
                                                          {"created_at", "2025-12-01T09:05:00.000Z"},
                                                          {"download_url", storeFile("blender/workshop-sky.hdr", hdr, QStringLiteral("sky.hdr"))},
                                                          {"download_expire", expire},
-                                                         {"checksum", blenderMd5(hdr)}}})},
+                                                         {"checksum", blender_scenes::md5Of(hdr)}}})},
                          {"ar_sky_capture_config",
                           {{"device_exposure_config", {{"duration", 0.008}, {"iso", 100}}},
                            {"initial_forward_vector", {0.0, 0.0, -1.0}},
@@ -173,11 +176,11 @@ Json BlenderSceneService::addVersion(qint64 composableId, const std::vector<QByt
 
 void BlenderSceneService::seed() {
   for (const Json& v : core_.state.composableVersions) {
-    if (v["composable_id"] == Json(kBlenderComposableId)) return;
+    if (v["composable_id"] == Json(blender_scenes::kComposableId)) return;
   }
   if (!core_.state.composables.empty()) {
     Json composable = core_.state.composables.front();
-    composable["id"] = kBlenderComposableId;
+    composable["id"] = blender_scenes::kComposableId;
     composable["uid"] = "c_blender_workshop";
     composable["name"] = "Blender Workshop";
     composable["description"] = "A Blender scene built on this fake.";
@@ -187,15 +190,15 @@ void BlenderSceneService::seed() {
     core_.state.composables.push_back(composable);
   }
   const QByteArray readme = "A workshop scene.\n";
-  const QByteArray first = blenderSceneTar({{"scene.blend", blenderSceneBlend(1, 64 * 1024)}, {"textures/wood.txt", readme}});
-  addVersion(kBlenderComposableId, {first}, true, true, 3901);
-  QByteArray edited = blenderSceneBlend(1, 64 * 1024);
+  const QByteArray first = blenderSceneTar({{"scene.blend", blender_scenes::sceneBlend(1, 64 * 1024)}, {"textures/wood.txt", readme}});
+  addVersion(blender_scenes::kComposableId, {first}, true, true, 3901);
+  QByteArray edited = blender_scenes::sceneBlend(1, 64 * 1024);
   edited.replace(4096, 8, "EDITED-1");
   const QByteArray second = blenderSceneTar({{"scene.blend", edited}, {"textures/wood.txt", readme}});
   QByteArray again = edited;
-  again.append(blenderSceneBlend(2, 8 * 1024));
+  again.append(blender_scenes::sceneBlend(2, 8 * 1024));
   const QByteArray third = blenderSceneTar({{"scene.blend", again}, {"textures/wood.txt", readme + "Oiled.\n"}});
-  addVersion(kBlenderComposableId, {first, second, third}, true, true, 3902);
+  addVersion(blender_scenes::kComposableId, {first, second, third}, true, true, 3902);
 }
 
 std::optional<HttpResponse> BlenderSceneService::control(const QString& action, const Json& body) {
@@ -203,7 +206,7 @@ std::optional<HttpResponse> BlenderSceneService::control(const QString& action, 
     seed();
     Json versions = Json::array();
     for (const Json& v : core_.state.composableVersions) {
-      if (v["composable_id"] == Json(kBlenderComposableId)) versions.push_back(v);
+      if (v["composable_id"] == Json(blender_scenes::kComposableId)) versions.push_back(v);
     }
     return HttpResponse::json(200, Json{{"ok", true}, {"composable_versions", versions}});
   }
@@ -218,7 +221,7 @@ std::optional<HttpResponse> BlenderSceneService::control(const QString& action, 
     } else {
       return HttpResponse::json(400, Json{{"error", "give tar_base64 or tar_path"}});
     }
-    const Json version = addVersion(body.value("composable_id", kBlenderComposableId), {tar}, body.value("hdr", true),
+    const Json version = addVersion(body.value("composable_id", blender_scenes::kComposableId), {tar}, body.value("hdr", true),
                                     body.value("mesh", true));
     return HttpResponse::json(200, Json{{"ok", true}, {"composable_version", version}});
   }
@@ -263,18 +266,20 @@ std::optional<DownloadFault> BlenderSceneService::takeFault(const QString& path)
   return std::nullopt;
 }
 
+namespace blender_scenes {
 namespace {
 
-void blenderTrickle(QPointer<HttpExchange> exchange, QByteArray rest, int chunkBytes, int intervalMs) {
+void trickle(QPointer<HttpExchange> exchange, QByteArray rest, int chunkBytes, int intervalMs) {
   if (!exchange) return;
   if (rest.isEmpty()) return exchange->endStream();
   exchange->writeStream(rest.left(chunkBytes));
   QTimer::singleShot(intervalMs, exchange, [exchange, rest = rest.mid(chunkBytes), chunkBytes, intervalMs] {
-    blenderTrickle(exchange, rest, chunkBytes, intervalMs);
+    trickle(exchange, rest, chunkBytes, intervalMs);
   });
 }
 
 }  // namespace
+}  // namespace blender_scenes
 
 void BlenderSceneService::serveFaulted(HttpExchange* exchange, const DownloadFault& fault, const HttpResponse& full) {
   if (full.status != 200) return exchange->respond(full);
@@ -297,10 +302,10 @@ void BlenderSceneService::serveFaulted(HttpExchange* exchange, const DownloadFau
       return exchange->endStream();
     case DownloadFault::Kind::Slow:
       exchange->beginStream(full.status, head);
-      return blenderTrickle(QPointer<HttpExchange>(exchange), full.body, fault.chunkBytes, fault.intervalMs);
+      return blender_scenes::trickle(QPointer<HttpExchange>(exchange), full.body, fault.chunkBytes, fault.intervalMs);
     case DownloadFault::Kind::NoLength:
       exchange->beginStream(full.status, {{"Content-Type", "application/octet-stream"}}, true);
-      return blenderTrickle(QPointer<HttpExchange>(exchange), full.body, 64 * 1024, 1);
+      return blender_scenes::trickle(QPointer<HttpExchange>(exchange), full.body, 64 * 1024, 1);
     case DownloadFault::Kind::Status:
       return;
   }

@@ -9,18 +9,19 @@
 
 namespace vorlane::fake_cloud {
 
+namespace composable_service {
 namespace {
 
 constexpr int kCodeComposableNotFound = 40404;
 constexpr int kCodeComposableVersionNotFound = 40405;
 
-const QString kComposableDetail = QStringLiteral("/composable-api/v2/composables/detail/");
-const QString kComposableDetailWs = QStringLiteral("/composable-api/v2/composables/detail-ws/");
+const QString kDetail = QStringLiteral("/composable-api/v2/composables/detail/");
+const QString kDetailWs = QStringLiteral("/composable-api/v2/composables/detail-ws/");
 const QString kVersionDetail = QStringLiteral("/composable-api/v2/composable-versions/detail/");
 const QString kVersionDetailWs = QStringLiteral("/composable-api/v2/composable-versions/detail-ws/");
 const QString kListVersions = QStringLiteral("/composable-api/v2/composable-versions/list-versions/");
 
-std::optional<Json> composableSeedList(const QString& dir, const char* name, QString* error) {
+std::optional<Json> seedList(const QString& dir, const char* name, QString* error) {
   QFile file(QDir(dir).filePath(QString::fromLatin1(name)));
   if (!file.open(QIODevice::ReadOnly)) {
     if (error) *error = QStringLiteral("cannot read %1: %2").arg(file.fileName(), file.errorString());
@@ -36,7 +37,7 @@ std::optional<Json> composableSeedList(const QString& dir, const char* name, QSt
   return value;
 }
 
-const Json* composableSeedById(const std::vector<Json>& records, qint64 id) {
+const Json* seedById(const std::vector<Json>& records, qint64 id) {
   for (const Json& r : records) {
     if (r["id"].is_number() && r["id"].get<qint64>() == id) return &r;
   }
@@ -44,14 +45,14 @@ const Json* composableSeedById(const std::vector<Json>& records, qint64 id) {
 }
 
 // A record id in a path: decimal digits only, as the service's integer path parameters.
-std::optional<qint64> composablePathId(const QString& text) {
+std::optional<qint64> pathId(const QString& text) {
   bool ok = false;
   const qint64 id = text.toLongLong(&ok);
   if (!ok || text.isEmpty() || !text.at(0).isDigit()) return std::nullopt;
   return id;
 }
 
-HttpResponse composableIdInvalid(const char* name) {
+HttpResponse idInvalid(const char* name) {
   return HttpResponse::json(
       422, Json{{"detail", Json::array({{{"loc", Json::array({"path", name})},
                                          {"msg", "value is not a valid integer"},
@@ -59,7 +60,7 @@ HttpResponse composableIdInvalid(const char* name) {
 }
 
 // The version summary the list call answers with.
-Json composableVersionPeekV2(const Json& version) {
+Json versionPeekV2(const Json& version) {
   return Json{{"id", version["id"]},
               {"uid", version["uid"]},
               {"updated_at", version["updated_at"]},
@@ -69,11 +70,12 @@ Json composableVersionPeekV2(const Json& version) {
 }
 
 }  // namespace
+}  // namespace composable_service
 
 bool ComposableService::loadSeed(const QString& dir, QString* error) {
-  const auto composables = composableSeedList(dir, "composables.json", error);
-  const auto versions = composables ? composableSeedList(dir, "composable_versions.json", error) : std::nullopt;
-  const auto feed = versions ? composableSeedList(dir, "composable_feed.json", error) : std::nullopt;
+  const auto composables = composable_service::seedList(dir, "composables.json", error);
+  const auto versions = composables ? composable_service::seedList(dir, "composable_versions.json", error) : std::nullopt;
+  const auto feed = versions ? composable_service::seedList(dir, "composable_feed.json", error) : std::nullopt;
   if (!feed) return false;
   core_.state.composables = composables->get<std::vector<Json>>();
   core_.state.composableVersions = versions->get<std::vector<Json>>();
@@ -83,7 +85,7 @@ bool ComposableService::loadSeed(const QString& dir, QString* error) {
 
 bool ComposableService::handles(const QString& path) {
   if (ComposableChanges::handles(path)) return true;
-  for (const QString* prefix : {&kComposableDetail, &kComposableDetailWs, &kVersionDetail, &kVersionDetailWs, &kListVersions}) {
+  for (const QString* prefix : {&composable_service::kDetail, &composable_service::kDetailWs, &composable_service::kVersionDetail, &composable_service::kVersionDetailWs, &composable_service::kListVersions}) {
     if (path.startsWith(*prefix)) return true;
   }
   return handlesVersionCommand(path) || handlesBlendUpdate(path);
@@ -98,47 +100,47 @@ HttpResponse ComposableService::handle(const HttpRequest& request, const AuthUse
   const bool owner = user.localId == core_.state.accountFirebaseUid;
   const std::string correlationId = request.queryItem(QStringLiteral("correlation_id")).toStdString();
   for (const bool ws : {false, true}) {
-    const QString& prefix = ws ? kComposableDetailWs : kComposableDetail;
+    const QString& prefix = ws ? composable_service::kDetailWs : composable_service::kDetail;
     if (!path.startsWith(prefix)) continue;
-    const auto id = composablePathId(path.mid(prefix.size()));
-    if (!id) return composableIdInvalid("composable_id");
-    const Json* found = owner ? composableSeedById(core_.state.composables, *id) : nullptr;
-    if (!found) return backendErrorResponse(404, "Composable not found", kCodeComposableNotFound);
+    const auto id = composable_service::pathId(path.mid(prefix.size()));
+    if (!id) return composable_service::idInvalid("composable_id");
+    const Json* found = owner ? composable_service::seedById(core_.state.composables, *id) : nullptr;
+    if (!found) return backendErrorResponse(404, "Composable not found", composable_service::kCodeComposableNotFound);
     if (!ws) return HttpResponse::json(200, *found);
     pushComposable(*id, correlationId);
     return HttpResponse::json(200, Json::object());
   }
   for (const bool ws : {false, true}) {
-    const QString& prefix = ws ? kVersionDetailWs : kVersionDetail;
+    const QString& prefix = ws ? composable_service::kVersionDetailWs : composable_service::kVersionDetail;
     if (!path.startsWith(prefix)) continue;
-    const auto id = composablePathId(path.mid(prefix.size()));
-    if (!id) return composableIdInvalid("composable_version_id");
-    const Json* found = owner ? composableSeedById(core_.state.composableVersions, *id) : nullptr;
-    if (!found) return backendErrorResponse(404, "Composable version not found", kCodeComposableVersionNotFound);
+    const auto id = composable_service::pathId(path.mid(prefix.size()));
+    if (!id) return composable_service::idInvalid("composable_version_id");
+    const Json* found = owner ? composable_service::seedById(core_.state.composableVersions, *id) : nullptr;
+    if (!found) return backendErrorResponse(404, "Composable version not found", composable_service::kCodeComposableVersionNotFound);
     if (!ws) return HttpResponse::json(200, *found);
     pushComposableVersion(*id, correlationId);
     return HttpResponse::json(200, Json::object());
   }
-  const auto id = composablePathId(path.mid(kListVersions.size()));
-  if (!id) return composableIdInvalid("composable_id");
-  if (!owner || !composableSeedById(core_.state.composables, *id)) {
-    return backendErrorResponse(404, "Composable not found", kCodeComposableNotFound);
+  const auto id = composable_service::pathId(path.mid(composable_service::kListVersions.size()));
+  if (!id) return composable_service::idInvalid("composable_id");
+  if (!owner || !composable_service::seedById(core_.state.composables, *id)) {
+    return backendErrorResponse(404, "Composable not found", composable_service::kCodeComposableNotFound);
   }
   Json list = Json::array();
   for (const Json& v : core_.state.composableVersions) {
-    if (v["composable_id"] == Json(*id)) list.push_back(composableVersionPeekV2(v));
+    if (v["composable_id"] == Json(*id)) list.push_back(composable_service::versionPeekV2(v));
   }
   return HttpResponse::json(200, list);
 }
 
 int ComposableService::pushComposable(qint64 id, const std::string& correlationId) {
-  const Json* found = composableSeedById(core_.state.composables, id);
+  const Json* found = composable_service::seedById(core_.state.composables, id);
   if (!found || !push_) return 0;
   return push_("composable-full-update", Json{{"correlation_id", correlationId}, {"composable", *found}});
 }
 
 int ComposableService::pushComposableVersion(qint64 id, const std::string& correlationId) {
-  const Json* found = composableSeedById(core_.state.composableVersions, id);
+  const Json* found = composable_service::seedById(core_.state.composableVersions, id);
   if (!found || !push_) return 0;
   return push_("composable-version-full-update", Json{{"correlation_id", correlationId}, {"composable_version", *found}});
 }
@@ -149,11 +151,11 @@ std::optional<HttpResponse> ComposableService::control(const QString& action, co
   const std::string correlationId = body.value("correlation_id", std::string());
   int reached = -1;
   if (body.contains("composable_id")) {
-    if (composableSeedById(core_.state.composables, body["composable_id"].get<qint64>())) {
+    if (composable_service::seedById(core_.state.composables, body["composable_id"].get<qint64>())) {
       reached = pushComposable(body["composable_id"].get<qint64>(), correlationId);
     }
   } else if (body.contains("composable_version_id")) {
-    if (composableSeedById(core_.state.composableVersions, body["composable_version_id"].get<qint64>())) {
+    if (composable_service::seedById(core_.state.composableVersions, body["composable_version_id"].get<qint64>())) {
       reached = pushComposableVersion(body["composable_version_id"].get<qint64>(), correlationId);
     }
   } else {
@@ -172,7 +174,7 @@ Json seededFeedItems(const CloudState& state, const Json& filter) {
   Json items = Json::array();
   for (const Json& item : state.composableFeed) {
     if (kinds) {
-      const Json* version = composableSeedById(state.composableVersions, item.value("current_composable_version_id", qint64(0)));
+      const Json* version = composable_service::seedById(state.composableVersions, item.value("current_composable_version_id", qint64(0)));
       const Json key = version ? version->value("composable_type", Json::object()).value("composable_type_key", Json()) : Json();
       if (std::find(kinds->begin(), kinds->end(), key) == kinds->end()) continue;
     }

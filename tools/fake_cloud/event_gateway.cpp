@@ -6,9 +6,10 @@
 
 namespace vorlane::fake_cloud {
 
+namespace event_gateway {
 namespace {
 
-HttpResponse gatewayError(int status, const std::string& message) {
+HttpResponse errorResponse(int status, const std::string& message) {
   return HttpResponse::json(status, Json{{"message", message}, {"code", status}});
 }
 
@@ -31,7 +32,7 @@ bool filterMatches(const Json& filter, const Json& data, const Json& match) {
   return true;
 }
 
-bool gatewayIsMemberWorkspace(const Json& creator, const Json& workspaceId) {
+bool isMemberWorkspace(const Json& creator, const Json& workspaceId) {
   for (const Json& w : creator.value("member_workspaces", Json::array())) {
     if (w.value("id", Json()) == workspaceId) return true;
   }
@@ -39,15 +40,16 @@ bool gatewayIsMemberWorkspace(const Json& creator, const Json& workspaceId) {
 }
 
 // One byte a millisecond, so that the client reads them one by one.
-void gatewayTrickle(QPointer<HttpExchange> exchange, std::shared_ptr<QByteArray> backlog) {
+void trickle(QPointer<HttpExchange> exchange, std::shared_ptr<QByteArray> backlog) {
   if (!exchange || backlog->isEmpty()) return;
   exchange->writeStream(backlog->left(1));
   backlog->remove(0, 1);
   if (backlog->isEmpty()) return;
-  QTimer::singleShot(1, exchange.data(), [exchange, backlog] { gatewayTrickle(exchange, backlog); });
+  QTimer::singleShot(1, exchange.data(), [exchange, backlog] { trickle(exchange, backlog); });
 }
 
 }  // namespace
+}  // namespace event_gateway
 
 QString formQueryItem(const QByteArray& rawQuery, const QByteArray& name) {
   for (const QByteArray& item : rawQuery.split('&')) {
@@ -66,7 +68,7 @@ bool subscriptionsMatch(const Json& subscriptions, const std::string& type, cons
     const Json& oneOf = s["oneOf"];
     if (oneOf.empty()) return true;
     for (const Json& filter : oneOf) {
-      if (filterMatches(filter, data, match)) return true;
+      if (event_gateway::filterMatches(filter, data, match)) return true;
     }
   }
   return false;
@@ -84,33 +86,33 @@ void EventGateway::setHeartbeatInterval(int ms) {
 
 void EventGateway::handle(HttpExchange* exchange) {
   const HttpRequest& request = exchange->request();
-  if (request.method != "GET") return exchange->respond(gatewayError(405, "Method Not Allowed"));
+  if (request.method != "GET") return exchange->respond(event_gateway::errorResponse(405, "Method Not Allowed"));
   if (!request.header("accept").contains("text/event-stream")) {
-    return exchange->respond(gatewayError(406, "Accept must be text/event-stream"));
+    return exchange->respond(event_gateway::errorResponse(406, "Accept must be text/event-stream"));
   }
   if (!request.query.hasQueryItem(QStringLiteral("subscriptions"))) {
-    return exchange->respond(gatewayError(400, "missing query parameter subscriptions"));
+    return exchange->respond(event_gateway::errorResponse(400, "missing query parameter subscriptions"));
   }
   const Json subscriptions = Json::parse(formQueryItem(request.rawQuery, "subscriptions").toStdString(), nullptr, false);
-  if (!subscriptions.is_array()) return exchange->respond(gatewayError(400, "subscriptions must be a JSON list"));
+  if (!subscriptions.is_array()) return exchange->respond(event_gateway::errorResponse(400, "subscriptions must be a JSON list"));
   for (const Json& s : subscriptions) {
     if (!s.is_object() || !s.contains("eventType") || !s["eventType"].is_string() || !s.contains("oneOf") ||
         !s["oneOf"].is_array()) {
-      return exchange->respond(gatewayError(400, "each subscription needs eventType and oneOf"));
+      return exchange->respond(event_gateway::errorResponse(400, "each subscription needs eventType and oneOf"));
     }
     for (const Json& filter : s["oneOf"]) {
-      if (!filter.is_object()) return exchange->respond(gatewayError(400, "each oneOf filter must be an object"));
+      if (!filter.is_object()) return exchange->respond(event_gateway::errorResponse(400, "each oneOf filter must be an object"));
       if (filter.contains("authorization")) {
         const Json& token = filter["authorization"];
         if (!token.is_string() || !verifyToken_(QByteArray::fromStdString(token.get<std::string>()))) {
-          return exchange->respond(gatewayError(401, "invalid authorization in subscription"));
+          return exchange->respond(event_gateway::errorResponse(401, "invalid authorization in subscription"));
         }
       }
     }
   }
 
   if (const std::string refused = scopeError(subscriptions); !refused.empty()) {
-    return exchange->respond(gatewayError(403, refused));
+    return exchange->respond(event_gateway::errorResponse(403, refused));
   }
 
   const StreamOpening opening = takeOpening();
@@ -160,7 +162,7 @@ std::string EventGateway::scopeError(const Json& subscriptions) const {
       if (!owner && !workspace) continue;
       if (!account) return "filters on an account need the account's authorization";
       if (owner && filter["owner_id"] != (*account)["id"]) return "owner_id names another account";
-      if (workspace && !gatewayIsMemberWorkspace(*account, filter["workspace_id"])) {
+      if (workspace && !event_gateway::isMemberWorkspace(*account, filter["workspace_id"])) {
         return "workspace_id names a workspace of which the account is no member";
       }
     }
@@ -189,7 +191,7 @@ void EventGateway::send(Stream& stream, QByteArray bytes, bool ownLineEnds) {
   if (!framing_.byteWrites) return stream.exchange->writeStream(bytes);
   const bool draining = !stream.backlog->isEmpty();
   stream.backlog->append(bytes);
-  if (!draining) gatewayTrickle(stream.exchange, stream.backlog);
+  if (!draining) event_gateway::trickle(stream.exchange, stream.backlog);
 }
 
 Json EventGateway::envelope(const std::string& type, const Json& data, bool gatewayEvent) const {

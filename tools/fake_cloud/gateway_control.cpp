@@ -5,9 +5,10 @@
 
 namespace vorlane::fake_cloud {
 
+namespace gateway_control {
 namespace {
 
-Json* gatewayCreatorById(CloudState& state, qint64 id) {
+Json* creatorById(CloudState& state, qint64 id) {
   if (state.creator.value("id", qint64(-1)) == id) return &state.creator;
   for (auto& [uid, creator] : state.otherCreators) {
     if (creator.value("id", qint64(-1)) == id) return &creator;
@@ -15,7 +16,7 @@ Json* gatewayCreatorById(CloudState& state, qint64 id) {
   return nullptr;
 }
 
-Json gatewayDiff(const CloudCore& core, const Json& changes) {
+Json diffOf(const CloudCore& core, const Json& changes) {
   if (!changes.is_object() || changes.empty()) throw std::invalid_argument("changes must be a non-empty object");
   if (changes.contains("id")) throw std::invalid_argument("a record's id does not change");
   Json diff = changes;
@@ -24,17 +25,17 @@ Json gatewayDiff(const CloudCore& core, const Json& changes) {
 }
 
 // Objects merge member by member; anything else replaces.
-void gatewayMerge(Json& target, const Json& diff) {
+void merge(Json& target, const Json& diff) {
   for (const auto& [key, value] : diff.items()) {
     if (value.is_object() && target.contains(key) && target[key].is_object()) {
-      gatewayMerge(target[key], value);
+      merge(target[key], value);
     } else {
       target[key] = value;
     }
   }
 }
 
-void gatewayFollowInAccounts(CloudState& state, qint64 workspaceId, const Json& diff) {
+void followInAccounts(CloudState& state, qint64 workspaceId, const Json& diff) {
   auto follow = [&](Json& creator) {
     for (Json& base : creator["member_workspaces"]) {
       if (base.value("id", qint64(-1)) != workspaceId) continue;
@@ -48,14 +49,15 @@ void gatewayFollowInAccounts(CloudState& state, qint64 workspaceId, const Json& 
 }
 
 }  // namespace
+}  // namespace gateway_control
 
 Json updateRecord(CloudCore& core, EventGateway& gateway, const std::string& kind, qint64 id, const Json& changes) {
   CloudState& state = core.state;
-  const Json diff = gatewayDiff(core, changes);
+  const Json diff = gateway_control::diffOf(core, changes);
   if (kind == "creator") {
-    Json* creator = gatewayCreatorById(state, id);
+    Json* creator = gateway_control::creatorById(state, id);
     if (!creator) throw std::out_of_range("no account with id " + std::to_string(id));
-    gatewayMerge(*creator, diff);
+    gateway_control::merge(*creator, diff);
     const int reached = gateway.push("creator-delta-update", Json{{"owner_id", id}, {"result_diff", diff}},
                                      Json{{"owner_id", id}});
     return Json{{"reached", reached}, {"result_diff", diff}};
@@ -66,8 +68,8 @@ Json updateRecord(CloudCore& core, EventGateway& gateway, const std::string& kin
       if (w.value("id", qint64(-1)) == id) workspace = &w;
     }
     if (!workspace) throw std::out_of_range("no workspace with id " + std::to_string(id));
-    gatewayMerge(*workspace, diff);
-    gatewayFollowInAccounts(state, id, diff);
+    gateway_control::merge(*workspace, diff);
+    gateway_control::followInAccounts(state, id, diff);
     // Its members hear of it through their own filters, or through the workspace's.
     std::vector<Json> matches{Json{{"owner_id", (*workspace)["owner_id"]}, {"workspace_id", id}}};
     for (const Json& m : workspace->value("members", Json::array())) matches.push_back(Json{{"owner_id", m["id"]}, {"workspace_id", id}});

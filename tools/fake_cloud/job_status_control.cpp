@@ -9,9 +9,10 @@
 
 namespace vorlane::fake_cloud {
 
+namespace job_status {
 namespace {
 
-bool jobStatusInFlight(const std::string& statusType) {
+bool inFlight(const std::string& statusType) {
   for (const char* over : {"Default", "Deleted", "Failed", "Cancelled"}) {
     if (statusType.starts_with(over)) return false;
   }
@@ -19,7 +20,7 @@ bool jobStatusInFlight(const std::string& statusType) {
 }
 
 // The status as the GraphQL peek carries it: its kind as "__typename".
-Json jobStatusPeekForm(const Json& status) {
+Json peekForm(const Json& status) {
   Json out = Json::object();
   out["__typename"] = status.value("status_type", std::string());
   for (const auto& [key, value] : status.items()) {
@@ -29,7 +30,7 @@ Json jobStatusPeekForm(const Json& status) {
   return out;
 }
 
-Json* jobStatusRecord(std::vector<Json>& records, const std::string& uid) {
+Json* recordOf(std::vector<Json>& records, const std::string& uid) {
   for (Json& r : records) {
     if (r.value("uid", std::string()) == uid) return &r;
   }
@@ -37,6 +38,7 @@ Json* jobStatusRecord(std::vector<Json>& records, const std::string& uid) {
 }
 
 }  // namespace
+}  // namespace job_status
 
 bool seedJobRecords(CloudState& state, const QString& dataDir, QString* error) {
   QFile file(QDir(dataDir).filePath(QStringLiteral("jobs.json")));
@@ -81,7 +83,7 @@ std::optional<HttpResponse> jobStatusControl(CloudCore& core, EventGateway& gate
         found = true;
         take = ownTake;
         Json& peek = type[ownTake ? "take_peek" : "render_peek"];
-        peek["status"] = jobStatusPeekForm(status);
+        peek["status"] = job_status::peekForm(status);
         peek["updated_at"] = updatedAt;
         moved = job;
       } else {
@@ -91,9 +93,9 @@ std::optional<HttpResponse> jobStatusControl(CloudCore& core, EventGateway& gate
     *list = kept;
   }
   if (!found) return HttpResponse::json(404, Json{{"error", "no job names " + uid}});
-  (jobStatusInFlight(status.value("status_type", std::string())) ? state.processingJobs : state.finishedJobs).push_back(moved);
+  (job_status::inFlight(status.value("status_type", std::string())) ? state.processingJobs : state.finishedJobs).push_back(moved);
 
-  Json* record = jobStatusRecord(take ? state.takes : state.renders, uid);
+  Json* record = job_status::recordOf(take ? state.takes : state.renders, uid);
   const Json diff = {{"status", status}, {"updated_at", updatedAt}};
   if (record) record->update(diff);
 

@@ -7,6 +7,7 @@
 
 namespace vorlane::fake_cloud {
 
+namespace render_api {
 namespace {
 
 constexpr int kCodeTakeNotFound = 40406;
@@ -17,14 +18,14 @@ const QString kTakes = QStringLiteral("/render-api/v2/takes/");
 const QString kRenders = QStringLiteral("/render-api/v2/renders/");
 
 // Decimal digits only, as the service's integer path parameters.
-std::optional<qint64> renderApiPathId(const QString& text) {
+std::optional<qint64> pathId(const QString& text) {
   bool ok = false;
   const qint64 id = text.toLongLong(&ok);
   if (!ok || text.isEmpty() || !text.at(0).isDigit()) return std::nullopt;
   return id;
 }
 
-HttpResponse renderApiIdInvalid(const char* name) {
+HttpResponse idInvalid(const char* name) {
   return HttpResponse::json(
       422, Json{{"detail", Json::array({{{"loc", Json::array({"path", name})},
                                          {"msg", "value is not a valid integer"},
@@ -32,17 +33,17 @@ HttpResponse renderApiIdInvalid(const char* name) {
 }
 
 // Objects merge key by key; anything else replaces.
-void renderApiMerge(Json& into, const Json& diff) {
+void merge(Json& into, const Json& diff) {
   for (auto it = diff.begin(); it != diff.end(); ++it) {
     if (it.value().is_object() && into.contains(it.key()) && into[it.key()].is_object()) {
-      renderApiMerge(into[it.key()], it.value());
+      merge(into[it.key()], it.value());
     } else {
       into[it.key()] = it.value();
     }
   }
 }
 
-void renderApiUpsert(std::vector<Json>& records, const Json& record) {
+void upsert(std::vector<Json>& records, const Json& record) {
   for (Json& r : records) {
     if (r["id"] == record["id"]) {
       r = record;
@@ -53,8 +54,9 @@ void renderApiUpsert(std::vector<Json>& records, const Json& record) {
 }
 
 }  // namespace
+}  // namespace render_api
 
-bool RenderApiService::handles(const QString& path) { return path.startsWith(kTakes) || path.startsWith(kRenders); }
+bool RenderApiService::handles(const QString& path) { return path.startsWith(render_api::kTakes) || path.startsWith(render_api::kRenders); }
 
 Json* RenderApiService::record(std::vector<Json>& records, qint64 id) {
   for (Json& r : records) {
@@ -84,11 +86,11 @@ int RenderApiService::pushEvent(const std::string& type, const Json& data) {
 HttpResponse RenderApiService::handle(const HttpRequest& request, const AuthUser& user) {
   // Only the seeded account owns takes and renders; to anybody else they do not exist.
   if (user.localId != core_.state.accountFirebaseUid) {
-    return request.path.startsWith(kTakes) ? backendErrorResponse(404, "Take not found", kCodeTakeNotFound)
-                                           : backendErrorResponse(404, "Render not found", kCodeRenderNotFound);
+    return request.path.startsWith(render_api::kTakes) ? backendErrorResponse(404, "Take not found", render_api::kCodeTakeNotFound)
+                                           : backendErrorResponse(404, "Render not found", render_api::kCodeRenderNotFound);
   }
-  if (request.path.startsWith(kTakes)) return handleTake(request, request.path.mid(kTakes.size()));
-  return handleRender(request, request.path.mid(kRenders.size()));
+  if (request.path.startsWith(render_api::kTakes)) return handleTake(request, request.path.mid(render_api::kTakes.size()));
+  return handleRender(request, request.path.mid(render_api::kRenders.size()));
 }
 
 HttpResponse RenderApiService::handleTake(const HttpRequest& request, const QString& rest) {
@@ -96,19 +98,19 @@ HttpResponse RenderApiService::handleTake(const HttpRequest& request, const QStr
   for (const bool ws : {false, true}) {
     const QString prefix = ws ? QStringLiteral("detail-ws/") : QStringLiteral("detail/");
     if (!rest.startsWith(prefix)) continue;
-    const auto id = renderApiPathId(rest.mid(prefix.size()));
-    if (!id) return renderApiIdInvalid("take_id");
+    const auto id = render_api::pathId(rest.mid(prefix.size()));
+    if (!id) return render_api::idInvalid("take_id");
     const Json* take = record(core_.state.takes, *id);
-    if (!take) return backendErrorResponse(404, "Take not found", kCodeTakeNotFound);
+    if (!take) return backendErrorResponse(404, "Take not found", render_api::kCodeTakeNotFound);
     if (!ws) return HttpResponse::json(200, served(*take));
     pushEvent("take-full-update", Json{{"correlation_id", correlationId}, {"take", served(*take)}});
     return HttpResponse::json(200, Json::object());
   }
   if (rest.endsWith(QLatin1String("/update"))) {
-    const auto id = renderApiPathId(rest.chopped(int(strlen("/update"))));
-    if (!id) return renderApiIdInvalid("take_id");
+    const auto id = render_api::pathId(rest.chopped(int(strlen("/update"))));
+    if (!id) return render_api::idInvalid("take_id");
     Json* take = record(core_.state.takes, *id);
-    if (!take) return backendErrorResponse(404, "Take not found", kCodeTakeNotFound);
+    if (!take) return backendErrorResponse(404, "Take not found", render_api::kCodeTakeNotFound);
     const Json body = Json::parse(request.body.toStdString(), nullptr, false);
     if (!body.is_object() || !body.contains("name") || !body["name"].is_string()) {
       return HttpResponse::json(422, Json{{"detail", Json::array({{{"loc", Json::array({"body", "name"})},
@@ -129,20 +131,20 @@ HttpResponse RenderApiService::handleRender(const HttpRequest& request, const QS
   for (const bool ws : {false, true}) {
     const QString prefix = ws ? QStringLiteral("detail-ws/") : QStringLiteral("detail/");
     if (!rest.startsWith(prefix)) continue;
-    const auto id = renderApiPathId(rest.mid(prefix.size()));
-    if (!id) return renderApiIdInvalid("render_id");
+    const auto id = render_api::pathId(rest.mid(prefix.size()));
+    if (!id) return render_api::idInvalid("render_id");
     const Json* render = record(core_.state.renders, *id);
-    if (!render) return backendErrorResponse(404, "Render not found", kCodeRenderNotFound);
+    if (!render) return backendErrorResponse(404, "Render not found", render_api::kCodeRenderNotFound);
     if (!ws) return HttpResponse::json(200, *render);
     pushEvent("render-full-update", Json{{"correlation_id", correlationId}, {"render", *render}});
     return HttpResponse::json(200, Json::object());
   }
   for (const char* command : {"/retry", "/cancel"}) {
     if (!rest.endsWith(QLatin1String(command))) continue;
-    const auto id = renderApiPathId(rest.chopped(int(strlen(command))));
-    if (!id) return renderApiIdInvalid("render_id");
+    const auto id = render_api::pathId(rest.chopped(int(strlen(command))));
+    if (!id) return render_api::idInvalid("render_id");
     Json* render = record(core_.state.renders, *id);
-    if (!render) return backendErrorResponse(404, "Render not found", kCodeRenderNotFound);
+    if (!render) return backendErrorResponse(404, "Render not found", render_api::kCodeRenderNotFound);
     const bool retry = std::string(command) == "/retry";
     (*render)["status"] = Json{{"status_type", retry ? "QueuedRenderStatus" : "CancelledRenderStatus"}, {"message", nullptr}};
     (*render)["updated_at"] = nowText();
@@ -164,10 +166,10 @@ HttpResponse RenderApiService::createRender(const HttpRequest& request, bool vid
   }
   if (video && !body.contains("frame_end")) return missing("frame_end");
   if (!video && body.contains("frame_end")) {
-    return backendErrorResponse(422, "A still render takes no frame_end", kCodeRenderInvalid);
+    return backendErrorResponse(422, "A still render takes no frame_end", render_api::kCodeRenderInvalid);
   }
   const Json* take = body["take_id"].is_number_integer() ? record(core_.state.takes, body["take_id"].get<qint64>()) : nullptr;
-  if (!take) return backendErrorResponse(404, "Take not found", kCodeTakeNotFound);
+  if (!take) return backendErrorResponse(404, "Take not found", render_api::kCodeTakeNotFound);
   createBodies_.push_back(Json{{"path", video ? "create-video" : "create-still"}, {"body", body}});
   Json& created = createBodies_.back();
   // A new render shaped as the seeded ones of its kind, queued.
@@ -219,7 +221,7 @@ std::optional<HttpResponse> RenderApiService::control(const QString& action, con
       if (!body.contains(kind)) continue;
       for (const Json& r : body[kind]) {
         if (!r.is_object() || !r.contains("id")) return HttpResponse::json(400, Json{{"error", "records need ids"}});
-        renderApiUpsert(std::string(kind) == "takes" ? core_.state.takes : core_.state.renders, r);
+        render_api::upsert(std::string(kind) == "takes" ? core_.state.takes : core_.state.renders, r);
       }
     }
     return HttpResponse::json(200, Json{{"ok", true}});
@@ -230,7 +232,7 @@ std::optional<HttpResponse> RenderApiService::control(const QString& action, con
     Json* found = record(take ? core_.state.takes : core_.state.renders, id);
     if (!found) return HttpResponse::json(404, Json{{"error", "no such record"}});
     const Json diff = body.value("diff", Json::object());
-    renderApiMerge(*found, diff);
+    render_api::merge(*found, diff);
     const std::string push = body.value("push", std::string());
     int reached = 0;
     if (push_ && push == "full") {

@@ -13,40 +13,42 @@
 
 namespace vorlane::fake_cloud {
 
+namespace render_jobs {
 namespace {
 
-constexpr qint64 kRenderJobFileSeconds = 24 * 3600;
-constexpr char kRenderJobFilesPrefix[] = "/_storage/files/";
+constexpr qint64 kFileSeconds = 24 * 3600;
+constexpr char kFilesPrefix[] = "/_storage/files/";
 
-Json* renderJobRecord(std::vector<Json>& records, const Json& id) {
+Json* recordOf(std::vector<Json>& records, const Json& id) {
   for (Json& r : records) {
     if (r.value("id", Json()) == id) return &r;
   }
   return nullptr;
 }
 
-bool renderJobIsVideo(const Json& render) {
+bool isVideo(const Json& render) {
   return render.value("render_type", Json::object()).value("render_type_key", std::string()) == "VideoRenderType";
 }
 
-qint64 renderJobFrames(const Json& render) {
+qint64 frames(const Json& render) {
   const Json& type = render.value("render_type", Json::object());
-  if (!renderJobIsVideo(render)) return 1;
+  if (!isVideo(render)) return 1;
   return std::max<qint64>(1, type.value("frame_end", qint64(0)) - type.value("frame_start", qint64(0)) + 1);
 }
 
 // The storage key behind a signed address of the storage host.
-std::string renderJobKey(const std::string& url) {
+std::string keyOf(const std::string& url) {
   const QString path = QUrl(QString::fromStdString(url)).path();
-  return path.startsWith(QLatin1String(kRenderJobFilesPrefix)) ? path.mid(int(strlen(kRenderJobFilesPrefix))).toStdString()
+  return path.startsWith(QLatin1String(kFilesPrefix)) ? path.mid(int(strlen(kFilesPrefix))).toStdString()
                                                                  : std::string();
 }
 
 }  // namespace
+}  // namespace render_jobs
 
 void RenderJobs::started(const Json& render) {
   CloudState& state = core_.state;
-  const Json* take = renderJobRecord(state.takes, render.value("take_id", Json()));
+  const Json* take = render_jobs::recordOf(state.takes, render.value("take_id", Json()));
   state.processingJobs.push_back(Json{{"__typename", "Job"},
                                       {"uid", "job_" + render.value("uid", std::string())},
                                       {"job_type",
@@ -54,8 +56,8 @@ void RenderJobs::started(const Json& render) {
                                         {"render_uid", render["uid"]},
                                         {"take_uid", take ? take->value("uid", Json()) : Json()},
                                         {"render_peek", renderSeedGqlPeek(render)}}}});
-  const qint64 cost = renderJobIsVideo(render) ? (renderJobFrames(render) + 9) / 10 : 1;
-  if (Json* held = renderJobRecord(state.renders, render.value("id", Json()))) (*held)["flow_consumed"] = cost;
+  const qint64 cost = render_jobs::isVideo(render) ? (render_jobs::frames(render) + 9) / 10 : 1;
+  if (Json* held = render_jobs::recordOf(state.renders, render.value("id", Json()))) (*held)["flow_consumed"] = cost;
   const Json wallet = changeWallet(core_, -cost, "rtt_render_" + render.value("uid", std::string()),
                                    Json{{"burn_reason", "BurnReasonRendering"}, {"__typename", "BurnTokenTransactionType"}});
   gateway_.push("render-token-balance-update", wallet, Json{{"correlation_id", wallet["correlation_id"]}});
@@ -74,14 +76,14 @@ void RenderJobs::schedule(qint64 renderId) {
 }
 
 std::optional<Json> RenderJobs::advance(qint64 renderId) {
-  Json* render = renderJobRecord(core_.state.renders, Json(renderId));
+  Json* render = render_jobs::recordOf(core_.state.renders, Json(renderId));
   if (!render) return std::nullopt;
   const std::string now = render->value("status", Json::object()).value("status_type", std::string());
   Json next;
   if (now == "QueuedRenderStatus") {
     next = {{"status_type", "PreparingRenderStatus"}, {"message", nullptr}};
   } else if (now == "PreparingRenderStatus") {
-    const qint64 frames = renderJobFrames(*render);
+    const qint64 frames = render_jobs::frames(*render);
     next = {{"status_type", "RenderingRenderStatus"}, {"message", nullptr}, {"rendered_frames", frames / 2}, {"total_frames", frames}};
   } else if (now == "RenderingRenderStatus") {
     next = {{"status_type", "PackagingRenderStatus"}, {"message", nullptr}};
@@ -121,11 +123,11 @@ void RenderJobs::finish(Json& render) {
       if (key.starts_with(from)) copies.emplace_back(to + key.substr(from.size()), file);
     }
     for (auto& [key, file] : copies) core_.state.files[key] = std::move(file);
-    const std::string expire = core_.isoTime(core_.nowMs() + kRenderJobFileSeconds * 1000);
+    const std::string expire = core_.isoTime(core_.nowMs() + render_jobs::kFileSeconds * 1000);
     for (Json artifact : (*model)["artifacts"]) {
-      const std::string key = renderJobKey(artifact.value("download_url", std::string()));
+      const std::string key = render_jobs::keyOf(artifact.value("download_url", std::string()));
       if (!key.starts_with(from)) continue;
-      artifact["download_url"] = sign_(to + key.substr(from.size()), kRenderJobFileSeconds);
+      artifact["download_url"] = sign_(to + key.substr(from.size()), render_jobs::kFileSeconds);
       artifact["download_expire"] = expire;
       artifacts.push_back(std::move(artifact));
     }

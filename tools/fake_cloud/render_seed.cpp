@@ -18,12 +18,13 @@
 
 namespace vorlane::fake_cloud {
 
+namespace render_seeding {
 namespace {
 
-constexpr int kRenderSeedExrFrames = 3;
+constexpr int kExrFrames = 3;
 
 // The seed file of each artifact kind; playlists bring the segments they name.
-const std::map<std::string, QString>& renderSeedMediaByKind() {
+const std::map<std::string, QString>& mediaByKind() {
   static const std::map<std::string, QString> kinds = {
       {"ThumbnailRenderArtifactType", "thumbnail.jpg"},
       {"BeautyPassRenderArtifactType", "beauty_pass.jpg"},
@@ -43,38 +44,38 @@ const std::map<std::string, QString>& renderSeedMediaByKind() {
   return kinds;
 }
 
-void renderSeedPut16(QByteArray& out, std::uint16_t v) {
+void put16(QByteArray& out, std::uint16_t v) {
   out.append(static_cast<char>(v & 0xff));
   out.append(static_cast<char>(v >> 8));
 }
-void renderSeedPut32(QByteArray& out, std::uint32_t v) {
+void put32(QByteArray& out, std::uint32_t v) {
   for (int i = 0; i < 4; ++i) out.append(static_cast<char>((v >> (8 * i)) & 0xff));
 }
 
 // One second of a 440 Hz tone, 8 kHz mono 16-bit PCM.
-QByteArray renderSeedWav() {
+QByteArray wav() {
   constexpr std::uint32_t rate = 8000;
   QByteArray samples;
   for (std::uint32_t i = 0; i < rate; ++i) {
     const double v = std::sin(2 * std::numbers::pi * 440.0 * i / rate) * 0.3 * 32767;
-    renderSeedPut16(samples, static_cast<std::uint16_t>(static_cast<std::int16_t>(std::lround(v))));
+    put16(samples, static_cast<std::uint16_t>(static_cast<std::int16_t>(std::lround(v))));
   }
   QByteArray out("RIFF");
-  renderSeedPut32(out, 36 + static_cast<std::uint32_t>(samples.size()));
+  put32(out, 36 + static_cast<std::uint32_t>(samples.size()));
   out.append("WAVEfmt ");
-  renderSeedPut32(out, 16);
-  renderSeedPut16(out, 1);  // PCM
-  renderSeedPut16(out, 1);  // mono
-  renderSeedPut32(out, rate);
-  renderSeedPut32(out, rate * 2);
-  renderSeedPut16(out, 2);
-  renderSeedPut16(out, 16);
+  put32(out, 16);
+  put16(out, 1);  // PCM
+  put16(out, 1);  // mono
+  put32(out, rate);
+  put32(out, rate * 2);
+  put16(out, 2);
+  put16(out, 16);
   out.append("data");
-  renderSeedPut32(out, static_cast<std::uint32_t>(samples.size()));
+  put32(out, static_cast<std::uint32_t>(samples.size()));
   return out + samples;
 }
 
-bool renderSeedFfmpeg(const QString& dir, const QStringList& arguments, QString* error) {
+bool runFfmpeg(const QString& dir, const QStringList& arguments, QString* error) {
   const QString ffmpeg = QStandardPaths::findExecutable(QStringLiteral("ffmpeg"));
   if (ffmpeg.isEmpty()) {
     if (error) *error = QStringLiteral("render seed: ffmpeg is not installed");
@@ -92,7 +93,7 @@ bool renderSeedFfmpeg(const QString& dir, const QStringList& arguments, QString*
   return true;
 }
 
-std::optional<std::map<QString, QByteArray>> renderSeedMake(QString* error) {
+std::optional<std::map<QString, QByteArray>> makeMedia(QString* error) {
   QTemporaryDir tmp;
   if (!tmp.isValid() || !QDir(tmp.path()).mkpath(QStringLiteral("hls_hq"))) {
     if (error) *error = QStringLiteral("render seed: no temporary folder");
@@ -108,7 +109,7 @@ std::optional<std::map<QString, QByteArray>> renderSeedMake(QString* error) {
   for (const auto& [name, size] : jpgs) images << "-vf" << QStringLiteral("scale=%1").arg(size) << "-frames:v" << "1" << "-update" << "1" << name;
   images << "-vf" << "scale=64:36" << "-frames:v" << "1" << "-update" << "1" << "-c:v" << "exr" << "-pix_fmt" << "gbrpf32le"
          << "multilayer_exr_frame.exr";
-  images << "-vf" << "scale=64:36" << "-frames:v" << QString::number(kRenderSeedExrFrames) << "-c:v" << "exr" << "-pix_fmt"
+  images << "-vf" << "scale=64:36" << "-frames:v" << QString::number(kExrFrames) << "-c:v" << "exr" << "-pix_fmt"
          << "gbrpf32le" << "frame_%04d.exr";
   // Keyframes every second, so that the playlist's segments each start with one.
   const QStringList h264{"-c:v", "libx264", "-preset", "ultrafast", "-threads", "1", "-pix_fmt", "yuv420p", "-g", "10",
@@ -118,7 +119,7 @@ std::optional<std::map<QString, QByteArray>> renderSeedMake(QString* error) {
   videos << "-map" << "0:v" << "-map" << "1:a" << h264 << "-movflags" << "+faststart" << "video.mp4";
   videos << "-map" << "0:v" << "-map" << "1:a" << h264 << "-f" << "hls" << "-hls_time" << "1" << "-hls_playlist_type" << "vod"
          << "-hls_segment_filename" << "hls_hq/hls_hq%d.ts" << "hls_hq/hls_hq.m3u8";
-  if (!renderSeedFfmpeg(tmp.path(), images, error) || !renderSeedFfmpeg(tmp.path(), videos, error)) return std::nullopt;
+  if (!runFfmpeg(tmp.path(), images, error) || !runFfmpeg(tmp.path(), videos, error)) return std::nullopt;
 
   std::map<QString, QByteArray> out;
   QDir dir(tmp.path());
@@ -133,7 +134,7 @@ std::optional<std::map<QString, QByteArray>> renderSeedMake(QString* error) {
     if (f.open(QIODevice::ReadOnly)) out[QStringLiteral("hls_hq/") + name] = f.readAll();
   }
   std::map<QString, QByteArray> frames;
-  for (int i = 1; i <= kRenderSeedExrFrames; ++i) {
+  for (int i = 1; i <= kExrFrames; ++i) {
     const QString name = QStringLiteral("frame_%1.exr").arg(i, 4, 10, QLatin1Char('0'));
     if (!out.count(name)) {
       if (error) *error = QStringLiteral("render seed: ffmpeg wrote no ") + name;
@@ -142,8 +143,8 @@ std::optional<std::map<QString, QByteArray>> renderSeedMake(QString* error) {
     frames[name] = out[name];
   }
   out[QStringLiteral("multilayer_exr_frames_zip.zip")] = storedZip(frames);
-  out[QStringLiteral("audio_mixdown_linear_pcm.wav")] = renderSeedWav();
-  for (const auto& [kind, name] : renderSeedMediaByKind()) {
+  out[QStringLiteral("audio_mixdown_linear_pcm.wav")] = wav();
+  for (const auto& [kind, name] : mediaByKind()) {
     if (!out.count(name) || out[name].isEmpty()) {
       if (error) *error = QStringLiteral("render seed: ffmpeg wrote no ") + name;
       return std::nullopt;
@@ -153,7 +154,7 @@ std::optional<std::map<QString, QByteArray>> renderSeedMake(QString* error) {
 }
 
 // The segments a playlist names, one a line, relative to its folder.
-QStringList renderSeedSegments(const QByteArray& playlist) {
+QStringList segments(const QByteArray& playlist) {
   QStringList out;
   for (const QByteArray& line : playlist.split('\n')) {
     const QByteArray t = line.trimmed();
@@ -162,7 +163,7 @@ QStringList renderSeedSegments(const QByteArray& playlist) {
   return out;
 }
 
-std::optional<Json> renderSeedList(const QString& dataDir, QString* error) {
+std::optional<Json> seedList(const QString& dataDir, QString* error) {
   QFile file(QDir(dataDir).filePath(QStringLiteral("renders.json")));
   if (!file.open(QIODevice::ReadOnly)) {
     if (error) *error = QStringLiteral("cannot read %1: %2").arg(file.fileName(), file.errorString());
@@ -181,6 +182,7 @@ std::optional<Json> renderSeedList(const QString& dataDir, QString* error) {
 }
 
 }  // namespace
+}  // namespace render_seeding
 
 std::string renderSeedChecksum(const QByteArray& bytes) {
   return QCryptographicHash::hash(bytes, QCryptographicHash::Md5).toBase64().toStdString();
@@ -190,12 +192,12 @@ std::optional<std::map<QString, QByteArray>> renderSeedMedia(QString* error) {
   static std::mutex mutex;
   static std::optional<std::map<QString, QByteArray>> made;
   const std::lock_guard<std::mutex> lock(mutex);
-  if (!made) made = renderSeedMake(error);
+  if (!made) made = render_seeding::makeMedia(error);
   return made;
 }
 
 bool seedRenders(CloudCore& core, const QString& dataDir, const SignUrl& sign, qint64 validSeconds, QString* error) {
-  auto list = renderSeedList(dataDir, error);
+  auto list = render_seeding::seedList(dataDir, error);
   if (!list) return false;
   const auto media = renderSeedMedia(error);
   if (!media) return false;
@@ -204,11 +206,11 @@ bool seedRenders(CloudCore& core, const QString& dataDir, const SignUrl& sign, q
   for (Json& render : *list) {
     for (Json& artifact : render["artifacts"]) {
       const std::string kind = artifact.value("artifact_type", Json::object()).value("type_key", std::string());
-      const auto found = renderSeedMediaByKind().find(kind);
+      const auto found = render_seeding::mediaByKind().find(kind);
       const std::string url = artifact.value("download_url", std::string());
       // The seed address's path is the storage key: "https://cdn.vorlane.example/renders/9101/video.mp4".
       const QString key = QUrl(QString::fromStdString(url)).path().mid(1);
-      if (found == renderSeedMediaByKind().end() || !key.startsWith(QStringLiteral("renders/"))) {
+      if (found == render_seeding::mediaByKind().end() || !key.startsWith(QStringLiteral("renders/"))) {
         if (error) *error = QStringLiteral("renders.json: render %1 has an artifact the seed cannot back: %2 at %3")
                                 .arg(render["id"].get<qint64>())
                                 .arg(QString::fromStdString(kind), QString::fromStdString(url));
@@ -218,7 +220,7 @@ bool seedRenders(CloudCore& core, const QString& dataDir, const SignUrl& sign, q
       files[key.toStdString()] = {bytes, key.section('/', -1)};
       if (found->second.endsWith(QStringLiteral(".m3u8"))) {
         const QString folder = key.section('/', 0, -2);
-        for (const QString& segment : renderSeedSegments(bytes)) {
+        for (const QString& segment : render_seeding::segments(bytes)) {
           const auto it = media->find(QStringLiteral("hls_hq/") + segment);
           if (it == media->end()) continue;
           files[(folder + '/' + segment).toStdString()] = {it->second, segment};
@@ -234,9 +236,10 @@ bool seedRenders(CloudCore& core, const QString& dataDir, const SignUrl& sign, q
   return true;
 }
 
+namespace render_seeding {
 namespace {
 
-const Json* renderSeedThumbnail(const Json& render) {
+const Json* thumbnailOf(const Json& render) {
   if (!render.contains("artifacts") || !render["artifacts"].is_array()) return nullptr;
   for (const Json& a : render["artifacts"]) {
     if (a.value("artifact_type", Json::object()).value("type_key", std::string()) == "ThumbnailRenderArtifactType") return &a;
@@ -244,8 +247,8 @@ const Json* renderSeedThumbnail(const Json& render) {
   return nullptr;
 }
 
-Json renderSeedPeekOf(const Json& render, Json status) {
-  const Json* thumbnail = renderSeedThumbnail(render);
+Json peekOf(const Json& render, Json status) {
+  const Json* thumbnail = thumbnailOf(render);
   return Json{{"id", render["id"]},
               {"uid", render["uid"]},
               {"created_at", render["created_at"]},
@@ -260,6 +263,7 @@ Json renderSeedPeekOf(const Json& render, Json status) {
 }
 
 }  // namespace
+}  // namespace render_seeding
 
 Json renderSeedGqlPeek(const Json& render) {
   const Json& status = render["status"];
@@ -269,12 +273,12 @@ Json renderSeedGqlPeek(const Json& render) {
     if (status.contains(key)) gqlStatus[key] = status[key];
   }
   Json peek{{"__typename", "RenderPeek"}};
-  peek.update(renderSeedPeekOf(render, std::move(gqlStatus)));
+  peek.update(render_seeding::peekOf(render, std::move(gqlStatus)));
   return peek;
 }
 
 Json renderSeedPeekJson(const Json& render) {
-  Json peek = renderSeedPeekOf(render, render["status"]);
+  Json peek = render_seeding::peekOf(render, render["status"]);
   peek.erase("thumbnail_download_expire");
   return peek;
 }

@@ -11,13 +11,14 @@
 
 namespace vorlane::fake_cloud {
 
+namespace scene_feed {
 namespace {
 
 // The held composables by id (the first of an id), the kinds of the held versions by id (the
 // last of an id) and the seeded scenes by uid (the last of a uid): built once per answer, so a
 // page of a large feed costs no scan of the whole state per item.
-struct SceneFeedIndex {
-  explicit SceneFeedIndex(const CloudState& state) {
+struct Index {
+  explicit Index(const CloudState& state) {
     for (const Json& c : state.composables) {
       const Json id = c.value("id", Json());
       if (id.is_number_integer()) held.emplace(id.get<qint64>(), &c);
@@ -37,7 +38,7 @@ struct SceneFeedIndex {
   std::unordered_map<std::string, const Json*> seededByUid;
 };
 
-const Json* sceneFeedHeld(const SceneFeedIndex& index, const Json& id) {
+const Json* heldRecord(const Index& index, const Json& id) {
   if (!id.is_number_integer()) return nullptr;
   const auto it = index.held.find(id.get<qint64>());
   return it == index.held.end() ? nullptr : it->second;
@@ -45,15 +46,15 @@ const Json* sceneFeedHeld(const SceneFeedIndex& index, const Json& id) {
 
 // The kind, status and workspace of an item: a held composable's own, else the seeded scene's,
 // else those of a generated scene.
-struct SceneFeedFacts {
+struct Facts {
   std::string kind = "SceneComposableType";
   std::string status = "PrivateComposableStatus";
   Json workspace;
 };
 
-SceneFeedFacts sceneFeedFactsOf(const SceneFeedIndex& index, const Json& item) {
-  SceneFeedFacts facts;
-  if (const Json* held = sceneFeedHeld(index, item.value("id", Json()))) {
+Facts factsOf(const Index& index, const Json& item) {
+  Facts facts;
+  if (const Json* held = heldRecord(index, item.value("id", Json()))) {
     facts.status = held->value("status", Json::object()).value("status_type", facts.status);
     facts.workspace = held->value("workspace_id", Json());
     const qint64 versionId = held->value("current_composable_version_id", Json(0)).is_number_integer()
@@ -73,15 +74,15 @@ SceneFeedFacts sceneFeedFactsOf(const SceneFeedIndex& index, const Json& item) {
   return facts;
 }
 
-bool sceneFeedListed(const Json& filter, const char* key, const std::string& value) {
+bool listed(const Json& filter, const char* key, const std::string& value) {
   if (!filter.contains(key) || !filter[key].is_array() || filter[key].empty()) return true;
   return std::find(filter[key].begin(), filter[key].end(), Json(value)) != filter[key].end();
 }
 
-bool sceneFeedPasses(const SceneFeedIndex& index, const Json& item, const Json& filter) {
-  const SceneFeedFacts facts = sceneFeedFactsOf(index, item);
-  if (!sceneFeedListed(filter, "composable_types", facts.kind)) return false;
-  if (!sceneFeedListed(filter, "status_types", facts.status)) return false;
+bool passes(const Index& index, const Json& item, const Json& filter) {
+  const Facts facts = factsOf(index, item);
+  if (!listed(filter, "composable_types", facts.kind)) return false;
+  if (!listed(filter, "status_types", facts.status)) return false;
   // No workspace asked: every workspace of the account.
   const Json workspace = filter.value("workspace_id", Json());
   if (!workspace.is_null() && facts.workspace != workspace) return false;
@@ -97,6 +98,7 @@ bool sceneFeedPasses(const SceneFeedIndex& index, const Json& item, const Json& 
 
 
 }  // namespace
+}  // namespace scene_feed
 
 Json answerComposableFeed(const CloudState& state, const Json& args, const AuthUser& user) {
   const Json filter = args.value("feed_filter_in", Json::object());
@@ -105,11 +107,11 @@ Json answerComposableFeed(const CloudState& state, const Json& args, const AuthU
     if (seeded.value("account", std::string()) == user.localId) all.push_back(seeded["item"]);
   }
   for (Json& item : FeedService::composablesOf(user.localId)) all.push_back(std::move(item));
-  const SceneFeedIndex index(state);
+  const scene_feed::Index index(state);
   std::vector<std::size_t> passing;
   std::vector<std::string> updatedAt;
   for (std::size_t i = 0; i < all.size(); ++i) {
-    if (sceneFeedPasses(index, all[i], filter)) passing.push_back(i);
+    if (scene_feed::passes(index, all[i], filter)) passing.push_back(i);
     updatedAt.push_back(all[i].value("updated_at", std::string()));
   }
   // Descending: the newest first, as the service sorts by update time.

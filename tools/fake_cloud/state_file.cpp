@@ -8,13 +8,14 @@
 
 namespace vorlane::fake_cloud {
 
+namespace state_file {
 namespace {
 
-constexpr int kStateFileVersion = 1;
-constexpr char kStateFilesPath[] = "/_storage/files/";
-constexpr qint64 kStateSignSeconds = 24 * 3600;
+constexpr int kVersion = 1;
+constexpr char kFilesPath[] = "/_storage/files/";
+constexpr qint64 kSignSeconds = 24 * 3600;
 
-Json stateUsers(const CloudState& state) {
+Json users(const CloudState& state) {
   Json out = Json::array();
   for (const auto& [id, user] : state.users) {
     out.push_back(Json{{"local_id", id}, {"anonymous", user.anonymous}, {"created_at_ms", user.createdAtMs}, {"last_login_at_ms", user.lastLoginAtMs}});
@@ -23,21 +24,21 @@ Json stateUsers(const CloudState& state) {
 }
 
 // Every text of `value` that is an address of the old storage host, signed anew.
-void stateResign(Json& value, const std::string& oldBase, const StateSign& sign) {
+void resign(Json& value, const std::string& oldBase, const StateSign& sign) {
   if (value.is_array() || value.is_object()) {
-    for (Json& item : value) stateResign(item, oldBase, sign);
+    for (Json& item : value) resign(item, oldBase, sign);
     return;
   }
   if (!value.is_string()) return;
   const std::string text = value.get<std::string>();
-  const std::string prefix = oldBase + kStateFilesPath;
+  const std::string prefix = oldBase + kFilesPath;
   if (oldBase.empty() || text.rfind(prefix, 0) != 0) return;
-  const QString key = QUrl(QString::fromStdString(text)).path().mid(int(strlen(kStateFilesPath)));
-  value = sign(key.toStdString(), kStateSignSeconds);
+  const QString key = QUrl(QString::fromStdString(text)).path().mid(int(strlen(kFilesPath)));
+  value = sign(key.toStdString(), kSignSeconds);
 }
 
 template <class T>
-bool stateList(const Json& saved, const char* key, T& into) {
+bool readList(const Json& saved, const char* key, T& into) {
   if (!saved.contains(key)) return true;
   if (!saved[key].is_array()) return false;
   into = saved[key].get<T>();
@@ -45,6 +46,7 @@ bool stateList(const Json& saved, const char* key, T& into) {
 }
 
 }  // namespace
+}  // namespace state_file
 
 Json saveCloudState(const CloudCore& core, const std::map<std::string, QByteArray>& seedFiles) {
   const CloudState& s = core.state;
@@ -56,9 +58,9 @@ Json saveCloudState(const CloudCore& core, const std::map<std::string, QByteArra
     if (seeded != seedFiles.end() && seeded->second == file.bytes) continue;
     files[key] = Json{{"name", file.fileName.toStdString()}, {"base64", file.bytes.toBase64().toStdString()}};
   }
-  return Json{{"version", kStateFileVersion},
+  return Json{{"version", state_file::kVersion},
               {"base_url", core.baseUrl.toStdString()},
-              {"users", stateUsers(s)},
+              {"users", state_file::users(s)},
               {"refresh_tokens", tokens},
               {"creator", s.creator},
               {"workspaces", s.workspaces},
@@ -78,15 +80,15 @@ bool restoreCloudState(CloudCore& core, const Json& input, const StateSign& sign
     if (error) *error = why;
     return false;
   };
-  if (!input.is_object() || input.value("version", 0) != kStateFileVersion) return fail(QStringLiteral("not a kept state of this version"));
+  if (!input.is_object() || input.value("version", 0) != state_file::kVersion) return fail(QStringLiteral("not a kept state of this version"));
   Json saved = input;
   saved.erase("files");
-  stateResign(saved, saved.value("base_url", std::string()), sign);
+  state_file::resign(saved, saved.value("base_url", std::string()), sign);
   CloudState next = core.state;
   try {
-    if (!stateList(saved, "workspaces", next.workspaces) || !stateList(saved, "composables", next.composables) ||
-        !stateList(saved, "composable_versions", next.composableVersions) || !stateList(saved, "seeded_scenes", next.seededScenes) ||
-        !stateList(saved, "takes", next.takes) || !stateList(saved, "renders", next.renders)) {
+    if (!state_file::readList(saved, "workspaces", next.workspaces) || !state_file::readList(saved, "composables", next.composables) ||
+        !state_file::readList(saved, "composable_versions", next.composableVersions) || !state_file::readList(saved, "seeded_scenes", next.seededScenes) ||
+        !state_file::readList(saved, "takes", next.takes) || !state_file::readList(saved, "renders", next.renders)) {
       return fail(QStringLiteral("a list of the kept state is no list"));
     }
     for (const char* key : {"composable_feed", "processing_jobs", "finished_jobs"}) {

@@ -12,49 +12,50 @@
 
 namespace vorlane::fake_cloud {
 
+namespace take_seeding {
 namespace {
 
-constexpr char kTakeSeedUrlSuffix[] = "download_url";
+constexpr char kUrlSuffix[] = "download_url";
 
-bool takeSeedFail(QString* error, const QString& text) {
+bool fail(QString* error, const QString& text) {
   if (error) *error = text;
   return false;
 }
 
-bool takeSeedIsUrlKey(const std::string& key) {
-  const std::string suffix = kTakeSeedUrlSuffix;
+bool isUrlKey(const std::string& key) {
+  const std::string suffix = kUrlSuffix;
   return key.size() >= suffix.size() && key.compare(key.size() - suffix.size(), suffix.size(), suffix) == 0;
 }
 
 // "video_ar_depth_download_url" -> "video_ar_depth_<what>", "download_url" -> "<what>".
-std::string takeSeedSiblingKey(const std::string& urlKey, const std::string& what) {
-  return urlKey.substr(0, urlKey.size() - std::string(kTakeSeedUrlSuffix).size()) + what;
+std::string siblingKey(const std::string& urlKey, const std::string& what) {
+  return urlKey.substr(0, urlKey.size() - std::string(kUrlSuffix).size()) + what;
 }
 
 // Calls `visit(object, urlKey, file)` for every "storage:" address inside `value`, depth first in
 // key order.
 template <class Visit>
-void eachTakeSeedFile(Json& value, const Visit& visit) {
+void eachFile(Json& value, const Visit& visit) {
   if (value.is_array()) {
-    for (Json& element : value) eachTakeSeedFile(element, visit);
+    for (Json& element : value) eachFile(element, visit);
     return;
   }
   if (!value.is_object()) return;
   for (auto it = value.begin(); it != value.end(); ++it) {
     const std::string& key = it.key();
     Json& item = it.value();
-    if (item.is_string() && takeSeedIsUrlKey(key)) {
+    if (item.is_string() && isUrlKey(key)) {
       const std::string text = item.get<std::string>();
       const std::string scheme = TakeSeed::kStorageScheme;
       if (text.rfind(scheme, 0) == 0) visit(value, key, text.substr(scheme.size()));
     } else {
-      eachTakeSeedFile(item, visit);
+      eachFile(item, visit);
     }
   }
 }
 
 // A seed file name stays inside take_files: relative, no "..", no backslashes.
-bool takeSeedPlainPath(const std::string& file) {
+bool isPlainPath(const std::string& file) {
   if (file.empty() || file.front() == '/' || file.find('\\') != std::string::npos) return false;
   for (const QString& part : QString::fromStdString(file).split(QLatin1Char('/'))) {
     if (part.isEmpty() || part == QLatin1String(".") || part == QLatin1String("..")) return false;
@@ -63,13 +64,14 @@ bool takeSeedPlainPath(const std::string& file) {
 }
 
 }  // namespace
+}  // namespace take_seeding
 
 bool loadStorageFiles(Json& records, const QString& what, const QString& filesDir, const std::string& keyPrefix,
                       bool checksumRequired, std::map<std::string, QByteArray>& files, QString* error) {
   QString failure;
-  eachTakeSeedFile(records, [&](Json& object, const std::string& urlKey, const std::string& name) {
+  take_seeding::eachFile(records, [&](Json& object, const std::string& urlKey, const std::string& name) {
     if (!failure.isEmpty()) return;
-    if (!takeSeedPlainPath(name)) {
+    if (!take_seeding::isPlainPath(name)) {
       failure = QStringLiteral("%1 file %2 is not a plain relative path").arg(what, QString::fromStdString(name));
       return;
     }
@@ -80,7 +82,7 @@ bool loadStorageFiles(Json& records, const QString& what, const QString& filesDi
     }
     const QByteArray bytes = f.readAll();
     const std::string md5 = QCryptographicHash::hash(bytes, QCryptographicHash::Md5).toBase64().toStdString();
-    const std::string checksumKey = takeSeedSiblingKey(urlKey, "checksum");
+    const std::string checksumKey = take_seeding::siblingKey(urlKey, "checksum");
     const bool hasChecksum = object.contains(checksumKey);
     if ((checksumRequired || hasChecksum) && (!hasChecksum || object[checksumKey] != Json(md5))) {
       failure = QStringLiteral("the %1 of %2 %3 is not the checksum %4 of %5")
@@ -90,19 +92,19 @@ bool loadStorageFiles(Json& records, const QString& what, const QString& filesDi
     }
     files[keyPrefix + name] = bytes;
   });
-  if (!failure.isEmpty()) return takeSeedFail(error, failure);
+  if (!failure.isEmpty()) return take_seeding::fail(error, failure);
   return true;
 }
 
 std::optional<TakeSeed> TakeSeed::load(const QString& dataDir, QString* error) {
   QFile file(QDir(dataDir).filePath(QStringLiteral("takes.json")));
   if (!file.open(QIODevice::ReadOnly)) {
-    takeSeedFail(error, QStringLiteral("cannot read %1: %2").arg(file.fileName(), file.errorString()));
+    take_seeding::fail(error, QStringLiteral("cannot read %1: %2").arg(file.fileName(), file.errorString()));
     return std::nullopt;
   }
   const Json list = Json::parse(file.readAll().toStdString(), nullptr, false);
   if (!list.is_array()) {
-    takeSeedFail(error, QStringLiteral("%1 is not a JSON list").arg(file.fileName()));
+    take_seeding::fail(error, QStringLiteral("%1 is not a JSON list").arg(file.fileName()));
     return std::nullopt;
   }
   // A copied data folder without the files still serves the source tree's.
@@ -112,7 +114,7 @@ std::optional<TakeSeed> TakeSeed::load(const QString& dataDir, QString* error) {
   TakeSeed seed;
   for (Json take : list) {
     if (!take.is_object() || !take.contains("id") || !take["id"].is_number_integer()) {
-      takeSeedFail(error, QStringLiteral("%1 holds a take without an integer id").arg(file.fileName()));
+      take_seeding::fail(error, QStringLiteral("%1 holds a take without an integer id").arg(file.fileName()));
       return std::nullopt;
     }
     if (!loadStorageFiles(take, QStringLiteral("take"), filesDir, kKeyPrefix, true, seed.files_, error)) return std::nullopt;
@@ -147,10 +149,10 @@ std::vector<TakeSeedFile> TakeSeed::filesOf(qint64 id) const {
   const Json* found = take(id);
   if (!found) return out;
   Json copy = *found;
-  eachTakeSeedFile(copy, [&](Json& object, const std::string& urlKey, const std::string& name) {
+  take_seeding::eachFile(copy, [&](Json& object, const std::string& urlKey, const std::string& name) {
     const std::string key = kKeyPrefix + name;
     const auto bytes = files_.find(key);
-    out.push_back(TakeSeedFile{key, object[takeSeedSiblingKey(urlKey, "checksum")].get<std::string>(), urlKey,
+    out.push_back(TakeSeedFile{key, object[take_seeding::siblingKey(urlKey, "checksum")].get<std::string>(), urlKey,
                                bytes == files_.end() ? QByteArray() : bytes->second});
   });
   return out;
@@ -205,9 +207,9 @@ Json seededTakeFeedItems(const CloudState& state, const std::string& composableU
 
 void signStorageFiles(Json& records, const std::string& keyPrefix, const SignFile& sign, qint64 validSeconds,
                       const std::string& expireIso) {
-  eachTakeSeedFile(records, [&](Json& object, const std::string& urlKey, const std::string& name) {
+  take_seeding::eachFile(records, [&](Json& object, const std::string& urlKey, const std::string& name) {
     object[urlKey] = sign(keyPrefix + name, validSeconds);
-    const std::string expireKey = takeSeedSiblingKey(urlKey, "download_expire");
+    const std::string expireKey = take_seeding::siblingKey(urlKey, "download_expire");
     if (object.contains(expireKey)) object[expireKey] = expireIso;
   });
 }

@@ -11,6 +11,7 @@
 
 namespace vorlane::fake_cloud {
 
+namespace commands_service {
 namespace {
 
 constexpr int kCodeVersionNotFound = 40405;
@@ -20,7 +21,7 @@ constexpr int kCodeNotRetryable = 40910;
 
 const QString kVersionsPrefix = QStringLiteral("/composable-api/v2/composable-versions/");
 
-Json* versionCommandRecord(std::vector<Json>& records, qint64 id) {
+Json* recordOf(std::vector<Json>& records, qint64 id) {
   for (Json& r : records) {
     if (r["id"].is_number() && r["id"].get<qint64>() == id) return &r;
   }
@@ -28,7 +29,7 @@ Json* versionCommandRecord(std::vector<Json>& records, qint64 id) {
 }
 
 // "<id>/retry" or "<id>/cancel" below the versions prefix.
-std::optional<std::pair<qint64, QString>> versionCommandOf(const QString& path) {
+std::optional<std::pair<qint64, QString>> commandOf(const QString& path) {
   static const QRegularExpression pattern(QStringLiteral("^(\\d+)/(retry|cancel)$"));
   const auto m = pattern.match(path.mid(kVersionsPrefix.size()));
   if (!path.startsWith(kVersionsPrefix) || !m.hasMatch()) return std::nullopt;
@@ -55,9 +56,10 @@ std::optional<std::string> checkCreateBody(const Json& body) {
 }
 
 }  // namespace
+}  // namespace commands_service
 
 bool ComposableService::handlesVersionCommand(const QString& path) {
-  return versionCommandOf(path).has_value() || path == kVersionsPrefix + QStringLiteral("create");
+  return commands_service::commandOf(path).has_value() || path == commands_service::kVersionsPrefix + QStringLiteral("create");
 }
 
 HttpResponse ComposableService::handleVersionCommand(const HttpRequest& request, const AuthUser& user) {
@@ -65,13 +67,13 @@ HttpResponse ComposableService::handleVersionCommand(const HttpRequest& request,
   const std::string correlationId = request.queryItem(QStringLiteral("correlation_id")).toStdString();
   const std::string now = core_.isoNow();
 
-  if (const auto command = versionCommandOf(request.path)) {
-    Json* version = owner ? versionCommandRecord(core_.state.composableVersions, command->first) : nullptr;
-    if (!version) return backendErrorResponse(404, "Composable version not found", kCodeVersionNotFound);
+  if (const auto command = commands_service::commandOf(request.path)) {
+    Json* version = owner ? commands_service::recordOf(core_.state.composableVersions, command->first) : nullptr;
+    if (!version) return backendErrorResponse(404, "Composable version not found", commands_service::kCodeVersionNotFound);
     Json diff;
     if (command->second == QLatin1String("retry")) {
       if ((*version)["status"].value("status_type", "") == "BuildingComposableVersionStatus") {
-        return backendErrorResponse(409, "Composable version is already building", kCodeNotRetryable);
+        return backendErrorResponse(409, "Composable version is already building", commands_service::kCodeNotRetryable);
       }
       diff = Json{{"status", {{"status_type", "BuildingComposableVersionStatus"}, {"stage", "QueuedComposableBuildingStage"}}}, {"updated_at", now}};
     } else {
@@ -90,15 +92,15 @@ HttpResponse ComposableService::handleVersionCommand(const HttpRequest& request,
   // create: a Blender scene version made from a standard one.
   const Json body = Json::parse(request.body.toStdString(), nullptr, false);
   if (isAssetVersionCreate(body)) return createAssetVersion(core_, body, owner);
-  if (auto problem = checkCreateBody(body)) return backendErrorResponse(422, *problem, kCodeBadVersionBody);
+  if (auto problem = commands_service::checkCreateBody(body)) return backendErrorResponse(422, *problem, commands_service::kCodeBadVersionBody);
   const qint64 composableId = body["composable_id"].get<qint64>();
-  Json* composable = owner ? versionCommandRecord(core_.state.composables, composableId) : nullptr;
-  if (!composable) return backendErrorResponse(404, "Composable not found", kCodeComposableNotFound);
+  Json* composable = owner ? commands_service::recordOf(core_.state.composables, composableId) : nullptr;
+  if (!composable) return backendErrorResponse(404, "Composable not found", commands_service::kCodeComposableNotFound);
   qint64 newId = 0;
   for (const Json& v : core_.state.composableVersions) newId = std::max(newId, v["id"].get<qint64>());
   ++newId;
   const Json& fromId = body["composable_type_in"]["scene_type"]["composable_version_id"];
-  const Json* from = fromId.is_null() ? nullptr : versionCommandRecord(core_.state.composableVersions, fromId.get<qint64>());
+  const Json* from = fromId.is_null() ? nullptr : commands_service::recordOf(core_.state.composableVersions, fromId.get<qint64>());
   Json created = from ? *from : Json::object();
   created["id"] = newId;
   created["uid"] = "cv_" + std::to_string(newId);
@@ -182,7 +184,7 @@ SplatAnswer answerSplatMutation(CloudState& state, const Json& input, const std:
   const auto version = std::find_if(state.composableVersions.begin(), state.composableVersions.end(),
                                     [&](const Json& v) { return v.value("uid", "") == uid; });
   if (!owner || version == state.composableVersions.end()) {
-    return {std::nullopt, Json{{"message", "Composable version not found"}, {"code", kCodeVersionNotFound}}.dump()};
+    return {std::nullopt, Json{{"message", "Composable version not found"}, {"code", commands_service::kCodeVersionNotFound}}.dump()};
   }
   const std::string status = regenerate && input.value("rerender", false) ? "RenderingSplatStatus"
                              : regenerate                                 ? "ReprocessQueuedSplatStatus"

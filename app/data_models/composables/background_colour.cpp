@@ -11,10 +11,11 @@
 
 namespace vorlane {
 
+namespace background_colour {
 namespace {
 
 // Views ask for the colour on every repaint; one line per bad text is enough.
-bool backgroundColourFirstFailure(const std::string& text) {
+bool firstFailure(const std::string& text) {
   static std::mutex mutex;
   static std::set<std::string> seen;
   const std::lock_guard lock(mutex);
@@ -22,13 +23,14 @@ bool backgroundColourFirstFailure(const std::string& text) {
 }
 
 }  // namespace
+}  // namespace background_colour
 
 std::optional<QColor> backgroundColourFromHex(const std::optional<std::string>& hex) {
   if (!hex) return std::nullopt;
   try {
     return StringExtension::fromHexString(QString::fromStdString(*hex));
   } catch (const FormatError& e) {
-    if (backgroundColourFirstFailure(*hex)) Logger::get("background_colour").warning(std::string(e.what()));
+    if (background_colour::firstFailure(*hex)) Logger::get("background_colour").warning(std::string(e.what()));
     return std::nullopt;
   }
 }

@@ -61,14 +61,16 @@ ComposableVersionPeek ComposableVersionPeek::fromGql(const gql::GComposableVersi
   return ComposableVersionPeek{version.id(), DateTimeHelpers::parse(version.updated_at())};
 }
 
+namespace composable_peek {
 namespace {
 
-std::optional<ComposableVersionPeek> composablePeekVersionOf(const gql::GComposableVersionPeek* version) {
+std::optional<ComposableVersionPeek> versionOf(const gql::GComposableVersionPeek* version) {
   if (!version) return std::nullopt;
   return ComposableVersionPeek::fromGql(*version);
 }
 
 }  // namespace
+}  // namespace composable_peek
 
 ComposablePeek ComposablePeek::fromGql(const gql::GComposablePeek& item) {
   ComposablePeek out;
@@ -83,9 +85,9 @@ ComposablePeek ComposablePeek::fromGql(const gql::GComposablePeek& item) {
   out.currentComposableVersionId = item.current_composable_version_id();
   out.updatingComposableVersionId = item.updating_composable_version_id();
   out.reprocessingComposableVersionId = item.reprocessing_composable_version_id();
-  out.currentComposableVersion = composablePeekVersionOf(item.current_composable_version());
-  out.updatingComposableVersion = composablePeekVersionOf(item.updating_composable_version());
-  out.reprocessingComposableVersion = composablePeekVersionOf(item.reprocessing_composable_version());
+  out.currentComposableVersion = composable_peek::versionOf(item.current_composable_version());
+  out.updatingComposableVersion = composable_peek::versionOf(item.updating_composable_version());
+  out.reprocessingComposableVersion = composable_peek::versionOf(item.reprocessing_composable_version());
   out.takeCount = item.take_count();
   out.completedTakeCount = item.completed_take_count();
   out.inDefaultCollection = item.in_default_collection();

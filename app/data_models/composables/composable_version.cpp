@@ -35,17 +35,19 @@ constexpr auto ComposableVersion::fields() {
 }
 VORLANE_DEFINE_VALUE_RECORD(ComposableVersion)
 
+namespace composable_version {
 namespace {
 
-Logger& composableVersionLog() { return Logger::get("ComposableVersion"); }
+Logger& log() { return Logger::get("ComposableVersion"); }
 
 // "//" and the file's path below the folder of the open scene file, in Blender's form.
-std::optional<QString> composableVersionRelative(const std::optional<QString>& file, const QString& sceneFolder) {
+std::optional<QString> relativePath(const std::optional<QString>& file, const QString& sceneFolder) {
   if (!file) return std::nullopt;
   return QStringLiteral("//") + QDir(sceneFolder).relativeFilePath(*file);
 }
 
 }  // namespace
+}  // namespace composable_version
 
 const ARSkyArtifact* ComposableVersion::hdrArtifact() const { return arSky ? arSky->hdrArtifact() : nullptr; }
 
@@ -80,11 +82,11 @@ std::optional<QString> ComposableVersion::getBlendSceneEnvironmentMeshPath(const
 }
 
 std::optional<QString> ComposableVersion::getRelativeBlendSceneHdriPath(const QString& sceneFolder) const {
-  return composableVersionRelative(getBlendSceneHdriPath(sceneFolder), sceneFolder);
+  return composable_version::relativePath(getBlendSceneHdriPath(sceneFolder), sceneFolder);
 }
 
 std::optional<QString> ComposableVersion::getRelativeBlendSceneEnvironmentMeshPath(const QString& sceneFolder) const {
-  return composableVersionRelative(getBlendSceneEnvironmentMeshPath(sceneFolder), sceneFolder);
+  return composable_version::relativePath(getBlendSceneEnvironmentMeshPath(sceneFolder), sceneFolder);
 }
 
 std::optional<std::string_view> RenderTokenEstimateConfig::resolutionKey(const RendererResolutionKey& resolution) {
@@ -152,7 +154,7 @@ std::optional<std::int64_t> ComposableVersion::renderTokenEstimate(std::int64_t 
                                                                    const RendererFrameFileFormat& frameFileFormat,
                                                                    bool isStill, const RenderTokenEstimateConfig& config,
                                                                    const RendererResolutionKey& resolution) const {
-  Logger& log = composableVersionLog();
+  Logger& log = composable_version::log();
   const double base = baseRenderTimeS();
   log.info("slope: " + text::of(config.slope) + " intercept: " + text::of(config.intercept) +
            " renderTimePerToken: " + text::of(config.perToken) + " frameCount: " + std::to_string(frameCount) + " " +

@@ -136,10 +136,11 @@ constexpr auto Take::fields() {
 }
 VORLANE_DEFINE_VALUE_RECORD(Take)
 
+namespace take_record {
 namespace {
 
 template <class U>
-U takeFromRuntimeType(const Json& json, const std::vector<std::string>& constructors, const std::vector<U>& values) {
+U fromRuntimeType(const Json& json, const std::vector<std::string>& constructors, const std::vector<U>& values) {
   const std::string name = json::unionType(json, U::kName, constructors);
   for (std::size_t i = 0; i < constructors.size(); ++i) {
     if (constructors[i] == name) return values[i];
@@ -147,12 +148,12 @@ U takeFromRuntimeType(const Json& json, const std::vector<std::string>& construc
   throw JsonReadError("runtimeType", std::string(U::kName), "Invalid union type \"" + name + "\"!");
 }
 
-[[noreturn]] void takeUnhandledKind(const TakeType& type) { throw std::logic_error("unhandled " + type.toString()); }
+[[noreturn]] void unhandledKind(const TakeType& type) { throw std::logic_error("unhandled " + type.toString()); }
 
-QString takeQText(const std::string& text) { return QString::fromStdString(text); }
+QString qText(const std::string& text) { return QString::fromStdString(text); }
 
 // The dependency folder names a file by its checksum: one that is not Base64 names none.
-bool takeChecksumNamesFile(const std::string& checksum) {
+bool checksumNamesFile(const std::string& checksum) {
   try {
     (void)base64ToHex(QString::fromStdString(checksum));
     return true;
@@ -162,50 +163,51 @@ bool takeChecksumNamesFile(const std::string& checksum) {
 }
 
 // A file is there to fetch only with its address, a checksum that names it and its expiry.
-std::optional<FileDownloadRequest> takeFileRequest(const std::optional<std::string>& checksum,
+std::optional<FileDownloadRequest> fileRequest(const std::optional<std::string>& checksum,
                                             const std::optional<std::string>& url,
                                             const std::optional<Instant>& expiry, FileDownloadType type) {
-  if (!checksum || !url || !expiry || !takeChecksumNamesFile(*checksum)) return std::nullopt;
+  if (!checksum || !url || !expiry || !checksumNamesFile(*checksum)) return std::nullopt;
   return FileDownloadRequest{*checksum, std::move(type), *url, *expiry};
 }
 
-std::optional<FileDownloadRequest> takeZipRequest(const std::optional<std::string>& checksum,
+std::optional<FileDownloadRequest> zipRequest(const std::optional<std::string>& checksum,
                                                   const std::optional<std::string>& url,
                                                   const std::optional<Instant>& expiry, const QString& depsPath) {
-  std::optional<FileDownloadRequest> request = takeFileRequest(checksum, url, expiry, FileDownloadType::zip());
-  if (request) request->extractZipPath = checksumToFileDirectory(takeQText(*checksum), depsPath).toStdString();
+  std::optional<FileDownloadRequest> request = fileRequest(checksum, url, expiry, FileDownloadType::zip());
+  if (request) request->extractZipPath = checksumToFileDirectory(qText(*checksum), depsPath).toStdString();
   return request;
 }
 
-std::optional<QString> takeFilePath(const std::optional<FileDownloadRequest>& request, const QString& depsPath) {
+std::optional<QString> filePath(const std::optional<FileDownloadRequest>& request, const QString& depsPath) {
   if (!request) return std::nullopt;
   const std::string_view ext = getExtension(request->fileType);
-  return checksumToFilePath(takeQText(request->checksum), depsPath,
+  return checksumToFilePath(qText(request->checksum), depsPath,
                             QString::fromUtf8(ext.data(), static_cast<qsizetype>(ext.size())));
 }
 
 // The zip itself, or its unpack folder with an optional entry inside it.
-std::optional<QString> takeZipPath(const std::optional<FileDownloadRequest>& request, const QString& depsPath,
+std::optional<QString> zipPath(const std::optional<FileDownloadRequest>& request, const QString& depsPath,
                                   bool getUnzippedPath, const std::optional<QString>& appendToUnzippedPath) {
   if (!request) return std::nullopt;
-  if (!getUnzippedPath) return takeFilePath(request, depsPath);
-  QString folder = takeQText(*request->extractZipPath);
+  if (!getUnzippedPath) return filePath(request, depsPath);
+  QString folder = qText(*request->extractZipPath);
   if (appendToUnzippedPath) folder += QLatin1Char('/') + *appendToUnzippedPath;
   return folder;
 }
 
 }  // namespace
+}  // namespace take_record
 
 TakeOrientation TakeOrientation::fromRuntimeTypeJson(const Json& json) {
-  return takeFromRuntimeType<TakeOrientation>(json, {"portrait", "landscape"}, {portrait(), landscape()});
+  return take_record::fromRuntimeType<TakeOrientation>(json, {"portrait", "landscape"}, {portrait(), landscape()});
 }
 
 TakeOrientationCaptureDirection TakeOrientationCaptureDirection::fromRuntimeTypeJson(const Json& json) {
-  return takeFromRuntimeType<TakeOrientationCaptureDirection>(json, {"up", "down"}, {up(), down()});
+  return take_record::fromRuntimeType<TakeOrientationCaptureDirection>(json, {"up", "down"}, {up(), down()});
 }
 
 TakePlaceholderType TakePlaceholderType::fromRuntimeTypeJson(const Json& json) {
-  return takeFromRuntimeType<TakePlaceholderType>(json, {"stillAr", "videoAr", "unknown"}, {stillAr(), videoAr(), unknown()});
+  return take_record::fromRuntimeType<TakePlaceholderType>(json, {"stillAr", "videoAr", "unknown"}, {stillAr(), videoAr(), unknown()});
 }
 
 std::string FrameSettings::orientationString() const {
@@ -230,58 +232,58 @@ std::string Take::formatString() const {
 
 std::optional<FileDownloadRequest> Take::frameDataRequest() const {
   if (const auto* still = takeType.as<StillARTakeType>()) {
-    return takeFileRequest(still->frameDataChecksum, still->frameDataDownloadUrl, still->frameDataDownloadExpire,
+    return take_record::fileRequest(still->frameDataChecksum, still->frameDataDownloadUrl, still->frameDataDownloadExpire,
                     FileDownloadType::json());
   }
   if (const auto* video = takeType.as<VideoARTakeType>()) {
-    return takeFileRequest(video->frameDataChecksum, video->frameDataDownloadUrl, video->frameDataDownloadExpire,
+    return take_record::fileRequest(video->frameDataChecksum, video->frameDataDownloadUrl, video->frameDataDownloadExpire,
                     FileDownloadType::json());
   }
-  takeUnhandledKind(takeType);
+  take_record::unhandledKind(takeType);
 }
 
 std::optional<FileDownloadRequest> Take::backplateRequest() const {
   if (const auto* still = takeType.as<StillARTakeType>()) {
-    return takeFileRequest(still->stillArBackplateChecksum, still->stillArBackplateDownloadUrl,
+    return take_record::fileRequest(still->stillArBackplateChecksum, still->stillArBackplateDownloadUrl,
                     still->stillArBackplateDownloadExpire, FileDownloadType::png());
   }
   if (const auto* video = takeType.as<VideoARTakeType>()) {
-    return takeFileRequest(video->videoArBackplateChecksum, video->videoArBackplateDownloadUrl,
+    return take_record::fileRequest(video->videoArBackplateChecksum, video->videoArBackplateDownloadUrl,
                     video->videoArBackplateDownloadExpire, FileDownloadType::mp4());
   }
-  takeUnhandledKind(takeType);
+  take_record::unhandledKind(takeType);
 }
 
 std::optional<FileDownloadRequest> Take::backplateAudioRequest() const {
   if (const auto* video = takeType.as<VideoARTakeType>()) {
-    return takeFileRequest(video->videoArAudioChecksum, video->videoArAudioDownloadUrl, video->videoArAudioDownloadExpire,
+    return take_record::fileRequest(video->videoArAudioChecksum, video->videoArAudioDownloadUrl, video->videoArAudioDownloadExpire,
                     FileDownloadType::wav());
   }
-  takeUnhandledKind(takeType);
+  take_record::unhandledKind(takeType);
 }
 
 std::optional<FileDownloadRequest> Take::depthRequest(const QString& depsPath) const {
   if (const auto* still = takeType.as<StillARTakeType>()) {
-    return takeFileRequest(still->stillArDepthChecksum, still->stillArDepthDownloadUrl, still->stillArDepthDownloadExpire,
+    return take_record::fileRequest(still->stillArDepthChecksum, still->stillArDepthDownloadUrl, still->stillArDepthDownloadExpire,
                     FileDownloadType::exr());
   }
   if (const auto* video = takeType.as<VideoARTakeType>()) {
-    return takeZipRequest(video->videoArDepthChecksum, video->videoArDepthDownloadUrl,
+    return take_record::zipRequest(video->videoArDepthChecksum, video->videoArDepthDownloadUrl,
                           video->videoArDepthDownloadExpire, depsPath);
   }
-  takeUnhandledKind(takeType);
+  take_record::unhandledKind(takeType);
 }
 
 std::optional<FileDownloadRequest> Take::humanDepthRequest(const QString& depsPath) const {
   if (const auto* still = takeType.as<StillARTakeType>()) {
-    return takeFileRequest(still->stillArHumanDepthChecksum, still->stillArHumanDepthDownloadUrl,
+    return take_record::fileRequest(still->stillArHumanDepthChecksum, still->stillArHumanDepthDownloadUrl,
                     still->stillArHumanDepthDownloadExpire, FileDownloadType::exr());
   }
   if (const auto* video = takeType.as<VideoARTakeType>()) {
-    return takeZipRequest(video->videoArHumanDepthChecksum, video->videoArHumanDepthDownloadUrl,
+    return take_record::zipRequest(video->videoArHumanDepthChecksum, video->videoArHumanDepthDownloadUrl,
                           video->videoArHumanDepthDownloadExpire, depsPath);
   }
-  takeUnhandledKind(takeType);
+  take_record::unhandledKind(takeType);
 }
 
 std::optional<FileDownloadRequest> Take::humanMatteRequest(const std::optional<TakeArtifactType>& artifactType) const {
@@ -290,37 +292,37 @@ std::optional<FileDownloadRequest> Take::humanMatteRequest(const std::optional<T
     const bool video = artifact.artifactType.is<HumanMatteVideoTakeArtifactType>();
     if (!still && !video) continue;
     if (artifactType && !(artifact.artifactType == *artifactType)) continue;
-    if (!takeChecksumNamesFile(artifact.checksum)) continue;
+    if (!take_record::checksumNamesFile(artifact.checksum)) continue;
     return FileDownloadRequest{artifact.checksum, still ? FileDownloadType::png() : FileDownloadType::mp4(),
                                artifact.downloadUrl, artifact.downloadExpire};
   }
   return std::nullopt;
 }
 
-std::optional<QString> Take::getFrameData(const QString& depsPath) const { return takeFilePath(frameDataRequest(), depsPath); }
+std::optional<QString> Take::getFrameData(const QString& depsPath) const { return take_record::filePath(frameDataRequest(), depsPath); }
 
 std::optional<QString> Take::getBackplatePath(const QString& depsPath) const {
-  return takeFilePath(backplateRequest(), depsPath);
+  return take_record::filePath(backplateRequest(), depsPath);
 }
 
 std::optional<QString> Take::getBackplateAudioPath(const QString& depsPath) const {
-  return takeFilePath(backplateAudioRequest(), depsPath);
+  return take_record::filePath(backplateAudioRequest(), depsPath);
 }
 
 std::optional<QString> Take::getDepthPath(const QString& depsPath, bool getUnzippedPath,
                                           const std::optional<QString>& appendToUnzippedPath) const {
-  if (isVideo()) return takeZipPath(depthRequest(depsPath), depsPath, getUnzippedPath, appendToUnzippedPath);
-  return takeFilePath(depthRequest(depsPath), depsPath);
+  if (isVideo()) return take_record::zipPath(depthRequest(depsPath), depsPath, getUnzippedPath, appendToUnzippedPath);
+  return take_record::filePath(depthRequest(depsPath), depsPath);
 }
 
 std::optional<QString> Take::getHumanDepthPath(const QString& depsPath, bool getUnzippedPath,
                                                const std::optional<QString>& appendToUnzippedPath) const {
-  if (isVideo()) return takeZipPath(humanDepthRequest(depsPath), depsPath, getUnzippedPath, appendToUnzippedPath);
-  return takeFilePath(humanDepthRequest(depsPath), depsPath);
+  if (isVideo()) return take_record::zipPath(humanDepthRequest(depsPath), depsPath, getUnzippedPath, appendToUnzippedPath);
+  return take_record::filePath(humanDepthRequest(depsPath), depsPath);
 }
 
 std::optional<QString> Take::getHumanMattePath(const QString& depsPath) const {
-  return takeFilePath(humanMatteRequest(), depsPath);
+  return take_record::filePath(humanMatteRequest(), depsPath);
 }
 
 }  // namespace vorlane

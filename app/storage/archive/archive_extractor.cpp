@@ -25,25 +25,26 @@
 
 namespace vorlane {
 
+namespace extractor {
 namespace {
 
 constexpr std::size_t kArchiveReadBlock = 1 << 20;
 
-std::string extractorErrno(const std::string& what) { return what + ": " + std::strerror(errno); }
+std::string errnoText(const std::string& what) { return what + ": " + std::strerror(errno); }
 
-class ExtractorFd {
+class Fd {
  public:
-  ExtractorFd() = default;
-  explicit ExtractorFd(int fd) : fd_(fd) {}
-  ExtractorFd(ExtractorFd&& o) noexcept : fd_(std::exchange(o.fd_, -1)) {}
-  ExtractorFd& operator=(ExtractorFd&& o) noexcept {
+  Fd() = default;
+  explicit Fd(int fd) : fd_(fd) {}
+  Fd(Fd&& o) noexcept : fd_(std::exchange(o.fd_, -1)) {}
+  Fd& operator=(Fd&& o) noexcept {
     if (this != &o) {
       reset();
       fd_ = std::exchange(o.fd_, -1);
     }
     return *this;
   }
-  ~ExtractorFd() { reset(); }
+  ~Fd() { reset(); }
   int get() const { return fd_; }
   bool valid() const { return fd_ >= 0; }
   void reset() {
@@ -64,8 +65,8 @@ class SafeFolder {
  public:
   explicit SafeFolder(const QString& folder) {
     const QByteArray root = QFile::encodeName(folder);
-    root_ = ExtractorFd(::open(root.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    if (!root_.valid()) throw FileSystemError(extractorErrno("cannot open folder " + folder.toStdString()));
+    root_ = Fd(::open(root.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (!root_.valid()) throw FileSystemError(errnoText("cannot open folder " + folder.toStdString()));
     openStaging(folder);
   }
   SafeFolder(const SafeFolder&) = delete;
@@ -89,7 +90,7 @@ class SafeFolder {
     struct stat st {};
     if (::fstatat(dir, leaf.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0) return Placed::kept;
     if (errno == ENAMETOOLONG) return Placed::refused;
-    if (errno != ENOENT) throw FileSystemError(extractorErrno("cannot inspect " + rel));
+    if (errno != ENOENT) throw FileSystemError(errnoText("cannot inspect " + rel));
 
     // Whatever fails from here leaves no temporary file.
     std::int64_t written = 0;
@@ -102,7 +103,7 @@ class SafeFolder {
   // The bytes this folder's disk can still take, as an unprivileged user.
   std::int64_t freeBytes() const {
     struct statvfs vfs {};
-    if (::fstatvfs(root_.get(), &vfs) != 0) throw FileSystemError(extractorErrno("cannot read the free space of the folder"));
+    if (::fstatvfs(root_.get(), &vfs) != 0) throw FileSystemError(errnoText("cannot read the free space of the folder"));
     return static_cast<std::int64_t>(vfs.f_bavail) * static_cast<std::int64_t>(vfs.f_frsize);
   }
 
@@ -131,7 +132,7 @@ class SafeFolder {
   int parentDir(const std::string& parent) {
     if (parent.empty()) return root_.get();
     if (parent == cachedParent_ && cachedDir_.valid()) return cachedDir_.get();
-    ExtractorFd current;
+    Fd current;
     int at = root_.get();
     std::size_t start = 0;
     while (start <= parent.size()) {
@@ -140,9 +141,9 @@ class SafeFolder {
       const std::string part = parent.substr(start, end - start);
       if (::mkdirat(at, part.c_str(), 0755) != 0 && errno != EEXIST) {
         if (errno == ENAMETOOLONG || errno == ENOTDIR || errno == ELOOP) return -1;
-        throw FileSystemError(extractorErrno("cannot create folder " + parent.substr(0, end)));
+        throw FileSystemError(errnoText("cannot create folder " + parent.substr(0, end)));
       }
-      ExtractorFd next(::openat(at, part.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+      Fd next(::openat(at, part.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
       if (!next.valid()) return -1;
       current = std::move(next);
       at = current.get();
@@ -153,19 +154,19 @@ class SafeFolder {
     return cachedDir_.get();
   }
 
-  ExtractorFd root_;
+  Fd root_;
   std::optional<WorkFolder> staging_;
   std::string cachedParent_;
-  ExtractorFd cachedDir_;
+  Fd cachedDir_;
 };
 
-std::int64_t extractorWriteAll(int fd, const char* p, size_t size, std::int64_t offset, const std::string& rel) {
+std::int64_t writeAll(int fd, const char* p, size_t size, std::int64_t offset, const std::string& rel) {
   std::int64_t written = 0;
   while (size > 0) {
     const ssize_t n = ::pwrite(fd, p, size, offset);
     if (n < 0) {
       if (errno == EINTR) continue;
-      throw FileSystemError(extractorErrno("cannot write " + rel));
+      throw FileSystemError(errnoText("cannot write " + rel));
     }
     p += n;
     size -= static_cast<size_t>(n);
@@ -284,13 +285,13 @@ class Unpacker {
           throw ArchiveError("cannot read " + rel + " from " + archivePath_.toStdString() + ": " + errorOf(a));
         }
         overCap(rel, std::max<std::int64_t>(written, offset) + static_cast<std::int64_t>(size));
-        written += extractorWriteAll(fd, static_cast<const char*>(buf), size, offset, rel);
+        written += writeAll(fd, static_cast<const char*>(buf), size, offset, rel);
         end = std::max(end, offset + static_cast<la_int64_t>(size));
       }
       // A sparse entry may end in a hole.
       if (archive_entry_size_is_set(entry) && end < archive_entry_size(entry) &&
           ::ftruncate(fd, archive_entry_size(entry)) != 0) {
-        throw FileSystemError(extractorErrno("cannot write " + rel));
+        throw FileSystemError(errnoText("cannot write " + rel));
       }
       return written;
     };
@@ -322,6 +323,7 @@ class Unpacker {
 };
 
 }  // namespace
+}  // namespace extractor
 
 std::string ArchiveExtractor::normalisedEntryPath(const std::string& name) {
   if (name.empty() || name.front() == '/') return {};
@@ -355,7 +357,7 @@ ArchiveExtraction ArchiveExtractor::extract(const QString& archivePath, const QS
                                             const ArchiveLimits& limits) {
   // What a killed run left beside the folder goes before this run adds its own.
   removeWorkLeftovers(QFileInfo(QDir::cleanPath(folder)).absolutePath());
-  Unpacker unpacker(archivePath, folder, limits);
+  extractor::Unpacker unpacker(archivePath, folder, limits);
   return unpacker.run();
 }
 
@@ -363,14 +365,14 @@ bool ArchiveExtractor::copyFileIfMissing(const QString& source, const QString& f
   const std::string rel = normalisedEntryPath(relativePath.toStdString());
   if (rel.empty()) return false;
   const QByteArray from = QFile::encodeName(source);
-  ExtractorFd in(::open(from.constData(), O_RDONLY | O_CLOEXEC));
-  if (!in.valid()) throw FileSystemError(extractorErrno("cannot open " + source.toStdString()));
-  SafeFolder target(folder);
+  extractor::Fd in(::open(from.constData(), O_RDONLY | O_CLOEXEC));
+  if (!in.valid()) throw FileSystemError(extractor::errnoText("cannot open " + source.toStdString()));
+  extractor::SafeFolder target(folder);
   const auto fill = [&](int fd) -> std::int64_t {
     copyFileContent(in.get(), fd, source.toStdString(), rel);
     return 0;  // the bytes of a copy are not counted
   };
-  return target.place(rel, fill, nullptr) == SafeFolder::Placed::written;
+  return target.place(rel, fill, nullptr) == extractor::SafeFolder::Placed::written;
 }
 
 void ArchiveExtractor::moveFolderIntoPlace(const QString& staged, const QString& target) {
@@ -383,7 +385,7 @@ void ArchiveExtractor::moveFolderIntoPlace(const QString& staged, const QString&
   if (::lstat(to.constData(), &st) != 0 && errno == ENOENT && ::rename(from.constData(), to.constData()) == 0) return;
   if (errno == 0) errno = EEXIST;
 #endif
-  throw FileSystemError(extractorErrno("cannot move " + staged.toStdString() + " to " + target.toStdString()));
+  throw FileSystemError(extractor::errnoText("cannot move " + staged.toStdString() + " to " + target.toStdString()));
 }
 
 }  // namespace vorlane

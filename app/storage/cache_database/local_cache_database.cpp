@@ -13,9 +13,10 @@
 
 namespace vorlane {
 
+namespace local_cache {
 namespace {
 
-Logger& localCacheDatabaseLog() { return Logger::get("local_cache_database"); }
+Logger& log() { return Logger::get("local_cache_database"); }
 
 constexpr int kCacheWalCheckpointPages = 8192;
 
@@ -68,20 +69,21 @@ std::unique_ptr<SQLite::Database> openOrReplaceDamaged(const QString& path, std:
     return openCacheDatabaseFile(path);
   } catch (const SQLite::Exception& e) {
     if (!cacheFileIsDamaged(e)) throw;
-    localCacheDatabaseLog().warning("cache database " + path.toStdString() + " is damaged (" + e.what() +
+    log().warning("cache database " + path.toStdString() + " is damaged (" + e.what() +
                                     "), starting a fresh one");
   }
   movedAside = moveDamagedAside(path);
-  localCacheDatabaseLog().warning("damaged cache database moved to " + movedAside->toStdString());
+  log().warning("damaged cache database moved to " + movedAside->toStdString());
   return openCacheDatabaseFile(path);
 }
 
 }  // namespace
+}  // namespace local_cache
 
 LocalCacheDatabase::LocalCacheDatabase(const QString& folder, std::int64_t maxSizeBytes)
     : path_(QDir(folder).filePath(QString::fromLatin1(kName))),
       maxSizeBytes_(maxSizeBytes),
-      db_(openOrReplaceDamaged(path_, movedAside_)),
+      db_(local_cache::openOrReplaceDamaged(path_, movedAside_)),
       composableVersions_(*db_, *this),
       composables_(*db_, *this),
       renders_(*db_, *this),
@@ -95,7 +97,7 @@ LocalCacheDatabase::LocalCacheDatabase(const QString& folder, std::int64_t maxSi
     try {
       flush();
     } catch (const std::exception& e) {
-      localCacheDatabaseLog().severe(std::string("cache burst commit failed: ") + e.what());
+      local_cache::log().severe(std::string("cache burst commit failed: ") + e.what());
     }
   });
   collections_ = {&composableVersions_, &composables_, &renders_, &takes_, &workspaces_, &creators_, &creatorFull_};
@@ -121,7 +123,7 @@ LocalCacheDatabase::~LocalCacheDatabase() {
   try {
     flush();
   } catch (const std::exception& e) {
-    localCacheDatabaseLog().severe(std::string("cache burst commit failed at closing: ") + e.what());
+    local_cache::log().severe(std::string("cache burst commit failed at closing: ") + e.what());
   }
 }
 
@@ -137,11 +139,11 @@ void LocalCacheDatabase::runTxn(const std::function<void()>& action) {
     return;
   }
   // Kept statements: parsing BEGIN and COMMIT anew showed in every one-record put.
-  execKeptStatement(*begin_);
+  local_cache::execKeptStatement(*begin_);
   writing_ = true;
   try {
     action();
-    execKeptStatement(*commit_);
+    local_cache::execKeptStatement(*commit_);
   } catch (...) {
     writing_ = false;
     // A failed statement or commit may already have ended the transaction.
@@ -156,12 +158,12 @@ void LocalCacheDatabase::runTxn(const std::function<void()>& action) {
 
 void LocalCacheDatabase::runInBurst(const std::function<void()>& action) {
   const bool opening = burstWrites_ == 0;
-  if (opening) execKeptStatement(*begin_);
+  if (opening) local_cache::execKeptStatement(*begin_);
   writing_ = true;
   try {
-    execKeptStatement(*savepoint_);
+    local_cache::execKeptStatement(*savepoint_);
     action();
-    execKeptStatement(*release_);
+    local_cache::execKeptStatement(*release_);
   } catch (...) {
     writing_ = false;
     const bool open = sqlite3_get_autocommit(db_->getHandle()) == 0;
@@ -178,7 +180,7 @@ void LocalCacheDatabase::runInBurst(const std::function<void()>& action) {
       }
       // SQLite may end the whole transaction on a failed statement (a full disk): the burst is gone.
       if (!opening) {
-        localCacheDatabaseLog().warning("cache database lost a burst of " + std::to_string(burstWrites_) +
+        local_cache::log().warning("cache database lost a burst of " + std::to_string(burstWrites_) +
                                         " uncommitted writes");
       }
       burstWrites_ = 0;
@@ -204,7 +206,7 @@ void LocalCacheDatabase::writeTxn(const std::function<void()>& action, Commit co
     attempt();
   } catch (const SQLite::Exception& e) {
     if ((e.getErrorCode() & 0xff) != SQLITE_FULL) throw;
-    localCacheDatabaseLog().warning(std::string("cache database full (") + e.what() + "), dropping the oldest records");
+    local_cache::log().warning(std::string("cache database full (") + e.what() + "), dropping the oldest records");
     if (!evictLeastRecentlyStored()) throw;
     attempt();
   }
@@ -217,13 +219,13 @@ void LocalCacheDatabase::flush() {
   const int writes = burstWrites_;
   burstWrites_ = 0;
   try {
-    execKeptStatement(*commit_);
+    local_cache::execKeptStatement(*commit_);
   } catch (...) {
     if (sqlite3_get_autocommit(db_->getHandle()) == 0) {
       rollback_->tryExecuteStep();
       rollback_->tryReset();
     }
-    localCacheDatabaseLog().warning("cache database lost a burst of " + std::to_string(writes) + " uncommitted writes");
+    local_cache::log().warning("cache database lost a burst of " + std::to_string(writes) + " uncommitted writes");
     throw;
   }
 }
@@ -251,7 +253,7 @@ bool LocalCacheDatabase::evictLeastRecentlyStored() {
       ++dropped;
     }
   });
-  localCacheDatabaseLog().info("dropped " + std::to_string(dropped) + " cached records (" + std::to_string(freed) +
+  local_cache::log().info("dropped " + std::to_string(dropped) + " cached records (" + std::to_string(freed) +
                                " bytes of data)");
   return true;
 }

@@ -23,27 +23,28 @@
 
 namespace vorlane {
 
+namespace scene_tar {
 namespace {
 
-Logger& sceneTarLog() { return Logger::get("composable_version_state_controller"); }
+Logger& log() { return Logger::get("composable_version_state_controller"); }
 
-std::string sceneTarErrno(const std::string& what, const QByteArray& path) {
+std::string errnoText(const std::string& what, const QByteArray& path) {
   return what + " " + QFile::decodeName(path).toStdString() + ": " + std::strerror(errno);
 }
 
-std::optional<QByteArray> sceneTarRealPath(const QByteArray& path) {
+std::optional<QByteArray> realPath(const QByteArray& path) {
   char buffer[PATH_MAX];
   if (!::realpath(path.constData(), buffer)) return std::nullopt;
   return QByteArray(buffer);
 }
 
-bool sceneTarInside(const QByteArray& root, const QByteArray& path) {
+bool isInside(const QByteArray& root, const QByteArray& path) {
   // Whole components: "/scenes/A" does not hold "/scenes/AB".
   return path == root || (path.startsWith(root) && path.size() > root.size() && path[root.size()] == '/') ||
          (root == "/" && path.startsWith('/'));
 }
 
-struct SceneTarFrame {
+struct Frame {
   QByteArray dir;  // the directory's real path
   QString prefix;  // its path relative to the scene folder, empty for the folder itself
   std::vector<QByteArray> names;
@@ -53,6 +54,7 @@ struct SceneTarFrame {
 };
 
 }  // namespace
+}  // namespace scene_tar
 
 bool keepsSceneTarPath(const QString& relativePath) {
   static const QRegularExpression backup(QStringLiteral("\\.blend\\d+$"));
@@ -61,13 +63,13 @@ bool keepsSceneTarPath(const QString& relativePath) {
 
 struct SceneTarEntries::Walk {
   QByteArray root;
-  std::vector<SceneTarFrame> stack;
+  std::vector<scene_tar::Frame> stack;
   std::vector<QString> skipped;
 
   void push(QByteArray dir, QString prefix, const struct stat& st) {
-    SceneTarFrame frame{std::move(dir), std::move(prefix), {}, 0, st.st_dev, st.st_ino};
+    scene_tar::Frame frame{std::move(dir), std::move(prefix), {}, 0, st.st_dev, st.st_ino};
     DIR* d = ::opendir(frame.dir.constData());
-    if (!d) throw FileSystemError(sceneTarErrno("Cannot read folder", frame.dir));
+    if (!d) throw FileSystemError(scene_tar::errnoText("Cannot read folder", frame.dir));
     while (const dirent* e = ::readdir(d)) {
       if (std::strcmp(e->d_name, ".") == 0 || std::strcmp(e->d_name, "..") == 0) continue;
       frame.names.emplace_back(e->d_name);
@@ -79,20 +81,20 @@ struct SceneTarEntries::Walk {
 
   bool onStack(const struct stat& st) const {
     return std::any_of(stack.begin(), stack.end(),
-                       [&](const SceneTarFrame& f) { return f.device == st.st_dev && f.inode == st.st_ino; });
+                       [&](const scene_tar::Frame& f) { return f.device == st.st_dev && f.inode == st.st_ino; });
   }
 
   void skip(const QString& name, const char* why) {
     skipped.push_back(name);
-    sceneTarLog().warning("skipping " + name.toStdString() + " (" + why + ")");
+    scene_tar::log().warning("skipping " + name.toStdString() + " (" + why + ")");
   }
 };
 
 SceneTarEntries::SceneTarEntries(QString folder) : walk_(std::make_unique<Walk>()) {
   const QByteArray path = QFile::encodeName(folder);
-  const std::optional<QByteArray> real = sceneTarRealPath(path);
+  const std::optional<QByteArray> real = scene_tar::realPath(path);
   struct stat st {};
-  if (!real || ::stat(real->constData(), &st) != 0) throw FileSystemError(sceneTarErrno("Cannot read folder", path));
+  if (!real || ::stat(real->constData(), &st) != 0) throw FileSystemError(scene_tar::errnoText("Cannot read folder", path));
   if (!S_ISDIR(st.st_mode)) throw FileSystemError("Not a folder: " + folder.toStdString());
   walk_->root = *real;
   walk_->push(*real, QString(), st);
@@ -107,7 +109,7 @@ const std::vector<QString>& SceneTarEntries::skippedLinks() const { return walk_
 std::optional<SceneTarEntry> SceneTarEntries::next() {
   Walk& w = *walk_;
   while (!w.stack.empty()) {
-    SceneTarFrame& top = w.stack.back();
+    scene_tar::Frame& top = w.stack.back();
     if (top.index == top.names.size()) {
       w.stack.pop_back();
       continue;
@@ -121,12 +123,12 @@ std::optional<SceneTarEntry> SceneTarEntries::next() {
     struct stat st {};
     if (::lstat(source.constData(), &st) != 0) continue;  // gone since the folder was read
     if (S_ISLNK(st.st_mode)) {
-      const std::optional<QByteArray> target = sceneTarRealPath(source);
+      const std::optional<QByteArray> target = scene_tar::realPath(source);
       if (!target) {
         w.skip(rel, "broken link");
         continue;
       }
-      if (!sceneTarInside(w.root, *target)) {
+      if (!scene_tar::isInside(w.root, *target)) {
         w.skip(rel, "link out of the scene folder");
         continue;
       }
@@ -159,25 +161,26 @@ std::optional<SceneTarEntry> SceneTarEntries::next() {
 
 SceneTarEntries findEntries(QString folder) { return SceneTarEntries(std::move(folder)); }
 
+namespace scene_tar {
 namespace {
 
 // The archive's bytes go to one file through a large buffer, hashed on the way when asked.
-struct SceneTarSink {
+struct Sink {
   int fd = -1;
   QByteArray path;
   QCryptographicHash* md5 = nullptr;
   std::string error;
 };
 
-la_ssize_t sceneTarWrite(struct archive*, void* data, const void* buffer, size_t length) {
-  auto* sink = static_cast<SceneTarSink*>(data);
+la_ssize_t writeOut(struct archive*, void* data, const void* buffer, size_t length) {
+  auto* sink = static_cast<Sink*>(data);
   const char* p = static_cast<const char*>(buffer);
   size_t left = length;
   while (left > 0) {
     const ssize_t n = ::write(sink->fd, p, left);
     if (n < 0) {
       if (errno == EINTR) continue;
-      sink->error = sceneTarErrno("Cannot write", sink->path);
+      sink->error = errnoText("Cannot write", sink->path);
       return -1;
     }
     p += n;
@@ -187,30 +190,30 @@ la_ssize_t sceneTarWrite(struct archive*, void* data, const void* buffer, size_t
   return static_cast<la_ssize_t>(length);
 }
 
-struct SceneTarArchive {
+struct Archive {
   struct archive* a = archive_write_new();
-  ~SceneTarArchive() { archive_write_free(a); }
+  ~Archive() { archive_write_free(a); }
 };
 
-struct SceneTarFd {
+struct Fd {
   int fd = -1;
-  ~SceneTarFd() {
+  ~Fd() {
     if (fd >= 0) ::close(fd);
   }
 };
 
-std::string sceneTarArchiveError(struct archive* a, const SceneTarSink& sink) {
+std::string archiveError(struct archive* a, const Sink& sink) {
   if (!sink.error.empty()) return sink.error;
   const char* text = archive_error_string(a);
   return text ? text : "tar writer failed";
 }
 
-constexpr std::size_t kSceneTarChunk = 1 << 20;
+constexpr std::size_t kChunk = 1 << 20;
 
-void sceneTarCopy(struct archive* a, const SceneTarSink& sink, const SceneTarEntry& entry, std::vector<char>& chunk) {
+void copyContent(struct archive* a, const Sink& sink, const SceneTarEntry& entry, std::vector<char>& chunk) {
   const QByteArray source = QFile::encodeName(entry.sourcePath);
-  SceneTarFd in{::open(source.constData(), O_RDONLY | O_CLOEXEC)};
-  if (in.fd < 0) throw FileSystemError(sceneTarErrno("Cannot read", source));
+  Fd in{::open(source.constData(), O_RDONLY | O_CLOEXEC)};
+  if (in.fd < 0) throw FileSystemError(errnoText("Cannot read", source));
   struct stat st {};
   const auto changed = [&] { return FileSystemError(entry.name.toStdString() + " changed while taring"); };
   if (::fstat(in.fd, &st) != 0 || static_cast<std::uint64_t>(st.st_dev) != entry.device ||
@@ -222,10 +225,10 @@ void sceneTarCopy(struct archive* a, const SceneTarSink& sink, const SceneTarEnt
     const ssize_t n = ::read(in.fd, chunk.data(), static_cast<size_t>(std::min<std::int64_t>(left, static_cast<std::int64_t>(chunk.size()))));
     if (n < 0) {
       if (errno == EINTR) continue;
-      throw FileSystemError(sceneTarErrno("Cannot read", source));
+      throw FileSystemError(errnoText("Cannot read", source));
     }
     if (n == 0) throw changed();
-    if (archive_write_data(a, chunk.data(), static_cast<size_t>(n)) != n) throw FileSystemError(sceneTarArchiveError(a, sink));
+    if (archive_write_data(a, chunk.data(), static_cast<size_t>(n)) != n) throw FileSystemError(archiveError(a, sink));
     left -= n;
   }
   char extra = 0;
@@ -233,17 +236,19 @@ void sceneTarCopy(struct archive* a, const SceneTarSink& sink, const SceneTarEnt
 }
 
 }  // namespace
+}  // namespace scene_tar
 
+namespace scene_tar {
 namespace {
 
-void sceneTarWriteAll(const QString& folder, const QString& file, QCryptographicHash* md5) {
-  sceneTarLog().info("taring " + folder.toStdString() + " -> " + file.toStdString() + "...");
+void writeAll(const QString& folder, const QString& file, QCryptographicHash* md5) {
+  log().info("taring " + folder.toStdString() + " -> " + file.toStdString() + "...");
   SceneTarEntries entries = findEntries(folder);
-  SceneTarSink sink;
+  Sink sink;
   sink.path = QFile::encodeName(file);
   sink.md5 = md5;
-  SceneTarFd out{::open(sink.path.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644)};
-  if (out.fd < 0) throw FileSystemError(sceneTarErrno("Cannot write", sink.path));
+  Fd out{::open(sink.path.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644)};
+  if (out.fd < 0) throw FileSystemError(errnoText("Cannot write", sink.path));
   sink.fd = out.fd;
   // A tar that failed halfway is never left behind to be mistaken for a whole one.
   struct RemoveUnlessDone {
@@ -254,16 +259,16 @@ void sceneTarWriteAll(const QString& folder, const QString& file, QCryptographic
     }
   } cleanup{sink.path};
 
-  SceneTarArchive archive;
+  Archive archive;
   struct archive* a = archive.a;
   archive_write_set_format_pax(a);
   archive_write_add_filter_none(a);
-  archive_write_set_bytes_per_block(a, static_cast<int>(kSceneTarChunk));
+  archive_write_set_bytes_per_block(a, static_cast<int>(kChunk));
   archive_write_set_bytes_in_last_block(a, 10240);
-  if (archive_write_open2(a, &sink, nullptr, sceneTarWrite, nullptr, nullptr) != ARCHIVE_OK) {
-    throw FileSystemError(sceneTarArchiveError(a, sink));
+  if (archive_write_open2(a, &sink, nullptr, writeOut, nullptr, nullptr) != ARCHIVE_OK) {
+    throw FileSystemError(archiveError(a, sink));
   }
-  std::vector<char> chunk(kSceneTarChunk);
+  std::vector<char> chunk(kChunk);
   std::unique_ptr<archive_entry, decltype(&archive_entry_free)> header(archive_entry_new(), &archive_entry_free);
   while (const std::optional<SceneTarEntry> entry = entries.next()) {
     archive_entry_clear(header.get());
@@ -274,28 +279,29 @@ void sceneTarWriteAll(const QString& folder, const QString& file, QCryptographic
     archive_entry_set_mtime(header.get(), static_cast<time_t>(entry->modifiedSeconds), 0);
     archive_entry_set_uid(header.get(), 0);
     archive_entry_set_gid(header.get(), 0);
-    if (archive_write_header(a, header.get()) < ARCHIVE_WARN) throw FileSystemError(sceneTarArchiveError(a, sink));
-    sceneTarCopy(a, sink, *entry, chunk);
-    if (archive_write_finish_entry(a) < ARCHIVE_WARN) throw FileSystemError(sceneTarArchiveError(a, sink));
+    if (archive_write_header(a, header.get()) < ARCHIVE_WARN) throw FileSystemError(archiveError(a, sink));
+    copyContent(a, sink, *entry, chunk);
+    if (archive_write_finish_entry(a) < ARCHIVE_WARN) throw FileSystemError(archiveError(a, sink));
   }
-  if (archive_write_close(a) != ARCHIVE_OK) throw FileSystemError(sceneTarArchiveError(a, sink));
+  if (archive_write_close(a) != ARCHIVE_OK) throw FileSystemError(archiveError(a, sink));
   if (::close(out.fd) != 0) {
     out.fd = -1;
-    throw FileSystemError(sceneTarErrno("Cannot write", sink.path));
+    throw FileSystemError(errnoText("Cannot write", sink.path));
   }
   out.fd = -1;
   cleanup.done = true;
-  sceneTarLog().info("done taring " + folder.toStdString() + " -> " + file.toStdString());
+  log().info("done taring " + folder.toStdString() + " -> " + file.toStdString());
 }
 
 }  // namespace
+}  // namespace scene_tar
 
 QByteArray createTar(const QString& folder, const QString& file) {
   QCryptographicHash md5(QCryptographicHash::Md5);
-  sceneTarWriteAll(folder, file, &md5);
+  scene_tar::writeAll(folder, file, &md5);
   return md5.result();
 }
 
-void writeTar(const QString& folder, const QString& file) { sceneTarWriteAll(folder, file, nullptr); }
+void writeTar(const QString& folder, const QString& file) { scene_tar::writeAll(folder, file, nullptr); }
 
 }  // namespace vorlane

@@ -25,9 +25,10 @@ using namespace vorlane;
 using namespace vorlane::test;
 using fakes::runTask;
 
+namespace dep_files_test {
 namespace {
 
-void depFilesCopyTree(const QString& from, const QString& to) {
+void copyTree(const QString& from, const QString& to) {
   QDirIterator it(from, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
   while (it.hasNext()) {
     const QString file = it.next();
@@ -67,7 +68,7 @@ class DepFilesScenes : public ::testing::Test {
   void SetUp() override {
     ASSERT_TRUE(tmp_.isValid());
     root_ = tmp_.filePath("scenes");
-    depFilesCopyTree(QStringLiteral(VORLANE_TEST_DATA_DIR "/dep_helpers/scenes"), root_);
+    copyTree(QStringLiteral(VORLANE_TEST_DATA_DIR "/dep_helpers/scenes"), root_);
     const QByteArray big = QByteArray("composable_uid: \"c-big\"\nversion_uid: \"cv-big\"\nversion: \"0.0.1\"\n") +
                            "#" + QByteArray(DepFiles::kMaxManifestBytes, 'x');
     fakes::touchFile(root_ + "/Big/scene.yaml", big);
@@ -288,3 +289,5 @@ TEST(DepFilesScenesRoot, NewSceneFolderNamesAreSafe) {
     EXPECT_EQ(DepFiles::newBlenderSceneFolder(composable, folders).toStdString(), c.expected) << c.name;
   }
 }
+
+}  // namespace dep_files_test

@@ -9,10 +9,11 @@
 using namespace vorlane;
 using namespace std::chrono_literals;
 
+namespace work_queue_test {
 namespace {
 
 // A task that records when it starts and ends, taking `length` on the manual clock.
-QCoro::Task<> workQueueStep(std::shared_ptr<ManualTime> time, std::vector<std::string>* log, std::string name, Duration length,
+QCoro::Task<> step(std::shared_ptr<ManualTime> time, std::vector<std::string>* log, std::string name, Duration length,
                             bool fails) {
   log->push_back("start " + name + " @" + std::to_string(time->now().millis() % 100000));
   co_await time->wait(length);
@@ -20,11 +21,11 @@ QCoro::Task<> workQueueStep(std::shared_ptr<ManualTime> time, std::vector<std::s
   if (fails) throw std::runtime_error("task " + name + " failed");
 }
 
-struct WorkQueueRun {
+struct QueueRun {
   std::shared_ptr<ManualTime> time = std::make_shared<ManualTime>(Instant::fromMillis(0));
   std::vector<std::string> log;
   void add(WorkQueue& q, std::string name, Duration length = 10ms, bool fails = false) {
-    q.add([this, name, length, fails] { return workQueueStep(time, &log, name, length, fails); });
+    q.add([this, name, length, fails] { return step(time, &log, name, length, fails); });
   }
   void run(int steps) {
     for (int i = 0; i < steps; ++i) time->advance(1ms);
@@ -33,7 +34,7 @@ struct WorkQueueRun {
 
 TEST(WorkQueue, OneAtATimeInArrivalOrderWithThePauseBetween) {
   auto crashes = fakes::FakeCrashReporter::install();
-  WorkQueueRun r;
+  QueueRun r;
   WorkQueue q("test", 1, WorkQueue::Order::arrival, 25ms, r.time);
   r.add(q, "a");
   r.add(q, "b", 10ms, true);
@@ -46,7 +47,7 @@ TEST(WorkQueue, OneAtATimeInArrivalOrderWithThePauseBetween) {
 }
 
 TEST(WorkQueue, NewestFirstTakesTheLastQueued) {
-  WorkQueueRun r;
+  QueueRun r;
   WorkQueue q("test", 1, WorkQueue::Order::newestFirst, 50ms, r.time);
   r.add(q, "a");  // starts at once: the queue was idle
   r.add(q, "b");
@@ -56,7 +57,7 @@ TEST(WorkQueue, NewestFirstTakesTheLastQueued) {
 }
 
 TEST(WorkQueue, SeveralAtOnce) {
-  WorkQueueRun r;
+  QueueRun r;
   WorkQueue q("test", 2, WorkQueue::Order::arrival, std::nullopt, r.time);
   for (const char* n : {"a", "b", "c"}) r.add(q, n);
   EXPECT_EQ(q.running(), 2u);
@@ -66,3 +67,5 @@ TEST(WorkQueue, SeveralAtOnce) {
 }
 
 }  // namespace
+
+}  // namespace work_queue_test

@@ -13,19 +13,20 @@
 #include <cerrno>
 
 namespace vorlane::fake_cloud::testing {
+namespace gateway_test {
 namespace {
 
 namespace gw = vorlane::test::gateway;
 
 // Row 1 of an account's list: its creator uid and ID token, then whatever else the case adds.
-Json gatewayAccountList(const std::string& creatorUid, const std::string& idToken, const Json& more = Json::array()) {
+Json accountList(const std::string& creatorUid, const std::string& idToken, const Json& more = Json::array()) {
   Json list = Json::array({{{"eventType", "render-token-balance-update"},
                             {"oneOf", Json::array({{{"correlation_id", creatorUid}, {"authorization", idToken}}})}}});
   for (const Json& s : more) list.push_back(s);
   return list;
 }
 
-Json gatewayRow(const char* eventType, const Json& filters) { return Json{{"eventType", eventType}, {"oneOf", filters}}; }
+Json row(const char* eventType, const Json& filters) { return Json{{"eventType", eventType}, {"oneOf", filters}}; }
 
 // The raw body of a stream, read by read.
 struct RawStream {
@@ -148,15 +149,15 @@ class GatewayTest : public FakeCloudTest {
     bo = client->signInAccount(*cloud, QStringLiteral("bo"))["idToken"].get<std::string>();
   }
 
-  Json adaList(const Json& more = Json::array()) const { return gatewayAccountList("cr_ada_lumen", ada, more); }
-  Json boList(const Json& more = Json::array()) const { return gatewayAccountList("cr_bo_marsh", bo, more); }
+  Json adaList(const Json& more = Json::array()) const { return accountList("cr_ada_lumen", ada, more); }
+  Json boList(const Json& more = Json::array()) const { return accountList("cr_bo_marsh", bo, more); }
 
   std::string ada, bo;
 };
 
 TEST_F(GatewayTest, FiltersNamingAnotherAccountAreRefused) {
-  const Json ownRows = Json::array({gatewayRow("workspace-delta-update", Json::array({{{"owner_id", 1001}}, {{"workspace_id", 501}}})),
-                                    gatewayRow("creator-delta-update", Json::array({{{"owner_id", 1001}}}))});
+  const Json ownRows = Json::array({row("workspace-delta-update", Json::array({{{"owner_id", 1001}}, {{"workspace_id", 501}}})),
+                                    row("creator-delta-update", Json::array({{{"owner_id", 1001}}}))});
   struct Case {
     const char* what;
     Json subscriptions;
@@ -164,15 +165,15 @@ TEST_F(GatewayTest, FiltersNamingAnotherAccountAreRefused) {
   };
   const std::vector<Case> cases = {
       {"the account's own owner and workspace filters", adaList(ownRows), 200},
-      {"a workspace the account shares with another", adaList(Json::array({gatewayRow("take-delta-update", Json::array({{{"workspace_id", 502}}}))})), 200},
-      {"bo in his own workspace", boList(Json::array({gatewayRow("take-delta-update", Json::array({{{"workspace_id", 503}}}))})), 200},
+      {"a workspace the account shares with another", adaList(Json::array({row("take-delta-update", Json::array({{{"workspace_id", 502}}}))})), 200},
+      {"bo in his own workspace", boList(Json::array({row("take-delta-update", Json::array({{{"workspace_id", 503}}}))})), 200},
       {"a login token's update needs no account",
-       Json::array({gatewayRow("login-token-update", Json::array({{{"correlation_id", "lt"}, {"login_token", "t"}}}))}), 200},
-      {"another account's owner id", adaList(Json::array({gatewayRow("take-delta-update", Json::array({{{"owner_id", 1002}}}))})), 403},
-      {"another account's workspace", adaList(Json::array({gatewayRow("take-delta-update", Json::array({{{"workspace_id", 503}}}))})), 403},
-      {"an unknown workspace", adaList(Json::array({gatewayRow("take-delta-update", Json::array({{{"workspace_id", 999}}}))})), 403},
-      {"another creator's uid beside the token", gatewayAccountList("cr_bo_marsh", ada), 403},
-      {"an owner filter without any token", Json::array({gatewayRow("creator-delta-update", Json::array({{{"owner_id", 1001}}}))}), 403},
+       Json::array({row("login-token-update", Json::array({{{"correlation_id", "lt"}, {"login_token", "t"}}}))}), 200},
+      {"another account's owner id", adaList(Json::array({row("take-delta-update", Json::array({{{"owner_id", 1002}}}))})), 403},
+      {"another account's workspace", adaList(Json::array({row("take-delta-update", Json::array({{{"workspace_id", 503}}}))})), 403},
+      {"an unknown workspace", adaList(Json::array({row("take-delta-update", Json::array({{{"workspace_id", 999}}}))})), 403},
+      {"another creator's uid beside the token", accountList("cr_bo_marsh", ada), 403},
+      {"an owner filter without any token", Json::array({row("creator-delta-update", Json::array({{{"owner_id", 1001}}}))}), 403},
       {"two tokens of two accounts", Json::array({adaList()[0], boList()[0]}), 403},
   };
   for (const Case& c : cases) {
@@ -223,7 +224,7 @@ TEST_F(GatewayTest, TheNextStreamsBehaveAsAsked) {
       {"one heartbeat, then reset", [&] { gw::heartbeatThenResetNext(*cloud); },
        {"rig.connection.create", "rig.subscriptions_set", ""}, true, false, true},
   };
-  const Json list = adaList(Json::array({gatewayRow("creator-delta-update", Json::array({{{"owner_id", 1001}}}))}));
+  const Json list = adaList(Json::array({row("creator-delta-update", Json::array({{{"owner_id", 1001}}}))}));
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     c.ask();
@@ -336,10 +337,10 @@ TEST_F(GatewayTest, HeartbeatIntervalIsSetOverHttp) {
 }
 
 TEST_F(GatewayTest, ARecordUpdateChangesTheStoredRecordAndReachesWhoeverListens) {
-  SseListener adaStream(*client, adaList(Json::array({gatewayRow("creator-delta-update", Json::array({{{"owner_id", 1001}}})),
-                                                      gatewayRow("workspace-delta-update", Json::array({{{"owner_id", 1001}}}))})));
-  SseListener boStream(*client, boList(Json::array({gatewayRow("creator-delta-update", Json::array({{{"owner_id", 1002}}})),
-                                                    gatewayRow("workspace-delta-update", Json::array({{{"owner_id", 1002}}}))})));
+  SseListener adaStream(*client, adaList(Json::array({row("creator-delta-update", Json::array({{{"owner_id", 1001}}})),
+                                                      row("workspace-delta-update", Json::array({{{"owner_id", 1001}}}))})));
+  SseListener boStream(*client, boList(Json::array({row("creator-delta-update", Json::array({{{"owner_id", 1002}}})),
+                                                    row("workspace-delta-update", Json::array({{{"owner_id", 1002}}}))})));
   ASSERT_TRUE(adaStream.waitForBlocks(2) && boStream.waitForBlocks(2));
 
   struct Case {
@@ -394,8 +395,8 @@ TEST_F(GatewayTest, SceneAndVersionUpdatesReachTheOwnerAndTheWorkspace) {
                                   "composable-version-full-update"});
   Json adaRows = Json::array(), boRows = Json::array();
   for (const Json& kind : kinds) {
-    adaRows.push_back(gatewayRow(kind.get<std::string>().c_str(), Json::array({{{"owner_id", 1001}}})));
-    boRows.push_back(gatewayRow(kind.get<std::string>().c_str(), Json::array({{{"owner_id", 1002}}, {{"workspace_id", 501}}})));
+    adaRows.push_back(row(kind.get<std::string>().c_str(), Json::array({{{"owner_id", 1001}}})));
+    boRows.push_back(row(kind.get<std::string>().c_str(), Json::array({{{"owner_id", 1002}}, {{"workspace_id", 501}}})));
   }
   SseListener adaStream(*client, adaList(adaRows));
   SseListener boStream(*client, boList(boRows));
@@ -436,4 +437,6 @@ TEST_F(GatewayTest, SceneAndVersionUpdatesReachTheOwnerAndTheWorkspace) {
 }
 
 }  // namespace
+
+}  // namespace gateway_test
 }  // namespace vorlane::fake_cloud::testing

@@ -7,9 +7,10 @@
 
 namespace vorlane::fake_cloud::testing {
 
+namespace render_feed_test {
 namespace {
 
-const char* const kRenderFeedQuery =
+const char* const kFeedQuery =
     "query GetRenderFeedPeek($skip: Int, $limit: Int, $feed_filter_in: RenderFeedFilterInput!) { "
     "getRenderPeekFeed(skip: $skip, limit: $limit, feed_filter_in: $feed_filter_in) { __typename id uid "
     "render_type_key status { __typename ... on DefaultRenderStatus { message } } } }";
@@ -44,7 +45,7 @@ TEST_F(FakeCloudTest, TheRenderFeedHonoursEveryFilterAndPage) {
   const QByteArray account = QByteArray::fromStdString(client->signInAccount(*cloud)["idToken"].get<std::string>());
   const auto uids = [&](const QByteArray& token, const Json& filter, int skip = 0, int limit = 64) {
     const Json vars = {{"skip", skip}, {"limit", limit}, {"feed_filter_in", filter}};
-    const Json answer = client->graphql(token, kRenderFeedQuery, "GetRenderFeedPeek", vars).json();
+    const Json answer = client->graphql(token, kFeedQuery, "GetRenderFeedPeek", vars).json();
     std::vector<std::string> out;
     if (!answer.contains("data") || answer.at("data").is_null()) {
       out.push_back("<error " + answer.dump() + ">");
@@ -87,5 +88,7 @@ TEST_F(FakeCloudTest, TheRenderFeedHonoursEveryFilterAndPage) {
       QByteArray::fromStdString(client->signInAccount(*cloud, QStringLiteral("bo"))["idToken"].get<std::string>());
   EXPECT_EQ(uids(bo, with({{"status_types", {"DefaultRenderStatus"}}})), List{});
 }
+
+}  // namespace render_feed_test
 
 }  // namespace vorlane::fake_cloud::testing

@@ -12,15 +12,16 @@
 
 namespace vorlane::fake_cloud::testing {
 
+namespace render_jobs_test {
 namespace {
 
-const char* const kRenderJobsFeed =
+const char* const kFeedQuery =
     "query GetRenderFeedPeek($skip: Int, $limit: Int, $feed_filter_in: RenderFeedFilterInput!) { "
     "getRenderPeekFeed(skip: $skip, limit: $limit, feed_filter_in: $feed_filter_in) { __typename id uid "
     "status { __typename } } }";
 
-struct RenderJobsCloud {
-  explicit RenderJobsCloud(int stageIntervalMs = -1) {
+struct Cloud {
+  explicit Cloud(int stageIntervalMs = -1) {
     FakeCloudOptions options;
     options.heartbeatIntervalMs = 0;
     options.seedRenders = true;
@@ -73,7 +74,7 @@ struct RenderJobsCloud {
 
   Json sceneRenders() {
     return client
-        ->graphql(account, kRenderJobsFeed, "GetRenderFeedPeek",
+        ->graphql(account, kFeedQuery, "GetRenderFeedPeek",
                   Json{{"skip", 0}, {"limit", 50}, {"feed_filter_in", {{"composable_uid", "c_harbour_light"}}}})
         .json()["data"]["getRenderPeekFeed"];
   }
@@ -98,7 +99,7 @@ TEST(RenderJobs, ACreatedRenderIsAPaidJobThatMovesStageByStageToAFinishedRender)
   };
   for (const Case& k : cases) {
     SCOPED_TRACE(k.video ? "video" : "still");
-    RenderJobsCloud r;
+    Cloud r;
     const qint64 before = r.balance();
     const Json created = r.create(k.video, k.take);
     const qint64 id = created["id"].get<qint64>();
@@ -137,17 +138,19 @@ TEST(RenderJobs, ACreatedRenderIsAPaidJobThatMovesStageByStageToAFinishedRender)
 }
 
 TEST(RenderJobs, OnTheFakesOwnClockARenderFinishesUnaided) {
-  RenderJobsCloud r(0);
+  Cloud r(0);
   const qint64 id = r.create(false, 7012)["id"].get<qint64>();
   EXPECT_TRUE(waitUntil([&] { return r.status(id) == "DefaultRenderStatus"; }));
   EXPECT_FALSE(r.cloud->seededRender(id)["artifacts"].empty());
 }
 
 TEST(RenderJobs, AdvancingWhatIsNotInFlightIsRefused) {
-  RenderJobsCloud r;
+  Cloud r;
   EXPECT_EQ(r.client->postJson(QStringLiteral("/_control/v1/renders/advance"), Json{{"render_id", 9110}}).status, 404);
   EXPECT_EQ(r.client->postJson(QStringLiteral("/_control/v1/renders/advance"), Json{{"render_id", "x"}}).status, 400);
   EXPECT_EQ(r.client->postJson(QStringLiteral("/_control/v1/renders/advance"), Json{{"render_id", 123456}}).status, 404);
 }
+
+}  // namespace render_jobs_test
 
 }  // namespace vorlane::fake_cloud::testing

@@ -14,6 +14,7 @@
 #include "tools/fake_cloud/take_seed.h"
 
 namespace vorlane::fake_cloud::testing {
+namespace render_seed_test {
 namespace {
 
 class RenderSeedTest : public ::testing::Test {
@@ -35,7 +36,7 @@ class RenderSeedTest : public ::testing::Test {
 };
 
 // What a file of each kind starts with.
-bool renderSeedLooksLike(const std::string& typeKey, const QByteArray& b) {
+bool looksLike(const std::string& typeKey, const QByteArray& b) {
   if (typeKey.find("BeautyPass") == 0 || typeKey == "ThumbnailRenderArtifactType") return b.startsWith("\xff\xd8\xff") && b.endsWith("\xff\xd9");
   if (typeKey == "VideoRenderArtifactType") return b.mid(4, 4) == "ftyp";
   if (typeKey == "HlsHqRenderArtifactType") return b.startsWith("#EXTM3U") && b.contains("#EXT-X-ENDLIST");
@@ -67,7 +68,7 @@ TEST_F(RenderSeedTest, EveryArtifactAddressServesItsFileWithTheRecordsChecksum) 
       const Reply reply = client->get(pathOf(a["download_url"].get<std::string>()));
       ASSERT_EQ(reply.status, 200);
       EXPECT_EQ(renderSeedChecksum(reply.body), a["checksum"].get<std::string>());
-      EXPECT_TRUE(renderSeedLooksLike(kind, reply.body)) << reply.body.left(16).toHex().toStdString();
+      EXPECT_TRUE(looksLike(kind, reply.body)) << reply.body.left(16).toHex().toStdString();
       // Unsigned, the same file is refused.
       EXPECT_EQ(client->get(pathOf(a["download_url"].get<std::string>()).section('?', 0, 0)).status, 403);
       ++files;
@@ -186,4 +187,6 @@ TEST(RenderSeed, SeedsItCannotBackFailTheStart) {
 }
 
 }  // namespace
+
+}  // namespace render_seed_test
 }  // namespace vorlane::fake_cloud::testing

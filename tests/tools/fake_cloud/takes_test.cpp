@@ -18,14 +18,15 @@
 #include "tools/fake_cloud/take_seed.h"
 
 namespace vorlane::fake_cloud::testing {
+namespace takes_test {
 namespace {
 
-std::string takesTestMd5(const QByteArray& bytes) {
+std::string md5Of(const QByteArray& bytes) {
   return QCryptographicHash::hash(bytes, QCryptographicHash::Md5).toBase64().toStdString();
 }
 
 // A copy of the seed folder whose take_files can be edited.
-QString takesTestCopySeed(QTemporaryDir& dir) {
+QString copySeed(QTemporaryDir& dir) {
   const QString from = FakeCloud::defaultDataDir();
   for (const QString& name : QDir(from).entryList(QDir::Files)) QFile::copy(from + "/" + name, dir.filePath(name));
   QDir(dir.path()).mkpath("take_files");
@@ -71,7 +72,7 @@ TEST(TakeSeedData, RecordsReadAsTakesAndWriteBackUnchanged) {
     EXPECT_EQ((*seed.take(c.id))["sequence_number"], c.sequenceNumber);
     const std::vector<TakeSeedFile> files = seed.filesOf(c.id);
     EXPECT_EQ(files.size(), c.files) << c.uid;
-    for (const TakeSeedFile& f : files) EXPECT_EQ(takesTestMd5(f.bytes), f.checksum) << f.key;
+    for (const TakeSeedFile& f : files) EXPECT_EQ(md5Of(f.bytes), f.checksum) << f.key;
   }
   // The two stills share their frame data: one file, one checksum.
   EXPECT_EQ(seed.filesOf(TakeSeed::kStillTakeId)[0].checksum, seed.filesOf(TakeSeed::kWorkshopTakeId)[0].checksum);
@@ -91,7 +92,7 @@ TEST_F(FakeCloudTest, EverySeededTakeFileIsServedAtItsSignedAddress) {
       EXPECT_GT(request.urlExpiresAt, Instant::fromQDateTime(QDateTime::currentDateTimeUtc())) << request.toString();
       const Reply reply = client->get(QUrl(QString::fromStdString(request.url)).toString(QUrl::RemoveScheme | QUrl::RemoveAuthority));
       ASSERT_EQ(reply.status, 200) << request.toString();
-      EXPECT_EQ(takesTestMd5(reply.body), request.checksum) << request.toString();
+      EXPECT_EQ(md5Of(reply.body), request.checksum) << request.toString();
       // Unsigned, the same file is refused.
       const QString bare = QUrl(QString::fromStdString(request.url)).path();
       EXPECT_EQ(client->get(bare).status, 403) << bare.toStdString();
@@ -127,7 +128,7 @@ TEST(TakeSeedData, ASeedWhoseFilesDisagreeIsRefused) {
   };
   for (const auto& c : cases) {
     QTemporaryDir dir;
-    c.damage(takesTestCopySeed(dir));
+    c.damage(copySeed(dir));
     QString error;
     EXPECT_FALSE(TakeSeed::load(dir.path(), &error));
     EXPECT_TRUE(error.contains(QString::fromLatin1(c.error))) << error.toStdString();
@@ -181,5 +182,7 @@ TEST_F(FakeCloudTest, ASeededScenesTakeFeedListsItsSeededTakes) {
                    "c_courtyard_dusk")
                   .empty());
 }
+
+}  // namespace takes_test
 
 }  // namespace vorlane::fake_cloud::testing

@@ -12,14 +12,15 @@
 
 using namespace vorlane;
 
+namespace seeded_feed {
 namespace {
 
-QCoro::Task<api::GraphqlClientPtr> seededFeedClient(api::GraphqlClientPtr client) { co_return client; }
+QCoro::Task<api::GraphqlClientPtr> clientOf(api::GraphqlClientPtr client) { co_return client; }
 
 TEST(SeededComposableFeed, TheAccountsItemsReadToTheirSeededSummaries) {
   fakes::GraphqlSession session;
   auto client = session.client(session.openBox(), session.accountIdToken());
-  api::ComposableRepositoryImpl composables([c = client] { return seededFeedClient(c); }, std::make_shared<ManualTime>());
+  api::ComposableRepositoryImpl composables([c = client] { return clientOf(c); }, std::make_shared<ManualTime>());
   const auto& seed = fakes::composableSeed();
 
   gql::ComposableFeedRequest feed({.requestId = "scene-feed-global", .feedScope = gql::GFeedScope::owned});
@@ -61,3 +62,5 @@ TEST(SeededComposableFeed, TheAccountsItemsReadToTheirSeededSummaries) {
 }
 
 }  // namespace
+
+}  // namespace seeded_feed

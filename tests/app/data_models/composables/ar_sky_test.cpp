@@ -12,9 +12,10 @@ using testing_records::expectRoundTrip;
 using testing_records::readFailure;
 using testing_records::rewrite;
 
+namespace ar_sky {
 namespace {
 
-Json arSkyArtifactJson(const char* type, const char* checksum = "1B2M2Y8AsgTpgAmY7PhCfg==") {
+Json artifactJson(const char* type, const char* checksum = "1B2M2Y8AsgTpgAmY7PhCfg==") {
   return Json{{"artifact_type", type},
               {"created_at", "2024-03-01T10:00:00Z"},
               {"download_url", "https://cdn.example/sky.hdr?Signature=x"},
@@ -22,17 +23,17 @@ Json arSkyArtifactJson(const char* type, const char* checksum = "1B2M2Y8AsgTpgAm
               {"checksum", checksum}};
 }
 
-Json arSkyConfigJson() {
+Json configJson() {
   return Json{{"device_exposure_config", {{"duration", 1}, {"iso", 100}}},
               {"initial_forward_vector", {0, 0, -1}},
               {"initial_position_vector", {0, 1.5, 0}}};
 }
 
-Json arSkyJson(Json artifacts) {
+Json skyJson(Json artifacts) {
   return Json{{"uid", "sky-1"},
               {"status", {{"__typename", "defaultStatus"}}},
               {"artifacts", std::move(artifacts)},
-              {"ar_sky_capture_config", arSkyConfigJson()}};
+              {"ar_sky_capture_config", configJson()}};
 }
 
 }  // namespace
@@ -66,7 +67,7 @@ TEST(ARSkyArtifactType, TextsChooseTheirKindAndUnknownKeepsItsText) {
     const std::string chosen = t.when([] { return "hdr"; }, [] { return "mask"; }, [] { return "diffuse"; },
                                       [] { return "specular"; }, [] { return "unknown"; });
     EXPECT_EQ(chosen, c.handler) << c.text;
-    const Json artifact = arSkyArtifactJson(c.text);
+    const Json artifact = artifactJson(c.text);
     const auto read = ARSkyArtifact::fromJson(artifact);
     EXPECT_EQ(read.toJson()["artifact_type"], c.written) << c.text;
     expectRoundTrip(read);
@@ -74,18 +75,18 @@ TEST(ARSkyArtifactType, TextsChooseTheirKindAndUnknownKeepsItsText) {
   EXPECT_EQ(ARSkyArtifactType::hdrAsset().toString(), "ARSkyArtifactType.hdrAsset()");
   EXPECT_EQ(ARSkyArtifactType::fromJsonString("ldr_asset").toString(), "ARSkyArtifactType.unknown()");
   // Two artifacts that differ only in their unknown kind's text are equal.
-  EXPECT_EQ(ARSkyArtifact::fromJson(arSkyArtifactJson("ldr_asset")), ARSkyArtifact::fromJson(arSkyArtifactJson("ldr_refined_asset")));
-  Json nullKind = arSkyArtifactJson("hdr_asset");
+  EXPECT_EQ(ARSkyArtifact::fromJson(artifactJson("ldr_asset")), ARSkyArtifact::fromJson(artifactJson("ldr_refined_asset")));
+  Json nullKind = artifactJson("hdr_asset");
   nullKind["artifact_type"] = nullptr;
   EXPECT_EQ(readFailure<ARSkyArtifact>(nullKind), "ARSkyArtifact artifact_type: required value is null");
-  Json objectKind = arSkyArtifactJson("hdr_asset");
+  Json objectKind = artifactJson("hdr_asset");
   objectKind["artifact_type"] = Json{{"runtimeType", "hdrAsset"}};
   EXPECT_EQ(readFailure<ARSkyArtifact>(objectKind), "ARSkyArtifact artifact_type: expected string, got object");
 }
 
 TEST(ARSkyRecords, EqualityHashAndTextTables) {
   const auto config = [](void (*change)(Json&)) {
-    Json j = arSkyConfigJson();
+    Json j = configJson();
     change(j);
     return ARSkyCaptureConfig::fromJson(j);
   };
@@ -114,7 +115,7 @@ TEST(ARSkyRecords, EqualityHashAndTextTables) {
             "ARSkyCaptureConfig(deviceExposureConfig: DeviceExposureConfig(duration: 1.0, iso: 100.0), initialForwardVector: "
             "[0.0, 0.0, -1.0], initialPositionVector: [0.0, 1.5, 0.0], sunDirectionForwardVector: null, chromaticityX: null, "
             "chromaticityY: null, temperature: null, tint: null)");
-  const ARSky sky = ARSky::fromJson(arSkyJson(Json::array({arSkyArtifactJson("mask_asset")})));
+  const ARSky sky = ARSky::fromJson(skyJson(Json::array({artifactJson("mask_asset")})));
   EXPECT_EQ(sky.toString().rfind("ARSky(uid: sky-1, status: ARSkyStatus.defaultStatus(), artifacts: [ARSkyArtifact(artifactType: "
                                  "ARSkyArtifactType.maskAsset(), createdAt: 2024-03-01 10:00:00.000Z, downloadUrl: "
                                  "https://cdn.example/sky.hdr?\u2026, downloadExpire: 2024-03-02 10:00:00.000Z, checksum: "
@@ -159,7 +160,7 @@ TEST(ARSkyStatus, DiscriminatorsChooseTheirVariant) {
 }
 
 TEST(ARSkyCaptureConfig, OptionalsComeBackNullAndRealsStayReal) {
-  const auto config = ARSkyCaptureConfig::fromJson(arSkyConfigJson());
+  const auto config = ARSkyCaptureConfig::fromJson(configJson());
   EXPECT_EQ(config.deviceExposureConfig.duration, 1.0);
   EXPECT_FALSE(config.sunDirectionForwardVector);
   EXPECT_FALSE(config.tint);
@@ -168,7 +169,7 @@ TEST(ARSkyCaptureConfig, OptionalsComeBackNullAndRealsStayReal) {
             R"("initial_position_vector":[0.0,1.5,0.0],"sun_direction_forward_vector":null,"chromaticity_x":null,)"
             R"("chromaticity_y":null,"temperature":null,"tint":null})");
   expectRoundTrip(config);
-  Json full = arSkyConfigJson();
+  Json full = configJson();
   full.update(Json{{"sun_direction_forward_vector", {0.5, 0.5, 0}},
                    {"chromaticity_x", 0.31},
                    {"chromaticity_y", 0.33},
@@ -193,24 +194,24 @@ TEST(ARSkyCaptureConfig, OptionalsComeBackNullAndRealsStayReal) {
       {"temperature", "warm", "ARSkyCaptureConfig temperature: expected number, got string"},
   };
   for (const auto& c : cases) {
-    Json j = arSkyConfigJson();
+    Json j = configJson();
     j[c.key] = c.value;
     EXPECT_EQ(readFailure<ARSkyCaptureConfig>(j), c.failure) << c.key;
   }
-  Json noPosition = arSkyConfigJson();
+  Json noPosition = configJson();
   noPosition.erase("initial_position_vector");
   EXPECT_EQ(readFailure<ARSkyCaptureConfig>(noPosition), "ARSkyCaptureConfig initial_position_vector: missing required value");
 }
 
 TEST(ARSky, ReadsWritesAndFindsTheFirstHdrArtifact) {
-  const ARSky noHdr = ARSky::fromJson(arSkyJson(
-      Json::array({arSkyArtifactJson("mask_asset"), arSkyArtifactJson("diffuse_irradiance_cubemap")})));
+  const ARSky noHdr = ARSky::fromJson(skyJson(
+      Json::array({artifactJson("mask_asset"), artifactJson("diffuse_irradiance_cubemap")})));
   EXPECT_EQ(noHdr.hdrArtifact(), nullptr);
   expectRoundTrip(noHdr);
 
-  const ARSky two = ARSky::fromJson(arSkyJson(Json::array({arSkyArtifactJson("ldr_asset"),
-                                                           arSkyArtifactJson("hdr_asset", "AAAAAAAAAAAAAAAAAAAAAA=="),
-                                                           arSkyArtifactJson("hdr_asset")})));
+  const ARSky two = ARSky::fromJson(skyJson(Json::array({artifactJson("ldr_asset"),
+                                                           artifactJson("hdr_asset", "AAAAAAAAAAAAAAAAAAAAAA=="),
+                                                           artifactJson("hdr_asset")})));
   ASSERT_NE(two.hdrArtifact(), nullptr);
   EXPECT_EQ(two.hdrArtifact()->checksum, "AAAAAAAAAAAAAAAAAAAAAA==");
   // An unknown kind is written back as the service named it.
@@ -222,7 +223,7 @@ TEST(ARSky, ReadsWritesAndFindsTheFirstHdrArtifact) {
             R"("checksum":"1B2M2Y8AsgTpgAmY7PhCfg=="})");
   expectRoundTrip(two);
   EXPECT_NE(two, noHdr);
-  const ARSky empty = ARSky::fromJson(arSkyJson(Json::array()));
+  const ARSky empty = ARSky::fromJson(skyJson(Json::array()));
   EXPECT_EQ(empty.hdrArtifact(), nullptr);
   expectRoundTrip(empty);
   EXPECT_EQ(empty.toString().rfind("ARSky(uid: sky-1, status: ARSkyStatus.defaultStatus(), artifacts: [], ", 0), 0u)
@@ -243,12 +244,12 @@ TEST(ARSky, ReadsWritesAndFindsTheFirstHdrArtifact) {
        "ARSky artifacts[0].artifact_type: expected string, got object"},
   };
   for (const auto& c : cases) {
-    Json j = arSkyJson(Json::array());
+    Json j = skyJson(Json::array());
     if (c.erase) j.erase(c.key);
     else j[c.key] = c.value;
     EXPECT_EQ(readFailure<ARSky>(j), c.failure) << c.key;
   }
-  Json noChecksum = arSkyArtifactJson("hdr_asset");
+  Json noChecksum = artifactJson("hdr_asset");
   noChecksum.erase("checksum");
   EXPECT_EQ(readFailure<ARSkyArtifact>(noChecksum), "ARSkyArtifact checksum: missing required value");
 }
@@ -258,10 +259,12 @@ TEST(ARSkyArtifact, BlendScenePathIsFormedInLightCapturesWithoutTouchingDisk) {
   ASSERT_TRUE(dir.isValid());
   const QString sceneFolder = dir.filePath("scene");
   for (const char* kind : {"hdr_asset", "mask_asset"}) {
-    const auto artifact = ARSkyArtifact::fromJson(arSkyArtifactJson(kind, "1B2M2Y8AsgTpgAmY7PhCfg=="));
+    const auto artifact = ARSkyArtifact::fromJson(artifactJson(kind, "1B2M2Y8AsgTpgAmY7PhCfg=="));
     const QString path = QCoro::waitFor(artifact.blendScenePath(sceneFolder));
     EXPECT_EQ(path, QDir(sceneFolder).filePath("light_captures/d41d8cd98f00b204e9800998ecf8427e[Vorlane].hdr")) << kind;
     EXPECT_TRUE(QRegularExpression("/[0-9a-f]{32}\\[Vorlane\\]\\.hdr$").match(path).hasMatch()) << path.toStdString();
   }
   EXPECT_FALSE(QDir(sceneFolder).exists());
 }
+
+}  // namespace ar_sky

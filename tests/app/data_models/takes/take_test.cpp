@@ -18,11 +18,12 @@ using namespace vorlane;
 using testing_records::expectRoundTrip;
 using testing_records::readFailure;
 
+namespace take_record_test {
 namespace {
 
-Json takeTestWithType(Json takeType) { return fakes::takeJsonWith(7, std::move(takeType)); }
+Json withType(Json takeType) { return fakes::takeJsonWith(7, std::move(takeType)); }
 
-Json takeTestMatte(const char* typeKey, const std::string& checksum) {
+Json matte(const char* typeKey, const std::string& checksum) {
   Json type = Json::object();
   if (typeKey) type["type_key"] = typeKey;
   return Json{{"download_url", "https://cdn.example/matte?Expires=1&Signature=s"},
@@ -32,7 +33,7 @@ Json takeTestMatte(const char* typeKey, const std::string& checksum) {
 }
 
 // "hex[Vorlane].ext" of the sixteen bytes first, first+1, ... (the fixture's checksums count up).
-std::string takeTestDepFile(int first, const std::string& ext) {
+std::string depFile(int first, const std::string& ext) {
   static const char* digits = "0123456789abcdef";
   std::string hex;
   for (int b = first; b < first + 16; ++b) {
@@ -42,10 +43,10 @@ std::string takeTestDepFile(int first, const std::string& ext) {
   return "/deps/" + hex + (ext.empty() ? "" : "[Vorlane]" + ext);
 }
 
-std::string takeTestShown(const std::optional<QString>& path) { return path ? path->toStdString() : "none"; }
+std::string shown(const std::optional<QString>& path) { return path ? path->toStdString() : "none"; }
 
 // The text of what `f` raises, or "no failure".
-std::string takeTestRaised(const std::function<void()>& f) {
+std::string raised(const std::function<void()>& f) {
   try {
     f();
   } catch (const std::exception& e) {
@@ -61,9 +62,9 @@ TEST(Take, EveryVariantWritesBackWhatItRead) {
   Json placeholder = Json{{"placeholder_type", "VideoARTakePlaceholderType"}, {"take_type_key", "PlaceholderTakeType"}};
   Json withArtifacts = fakes::videoTakeJson(8);
   withArtifacts["name"] = "";
-  withArtifacts["artifacts"] = Json::array({takeTestMatte("HumanMatteVideoTakeArtifactType", "kZ+/AA=="),
-                                            takeTestMatte("HumanMatteStillTakeArtifactType", "kZ+/AB=="),
-                                            takeTestMatte("DepthMatteTakeArtifactType", "kZ+/AC==")});
+  withArtifacts["artifacts"] = Json::array({matte("HumanMatteVideoTakeArtifactType", "kZ+/AA=="),
+                                            matte("HumanMatteStillTakeArtifactType", "kZ+/AB=="),
+                                            matte("DepthMatteTakeArtifactType", "kZ+/AC==")});
   withArtifacts["take_config"] = Json{{"auto_render", true}, {"experimental_features", Json::array({"a", nullptr, "b"})}};
   withArtifacts["thumbnail_render_id"] = 90;
   withArtifacts["default_render_id"] = 91;
@@ -85,8 +86,8 @@ TEST(Take, EveryVariantWritesBackWhatItRead) {
   }
 
   // Written exactly as the service sent them: key order, nulls, kept discriminator texts.
-  for (const Json& json : {fakes::stillTakeJson(1), fakes::videoTakeJson(2), takeTestWithType(placeholder),
-                           takeTestWithType(Json{{"take_type_key", "LidarTakeType"}}), withArtifacts, failed, landscape,
+  for (const Json& json : {fakes::stillTakeJson(1), fakes::videoTakeJson(2), withType(placeholder),
+                           withType(Json{{"take_type_key", "LidarTakeType"}}), withArtifacts, failed, landscape,
                            stillWithoutOptionals}) {
     const Take take = Take::fromJson(json);
     EXPECT_EQ(take.toJson().dump(), json.dump());
@@ -105,7 +106,7 @@ TEST(Take, EveryVariantWritesBackWhatItRead) {
        Json{{"placeholder_type", "UnknownARTakePlaceholderType"}, {"take_type_key", "PlaceholderTakeType"}}},
   };
   for (const auto& c : cases) {
-    const Take take = Take::fromJson(takeTestWithType(c.takeType));
+    const Take take = Take::fromJson(withType(c.takeType));
     EXPECT_EQ(take.toJson()["take_type"], c.written) << c.takeType.dump();
     expectRoundTrip(take);
   }
@@ -144,7 +145,7 @@ TEST(Take, KeptTextsStayOutOfEqualityAndTextForm) {
 
 TEST(Take, TextFormNamesTheFieldsWithoutSignatures) {
   Json json = fakes::stillTakeJson(1);
-  json["artifacts"] = Json::array({takeTestMatte("HumanMatteStillTakeArtifactType", "kZ+/AA==")});
+  json["artifacts"] = Json::array({matte("HumanMatteStillTakeArtifactType", "kZ+/AA==")});
   const std::string text = Take::fromJson(json).toString();
   EXPECT_EQ(text.rfind("Take(id: 1, uid: tk_1, contentVersion: 2, sequenceNumber: 1, name: null, "
                        "takeType: TakeType.stillARTakeType(frameDataChecksum: AAECAwQFBgcICQoLDA0ODw==, "
@@ -219,7 +220,7 @@ TEST(Take, MalformedRecordsFailWhole) {
       {[](Json& j) { j["artifacts"] = Json::array({"matte"}); }, "Take artifacts[0]: expected object, got string"},
       {[](Json& j) { j["artifacts"] = Json::array({Json{{"download_url", "u"}}}); },
        "Take artifacts[0].download_expire: missing required value"},
-      {[](Json& j) { j["artifacts"] = Json::array({takeTestMatte(nullptr, "c")}); j["artifacts"][0]["artifact_type"]["type_key"] = true; },
+      {[](Json& j) { j["artifacts"] = Json::array({matte(nullptr, "c")}); j["artifacts"][0]["artifact_type"]["type_key"] = true; },
        "Take artifacts[0].artifact_type.type_key: expected string, got boolean"},
       {[](Json& j) { j["take_config"]["experimental_features"] = Json::array({1}); },
        "Take take_config.experimental_features[0]: expected string, got integer"},
@@ -240,7 +241,7 @@ TEST(Take, SmallUnionsAndTheirOwnForms) {
   EXPECT_EQ(TakeOrientation::portrait().toJsonString(), "portrait");
   EXPECT_EQ(TakeOrientationCaptureDirection::down().toJsonString(), "down");
   EXPECT_EQ(HumanOcclusionPreference::preferHumanStencil().toJsonString(), "PreferHumanStencilOcclusion");
-  EXPECT_EQ(takeTestRaised([] { (void)HumanOcclusionPreference::unknown().toJsonString(); }),
+  EXPECT_EQ(raised([] { (void)HumanOcclusionPreference::unknown().toJsonString(); }),
             "unhandled HumanOcclusionPreference.unknown()");
   EXPECT_EQ(TakePlaceholderType::videoAr().toGql(), "VideoARTakePlaceholderType");
   EXPECT_EQ(TakePlaceholderType::unknown().toGql(), "UnknownARTakePlaceholderType");
@@ -286,7 +287,7 @@ TEST(Take, NamesAndFormatLabels) {
       {Json{{"take_type_key", "LidarTakeType"}}, nullptr, 100, "Take 7", "Unknown \u2022 1080p"},
   };
   for (const auto& c : cases) {
-    Json json = takeTestWithType(c.takeType);
+    Json json = withType(c.takeType);
     json["sequence_number"] = 7;
     json["name"] = c.name;
     // x is never looked at.
@@ -301,23 +302,23 @@ TEST(Take, PathGettersOnlyComputeAndSkipIncompleteFiles) {
   const Take still = Take::fromJson(fakes::stillTakeJson(1));
   const Take video = Take::fromJson(fakes::videoTakeJson(2));
   const QString deps = "/deps/";
-  EXPECT_EQ(takeTestShown(still.getFrameData(deps)), takeTestDepFile(0, ".json"));
-  EXPECT_EQ(takeTestShown(still.getBackplatePath(deps)), takeTestDepFile(16, ".png"));
-  EXPECT_EQ(takeTestShown(still.getDepthPath(deps)), takeTestDepFile(32, ".exr"));
-  EXPECT_EQ(takeTestShown(still.getDepthPath(deps, true, QString("frame_000000.exr"))), takeTestDepFile(32, ".exr"));
-  EXPECT_EQ(takeTestShown(still.getHumanDepthPath(deps)), takeTestDepFile(48, ".exr"));
-  EXPECT_EQ(takeTestShown(still.getHumanMattePath(deps)), "none");
+  EXPECT_EQ(shown(still.getFrameData(deps)), depFile(0, ".json"));
+  EXPECT_EQ(shown(still.getBackplatePath(deps)), depFile(16, ".png"));
+  EXPECT_EQ(shown(still.getDepthPath(deps)), depFile(32, ".exr"));
+  EXPECT_EQ(shown(still.getDepthPath(deps, true, QString("frame_000000.exr"))), depFile(32, ".exr"));
+  EXPECT_EQ(shown(still.getHumanDepthPath(deps)), depFile(48, ".exr"));
+  EXPECT_EQ(shown(still.getHumanMattePath(deps)), "none");
 
-  EXPECT_EQ(takeTestShown(video.getFrameData(deps)), takeTestDepFile(64, ".json"));
-  EXPECT_EQ(takeTestShown(video.getBackplatePath(deps)), takeTestDepFile(80, ".mp4"));
-  EXPECT_EQ(takeTestShown(video.getBackplateAudioPath(deps)), takeTestDepFile(96, ".wav"));
-  EXPECT_EQ(takeTestShown(video.getDepthPath(deps)), takeTestDepFile(112, ".zip"));
-  EXPECT_EQ(takeTestShown(video.getDepthPath(deps, true)), takeTestDepFile(112, ""));
-  EXPECT_EQ(takeTestShown(video.getDepthPath(deps, true, QString("frame_000000.exr"))), takeTestDepFile(112, "") + "/frame_000000.exr");
-  EXPECT_EQ(takeTestShown(video.getHumanDepthPath(deps)), takeTestDepFile(128, ".zip"));
-  EXPECT_EQ(takeTestShown(video.getHumanDepthPath(deps, true, QString("frame_000001.exr"))),
-            takeTestDepFile(128, "") + "/frame_000001.exr");
-  EXPECT_EQ(video.depthRequest(deps)->extractZipPath, takeTestDepFile(112, ""));
+  EXPECT_EQ(shown(video.getFrameData(deps)), depFile(64, ".json"));
+  EXPECT_EQ(shown(video.getBackplatePath(deps)), depFile(80, ".mp4"));
+  EXPECT_EQ(shown(video.getBackplateAudioPath(deps)), depFile(96, ".wav"));
+  EXPECT_EQ(shown(video.getDepthPath(deps)), depFile(112, ".zip"));
+  EXPECT_EQ(shown(video.getDepthPath(deps, true)), depFile(112, ""));
+  EXPECT_EQ(shown(video.getDepthPath(deps, true, QString("frame_000000.exr"))), depFile(112, "") + "/frame_000000.exr");
+  EXPECT_EQ(shown(video.getHumanDepthPath(deps)), depFile(128, ".zip"));
+  EXPECT_EQ(shown(video.getHumanDepthPath(deps, true, QString("frame_000001.exr"))),
+            depFile(128, "") + "/frame_000001.exr");
+  EXPECT_EQ(video.depthRequest(deps)->extractZipPath, depFile(112, ""));
 
   // One missing key of a file makes that file absent, never a failure.
   struct Case {
@@ -351,7 +352,7 @@ TEST(Take, PathGettersOnlyComputeAndSkipIncompleteFiles) {
   for (const auto& c : cases) {
     Json json = c.base;
     json["take_type"][c.removed] = nullptr;
-    EXPECT_EQ(takeTestShown(c.path(Take::fromJson(json))), "none") << c.removed;
+    EXPECT_EQ(shown(c.path(Take::fromJson(json))), "none") << c.removed;
   }
 
   // A checksum that is not Base64 names no file in the folder: that file is absent, the take reads
@@ -374,8 +375,8 @@ TEST(Take, PathGettersOnlyComputeAndSkipIncompleteFiles) {
       Json json = c.base;
       json["take_type"][c.key] = checksum;
       const Take take = Take::fromJson(json);
-      EXPECT_EQ(takeTestShown(c.path(take)), "none");
-      EXPECT_NE(takeTestShown(c.other(take)), "none");
+      EXPECT_EQ(shown(c.path(take)), "none");
+      EXPECT_NE(shown(c.other(take)), "none");
     }
   }
 }
@@ -387,36 +388,36 @@ TEST(Take, HumanMatteIsTheFirstMatteOfEitherKind) {
   };
   const Case cases[] = {
       {Json::array(), "none"},
-      {Json::array({takeTestMatte("DepthMatteTakeArtifactType", "AAECAwQFBgcICQoLDA0ODw=="), takeTestMatte(nullptr, "AAECAwQFBgcICQoLDA0ODw==")}),
+      {Json::array({matte("DepthMatteTakeArtifactType", "AAECAwQFBgcICQoLDA0ODw=="), matte(nullptr, "AAECAwQFBgcICQoLDA0ODw==")}),
        "none"},
-      {Json::array({takeTestMatte("DepthMatteTakeArtifactType", "EBESExQVFhcYGRobHB0eHw=="),
-                    takeTestMatte("HumanMatteVideoTakeArtifactType", "AAECAwQFBgcICQoLDA0ODw=="),
-                    takeTestMatte("HumanMatteStillTakeArtifactType", "EBESExQVFhcYGRobHB0eHw==")}),
-       takeTestDepFile(0, ".mp4")},
-      {Json::array({takeTestMatte("HumanMatteStillTakeArtifactType", "EBESExQVFhcYGRobHB0eHw=="),
-                    takeTestMatte("HumanMatteVideoTakeArtifactType", "AAECAwQFBgcICQoLDA0ODw==")}),
-       takeTestDepFile(16, ".png")},
+      {Json::array({matte("DepthMatteTakeArtifactType", "EBESExQVFhcYGRobHB0eHw=="),
+                    matte("HumanMatteVideoTakeArtifactType", "AAECAwQFBgcICQoLDA0ODw=="),
+                    matte("HumanMatteStillTakeArtifactType", "EBESExQVFhcYGRobHB0eHw==")}),
+       depFile(0, ".mp4")},
+      {Json::array({matte("HumanMatteStillTakeArtifactType", "EBESExQVFhcYGRobHB0eHw=="),
+                    matte("HumanMatteVideoTakeArtifactType", "AAECAwQFBgcICQoLDA0ODw==")}),
+       depFile(16, ".png")},
       // A matte whose checksum names no file is passed over.
-      {Json::array({takeTestMatte("HumanMatteVideoTakeArtifactType", "not Base64!"),
-                    takeTestMatte("HumanMatteStillTakeArtifactType", "EBESExQVFhcYGRobHB0eHw==")}),
-       takeTestDepFile(16, ".png")},
-      {Json::array({takeTestMatte("HumanMatteVideoTakeArtifactType", "")}), "none"},
+      {Json::array({matte("HumanMatteVideoTakeArtifactType", "not Base64!"),
+                    matte("HumanMatteStillTakeArtifactType", "EBESExQVFhcYGRobHB0eHw==")}),
+       depFile(16, ".png")},
+      {Json::array({matte("HumanMatteVideoTakeArtifactType", "")}), "none"},
   };
   for (const Json& base : {fakes::stillTakeJson(1), fakes::videoTakeJson(2),
-                           takeTestWithType(Json{{"placeholder_type", "StillARTakePlaceholderType"},
+                           withType(Json{{"placeholder_type", "StillARTakePlaceholderType"},
                                              {"take_type_key", "PlaceholderTakeType"}})}) {
     for (const auto& c : cases) {
       Json json = base;
       json["artifacts"] = c.artifacts;
-      EXPECT_EQ(takeTestShown(Take::fromJson(json).getHumanMattePath("/deps/")), c.expected) << json.dump();
+      EXPECT_EQ(shown(Take::fromJson(json).getHumanMattePath("/deps/")), c.expected) << json.dump();
     }
   }
 }
 
 TEST(Take, KindsWithoutAFileRaiseUnhandled) {
-  const Take placeholder = Take::fromJson(takeTestWithType(
+  const Take placeholder = Take::fromJson(withType(
       Json{{"placeholder_type", "StillARTakePlaceholderType"}, {"take_type_key", "PlaceholderTakeType"}}));
-  const Take unknown = Take::fromJson(takeTestWithType(Json{{"take_type_key", "LidarTakeType"}}));
+  const Take unknown = Take::fromJson(withType(Json{{"take_type_key", "LidarTakeType"}}));
   const Take still = Take::fromJson(fakes::stillTakeJson(1));
   const QString deps = "/deps/";
   const std::string placeholderText =
@@ -424,14 +425,16 @@ TEST(Take, KindsWithoutAFileRaiseUnhandled) {
   const std::string unknownText = "unhandled TakeType.unknownTakeType()";
   for (const auto& [take, text] : {std::pair{&placeholder, placeholderText}, std::pair{&unknown, unknownText}}) {
     const Take& t = *take;
-    EXPECT_EQ(takeTestRaised([&] { (void)t.getFrameData(deps); }), text);
-    EXPECT_EQ(takeTestRaised([&] { (void)t.getBackplatePath(deps); }), text);
-    EXPECT_EQ(takeTestRaised([&] { (void)t.getBackplateAudioPath(deps); }), text);
-    EXPECT_EQ(takeTestRaised([&] { (void)t.getDepthPath(deps, true); }), text);
-    EXPECT_EQ(takeTestRaised([&] { (void)t.getHumanDepthPath(deps); }), text);
-    EXPECT_EQ(takeTestRaised([&] { (void)t.getHumanMattePath(deps); }), "no failure");
+    EXPECT_EQ(raised([&] { (void)t.getFrameData(deps); }), text);
+    EXPECT_EQ(raised([&] { (void)t.getBackplatePath(deps); }), text);
+    EXPECT_EQ(raised([&] { (void)t.getBackplateAudioPath(deps); }), text);
+    EXPECT_EQ(raised([&] { (void)t.getDepthPath(deps, true); }), text);
+    EXPECT_EQ(raised([&] { (void)t.getHumanDepthPath(deps); }), text);
+    EXPECT_EQ(raised([&] { (void)t.getHumanMattePath(deps); }), "no failure");
   }
-  const std::string audio = takeTestRaised([&] { (void)still.getBackplateAudioPath(deps); });
+  const std::string audio = raised([&] { (void)still.getBackplateAudioPath(deps); });
   EXPECT_EQ(audio.rfind("unhandled TakeType.stillARTakeType(frameDataChecksum: ", 0), 0u) << audio;
   EXPECT_EQ(audio.find("Signature"), std::string::npos) << audio;
 }
+
+}  // namespace take_record_test

@@ -22,10 +22,11 @@
 
 using namespace vorlane;
 
+namespace kill_writer {
 namespace {
 
 // The record's own JSON, with its length, so that a reader can tell a whole row from a torn one.
-std::string killWriterData(std::int64_t id, const std::string& uid, std::size_t padding, char fill) {
+std::string dataOf(std::int64_t id, const std::string& uid, std::size_t padding, char fill) {
   const std::string pad(padding, fill);
   return R"({"id":)" + std::to_string(id) + R"(,"uid":")" + uid + R"(","pad_length":)" + std::to_string(padding) +
          R"(,"pad":")" + pad + R"(","status":{"status_type":"DefaultTakeStatus"}})";
@@ -76,6 +77,7 @@ int runBursts(QCoreApplication& app, LocalCacheDatabase& db, std::uint64_t seed)
 }
 
 }  // namespace
+}  // namespace kill_writer
 
 int main(int argc, char** argv) {
   QCoreApplication app(argc, argv);
@@ -84,7 +86,7 @@ int main(int argc, char** argv) {
     return 2;
   }
   LocalCacheDatabase db(QString::fromLocal8Bit(argv[1]));
-  if (argc == 4) return runBursts(app, db, std::stoull(argv[2]));
+  if (argc == 4) return kill_writer::runBursts(app, db, std::stoull(argv[2]));
   std::mt19937_64 random(std::stoull(argv[2]));
   std::int64_t counter = 0;
   if (auto stored = db.workspaceWrappers().get(1)) counter = stored->ownerId;
@@ -93,7 +95,7 @@ int main(int argc, char** argv) {
     const std::size_t padding = random() % 30000;
     const char fill = static_cast<char>('a' + random() % 26);
     const std::string uid = "u" + std::to_string(id);
-    const std::string data = killWriterData(id, uid, padding, fill);
+    const std::string data = kill_writer::dataOf(id, uid, padding, fill);
     const int kind = static_cast<int>(random() % 5);
     ++counter;
     db.writeTxn([&] {

@@ -23,6 +23,7 @@
 
 using namespace vorlane;
 
+namespace scene_tar_test {
 namespace {
 
 struct TarRead {
@@ -68,7 +69,7 @@ std::vector<std::string> namesOf(const std::vector<TarRead>& entries) {
   return names;
 }
 
-void sceneTarSymlink(const QString& target, const QString& link) {
+void symlinkAt(const QString& target, const QString& link) {
   ASSERT_EQ(::symlink(QFile::encodeName(target).constData(), QFile::encodeName(link).constData()), 0);
 }
 
@@ -161,14 +162,14 @@ TEST(SceneTar, LinksAreFollowedOnlyToWhatLiesInsideTheFolder) {
   fakes::touchFile(dir.filePath("secret/id_key"), "private key");
   // A sibling whose name begins with the folder's own: outside, however the paths compare.
   fakes::touchFile(dir.filePath("sceneB/stolen.png"), "not ours");
-  sceneTarSymlink(scene + "/textures/wood.png", scene + "/wood_link.png");
-  sceneTarSymlink("textures", scene + "/textures_link");
-  sceneTarSymlink(dir.filePath("secret/id_key"), scene + "/key");
-  sceneTarSymlink(dir.filePath("secret"), scene + "/secrets");
-  sceneTarSymlink(dir.filePath("sceneB/stolen.png"), scene + "/stolen.png");
-  sceneTarSymlink("..", scene + "/textures/up");
-  sceneTarSymlink(".", scene + "/textures/self");
-  sceneTarSymlink(scene + "/missing", scene + "/dangling");
+  symlinkAt(scene + "/textures/wood.png", scene + "/wood_link.png");
+  symlinkAt("textures", scene + "/textures_link");
+  symlinkAt(dir.filePath("secret/id_key"), scene + "/key");
+  symlinkAt(dir.filePath("secret"), scene + "/secrets");
+  symlinkAt(dir.filePath("sceneB/stolen.png"), scene + "/stolen.png");
+  symlinkAt("..", scene + "/textures/up");
+  symlinkAt(".", scene + "/textures/self");
+  symlinkAt(scene + "/missing", scene + "/dangling");
   ASSERT_EQ(::mkfifo(QFile::encodeName(scene + "/pipe").constData(), 0600), 0);
 
   const QString tar = dir.filePath("out.tar");
@@ -201,3 +202,5 @@ TEST(SceneTar, AFolderThatCannotBeReadFailsWithoutLeavingATar) {
   EXPECT_THROW(createTar(dir.filePath("a file"), tar), FileSystemError);
   EXPECT_FALSE(QFile::exists(tar));
 }
+
+}  // namespace scene_tar_test
