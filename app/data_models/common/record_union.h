@@ -111,9 +111,11 @@ class RecordUnion : public detail::Dispatch<Alts...> {
   using typename Base::Variant;
 
   RecordUnion() = default;
+  // Built in place: the variant's converting constructor weighs every alternative against `A`,
+  // in every file that builds a value.
   template <class A>
     requires(std::same_as<std::remove_cvref_t<A>, Alts> || ...)
-  RecordUnion(A&& alt) : Base(Variant(std::forward<A>(alt))) {}
+  RecordUnion(A&& alt) : Base(Variant(std::in_place_type<std::remove_cvref_t<A>>, std::forward<A>(alt))) {}
   // `keptText`: the discriminator text read, when it is not the alternative's own.
   RecordUnion(Variant v, std::optional<std::string> keptText) : Base(std::move(v)), keptText_(std::move(keptText)) {}
 
@@ -147,7 +149,7 @@ class TextUnion : public detail::Dispatch<Alts...> {
   TextUnion() = default;
   template <class A>
     requires(std::same_as<std::remove_cvref_t<A>, Alts> || ...)
-  TextUnion(A&& alt) : Base(Variant(std::forward<A>(alt))) {}
+  TextUnion(A&& alt) : Base(Variant(std::in_place_type<std::remove_cvref_t<A>>, std::forward<A>(alt))) {}
 
   // Exact texts, in declaration order; anything else is the last (unknown) alternative.
   static Self fromJsonString(std::string_view text) {
@@ -155,7 +157,7 @@ class TextUnion : public detail::Dispatch<Alts...> {
     if (!findText<0>(text, out)) {
       // A union without an unknown alternative names what it cannot hold.
       if constexpr (requires { Self::kClosed; }) throw JsonReadError({}, std::string(Self::kName), "unhandled " + std::string(text));
-      out.value_ = std::variant_alternative_t<sizeof...(Alts) - 1, Variant>{};
+      out.value_.template emplace<sizeof...(Alts) - 1>();
       if constexpr (requires { Self::kKeepsUnknownText; }) out.keptText_ = std::string(text);
       if constexpr (requires { Self::onUnknownText(text); }) Self::onUnknownText(text);
     }
@@ -210,7 +212,7 @@ class TextUnion : public detail::Dispatch<Alts...> {
     } else {
       using A = std::variant_alternative_t<I, Variant>;
       if (A::kText == text) {
-        out.value_ = A{};
+        out.value_.template emplace<I>();
         return true;
       }
       return findText<I + 1>(text, out);

@@ -215,58 +215,25 @@ class CachedRecordController : public state::StateHolder<typename Kind::State> {
   std::int64_t id() const { return id_; }
 
   // Queues the load and returns at once; `autoDownload` goes to the REST fetch it may queue.
-  void load(LoadBehaviour behaviour, bool autoDownload = false) {
-    Task t = task();
-    t.work.lock()->load.add([t, behaviour, autoDownload] { return loadData(t, behaviour, autoDownload); });
-  }
+  void load(LoadBehaviour behaviour, bool autoDownload = false);
 
   // The shown data, else the cached copy (whose parse failure is raised), else a REST fetch.
-  QCoro::Task<Record> getData() { return getDataOf(task()); }
+  QCoro::Task<Record> getData();
   // Fetches over REST, publishes and caches the record.
-  QCoro::Task<Record> fetchLatestData(bool autoDownload = false) { return fetchLatest(task(), autoDownload); }
+  QCoro::Task<Record> fetchLatestData(bool autoDownload = false);
   // Asks the service to push the record on the event stream.
-  QCoro::Task<> fetchLatestDataWs() { return fetchWs(task()); }
+  QCoro::Task<> fetchLatestDataWs();
 
   // The event stream's updates: each queued on the update queue; returns at once.
-  void fullUpdate(Record record) {
-    Task t = task();
-    t.work.lock()->update.add([t, record] { return applyFullUpdate(t, record); });
-  }
-  void deltaUpdate(Json resultDiff) {
-    Task t = task();
-    t.work.lock()->update.add([t, diff = std::move(resultDiff)] { return applyDeltaUpdate(t, diff); });
-  }
+  void fullUpdate(Record record);
+  void deltaUpdate(Json resultDiff);
 
   // Stores one record as a whole: `rawMap` (the merged JSON of a partial update) in place of the
   // record's own JSON; with `fullUpdatedAt`, that and `now` as the time of a complete copy. Live
   // updates commit with the rest of their burst.
   static void writeToCache(const Record& record, LocalCacheDatabase& db, std::optional<Instant> fullUpdatedAt,
                            const Json* rawMap, Instant now,
-                           LocalCacheDatabase::Commit commit = LocalCacheDatabase::Commit::now) {
-    const auto started = std::chrono::steady_clock::now();
-    Wrapper w = Kind::wrap(record);
-    w.data = rawMap ? rawMap->dump() : Kind::toJson(record).dump();
-    w.fullUpdatedAt = std::nullopt;
-    w.fullCacheStoredAt = std::nullopt;
-    if (fullUpdatedAt) {
-      w.fullUpdatedAt = fullUpdatedAt;
-      w.fullCacheStoredAt = now;
-    }
-    if constexpr (requires { Kind::deriveFrom(w, record); }) {
-      // `data` was written from `record` (or `record` read from it): no need to read it again.
-      Kind::deriveFrom(w, record);
-      db.writeTxn([&] { Kind::collection(db).putDerived(w); }, commit);
-    } else {
-      db.writeTxn([&] { Kind::collection(db).put(w); }, commit);
-    }
-    if (log().isLoggable(LogLevel::Finest)) {
-      std::string named = name(w.id);
-      if constexpr (requires { Kind::kCacheWriteNamesUid; }) {
-        if (Kind::kCacheWriteNamesUid) named = std::string(Kind::kPrefix) + w.uid;
-      }
-      log().finest("cache-write " + named + " t=" + msSince(started) + "ms");
-    }
-  }
+                           LocalCacheDatabase::Commit commit = LocalCacheDatabase::Commit::now);
 
   // For a kind's hooks: the state setter of the holder.
   void setStateOf(State next) { this->setState(std::move(next)); }
@@ -860,6 +827,71 @@ class CachedRecordController : public state::StateHolder<typename Kind::State> {
 
   std::int64_t id_;
 };
+
+// The entry points are defined outside the class: members defined in it are inline, which
+// `extern template` does not keep from being instantiated (with the whole load and update
+// machinery behind them) in every file that calls them.
+template <typename Kind>
+void CachedRecordController<Kind>::load(LoadBehaviour behaviour, bool autoDownload) {
+  Task t = task();
+  t.work.lock()->load.add([t, behaviour, autoDownload] { return loadData(t, behaviour, autoDownload); });
+}
+
+template <typename Kind>
+QCoro::Task<typename Kind::Record> CachedRecordController<Kind>::getData() {
+  return getDataOf(task());
+}
+
+template <typename Kind>
+QCoro::Task<typename Kind::Record> CachedRecordController<Kind>::fetchLatestData(bool autoDownload) {
+  return fetchLatest(task(), autoDownload);
+}
+
+template <typename Kind>
+QCoro::Task<> CachedRecordController<Kind>::fetchLatestDataWs() {
+  return fetchWs(task());
+}
+
+template <typename Kind>
+void CachedRecordController<Kind>::fullUpdate(Record record) {
+  Task t = task();
+  t.work.lock()->update.add([t, record] { return applyFullUpdate(t, record); });
+}
+
+template <typename Kind>
+void CachedRecordController<Kind>::deltaUpdate(Json resultDiff) {
+  Task t = task();
+  t.work.lock()->update.add([t, diff = std::move(resultDiff)] { return applyDeltaUpdate(t, diff); });
+}
+
+template <typename Kind>
+void CachedRecordController<Kind>::writeToCache(const Record& record, LocalCacheDatabase& db,
+                                                std::optional<Instant> fullUpdatedAt, const Json* rawMap,
+                                                Instant now, LocalCacheDatabase::Commit commit) {
+  const auto started = std::chrono::steady_clock::now();
+  Wrapper w = Kind::wrap(record);
+  w.data = rawMap ? rawMap->dump() : Kind::toJson(record).dump();
+  w.fullUpdatedAt = std::nullopt;
+  w.fullCacheStoredAt = std::nullopt;
+  if (fullUpdatedAt) {
+    w.fullUpdatedAt = fullUpdatedAt;
+    w.fullCacheStoredAt = now;
+  }
+  if constexpr (requires { Kind::deriveFrom(w, record); }) {
+    // `data` was written from `record` (or `record` read from it): no need to read it again.
+    Kind::deriveFrom(w, record);
+    db.writeTxn([&] { Kind::collection(db).putDerived(w); }, commit);
+  } else {
+    db.writeTxn([&] { Kind::collection(db).put(w); }, commit);
+  }
+  if (log().isLoggable(LogLevel::Finest)) {
+    std::string named = name(w.id);
+    if constexpr (requires { Kind::kCacheWriteNamesUid; }) {
+      if (Kind::kCacheWriteNamesUid) named = std::string(Kind::kPrefix) + w.uid;
+    }
+    log().finest("cache-write " + named + " t=" + msSince(started) + "ms");
+  }
+}
 
 template <typename Kind>
 bool RecordTask<Kind>::mounted() const {
