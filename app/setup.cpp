@@ -119,16 +119,6 @@ void checkMediaPlayerAfterFirstFrame(QQuickView& view, const QString& checker) {
 
 }  // namespace
 
-int checkMediaPlayer() {
-  try {
-    initializeMpvLibrary();
-  } catch (const MediaPlayerError& e) {
-    std::fprintf(stdout, "%s\n", e.what());
-    return 1;
-  }
-  return 0;
-}
-
 void loadLibraryView(QQuickView& view, LibraryRun& run) {
   try {
     if (run.setupFailure) std::rethrow_exception(run.setupFailure);

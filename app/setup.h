@@ -27,18 +27,11 @@ QCoro::Task<> setup(state::Container& container, std::shared_ptr<DeepLinkSource>
 struct LibraryRun {
   std::unique_ptr<state::Container> container;
   std::exception_ptr setupFailure;
-  // The program run with kCheckMediaPlayerArgument once the first frame is up, so that the media
-  // player library and its two hundred dependencies stay out of this process until the first
-  // player; empty checks it in this process.
+  // The program run with kCheckMediaPlayerArgument (app/platform/mpv_library.h) once the first
+  // frame is up, so that the media player library and its two hundred dependencies stay out of
+  // this process until the first player; empty checks it in this process.
   QString mediaPlayerChecker;
 };
-
-// The argument that makes the host check the media player library and end (checkMediaPlayer).
-inline constexpr char kCheckMediaPlayerArgument[] = "--check-media-player";
-
-// Loads the media player library and starts and stops a player core: 0 when it can serve
-// players, else 1 with the reason on standard output.
-int checkMediaPlayer();
 
 // Starts the library in the host's view: the root container (managing the view's window, tied to
 // its engine, its native components resolved through `plugins`, which the host may fill after

@@ -1,8 +1,9 @@
 // Scene archives on disk: unpacking a generated scene tar (about 256 MB in 2,000 files) with the
 // app's extractor against `bsdtar -xf`, and rebuilding a final archive from a source and 0, 5 or
-// 20 deltas with the version holder's compaction. Every measured run is a child process (this
-// program again, or bsdtar), so that each peak memory is its own; the compaction child also
-// samples its temporary folder for the most disk it held at once.
+// 20 deltas with the version holder's compaction. Every measured run is a child process (the
+// extraction's own small program, this program again for the compaction, or bsdtar), so that
+// each peak memory is its own; the compaction child also samples its temporary folder for the
+// most disk it held at once.
 //
 // Sizes: VORLANE_EXTRACT_BENCH_MB (default 256), VORLANE_COMPACT_BENCH_MB (default 64; the
 // deltas are made before timing, which takes a while on big archives). --runs=N (default 3)
@@ -40,7 +41,6 @@
 #include "app/hdiff/hdiff_z_patch.h"
 #include "app/state/composables/composable_version_state_controller.h"
 #include "app/state/directories/directory_providers.h"
-#include "app/storage/archive/archive_extractor.h"
 #include "app/utils/path_helpers.h"
 // The fixture's data folder serves only the standard scene, which this program does not read.
 #ifndef VORLANE_TEST_DATA_DIR
@@ -159,7 +159,7 @@ void BM_ExtractSceneTar(benchmark::State& state) {
     long oursPeak = 0, theirPeak = 0;
     bool ok = true;
     for (int i = 0; i < runs; ++i) {
-      const ChildRun o = spawnAndWait({self, "--extract-child", archive, fresh("ours"), inProcessFile});
+      const ChildRun o = spawnAndWait({VORLANE_EXTRACT_CHILD, archive, fresh("ours"), inProcessFile});
       double seconds = 0;
       std::ifstream(inProcessFile) >> seconds;
       const ChildRun b = spawnAndWait({"bsdtar", "-xf", archive, "-C", fresh("bsdtar")});
@@ -174,8 +174,8 @@ void BM_ExtractSceneTar(benchmark::State& state) {
       std::sort(v.begin(), v.end());
       return v[v.size() / 2];
     };
-    // Baseline of the child program itself, doing nothing: loading the application library.
-    const ChildRun idle = spawnAndWait({self, "--idle-child"});
+    // Baseline of the child program itself, doing nothing.
+    const ChildRun idle = spawnAndWait({VORLANE_EXTRACT_CHILD, "--idle"});
     state.SetIterationTime(median(ours));
     state.counters["ours_s"] = median(ours);
     state.counters["ours_in_process_s"] = median(inProcess);
@@ -268,13 +268,6 @@ QCoro::Task<> compactChild(vorlane::state::Container* c, std::string finalChecks
 
 int runChild(int argc, char** argv) {
   const std::string mode = argv[1];
-  if (mode == "--idle-child") return 0;
-  if (mode == "--extract-child" && argc == 5) {
-    const auto start = std::chrono::steady_clock::now();
-    vorlane::ArchiveExtractor::extract(QString::fromLocal8Bit(argv[2]), QString::fromLocal8Bit(argv[3]));
-    std::ofstream(argv[4]) << std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    return 0;
-  }
   if (mode == "--compact-child" && argc == 7) {
     QCoreApplication app(argc, argv);
     const QString deps = QString::fromLocal8Bit(argv[2]);

@@ -1,11 +1,8 @@
 #include "host/instance_channel.h"
 
-#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QLocalSocket>
-#include <QStandardPaths>
-#include <QThread>
 #include <QTimer>
 
 #include <cerrno>
@@ -15,43 +12,17 @@
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/socket.h>
-#include <sys/stat.h>
 #include <sys/un.h>
 #include <unistd.h>
 
 #include "app/platform/command_line_links.h"
+#include "host/instance_client.h"
 
 namespace vorlane::host {
 
 namespace {
 
 void instanceChannelWarn(const QString& text) { std::fprintf(stderr, "vorlane-hub: %s\n", qPrintable(text)); }
-
-// A folder of this user alone, made if missing; a link, another owner or a folder others can
-// enter is refused (one it owns is closed to others).
-bool ensurePrivateFolder(const QString& folder, QString* error) {
-  const QByteArray path = QFile::encodeName(folder);
-  if (::mkdir(path.constData(), 0700) != 0 && errno != EEXIST) {
-    *error = QStringLiteral("cannot create %1: %2").arg(folder, QString::fromLocal8Bit(std::strerror(errno)));
-    return false;
-  }
-  struct stat st {};
-  if (::lstat(path.constData(), &st) != 0 || !S_ISDIR(st.st_mode)) {
-    *error = QStringLiteral("%1 is not a folder").arg(folder);
-    return false;
-  }
-  if (st.st_uid != ::getuid()) {
-    *error = QStringLiteral("%1 belongs to another user").arg(folder);
-    return false;
-  }
-  if ((st.st_mode & 077) != 0 && ::chmod(path.constData(), 0700) != 0) {
-    *error = QStringLiteral("%1 is open to other users").arg(folder);
-    return false;
-  }
-  return true;
-}
-
-QString instanceSocketIn(const QString& folder) { return QDir(folder).filePath(QStringLiteral("instance")); }
 
 bool instanceChannelPeerIsThisUser(qintptr fd) {
   struct ucred cred {};
@@ -72,25 +43,9 @@ InstanceChannel::~InstanceChannel() {
   if (lockFd_ >= 0) ::close(lockFd_);
 }
 
-QString InstanceChannel::defaultFolder() {
-  QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
-  // Qt makes its own runtime folder, of this user and closed to others, when the variable is unset.
-  if (runtime.isEmpty()) runtime = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
-  return QDir(runtime).filePath(QStringLiteral("vorlane-hub"));
-}
+QString InstanceChannel::defaultFolder() { return instanceChannelFolder(); }
 
-bool InstanceChannel::instanceListens(const QString& folder) {
-  const QByteArray path = QFile::encodeName(instanceSocketIn(folder));
-  sockaddr_un address{};
-  if (path.size() >= static_cast<qsizetype>(sizeof address.sun_path)) return false;
-  address.sun_family = AF_UNIX;
-  std::memcpy(address.sun_path, path.constData(), path.size());
-  const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-  if (fd < 0) return false;
-  const bool listens = ::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0;
-  ::close(fd);
-  return listens;
-}
+bool InstanceChannel::instanceListens(const QString& folder) { return host::instanceListens(folder); }
 
 QString InstanceChannel::socketPath() const { return instanceSocketIn(folder_); }
 
@@ -105,7 +60,7 @@ InstanceChannel::Role InstanceChannel::claim(QString* error) {
     if (error) *error = why;
     return Role::Alone;
   }
-  const QByteArray lockPath = QFile::encodeName(QDir(folder_).filePath(QStringLiteral("instance.lock")));
+  const QByteArray lockPath = QFile::encodeName(instanceLockIn(folder_));
   lockFd_ = ::open(lockPath.constData(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
   if (lockFd_ < 0) {
     if (error) *error = QStringLiteral("cannot open the instance lock: %1").arg(QString::fromLocal8Bit(std::strerror(errno)));
@@ -127,40 +82,6 @@ InstanceChannel::Role InstanceChannel::claim(QString* error) {
     return Role::Alone;
   }
   return Role::Primary;
-}
-
-bool InstanceChannel::send(const std::vector<QUrl>& links, int timeoutMs, QString* error) {
-  std::vector<QByteArray> messages;
-  for (const QUrl& link : links) messages.push_back(link.toEncoded() + '\n');
-  if (messages.empty()) messages.push_back(QByteArray("\n"));
-  QDeadlineTimer deadline(timeoutMs);
-  for (const QByteArray& message : messages) {
-    if (message.size() > kMaxMessageBytes) {
-      instanceChannelWarn(QStringLiteral("--open-url: link too long: %1").arg(QString::fromUtf8(message.left(80))));
-      continue;
-    }
-    QLocalSocket socket;
-    // The instance may hold the lock and not listen yet: it is still starting.
-    for (;;) {
-      socket.connectToServer(socketPath());
-      if (socket.waitForConnected(static_cast<int>(std::max<qint64>(1, deadline.remainingTime())))) break;
-      if (deadline.hasExpired()) {
-        if (error) *error = QStringLiteral("the running instance does not answer: %1").arg(socket.errorString());
-        return false;
-      }
-      QThread::msleep(50);
-    }
-    socket.write(message);
-    if (!socket.waitForBytesWritten(static_cast<int>(std::max<qint64>(1, deadline.remainingTime())))) {
-      if (error) *error = QStringLiteral("the running instance did not take the message: %1").arg(socket.errorString());
-      return false;
-    }
-    // The instance closes once it has read the message.
-    if (socket.state() != QLocalSocket::UnconnectedState) {
-      socket.waitForDisconnected(static_cast<int>(std::max<qint64>(1, deadline.remainingTime())));
-    }
-  }
-  return true;
 }
 
 void InstanceChannel::serve(std::function<void(const QUrl&)> onLink, std::function<void()> onRaise) {

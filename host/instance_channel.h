@@ -12,6 +12,8 @@
 #include <functional>
 #include <vector>
 
+#include "host/instance_client.h"
+
 namespace vorlane::host {
 
 class InstanceChannel final : public QObject {
@@ -23,25 +25,21 @@ class InstanceChannel final : public QObject {
     Alone,      // no usable runtime folder: run without the channel
   };
   // A message is one link: longer ones are refused whole.
-  static constexpr qsizetype kMaxMessageBytes = 4096;
+  static constexpr qsizetype kMaxMessageBytes = kInstanceMessageMaxBytes;
 
   // `folder` is this application's folder in the user's runtime folder.
   explicit InstanceChannel(QString folder, QObject* parent = nullptr);
   ~InstanceChannel() override;
 
-  // $XDG_RUNTIME_DIR/vorlane-hub, or inside Qt's private runtime folder when the variable is unset.
+  // instanceChannelFolder() and instanceListens() of the client side (host/instance_client.h).
   static QString defaultFolder();
-
-  // Whether an instance listens in `folder`: a plain connection, which a start can try before it
-  // builds its application; the instance forgets a peer that goes without a message.
   static bool instanceListens(const QString& folder);
+
+  // The folder this channel claims; a Secondary sends to it with sendToInstance.
+  const QString& folder() const { return folder_; }
 
   // Takes the instance lock or finds its holder; `error` says why the role is Alone.
   Role claim(QString* error = nullptr);
-
-  // Secondary: one message a link, or one raise request without a link; waits up to `timeoutMs`
-  // for a starting instance to listen. False with `error` when the instance cannot be reached.
-  bool send(const std::vector<QUrl>& links, int timeoutMs, QString* error = nullptr);
 
   // Primary: each message from a peer of this user raises the window; a valid link in it is
   // handed on. Other messages and peers are refused and named on stderr.

@@ -16,16 +16,12 @@
 
 #include <QCoro/QCoroTask>
 
+#include "app/platform/media_player_error.h"
 #include "app/utils/instant.h"
 
 class QQuickItem;
 
 namespace vorlane {
-
-class MediaPlayerError : public std::runtime_error {
- public:
-  using std::runtime_error::runtime_error;
-};
 
 // Extra HTTP request headers, in order; each value is sent as given, never split.
 using MediaHeaders = std::vector<std::pair<std::string, std::string>>;

@@ -2,7 +2,6 @@
 
 #include <QCoreApplication>
 #include <QImage>
-#include <QLibrary>
 #include <QMetaObject>
 #include <QPointer>
 #include <QQmlEngine>
@@ -13,19 +12,17 @@
 #include <QThreadPool>
 
 #include <atomic>
-#include <clocale>
 #include <condition_variable>
 #include <coroutine>
 #include <mutex>
 #include <optional>
 #include <string>
 #include <thread>
-#include <type_traits>
 #include <vector>
 
-#include <mpv/client.h>
 #include <mpv/render.h>
 
+#include "app/platform/mpv_core.h"
 #include "app/platform/sse_client.h"
 #include "app/utils/async.h"
 #include "app/utils/logging.h"
@@ -37,141 +34,8 @@ namespace {
 
 Logger& mpvLog() { return Logger::get("media_player"); }
 
-// libmpv is loaded on first use rather than linked: it brings some two hundred libraries whose
-// loading every process paid at start, media or not.
-struct MpvApi {
-  decltype(&::mpv_client_api_version) client_api_version = nullptr;
-  decltype(&::mpv_command) command = nullptr;
-  decltype(&::mpv_command_async) command_async = nullptr;
-  decltype(&::mpv_create) create = nullptr;
-  decltype(&::mpv_error_string) error_string = nullptr;
-  decltype(&::mpv_initialize) initialize = nullptr;
-  decltype(&::mpv_observe_property) observe_property = nullptr;
-  decltype(&::mpv_render_context_create) render_context_create = nullptr;
-  decltype(&::mpv_render_context_free) render_context_free = nullptr;
-  decltype(&::mpv_render_context_render) render_context_render = nullptr;
-  decltype(&::mpv_render_context_set_update_callback) render_context_set_update_callback = nullptr;
-  decltype(&::mpv_render_context_update) render_context_update = nullptr;
-  decltype(&::mpv_request_log_messages) request_log_messages = nullptr;
-  decltype(&::mpv_set_option_string) set_option_string = nullptr;
-  decltype(&::mpv_set_property) set_property = nullptr;
-  decltype(&::mpv_set_property_async) set_property_async = nullptr;
-  decltype(&::mpv_set_wakeup_callback) set_wakeup_callback = nullptr;
-  decltype(&::mpv_terminate_destroy) terminate_destroy = nullptr;
-  decltype(&::mpv_wait_event) wait_event = nullptr;
-};
-
-struct MpvLibrary {
-  MpvApi api;
-  std::string failure;
-};
-
-MpvLibrary loadMpv() {
-  MpvLibrary out;
-  QLibrary library(QStringLiteral("mpv"), VORLANE_MPV_SOVERSION);
-  // Kept for the run: players and their callbacks live until the process ends.
-  library.setLoadHints(QLibrary::PreventUnloadHint);
-  if (!library.load()) {
-    out.failure = "libmpv could not be loaded: " + library.errorString().toStdString();
-    return out;
-  }
-  MpvApi api;
-  const auto resolve = [&](auto& slot, const char* name) {
-    using Slot = std::remove_reference_t<decltype(slot)>;
-    slot = reinterpret_cast<Slot>(library.resolve(name));
-    if (!slot && out.failure.empty()) out.failure = std::string("libmpv has no ") + name;
-  };
-  resolve(api.client_api_version, "mpv_client_api_version");
-  resolve(api.command, "mpv_command");
-  resolve(api.command_async, "mpv_command_async");
-  resolve(api.create, "mpv_create");
-  resolve(api.error_string, "mpv_error_string");
-  resolve(api.initialize, "mpv_initialize");
-  resolve(api.observe_property, "mpv_observe_property");
-  resolve(api.render_context_create, "mpv_render_context_create");
-  resolve(api.render_context_free, "mpv_render_context_free");
-  resolve(api.render_context_render, "mpv_render_context_render");
-  resolve(api.render_context_set_update_callback, "mpv_render_context_set_update_callback");
-  resolve(api.render_context_update, "mpv_render_context_update");
-  resolve(api.request_log_messages, "mpv_request_log_messages");
-  resolve(api.set_option_string, "mpv_set_option_string");
-  resolve(api.set_property, "mpv_set_property");
-  resolve(api.set_property_async, "mpv_set_property_async");
-  resolve(api.set_wakeup_callback, "mpv_set_wakeup_callback");
-  resolve(api.terminate_destroy, "mpv_terminate_destroy");
-  resolve(api.wait_event, "mpv_wait_event");
-  if (!out.failure.empty()) return out;
-  const unsigned long version = api.client_api_version();
-  if ((version >> 16) != (MPV_CLIENT_API_VERSION >> 16)) {
-    out.failure = "libmpv has client API " + std::to_string(version >> 16) + "." + std::to_string(version & 0xffff) +
-                  ", built for " + std::to_string(MPV_CLIENT_API_VERSION >> 16);
-    return out;
-  }
-  out.api = api;
-  return out;
-}
-
-const MpvApi& mpv() {
-  static const MpvLibrary library = loadMpv();
-  if (!library.failure.empty()) throw MediaPlayerError(library.failure);
-  return library.api;
-}
-
 // What reaches a log of mpv's messages and failures: never an address's signed query.
 std::string mpvLogText(std::string_view text) { return sseLogText(text); }
-
-// libmpv parses numbers with the C library, which follows LC_NUMERIC; Qt sets it from the
-// environment, and mpv refuses to start under a locale with another decimal separator.
-void useCNumericLocale() { std::setlocale(LC_NUMERIC, "C"); }
-
-void setOption(mpv_handle* handle, const char* name, const char* value) {
-  const int status = mpv().set_option_string(handle, name, value);
-  if (status < 0) {
-    throw MediaPlayerError(std::string("The media player refused its option ") + name + ": " + mpv().error_string(status));
-  }
-}
-
-// The one core of a player; its output's render context holds it too, so the core outlives it.
-class MpvCore {
- public:
-  explicit MpvCore(const MpvPlayerOptions& options) {
-    useCNumericLocale();
-    handle_ = mpv().create();
-    if (!handle_) throw MediaPlayerError("The media player could not be created");
-    try {
-      // Addresses come from the service: nothing on the machine or in the media may run code.
-      setOption(handle_, "config", "no");
-      setOption(handle_, "load-scripts", "no");
-      setOption(handle_, "ytdl", "no");
-      setOption(handle_, "input-default-bindings", "no");
-      setOption(handle_, "input-vo-keyboard", "no");
-      setOption(handle_, "osc", "no");
-      // Nor the built-in scripts: no script runtime at all.
-      setOption(handle_, "load-stats-overlay", "no");
-      setOption(handle_, "load-osd-console", "no");
-      setOption(handle_, "load-auto-profiles", "no");
-      setOption(handle_, "terminal", "no");
-      setOption(handle_, "vo", "libmpv");
-      // The last frame stays after the end, so views can seek and play again.
-      setOption(handle_, "keep-open", "yes");
-      if (!options.audioOutput.isEmpty()) setOption(handle_, "ao", options.audioOutput.toUtf8().constData());
-      const int status = mpv().initialize(handle_);
-      if (status < 0) throw MediaPlayerError(std::string("The media player did not start: ") + mpv().error_string(status));
-      mpv().request_log_messages(handle_, "warn");
-    } catch (...) {
-      mpv().terminate_destroy(handle_);
-      throw;
-    }
-  }
-  ~MpvCore() { mpv().terminate_destroy(handle_); }
-  MpvCore(const MpvCore&) = delete;
-  MpvCore& operator=(const MpvCore&) = delete;
-
-  mpv_handle* handle() const { return handle_; }
-
- private:
-  mpv_handle* handle_ = nullptr;
-};
 
 // Resumes a waiting coroutine from a later loop turn, away from mpv's event handling.
 void resumeLater(std::coroutine_handle<> handle) {
@@ -221,7 +85,7 @@ enum PropertyId : std::uint64_t { kPause = 1, kCoreIdle, kEofReached, kPausedFor
 class MpvMediaPlayer final : public MediaPlayer, public std::enable_shared_from_this<MpvMediaPlayer> {
  public:
   explicit MpvMediaPlayer(const MpvPlayerOptions& options)
-      : core_(std::make_shared<MpvCore>(options)), allowUrl_(options.allowUrl) {
+      : core_(std::make_shared<MpvCore>(options.audioOutput)), allowUrl_(options.allowUrl) {
     mpv_handle* h = core_->handle();
     mpv().observe_property(h, kPause, "pause", MPV_FORMAT_FLAG);
     mpv().observe_property(h, kCoreIdle, "core-idle", MPV_FORMAT_FLAG);
@@ -605,12 +469,6 @@ class MpvVideoOutput final : public MediaVideoOutput {
 }  // namespace
 
 void prepareMpvLibrary() { useCNumericLocale(); }
-
-void initializeMpvLibrary() {
-  useCNumericLocale();
-  // A core that starts and stops shows the library can serve players.
-  MpvCore probe(MpvPlayerOptions{});
-}
 
 MpvMediaPlayerFactory::MpvMediaPlayerFactory(MpvPlayerOptions options) : options_(std::move(options)) {
   useCNumericLocale();

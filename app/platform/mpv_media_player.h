@@ -11,6 +11,7 @@
 #include <memory>
 
 #include "app/platform/media_player.h"
+#include "app/platform/mpv_library.h"
 
 namespace vorlane {
 
@@ -25,10 +26,6 @@ struct MpvPlayerOptions {
 // itself, with its two hundred dependencies, is loaded by the first factory, so that a start
 // never maps it.
 void prepareMpvLibrary();
-
-// Loads the library and starts and stops a player core: raises MediaPlayerError with the reason
-// when it cannot.
-void initializeMpvLibrary();
 
 class MpvMediaPlayerFactory final : public MediaPlayerFactory {
  public:

@@ -161,6 +161,38 @@ TEST_F(InstanceFixture, WithNoInstanceTheCommandStartsTheApplicationAsTheInstanc
   EXPECT_FALSE(QFile::exists(socket));
 }
 
+// The program alone, without the application module beside it: a start that needs the application
+// says it cannot load it and ends 1, and a second start hands its link over all the same, as it
+// never loads the application.
+TEST_F(InstanceFixture, TheLauncherHandsLinksOverWithoutTheApplicationModule) {
+  QTemporaryDir alone;
+  ASSERT_TRUE(alone.isValid());
+  const QString launcher = QDir(alone.path()).filePath(QStringLiteral("vorlane-hub"));
+  ASSERT_TRUE(QFile::copy(QStringLiteral(VORLANE_HUB_BINARY), launcher));
+  const auto run = [&](const QStringList& arguments) {
+    auto process = std::make_unique<QProcess>();
+    process->setProcessEnvironment(fakes::hubEnvironment(home.path(), runtime.path(), cloud.baseUrl()));
+    process->start(launcher, arguments);
+    EXPECT_TRUE(process->waitForStarted(5000));
+    EXPECT_TRUE(finishes(*process, 30000));
+    return process;
+  };
+  auto full = run({});
+  const QByteArray fullSaid = full->readAllStandardError();
+  EXPECT_EQ(full->exitCode(), 1) << fullSaid.toStdString();
+  EXPECT_TRUE(fullSaid.contains("cannot load the application")) << fullSaid.toStdString();
+
+  ShellInThisProcess shell(channelFolder());
+  ASSERT_TRUE(shell.serve());
+  auto second = run({"--open-url", kCheckoutLink});
+  const QByteArray said = second->readAllStandardError();
+  EXPECT_EQ(second->exitCode(), 0) << said.toStdString();
+  EXPECT_TRUE(said.contains("took 1 link")) << said.toStdString();
+  ASSERT_TRUE(fakes::processEventsUntil([&] { return !shell.handed.empty(); }));
+  EXPECT_EQ(shell.handed, (std::vector<std::string>{kCheckoutLink.toStdString()}));
+  EXPECT_EQ(shell.raised, 1);
+}
+
 TEST_F(InstanceFixture, TwoStartsAtOnceLeaveOneInstance) {
   auto first = startHub({});
   auto second = startHub({});

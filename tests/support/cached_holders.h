@@ -76,7 +76,7 @@ struct CachedHolders : ::testing::Test {
   cached::RecordWork& work() { return *c->read(work_); }
   bool idle() {
     auto& w = work();
-    return w.fetching.empty() && w.load.running() == 0 && w.load.waiting() == 0 && w.update.running() == 0 &&
+    return w.fetching.empty() && w.loadsUnderWay == 0 && w.load.running() == 0 && w.load.waiting() == 0 && w.update.running() == 0 &&
            w.update.waiting() == 0 && w.fetch.running() == 0 && w.fetch.waiting() == 0 && w.fetchWs->running() == 0 &&
            w.fetchWs->waiting() == 0;
   }

@@ -113,6 +113,7 @@ struct RecordWork {
   std::unique_ptr<WorkQueue> fetchWs;  // oldest first, 4 at once, 20 ms after each
   WorkQueue update;                    // oldest first, 1 at once, no pause
   std::set<std::int64_t> fetching;     // ids with a fetch or push request queued or running
+  int loadsUnderWay = 0;               // loads started by `load` and not yet ended: the queue paces only starts
 
   // A holder refused because its id is being fetched for another instance of the holder (one
   // rebuilt meanwhile) would wait on an answer nobody publishes: its fetch runs once that one ends.
@@ -123,6 +124,22 @@ struct RecordWork {
  private:
   std::map<std::int64_t, std::weak_ptr<void>> fetchingFor_;
   std::map<std::int64_t, std::function<void()>> fetchAgain_;
+};
+
+// Counts one load in its work's `loadsUnderWay` for as long as it lives (unless the work is gone).
+class LoadUnderWay {
+ public:
+  explicit LoadUnderWay(std::weak_ptr<RecordWork> work) : work_(std::move(work)) {
+    if (auto w = work_.lock()) ++w->loadsUnderWay;
+  }
+  LoadUnderWay(LoadUnderWay&& other) noexcept : work_(std::move(other.work_)) { other.work_.reset(); }
+  LoadUnderWay& operator=(LoadUnderWay&&) = delete;
+  ~LoadUnderWay() {
+    if (auto w = work_.lock()) --w->loadsUnderWay;
+  }
+
+ private:
+  std::weak_ptr<RecordWork> work_;
 };
 
 template <typename Record>
@@ -456,8 +473,12 @@ class CachedRecordController : public state::StateHolder<typename Kind::State> {
       co_await notSyncedPath(t, behaviour, autoDownload);
     } else {
       // The queue paces the starts of loads, not their ends.
-      launch(notSyncedPath(t, behaviour, autoDownload), log().fullName());
+      launch(notSyncedPathUnderWay(LoadUnderWay(t.work), t, behaviour, autoDownload), log().fullName());
     }
+  }
+
+  static QCoro::Task<> notSyncedPathUnderWay(LoadUnderWay, Task t, LoadBehaviour b, bool autoDownload) {
+    co_await notSyncedPath(t, b, autoDownload);
   }
 
   static QCoro::Task<> notSyncedPath(Task t, LoadBehaviour b, bool autoDownload) {

@@ -64,6 +64,10 @@ struct CreditsScreens : ::testing::Test {
     if (!email) a.email.reset();
     env.authenticate(a);
   }
+  // The row shows once the page's own fetch of the offers has answered.
+  bool untilShown(const char* name) {
+    return fakes::processEventsUntil([&] { return fakes::findInWindow(view.get(), name) != nullptr; });
+  }
   QString text(const char* name) {
     QQuickItem* item = fakes::findInWindow(view.get(), name);
     return item ? item->property("text").toString() : QString();
@@ -95,14 +99,14 @@ TEST_F(CreditsScreens, CreditsDialogRowsByKindWithoutSystemCredits) {
   ASSERT_TRUE(fakes::processEventsUntil([&] { return text("creditsTotal") == "135"; })) << text("creditsTotal").toStdString();
   EXPECT_EQ(rowLabels(), (std::vector<QString>{"REFUNDED 5", "FREE 20", "OTHER 3", "PURCHASED 100"}));
   EXPECT_EQ(text("creditsTotal"), "135");
-  EXPECT_TRUE(fakes::findInWindow(view.get(), "buyCreditsRow"));
+  EXPECT_TRUE(untilShown("buyCreditsRow"));
   shoot("credits_dialog_edge_wallet");
 }
 
 TEST_F(CreditsScreens, CreditsDialogEmptyAndNotSynced) {
   show("CreditsDialogPage");
   EXPECT_FALSE(fakes::findInWindow(view.get(), "creditsRows"));
-  EXPECT_TRUE(fakes::findInWindow(view.get(), "buyCreditsRow")) << "opening the page fetches the offers, loaded configuration or not";
+  EXPECT_TRUE(untilShown("buyCreditsRow")) << "opening the page fetches the offers, loaded configuration or not";
   EXPECT_EQ(text("creditsTotal"), "0");
   shoot("credits_dialog_not_synced");
 
@@ -195,7 +199,7 @@ TEST_F(CreditsScreens, IndicatorOpensTheDialogAndItsBuyPage) {
   ASSERT_TRUE(fakes::processEventsUntil([&] { return text("creditsIndicatorTotal") == "128"; }))
       << text("creditsIndicatorTotal").toStdString();
   QMetaObject::invokeMethod(fakes::findInWindow(view.get(), "creditsIndicator"), "clicked");
-  ASSERT_TRUE(fakes::processEventsUntil([&] { return fakes::findInWindow(view.get(), "buyCreditsRow") != nullptr; }));
+  ASSERT_TRUE(untilShown("buyCreditsRow"));
   ASSERT_TRUE(fakes::findInWindow(view.get(), "creditsDialogPage"));
   QMetaObject::invokeMethod(fakes::findInWindow(view.get(), "buyCreditsRow"), "clicked");
   ASSERT_TRUE(fakes::processEventsUntil([&] { return buyModel() != nullptr; }));

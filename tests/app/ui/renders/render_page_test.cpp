@@ -40,6 +40,9 @@ struct RenderPageScreens : test::ScenePageFixture {
   // How often each key's player went into playing: a three-second video can play to its end
   // between two looks of a wait on a loaded machine.
   std::map<std::string, int> starts;
+  // How often each key's player reached its end: a video restarted while it plays (seek to its
+  // start) gives no new start, only a later end.
+  std::map<std::string, int> ends;
   state::Subscription players;
 
   RenderPageScreens() {
@@ -77,6 +80,8 @@ struct RenderPageScreens : test::ScenePageFixture {
       const bool wasPlaying = was != before.controllers.end() && was->second.player == it->second.player &&
                               was->second.state.initialized && was->second.state.playing;
       if (now.initialized && now.playing && !wasPlaying) ++starts[now.commonKey];
+      const bool wasCompleted = was != before.controllers.end() && was->second.player == it->second.player && was->second.state.completed;
+      if (now.completed && !wasCompleted) ++ends[now.commonKey];
     });
     renderDetail = std::make_unique<QQmlComponent>(view->engine());
     renderDetail->setData("import Vorlane.Renders\nRenderDetail {}\n", QUrl());
@@ -132,13 +137,19 @@ struct RenderPageScreens : test::ScenePageFixture {
     const auto it = controllers.find("scene-detail");
     return it == controllers.end() ? nullptr : &it->second;
   }
-  // Moves the clock a round at a time until the key's player plays.
-  // Playing now, or started since the wait began.
-  bool untilPlaying(const std::string& key) {
-    const int before = starts[key];
+  // Starts and ends of a key's player so far, taken before the action a wait is about.
+  struct PlayMark {
+    int starts = 0;
+    int ends = 0;
+  };
+  PlayMark mark(const std::string& key) { return {starts[key], ends[key]}; }
+  // Moves the clock a round at a time until the key's player plays, or has started or played to
+  // its end since `since`: on a loaded machine the 3 s video can start and reach its end before
+  // the wait first looks.
+  bool untilPlaying(const std::string& key, PlayMark since = {}) {
     return fakes::processEventsUntil([&] {
       e.f.pump(1);
-      return playing(key) || starts[key] > before;
+      return playing(key) || starts[key] > since.starts || ends[key] > since.ends;
     });
   }
   // The entry as a failed wait reports it.
@@ -341,9 +352,10 @@ TEST_F(RenderPageScreens, ASecondVideoOpenedRightAfterTheFirstPlaysItsOwnStream)
 
   // The same render again within the wait: its player is kept and restarted,
   // not replaced.
+  const PlayMark beforeReopen = mark("rnd_9101");
   leaveRender();
   openRender(kVideo);
-  ASSERT_TRUE(untilPlaying("rnd_9101")) << described();
+  ASSERT_TRUE(untilPlaying("rnd_9101", beforeReopen)) << described();
   settle(100);
   ASSERT_TRUE(entry());
   EXPECT_EQ(entry()->player, first.lock()) << "the pending removal was cancelled";
@@ -376,12 +388,13 @@ TEST_F(RenderPageScreens, AVideoReopenedWhileItsPageLeavesKeepsItsPlayer) {
   openRender(kVideo);
   ASSERT_TRUE(untilPlaying("rnd_9101")) << described();
   const std::weak_ptr<MediaPlayer> first = entry()->player;
+  const PlayMark beforeReopen = mark("rnd_9101");
   click(find("renderDetailBack"));
   openRender(kVideo);
   settle(120);  // past the wait a removal runs after
   ASSERT_TRUE(entry());
   EXPECT_EQ(entry()->player, first.lock());
-  ASSERT_TRUE(untilPlaying("rnd_9101")) << described();
+  ASSERT_TRUE(untilPlaying("rnd_9101", beforeReopen)) << described();
 }
 
 TEST_F(RenderPageScreens, AVideoPageLeftWithinTheWaitNeverCreatesAPlayer) {
