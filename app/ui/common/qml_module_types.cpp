@@ -1,5 +1,6 @@
 #include "app/ui/common/qml_module_types.h"
 
+#include <QFile>
 #include <QQmlComponent>
 #include <QQuickView>
 #include <QtGlobal>
@@ -11,6 +12,39 @@ void loadFromModule(QQmlComponent& component, const QString& module, const QStri
   component.loadFromModule(module, type);
 #else
   component.setData(QStringLiteral("import %1\n%2 {}\n").arg(module, type).toUtf8(), QUrl());
+#endif
+}
+
+#if QT_VERSION < QT_VERSION_CHECK(6, 5, 0)
+namespace {
+// The file behind a QML type of one of the application's modules, as its qmldir lists it
+// ("Name 1.0 Name.qml"); empty when it lists none.
+QUrl moduleTypeFile(const QString& module, const QString& type) {
+  const QString folder = QStringLiteral("/qt/qml/") + QString(module).replace(u'.', u'/');
+  QFile qmldir(QStringLiteral(":") + folder + QStringLiteral("/qmldir"));
+  if (!qmldir.open(QIODevice::ReadOnly)) return {};
+  while (!qmldir.atEnd()) {
+    const QStringList words = QString::fromUtf8(qmldir.readLine()).simplified().split(u' ');
+    if (words.size() == 3 && words[0] == type && words[2].endsWith(QLatin1String(".qml"))) {
+      return QUrl(QStringLiteral("qrc:") + folder + u'/' + words[2]);
+    }
+  }
+  return {};
+}
+}  // namespace
+#endif
+
+void loadFromModuleAsync(QQmlComponent& component, const QString& module, const QString& type) {
+#if QT_VERSION >= QT_VERSION_CHECK(6, 5, 0)
+  component.loadFromModule(module, type, QQmlComponent::Asynchronous);
+#else
+  const QUrl file = moduleTypeFile(module, type);
+  // A C++ type, or one the module does not have: the synchronous way makes it or says why not.
+  if (file.isEmpty()) {
+    loadFromModule(component, module, type);
+    return;
+  }
+  component.loadUrl(file, QQmlComponent::Asynchronous);
 #endif
 }
 

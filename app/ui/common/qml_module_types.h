@@ -14,6 +14,10 @@ namespace vorlane {
 // does from Qt 6.5 on.
 void loadFromModule(QQmlComponent& component, const QString& module, const QString& type);
 
+// As loadFromModule, but the type and what it uses load on the engine's loading thread: the
+// component is Loading on return, and its statusChanged tells when it is Ready (or an Error).
+void loadFromModuleAsync(QQmlComponent& component, const QString& module, const QString& type);
+
 // Shows the type as the root of `view`, in place of what it showed, with the given initial
 // properties; the view's status and errors tell how that went, as after setSource.
 void setViewRoot(QQuickView& view, const QString& module, const QString& type, const QVariantMap& initial = {});

@@ -1,7 +1,5 @@
 import QtQuick
-import Vorlane.Auth
 import Vorlane.Flow
-import Vorlane.Flatland
 import Vorlane.Sse
 import Vorlane.Version
 
@@ -19,8 +17,8 @@ Item {
         objectName: "flowPage"
         anchors.fill: parent
         property int flow: entry.flowModel.flow
-        sourceComponent: flow === FlowEntryModel.Auth ? signInPage
-                       : flow === FlowEntryModel.Flatland ? mainWindowPage : landingPage
+        // The sign-in and main window pages come from the model, loaded on the first ask.
+        sourceComponent: flow === FlowEntryModel.Landing ? landingPage : entry.flowModel.page
         onLoaded: {
             if (item.objectName === "flatlandPage") entry.flowModel.mainWindowBuilt()
             // The landing page is the window's first frame: it shows at once, not faded in.
@@ -35,8 +33,6 @@ Item {
     }
 
     Component { id: landingPage; Landing {} }
-    Component { id: signInPage; QRCodeLogin {} }
-    Component { id: mainWindowPage; Flatland {} }
 
     SSEUI { }
 

@@ -1,5 +1,12 @@
 #include "app/ui/flow/flow_entry_model.h"
 
+#include <QQmlComponent>
+#include <QQmlEngine>
+#include <QQuickWindow>
+
+#include <chrono>
+#include <memory>
+
 #include "app/platform/deep_link_source.h"
 #include "app/platform/native_menu.h"
 #include "app/platform/native_updater.h"
@@ -18,11 +25,13 @@
 #include "app/state/graphql/graphql_providers.h"
 #include "app/state/platform/native_menu_provider.h"
 #include "app/state/platform/native_updater_provider.h"
+#include "app/state/platform/window_manager_provider.h"
 #include "app/state/scene_location/scene_location_controller.h"
 #include "app/state/settings/local_settings_controller.h"
 #include "app/state/storage/file_cleanup_controller.h"
 #include "app/state/updater/auto_updater_controller.h"
 #include "app/state/version/version_controller.h"
+#include "app/ui/common/qml_module_types.h"
 #include "app/utils/async.h"
 #include "app/utils/logging.h"
 
@@ -68,7 +77,7 @@ std::vector<const state::ProviderBase*> FlowEntryModel::keepAliveHandles() {
 FlowEntryModel::FlowEntryModel(QObject* parent) : ContainerViewModel(parent) {}
 
 void FlowEntryModel::attach(state::Container&) {
-  keepAlive();
+  keepAliveAfterFirstFrame();
   installMenu();
   followFlow();
   followSignIn();
@@ -76,6 +85,26 @@ void FlowEntryModel::attach(state::Container&) {
 }
 
 FlowEntryModel::~FlowEntryModel() = default;
+
+// The kept holders open their stores, unpack assets and run Blender: in the main window they start
+// once its first frame is out, so that the landing waits for none of it, or after a second should
+// the window not be drawn by then (a start hidden or minimised).
+void FlowEntryModel::keepAliveAfterFirstFrame() {
+  auto* window = qobject_cast<QQuickWindow*>(container_->read(mainWindowProvider).data());
+  if (!window) {
+    keepAlive();
+    return;
+  }
+  auto started = std::make_shared<bool>(false);
+  auto start = [this, started] {
+    if (*started) return;
+    *started = true;
+    keepAlive();
+  };
+  // Queued from the render thread to this thread.
+  connect(window, &QQuickWindow::frameSwapped, this, start, Qt::SingleShotConnection);
+  later(std::chrono::seconds(1), start);
+}
 
 void FlowEntryModel::keepAlive() {
   // Each holder on its own: one failing to start must not keep the others from starting.
@@ -106,12 +135,41 @@ void FlowEntryModel::followFlow() {
     const Flow next = flow.kind == AppFlow::Kind::auth       ? Flow::Auth
                       : flow.kind == AppFlow::Kind::flatland ? Flow::Flatland
                                                              : Flow::Landing;
-    if (next == flow_) return;
-    flow_ = next;
-    emit flowChanged();
+    show(next);
   };
   subscriptions_.push_back(
       container_->listen(appFlowProvider, [apply](const AppFlow&, const AppFlow& next) { apply(next); }, true));
+}
+
+QQmlComponent* FlowEntryModel::pageOf(Flow flow) const {
+  return flow == Flow::Auth ? signInPage_ : flow == Flow::Flatland ? mainWindowPage_ : nullptr;
+}
+
+QQmlComponent* FlowEntryModel::page() const { return pageOf(flow_); }
+
+void FlowEntryModel::show(Flow next) {
+  wanted_ = next;
+  QQmlEngine* engine = qmlEngine(this);
+  if (next != Flow::Landing && !pageOf(next) && engine) {
+    const bool signIn = next == Flow::Auth;
+    auto* component = new QQmlComponent(engine, this);
+    (signIn ? signInPage_ : mainWindowPage_) = component;
+    connect(component, &QQmlComponent::statusChanged, this, [this, component](QQmlComponent::Status status) {
+      if (status == QQmlComponent::Loading) return;
+      if (status == QQmlComponent::Error) flowEntryLog().severe("Page failed to load: " + component->errorString().toStdString());
+      if (pageOf(wanted_) == component) show(wanted_);
+    });
+    if (signIn) {
+      loadFromModuleAsync(*component, QStringLiteral("Vorlane.Auth"), QStringLiteral("QRCodeLogin"));
+    } else {
+      loadFromModuleAsync(*component, QStringLiteral("Vorlane.Flatland"), QStringLiteral("Flatland"));
+    }
+  }
+  // The page shown stays until the next one can take its place at once.
+  if (QQmlComponent* page = pageOf(next); page && page->isLoading()) return;
+  if (next == flow_) return;
+  flow_ = next;
+  emit flowChanged();
 }
 
 // What the landing, sign-in and main window pages do on a change of the sign-in state; the state

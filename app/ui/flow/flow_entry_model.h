@@ -3,6 +3,7 @@
 // The root flow view's model: starts and keeps the long-lived holders, carries the menu, and tells
 // the view which page and overlays to show.
 
+#include <QQmlComponent>
 #include <QString>
 #include <QtQml/qqmlregistration.h>
 
@@ -32,6 +33,8 @@ class FlowEntryModel : public ContainerViewModel {
   Q_OBJECT
   QML_ELEMENT
   Q_PROPERTY(Flow flow READ flow NOTIFY flowChanged)
+  // The page of the flow shown, Ready; none on the landing, which the view holds itself.
+  Q_PROPERTY(QQmlComponent* page READ page NOTIFY flowChanged)
   Q_PROPERTY(vorlane::MinVersionWallView wall READ wall NOTIFY wallChanged)
 
  public:
@@ -43,6 +46,7 @@ class FlowEntryModel : public ContainerViewModel {
   ~FlowEntryModel() override;
 
   Flow flow() const { return flow_; }
+  QQmlComponent* page() const;
   const MinVersionWallView& wall() const { return wall_; }
 
   // The main window page has built: its update check starts (once per run).
@@ -59,13 +63,22 @@ class FlowEntryModel : public ContainerViewModel {
  private:
   void attach(state::Container& container) override;
   void keepAlive();
+  void keepAliveAfterFirstFrame();
   void installMenu();
   void followFlow();
   void followSignIn();
   void followWall();
+  void show(Flow next);
+  QQmlComponent* pageOf(Flow flow) const;
 
   std::vector<state::Subscription> subscriptions_;
   Flow flow_ = Flow::Landing;
+  // The flow asked for last: shown once its page has loaded.
+  Flow wanted_ = Flow::Landing;
+  // Loaded on the first ask, in the background, so that the first frame waits for the landing
+  // alone and a run that stays signed out never loads the main window.
+  QQmlComponent* signInPage_ = nullptr;
+  QQmlComponent* mainWindowPage_ = nullptr;
   MinVersionWallView wall_;
 };
 
