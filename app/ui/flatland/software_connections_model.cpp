@@ -166,3 +166,5 @@ void SoftwareConnectionsModel::update() {
 }
 
 }  // namespace vorlane
+
+#include "moc_software_connections_model.cpp"

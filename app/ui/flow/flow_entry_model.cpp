@@ -163,3 +163,5 @@ void FlowEntryModel::mainWindowBuilt() {
 }
 
 }  // namespace vorlane
+
+#include "moc_flow_entry_model.cpp"

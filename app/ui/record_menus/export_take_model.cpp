@@ -122,3 +122,5 @@ QCoro::Task<> ExportTakeModel::runExport(QPointer<ExportTakeModel> self, QPointe
 }
 
 }  // namespace vorlane
+
+#include "moc_export_take_model.cpp"

@@ -85,3 +85,5 @@ void SoftwareConnectionsIndicatorModel::click() {
 }
 
 }  // namespace vorlane
+
+#include "moc_header_indicators_model.cpp"
