@@ -205,7 +205,12 @@ function(vorlane_qml_modules root)
       COMMENT "Type registrations of ${uri} by project path"
       VERBATIM)
     set_source_files_properties(${generated} PROPERTIES HEADER_FILE_ONLY ON)
-    target_sources(${target} PRIVATE ${rewritten})
+    # It includes every view-model header: placed right after the view models, it shares their
+    # unity batch and its headers are parsed once, not again in a batch of QML caches.
+    get_target_property(sources ${target} SOURCES)
+    list(LENGTH cxx_of_${area} own)
+    list(INSERT sources ${own} ${rewritten})
+    set_property(TARGET ${target} PROPERTY SOURCES ${sources})
     set_source_files_properties(${rewritten} PROPERTIES SKIP_AUTOGEN ON GENERATED ON)
     # Qt adds the calling folder (app/) as an include directory for its bare-name includes; that
     # would let the screens include start-up.

@@ -311,3 +311,5 @@ QCoro::Task<> AddonHttpServer::serve(Handler handler, AddonHttpRequest request, 
 }
 
 }  // namespace vorlane
+
+#include "moc_addon_http_server.cpp"

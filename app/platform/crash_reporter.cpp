@@ -72,3 +72,5 @@ void HttpCrashReporter::captureException(std::exception_ptr error, std::string_v
 }
 
 }  // namespace vorlane
+
+#include "moc_crash_reporter.cpp"

@@ -105,3 +105,5 @@ void AppLinksStatic::cancel() {
 }
 
 }  // namespace vorlane
+
+#include "moc_deep_link_source.cpp"

@@ -63,3 +63,5 @@ bool QtHardwareKeyboard::eventFilter(QObject* watched, QEvent* event) {
 }
 
 }  // namespace vorlane
+
+#include "moc_hardware_keyboard.cpp"

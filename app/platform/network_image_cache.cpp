@@ -321,3 +321,5 @@ QCoro::Task<QByteArray> NetworkImageCache::download(std::shared_ptr<NetworkImage
 }
 
 }  // namespace vorlane
+
+#include "moc_network_image_cache.cpp"

@@ -21,3 +21,5 @@ state::Container* EngineContainer::of(const QQmlEngine* engine) {
 state::Container* EngineContainer::of(const QObject* object) { return object ? of(qmlEngine(object)) : nullptr; }
 
 }  // namespace vorlane
+
+#include "moc_engine_container.cpp"

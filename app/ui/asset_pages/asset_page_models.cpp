@@ -618,3 +618,5 @@ QCoro::Task<> SourceUpdatePageModel::runPick(QPointer<SourceUpdatePageModel> sel
 }
 
 }  // namespace vorlane
+
+#include "moc_asset_page_models.cpp"

@@ -332,3 +332,5 @@ QString AssetCardModel::composableName() const {
 }
 
 }  // namespace vorlane
+
+#include "moc_asset_card_model.cpp"

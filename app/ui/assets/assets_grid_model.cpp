@@ -111,3 +111,5 @@ void AssetsGridModel::composableChanged(const ComposableState& next) {
 }
 
 }  // namespace vorlane
+
+#include "moc_assets_grid_model.cpp"

@@ -99,3 +99,5 @@ bool QRCodeLoginModel::retry() {
 }
 
 }  // namespace vorlane
+
+#include "moc_qr_code_login_model.cpp"

@@ -99,3 +99,5 @@ void QRCodePainter::paint(QPainter* painter) {
 }
 
 }  // namespace vorlane
+
+#include "moc_qr_code_painter.cpp"

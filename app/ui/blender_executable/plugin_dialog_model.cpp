@@ -106,3 +106,5 @@ void BlenderPathModel::choose(QQuickItem* context) {
 }
 
 }  // namespace vorlane
+
+#include "moc_plugin_dialog_model.cpp"

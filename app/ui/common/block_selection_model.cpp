@@ -98,3 +98,5 @@ const BlockSelectionSet& BlockSelectionModel::current() const {
 }
 
 }  // namespace vorlane
+
+#include "moc_block_selection_model.cpp"

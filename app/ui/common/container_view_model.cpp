@@ -28,3 +28,5 @@ void ContainerViewModel::later(Duration wait, std::function<void()> work) {
 }
 
 }  // namespace vorlane
+
+#include "moc_container_view_model.cpp"

@@ -130,3 +130,5 @@ void Dialogs::prune() {
 }
 
 }  // namespace vorlane
+
+#include "moc_dialogs.cpp"

@@ -212,3 +212,5 @@ QSGNode* NetworkImageView::updatePaintNode(QSGNode* old, UpdatePaintNodeData*) {
 }
 
 }  // namespace vorlane
+
+#include "moc_network_image_view.cpp"

@@ -92,3 +92,5 @@ void PagedFeedModel::ask(int key) {
 }
 
 }  // namespace vorlane
+
+#include "moc_paged_feed_model.cpp"

@@ -44,3 +44,5 @@ void ProgressRingPainter::paint(QPainter* painter) {
 }
 
 }  // namespace vorlane
+
+#include "moc_progress_ring_painter.cpp"

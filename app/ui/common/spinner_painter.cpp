@@ -111,3 +111,5 @@ void SpinnerPainter::paint(QPainter* painter) {
 }
 
 }  // namespace vorlane
+
+#include "moc_spinner_painter.cpp"

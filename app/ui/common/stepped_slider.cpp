@@ -69,3 +69,5 @@ QString SteppedSlider::percentText(double fraction) {
 }
 
 }  // namespace vorlane
+
+#include "moc_stepped_slider.cpp"

@@ -280,3 +280,5 @@ int Toasts::assetErrorVorlaneToast(QQuickItem* context, const QString& message, 
 bool Toasts::dismiss(int handle) { return dismissToast(handle); }
 
 }  // namespace vorlane
+
+#include "moc_toast_stack_model.cpp"

@@ -49,3 +49,5 @@ void ViewKit::copyToClipboard(const QString& text) const {
 }
 
 }  // namespace vorlane
+
+#include "moc_view_kit.cpp"

@@ -91,3 +91,5 @@ QString BuyCreditsModel::emailError(const QString& text) {
 }
 
 }  // namespace vorlane
+
+#include "moc_buy_credits_model.cpp"

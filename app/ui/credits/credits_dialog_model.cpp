@@ -73,3 +73,5 @@ void CreditsDialogModel::refresh() {
 }
 
 }  // namespace vorlane
+
+#include "moc_credits_dialog_model.cpp"

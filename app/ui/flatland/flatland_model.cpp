@@ -128,3 +128,5 @@ void ScenesTabModel::attach(state::Container& container) {
 }
 
 }  // namespace vorlane
+
+#include "moc_flatland_model.cpp"

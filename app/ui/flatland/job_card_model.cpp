@@ -185,3 +185,5 @@ void JobCardModel::showRender(const RenderState& state) {
 }
 
 }  // namespace vorlane
+
+#include "moc_job_card_model.cpp"

@@ -120,3 +120,5 @@ void ProcessingJobsColumnModel::removeCard(const std::string& cardKey) {
 }
 
 }  // namespace vorlane
+
+#include "moc_processing_jobs_column_model.cpp"

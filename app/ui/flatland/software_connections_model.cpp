@@ -168,3 +168,5 @@ void SoftwareConnectionsModel::update() {
 }
 
 }  // namespace vorlane
+
+#include "moc_software_connections_model.cpp"

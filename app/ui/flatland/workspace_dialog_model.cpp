@@ -92,3 +92,5 @@ void WorkspaceSelectorModel::update() {
 }
 
 }  // namespace vorlane
+
+#include "moc_workspace_dialog_model.cpp"

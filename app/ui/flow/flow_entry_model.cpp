@@ -221,3 +221,5 @@ void FlowEntryModel::mainWindowBuilt() {
 }
 
 }  // namespace vorlane
+
+#include "moc_flow_entry_model.cpp"

@@ -156,3 +156,5 @@ QCoro::Task<> ExportRenderModel::runCancel(QPointer<ExportRenderModel> self, QPo
 }
 
 }  // namespace vorlane
+
+#include "moc_export_render_model.cpp"

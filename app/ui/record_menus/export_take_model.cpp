@@ -139,3 +139,5 @@ QCoro::Task<> ExportTakeModel::runExport(QPointer<ExportTakeModel> self, QPointe
 }
 
 }  // namespace vorlane
+
+#include "moc_export_take_model.cpp"

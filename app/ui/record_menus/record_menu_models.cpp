@@ -321,3 +321,5 @@ QCoro::Task<> RenderMenuModel::commandRun(state::Container* container, std::int6
 }
 
 }  // namespace vorlane
+
+#include "moc_record_menu_models.cpp"

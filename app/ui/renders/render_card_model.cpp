@@ -170,3 +170,5 @@ void RenderCardModel::rendersDeleted(const QStringList& uids) {
 }
 
 }  // namespace vorlane
+
+#include "moc_render_card_model.cpp"

@@ -93,3 +93,5 @@ QString RenderDetailModel::imageUrl() const {
 }
 
 }  // namespace vorlane
+
+#include "moc_render_detail_model.cpp"

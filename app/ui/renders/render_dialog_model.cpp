@@ -190,3 +190,5 @@ QCoro::Task<> RenderDialogModel::runCreate(QPointer<RenderDialogModel> self, QPo
 }
 
 }  // namespace vorlane
+
+#include "moc_render_dialog_model.cpp"

@@ -35,3 +35,5 @@ int RenderKit::decodeHeight(int size, double ratio, double aspect) {
 }
 
 }  // namespace vorlane
+
+#include "moc_render_kit.cpp"

@@ -123,3 +123,5 @@ void RenderViewModel::deleteRenders(const std::set<std::string>& uids) {
 }
 
 }  // namespace vorlane
+
+#include "moc_render_view_model.cpp"

@@ -189,3 +189,5 @@ void VideoPlayerModel::fit() {
 }
 
 }  // namespace vorlane
+
+#include "moc_take_display_model.cpp"

@@ -190,3 +190,5 @@ QCoro::Task<> OpenButtonModel::launchPrepared(QPointer<OpenButtonModel> self, st
 }
 
 }  // namespace vorlane
+
+#include "moc_open_button_model.cpp"

@@ -273,3 +273,5 @@ void SceneDetailInfoModel::retryDownload() {
 }
 
 }  // namespace vorlane
+
+#include "moc_scene_detail_info_model.cpp"

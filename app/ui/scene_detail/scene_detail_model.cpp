@@ -270,3 +270,5 @@ QString SceneDetailModel::takeRequestId() const {
 }
 
 }  // namespace vorlane
+
+#include "moc_scene_detail_model.cpp"

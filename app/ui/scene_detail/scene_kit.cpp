@@ -68,3 +68,5 @@ QVariantMap toVariant(const VersionProgress& p) {
 QString SceneKit::percentText(double fraction) { return scenes::percentText(fraction); }
 
 }  // namespace vorlane
+
+#include "moc_scene_kit.cpp"

@@ -184,3 +184,5 @@ void SceneFilesViewModel::openFolder(int index, QQuickItem* context) {
 }
 
 }  // namespace vorlane
+
+#include "moc_scene_files_view_model.cpp"

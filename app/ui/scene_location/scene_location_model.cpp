@@ -57,3 +57,5 @@ void SceneLocationModel::choose(QQuickItem* context) {
 }
 
 }  // namespace vorlane
+
+#include "moc_scene_location_model.cpp"

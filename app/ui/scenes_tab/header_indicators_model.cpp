@@ -93,3 +93,5 @@ void SoftwareConnectionsIndicatorModel::click() {
 }
 
 }  // namespace vorlane
+
+#include "moc_header_indicators_model.cpp"

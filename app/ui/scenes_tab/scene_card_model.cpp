@@ -167,3 +167,5 @@ void SceneCardModel::deleteScene(QObject* route, QQuickItem* context) {
 }
 
 }  // namespace vorlane
+
+#include "moc_scene_card_model.cpp"

@@ -102,3 +102,5 @@ void ScenesListModel::sceneStateChanged(const ComposableState& next) {
 }
 
 }  // namespace vorlane
+
+#include "moc_scenes_list_model.cpp"

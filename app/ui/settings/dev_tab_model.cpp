@@ -107,3 +107,5 @@ void DevTabModel::copyToken(QQuickItem* context) {
 }
 
 }  // namespace vorlane
+
+#include "moc_dev_tab_model.cpp"

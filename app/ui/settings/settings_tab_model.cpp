@@ -170,3 +170,5 @@ QCoro::Task<> SettingsTabModel::runClear(QString storage) {
 }
 
 }  // namespace vorlane
+
+#include "moc_settings_tab_model.cpp"

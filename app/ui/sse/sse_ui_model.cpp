@@ -43,3 +43,5 @@ QCoro::Task<> SSEUIModel::checkSignInAndReconnect(QPointer<SSEUIModel> self, sta
 }
 
 }  // namespace vorlane
+
+#include "moc_sse_ui_model.cpp"

@@ -30,3 +30,5 @@ QStringList TakeSelectionModel::selectForMenu(const QString& uid) {
 }
 
 }  // namespace vorlane
+
+#include "moc_take_selection_model.cpp"

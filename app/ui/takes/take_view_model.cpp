@@ -399,3 +399,5 @@ QString TakeCardModel::renderCount() const {
 }
 
 }  // namespace vorlane
+
+#include "moc_take_view_model.cpp"

@@ -252,3 +252,5 @@ void ResetVersionModel::finishReset() {
 }
 
 }  // namespace vorlane
+
+#include "moc_reset_version_model.cpp"
