@@ -34,6 +34,12 @@ constexpr int kVideo = 9101;
 constexpr int kStill = 9102;
 constexpr int kOtherVideo = 9107;  // a copy of 9101 that streams the fake cloud's other video
 
+// Starts and ends of a key's player so far, taken before the action a wait is about.
+struct PlayMark {
+  int starts = 0;
+  int ends = 0;
+};
+
 struct RenderPageScreens : test::ScenePageFixture {
   std::unique_ptr<QQmlComponent> renderDetail;
   std::vector<std::string> keysSeen;  // the common key of every published scene-detail entry
@@ -137,11 +143,6 @@ struct RenderPageScreens : test::ScenePageFixture {
     const auto it = controllers.find("scene-detail");
     return it == controllers.end() ? nullptr : &it->second;
   }
-  // Starts and ends of a key's player so far, taken before the action a wait is about.
-  struct PlayMark {
-    int starts = 0;
-    int ends = 0;
-  };
   PlayMark mark(const std::string& key) { return {starts[key], ends[key]}; }
   // Moves the clock a round at a time until the key's player plays, or has started or played to
   // its end since `since`: on a loaded machine the 3 s video can start and reach its end before
