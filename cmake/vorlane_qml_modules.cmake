@@ -5,8 +5,9 @@
 #
 # A file dropped into a folder joins that folder's module (cmake runs again: the folders are
 # globbed). What a module's QML files import (`import Vorlane.<Area>`) is linked to it, so its
-# view models see those modules' headers and its QML is compiled after theirs; so is an area whose
-# header its view models include. The configuration stops on what would make a type ambiguous or
+# view models see those modules' headers; so is an area whose header its view models include.
+# Linking orders nothing but the link: a module compiles beside the layers below it and beside
+# the modules it imports. The configuration stops on what would make a type ambiguous or
 # a screen found by path: two QML files or two QML-registered headers of one name, `import Vorlane`
 # without an area, an import of a folder or a file, a `.qml` path in a QML file, an import of an
 # area that does not exist, a literal colour outside Theme.qml.
@@ -149,8 +150,6 @@ function(vorlane_qml_modules root)
     target_link_libraries(${target} PUBLIC ${target}_headers PRIVATE vorlane_warnings)
     foreach(other IN LISTS imports_of_${area})
       target_link_libraries(${target}_headers INTERFACE vorlane_ui_${other}_headers)
-      # Its QML is compiled against the types of the modules it imports.
-      add_dependencies(${target} vorlane_ui_${other})
     endforeach()
     # Rerun moc when files join or leave the module: the glob alone does not tell autogen.
     string(REPLACE ";" "\n" listed "${cxx_of_${area}};${qml_of_${area}}")
@@ -212,6 +211,25 @@ function(vorlane_qml_modules root)
     list(INSERT sources ${own} ${rewritten})
     set_property(TARGET ${target} PROPERTY SOURCES ${sources})
     set_source_files_properties(${rewritten} PROPERTIES SKIP_AUTOGEN ON GENERATED ON)
+    # Ninja gives a target's custom commands order-only dependencies on every target it links,
+    # built whole, in case a command reads what they make: the QML caches and the registrations'
+    # copy, and with them the module's objects, would wait until every layer below and every
+    # module it imports is compiled and archived. None of them reads any of that: qmlcachegen has
+    # no import path into the build's modules, so it compiles against its own module (its qmldir,
+    # qmltypes and the copies of its QML files beside them) and Qt's alone, and the registrations
+    # come from the module's own moc. A command that several targets share gets only the
+    # dependencies they have in common: shared with a target that needs only those copies, the
+    # commands keep their file dependencies and wait for nothing else. What the objects include
+    # (the API records, moc output) is still made before them: that is the objects' own order.
+    if(CMAKE_GENERATOR MATCHES "Ninja")
+      if(NOT TARGET ${target}_tooling)
+        message(FATAL_ERROR "${target}: no target ${target}_tooling copying its QML files; has Qt renamed it?")
+      endif()
+      set(own_generated ${sources})
+      list(FILTER own_generated INCLUDE REGEX "/\\.rcc/qmlcache/${target}_.*\\.cpp$")
+      add_custom_target(${target}_generated DEPENDS ${own_generated} ${rewritten})
+      add_dependencies(${target}_generated ${target}_tooling)
+    endif()
     # Qt adds the calling folder (app/) as an include directory for its bare-name includes; that
     # would let the screens include start-up.
     get_target_property(includes ${target} INCLUDE_DIRECTORIES)
