@@ -222,13 +222,14 @@ function(vorlane_qml_modules root)
     # commands keep their file dependencies and wait for nothing else. What the objects include
     # (the API records, moc output) is still made before them: that is the objects' own order.
     if(CMAKE_GENERATOR MATCHES "Ninja")
-      if(NOT TARGET ${target}_tooling)
-        message(FATAL_ERROR "${target}: no target ${target}_tooling copying its QML files; has Qt renamed it?")
-      endif()
       set(own_generated ${sources})
       list(FILTER own_generated INCLUDE REGEX "/\\.rcc/qmlcache/${target}_.*\\.cpp$")
       add_custom_target(${target}_generated DEPENDS ${own_generated} ${rewritten})
-      add_dependencies(${target}_generated ${target}_tooling)
+      if(TARGET ${target}_tooling)
+        add_dependencies(${target}_generated ${target}_tooling)
+      elseif(qml_of_${area})
+        message(FATAL_ERROR "${target}: no target ${target}_tooling copying its QML files; has Qt renamed it?")
+      endif()
     endif()
     # Qt adds the calling folder (app/) as an include directory for its bare-name includes; that
     # would let the screens include start-up.
