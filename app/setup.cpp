@@ -84,8 +84,9 @@ QStringList mediaPlayerCheckArguments() { return {QString::fromLatin1(kCheckMedi
 
 QCoro::Task<> checkMediaPlayerInChild(QPointer<QQuickView> target, QString checker) {
   try {
-    // Loading the library alone takes up to a second on a loaded machine.
-    co_await runProgramForOutput(checker, mediaPlayerCheckArguments(), std::chrono::seconds(60));
+    // Loading the library alone takes up to a second on a loaded machine: the window's first
+    // pages go first.
+    co_await runProgramForOutput(checker, mediaPlayerCheckArguments(), std::chrono::seconds(60), RunPriority::Background);
   } catch (const ProgramRunError& e) {
     reportMediaPlayerFailure(target, e.what());
   }

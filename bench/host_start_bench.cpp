@@ -1,12 +1,17 @@
 // The host's start against a bare Qt Quick window program started the same way in the same run,
 // in alternating starts, with the ratios printed: from process start to the first frame, the
-// memory held once idle (vorlane-hub signed out, on the sign-in page), the wall time of a second
-// start that hands a link to the running one, and the native component registrations alone.
+// memory held once idle (vorlane-hub signed out, on the sign-in page), the same two signed in
+// (the sign-in restored from the keyring, the main window's first frame with the scenes list of
+// an account of 1,000 scenes), the wall time of a second start that hands a link to the running
+// one, and the native component registrations alone.
 //
-// Both programs run offscreen with the scene graph's render-loop timing on; the first line it
-// writes marks the first frame. vorlane-hub runs against the fake cloud in this process, with a
-// home and runtime folder of its own for every start. --starts=N (default 7) sets the number of
-// starts of each program; --hub=PATH measures another build's vorlane-hub.
+// Both programs run offscreen with the scene graph's render-loop timing on, each line stamped
+// with the monotonic clock: the first such line marks the first frame. vorlane-hub runs against
+// the fake cloud in this process, with a home and runtime folder of its own for every start, on a
+// session bus of this run alone with a throwaway keyring. Every signed-out start finds the
+// keyring empty; the signed-in ones find the sign-in a first start made through the QR code.
+// --starts=N (default 7) sets the number of starts of each program; --hub=PATH measures another
+// build's vorlane-hub.
 
 #include <QDeadlineTimer>
 #include <QDir>
@@ -16,6 +21,10 @@
 #include <QProcess>
 #include <QQuickView>
 #include <QTemporaryDir>
+#include <QThread>
+#include <QUrlQuery>
+
+#include <QCoro/QCoroTask>
 
 #include <benchmark/benchmark.h>
 
@@ -23,27 +32,150 @@
 #include <csignal>
 #include <cstdio>
 #include <cstring>
+#include <functional>
 #include <memory>
+#include <optional>
+#include <set>
+#include <string>
 #include <vector>
 
+#include "app/platform/rest_identity_service.h"
+#include "app/platform/secret_store.h"
 #include "bench/support/bench_smoke.h"
 #include "host/native_plugins.h"
 #include "tools/fake_cloud/fake_cloud.h"
 
 namespace {
 
+using vorlane::fake_cloud::Json;
+
 vorlane::fake_cloud::FakeCloud* g_hostBenchCloud = nullptr;
+QString g_hostBenchBus;  // the address of this run's session bus
 
 // How long a started program is left alone after its first frame before its memory is read: the
 // hub has signed in anonymously and shows its sign-in code by then.
 constexpr int kIdleMs = 4000;
+// The scenes of the signed-in account beside its seeded ones.
+const int kSignedInScenes = vorlane::bench::fullOrSmoke(1000, 20);
+constexpr int kPatienceMs = 30000;
+
+// A session bus and a keyring of this run alone, in a folder removed with it. The bus activates
+// no service, so nothing but this keyring can answer for secrets there; no start reaches the
+// user's bus or a keyring another run left.
+class PrivateKeyring {
+ public:
+  ~PrivateKeyring() {
+    for (QProcess* p : {&keyring_, &bus_}) {
+      if (p->state() == QProcess::NotRunning) continue;
+      p->terminate();
+      if (!p->waitForFinished(5000)) p->kill();
+      p->waitForFinished(5000);
+    }
+  }
+
+  bool start(QString* error) {
+    const QDir dir(home_.path());
+    for (const char* sub : {"bus", "data", "config", "run"}) dir.mkdir(sub);
+    QFile::setPermissions(dir.filePath("run"), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    QFile config(dir.filePath("bus.conf"));
+    if (!config.open(QIODevice::WriteOnly)) return fail(error, "cannot write the bus configuration");
+    config.write(QStringLiteral(R"(<!DOCTYPE busconfig PUBLIC "-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN"
+ "http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd">
+<busconfig>
+  <type>session</type>
+  <listen>unix:dir=%1</listen>
+  <auth>EXTERNAL</auth>
+  <policy context="default">
+    <allow send_destination="*" eavesdrop="true"/>
+    <allow eavesdrop="true"/>
+    <allow own="*"/>
+  </policy>
+</busconfig>
+)").arg(dir.filePath("bus")).toUtf8());
+    config.close();
+
+    bus_.setProgram(QStringLiteral("dbus-daemon"));
+    bus_.setArguments({QStringLiteral("--nofork"), QStringLiteral("--nopidfile"), QStringLiteral("--print-address=1"),
+                       QStringLiteral("--config-file=") + config.fileName()});
+    bus_.setProcessEnvironment(environment(QString()));
+    bus_.start();
+    if (!bus_.waitForStarted(kPatienceMs)) return fail(error, "dbus-daemon did not start (package dbus-daemon)");
+    QDeadlineTimer deadline(kPatienceMs);
+    while (!bus_.canReadLine() && bus_.state() == QProcess::Running && !deadline.hasExpired()) bus_.waitForReadyRead(100);
+    address_ = QString::fromLocal8Bit(bus_.readLine()).trimmed();
+    if (!address_.startsWith(QLatin1String("unix:"))) return fail(error, "dbus-daemon gave no address");
+
+    keyring_.setProgram(QStringLiteral("gnome-keyring-daemon"));
+    keyring_.setArguments({QStringLiteral("--foreground"), QStringLiteral("--unlock"), QStringLiteral("--components=secrets")});
+    keyring_.setProcessEnvironment(environment(address_));
+    keyring_.setStandardOutputFile(QProcess::nullDevice());
+    keyring_.setStandardErrorFile(QProcess::nullDevice());
+    keyring_.start();
+    if (!keyring_.waitForStarted(kPatienceMs)) return fail(error, "gnome-keyring-daemon did not start (package gnome-keyring)");
+    // It reads the password to its end before it takes the name.
+    keyring_.write("throwaway-bench-password");
+    keyring_.waitForBytesWritten(kPatienceMs);
+    keyring_.closeWriteChannel();
+
+    // Asked as the keyring tests' wrapper asks.
+    bool up = false;
+    while (!up && keyring_.state() == QProcess::Running && !deadline.hasExpired()) {
+      QProcess ask;
+      ask.setProcessEnvironment(environment(address_));
+      ask.start(QStringLiteral("dbus-send"), {QStringLiteral("--session"), QStringLiteral("--print-reply"),
+                                              QStringLiteral("--dest=org.freedesktop.DBus"), QStringLiteral("/org/freedesktop/DBus"),
+                                              QStringLiteral("org.freedesktop.DBus.NameHasOwner"),
+                                              QStringLiteral("string:org.freedesktop.secrets")});
+      ask.waitForFinished(kPatienceMs);
+      up = ask.readAllStandardOutput().contains("boolean true");
+      if (!up) QThread::msleep(100);
+    }
+    if (!up) return fail(error, "the keyring did not take the Secret Service name on the private bus");
+    return true;
+  }
+
+  QString address() const { return address_; }
+
+ private:
+  static bool fail(QString* error, const char* what) {
+    *error = QString::fromLatin1(what);
+    return false;
+  }
+  QProcessEnvironment environment(const QString& bus) const {
+    const QDir dir(home_.path());
+    QProcessEnvironment env;
+    env.insert("PATH", qEnvironmentVariable("PATH"));
+    env.insert("HOME", home_.path());
+    env.insert("XDG_DATA_HOME", dir.filePath("data"));
+    env.insert("XDG_CONFIG_HOME", dir.filePath("config"));
+    env.insert("XDG_RUNTIME_DIR", dir.filePath("run"));
+    if (!bus.isEmpty()) env.insert("DBUS_SESSION_BUS_ADDRESS", bus);
+    return env;
+  }
+
+  QTemporaryDir home_;
+  QProcess bus_, keyring_;
+  QString address_;
+};
+
+// The milliseconds on the monotonic clock that a line stamped "%{time boot}" carries, or none.
+std::optional<qint64> stampOf(const QByteArray& line) {
+  const QList<QByteArray> parts = line.trimmed().split(' ');
+  if (parts.isEmpty()) return std::nullopt;
+  bool ok = false;
+  const double seconds = parts.front().toDouble(&ok);
+  if (!ok) return std::nullopt;
+  return static_cast<qint64>(seconds * 1000 + 0.5);
+}
 
 // A program started with a home and runtime folder of its own, offscreen, against the fake cloud.
 struct BenchStart {
   QTemporaryDir home;
   QProcess process;
-  QByteArray err;
-  QElapsedTimer clock;
+  QByteArray err;     // what it wrote before its frame came, for the report of a failed start
+  QByteArray unread;  // the last line, while incomplete
+  std::vector<qint64> frames;  // when each frame was drawn, on the monotonic clock (ms)
+  qint64 startedMs = 0;
 
   QProcessEnvironment environment() const {
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
@@ -52,8 +184,12 @@ struct BenchStart {
     for (const char* name : {"XDG_DATA_HOME", "XDG_CONFIG_HOME", "XDG_CACHE_HOME", "XDG_STATE_HOME"}) {
       env.insert(name, QDir(home.path()).filePath(QString::fromLatin1(name).toLower()));
     }
+    // This run's bus alone: no display to start another on, no keyring of the user's.
+    env.insert("DBUS_SESSION_BUS_ADDRESS", g_hostBenchBus);
+    for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "GNOME_KEYRING_CONTROL"}) env.remove(name);
     env.insert("QT_QPA_PLATFORM", "offscreen");
     env.insert("QT_LOGGING_RULES", "qt.scenegraph.time.renderloop=true");
+    env.insert("QT_MESSAGE_PATTERN", "%{time boot} %{message}");
     const QString base = g_hostBenchCloud->baseUrl().toString();
     env.insert("VORLANE_GRAPHQL_URL", base + "/graphql");
     for (const char* name : {"VORLANE_REST_URL", "VORLANE_SSE_URL", "VORLANE_AUTH_URL", "VORLANE_UPDATE_URL", "VORLANE_ADDON_INDEX_URL"}) {
@@ -70,32 +206,69 @@ struct BenchStart {
     QFile::setPermissions(QDir(home.path()).filePath("runtime"), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     process.setProcessEnvironment(environment());
     process.setProgram(program);
-    clock.start();
+    startedMs = QDeadlineTimer::current().deadline();
     process.start();
   }
-  ~BenchStart() {
-    if (process.state() == QProcess::NotRunning) return;
+  ~BenchStart() { stop(); }
+
+  // Ends the program as the desktop does; its exit code, or -1 when it had to be killed.
+  int stop() {
+    if (process.state() == QProcess::NotRunning) return process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
     ::kill(static_cast<pid_t>(process.processId()), SIGTERM);
-    if (!process.waitForFinished(15000)) process.kill();
+    if (process.waitForFinished(15000)) return process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
+    process.kill();
     process.waitForFinished(5000);
+    return -1;
   }
 
-  // Seconds from start to the first rendered frame, or a negative value when none came.
-  double firstFrame() {
-    QDeadlineTimer deadline(30000);
+  // Reads what the program wrote: the frames it drew.
+  void read(bool keep) {
+    const QByteArray chunk = process.readAllStandardError();
+    if (keep) err += chunk;
+    unread += chunk;
+    qsizetype end;
+    while ((end = unread.indexOf('\n')) >= 0) {
+      const QByteArray line = unread.left(end);
+      unread.remove(0, end + 1);
+      if (!line.contains("Frame rendered")) continue;
+      if (const auto stamp = stampOf(line)) frames.push_back(*stamp);
+    }
+  }
+
+  // Seconds from start to the first frame drawn after the instant `since` names (ms on the
+  // monotonic clock, none while it has not come), or a negative value when none came in time.
+  double frameAfter(const std::function<std::optional<qint64>()>& since) {
+    QDeadlineTimer deadline(kPatienceMs);
     while (process.state() != QProcess::NotRunning && !deadline.hasExpired()) {
       QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-      err += process.readAllStandardError();
-      if (err.contains("Frame rendered")) return clock.nsecsElapsed() / 1e9;
+      read(true);
+      if (const auto after = since()) {
+        const auto frame = std::find_if(frames.begin(), frames.end(), [&](qint64 f) { return f > *after; });
+        if (frame != frames.end()) return static_cast<double>(*frame - startedMs) / 1000;
+      }
     }
     return -1;
+  }
+  double firstFrame() {
+    return frameAfter([this] { return std::optional<qint64>(startedMs - 1); });
+  }
+
+  // Serves the loop until `done` holds; false when the program ended or time ran out first.
+  bool until(const std::function<bool()>& done) {
+    QDeadlineTimer deadline(kPatienceMs);
+    while (process.state() != QProcess::NotRunning && !deadline.hasExpired()) {
+      QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+      read(true);
+      if (done()) return true;
+    }
+    return false;
   }
 
   void idle(int ms) {
     QDeadlineTimer deadline(ms);
     while (process.state() != QProcess::NotRunning && !deadline.hasExpired()) {
       QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-      process.readAllStandardError();
+      read(false);
     }
   }
 
@@ -121,6 +294,68 @@ struct Figures {
   std::vector<double> frame, rss;
 };
 
+// The hub's sign-in as the keyring of this run holds it: the stored record, or none.
+std::optional<Json> storedSignIn() {
+  vorlane::KeychainSecretStore store;
+  const std::optional<QString> stored = QCoro::waitFor(store.read(vorlane::RestIdentityService::kSecretKey));
+  if (!stored || !store.keyringAnswered()) return std::nullopt;
+  const Json record = Json::parse(stored->toStdString(), nullptr, false);
+  return record.is_object() ? std::optional<Json>(record) : std::nullopt;
+}
+
+bool forgetSignIn() {
+  vorlane::KeychainSecretStore store;
+  QCoro::waitFor(store.remove(vorlane::RestIdentityService::kSecretKey));
+  return store.keyringAnswered();
+}
+
+std::set<std::string> issuedRefreshTokens() {
+  std::set<std::string> out;
+  for (const Json& t : g_hostBenchCloud->issuedTokens()) {
+    if (t.value("kind", std::string()) == "refresh") out.insert(t.value("token", std::string()));
+  }
+  return out;
+}
+
+// When each GraphQL request came in (ms on the monotonic clock), in the order the cloud keeps them.
+class GraphqlArrivals {
+ public:
+  GraphqlArrivals() {
+    QObject::connect(g_hostBenchCloud, &vorlane::fake_cloud::FakeCloud::requestReceived, &context_,
+                     [this](const QString&, const QString& path) {
+                       if (path == QLatin1String("/graphql")) arrivals_.push_back(QDeadlineTimer::current().deadline());
+                     });
+  }
+  qsizetype count() const { return static_cast<qsizetype>(arrivals_.size()); }
+
+  // When the first request of one operation from a given one on came; looked for again only once
+  // another request came, so that waiting for it takes nothing from the programs measured.
+  class First {
+   public:
+    First(const GraphqlArrivals& arrivals, std::string operation)
+        : arrivals_(arrivals), operation_(std::move(operation)), from_(arrivals.count()), seen_(from_) {}
+    std::optional<qint64> operator()() {
+      if (found_ || arrivals_.count() == seen_) return found_;
+      seen_ = arrivals_.count();
+      const QList<vorlane::fake_cloud::RecordedRequest> requests = g_hostBenchCloud->requests(QStringLiteral("/graphql"));
+      for (qsizetype i = from_; i < requests.size() && i < seen_; ++i) {
+        if (requests[i].operationName == operation_) return found_ = arrivals_.arrivals_[static_cast<size_t>(i)];
+      }
+      return std::nullopt;
+    }
+
+   private:
+    const GraphqlArrivals& arrivals_;
+    std::string operation_;
+    qsizetype from_, seen_;
+    std::optional<qint64> found_;
+  };
+
+ private:
+  QObject context_;
+  std::vector<qint64> arrivals_;
+};
+
 bool measureStart(const QString& program, Figures& out, int idleMs) {
   BenchStart start(program);
   const double seconds = start.firstFrame();
@@ -131,6 +366,91 @@ bool measureStart(const QString& program, Figures& out, int idleMs) {
   out.frame.push_back(seconds);
   start.idle(idleMs);
   out.rss.push_back(start.residentMb());
+  return true;
+}
+
+// A first start that signs in through the QR code, confirmed as the phone does, and quits once
+// the main window asks for the scenes; the keyring then holds a sign-in this cloud issued.
+bool signIn(const QString& hub, const GraphqlArrivals& arrivals) {
+  QString codeUid;
+  QObject context;
+  QObject::connect(g_hostBenchCloud, &vorlane::fake_cloud::FakeCloud::loginTokenCreated, &context,
+                   [&](const QString& uid) { codeUid = uid; });
+  GraphqlArrivals::First scenes(arrivals, "GetComposableFeedPeek");
+  BenchStart start(hub);
+  // The confirmation goes out on the stream that waits for it.
+  if (!start.until([&] { return !codeUid.isEmpty() && g_hostBenchCloud->subscriberCount("login-token-update") > 0; })) {
+    std::fprintf(stderr, "sign-in start: no login code waited for\n%s\n", start.err.constData());
+    return false;
+  }
+  if (!g_hostBenchCloud->approveLoginToken(codeUid)) {
+    std::fprintf(stderr, "sign-in start: the fake cloud knows no login code %s\n", qPrintable(codeUid));
+    return false;
+  }
+  if (!start.until([&] { return scenes().has_value(); })) {
+    std::fprintf(stderr, "sign-in start: the approved code opened no scenes list\n%s\n", start.err.constData());
+    return false;
+  }
+  if (const int code = start.stop(); code != 0) {
+    std::fprintf(stderr, "sign-in start: vorlane-hub ended with %d\n", code);
+    return false;
+  }
+  const std::optional<Json> stored = storedSignIn();
+  if (!stored || stored->value("anonymous", true)) {
+    std::fprintf(stderr, "sign-in start: the keyring holds no signed-in user\n");
+    return false;
+  }
+  if (!issuedRefreshTokens().count(stored->value("refresh_token", std::string()))) {
+    std::fprintf(stderr, "sign-in start: the keyring holds a refresh token this cloud never issued\n");
+    return false;
+  }
+  return true;
+}
+
+// The refresh tokens sent to the token endpoint from the `from`th request on.
+std::vector<std::string> refreshTokensSent(qsizetype from) {
+  std::vector<std::string> out;
+  const QList<vorlane::fake_cloud::RecordedRequest> sent = g_hostBenchCloud->requests(QStringLiteral("/securetoken.googleapis.com/v1/token"));
+  for (qsizetype i = from; i < sent.size(); ++i) {
+    out.push_back(QUrlQuery(QString::fromUtf8(sent[i].body)).queryItemValue(QStringLiteral("refresh_token"), QUrl::FullyDecoded).toStdString());
+  }
+  return out;
+}
+
+// A start that restores the sign-in from the keyring: seconds to the first frame drawn after the
+// scenes list's first page was answered, and the memory once idle on it.
+bool measureSignedInStart(const QString& hub, const GraphqlArrivals& arrivals, Figures& out, int idleMs, int& rowsAsked) {
+  GraphqlArrivals::First scenes(arrivals, "GetComposableFeedPeek");
+  const qsizetype refreshesBefore = g_hostBenchCloud->requests(QStringLiteral("/securetoken.googleapis.com/v1/token")).size();
+  const qsizetype codesBefore = g_hostBenchCloud->graphqlRequests("CreateLoginToken").size();
+  BenchStart start(hub);
+  const double seconds = start.frameAfter(std::ref(scenes));
+  const std::set<std::string> issued = issuedRefreshTokens();
+  for (const std::string& token : refreshTokensSent(refreshesBefore)) {
+    if (!issued.count(token)) {
+      std::fprintf(stderr, "signed-in start: vorlane-hub sent a refresh token this cloud never issued\n");
+      return false;
+    }
+  }
+  if (seconds < 0 || g_hostBenchCloud->graphqlRequests("CreateLoginToken").size() != codesBefore) {
+    std::fprintf(stderr, "signed-in start: the sign-in was not restored (%lld login codes asked for, %zu refreshes)\n%s\n",
+                 static_cast<long long>(g_hostBenchCloud->graphqlRequests("CreateLoginToken").size() - codesBefore),
+                 refreshTokensSent(refreshesBefore).size(), start.err.constData());
+    return false;
+  }
+  out.frame.push_back(seconds);
+  start.idle(idleMs);
+  out.rss.push_back(start.residentMb());
+  // How far the list paged in meanwhile.
+  const QList<vorlane::fake_cloud::RecordedRequest> feed = g_hostBenchCloud->graphqlRequests("GetComposableFeedPeek");
+  for (const auto& r : feed) {
+    const Json body = Json::parse(r.body.toStdString(), nullptr, false);
+    const Json variables = body.is_object() ? body.value("variables", Json::object()) : Json::object();
+    const auto number = [&](const char* key) {
+      return variables.is_object() && variables.contains(key) && variables[key].is_number_integer() ? variables[key].get<int>() : 0;
+    };
+    rowsAsked = std::max(rowsAsked, number("skip") + number("limit"));
+  }
   return true;
 }
 
@@ -147,10 +467,10 @@ std::vector<double> measureHandovers(const QString& hub, int count) {
     QElapsedTimer clock;
     clock.start();
     second.start();
-    QDeadlineTimer deadline(30000);
+    QDeadlineTimer deadline(kPatienceMs);
     while (second.state() != QProcess::NotRunning && !deadline.hasExpired()) {
       QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
-      primary.process.readAllStandardError();
+      primary.read(false);
     }
     if (second.state() != QProcess::NotRunning || second.exitCode() != 0) {
       std::fprintf(stderr, "handover start failed: %s\n", second.readAllStandardError().constData());
@@ -184,18 +504,42 @@ int main(int argc, char** argv) {
     if (std::strncmp(argv[i], "--hub=", 6) == 0) hubBinary = QString::fromLocal8Bit(argv[i] + 6);
   }
   const int idleMs = vorlane::bench::fullOrSmoke(kIdleMs, 200);
+  PrivateKeyring keyring;
+  QString error;
+  if (!keyring.start(&error)) {
+    std::fprintf(stderr, "no keyring of this run: %s\n", qPrintable(error));
+    return 1;
+  }
+  g_hostBenchBus = keyring.address();
+  // This process reads and clears the hub's sign-in in the same keyring.
+  qputenv("DBUS_SESSION_BUS_ADDRESS", g_hostBenchBus.toLocal8Bit());
   vorlane::fake_cloud::FakeCloud cloud;
   if (!cloud.start()) return 1;
   g_hostBenchCloud = &cloud;
+  const GraphqlArrivals arrivals;
 
-  // Alternating, so that the machine's load weighs on both alike.
+  // Alternating, so that the machine's load weighs on both alike. Each signed-out start is a
+  // first one: the anonymous sign-in of the one before is gone from the keyring.
   Figures bare, hub;
   for (int i = 0; i < starts; ++i) {
     if (!measureStart(QStringLiteral(VORLANE_BARE_QUICK_BINARY), bare, idleMs)) return 1;
+    if (!forgetSignIn()) {
+      std::fprintf(stderr, "the keyring of this run did not answer\n");
+      return 1;
+    }
     if (!measureStart(hubBinary, hub, idleMs)) return 1;
   }
   const std::vector<double> handovers = measureHandovers(hubBinary, starts);
   if (handovers.empty()) return 1;
+
+  cloud.control(QStringLiteral("scenes/seed"), {{"count", kSignedInScenes}});
+  if (!forgetSignIn() || !signIn(hubBinary, arrivals)) return 1;
+  Figures signedInBare, signedIn;
+  int rowsAsked = 0;
+  for (int i = 0; i < starts; ++i) {
+    if (!measureStart(QStringLiteral(VORLANE_BARE_QUICK_BINARY), signedInBare, idleMs)) return 1;
+    if (!measureSignedInStart(hubBinary, arrivals, signedIn, idleMs, rowsAsked)) return 1;
+  }
 
   benchmark::RegisterBenchmark("RegisterNativePlugins", BM_RegisterNativePlugins)->Unit(benchmark::kMicrosecond);
   benchmark::Initialize(&argc, argv);
@@ -217,5 +561,14 @@ int main(int argc, char** argv) {
               idleMs, hubRss, bareRss, hubRss / bareRss, 1.3 * bareRss + 20);
   std::printf("handover start (--open-url to a running instance): %.0f ms wall [%s] (goal < 300 ms)\n", median(handovers) * 1000,
               qPrintable(list(handovers, 1000)));
+  const double signedInBareFrame = median(signedInBare.frame), signedInFrame = median(signedIn.frame);
+  const double signedInBareRss = median(signedInBare.rss), signedInRss = median(signedIn.rss);
+  std::printf("signed-in start (keyring restore, main window with the scenes list): vorlane-hub %.0f ms [%s], bare %.0f ms [%s], "
+              "ratio %.2f (goal <= 3)\n",
+              signedInFrame * 1000, qPrintable(list(signedIn.frame, 1000)), signedInBareFrame * 1000,
+              qPrintable(list(signedInBare.frame, 1000)), signedInFrame / signedInBareFrame);
+  std::printf("idle memory after %d ms: vorlane-hub signed in, %d scenes seeded (%d rows asked for), %.1f MB, bare %.1f MB, "
+              "ratio %.2f (goal <= 2)\n",
+              idleMs, kSignedInScenes, rowsAsked, signedInRss, signedInBareRss, signedInRss / signedInBareRss);
   return 0;
 }

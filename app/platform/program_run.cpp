@@ -8,6 +8,8 @@
 
 #include <QCoro/QCoroProcess>
 
+#include <sys/resource.h>
+
 namespace vorlane {
 
 namespace program_run {
@@ -18,7 +20,8 @@ std::string nameOf(const QString& program) { return program.toStdString(); }
 }  // namespace
 }  // namespace program_run
 
-QCoro::Task<QString> runProgramForOutput(QString program, QStringList arguments, std::chrono::milliseconds timeout) {
+QCoro::Task<QString> runProgramForOutput(QString program, QStringList arguments, std::chrono::milliseconds timeout,
+                                         RunPriority priority) {
   // A program that cannot be run fails at once: the start signal a wait expects would never come.
   const QString resolved = QDir::isAbsolutePath(program) ? program : QStandardPaths::findExecutable(program);
   if (resolved.isEmpty() || !QFileInfo(resolved).isFile() || !QFileInfo(resolved).isExecutable()) {
@@ -31,6 +34,10 @@ QCoro::Task<QString> runProgramForOutput(QString program, QStringList arguments,
   // Nobody reads it: a full pipe would stall the child.
   process.setStandardErrorFile(QProcess::nullDevice());
   process.setStandardInputFile(QProcess::nullDevice());
+  if (priority == RunPriority::Background) {
+    // In the child, before it becomes the program (the kernel keeps the value at 19 at most).
+    process.setChildProcessModifier([] { ::setpriority(PRIO_PROCESS, 0, ::getpriority(PRIO_PROCESS, 0) + 10); });
+  }
   // A run still going when the application quits is ended with it: its frame never resumes.
   if (QCoreApplication* app = QCoreApplication::instance()) {
     QObject::connect(app, &QCoreApplication::aboutToQuit, &process, [&process] {

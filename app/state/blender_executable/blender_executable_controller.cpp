@@ -60,12 +60,12 @@ QCoro::Task<> BlenderExecutableStateController::restoreOrSearch(BlenderExecutabl
   try {
     if (storedPath && storedVersion) {
       const std::optional<QString> folder =
-          co_await getBlenderAddonsPath(QString::fromStdString(*storedPath), roots.home, limits.version);
+          co_await getBlenderAddonsPath(QString::fromStdString(*storedPath), roots.home, limits.version, RunPriority::Background);
       next = BlenderExecutableState::userSelected(*storedPath, *storedVersion,
                                                   folder ? std::optional(folder->toStdString()) : std::nullopt);
     } else {
       // The search has run the program once already: its version names the add-ons folder.
-      const BlenderExecutableSearch found = co_await getBlenderExecutablePath(roots, limits.version);
+      const BlenderExecutableSearch found = co_await getBlenderExecutablePath(roots, limits.version, RunPriority::Background);
       if (found.first && found.second) {
         next = BlenderExecutableState::autoFound(found.first->toStdString(), *found.second,
                                                  blenderAddonsFolder(roots.home, *found.second).toStdString());
@@ -91,7 +91,7 @@ QCoro::Task<QStringList> BlenderExecutableStateController::blenderCandidates(Ble
 }
 
 QCoro::Task<BlenderExecutableSearch> BlenderExecutableStateController::getBlenderExecutablePath(
-    BlenderSearchRoots roots, std::chrono::milliseconds timeout) {
+    BlenderSearchRoots roots, std::chrono::milliseconds timeout, RunPriority priority) {
   // The index is asked before any candidate is tested.
   const QStringList candidates = co_await blenderCandidates(roots, timeout);
   blenderControllerLog().finer("Searching for blender executable at: " + candidates.join(QStringLiteral(", ")).toStdString());
@@ -104,23 +104,24 @@ QCoro::Task<BlenderExecutableSearch> BlenderExecutableStateController::getBlende
       break;
     }
   }
-  const std::optional<SemVer> version = co_await getBlenderVersion(path, timeout);
+  const std::optional<SemVer> version = co_await getBlenderVersion(path, timeout, priority);
   co_return BlenderExecutableSearch(path, version);
 }
 
 QCoro::Task<std::optional<SemVer>> BlenderExecutableStateController::getBlenderVersion(std::optional<QString> path,
-                                                                                      std::chrono::milliseconds timeout) {
+                                                                                      std::chrono::milliseconds timeout,
+                                                                                      RunPriority priority) {
   if (!path) co_return std::nullopt;
   const QStringList arguments{QStringLiteral("--version")};
-  const QString output = co_await BlenderExecutableHelpers::runBlender(*path, arguments, timeout);
+  const QString output = co_await BlenderExecutableHelpers::runBlender(*path, arguments, timeout, priority);
   blenderControllerLog().info(output.toStdString());
   std::optional<SemVer> version = BlenderExecutableHelpers::blenderVersionFromOutput(output);
   co_return std::optional<SemVer>(version);
 }
 
 QCoro::Task<std::optional<QString>> BlenderExecutableStateController::getBlenderAddonsPath(
-    QString path, QString home, std::chrono::milliseconds timeout) {
-  const std::optional<SemVer> version = co_await getBlenderVersion(path, timeout);
+    QString path, QString home, std::chrono::milliseconds timeout, RunPriority priority) {
+  const std::optional<SemVer> version = co_await getBlenderVersion(path, timeout, priority);
   if (!version) co_return std::nullopt;
   co_return std::optional<QString>(blenderAddonsFolder(home, *version));
 }

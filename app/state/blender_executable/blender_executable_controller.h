@@ -15,6 +15,7 @@
 #include <QCoro/QCoroTask>
 
 #include "app/platform/blender_search.h"
+#include "app/platform/program_run.h"
 #include "app/state/blender_executable/blender_executable_state.h"
 #include "app/state/container.h"
 
@@ -31,14 +32,18 @@ class BlenderExecutableStateController final : public state::StateHolder<Blender
   // The places tested, in order: the fixed ones, then the index's, each once.
   static QCoro::Task<QStringList> blenderCandidates(BlenderSearchRoots roots, std::chrono::milliseconds timeout);
   // The first existing candidate with an execute bit, and the version it reports. A Blender run
-  // or an index query that fails raises ProgramRunError.
+  // or an index query that fails raises ProgramRunError. The detection at start runs Blender in
+  // the background; what the user asked for does not.
   static QCoro::Task<BlenderExecutableSearch> getBlenderExecutablePath(BlenderSearchRoots roots,
-                                                                       std::chrono::milliseconds timeout);
+                                                                       std::chrono::milliseconds timeout,
+                                                                       RunPriority priority = RunPriority::Normal);
   // Runs Blender with "--version"; none for no path or no version in the output.
-  static QCoro::Task<std::optional<SemVer>> getBlenderVersion(std::optional<QString> path, std::chrono::milliseconds timeout);
+  static QCoro::Task<std::optional<SemVer>> getBlenderVersion(std::optional<QString> path, std::chrono::milliseconds timeout,
+                                                              RunPriority priority = RunPriority::Normal);
   // The add-ons folder of the version the program reports now; none without one.
   static QCoro::Task<std::optional<QString>> getBlenderAddonsPath(QString path, QString home,
-                                                                  std::chrono::milliseconds timeout);
+                                                                  std::chrono::milliseconds timeout,
+                                                                  RunPriority priority = RunPriority::Normal);
   // The program of a picked file: a bundle's inner program, and a path through the system
   // volume's data folder as its usual one.
   static QString pickedProgramPath(QString picked);

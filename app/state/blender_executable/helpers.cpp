@@ -27,8 +27,8 @@ std::string orNone(const std::optional<SemVer>& v) { return v ? v->toString() : 
 }  // namespace
 
 QCoro::Task<QString> BlenderExecutableHelpers::runBlender(QString executablePath, QStringList arguments,
-                                                          std::chrono::milliseconds timeout) {
-  QString output = co_await runProgramForOutput(executablePath, arguments, timeout);
+                                                          std::chrono::milliseconds timeout, RunPriority priority) {
+  QString output = co_await runProgramForOutput(executablePath, arguments, timeout, priority);
   co_return QString(output);
 }
 

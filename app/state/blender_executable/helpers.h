@@ -17,6 +17,7 @@
 
 #include "app/constants/service_config.h"
 #include "app/data_models/common/sem_ver.h"
+#include "app/platform/program_run.h"
 
 namespace vorlane {
 
@@ -37,7 +38,8 @@ struct AddonIndexRead {
 class BlenderExecutableHelpers {
  public:
   // Blender started directly with `arguments`; its standard output, or ProgramRunError.
-  static QCoro::Task<QString> runBlender(QString executablePath, QStringList arguments, std::chrono::milliseconds timeout);
+  static QCoro::Task<QString> runBlender(QString executablePath, QStringList arguments, std::chrono::milliseconds timeout,
+                                         RunPriority priority = RunPriority::Normal);
 
   // The first "Blender x.y.z" of a "--version" output; none without one or when it does not parse.
   static std::optional<SemVer> blenderVersionFromOutput(const QString& output);

@@ -147,26 +147,30 @@ QQmlComponent* FlowEntryModel::pageOf(Flow flow) const {
 
 QQmlComponent* FlowEntryModel::page() const { return pageOf(flow_); }
 
+QQmlComponent* FlowEntryModel::load(Flow flow) {
+  if (flow == Flow::Landing || pageOf(flow)) return pageOf(flow);
+  QQmlEngine* engine = qmlEngine(this);
+  if (!engine) return nullptr;
+  const bool signIn = flow == Flow::Auth;
+  auto* component = new QQmlComponent(engine, this);
+  (signIn ? signInPage_ : mainWindowPage_) = component;
+  connect(component, &QQmlComponent::statusChanged, this, [this, component](QQmlComponent::Status status) {
+    if (status == QQmlComponent::Loading) return;
+    if (status == QQmlComponent::Error) flowEntryLog().severe("Page failed to load: " + component->errorString().toStdString());
+    if (pageOf(wanted_) == component) show(wanted_);
+  });
+  if (signIn) {
+    loadFromModuleAsync(*component, QStringLiteral("Vorlane.Auth"), QStringLiteral("QRCodeLogin"));
+  } else {
+    loadFromModuleAsync(*component, QStringLiteral("Vorlane.Flatland"), QStringLiteral("Flatland"));
+  }
+  return component;
+}
+
 void FlowEntryModel::show(Flow next) {
   wanted_ = next;
-  QQmlEngine* engine = qmlEngine(this);
-  if (next != Flow::Landing && !pageOf(next) && engine) {
-    const bool signIn = next == Flow::Auth;
-    auto* component = new QQmlComponent(engine, this);
-    (signIn ? signInPage_ : mainWindowPage_) = component;
-    connect(component, &QQmlComponent::statusChanged, this, [this, component](QQmlComponent::Status status) {
-      if (status == QQmlComponent::Loading) return;
-      if (status == QQmlComponent::Error) flowEntryLog().severe("Page failed to load: " + component->errorString().toStdString());
-      if (pageOf(wanted_) == component) show(wanted_);
-    });
-    if (signIn) {
-      loadFromModuleAsync(*component, QStringLiteral("Vorlane.Auth"), QStringLiteral("QRCodeLogin"));
-    } else {
-      loadFromModuleAsync(*component, QStringLiteral("Vorlane.Flatland"), QStringLiteral("Flatland"));
-    }
-  }
   // The page shown stays until the next one can take its place at once.
-  if (QQmlComponent* page = pageOf(next); page && page->isLoading()) return;
+  if (QQmlComponent* page = load(next); page && page->isLoading()) return;
   if (next == flow_) return;
   flow_ = next;
   emit flowChanged();
@@ -181,6 +185,8 @@ void FlowEntryModel::followSignIn() {
       case AppFlow::Kind::landing:
         Logger::get("landing").fine("Building Landing");
         if (next.isLoggedIn()) {
+          // The main window's page loads while the flow waits to switch to it.
+          load(Flow::Flatland);
           launch(flow.enterFlatland(), "landing");
         } else if (next.is<auth_state::Uninitialized>() || next.isLoggedOut() ||
                    next.is<auth_state::LoggedInAnonymous>()) {
@@ -188,7 +194,10 @@ void FlowEntryModel::followSignIn() {
         }
         break;
       case AppFlow::Kind::auth:
-        if (next.isLoggedIn()) launch(flow.enterFlatland(), "sign-in page");
+        if (next.isLoggedIn()) {
+          load(Flow::Flatland);
+          launch(flow.enterFlatland(), "sign-in page");
+        }
         break;
       case AppFlow::Kind::flatland:
         break;  // the main window goes back to sign-in itself

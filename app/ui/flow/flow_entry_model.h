@@ -69,6 +69,8 @@ class FlowEntryModel : public ContainerViewModel {
   void followSignIn();
   void followWall();
   void show(Flow next);
+  // The page of a flow, its load started on the first ask; none for the landing.
+  QQmlComponent* load(Flow flow);
   QQmlComponent* pageOf(Flow flow) const;
 
   std::vector<state::Subscription> subscriptions_;
@@ -76,7 +78,8 @@ class FlowEntryModel : public ContainerViewModel {
   // The flow asked for last: shown once its page has loaded.
   Flow wanted_ = Flow::Landing;
   // Loaded on the first ask, in the background, so that the first frame waits for the landing
-  // alone and a run that stays signed out never loads the main window.
+  // alone and a run that stays signed out never loads the main window. The main window is asked
+  // for once the user is signed in, before the flow switches to it.
   QQmlComponent* signInPage_ = nullptr;
   QQmlComponent* mainWindowPage_ = nullptr;
   MinVersionWallView wall_;

@@ -4,6 +4,9 @@
 #include <QFile>
 
 #include <signal.h>
+#include <sys/resource.h>
+
+#include <algorithm>
 
 #include "app/platform/blender_search.h"
 #include "app/state/blender_executable/blender_executable_controller.h"
@@ -234,6 +237,28 @@ TEST(BlenderExecutableChoiceTest, ManualAndAutomaticChoices) {
   EXPECT_EQ(c->read(blenderExecutableControllerProvider),
             State::autoFound((m.bin + "/blender").toStdString(), {4, 4, 7}, blenderAddonsFolder(m.home, {4, 4, 7}).toStdString()));
   ASSERT_TRUE(fakes::processEventsUntil([&] { return !m.stored().blenderExecutablePath.has_value(); }));
+}
+
+// The detection at start, restored or searched, runs Blender in the background; a program the
+// user picks runs at the application's own priority.
+TEST(BlenderExecutableChoiceTest, OnlyTheStartUpsRunIsInTheBackground) {
+  const int own = ::getpriority(PRIO_PROCESS, 0);
+  const QString background = QString::number(std::min(19, own + 10)), normal = QString::number(own);
+  for (const bool stored : {false, true}) {
+    fakes::BlenderMachine m;
+    const QString niceness = m.dir.filePath("niceness");
+    const std::string record = "nice >> '" + niceness.toStdString() + "'\n";
+    const QString found = m.program(m.bin + "/blender", record + "echo 'Blender 4.4.7'");
+    const QString picked = m.program(m.dir.filePath("picked/blender"), record + "echo 'Blender 4.5.1'");
+    if (stored) m.storeChoice(found.toStdString(), SemVer{4, 4, 7});
+    auto c = m.container(fakes::servicesAt(QUrl("http://127.0.0.1:9")));
+    fakes::startBlenderHolders(*c, false);
+    ASSERT_TRUE(fakes::waitForExecutable(*c));
+    fakes::runTask(c->notifier(blenderExecutableControllerProvider).setExecutablePath(picked));
+    QFile f(niceness);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(QString::fromUtf8(f.readAll()).split('\n', Qt::SkipEmptyParts), (QStringList{background, normal})) << stored;
+  }
 }
 
 TEST(BlenderExecutableChoiceTest, HangingBlenderIsStoppedAndGivesNotFound) {

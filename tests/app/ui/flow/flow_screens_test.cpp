@@ -195,6 +195,33 @@ TEST_F(FlowScreens, SignInFromTheQrPageOpensTheMainWindow) {
   EXPECT_TRUE(until([&] { return shownPage() == "flatlandPage"; })) << shownPage();
 }
 
+// Signed in on the landing, the main window's page loads while the flow waits out its switch, so
+// that it takes the landing's place as the wait ends; a run signed out never loads it.
+TEST_F(FlowScreens, TheMainWindowLoadsWhileTheFlowWaitsAndOnlyForASignedInUser) {
+  auto* model = qobject_cast<FlowEntryModel*>(find("flowEntry")->property("flowModel").value<QObject*>());
+  ASSERT_TRUE(model);
+  const auto mainWindow = [&]() -> QQmlComponent* {
+    for (auto* page : model->findChildren<QQmlComponent*>()) {
+      if (page->url().fileName() == QLatin1String("Flatland.qml")) return page;
+    }
+    return nullptr;
+  };
+  test::scriptedAuthOf(*c).set(AuthState::loggedOut());
+  time->advance(500ms);
+  ASSERT_TRUE(until([&] { return shownPage() == "qrCodeLoginPage"; })) << shownPage();
+  EXPECT_FALSE(mainWindow());
+
+  TearDown();
+  c.reset();
+  SetUp();
+  test::scriptedAuthOf(*c).set(AuthState::loggedIn(test::fakeUser()));
+  model = qobject_cast<FlowEntryModel*>(find("flowEntry")->property("flowModel").value<QObject*>());
+  ASSERT_TRUE(until([&] { return mainWindow() && mainWindow()->isReady(); }));
+  EXPECT_EQ(shownPage(), "landingPage");
+  time->advance(500ms);
+  EXPECT_TRUE(until([&] { return shownPage() == "flatlandPage"; })) << shownPage();
+}
+
 TEST_F(FlowScreens, MainWindowAndWalls) {
   signIn();
   EXPECT_EQ(view->size(), QSize(1152, 720));
