@@ -2,8 +2,9 @@
 // each sending its next heartbeat once the last is answered, against a bare QHttpServer that
 // answers every request with a fixed JSON, in one run. Counters: `ratio`, our throughput over
 // the bare server's (goal >= 0.5), and `p99_ms`, our 99th percentile latency (goal <= 5), with the bare
-// server's beside it. The second run beats while a ninth add-on asks for a 200-take feed again and
-// again (`p99_ms` goal <= 50), with the feed's own time beside it.
+// server's beside it. The second run beats while a ninth add-on, on a thread of its own as Blender
+// is a program of its own, asks for a 200-take feed again and again: `p99_ms` over the heartbeats
+// of every round (goal <= 5) and `feed_median_ms` over every feed answered (goal <= 30).
 #include <benchmark/benchmark.h>
 
 #include <QCoreApplication>
@@ -16,9 +17,11 @@
 #include <QJsonObject>
 #include <QTcpSocket>
 #include <QTemporaryDir>
+#include <QThread>
 #include <QTimer>
 
 #include <algorithm>
+#include <atomic>
 #include <memory>
 #include <string>
 #include <vector>
@@ -49,6 +52,8 @@ using namespace vorlane;
 constexpr int kClients = 8;
 const int kBeatsPerClient = bench::fullOrSmoke(250, 20);
 const int kRounds = bench::fullOrSmoke(3, 1);
+// Enough beats that a round sees some fifty feeds.
+const int kBeatsPerClientWhileFeeding = bench::fullOrSmoke(2000, 20);
 
 bool endpointBenchPump(const std::function<bool()>& done, int ms) {
   QElapsedTimer t;
@@ -60,6 +65,18 @@ bool endpointBenchPump(const std::function<bool()>& done, int ms) {
 QByteArray endpointBenchRequest(quint16 port, const std::string& json) {
   return "POST / HTTP/1.1\r\nHost: 127.0.0.1:" + QByteArray::number(port) + "\r\nContent-Type: application/json\r\nContent-Length: " +
          QByteArray::number(static_cast<qsizetype>(json.size())) + "\r\n\r\n" + QByteArray::fromStdString(json);
+}
+
+// The length of the first whole reply in `got`, head and body; 0 while it is not all there.
+qsizetype endpointBenchReplyLength(const QByteArray& got) {
+  const qsizetype end = got.indexOf("\r\n\r\n");
+  if (end < 0) return 0;
+  const QByteArray head = got.left(end).toLower();
+  const qsizetype at = head.indexOf("content-length:");
+  if (at < 0) return 0;
+  const qsizetype eol = head.indexOf("\r\n", at);
+  const qsizetype length = head.mid(at + 15, eol < 0 ? -1 : eol - at - 15).trimmed().toLongLong();
+  return got.size() < end + 4 + length ? 0 : end + 4 + length;
 }
 
 // One add-on: sends, waits for the whole reply, sends the next.
@@ -78,15 +95,8 @@ struct BeatingClient {
   }
   void onData() {
     got += socket.readAll();
-    for (;;) {
-      const qsizetype end = got.indexOf("\r\n\r\n");
-      if (end < 0) return;
-      const qsizetype at = got.toLower().indexOf("content-length:");
-      if (at < 0 || at > end) return;
-      const qsizetype eol = got.indexOf("\r\n", at);
-      const qsizetype length = got.mid(at + 15, eol - at - 15).trimmed().toLongLong();
-      if (got.size() < end + 4 + length) return;
-      got.remove(0, end + 4 + length);
+    while (const qsizetype length = endpointBenchReplyLength(got)) {
+      got.remove(0, length);
       latencies->push_back(static_cast<double>(sent.nsecsElapsed()) / 1e6);
       next();
     }
@@ -99,13 +109,13 @@ struct LoadResult {
   int answered() const { return static_cast<int>(latencies.size()); }
 };
 
-LoadResult endpointBenchLoad(quint16 port, const std::vector<QByteArray>& requests) {
+LoadResult endpointBenchLoad(quint16 port, const std::vector<QByteArray>& requests, int beatsPerClient = kBeatsPerClient) {
   LoadResult out;
   std::vector<std::unique_ptr<BeatingClient>> clients;
   for (const QByteArray& r : requests) {
     auto c = std::make_unique<BeatingClient>();
     c->request = r;
-    c->left = kBeatsPerClient;
+    c->left = beatsPerClient;
     c->latencies = &out.latencies;
     QObject::connect(&c->socket, &QTcpSocket::readyRead, [raw = c.get()] { raw->onData(); });
     c->socket.connectToHost(QHostAddress::LocalHost, port);
@@ -117,7 +127,7 @@ LoadResult endpointBenchLoad(quint16 port, const std::vector<QByteArray>& reques
   QElapsedTimer wall;
   wall.start();
   for (auto& c : clients) c->next();
-  endpointBenchPump([&] { return out.answered() == kClients * kBeatsPerClient; }, 60000);
+  endpointBenchPump([&] { return out.answered() == kClients * beatsPerClient; }, 120000);
   out.seconds = static_cast<double>(wall.nsecsElapsed()) / 1e9;
   return out;
 }
@@ -219,6 +229,67 @@ Json endpointBenchSeedRecord(const char* file, std::int64_t id) {
 
 const int kFeedTakes = bench::fullOrSmoke(200, 20);
 
+// The ninth add-on: on a thread of its own, one feed after another on one keep-alive connection
+// until it is told to stop; the feed in flight is still read to its end.
+class FeedingAddon {
+ public:
+  FeedingAddon(quint16 port, QByteArray request) : port_(port), request_(std::move(request)) {}
+  ~FeedingAddon() { stop(); }
+
+  void start() {
+    stopping_ = false;
+    done_ = false;
+    thread_.reset(QThread::create([this] { run(); }));
+    thread_->start();
+  }
+  // The main thread serves the endpoint: it goes on serving until the last feed is answered.
+  void stop() {
+    if (!thread_) return;
+    stopping_ = true;
+    endpointBenchPump([this] { return done_.load(); }, 60000);
+    thread_->wait();
+    thread_.reset();
+  }
+  // Of the feeds since the last start; read once stopped.
+  const std::vector<double>& latencies() const { return latencies_; }
+  bool failed() const { return failed_; }
+
+ private:
+  void run() {
+    latencies_.clear();
+    failed_ = false;
+    QTcpSocket socket;
+    socket.connectToHost(QHostAddress::LocalHost, port_);
+    if (!socket.waitForConnected(5000)) failed_ = true;
+    QByteArray got;
+    while (!failed_ && !stopping_) {
+      QElapsedTimer sent;
+      sent.start();
+      socket.write(request_);
+      qsizetype length = 0;
+      while (!(length = endpointBenchReplyLength(got))) {
+        if (!socket.waitForReadyRead(30000)) {
+          failed_ = true;
+          break;
+        }
+        got += socket.readAll();
+      }
+      if (failed_) break;
+      got.remove(0, length);
+      latencies_.push_back(static_cast<double>(sent.nsecsElapsed()) / 1e6);
+    }
+    done_ = true;
+  }
+
+  quint16 port_;
+  QByteArray request_;
+  std::unique_ptr<QThread> thread_;
+  std::atomic<bool> stopping_ = false;
+  std::atomic<bool> done_ = false;
+  std::vector<double> latencies_;
+  bool failed_ = false;
+};
+
 // The endpoint of a scene with 200 downloaded takes (the seeded still take's files, shared).
 struct TakeFeedEndpoint {
   QTemporaryDir files;
@@ -290,20 +361,13 @@ void BM_EndpointHeartbeatsWhileTakeFeedsAreBuilt(benchmark::State& state) {
                                          R"({"event":{"data":{"connection_id":")" + id + R"("},"key":"heartbeat_request"},"jdi_key":"ConnectionJdi"})"));
   }
 
-  // The ninth add-on: one feed after another, on its own connection.
-  std::vector<double> feedLatencies;
-  BeatingClient feeder;
-  feeder.request = endpointBenchRequest(ours.port(), feedJson);
-  feeder.latencies = &feedLatencies;
-  QObject::connect(&feeder.socket, &QTcpSocket::readyRead, [&] { feeder.onData(); });
-  feeder.socket.connectToHost(QHostAddress::LocalHost, ours.port());
-  endpointBenchPump([&] { return feeder.socket.state() == QAbstractSocket::ConnectedState; }, 5000);
+  const QByteArray feedRequest = endpointBenchRequest(ours.port(), feedJson);
   // One whole feed first: it answers every take.
   {
     QTcpSocket s;
     s.connectToHost(QHostAddress::LocalHost, ours.port());
     endpointBenchPump([&] { return s.state() == QAbstractSocket::ConnectedState; }, 5000);
-    s.write(feeder.request);
+    s.write(feedRequest);
     QByteArray got;
     endpointBenchPump([&] { got += s.readAll(); return got.endsWith("\"jdi_key\":\"TakeJdi\"}"); }, 30000);
     if (got.count("\"uid\":\"tk_bench_") != kFeedTakes) {
@@ -312,36 +376,29 @@ void BM_EndpointHeartbeatsWhileTakeFeedsAreBuilt(benchmark::State& state) {
     }
   }
 
-  auto p99Of = [](std::vector<double> latencies) {
-    std::sort(latencies.begin(), latencies.end());
-    return latencies[static_cast<std::size_t>(0.99 * static_cast<double>(latencies.size() - 1))];
-  };
-  double p99 = 0, feedMedian = 0, rate = 0;
-  std::size_t feeds = 0;
+  FeedingAddon feeder(ours.port(), feedRequest);
+  std::vector<double> beatLatencies;
+  std::vector<double> feedLatencies;
+  double seconds = 0;
   for (auto _ : state) {
-    feedLatencies.clear();
-    feeder.left = 1'000'000;
-    feeder.next();
-    const LoadResult o = endpointBenchLoad(ours.port(), beats);
-    feeder.left = 0;
-    endpointBenchPump([&] { return feeder.got.isEmpty() && feedLatencies.size() >= 1; }, 30000);
-    // Let the feed in flight end before the next round.
-    endpointBenchPump([] { return false; }, 300);
-    if (o.answered() != kClients * kBeatsPerClient || feedLatencies.empty()) {
+    feeder.start();
+    const LoadResult o = endpointBenchLoad(ours.port(), beats, kBeatsPerClientWhileFeeding);
+    feeder.stop();
+    if (o.answered() != kClients * kBeatsPerClientWhileFeeding || feeder.failed() || feeder.latencies().empty()) {
       state.SkipWithError("not every heartbeat or no feed was answered");
       return;
     }
-    rate = o.answered() / o.seconds;
-    p99 = p99Of(o.latencies);
-    std::vector<double> sorted = feedLatencies;
-    std::sort(sorted.begin(), sorted.end());
-    feedMedian = sorted[sorted.size() / 2];
-    feeds = feedLatencies.size();
+    beatLatencies.insert(beatLatencies.end(), o.latencies.begin(), o.latencies.end());
+    feedLatencies.insert(feedLatencies.end(), feeder.latencies().begin(), feeder.latencies().end());
+    seconds += o.seconds;
   }
-  state.counters["p99_ms"] = p99;
-  state.counters["ours_per_s"] = rate;
-  state.counters["feed_median_ms"] = feedMedian;
-  state.counters["feeds"] = static_cast<double>(feeds);
+  std::sort(beatLatencies.begin(), beatLatencies.end());
+  std::sort(feedLatencies.begin(), feedLatencies.end());
+  state.counters["p99_ms"] = beatLatencies[static_cast<std::size_t>(0.99 * static_cast<double>(beatLatencies.size() - 1))];
+  state.counters["ours_per_s"] = static_cast<double>(beatLatencies.size()) / seconds;
+  state.counters["feed_median_ms"] = feedLatencies[feedLatencies.size() / 2];
+  state.counters["feed_max_ms"] = feedLatencies.back();
+  state.counters["feeds"] = static_cast<double>(feedLatencies.size());
   state.counters["takes_per_feed"] = kFeedTakes;
 }
 BENCHMARK(BM_EndpointHeartbeatsWhileTakeFeedsAreBuilt)->Unit(benchmark::kMillisecond)->Iterations(kRounds);

@@ -111,13 +111,18 @@ class AddonConnection final : public QObject {
       queue_.pop_front();
       if (closed_) continue;
       const AddonHttpReply& r = *slot->reply;
-      QByteArray out = "HTTP/1.1 " + QByteArray::number(r.status) + ' ' + addonReasonPhrase(r.status) + "\r\n";
-      out += "Content-Type: " + r.contentType + "\r\n";
-      out += "Content-Length: " + QByteArray::number(r.body.size()) + "\r\n";
-      if (slot->closeAfter) out += "Connection: close\r\n";
-      out += "\r\n";
-      out += r.body;
-      socket_->write(out);
+      QByteArray head = "HTTP/1.1 " + QByteArray::number(r.status) + ' ' + addonReasonPhrase(r.status) + "\r\n";
+      head += "Content-Type: " + r.contentType + "\r\n";
+      head += "Content-Length: " + QByteArray::number(r.body.size()) + "\r\n";
+      if (slot->closeAfter) head += "Connection: close\r\n";
+      head += "\r\n";
+      // A large body goes to the socket's buffer as it is, not copied behind the head.
+      if (r.body.size() < kJoinedBodyBytes) {
+        socket_->write(head + r.body);
+      } else {
+        socket_->write(head);
+        socket_->write(r.body);
+      }
       if (slot->closeAfter) {
         closed_ = true;
         socket_->disconnectFromHost();
@@ -211,6 +216,8 @@ class AddonConnection final : public QObject {
   }
 
   static constexpr qsizetype kHeadLimit = 96 * 1024;
+  // Qt keeps a written byte array of at least a ring buffer chunk (4 KiB) by reference.
+  static constexpr qsizetype kJoinedBodyBytes = 4096;
 
   QTcpSocket* socket_;
   std::shared_ptr<const AddonHttpServer::RefusalSink> onRefused_;
@@ -243,6 +250,9 @@ class GuardedTcpServer final : public QTcpServer {
       delete socket;
       return;
     }
+    // A reply's head and a large body are two writes: the body's must not wait for the peer to
+    // acknowledge the head.
+    socket->setSocketOption(QAbstractSocket::LowDelayOption, 1);
     new AddonConnection(socket, onRefused_);
     addPendingConnection(socket);
   }

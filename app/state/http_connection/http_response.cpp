@@ -5,7 +5,7 @@ namespace vorlane {
 std::string HTTPResponse::toString() const {
   return match([](const HTTPResponseJson& v) { return "HTTPResponse.json(response: " + v.response.dump() + ")"; },
                [](const HTTPResponseError& v) { return "HTTPResponse.error(message: " + v.message + ")"; },
-               [](const HTTPResponseJsonText& v) { return "HTTPResponse.json(response: " + v.text + ")"; });
+               [](const HTTPResponseJsonText& v) { return "HTTPResponse.json(response: " + v.text.toStdString() + ")"; });
 }
 
 }  // namespace vorlane

@@ -3,6 +3,8 @@
 // What every add-on message handler answers: a JSON object or an error text, written back as the
 // reply to the add-on's request.
 
+#include <QByteArray>
+
 #include <string>
 
 #include "app/utils/json.h"
@@ -20,9 +22,10 @@ struct HTTPResponseError {
   bool operator==(const HTTPResponseError&) const = default;
 };
 
-// A JSON answer already written out: a large one, written on a worker.
+// A JSON answer already written out: a large one, written on a worker as the bytes the reply
+// sends, so that the loop that sends it copies none of them.
 struct HTTPResponseJsonText {
-  std::string text;
+  QByteArray text;
   bool operator==(const HTTPResponseJsonText&) const = default;
 };
 
@@ -32,7 +35,7 @@ class HTTPResponse : public TaggedUnion<HTTPResponseJson, HTTPResponseError, HTT
 
   static HTTPResponse json(Json response) { return HTTPResponseJson{std::move(response)}; }
   static HTTPResponse error(std::string message) { return HTTPResponseError{std::move(message)}; }
-  static HTTPResponse jsonText(std::string text) { return HTTPResponseJsonText{std::move(text)}; }
+  static HTTPResponse jsonText(QByteArray text) { return HTTPResponseJsonText{std::move(text)}; }
 
   // "HTTPResponse.json(response: {...})" (either JSON form) or "HTTPResponse.error(message: ...)".
   std::string toString() const;

@@ -131,7 +131,7 @@ AddonHttpReply PluginController::respondToHttpRequest(const HTTPResponse& respon
   return response.match(
       [](const HTTPResponseJson& r) { return AddonHttpReply::json(QByteArray::fromStdString(r.response.dump())); },
       [](const HTTPResponseError& r) { return AddonHttpReply::text(200, QByteArray::fromStdString(r.message)); },
-      [](const HTTPResponseJsonText& r) { return AddonHttpReply::json(QByteArray::fromStdString(r.text)); });
+      [](const HTTPResponseJsonText& r) { return AddonHttpReply::json(r.text); });
 }
 
 QCoro::Task<AddonHttpReply> PluginController::handleHttpRequest(AddonHttpRequest request) {

@@ -274,7 +274,7 @@ JdiTake feedBuild(const DepFiles::TakeOfVersion& of, const TakeFeedLook& look) {
 
 // The answer of the downloaded takes, written out, or why it could not be.
 struct TakeFeedWritten {
-  std::string json;
+  QByteArray json;
   std::size_t found = 0;
   std::size_t takes = 0;
   std::vector<DepFiles::TakeOnDisk> onDisk;
@@ -306,7 +306,7 @@ TakeFeedWritten feedWrite(const std::vector<TakeWrapper>& records, std::vector<C
     out.takes = response.takes.size();
     std::stable_sort(response.takes.begin(), response.takes.end(),
                      [](const JdiTake& a, const JdiTake& b) { return a.sequenceNumber < b.sequenceNumber; });
-    out.json = OutboundHandler::take(OutboundTakeJdi::takeFeedResponse(std::move(response))).toJson().dump();
+    out.json = QByteArray::fromStdString(OutboundHandler::take(OutboundTakeJdi::takeFeedResponse(std::move(response))).toJson().dump());
   } catch (...) {
     out.failure = std::current_exception();
   }
