@@ -235,9 +235,10 @@ QImage NetworkImageView::cut(QSize pixels, const QRectF& crop, qreal dpr) const 
     p.setClipping(false);
     const qreal w = std::min(borderWidth_ * dpr, std::min(all.width(), all.height()) / 2.0);
     const qreal inner = std::max<qreal>(0, r - w);
-    QPainterPath hole;
-    hole.addRoundedRect(all.adjusted(w, w, -w, -w), inner, inner);
-    p.fillPath(outline.subtracted(hole), borderColor_);
+    QPainterPath ring = outline;
+    ring.addRoundedRect(all.adjusted(w, w, -w, -w), inner, inner);
+    ring.setFillRule(Qt::OddEvenFill);
+    p.fillPath(ring, borderColor_);
   }
   p.end();
   return out;
