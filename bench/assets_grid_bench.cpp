@@ -1,7 +1,10 @@
 // The asset grid with 1,000 assets, each with its own thumbnail from the fake cloud, offscreen at
-// 1300 x 800, scrolled from top to bottom: the 95th percentile of frame times while scrolling, and
-// the peak resident memory against a bare Qt Quick window measured first in the same run.
+// 1300 x 800, scrolled from top to bottom: the 95th percentile of frame times while scrolling, the
+// main thread's own CPU time per frame beside it (which other load on the cores leaves as it is),
+// and the peak resident memory against a bare Qt Quick window measured first in the same run.
 #include <benchmark/benchmark.h>
+
+#include <time.h>
 
 #include <QBuffer>
 #include <QDateTime>
@@ -74,16 +77,36 @@ void assetsBenchPump(fakes::AccountFixture& f, int rounds) {
   assetsBenchPumpUntil(f, [] { return false; }, rounds);
 }
 
-// Renders frames until one is swapped (or a second has passed); its time in ms.
-double assetsBenchFrame(QQuickView& view) {
+// CPU time of the calling thread, in ms: what a frame cost the main thread itself, whatever else
+// the cores ran meanwhile.
+double assetsBenchThreadCpuMs() {
+  timespec ts{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+  return static_cast<double>(ts.tv_sec) * 1e3 + static_cast<double>(ts.tv_nsec) / 1e6;
+}
+
+struct AssetsBenchFrameTime {
+  double wallMs = 0;
+  double cpuMs = 0;  // of the main thread
+};
+
+// Renders frames until one is swapped (or a second has passed).
+AssetsBenchFrameTime assetsBenchFrame(QQuickView& view) {
   bool swapped = false;
   const auto c = QObject::connect(&view, &QQuickWindow::frameSwapped, [&] { swapped = true; });
+  const double cpuStart = assetsBenchThreadCpuMs();
   QElapsedTimer t;
   t.start();
   view.update();
   while (!swapped && t.elapsed() < 1000) assetsBenchTurn(5);
   QObject::disconnect(c);
-  return static_cast<double>(t.nsecsElapsed()) / 1e6;
+  return {static_cast<double>(t.nsecsElapsed()) / 1e6, assetsBenchThreadCpuMs() - cpuStart};
+}
+
+double assetsBenchPercentile(std::vector<double> values, double p) {
+  if (values.empty()) return 0;
+  std::sort(values.begin(), values.end());
+  return values[std::min(values.size() - 1, static_cast<std::size_t>(static_cast<double>(values.size()) * p))];
 }
 
 long assetsBenchBareWindowPeak() {
@@ -143,7 +166,7 @@ void BM_AssetsGridScroll(benchmark::State& state) {
     view.show();
     assetsBenchPumpUntil(f, [&] { return fakes::findAllInWindow(&view, "assetCard").size() >= 10; }, 4000);
     QQuickItem* grid = fakes::findInWindow(&view, "feedGrid");
-    std::vector<double> frames;
+    std::vector<double> frames, frameCpu;
     // About half a row a frame, from the top to the last of the 1,000 assets in rows of five. At the
     // end of what is loaded the reader waits for the next page, as a person would; that wait is no
     // frame.
@@ -163,7 +186,9 @@ void BM_AssetsGridScroll(benchmark::State& state) {
         continue;
       }
       grid->setProperty("contentY", std::min(y + 137, endY()));
-      frames.push_back(assetsBenchFrame(view));
+      const AssetsBenchFrameTime frame = assetsBenchFrame(view);
+      frames.push_back(frame.wallMs);
+      frameCpu.push_back(frame.cpuMs);
       f.time->advance(std::chrono::milliseconds(16));
     }
     QMetaObject::invokeMethod(f.cloud.get(), [&] { f.cloud->serveFrom(QCoreApplication::instance()->thread()); },
@@ -172,9 +197,10 @@ void BM_AssetsGridScroll(benchmark::State& state) {
     cloudThread.wait();
     state.counters["rows_loaded"] = grid ? static_cast<double>(rows()) : 0;
     state.counters["frames"] = static_cast<double>(frames.size());
-    std::sort(frames.begin(), frames.end());
-    p95 = frames.empty() ? 0 : frames[static_cast<std::size_t>(frames.size() * 0.95)];
-    state.counters["frame_p50_ms"] = frames.empty() ? 0 : frames[frames.size() / 2];
+    p95 = assetsBenchPercentile(frames, 0.95);
+    state.counters["frame_p50_ms"] = assetsBenchPercentile(frames, 0.5);
+    state.counters["frame_cpu_p50_ms"] = assetsBenchPercentile(frameCpu, 0.5);
+    state.counters["frame_cpu_p95_ms"] = assetsBenchPercentile(frameCpu, 0.95);
     gridPeak = assetsBenchPeakRssKib();
     state.counters["cards_built"] = static_cast<double>(fakes::findAllInWindow(&view, "assetCard", false).size());
   }

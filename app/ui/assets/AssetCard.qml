@@ -14,10 +14,15 @@ Item {
     property int rowIndex
     property AssetsGridModel gridModel
     property Flickable scrollView
+    // The grid reuses its cards: what the card shows follows this asset, and a menu still open
+    // for the last one closes, as it does when the card is put away.
+    readonly property string uid: row ? row.uid : ""
+    onUidChanged: if (button.menu) button.menu.close()
+    onVisibleChanged: if (!visible && button.menu) button.menu.close()
     readonly property AssetCardModel model: AssetCardModel {
         id: cardModel
         grid: card.gridModel
-        uid: card.row ? card.row.uid : ""
+        uid: card.uid
         onFailureToast: (message, details, stackTrace) => Toasts.assetErrorVorlaneToast(card, message, details, stackTrace)
         onActionFailed: (title, message) => Toasts.showErrorMessageDialog(card, message, title)
         onDeleteFinished: (dialog, error) => {
@@ -137,10 +142,11 @@ Item {
         case "generateStudioPreview": cardModel.generateSplat(); break
         case "retryStudioPreview": cardModel.retryStudioPreview(); break
         case "regenerateStudioPreview": {
+            const uid = cardModel.uid
             const dialog = Dialogs.open(card, dialogs.regenerate, {
                 title: "Regenerate Studio Preview",
                 message: ViewKit.withName("Are you sure you want to regenerate studio view for <b>%1</b> ?", cardModel.composableName()),
-                confirmAction: (rerender) => cardModel.regenerateSplat(rerender)
+                confirmAction: (rerender) => cardModel.regenerateSplat(uid, rerender)
             })
             if (dialog) dialog.finished.connect(() => { if (card) card.gridModel.refreshAfter(2000) })
             break
@@ -153,11 +159,13 @@ Item {
             Dialogs.showFullErrorDialog(card, e.message, e.details, e.stackTrace, e.title)
             break
         }
-        case "delete":
+        case "delete": {
+            const uid = cardModel.uid
             Dialogs.showConfirmationDialog(card, "Delete Asset",
                 ViewKit.withName("Are you sure you want to delete <b>%1</b> ?", cardModel.composableName()),
-                (dialog) => cardModel.deleteAsset(dialog))
+                (dialog) => cardModel.deleteAsset(uid, dialog))
             break
+        }
         }
     }
 

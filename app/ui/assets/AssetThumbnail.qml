@@ -6,7 +6,9 @@ import Vorlane.Assets
 // An asset's square picture: its thumbnail over its background colour (darkened toward the top),
 // or a grey cube on the plain colour when it has no thumbnail.
 // Each picture is built only while it shows (Repeaters: Qt 6.4's Loader refuses a component of a
-// Bound file).
+// Bound file). Once the thumbnail shows, it carries the frame itself, and the colour under an
+// opaque one is left out: the grid draws each square as one image (software rendering pays a
+// fill per scanline for a frame's sides, and a path for a rounded gradient).
 Rectangle {
     id: thumb
     objectName: "assetThumbnail"
@@ -15,11 +17,15 @@ Rectangle {
     property color backgroundColor: Theme.surface
     property bool ownBackground: false
     readonly property bool hasUrl: url.length > 0
+    readonly property color frameColor: ownBackground ? Theme.dividerGlass30 : Theme.dividerGlass10
+    property VorlaneNetworkImage picture: null
+    readonly property bool pictureShown: picture !== null && picture.status === NetworkImageView.Ready
+    readonly property bool covered: pictureShown && picture.opaque
 
     radius: 8
     clip: true
-    color: backgroundColor
-    gradient: hasUrl ? shade : null
+    color: covered ? "transparent" : backgroundColor
+    gradient: hasUrl && !covered ? shade : null
     Gradient {
         id: shade
         GradientStop { position: 0; color: Theme.darkenedTenth(thumb.backgroundColor) }
@@ -38,6 +44,8 @@ Rectangle {
     }
     Repeater {
         model: thumb.hasUrl ? 1 : 0
+        onItemAdded: (index, item) => { thumb.picture = item as VorlaneNetworkImage }
+        onItemRemoved: thumb.picture = null
         delegate: VorlaneNetworkImage {
             anchors.fill: parent
             objectName: "assetThumbnailImage"
@@ -48,14 +56,17 @@ Rectangle {
             skipFadeWhenCached: true
             expand: true
             radius: 8
+            borderWidth: 1
+            borderColor: thumb.frameColor
         }
     }
     Rectangle {
         objectName: "assetThumbnailFrame"
+        visible: !thumb.pictureShown
         anchors.fill: parent
         radius: 8
         color: "transparent"
         border.width: 1
-        border.color: thumb.ownBackground ? Theme.dividerGlass30 : Theme.dividerGlass10
+        border.color: thumb.frameColor
     }
 }

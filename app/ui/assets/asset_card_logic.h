@@ -58,6 +58,8 @@ std::string fullErrorTitle(const ComposableVersionFailed& kind);
 std::string failureDetails(std::string_view composableUid, const ComposableVersion& version);
 inline constexpr char kUnknownError[] = "Unknown Error";
 inline constexpr char kAssetBuildFailed[] = "Asset Build Failed";
+// A confirmed action whose card went on to another asset before the confirmation.
+inline constexpr char kAssetLeftCard[] = "The asset scrolled out of view before this was sent: nothing was changed.";
 
 // Whether a change of the followed version's state raises the build-failure toast: a version that
 // turns failed while shown does, once; one already failed more than 5 s ago when it first

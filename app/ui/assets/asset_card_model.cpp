@@ -57,8 +57,37 @@ void AssetCardModel::setGrid(AssetsGridModel* grid) {
 void AssetCardModel::setUid(const QString& uid) {
   if (uid_ == uid) return;
   uid_ = uid;
+  forgetAsset();
   emit inputChanged();
   start();
+  if (!row_) emit changed();
+}
+
+void AssetCardModel::forgetAsset() {
+  row_.reset();
+  composableSub_ = {};
+  latestSub_ = {};
+  currentSub_ = {};
+  composable_ = {};
+  ids_ = {};
+  latest_ = {};
+  current_ = {};
+  shownId_.reset();
+  watchedLatest_.reset();
+  watchedCurrent_.reset();
+  versioned_ = false;
+  halfVisiblePending_ = false;
+  shown_ = {};
+  name_.clear();
+  thumbnailUrl_.clear();
+  licenseIcon_.clear();
+  shownStatus_.clear();
+  badge_ = Badge::None;
+  background_ = QColor();
+  hasBackground_ = false;
+  progress_ = 0;
+  hasAnimations_ = hasAudio_ = menuAllowed_ = false;
+  menu_.clear();
 }
 
 void AssetCardModel::start() {
@@ -230,7 +259,13 @@ void AssetCardModel::recompute() {
 void AssetCardModel::reprocess() { run(Command::reprocess); }
 void AssetCardModel::cancelBuild() { run(Command::cancel); }
 void AssetCardModel::generateSplat() { run(Command::generate); }
-void AssetCardModel::regenerateSplat(bool rerender) { run(Command::regenerate, rerender); }
+void AssetCardModel::regenerateSplat(const QString& uid, bool rerender) {
+  if (uid != uid_) {
+    emit actionFailed(QStringLiteral("Studio Preview Error"), QString::fromUtf8(asset_card::kAssetLeftCard));
+    return;
+  }
+  run(Command::regenerate, rerender);
+}
 void AssetCardModel::retryStudioPreview() { run(Command::retryPreview); }
 
 void AssetCardModel::run(Command command, bool rerender) {
@@ -287,7 +322,11 @@ QCoro::Task<> AssetCardModel::runCommand(QPointer<AssetCardModel> self, state::C
   if (refresh && self && self->grid_) self->grid_->refreshAfter(2000);
 }
 
-void AssetCardModel::deleteAsset(QObject* dialog) {
+void AssetCardModel::deleteAsset(const QString& uid, QObject* dialog) {
+  if (uid != uid_) {
+    emit deleteFinished(dialog, QString::fromUtf8(asset_card::kAssetLeftCard));
+    return;
+  }
   if (!container_ || !row_) return;
   launch(runDelete(this, container_, row_->result.id, dialog), "asset delete");
 }

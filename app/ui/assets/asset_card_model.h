@@ -89,10 +89,12 @@ class AssetCardModel : public ContainerViewModel {
   Q_INVOKABLE void reprocess();
   Q_INVOKABLE void cancelBuild();
   Q_INVOKABLE void generateSplat();
-  Q_INVOKABLE void regenerateSplat(bool rerender);
   Q_INVOKABLE void retryStudioPreview();
+  // The confirmed actions name the asset their dialog was opened for: a card scrolled out and
+  // reused meanwhile shows another one, and refuses with an error rather than act on it.
+  Q_INVOKABLE void regenerateSplat(const QString& uid, bool rerender);
   // The answer comes as deleteFinished(dialog, error), error empty on success.
-  Q_INVOKABLE void deleteAsset(QObject* dialog);
+  Q_INVOKABLE void deleteAsset(const QString& uid, QObject* dialog);
 
   // The source-replacement holder around its page: made ready before, reset after.
   Q_INVOKABLE void beginSourceUpdate();
@@ -115,6 +117,8 @@ class AssetCardModel : public ContainerViewModel {
 
  private:
   void start();
+  // Drops everything of the asset shown: the card is given another one.
+  void forgetAsset();
   void observeVersions();
   void recompute();
   // The eager loads of a card that came into view.

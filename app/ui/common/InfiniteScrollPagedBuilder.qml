@@ -6,7 +6,8 @@ import Vorlane.Common
 // One paged feed drawn as a list, a grid or a static list, with its loading, error and empty
 // panels. Rows come from `delegate`, whose item is given `row` (the model's roles) and
 // `rowIndex`. List and grid scroll themselves; a static list builds every row at once and is
-// scrolled by the Flickable given as `scrollView`.
+// scrolled by the Flickable given as `scrollView`. A grid's items are reused: one scrolled out is
+// given the row of one scrolling in, and must then show that row alone.
 Item {
     id: builder
 
@@ -73,16 +74,19 @@ Item {
                        : builder.displayType.kind === "staticList" ? staticLayout : listLayout
     }
 
-    // One row: the caller's view, told its row, and the trigger for the next page.
+    // One row: the caller's view, told its row, and the trigger for the next page. Told, not
+    // bound: a grid's view goes on to other rows once its cell is gone.
     component RowSlot: ComponentSlot {
         id: slot
         required property int index
         required property var model
         sourceComponent: builder.delegate
         onItemChanged: if (slot.item) {
-            slot.item.row = Qt.binding(() => slot.model)
-            slot.item.rowIndex = Qt.binding(() => slot.index)
+            slot.item.row = slot.model
+            slot.item.rowIndex = slot.index
         }
+        onModelChanged: if (slot.item) slot.item.row = slot.model
+        onIndexChanged: if (slot.item) slot.item.rowIndex = slot.index
         Component.onCompleted: if (builder.feed) builder.feed.rowBuilt(index)
     }
 
@@ -144,6 +148,13 @@ Item {
             header: builder.header
             footer: footerSlot.component
             onFooterItemChanged: if (grid.footerItem) panel.createObject(grid.footerItem)
+            // The cards of cells scrolled out, for the cells that come into view: a card is
+            // rebound to its new row rather than deleted and built again. About two rows wait.
+            ComponentPool {
+                id: cardPool
+                component: builder.delegate
+                capacity: 2 * Math.max(1, grid.type.crossAxisCount)
+            }
             delegate: Item {
                 id: cell
                 required property int index
@@ -152,8 +163,10 @@ Item {
                 height: grid.cellHeight
                 RowSlot {
                     // A cell scrolled into view gets its card over the next frames, not in the
-                    // frame that scrolls: a fast scroll never waits for a row of cards.
+                    // frame that scrolls: a fast scroll never waits for a row of cards. A card
+                    // waiting in the pool is taken at once.
                     asynchronous: true
+                    pool: cardPool
                     fillsHeight: true
                     index: cell.index
                     model: cell.model

@@ -32,9 +32,11 @@ Item {
     }
     onTrackedYChanged: measure()
     onHeightChanged: measure()
-    onVisibleChanged: measure()
+    // Hidden at once; shown again (a card reused for another row) once it has its new place.
+    onVisibleChanged: if (visible) afterLayout.restart(); else measure()
     // After the first layout, so the card has its place.
     Timer {
+        id: afterLayout
         interval: 0
         running: true
         onTriggered: detector.measure()

@@ -26,6 +26,11 @@ Item {
     property string playerStateKey: ""
     // Corner radius of the image itself (the placeholder draws its own shape).
     property real radius: 0
+    // A frame drawn into the image itself, over it, along its corners.
+    property real borderWidth: 0
+    property color borderColor: "transparent"
+    // Ready, and nothing under the image shows through it but at its rounded corners.
+    readonly property bool opaque: view.opaque
 
     readonly property int status: view.status
     readonly property alias cacheKey: view.cacheKey
@@ -53,8 +58,12 @@ Item {
         decodeWidth: root.decodeWidth
         decodeHeight: root.decodeHeight
         radius: root.radius
+        borderWidth: root.borderWidth
+        borderColor: root.borderColor
         playerStateKey: root.playerStateKey
         visible: status === NetworkImageView.Ready
+        // Each image starts afresh: one that follows another in a reused card fades in as its own.
+        onSourceChanged: root.shownLoading = false
         onStatusChanged: root.follow()
         onShown: root.shown()
         Component.onCompleted: root.follow()

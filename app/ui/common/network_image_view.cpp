@@ -57,6 +57,22 @@ void NetworkImageView::setRadius(qreal radius) {
   emit radiusChanged();
 }
 
+void NetworkImageView::setBorderWidth(qreal width) {
+  if (width == borderWidth_) return;
+  borderWidth_ = width;
+  imageChanged_ = true;
+  update();
+  emit borderChanged();
+}
+
+void NetworkImageView::setBorderColor(const QColor& color) {
+  if (color == borderColor_) return;
+  borderColor_ = color;
+  imageChanged_ = true;
+  update();
+  emit borderChanged();
+}
+
 QString NetworkImageView::cacheKey() const {
   if (source_.isEmpty() || !cache_) return {};
   return cache_->cacheKeyOf(source_, suffix_);
@@ -175,23 +191,13 @@ QSGNode* NetworkImageView::updatePaintNode(QSGNode* old, UpdatePaintNodeData*) {
   const double scale = std::max(box.width() / full.width(), box.height() / full.height());
   const QSizeF shown(box.width() / scale, box.height() / scale);
   const QRectF crop(QPointF((full.width() - shown.width()) / 2, (full.height() - shown.height()) / 2), shown);
-  if (radius_ > 0) {
-    // Rounded: cut on the CPU at the box's pixel size, once per image and box.
+  if (radius_ > 0 || framed()) {
+    // Cut on the CPU at the box's pixel size, once per image and box: a frame drawn at every
+    // frame costs the software renderer a fill per scanline of each side.
     const qreal dpr = window()->effectiveDevicePixelRatio();
     const QSize pixels = (box * dpr).toSize().expandedTo(QSize(1, 1));
     if (imageChanged_ || textureBox_ != pixels) {
-      QImage cut(pixels, QImage::Format_ARGB32_Premultiplied);
-      cut.fill(Qt::transparent);
-      QPainter p(&cut);
-      p.setRenderHint(QPainter::Antialiasing);
-      p.setRenderHint(QPainter::SmoothPixmapTransform);
-      QPainterPath round;
-      const qreal r = std::min<qreal>(radius_ * dpr, std::min(pixels.width(), pixels.height()) / 2.0);
-      round.addRoundedRect(QRectF(QPointF(0, 0), QSizeF(pixels)), r, r);
-      p.setClipPath(round);
-      p.drawImage(QRectF(QPointF(0, 0), QSizeF(pixels)), image_, crop);
-      p.end();
-      node->setTexture(window()->createTextureFromImage(cut));
+      node->setTexture(window()->createTextureFromImage(cut(pixels, crop, dpr)));
       textureBox_ = pixels;
       imageChanged_ = false;
     }
@@ -209,6 +215,33 @@ QSGNode* NetworkImageView::updatePaintNode(QSGNode* old, UpdatePaintNodeData*) {
   node->setSourceRect(crop);
   node->setRect(QRectF(QPointF(0, 0), box));
   return node;
+}
+
+QImage NetworkImageView::cut(QSize pixels, const QRectF& crop, qreal dpr) const {
+  QImage out(pixels, QImage::Format_ARGB32_Premultiplied);
+  out.fill(Qt::transparent);
+  QPainter p(&out);
+  p.setRenderHint(QPainter::Antialiasing);
+  p.setRenderHint(QPainter::SmoothPixmapTransform);
+  const QRectF all(QPointF(0, 0), QSizeF(pixels));
+  const qreal r = std::min<qreal>(radius_ * dpr, std::min(pixels.width(), pixels.height()) / 2.0);
+  QPainterPath outline;
+  outline.addRoundedRect(all, r, r);
+  if (r > 0) p.setClipPath(outline);
+  p.drawImage(all, image_, crop);
+  if (framed()) {
+    // The ring between the outline and the same outline moved in by the width, as a bordered
+    // rounded rectangle draws it: straight sides on whole pixels, smooth corners.
+    p.setClipping(false);
+    const qreal w = std::min(borderWidth_ * dpr, std::min(all.width(), all.height()) / 2.0);
+    const qreal inner = std::max<qreal>(0, r - w);
+    QPainterPath ring = outline;
+    ring.addRoundedRect(all.adjusted(w, w, -w, -w), inner, inner);
+    ring.setFillRule(Qt::OddEvenFill);
+    p.fillPath(ring, borderColor_);
+  }
+  p.end();
+  return out;
 }
 
 }  // namespace vorlane

@@ -30,11 +30,18 @@ class NetworkImageView : public QQuickItem {
   Q_PROPERTY(int decodeHeight READ decodeHeight WRITE setDecodeHeight NOTIFY sourceChanged)
   // Rounds the image's corners (a radius of half the side or more makes a circle).
   Q_PROPERTY(qreal radius READ radius WRITE setRadius NOTIFY radiusChanged)
+  // A frame over the image, inside its edge and along its corners: drawn once into the texture
+  // with the image, not at every frame (0 for none).
+  Q_PROPERTY(qreal borderWidth READ borderWidth WRITE setBorderWidth NOTIFY borderChanged)
+  Q_PROPERTY(QColor borderColor READ borderColor WRITE setBorderColor NOTIFY borderChanged)
   Q_PROPERTY(QString cacheKey READ cacheKey NOTIFY sourceChanged)
   Q_PROPERTY(Status status READ status NOTIFY statusChanged)
   // The image was in memory when asked for: it was shown without a loading state.
   Q_PROPERTY(bool fromMemory READ fromMemory NOTIFY statusChanged)
   Q_PROPERTY(QSize imageSize READ imageSize NOTIFY statusChanged)
+  // The image is ready and has no transparency of its own: nothing under it shows through,
+  // outside its rounded corners.
+  Q_PROPERTY(bool opaque READ opaque NOTIFY statusChanged)
   // When set, the image player state under this key follows the load: loading while the image
   // is fetched, viewing once it is ready.
   Q_PROPERTY(QString playerStateKey MEMBER playerStateKey_ NOTIFY sourceChanged)
@@ -57,6 +64,11 @@ class NetworkImageView : public QQuickItem {
   QString cacheKey() const;
   qreal radius() const { return radius_; }
   void setRadius(qreal radius);
+  qreal borderWidth() const { return borderWidth_; }
+  void setBorderWidth(qreal width);
+  QColor borderColor() const { return borderColor_; }
+  void setBorderColor(const QColor& color);
+  bool opaque() const { return status_ == Status::Ready && !image_.hasAlphaChannel(); }
   Status status() const { return status_; }
   bool fromMemory() const { return fromMemory_; }
   QSize imageSize() const { return image_.size(); }
@@ -67,6 +79,7 @@ class NetworkImageView : public QQuickItem {
  signals:
   void sourceChanged();
   void radiusChanged();
+  void borderChanged();
   void statusChanged();
   // The image has been on screen for a frame; never sent once the view is gone.
   void shown();
@@ -80,6 +93,9 @@ class NetworkImageView : public QQuickItem {
   void start();
   void finish(const QImage& image, bool fromMemory);
   void tellPlayerState(bool viewing);
+  bool framed() const { return borderWidth_ > 0 && borderColor_.alpha() > 0; }
+  // The image at the box's pixel size, cut to the rounded corners, with the frame drawn over it.
+  QImage cut(QSize pixels, const QRectF& crop, qreal dpr) const;
   static QCoro::Task<> fetch(QPointer<NetworkImageView> view, std::shared_ptr<NetworkImageCache> cache, QString url,
                              QString key, QSize size, quint64 generation);
 
@@ -88,6 +104,8 @@ class NetworkImageView : public QQuickItem {
   int decodeWidth_ = 0;
   int decodeHeight_ = 0;
   qreal radius_ = 0;
+  qreal borderWidth_ = 0;
+  QColor borderColor_ = Qt::transparent;
   QSize textureBox_;  // the box the rounded texture was cut for
   Status status_ = Status::Null;
   bool fromMemory_ = false;

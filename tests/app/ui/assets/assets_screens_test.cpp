@@ -298,6 +298,72 @@ TEST_F(AssetScreens, GridShowsEveryBadgeAtFiveAndFourColumns) {
   shoot("assets_grid_full_4_columns");
 }
 
+// The grid keeps its cards and gives a card scrolled out the asset of one scrolling in: after a
+// scroll to the end of 60 assets and back, every card on screen shows its own asset (name,
+// thumbnail address, badge), and far fewer cards exist than assets.
+TEST_F(AssetScreens, CardsScrolledFarAndBackShowTheirOwnAsset) {
+  constexpr int kCount = 60;
+  Json urls = Json::array();
+  for (int i = 0; i < kCount; ++i) {
+    urls.push_back(f.cloud->signedDownloadUrl(QStringLiteral("thumbs/own-%1.png").arg(i)).toStdString());
+  }
+  // Every third asset builds: its card carries the ring, the others none.
+  seed({{"count", kCount}, {"thumbnail_urls", urls},
+        {"statuses", Json::array({kDefault, kDefault, buildingAt("BuildingComposableBuildingStage")})}});
+  show(1300, 800);
+  ASSERT_TRUE(settleCards(10));
+  QQuickItem* feedGrid = find("feedGrid");
+  ASSERT_TRUE(feedGrid);
+  const auto onScreen = [&] {
+    std::vector<QQuickItem*> shown;
+    const QRectF window(0, 0, view->width(), view->height());
+    for (QQuickItem* card : cards()) {
+      if (window.contains(card->mapRectToScene(QRectF(0, 0, card->width(), card->height())))) shown.push_back(card);
+    }
+    return shown;
+  };
+  const auto settled = [&] {
+    const auto shown = onScreen();
+    if (shown.size() < 10) return false;
+    for (QQuickItem* card : shown) {
+      if (modelOf(card)->form() != AssetCardModel::Form::Versioned) return false;
+    }
+    return true;
+  };
+  const auto expectOwnAssets = [&](const char* where) {
+    ASSERT_TRUE(f.pumpUntil(settled, 3000)) << where << "\n" << severeText();
+    f.pump(10);
+    for (QQuickItem* card : onScreen()) {
+      const int i = card->property("rowIndex").toInt();
+      AssetCardModel* m = modelOf(card);
+      EXPECT_EQ(m->name(), QStringLiteral("Asset %1").arg(i + 1)) << where << " row " << i;
+      EXPECT_TRUE(m->thumbnailUrl().contains(QStringLiteral("thumbs/own-%1.png").arg(i))) << where << " row " << i;
+      EXPECT_EQ(m->badge(), i % 3 == 2 ? AssetCardModel::Badge::Building : AssetCardModel::Badge::None) << where << " row " << i;
+    }
+  };
+  expectOwnAssets("at the top");
+  // To the end, a row or so a step, the feed paging as it goes, and back.
+  const auto topY = [&] { return feedGrid->property("originY").toDouble() - feedGrid->property("topMargin").toDouble(); };
+  const auto endY = [&] {
+    return feedGrid->property("originY").toDouble() + feedGrid->property("contentHeight").toDouble() +
+           feedGrid->property("bottomMargin").toDouble() - feedGrid->height();
+  };
+  const auto y = [&] { return feedGrid->property("contentY").toDouble(); };
+  for (int step = 0; step < 400 && !(feedGrid->property("count").toInt() >= kCount && y() >= endY() - 0.5); ++step) {
+    feedGrid->setProperty("contentY", std::min(y() + 150, endY()));
+    f.pump(2);
+  }
+  ASSERT_EQ(feedGrid->property("count").toInt(), kCount);
+  expectOwnAssets("at the end");
+  EXPECT_LT(fakes::findAllInWindow(view.get(), "assetCard", false).size(), 40u) << "cards are reused, not built per asset";
+  for (int step = 0; step < 400 && y() > topY() + 0.5; ++step) {
+    feedGrid->setProperty("contentY", std::max(y() - 150, topY()));
+    f.pump(2);
+  }
+  expectOwnAssets("back at the top");
+  shoot("assets_grid_after_scrolling_back");
+}
+
 TEST_F(AssetScreens, LoadingEmptyAndErrorPanels) {
   seed({{"count", 0}});
   f.cloud->holdNext("/graphql#GetComposableFeedPeek", 1);
