@@ -4,17 +4,17 @@ import QtQuick.Layouts
 import Vorlane.Common
 import Vorlane.AssetPages
 
-// The full-window page that creates a new asset. It ends with `finished`: "created" after a
-// creation, "" after "Cancel"; the opener pops it from its stack then.
+// The full-window page that creates a new asset. It ends with `finished`: `created` after a
+// creation, not after "Cancel"; the opener pops it from its stack then.
 Rectangle {
     id: page
     objectName: "newAssetPage"
-    signal finished(string result)
+    signal finished(bool created)
     color: Theme.background
 
     readonly property NewAssetPageModel pageModel: NewAssetPageModel {
         id: model
-        onFinished: (result) => page.finished(result)
+        onFinished: (created) => page.finished(created)
     }
 
     // Header
@@ -282,14 +282,13 @@ Rectangle {
             AccentButton {
                 objectName: "cancelButton"
                 label: "Cancel"
-                buttonType: "secondary"
+                secondary: true
                 callback: () => model.cancel()
             }
             AccentButton {
                 id: createButton
                 objectName: "createButton"
                 label: "Create Asset"
-                buttonType: "primary"
                 hideLabel: model.creating
                 callback: model.createEnabled ? () => model.create(page) : null
                 BusyIndicator {

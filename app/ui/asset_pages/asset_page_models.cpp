@@ -307,7 +307,7 @@ QCoro::Task<> NewAssetPageModel::runCreate(QPointer<NewAssetPageModel> self, QPo
   }
   self->done_ = true;
   emit self->changed();
-  emit self->finished(QStringLiteral("created"));
+  emit self->finished(true);
 }
 
 void NewAssetPageModel::cancel() {
@@ -316,7 +316,7 @@ void NewAssetPageModel::cancel() {
   ++thumbnailTurn_;
   container_->notifier(assetUploadDialogProvider).resetState();
   emit changed();
-  emit finished(QString());
+  emit finished(false);
 }
 
 // ---------------------------------------------------------------------------------------------

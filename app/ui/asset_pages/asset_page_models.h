@@ -80,8 +80,8 @@ class NewAssetPageModel : public ContainerViewModel {
 
  signals:
   void changed();
-  // "created", or empty for none.
-  void finished(const QString& result);
+  // The page is done: after a creation, or after "Cancel".
+  void finished(bool created);
 
  private:
   void attach(state::Container& container) override;

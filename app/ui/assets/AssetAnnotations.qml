@@ -70,7 +70,7 @@ Item {
     // The marks are loaded at the size they are drawn: scaled once, not at every frame.
     Image {
         objectName: "assetLicenseIcon"
-        visible: marks.model.licenseIcon.length > 0
+        visible: marks.model.licenseMark !== AssetCardModel.Unmarked
         anchors.top: parent.top
         anchors.right: parent.right
         anchors.margins: 8
@@ -78,8 +78,8 @@ Item {
         height: Theme.assetCardMarkSize
         sourceSize.width: Theme.assetCardMarkSize
         sourceSize.height: Theme.assetCardMarkSize
-        source: marks.model.licenseIcon === "cc_zero" ? Theme.assetCardCcZeroIcon
-              : marks.model.licenseIcon === "cc" ? Theme.assetCardCcIcon : ""
+        source: marks.model.licenseMark === AssetCardModel.CcZero ? Theme.assetCardCcZeroIcon
+              : marks.model.licenseMark === AssetCardModel.Cc ? Theme.assetCardCcIcon : ""
     }
     Row {
         anchors.top: parent.top

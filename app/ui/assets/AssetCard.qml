@@ -4,6 +4,7 @@ import QtQuick.Controls
 import Vorlane.Common
 import Vorlane.Assets
 import Vorlane.AssetPages
+import Vorlane.RecordMenus
 
 // One asset of the grid: a plain preview from the feed item until its records are synced, then
 // the version it shows with its badge and marks, and the menu for the version's owner.
@@ -115,10 +116,10 @@ Item {
 
     function act(action) {
         switch (action) {
-        case "details":
+        case MenuActions.Details:
             Dialogs.open(card, dialogs.details, {})
             break
-        case "updateSource": {
+        case MenuActions.UpdateSource: {
             cardModel.beginSourceUpdate()
             const dialog = Dialogs.open(card, dialogs.upload, {
                 page: dialogs.sourcePage,
@@ -129,7 +130,7 @@ Item {
             else cardModel.endSourceUpdate()
             break
         }
-        case "thumbnail": {
+        case MenuActions.Thumbnail: {
             const dialog = Dialogs.open(card, dialogs.upload, {
                 page: dialogs.thumbnailPage,
                 pageProperties: { versionId: cardModel.shownVersionId }
@@ -137,11 +138,11 @@ Item {
             if (dialog) dialog.finished.connect(() => { if (card) card.gridModel.refreshAfter(2000) })
             break
         }
-        case "reprocess": cardModel.reprocess(); break
-        case "cancel": cardModel.cancelBuild(); break
-        case "generateStudioPreview": cardModel.generateSplat(); break
-        case "retryStudioPreview": cardModel.retryStudioPreview(); break
-        case "regenerateStudioPreview": {
+        case MenuActions.Reprocess: cardModel.reprocess(); break
+        case MenuActions.Cancel: cardModel.cancelBuild(); break
+        case MenuActions.GenerateStudioPreview: cardModel.generateSplat(); break
+        case MenuActions.RetryStudioPreview: cardModel.retryStudioPreview(); break
+        case MenuActions.RegenerateStudioPreview: {
             const uid = cardModel.uid
             const dialog = Dialogs.open(card, dialogs.regenerate, {
                 title: "Regenerate Studio Preview",
@@ -151,15 +152,15 @@ Item {
             if (dialog) dialog.finished.connect(() => { if (card) card.gridModel.refreshAfter(2000) })
             break
         }
-        case "copyUid":
+        case MenuActions.CopyUid:
             Dialogs.showCopyUidDialog(card, cardModel.copyUidText(), "Asset")
             break
-        case "openFullError": {
+        case MenuActions.OpenFullError: {
             const e = cardModel.fullError()
             Dialogs.showFullErrorDialog(card, e.message, e.details, e.stackTrace, e.title)
             break
         }
-        case "delete": {
+        case MenuActions.DeleteSelection: {
             const uid = cardModel.uid
             Dialogs.showConfirmationDialog(card, "Delete Asset",
                 ViewKit.withName("Are you sure you want to delete <b>%1</b> ?", cardModel.composableName()),

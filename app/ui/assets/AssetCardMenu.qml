@@ -3,12 +3,12 @@ import Vorlane.Common
 
 // The context menu of an asset card, rebuilt from its entries (record_menus.h's elements):
 // actions, separators and one titled submenu; destructive actions in the error colour. It says
-// which action was chosen.
+// which action was chosen (a MenuActions.Action).
 VorlaneMenu {
     id: menu
     objectName: "assetCardMenu"
     property var entries: []
-    signal chosen(string action)
+    signal chosen(int action)
     title: "Options"
 
     onEntriesChanged: rebuild()
@@ -35,7 +35,7 @@ VorlaneMenu {
         id: action
         VorlaneMenuItem {
             id: item
-            property string menuAction
+            property int menuAction
             objectName: "menuItem_" + text
         }
     }

@@ -6,7 +6,7 @@ VorlaneMenu {
     id: menu
     objectName: "assetCardSubmenu"
     property var entries: []
-    signal chosen(string action)
+    signal chosen(int action)
 
     Repeater {
         model: menu.entries

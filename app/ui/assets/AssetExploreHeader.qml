@@ -45,7 +45,7 @@ Item {
             callback: () => {
                 const route = Dialogs.open(header, newAssetPage, {})
                 // The tab may be gone by the time the page closes.
-                if (route) route.finished.connect(result => { if (header) header.model.newAssetPageClosed(result === "created" ? "created" : "") })
+                if (route) route.finished.connect(result => { if (header) header.model.newAssetPageClosed(result === true) })
             }
         }
     }

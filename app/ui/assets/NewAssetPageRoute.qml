@@ -4,7 +4,7 @@ import Vorlane.Common
 import Vorlane.AssetPages
 
 // The new-asset page as a full-window route over the main window, opened with Dialogs.open. It
-// pops with the page's result ("created", or "" after "Cancel").
+// pops with the page's result (true after a creation, false after "Cancel").
 Popup {
     id: route
     objectName: "newAssetRoute"
@@ -26,7 +26,7 @@ Popup {
     margins: 0
     background: null
     contentItem: AssetUploadNewAssetDialogPage {
-        onFinished: (result) => route.pop(result)
+        onFinished: (created) => route.pop(created)
     }
     onAboutToHide: closing = true
 }

@@ -22,7 +22,7 @@ MenuElement separator() {
   e.separator = true;
   return e;
 }
-MenuElement deleteAsset() { return action("Delete", MenuAction::deleteSelection, true); }
+MenuElement deleteAsset() { return action("Delete", MenuAction::DeleteSelection, true); }
 
 bool offersReprocess(bool superCreator, const std::optional<SemVer>& target, std::string_view builderVersion) {
   return superCreator || isOutdated(target, builderVersion);
@@ -80,13 +80,13 @@ Badge badgeOf(const ComposableVersionStatus& status, const std::optional<SemVer>
   return {};
 }
 
-std::string_view licenseIconOf(const ComposableStatus& status) {
+LicenseMark licenseMarkOf(const ComposableStatus& status) {
   const auto* published = status.as<ComposableStatusPublished>();
-  if (!published) return "";
+  if (!published) return LicenseMark::none;
   const ComposableLicense& l = published->license;
-  if (l.is<ComposableLicenseCc0>() || l.is<ComposableLicenseAftermarketCC0>()) return "cc_zero";
-  if (l.is<ComposableLicenseCcby>() || l.is<ComposableLicenseAftermarketCCBY4>()) return "cc";
-  return "";
+  if (l.is<ComposableLicenseCc0>() || l.is<ComposableLicenseAftermarketCC0>()) return LicenseMark::ccZero;
+  if (l.is<ComposableLicenseCcby>() || l.is<ComposableLicenseAftermarketCCBY4>()) return LicenseMark::cc;
+  return LicenseMark::none;
 }
 
 std::optional<MenuElements> menuOf(const ComposableVersion& v, bool superCreator, const std::optional<SemVer>& target) {
@@ -95,37 +95,37 @@ std::optional<MenuElements> menuOf(const ComposableVersion& v, bool superCreator
   if (status.is<DefaultComposableVersionStatus>()) {
     MenuElement update;
     update.label = QStringLiteral("Update");
-    update.items = {action("Details", MenuAction::details), action("Source file", MenuAction::updateSource),
-                    action("Thumbnail", MenuAction::thumbnail)};
+    update.items = {action("Details", MenuAction::Details), action("Source file", MenuAction::UpdateSource),
+                    action("Thumbnail", MenuAction::Thumbnail)};
     menu.push_back(std::move(update));
-    if (offersReprocess(superCreator, target, v.builderVersion)) menu.push_back(action("Reprocess", MenuAction::reprocess));
+    if (offersReprocess(superCreator, target, v.builderVersion)) menu.push_back(action("Reprocess", MenuAction::Reprocess));
     if (superCreator) {
       menu.push_back(separator());
-      menu.push_back(v.splat ? action("Regenerate Studio Preview", MenuAction::regenerateStudioPreview)
-                             : action("Generate Studio Preview", MenuAction::generateStudioPreview));
+      menu.push_back(v.splat ? action("Regenerate Studio Preview", MenuAction::RegenerateStudioPreview)
+                             : action("Generate Studio Preview", MenuAction::GenerateStudioPreview));
       menu.push_back(separator());
     }
-    menu.push_back(action("Copy UID", MenuAction::copyUid));
+    menu.push_back(action("Copy UID", MenuAction::CopyUid));
     menu.push_back(separator());
     menu.push_back(deleteAsset());
     return menu;
   }
   if (status.is<BuildingComposableVersionStatus>()) {
-    return MenuElements{action("Cancel", MenuAction::cancel), action("Copy UID", MenuAction::copyUid)};
+    return MenuElements{action("Cancel", MenuAction::Cancel), action("Copy UID", MenuAction::CopyUid)};
   }
   if (status.is<CancelledComposableVersionStatus>()) {
-    return MenuElements{action("Reprocess", MenuAction::reprocess), action("Copy UID", MenuAction::copyUid), separator(),
+    return MenuElements{action("Reprocess", MenuAction::Reprocess), action("Copy UID", MenuAction::CopyUid), separator(),
                         deleteAsset()};
   }
   if (const auto* failed = status.as<FailedComposableVersionStatus>()) {
     if (failed->error.is<ComposableVersionFailedSplatGeneration>()) {
-      return MenuElements{action("Retry Studio Preview", MenuAction::retryStudioPreview),
-                          action("Reprocess", MenuAction::reprocess), action("Copy UID", MenuAction::copyUid), separator(),
+      return MenuElements{action("Retry Studio Preview", MenuAction::RetryStudioPreview),
+                          action("Reprocess", MenuAction::Reprocess), action("Copy UID", MenuAction::CopyUid), separator(),
                           deleteAsset()};
     }
-    return MenuElements{action("Open Full Error", MenuAction::openFullError),
-                        action("Update Source file", MenuAction::updateSource), action("Reprocess", MenuAction::reprocess),
-                        action("Copy UID", MenuAction::copyUid), deleteAsset()};
+    return MenuElements{action("Open Full Error", MenuAction::OpenFullError),
+                        action("Update Source file", MenuAction::UpdateSource), action("Reprocess", MenuAction::Reprocess),
+                        action("Copy UID", MenuAction::CopyUid), deleteAsset()};
   }
   return std::nullopt;
 }

@@ -43,8 +43,9 @@ struct Badge {
 };
 Badge badgeOf(const ComposableVersionStatus& status, const std::optional<SemVer>& target, std::string_view builderVersion);
 
-// "cc_zero", "cc" or "" (no mark), for a published composable's licence.
-std::string_view licenseIconOf(const ComposableStatus& status);
+// The licence mark of a published composable: CC0 or CC BY, or none.
+enum class LicenseMark { none, ccZero, cc };
+LicenseMark licenseMarkOf(const ComposableStatus& status);
 
 // None where the version offers no menu (deleted or unknown status).
 std::optional<scenes::MenuElements> menuOf(const ComposableVersion& version, bool superCreator,

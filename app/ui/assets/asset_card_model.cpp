@@ -206,6 +206,15 @@ AssetCardModel::Badge cardBadge(asset_card::Badge::Kind kind) {
   return AssetCardModel::Badge::None;
 }
 
+AssetCardModel::LicenseMark cardLicenseMark(asset_card::LicenseMark mark) {
+  switch (mark) {
+    case asset_card::LicenseMark::ccZero: return AssetCardModel::LicenseMark::CcZero;
+    case asset_card::LicenseMark::cc: return AssetCardModel::LicenseMark::Cc;
+    case asset_card::LicenseMark::none: break;
+  }
+  return AssetCardModel::LicenseMark::Unmarked;
+}
+
 }  // namespace
 
 void AssetCardModel::recompute() {
@@ -220,7 +229,7 @@ void AssetCardModel::recompute() {
   menuAllowed_ = false;
   badge_ = Badge::None;
   progress_ = 0;
-  licenseIcon_.clear();
+  licenseMark_ = LicenseMark::Unmarked;
   hasAnimations_ = hasAudio_ = false;
   shownStatus_.clear();
   if (versioned_) {
@@ -233,7 +242,7 @@ void AssetCardModel::recompute() {
     const asset_card::Badge b = asset_card::badgeOf(v->status, target, v->builderVersion);
     badge_ = cardBadge(b.kind);
     progress_ = b.progress;
-    licenseIcon_ = QString::fromUtf8(asset_card::licenseIconOf(c->status).data());
+    licenseMark_ = cardLicenseMark(asset_card::licenseMarkOf(c->status));
     hasAnimations_ = v->composableType.hasAnimations();
     hasAudio_ = v->composableType.hasAudio();
     shownStatus_ = statusName(v->status);

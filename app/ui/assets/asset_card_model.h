@@ -38,11 +38,11 @@ class AssetCardModel : public ContainerViewModel {
   Q_PROPERTY(bool hasBackground READ hasBackground NOTIFY changed)
   Q_PROPERTY(Badge badge READ badge NOTIFY changed)
   Q_PROPERTY(double progress READ progress NOTIFY changed)
-  Q_PROPERTY(QString licenseIcon READ licenseIcon NOTIFY changed)
+  Q_PROPERTY(LicenseMark licenseMark READ licenseMark NOTIFY changed)
   Q_PROPERTY(bool hasAnimations READ hasAnimations NOTIFY changed)
   Q_PROPERTY(bool hasAudio READ hasAudio NOTIFY changed)
   Q_PROPERTY(bool menuAllowed READ menuAllowed NOTIFY changed)
-  // The elements of record_menus.h: [{separator, label, action, destructive, enabled, tooltip, items}]
+  // The elements of record_menus.h: [{separator, label, action, name, destructive, enabled, tooltip, items}]
   Q_PROPERTY(QVariantList menu READ menu NOTIFY changed)
   Q_PROPERTY(QString shownVersionStatus READ shownVersionStatus NOTIFY changed)
   // What the update pages are opened for: the asset and the version the card shows (0 for none).
@@ -55,6 +55,9 @@ class AssetCardModel : public ContainerViewModel {
   Q_ENUM(Form)
   enum class Badge { None, NeedsReprocessing, Building, Cancelled, Failed };
   Q_ENUM(Badge)
+  // The licence mark in the corner.
+  enum class LicenseMark { Unmarked, CcZero, Cc };
+  Q_ENUM(LicenseMark)
 
   explicit AssetCardModel(QObject* parent = nullptr);
   ~AssetCardModel() override;
@@ -71,7 +74,7 @@ class AssetCardModel : public ContainerViewModel {
   bool hasBackground() const { return hasBackground_; }
   Badge badge() const { return badge_; }
   double progress() const { return progress_; }
-  QString licenseIcon() const { return licenseIcon_; }
+  LicenseMark licenseMark() const { return licenseMark_; }
   bool hasAnimations() const { return hasAnimations_; }
   bool hasAudio() const { return hasAudio_; }
   bool menuAllowed() const { return menuAllowed_; }
@@ -146,8 +149,9 @@ class AssetCardModel : public ContainerViewModel {
   bool versioned_ = false;
   bool halfVisiblePending_ = false;
   HalfShown shown_;
-  QString name_, thumbnailUrl_, licenseIcon_, shownStatus_;
+  QString name_, thumbnailUrl_, shownStatus_;
   Badge badge_ = Badge::None;
+  LicenseMark licenseMark_ = LicenseMark::Unmarked;
   QColor background_;
   bool hasBackground_ = false;
   double progress_ = 0;

@@ -82,12 +82,13 @@ void AssetsGridModel::refreshAfter(int ms) {
   });
 }
 
-void AssetsGridModel::newAssetPageClosed(const QString& result) {
+void AssetsGridModel::newAssetPageClosed(bool created) {
   if (!container_) return;
-  const bool created =
-      container_->read(assetUploadDialogProvider).composableCreationState.is<composable_creation_state::CreatedComposable>();
-  if (result == QStringLiteral("created")) {
-    if (!created) return;
+  if (created) {
+    if (!container_->read(assetUploadDialogProvider)
+             .composableCreationState.is<composable_creation_state::CreatedComposable>()) {
+      return;
+    }
     container_->notifier(assetUploadDialogProvider).resetState();
     refreshAfter(1000);
     return;

@@ -53,10 +53,10 @@ class AssetsGridModel : public ContainerViewModel {
   Q_INVOKABLE void shown();
   // Refreshes the feed from page 0 after `ms`.
   Q_INVOKABLE void refreshAfter(int ms);
-  // The new-asset page closed with `result`: a finished creation resets the form and refreshes
-  // the feed 1 s later; any other close resets the form (a "created" without a finished
-  // creation leaves it as it is).
-  Q_INVOKABLE void newAssetPageClosed(const QString& result);
+  // The new-asset page closed: after a finished creation it resets the form and refreshes the
+  // feed 1 s later; any other close resets the form (`created` without a finished creation
+  // leaves it as it is).
+  Q_INVOKABLE void newAssetPageClosed(bool created);
 
   // The feed row of asset `uid`; null when it is not loaded.
   const AssetFeedRow* rowOf(const std::string& uid) const;

@@ -37,7 +37,8 @@ class QRCodeLoginKinds : public ContainerViewModel {
 struct QRCodeLoginView {
   Q_GADGET
   QML_VALUE_TYPE(qrCodeLoginView)
-  Q_PROPERTY(vorlane::QRCodeLoginKinds::View view MEMBER view)
+  // A QRCodeLoginKinds::View, as an int (see contentDisplayType.kind).
+  Q_PROPERTY(int view READ viewValue)
   Q_PROPERTY(QString title MEMBER title)
   Q_PROPERTY(QString message MEMBER message)
   Q_PROPERTY(QString loginToken MEMBER loginToken)
@@ -47,6 +48,7 @@ struct QRCodeLoginView {
   QString title;       // of the error view
   QString message;     // of the error view
   QString loginToken;  // of the QR view
+  int viewValue() const { return static_cast<int>(view); }
   bool operator==(const QRCodeLoginView&) const = default;
 
   static QRCodeLoginView of(const AuthState& state);

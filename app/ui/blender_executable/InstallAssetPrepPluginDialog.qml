@@ -4,7 +4,7 @@ import Vorlane.BlenderExecutable
 PluginDialog {
     id: dialog
     objectName: "installAssetPrepPluginDialog"
-    plugin: "assetPrep"
+    plugin: PluginDialogModel.AssetPrep
     title: "Blender Extension Required"
     actionLabel: "Auto Install"
     InstallSteps {

@@ -4,7 +4,7 @@ import Vorlane.BlenderExecutable
 PluginDialog {
     id: dialog
     objectName: "installLinkPluginDialog"
-    plugin: "link"
+    plugin: PluginDialogModel.Link
     title: "Blender Extension Required"
     actionLabel: "Auto Install"
     InstallSteps {

@@ -7,7 +7,7 @@ import Vorlane.BlenderExecutable
 // state gives. While an install runs only a click outside closes it.
 ModalRoute {
     id: dialog
-    property string plugin: "link"
+    property int plugin: PluginDialogModel.Link
     property string title
     property string actionLabel: "Auto Install"
     default property alias body: bodySlot.data
@@ -19,7 +19,7 @@ ModalRoute {
 
     padding: 24
     background: Rectangle { color: Theme.surface; radius: Theme.dialogRadius }
-    closePolicy: installState === 1 ? Popup.CloseOnPressOutside : Popup.CloseOnPressOutside | Popup.CloseOnEscape
+    closePolicy: installState === PluginDialogModel.Installing ? Popup.CloseOnPressOutside : Popup.CloseOnPressOutside | Popup.CloseOnEscape
 
     Column {
         spacing: 24
@@ -39,14 +39,15 @@ ModalRoute {
             anchors.right: parent.right
             DialogButton {
                 objectName: "actionButton"
-                label: dialog.installState === 0 ? dialog.actionLabel : dialog.installState === 1 ? "Installing..." : "Error"
-                callback: dialog.installState === 1 ? (() => {}) : (() => dialog.model.install())
+                label: dialog.installState === PluginDialogModel.Idle ? dialog.actionLabel
+                     : dialog.installState === PluginDialogModel.Installing ? "Installing..." : "Error"
+                callback: dialog.installState === PluginDialogModel.Installing ? (() => {}) : (() => dialog.model.install())
             }
-            Item { width: 8; height: 1; visible: dialog.installState === 2 }
+            Item { width: 8; height: 1; visible: dialog.installState === PluginDialogModel.Failed }
             ToolButton {
                 id: copyButton
                 objectName: "copyErrorButton"
-                visible: dialog.installState === 2
+                visible: dialog.installState === PluginDialogModel.Failed
                 implicitWidth: 36
                 implicitHeight: 36
                 contentItem: Item { TintedIcon { anchors.centerIn: parent; path: Icons.contentCopy; size: 18 } }
@@ -61,7 +62,7 @@ ModalRoute {
             DialogCancelButton {
                 objectName: "dismissButton"
                 label: "Dismiss"
-                callback: () => { if (dialog.installState !== 1) dialog.pop() }
+                callback: () => { if (dialog.installState !== PluginDialogModel.Installing) dialog.pop() }
             }
         }
     }

@@ -5,7 +5,7 @@ import Vorlane.BlenderExecutable
 PluginDialog {
     id: dialog
     objectName: "updateAssetPrepPluginDialog"
-    plugin: "assetPrep"
+    plugin: PluginDialogModel.AssetPrep
     title: "Asset Preparation Extension Outdated"
     actionLabel: "Auto Update"
     PlainText {

@@ -5,7 +5,7 @@ import Vorlane.BlenderExecutable
 PluginDialog {
     id: dialog
     objectName: "updateLinkPluginDialog"
-    plugin: "link"
+    plugin: PluginDialogModel.Link
     title: "Link Extension Outdated"
     actionLabel: "Auto Update"
     PlainText {

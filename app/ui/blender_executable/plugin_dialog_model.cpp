@@ -20,10 +20,20 @@
 
 namespace vorlane {
 
+namespace plugin_dialog {
+// Both add-ons' holders keep their install as idle, installing or error.
+template <typename HolderInstallState>
+PluginDialogModel::InstallState installStateOf(HolderInstallState s) {
+  if (s == HolderInstallState::installing) return PluginDialogModel::InstallState::Installing;
+  if (s == HolderInstallState::error) return PluginDialogModel::InstallState::Failed;
+  return PluginDialogModel::InstallState::Idle;
+}
+}  // namespace plugin_dialog
+
 PluginDialogModel::PluginDialogModel(QObject* parent) : ContainerViewModel(parent) {}
 PluginDialogModel::~PluginDialogModel() = default;
 
-void PluginDialogModel::setPlugin(const QString& plugin) {
+void PluginDialogModel::setPlugin(Plugin plugin) {
   if (plugin == plugin_) return;
   plugin_ = plugin;
   follow();
@@ -34,7 +44,7 @@ void PluginDialogModel::attach(state::Container&) { follow(); }
 
 void PluginDialogModel::follow() {
   if (!container_) return;
-  const auto onState = [this](int value) {
+  const auto onState = [this](InstallState value) {
     if (value == installState_) return;
     installState_ = value;
     emit installStateChanged();
@@ -42,13 +52,14 @@ void PluginDialogModel::follow() {
   const auto onError = [this](const std::optional<std::string>& text) { error_ = text; };
   if (isLink()) {
     stateSubscription_ = container_->listen(
-        installingLinkPluginProvider, [onState](const auto&, const LinkPluginInstallState& s) { onState(static_cast<int>(s)); }, true);
+        installingLinkPluginProvider,
+        [onState](const auto&, const LinkPluginInstallState& s) { onState(plugin_dialog::installStateOf(s)); }, true);
     errorSubscription_ = container_->listen(
         linkPluginErrorMessageProvider, [onError](const auto&, const auto& s) { onError(s); }, true);
   } else {
     stateSubscription_ = container_->listen(
         installingAssetPrepPluginProvider,
-        [onState](const auto&, const AssetPrepPluginInstallState& s) { onState(static_cast<int>(s)); }, true);
+        [onState](const auto&, const AssetPrepPluginInstallState& s) { onState(plugin_dialog::installStateOf(s)); }, true);
     errorSubscription_ = container_->listen(
         assetPrepPluginErrorMessageProvider, [onError](const auto&, const auto& s) { onError(s); }, true);
   }
@@ -62,7 +73,7 @@ QString PluginDialogModel::repositoryAddress() const {
 void PluginDialogModel::install() {
   if (!container_) return;
   // Nothing to do while an install runs: "Installing..." is inert.
-  if (installState_ == 1) return;
+  if (installState_ == InstallState::Installing) return;
   auto close = [self = QPointer<PluginDialogModel>(this)] {
     if (self) emit self->installed();
   };

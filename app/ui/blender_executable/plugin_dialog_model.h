@@ -23,19 +23,25 @@ namespace vorlane {
 class PluginDialogModel : public ContainerViewModel {
   Q_OBJECT
   QML_ELEMENT
-  // "link" or "assetPrep"; set once, when the dialog is made.
-  Q_PROPERTY(QString plugin READ plugin WRITE setPlugin NOTIFY pluginChanged)
-  // 0 idle, 1 installing, 2 error.
-  Q_PROPERTY(int installState READ installState NOTIFY installStateChanged)
+  // Set once, when the dialog is made.
+  Q_PROPERTY(Plugin plugin READ plugin WRITE setPlugin NOTIFY pluginChanged)
+  Q_PROPERTY(InstallState installState READ installState NOTIFY installStateChanged)
   Q_PROPERTY(QString repositoryAddress READ repositoryAddress NOTIFY pluginChanged)
 
  public:
+  // The add-ons of the Blender executable.
+  enum class Plugin { Link, AssetPrep };
+  Q_ENUM(Plugin)
+  // The add-on's install, as its holder keeps it.
+  enum class InstallState { Idle, Installing, Failed };
+  Q_ENUM(InstallState)
+
   explicit PluginDialogModel(QObject* parent = nullptr);
   ~PluginDialogModel() override;
 
-  QString plugin() const { return plugin_; }
-  void setPlugin(const QString& plugin);
-  int installState() const { return installState_; }
+  Plugin plugin() const { return plugin_; }
+  void setPlugin(Plugin plugin);
+  InstallState installState() const { return installState_; }
   QString repositoryAddress() const;
 
   // Runs the install; `installed` is emitted when it succeeded and the dialog should close.
@@ -51,10 +57,10 @@ class PluginDialogModel : public ContainerViewModel {
  private:
   void attach(state::Container& container) override;
   void follow();
-  bool isLink() const { return plugin_ != QLatin1String("assetPrep"); }
+  bool isLink() const { return plugin_ == Plugin::Link; }
 
-  QString plugin_ = QStringLiteral("link");
-  int installState_ = 0;
+  Plugin plugin_ = Plugin::Link;
+  InstallState installState_ = InstallState::Idle;
   std::optional<std::string> error_;
   state::Subscription stateSubscription_;
   state::Subscription errorSubscription_;

@@ -2,14 +2,14 @@ import QtQuick
 import QtQuick.Controls
 import Vorlane.Common
 
-// The accent button of dialog footers; buttonType is "primary" or "secondary". Without a callback
-// it is disabled and shows the primary colour at half strength, whatever its type.
+// The accent button of dialog footers, in the primary colour or the secondary one. Without a
+// callback it is disabled and shows the primary colour at half strength, whatever its colour.
 Button {
     id: button
     property var callback: null
     property string label
     property bool hideLabel: false
-    property string buttonType: "primary"
+    property bool secondary: false
 
     text: label
     enabled: typeof callback === "function"
@@ -34,6 +34,6 @@ Button {
         objectName: "accentBackground"
         radius: 8
         color: !button.enabled ? Theme.withAlpha(Theme.primary, 0.5)
-             : button.buttonType === "secondary" ? Theme.secondary : Theme.primary
+             : button.secondary ? Theme.secondary : Theme.primary
     }
 }

@@ -24,10 +24,10 @@ Item {
     property Flickable scrollView
 
     readonly property int status: feed ? feed.status : PagedFeedModel.FirstPageLoading
-    readonly property Flickable flickable: displayType.kind === "staticList" ? scrollView : layout.item as Flickable
+    readonly property Flickable flickable: displayType.kind === ContentDisplayKinds.StaticList ? scrollView : layout.item as Flickable
     readonly property bool spinnerShown: spinnerDelay.due && status === PagedFeedModel.FirstPageLoading
 
-    implicitHeight: displayType.kind === "staticList" && layout.item ? (layout.item as Item).implicitHeight : 0
+    implicitHeight: displayType.kind === ContentDisplayKinds.StaticList && layout.item ? (layout.item as Item).implicitHeight : 0
 
     // The first page's spinner waits, so a quick answer never flashes it.
     Timer {
@@ -68,10 +68,10 @@ Item {
 
     ComponentSlot {
         id: layout
-        anchors.fill: builder.displayType.kind === "staticList" ? undefined : parent
+        anchors.fill: builder.displayType.kind === ContentDisplayKinds.StaticList ? undefined : parent
         width: builder.width
-        sourceComponent: builder.displayType.kind === "grid" ? gridLayout
-                       : builder.displayType.kind === "staticList" ? staticLayout : listLayout
+        sourceComponent: builder.displayType.kind === ContentDisplayKinds.Grid ? gridLayout
+                       : builder.displayType.kind === ContentDisplayKinds.StaticList ? staticLayout : listLayout
     }
 
     // One row: the caller's view, told its row, and the trigger for the next page. Told, not

@@ -44,13 +44,13 @@ Popup {
             delegate: ComponentSlot {
                 id: slot
                 required property int handle
-                required property string kind
+                required property int kind
                 required property string title
                 required property string message
                 required property bool hasFullError
                 width: stack.width
-                sourceComponent: slot.kind === "general" ? generalToast : slot.kind === "plugin" ? pluginToast
-                               : slot.kind === "assetBuild" ? assetBuildToast : errorToast
+                sourceComponent: slot.kind === ToastStackModel.General ? generalToast : slot.kind === ToastStackModel.Plugin ? pluginToast
+                               : slot.kind === ToastStackModel.AssetBuild ? assetBuildToast : errorToast
                 Component {
                     id: generalToast
                     GeneralToast {

@@ -1,20 +1,39 @@
 #pragma once
 
 // The layout of a paged feed view as QML sees it: values made by the ContentDisplayTypes
-// singleton (ContentDisplayTypes.grid(4, 1.0, 22, 22, 250), .list(), .staticList()).
+// singleton (ContentDisplayTypes.grid(4, 1.0, 22, 22, 250), .list(), .staticList()), whose kind
+// QML compares with ContentDisplayKinds (ContentDisplayKinds.StaticList).
 
 #include <QObject>
 #include <QString>
 #include <QtQml/qqmlregistration.h>
 
 #include "app/data_models/common/content_display_type.h"
+#include "app/ui/common/view_snapshot.h"
 
 namespace vorlane {
+
+// The layouts, on a type of their own: a value type carries no enum QML can name, and a
+// singleton's name stands for its instance.
+class ContentDisplayKinds : public QObject {
+  Q_OBJECT
+  QML_ELEMENT
+  QML_UNCREATABLE("the kinds of a feed view's layout")
+
+ public:
+  // In the order of ContentDisplayType's variants.
+  enum class Kind { Grid, List, StaticList };
+  Q_ENUM(Kind)
+
+  using QObject::QObject;
+};
 
 class ContentDisplayValue {
   Q_GADGET
   QML_VALUE_TYPE(contentDisplayType)
-  Q_PROPERTY(QString kind READ kind)
+  // A ContentDisplayKinds::Kind, as an int: Qt 6.4's compiled bindings fail on a value type's
+  // property of an enum type.
+  Q_PROPERTY(int kind READ kindValue)
   Q_PROPERTY(int crossAxisCount READ crossAxisCount)
   Q_PROPERTY(double childAspectRatio READ childAspectRatio)
   Q_PROPERTY(double mainAxisSpacing READ mainAxisSpacing)
@@ -26,7 +45,10 @@ class ContentDisplayValue {
   explicit ContentDisplayValue(ContentDisplayType type) : type_(std::move(type)) {}
 
   const ContentDisplayType& type() const { return type_; }
-  QString kind() const { return QString::fromStdString(type_.kind()); }
+  ContentDisplayKinds::Kind kind() const {
+    return variantKind<ContentDisplayKinds::Kind, ContentDisplayKinds::Kind::StaticList>(type_);
+  }
+  int kindValue() const { return static_cast<int>(kind()); }
   int crossAxisCount() const { return grid().crossAxisCount; }
   double childAspectRatio() const { return grid().childAspectRatio; }
   double mainAxisSpacing() const { return grid().mainAxisSpacing; }

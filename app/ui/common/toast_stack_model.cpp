@@ -57,17 +57,10 @@ QVariant ToastStackModel::data(const QModelIndex& index, int role) const {
   const Toast& t = toasts_[static_cast<std::size_t>(index.row())];
   switch (role) {
     case HandleRole: return t.handle;
-    case KindRole:
-      switch (t.kind) {
-        case Kind::general: return QStringLiteral("general");
-        case Kind::error: return QStringLiteral("error");
-        case Kind::plugin: return QStringLiteral("plugin");
-        case Kind::assetBuild: return QStringLiteral("assetBuild");
-      }
-      return {};
+    case KindRole: return static_cast<int>(t.kind);
     case TitleRole: return t.title;
     case MessageRole: return t.message;
-    case HasFullErrorRole: return t.kind == Kind::assetBuild ? !t.full.stackTrace.isEmpty() : !t.errorFile.isEmpty();
+    case HasFullErrorRole: return t.kind == Kind::AssetBuild ? !t.full.stackTrace.isEmpty() : !t.errorFile.isEmpty();
     case HoveredRole: return t.hovered;
     default: return {};
   }
@@ -85,10 +78,10 @@ ToastHandle ToastStackModel::spawn(Kind kind, const QString& message, const QStr
   t.kind = kind;
   t.title = ViewKit::redact(title);
   t.message = ViewKit::redact(message);
-  if (kind != Kind::general) t.message = ViewKit::cutText(t.message, kMaxErrorLength);
+  if (kind != Kind::General) t.message = ViewKit::cutText(t.message, kMaxErrorLength);
   t.errorFile = errorFile;
   t.full = std::move(full);
-  if (kind == Kind::general && autoClose) t.left = std::max(*autoClose, Duration::zero());
+  if (kind == Kind::General && autoClose) t.left = std::max(*autoClose, Duration::zero());
   beginInsertRows({}, count(), count());
   toasts_.push_back(std::move(t));
   endInsertRows();
@@ -142,7 +135,7 @@ bool ToastStackModel::openErrorFile(int handle) {
 
 QVariantMap ToastStackModel::fullError(int handle) const {
   const Toast* t = find(handle);
-  if (!t || t->kind != Kind::assetBuild) return {};
+  if (!t || t->kind != Kind::AssetBuild) return {};
   return {{"message", t->full.message}, {"details", t->full.details}, {"stackTrace", t->full.stackTrace}, {"title", t->title}};
 }
 
@@ -222,12 +215,12 @@ ToastStackModel* ToastStackModel::holding(ToastHandle handle) {
 
 ToastHandle spawnGeneralToast(QQuickItem* context, const QString& message, Duration autoCloseDuration) {
   ToastStackModel* stack = ToastStackModel::forContext(context);
-  return stack ? stack->spawn(ToastStackModel::Kind::general, message, {}, {}, autoCloseDuration) : 0;
+  return stack ? stack->spawn(ToastStackModel::Kind::General, message, {}, {}, autoCloseDuration) : 0;
 }
 
 ToastHandle spawnErrorToast(QQuickItem* context, const QString& message, const QString& title) {
   ToastStackModel* stack = ToastStackModel::forContext(context);
-  return stack ? stack->spawn(ToastStackModel::Kind::error, message, title, {}, std::nullopt) : 0;
+  return stack ? stack->spawn(ToastStackModel::Kind::Error, message, title, {}, std::nullopt) : 0;
 }
 
 ToastHandle showErrorMessageDialog(QQuickItem* context, const QString& message, const QString& title) {
@@ -236,7 +229,7 @@ ToastHandle showErrorMessageDialog(QQuickItem* context, const QString& message, 
 
 ToastHandle showProviderErrorMessageDialog(QQuickItem* context, const QString& message, const QString& errorFilePath) {
   ToastStackModel* stack = ToastStackModel::forContext(context);
-  return stack ? stack->spawn(ToastStackModel::Kind::plugin, message, QStringLiteral("Plugin Error"), errorFilePath,
+  return stack ? stack->spawn(ToastStackModel::Kind::Plugin, message, QStringLiteral("Plugin Error"), errorFilePath,
                               std::nullopt)
                : 0;
 }
@@ -244,7 +237,7 @@ ToastHandle showProviderErrorMessageDialog(QQuickItem* context, const QString& m
 ToastHandle assetErrorVorlaneToast(QQuickItem* context, const QString& message, const QString& details,
                                    const QString& stackTrace) {
   ToastStackModel* stack = ToastStackModel::forContext(context);
-  return stack ? stack->spawn(ToastStackModel::Kind::assetBuild, message, QStringLiteral("Asset Build Failed"), {},
+  return stack ? stack->spawn(ToastStackModel::Kind::AssetBuild, message, QStringLiteral("Asset Build Failed"), {},
                               std::nullopt, {message, details, stackTrace})
                : 0;
 }

@@ -36,7 +36,9 @@ class ToastStackModel : public QAbstractListModel {
   Q_PROPERTY(int count READ count NOTIFY countChanged)
 
  public:
-  enum class Kind { general, error, plugin, assetBuild };
+  // What the stack draws for a toast: its "kind" role.
+  enum class Kind { General, Error, Plugin, AssetBuild };
+  Q_ENUM(Kind)
   // hasFullError: the toast offers "OPEN FULL ERROR" (an add-on error file, an asset build's trace).
   enum Role { HandleRole = Qt::UserRole + 1, KindRole, TitleRole, MessageRole, HasFullErrorRole, HoveredRole };
   // What the full error dialog shows of an asset build failure: all of it.
@@ -84,7 +86,7 @@ class ToastStackModel : public QAbstractListModel {
  private:
   struct Toast {
     ToastHandle handle = 0;
-    Kind kind = Kind::general;
+    Kind kind = Kind::General;
     QString title, message, errorFile;
     FullError full;
     std::optional<Duration> left;  // time to run while not hovered

@@ -56,7 +56,7 @@ Popup {
             AccentButton {
                 objectName: "emailCancel"
                 label: "Cancel"
-                buttonType: "secondary"
+                secondary: true
                 callback: () => route.pop(null)
             }
             AccentButton {

@@ -29,11 +29,12 @@ Rectangle {
                 id: entry
                 required property var modelData
                 required property int index
-                objectName: "destination_" + modelData.icon
+                objectName: "destination_" + modelData.name
                 width: column.width - 16
                 height: 40
                 flat: true
                 readonly property bool selected: entry.index === column.model.selectedIndex
+                readonly property int destination: modelData.destination
                 background: Rectangle {
                     radius: Theme.borderRadius
                     color: entry.selected ? Theme.tertiaryContainer : Theme.withAlpha(Theme.tertiaryContainer, 0)
@@ -45,15 +46,15 @@ Rectangle {
                         width: 22; height: 22
                         anchors.verticalCenter: parent.verticalCenter
                         TintedIcon {
-                            visible: entry.modelData.icon === "scenes" || entry.modelData.icon === "dev"
-                            path: entry.modelData.icon === "dev" ? Icons.code : Icons.stackedSquares
+                            visible: entry.destination === FlatlandModel.Scenes || entry.destination === FlatlandModel.Dev
+                            path: entry.destination === FlatlandModel.Dev ? Icons.code : Icons.stackedSquares
                             color: Theme.primary
                             size: 22
                         }
                         Image {
-                            visible: entry.modelData.icon === "assets" || entry.modelData.icon === "settings"
+                            visible: entry.destination === FlatlandModel.Assets || entry.destination === FlatlandModel.Settings
                             anchors.fill: parent
-                            source: entry.modelData.icon === "settings" ? Theme.settingsTabIcon : Theme.assetsTabIcon
+                            source: entry.destination === FlatlandModel.Settings ? Theme.settingsTabIcon : Theme.assetsTabIcon
                             sourceSize.width: 44
                             sourceSize.height: 44
                         }

@@ -25,13 +25,23 @@ Logger& flatlandLog() { return Logger::get("flatland"); }
 constexpr int kFlatlandPageCount = 4;
 constexpr int kDevPageIndex = 3;
 
+QString flatlandDestinationName(FlatlandModel::Destination d) {
+  switch (d) {
+    case FlatlandModel::Destination::Scenes: return QStringLiteral("scenes");
+    case FlatlandModel::Destination::Assets: return QStringLiteral("assets");
+    case FlatlandModel::Destination::Settings: return QStringLiteral("settings");
+    case FlatlandModel::Destination::Dev: break;
+  }
+  return QStringLiteral("dev");
+}
+
 }  // namespace
 
 std::vector<TabDestination> getTabDestinations(bool isSuperCreator) {
-  std::vector<TabDestination> out{{QStringLiteral("Scenes"), QStringLiteral("scenes")},
-                                  {QStringLiteral("My Uploads"), QStringLiteral("assets")},
-                                  {QStringLiteral("Settings"), QStringLiteral("settings")}};
-  if (isSuperCreator) out.push_back({QStringLiteral("Dev"), QStringLiteral("dev")});
+  using D = FlatlandModel::Destination;
+  std::vector<TabDestination> out{
+      {QStringLiteral("Scenes"), D::Scenes}, {QStringLiteral("My Uploads"), D::Assets}, {QStringLiteral("Settings"), D::Settings}};
+  if (isSuperCreator) out.push_back({QStringLiteral("Dev"), D::Dev});
   return out;
 }
 
@@ -79,7 +89,10 @@ void FlatlandModel::update() {
   }
 
   QVariantList destinations;
-  for (const auto& d : list) destinations.push_back(QVariantMap{{"label", d.label}, {"icon", d.icon}});
+  for (const auto& d : list) {
+    destinations.push_back(QVariantMap{
+        {"label", d.label}, {"destination", static_cast<int>(d.destination)}, {"name", flatlandDestinationName(d.destination)}});
+  }
   destinations_ = destinations;
   selectedIndex_ = selected;
   superCreator_ = super;

@@ -14,18 +14,10 @@
 
 namespace vorlane {
 
-struct TabDestination {
-  QString label;
-  QString icon;  // "scenes", "assets", "settings" or "dev"
-  bool operator==(const TabDestination&) const = default;
-};
-
-// In display order; "Dev" only for a super creator.
-std::vector<TabDestination> getTabDestinations(bool isSuperCreator);
-
 class FlatlandModel : public ContainerViewModel {
   Q_OBJECT
   QML_ELEMENT
+  // {label, destination, name} per entry: the Destination draws its icon, the name names its item.
   Q_PROPERTY(QVariantList destinations READ destinations NOTIFY changed)
   Q_PROPERTY(int selectedIndex READ selectedIndex NOTIFY changed)
   Q_PROPERTY(bool superCreator READ superCreator NOTIFY changed)
@@ -42,6 +34,9 @@ class FlatlandModel : public ContainerViewModel {
   // What the end drawer shows.
   enum class EndTab { None, Jobs, SoftwareConnections };
   Q_ENUM(EndTab)
+  // The pages of the navigation column.
+  enum class Destination { Scenes, Assets, Settings, Dev };
+  Q_ENUM(Destination)
 
   explicit FlatlandModel(QObject* parent = nullptr);
   ~FlatlandModel() override;
@@ -81,6 +76,15 @@ class FlatlandModel : public ContainerViewModel {
   QString profileInitials_;
   QString profilePicture_;
 };
+
+struct TabDestination {
+  QString label;
+  FlatlandModel::Destination destination = FlatlandModel::Destination::Scenes;
+  bool operator==(const TabDestination&) const = default;
+};
+
+// In display order; "Dev" only for a super creator.
+std::vector<TabDestination> getTabDestinations(bool isSuperCreator);
 
 // The Scenes tab's navigator: every bump of the pop counter sends it back to its first page.
 class ScenesTabModel : public ContainerViewModel {

@@ -20,9 +20,9 @@ Item {
         // The sign-in and main window pages come from the model, loaded on the first ask.
         sourceComponent: flow === FlowEntryModel.Landing ? landingPage : entry.flowModel.page
         onLoaded: {
-            if (item.objectName === "flatlandPage") entry.flowModel.mainWindowBuilt()
+            if (entry.flowModel.flow === FlowEntryModel.Flatland) entry.flowModel.mainWindowBuilt()
             // The landing page is the window's first frame: it shows at once, not faded in.
-            if (item.objectName === "landingPage") return
+            if (entry.flowModel.flow === FlowEntryModel.Landing) return
             item.scale = 0.9; item.opacity = 0; zoomIn.restart()
         }
         ParallelAnimation {

@@ -32,7 +32,7 @@ VorlaneMenu {
             const made = e.separator ? separatorComponent.createObject(menu)
                                      : entryComponent.createObject(menu, {
                                            owner: menu, elementIndex: i, label: e.label, destructive: e.destructive,
-                                           offered: e.enabled, tip: e.tooltip, objectName: "menuItem_" + e.action })
+                                           offered: e.enabled, tip: e.tooltip, objectName: "menuItem_" + e.name })
             menu.addItem(made)
         }
     }

@@ -16,8 +16,8 @@ RecordMenu {
         id: renderModel
         renderId: renderMenu.renderId
         selection: renderMenu.selection
-        onCopyRequested: (what, text, kind) => {
-            if (what === "uid") Dialogs.showCopyUidDialog(renderMenu.context, text, kind)
+        onCopyRequested: (action, text, kind) => {
+            if (action === MenuActions.CopyUid) Dialogs.showCopyUidDialog(renderMenu.context, text, kind)
             else Dialogs.showCopyErrorDetailsDialog(renderMenu.context, text, kind)
         }
         onDeleteConfirmationRequested: (title, body) => {

@@ -20,8 +20,8 @@ RecordMenu {
         takeUid: takeMenu.takeUid
         sequenceNumber: takeMenu.sequenceNumber
         selection: takeMenu.selection
-        onCopyRequested: (what, text, kind) => {
-            if (what === "uid") Dialogs.showCopyUidDialog(takeMenu.context, text, kind)
+        onCopyRequested: (action, text, kind) => {
+            if (action === MenuActions.CopyUid) Dialogs.showCopyUidDialog(takeMenu.context, text, kind)
             else Dialogs.showCopyErrorDetailsDialog(takeMenu.context, text, kind)
         }
         onDeleteConfirmationRequested: (title, body) => {

@@ -152,14 +152,11 @@ void RecordMenuModel::trigger(int index, QQuickItem* context) {
     return;
   }
   switch (element->action) {
-    case scenes::MenuAction::copyUid:
-      emit copyRequested(QStringLiteral("uid"), element->text, deleteKind() == BatchDeleteKind::takes ? "Take" : "Render");
+    case scenes::MenuAction::CopyUid:
+    case scenes::MenuAction::CopyErrorDetails:
+      emit copyRequested(element->action, element->text, deleteKind() == BatchDeleteKind::takes ? "Take" : "Render");
       return;
-    case scenes::MenuAction::copyErrorDetails:
-      emit copyRequested(QStringLiteral("errorDetails"), element->text,
-                         deleteKind() == BatchDeleteKind::takes ? "Take" : "Render");
-      return;
-    case scenes::MenuAction::deleteSelection: {
+    case scenes::MenuAction::DeleteSelection: {
       const QString title = deleteKind() == BatchDeleteKind::takes ? scenes::takeDeleteTitle(frozenUids_.size()) : element->label;
       emit deleteConfirmationRequested(title, deleteBody(frozenUids_.size()));
       return;
@@ -223,10 +220,10 @@ QString TakeMenuModel::deleteBody(std::size_t count) const { return scenes::take
 void TakeMenuModel::run(const scenes::MenuElement& element, QQuickItem*) {
   const Take* take = container_->read(takeStateControllerProvider(takeId_)).dataOrNull();
   if (!take) return;
-  if (element.action == scenes::MenuAction::rename) {
+  if (element.action == scenes::MenuAction::Rename) {
     emit renameRequested(QStringLiteral("Rename Take"), QStringLiteral("Enter a new name for the take:"),
                          QString::fromStdString(take->takeName()));
-  } else if (element.action == scenes::MenuAction::exportRecord) {
+  } else if (element.action == scenes::MenuAction::ExportRecord) {
     emit exportRequested(QStringLiteral("Export Take ") + QString::number(take->sequenceNumber));
   }
 }
@@ -235,7 +232,7 @@ void TakeMenuModel::rename(const QString& text, QQuickItem* context) {
   if (!container_) return;
   const Take* take = container_->read(takeStateControllerProvider(takeId_)).dataOrNull();
   // The take may have changed while the dialog was open.
-  if (!take || !scenes::offers(currentMenu(frozenUids_), scenes::MenuAction::rename)) return;
+  if (!take || !scenes::offers(currentMenu(frozenUids_), scenes::MenuAction::Rename)) return;
   if (text.isEmpty() || text.toStdString() == take->takeName()) return;
   launch(renameRun(container_, takeId_, text.toStdString(), QPointer<QQuickItem>(context)), "rename take");
 }
@@ -294,10 +291,10 @@ QString RenderMenuModel::deleteBody(std::size_t count) const {
 }
 
 void RenderMenuModel::run(const scenes::MenuElement& element, QQuickItem* context) {
-  if (element.action == scenes::MenuAction::retry || element.action == scenes::MenuAction::cancel) {
-    launch(commandRun(container_, renderId_, element.action == scenes::MenuAction::retry, QPointer<QQuickItem>(context)),
+  if (element.action == scenes::MenuAction::Retry || element.action == scenes::MenuAction::Cancel) {
+    launch(commandRun(container_, renderId_, element.action == scenes::MenuAction::Retry, QPointer<QQuickItem>(context)),
            "render command");
-  } else if (element.action == scenes::MenuAction::exportRecord) {
+  } else if (element.action == scenes::MenuAction::ExportRecord) {
     emit exportRequested(QString());
   }
 }

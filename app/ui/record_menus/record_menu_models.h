@@ -37,7 +37,7 @@ class RecordMenuModel : public vorlane::ContainerViewModel {
   Q_OBJECT
   QML_ANONYMOUS
   Q_PROPERTY(QStringList selection MEMBER selection_ NOTIFY selectionChanged)
-  // The frozen elements: {separator, label, action, destructive, enabled, tooltip}.
+  // The frozen elements: {separator, label, action, name, destructive, enabled, tooltip}.
   Q_PROPERTY(QVariantList elements READ elements NOTIFY elementsChanged)
   Q_PROPERTY(bool available READ available NOTIFY availableChanged)
   Q_PROPERTY(bool deleting READ deleting NOTIFY deletingChanged)
@@ -63,9 +63,9 @@ class RecordMenuModel : public vorlane::ContainerViewModel {
   void elementsChanged();
   void availableChanged();
   void deletingChanged();
-  // What the view opens: a copy dialog ("uid" or "errorDetails"), the delete confirmation, the
-  // rename dialog and the export dialog.
-  void copyRequested(const QString& what, const QString& text, const QString& kind);
+  // What the view opens: a copy dialog (for CopyUid or CopyErrorDetails), the delete
+  // confirmation, the rename dialog and the export dialog.
+  void copyRequested(vorlane::scenes::MenuActions::Action action, const QString& text, const QString& kind);
   void deleteConfirmationRequested(const QString& title, const QString& body);
   void renameRequested(const QString& title, const QString& prompt, const QString& hint);
   void exportRequested(const QString& title);

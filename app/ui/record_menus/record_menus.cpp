@@ -60,28 +60,28 @@ MenuElements getTakeMenu(const UidSet& selection, const TakePeek& peek, const Ta
   if (single) {
     // No request retries a take: shown, so the user sees it exists, but not offered.
     if (failed) {
-      MenuElement retry = menuAction("Retry", MenuAction::retry);
+      MenuElement retry = menuAction("Retry", MenuAction::Retry);
       retry.enabled = false;
       retry.tooltip = QString::fromLatin1(kTakeRetryTooltip);
       out.push_back(retry);
     }
     if (isDefault) {
-      out.push_back(menuAction("Rename", MenuAction::rename));
-      out.push_back(menuAction("Export", MenuAction::exportRecord));
+      out.push_back(menuAction("Rename", MenuAction::Rename));
+      out.push_back(menuAction("Export", MenuAction::ExportRecord));
     }
-    out.push_back(menuAction("Copy UID", MenuAction::copyUid, QStringLiteral("t-") + QString::fromStdString(peek.uid)));
+    out.push_back(menuAction("Copy UID", MenuAction::CopyUid, QStringLiteral("t-") + QString::fromStdString(peek.uid)));
     out.push_back(menuSeparator());
     if (failed) {
-      out.push_back(menuAction("Copy Error Details", MenuAction::copyErrorDetails, takeErrorDetails(take->uid, *failed)));
+      out.push_back(menuAction("Copy Error Details", MenuAction::CopyErrorDetails, takeErrorDetails(take->uid, *failed)));
     }
     if (take && take->takeType.is<PlaceholderTakeType>()) {
-      out.push_back(menuAction("Copy Error Details", MenuAction::copyErrorDetails,
+      out.push_back(menuAction("Copy Error Details", MenuAction::CopyErrorDetails,
                                QStringLiteral("t-") + QString::fromStdString(take->uid) + QStringLiteral("\nFailed to Create Take")));
       out.push_back(menuSeparator());
     }
   }
-  MenuElement remove = single ? menuAction("Delete", MenuAction::deleteSelection)
-                              : menuAction("", MenuAction::deleteSelection);
+  MenuElement remove = single ? menuAction("Delete", MenuAction::DeleteSelection)
+                              : menuAction("", MenuAction::DeleteSelection);
   if (!single) remove.label = QStringLiteral("Delete (%1)").arg(selection.size());
   remove.destructive = true;
   out.push_back(remove);
@@ -93,16 +93,16 @@ MenuElements getRenderMenu(const Render& render, const UidSet&) {
   const RenderStatus& s = render.status;
   const FailedRenderStatus* failed = s.as<FailedRenderStatus>();
   const bool retryable = render.renderType.is<StillRenderType>() || render.renderType.is<VideoRenderType>();
-  if ((failed || s.is<CancelledRenderStatus>()) && retryable) out.push_back(menuAction("Retry", MenuAction::retry));
-  if (renderCancellable(s)) out.push_back(menuAction("Cancel", MenuAction::cancel));
-  if (s.is<DefaultRenderStatus>()) out.push_back(menuAction("Export", MenuAction::exportRecord));
-  out.push_back(menuAction("Copy UID", MenuAction::copyUid, QStringLiteral("r-") + QString::fromStdString(render.uid)));
+  if ((failed || s.is<CancelledRenderStatus>()) && retryable) out.push_back(menuAction("Retry", MenuAction::Retry));
+  if (renderCancellable(s)) out.push_back(menuAction("Cancel", MenuAction::Cancel));
+  if (s.is<DefaultRenderStatus>()) out.push_back(menuAction("Export", MenuAction::ExportRecord));
+  out.push_back(menuAction("Copy UID", MenuAction::CopyUid, QStringLiteral("r-") + QString::fromStdString(render.uid)));
   out.push_back(menuSeparator());
   if (failed) {
-    out.push_back(menuAction("Copy Error Details", MenuAction::copyErrorDetails, renderErrorDetails(render.uid, *failed)));
+    out.push_back(menuAction("Copy Error Details", MenuAction::CopyErrorDetails, renderErrorDetails(render.uid, *failed)));
     out.push_back(menuSeparator());
   }
-  MenuElement remove = menuAction("", MenuAction::deleteSelection);
+  MenuElement remove = menuAction("", MenuAction::DeleteSelection);
   remove.label = renderDeleteTitle(render);
   remove.destructive = true;
   out.push_back(remove);
@@ -142,35 +142,24 @@ QString deletedToast(std::size_t count, const QString& noun) {
 
 QString actionName(MenuAction action) {
   switch (action) {
-    case MenuAction::retry: return QStringLiteral("retry");
-    case MenuAction::cancel: return QStringLiteral("cancel");
-    case MenuAction::rename: return QStringLiteral("rename");
-    case MenuAction::exportRecord: return QStringLiteral("export");
-    case MenuAction::copyUid: return QStringLiteral("copyUid");
-    case MenuAction::copyErrorDetails: return QStringLiteral("copyErrorDetails");
-    case MenuAction::deleteSelection: return QStringLiteral("delete");
-    case MenuAction::details: return QStringLiteral("details");
-    case MenuAction::updateSource: return QStringLiteral("updateSource");
-    case MenuAction::thumbnail: return QStringLiteral("thumbnail");
-    case MenuAction::reprocess: return QStringLiteral("reprocess");
-    case MenuAction::generateStudioPreview: return QStringLiteral("generateStudioPreview");
-    case MenuAction::retryStudioPreview: return QStringLiteral("retryStudioPreview");
-    case MenuAction::regenerateStudioPreview: return QStringLiteral("regenerateStudioPreview");
-    case MenuAction::openFullError: return QStringLiteral("openFullError");
-    case MenuAction::none: break;
+    case MenuAction::Retry: return QStringLiteral("retry");
+    case MenuAction::Cancel: return QStringLiteral("cancel");
+    case MenuAction::Rename: return QStringLiteral("rename");
+    case MenuAction::ExportRecord: return QStringLiteral("export");
+    case MenuAction::CopyUid: return QStringLiteral("copyUid");
+    case MenuAction::CopyErrorDetails: return QStringLiteral("copyErrorDetails");
+    case MenuAction::DeleteSelection: return QStringLiteral("delete");
+    case MenuAction::Details: return QStringLiteral("details");
+    case MenuAction::UpdateSource: return QStringLiteral("updateSource");
+    case MenuAction::Thumbnail: return QStringLiteral("thumbnail");
+    case MenuAction::Reprocess: return QStringLiteral("reprocess");
+    case MenuAction::GenerateStudioPreview: return QStringLiteral("generateStudioPreview");
+    case MenuAction::RetryStudioPreview: return QStringLiteral("retryStudioPreview");
+    case MenuAction::RegenerateStudioPreview: return QStringLiteral("regenerateStudioPreview");
+    case MenuAction::OpenFullError: return QStringLiteral("openFullError");
+    case MenuAction::None: break;
   }
   return {};
-}
-
-MenuAction actionNamed(const QString& name) {
-  for (MenuAction a : {MenuAction::retry, MenuAction::cancel, MenuAction::rename, MenuAction::exportRecord, MenuAction::copyUid,
-                       MenuAction::copyErrorDetails, MenuAction::deleteSelection, MenuAction::details,
-                       MenuAction::updateSource, MenuAction::thumbnail, MenuAction::reprocess,
-                       MenuAction::generateStudioPreview, MenuAction::retryStudioPreview,
-                       MenuAction::regenerateStudioPreview, MenuAction::openFullError}) {
-    if (actionName(a) == name) return a;
-  }
-  return MenuAction::none;
 }
 
 QVariantList toVariant(const MenuElements& menu) {
@@ -178,7 +167,8 @@ QVariantList toVariant(const MenuElements& menu) {
   for (const MenuElement& e : menu) {
     out.push_back(QVariantMap{{"separator", e.separator},
                               {"label", e.label},
-                              {"action", actionName(e.action)},
+                              {"action", static_cast<int>(e.action)},
+                              {"name", actionName(e.action)},
                               {"destructive", e.destructive},
                               {"enabled", e.enabled},
                               {"tooltip", e.tooltip},
@@ -188,3 +178,5 @@ QVariantList toVariant(const MenuElements& menu) {
 }
 
 }  // namespace vorlane::scenes
+
+#include "moc_record_menus.cpp"

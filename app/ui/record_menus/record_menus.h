@@ -4,8 +4,10 @@
 // offers, the texts its dialogs and toasts show, and the error details its copy dialog copies.
 // Views act on an element's action, never on its label.
 
+#include <QObject>
 #include <QString>
 #include <QVariantList>
+#include <QtQml/qqmlregistration.h>
 
 #include <cstddef>
 #include <set>
@@ -18,17 +20,27 @@
 
 namespace vorlane::scenes {
 
-enum class MenuAction {
-  none, retry, cancel, rename, exportRecord, copyUid, copyErrorDetails, deleteSelection,
-  // The asset card's.
-  details, updateSource, thumbnail, reprocess, generateStudioPreview, retryStudioPreview, regenerateStudioPreview,
-  openFullError
+// The actions, as QML names them too (MenuActions.CopyUid).
+class MenuActions : public QObject {
+  Q_OBJECT
+  QML_ELEMENT
+  QML_UNCREATABLE("names the menu actions")
+
+ public:
+  enum class Action {
+    None, Retry, Cancel, Rename, ExportRecord, CopyUid, CopyErrorDetails, DeleteSelection,
+    // The asset card's.
+    Details, UpdateSource, Thumbnail, Reprocess, GenerateStudioPreview, RetryStudioPreview, RegenerateStudioPreview,
+    OpenFullError
+  };
+  Q_ENUM(Action)
 };
+using MenuAction = MenuActions::Action;
 
 struct MenuElement {
   bool separator = false;
   QString label;
-  MenuAction action = MenuAction::none;
+  MenuAction action = MenuAction::None;
   bool destructive = false;
   // An element shown but not offered; its tooltip says why.
   bool enabled = true;
@@ -64,9 +76,10 @@ QString renderDeleteBody(std::size_t count, std::int64_t takeSequenceNumber);
 // "1 Take Deleted", "3 Renders Deleted".
 QString deletedToast(std::size_t count, const QString& noun);
 
-// {separator, label, action, destructive, enabled, tooltip, items} per element, for the views.
+// {separator, label, action, name, destructive, enabled, tooltip, items} per element, for the
+// views (action: a MenuActions.Action); `name` ("delete", "copyUid") names its menu item and
+// its log lines.
 QVariantList toVariant(const MenuElements& menu);
 QString actionName(MenuAction action);
-MenuAction actionNamed(const QString& name);
 
 }  // namespace vorlane::scenes

@@ -139,8 +139,8 @@ Rectangle {
                 ComponentSlot {
                     id: tabContent
                     width: parent.width
-                    sourceComponent: page.model.tabMode === "renders" ? renders
-                                   : page.model.tabMode === "sceneFiles" ? sceneFiles : takes
+                    sourceComponent: page.model.tabMode === SceneDetailModel.Renders ? renders
+                                   : page.model.tabMode === SceneDetailModel.SceneFiles ? sceneFiles : takes
                     onItemChanged: if (tabContent.item) {
                         tabContent.item.opacity = 0
                         fadeIn.target = tabContent.item

@@ -7,18 +7,19 @@ import Vorlane.Common
 Item {
     id: root
     objectName: "vorlaneTabBar"
-    // {key, label} per tab, in order.
+    // {key, name, label} per tab, in order: the key selects it, the name names its items.
     property var tabs: []
-    property string selectedKey
-    signal selected(string key)
+    property int selectedKey: -1
+    signal selected(int key)
     implicitHeight: flick.height + 12 + 1
 
     component TabButtonItem: AbstractButton {
         id: tab
-        property string key
+        property int key
+        property string name
         property string label
         property bool isSelected: false
-        objectName: "tab_" + key
+        objectName: "tab_" + name
         implicitWidth: labelText.implicitWidth + 24
         implicitHeight: labelText.implicitHeight + 10 + 3 + 8
         opacity: pressed ? 0.7 : 1
@@ -35,7 +36,7 @@ Item {
                 color: tab.isSelected ? Theme.colorOnSurface : Theme.sceneTabUnselected
             }
             Rectangle {
-                objectName: "tabBar_" + tab.key
+                objectName: "tabBar_" + tab.name
                 x: labelText.x
                 y: labelText.y + labelText.height + 10
                 width: labelText.width
@@ -65,6 +66,7 @@ Item {
                 TabButtonItem {
                     required property var modelData
                     key: modelData.key
+                    name: modelData.name
                     label: modelData.label
                     isSelected: modelData.key === root.selectedKey
                     onClicked: root.selected(modelData.key)

@@ -1,5 +1,6 @@
 #include "app/ui/scene_detail/scene_detail_info_model.h"
 
+#include <QMetaEnum>
 
 #include <exception>
 
@@ -220,14 +221,14 @@ bool SceneDetailInfoModel::openInAddon() const {
   return container_ && scenes::connectionOf(container_->read(pluginControllerProvider), composableId_) != nullptr;
 }
 
-void SceneDetailInfoModel::operate(const QString& operation) {
-  if (!container_ || operation.isEmpty()) return;
+void SceneDetailInfoModel::operate(VersionKinds::Operation operation) {
+  if (!container_ || operation == VersionKinds::Operation::None) return;
   launch(runOperation(QPointer<SceneDetailInfoModel>(this), container_, versionId_, operation),
-         "scene detail info: " + operation.toStdString());
+         std::string("scene detail info: ") + QMetaEnum::fromType<VersionKinds::Operation>().valueToKey(int(operation)));
 }
 
 QCoro::Task<> SceneDetailInfoModel::runOperation(QPointer<SceneDetailInfoModel>, state::Container* container,
-                                                 std::int64_t versionId, QString operation) {
+                                                 std::int64_t versionId, VersionKinds::Operation operation) {
   const ComposableVersionState shown = container->read(composableVersionStateControllerProvider(versionId));
   const ComposableVersion* data = shown.data();
   if (!data) co_return;
@@ -236,25 +237,38 @@ QCoro::Task<> SceneDetailInfoModel::runOperation(QPointer<SceneDetailInfoModel>,
   // The holders record their failures in the version's state, which the panel toasts. The tasks
   // are named so that no temporary lives across the await.
   try {
-    if (operation == QLatin1String("downloadComposable")) {
-      QCoro::Task<> run =
-          container->notifier(composableVersionDownloadStateControllerProvider(versionId)).downloadComposable(std::move(version));
-      co_await std::move(run);
-    } else if (operation == QLatin1String("extract")) {
-      QCoro::Task<> run = holder.extract();
-      co_await std::move(run);
-    } else if (operation == QLatin1String("retryComposableVersion")) {
-      QCoro::Task<ComposableVersion> run = holder.retryComposableVersion(std::move(version));
-      co_await std::move(run);
-    } else if (operation == QLatin1String("cancelComposableVersion")) {
-      QCoro::Task<ComposableVersion> run = holder.cancelComposableVersion(std::move(version));
-      co_await std::move(run);
-    } else if (operation == QLatin1String("convertStandardScene")) {
-      QCoro::Task<ComposableVersion> run = holder.convertStandardScene();
-      co_await std::move(run);
+    switch (operation) {
+      case VersionKinds::Operation::DownloadComposable: {
+        QCoro::Task<> run =
+            container->notifier(composableVersionDownloadStateControllerProvider(versionId)).downloadComposable(std::move(version));
+        co_await std::move(run);
+        break;
+      }
+      case VersionKinds::Operation::Extract: {
+        QCoro::Task<> run = holder.extract();
+        co_await std::move(run);
+        break;
+      }
+      case VersionKinds::Operation::RetryComposableVersion: {
+        QCoro::Task<ComposableVersion> run = holder.retryComposableVersion(std::move(version));
+        co_await std::move(run);
+        break;
+      }
+      case VersionKinds::Operation::CancelComposableVersion: {
+        QCoro::Task<ComposableVersion> run = holder.cancelComposableVersion(std::move(version));
+        co_await std::move(run);
+        break;
+      }
+      case VersionKinds::Operation::ConvertStandardScene: {
+        QCoro::Task<ComposableVersion> run = holder.convertStandardScene();
+        co_await std::move(run);
+        break;
+      }
+      case VersionKinds::Operation::None: break;
     }
   } catch (const std::exception& e) {
-    sceneDetailInfoLog().warning(operation.toStdString() + " failed: " + e.what());
+    sceneDetailInfoLog().warning(std::string(QMetaEnum::fromType<VersionKinds::Operation>().valueToKey(int(operation))) +
+                                 " failed: " + e.what());
   }
 }
 

@@ -22,6 +22,7 @@
 #include "app/state/container.h"
 #include "app/state/composables/composable_version_state.h"
 #include "app/ui/common/container_view_model.h"
+#include "app/ui/scene_detail/scene_kit.h"
 
 namespace vorlane {
 
@@ -86,8 +87,8 @@ class SceneDetailInfoModel : public ContainerViewModel {
   QString platformSuffix() const;
   bool openInAddon() const;
 
-  // Runs the action button's operation ("downloadComposable", "extract", ...).
-  Q_INVOKABLE void operate(const QString& operation);
+  // Runs the action button's operation (the `operation` of `action`).
+  Q_INVOKABLE void operate(vorlane::VersionKinds::Operation operation);
   Q_INVOKABLE void cancelDownload();
   Q_INVOKABLE void retryDownload();
 
@@ -103,7 +104,7 @@ class SceneDetailInfoModel : public ContainerViewModel {
   void countMatches();
   static QCoro::Task<> countMatchesOf(QPointer<SceneDetailInfoModel> self, state::Container* container, std::string uid);
   static QCoro::Task<> runOperation(QPointer<SceneDetailInfoModel> self, state::Container* container,
-                                    std::int64_t versionId, QString operation);
+                                    std::int64_t versionId, VersionKinds::Operation operation);
 
   std::int64_t composableId_ = 0;
   std::int64_t versionId_ = 0;

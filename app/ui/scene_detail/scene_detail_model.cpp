@@ -33,6 +33,20 @@ QString sceneDetailTabLabel(const SceneDetailTabMode& mode) {
                    [] { return QStringLiteral("Scene Files"); });
 }
 
+SceneDetailModel::Tab sceneDetailTabOf(const SceneDetailTabMode& mode) {
+  using Tab = SceneDetailModel::Tab;
+  return mode.when([] { return Tab::Takes; }, [] { return Tab::Renders; }, [] { return Tab::SceneFiles; });
+}
+
+SceneDetailTabMode sceneDetailTabModeOf(SceneDetailModel::Tab tab) {
+  switch (tab) {
+    case SceneDetailModel::Tab::Takes: return SceneDetailTabMode::takes();
+    case SceneDetailModel::Tab::Renders: return SceneDetailTabMode::renders();
+    case SceneDetailModel::Tab::SceneFiles: break;
+  }
+  return SceneDetailTabMode::sceneFiles();
+}
+
 const ComposableVersionState& sceneDetailNotLoaded() {
   static const ComposableVersionState notLoaded;
   return notLoaded;
@@ -242,23 +256,21 @@ qint64 SceneDetailModel::takesVersionId() const {
 QVariantList SceneDetailModel::tabs() const {
   QVariantList out;
   for (const SceneDetailTabMode& mode : scenes::sceneDetailTabs(shown_ ? shown_->state : sceneDetailNotLoaded())) {
-    out.push_back(QVariantMap{{"key", QString::fromStdString(mode.key())}, {"label", sceneDetailTabLabel(mode)}});
+    out.push_back(QVariantMap{{"key", static_cast<int>(sceneDetailTabOf(mode))},
+                              {"name", QString::fromStdString(mode.key())},
+                              {"label", sceneDetailTabLabel(mode)}});
   }
   return out;
 }
 
-QString SceneDetailModel::tabMode() const {
-  if (!container_ || tabModeUid_.empty()) return QStringLiteral("takes");
-  return QString::fromStdString(container_->read(sceneDetailTabModeProvider(tabModeUid_)).key());
+SceneDetailModel::Tab SceneDetailModel::tabMode() const {
+  if (!container_ || tabModeUid_.empty()) return Tab::Takes;
+  return sceneDetailTabOf(container_->read(sceneDetailTabModeProvider(tabModeUid_)));
 }
 
-void SceneDetailModel::selectTab(const QString& key) {
+void SceneDetailModel::selectTab(Tab tab) {
   if (!container_ || tabModeUid_.empty()) return;
-  try {
-    container_->notifier(sceneDetailTabModeProvider(tabModeUid_)).set(SceneDetailTabMode::fromKey(key.toStdString()));
-  } catch (const std::invalid_argument& e) {
-    sceneDetailLog().warning(e.what());
-  }
+  container_->notifier(sceneDetailTabModeProvider(tabModeUid_)).set(sceneDetailTabModeOf(tab));
 }
 
 QString SceneDetailModel::takeRequestId() const {

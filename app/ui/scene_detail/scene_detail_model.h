@@ -37,15 +37,18 @@ class SceneDetailModel : public ContainerViewModel {
   Q_PROPERTY(double shownVersionId READ shownVersionNumber NOTIFY changed)
   // The take list's version: the scene's current one, else the shown one.
   Q_PROPERTY(double takesVersionId READ takesVersionNumber NOTIFY changed)
-  // {key, label} per tab, in order.
+  // {key, name, label} per tab, in order: key is its Tab, name names its items.
   Q_PROPERTY(QVariantList tabs READ tabs NOTIFY changed)
-  Q_PROPERTY(QString tabMode READ tabMode NOTIFY changed)
+  Q_PROPERTY(Tab tabMode READ tabMode NOTIFY changed)
   Q_PROPERTY(QString takeRequestId READ takeRequestId NOTIFY changed)
 
  public:
   // What the page's body shows; NotFound: the service has no such scene.
   enum class Body { Empty, Loading, Error, NotFound, Versioned };
   Q_ENUM(Body)
+  // The list under the tab bar.
+  enum class Tab { Takes, Renders, SceneFiles };
+  Q_ENUM(Tab)
 
   explicit SceneDetailModel(QObject* parent = nullptr);
   ~SceneDetailModel() override;
@@ -62,10 +65,10 @@ class SceneDetailModel : public ContainerViewModel {
   double shownVersionNumber() const { return static_cast<double>(shownVersionId()); }
   double takesVersionNumber() const { return static_cast<double>(takesVersionId()); }
   QVariantList tabs() const;
-  QString tabMode() const;
+  Tab tabMode() const;
   QString takeRequestId() const;
 
-  Q_INVOKABLE void selectTab(const QString& key);
+  Q_INVOKABLE void selectTab(vorlane::SceneDetailModel::Tab tab);
   // Loads the scene and the versions it may show again, as opening the page does.
   Q_INVOKABLE void retry();
 

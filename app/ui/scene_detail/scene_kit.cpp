@@ -4,54 +4,58 @@ namespace vorlane {
 
 namespace scenes {
 
-namespace {
-const char* sceneKitActionKind(VersionAction::Kind k) {
+// The tables' kinds as the views compare them.
+namespace scene_kit {
+VersionKinds::ActionKind actionKindOf(VersionAction::Kind k) {
+  using K = VersionKinds::ActionKind;
   switch (k) {
-    case VersionAction::Kind::nothing: return "nothing";
-    case VersionAction::Kind::fallback: return "fallback";
-    case VersionAction::Kind::cancel: return "cancel";
-    case VersionAction::Kind::button: return "button";
-    case VersionAction::Kind::plainText: return "plainText";
+    case VersionAction::Kind::nothing: return K::Nothing;
+    case VersionAction::Kind::fallback: return K::Fallback;
+    case VersionAction::Kind::cancel: return K::Cancel;
+    case VersionAction::Kind::button: return K::Button;
+    case VersionAction::Kind::plainText: return K::PlainText;
   }
-  return "nothing";
+  return K::Nothing;
 }
-const char* sceneKitOperation(VersionAction::Operation o) {
+VersionKinds::ProgressKind progressKindOf(VersionProgress::Kind k) {
+  using K = VersionKinds::ProgressKind;
+  switch (k) {
+    case VersionProgress::Kind::nothing: return K::Nothing;
+    case VersionProgress::Kind::fallback: return K::Fallback;
+    case VersionProgress::Kind::building: return K::Building;
+    case VersionProgress::Kind::generic: return K::Generic;
+    case VersionProgress::Kind::error: return K::Error;
+    case VersionProgress::Kind::versionInfo: return K::VersionInfo;
+    case VersionProgress::Kind::testRender: return K::TestRender;
+  }
+  return K::Nothing;
+}
+VersionKinds::Operation operationOf(VersionAction::Operation o) {
+  using O = VersionKinds::Operation;
   switch (o) {
-    case VersionAction::Operation::none: return "";
-    case VersionAction::Operation::convertStandardScene: return "convertStandardScene";
-    case VersionAction::Operation::downloadComposable: return "downloadComposable";
-    case VersionAction::Operation::extract: return "extract";
-    case VersionAction::Operation::retryComposableVersion: return "retryComposableVersion";
-    case VersionAction::Operation::cancelComposableVersion: return "cancelComposableVersion";
+    case VersionAction::Operation::none: return O::None;
+    case VersionAction::Operation::convertStandardScene: return O::ConvertStandardScene;
+    case VersionAction::Operation::downloadComposable: return O::DownloadComposable;
+    case VersionAction::Operation::extract: return O::Extract;
+    case VersionAction::Operation::retryComposableVersion: return O::RetryComposableVersion;
+    case VersionAction::Operation::cancelComposableVersion: return O::CancelComposableVersion;
   }
-  return "";
+  return O::None;
 }
-const char* sceneKitProgressKind(VersionProgress::Kind k) {
-  switch (k) {
-    case VersionProgress::Kind::nothing: return "nothing";
-    case VersionProgress::Kind::fallback: return "fallback";
-    case VersionProgress::Kind::building: return "building";
-    case VersionProgress::Kind::generic: return "generic";
-    case VersionProgress::Kind::error: return "error";
-    case VersionProgress::Kind::versionInfo: return "versionInfo";
-    case VersionProgress::Kind::testRender: return "testRender";
-  }
-  return "nothing";
-}
-}  // namespace
+}  // namespace scene_kit
 
 QVariantMap toVariant(const VersionAction& a) {
-  return {{"kind", QString::fromLatin1(sceneKitActionKind(a.kind))},
+  return {{"kind", static_cast<int>(scene_kit::actionKindOf(a.kind))},
           {"label", a.label},
           {"primary", a.primary},
           {"tooltip", a.tooltip.value_or(QString())},
           {"hasTooltip", a.tooltip.has_value()},
           {"enabled", a.operation != VersionAction::Operation::none},
-          {"operation", QString::fromLatin1(sceneKitOperation(a.operation))}};
+          {"operation", static_cast<int>(scene_kit::operationOf(a.operation))}};
 }
 
 QVariantMap toVariant(const VersionProgress& p) {
-  return {{"kind", QString::fromLatin1(sceneKitProgressKind(p.kind))},
+  return {{"kind", static_cast<int>(scene_kit::progressKindOf(p.kind))},
           {"title", p.title},
           {"subtitle", p.subtitle},
           {"progress", p.progress},

@@ -52,7 +52,7 @@ Rectangle {
         anchors.verticalCenter: parent.verticalCenter
         spacing: 8
         Repeater {
-            model: [{ name: "open", label: "Open" }, { name: "openInFolder", label: "Open in Folder" }]
+            model: [{ name: "open", label: "Open", inFolder: false }, { name: "openInFolder", label: "Open in Folder", inFolder: true }]
             delegate: Button {
                 id: button
                 required property var modelData
@@ -65,8 +65,8 @@ Rectangle {
                 // Stays enabled so that hovering still shows why it does nothing.
                 onClicked: {
                     if (!card.active) return
-                    if (modelData.name === "open") card.openRequested()
-                    else card.openFolderRequested()
+                    if (button.modelData.inFolder) card.openFolderRequested()
+                    else card.openRequested()
                 }
                 background: Rectangle { radius: 8; color: Theme.sceneButtonFill }
                 contentItem: Text {

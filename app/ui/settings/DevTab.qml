@@ -22,7 +22,7 @@ Rectangle {
     BusyIndicator {
         objectName: "tokenRing"
         anchors.centerIn: parent
-        visible: tab.model.loggedIn && tab.model.tokenStatus === 0
+        visible: tab.model.loggedIn && tab.model.tokenStatus === DevTabModel.Requesting
         running: visible
     }
     Flickable {
@@ -31,7 +31,7 @@ Rectangle {
         anchors.top: parent.top
         anchors.bottom: parent.bottom
         width: 400
-        visible: tab.model.loggedIn && tab.model.tokenStatus !== 0
+        visible: tab.model.loggedIn && tab.model.tokenStatus !== DevTabModel.Requesting
         contentHeight: column.height
         clip: true
         Column {

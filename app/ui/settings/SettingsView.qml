@@ -24,12 +24,13 @@ Flickable {
     Component { id: updateAssetPrep; UpdateAssetPrepPluginDialog {} }
     Component { id: storageDialog; StorageClearDialog {} }
 
-    function openPluginDialog(name) {
-        const components = { installLink: installLink, updateLink: updateLink,
-                             installAssetPrep: installAssetPrep, updateAssetPrep: updateAssetPrep }
-        return Dialogs.open(view, components[name])
+    function openPluginDialog(dialog: int) {
+        const component = dialog === SettingsTabModel.InstallLink ? installLink
+                        : dialog === SettingsTabModel.UpdateLink ? updateLink
+                        : dialog === SettingsTabModel.InstallAssetPrep ? installAssetPrep : updateAssetPrep
+        return Dialogs.open(view, component)
     }
-    function openStorageDialog(storage) {
+    function openStorageDialog(storage: int) {
         // The dialog is made outside this file's context: it is handed what it observes.
         return Dialogs.open(view, storageDialog, { storage: storage, model: view.model })
     }
@@ -41,14 +42,14 @@ Flickable {
             objectName: "hubVersionRow"
             width: parent.width
             title: "Hub Version"
-            subtitle: view.model.hubVersion
+            subtitle: view.model.state.hubVersion
         }
         SettingItem {
             objectName: "blenderExecutableRow"
             width: parent.width
             title: "Blender Executable"
-            subtitle: view.model.blenderExecutable
-            trailing: view.model.blenderVersion
+            subtitle: view.model.state.blenderExecutable
+            trailing: view.model.state.blenderVersion
             actionable: true
             onActivated: view.pathModel.choose(view)
         }
@@ -56,13 +57,13 @@ Flickable {
             objectName: "blenderAddonsPathRow"
             width: parent.width
             title: "Blender Addons Path"
-            subtitle: view.model.addonsPath
+            subtitle: view.model.state.addonsPath
         }
         SettingItem {
             objectName: "sceneLocationRow"
             width: parent.width
             title: "Default Scene Location"
-            subtitle: view.model.sceneLocation
+            subtitle: view.model.state.sceneLocation
             actionable: true
             onActivated: view.sceneLocationModel.choose(view)
         }
@@ -70,33 +71,33 @@ Flickable {
             objectName: "linkPluginRow"
             width: parent.width
             title: "Link Plugin Version"
-            subtitle: view.model.linkPlugin
+            subtitle: view.model.state.linkPlugin
             actionable: true
-            onActivated: view.model.checkPlugin("link")
+            onActivated: view.model.checkPlugin(PluginDialogModel.Link)
         }
         SettingItem {
             objectName: "assetPrepPluginRow"
             width: parent.width
             title: "Asset Prep Plugin Version"
-            subtitle: view.model.assetPrepPlugin
+            subtitle: view.model.state.assetPrepPlugin
             actionable: true
-            onActivated: view.model.checkPlugin("assetPrep")
+            onActivated: view.model.checkPlugin(PluginDialogModel.AssetPrep)
         }
         SettingItem {
             objectName: "depsStorageRow"
             width: parent.width
             title: "Dependencies Storage"
-            subtitle: view.model.depsStorage
+            subtitle: view.model.state.depsStorage
             actionable: true
-            onActivated: view.openStorageDialog("deps")
+            onActivated: view.openStorageDialog(SettingsTabModel.Deps)
         }
         SettingItem {
             objectName: "networkStorageRow"
             width: parent.width
             title: "Network Cache"
-            subtitle: view.model.networkStorage
+            subtitle: view.model.state.networkStorage
             actionable: true
-            onActivated: view.openStorageDialog("network")
+            onActivated: view.openStorageDialog(SettingsTabModel.Network)
         }
     }
 }

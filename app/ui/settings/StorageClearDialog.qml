@@ -6,11 +6,11 @@ import Vorlane.Settings
 // "Delete" empties one cache; while its holder is busy the dialog shows a ring and no buttons.
 ModalRoute {
     id: route
-    property string storage: "network"
+    property int storage: SettingsTabModel.Network
     // The tab's SettingsTabModel, handed over when the dialog is made.
     property var model
-    readonly property bool deps: storage === "deps"
-    readonly property bool busy: model ? (deps ? model.depsBusy : model.networkBusy) : true
+    readonly property bool deps: storage === SettingsTabModel.Deps
+    readonly property bool busy: model ? (deps ? model.state.depsBusy : model.state.networkBusy) : true
 
     Connections {
         target: route.model
@@ -21,7 +21,7 @@ ModalRoute {
     DialogFrame {
         initialPage: DialogPage {
             id: page
-            objectName: route.storage === "deps" ? "depsStorageDialog" : "networkStorageDialog"
+            objectName: route.deps ? "depsStorageDialog" : "networkStorageDialog"
             route: route
             title: route.deps ? "Delete Dependency Cache" : "Delete Network Cache"
             implicitWidth: 450

@@ -55,7 +55,7 @@ void DevTabModel::update() {
     // A new sign-in state builds the page anew: the old token is dropped and a new one asked for.
     tokenUser_ = user;
     token_.reset();
-    tokenStatus_ = 0;
+    tokenStatus_ = TokenStatus::Requesting;
     ++generation_;
     if (user) launch(requestToken(user, generation_), "developer tab token");
   }
@@ -78,7 +78,7 @@ QCoro::Task<> DevTabModel::requestToken(std::shared_ptr<IdentityUser> user, int 
   if (!self || self->generation_ != generation) co_return;
   if (token && token->isEmpty()) token.reset();
   self->token_ = std::move(token);
-  self->tokenStatus_ = self->token_ ? 1 : 2;
+  self->tokenStatus_ = self->token_ ? TokenStatus::Received : TokenStatus::Failed;
   emit self->changed();
 }
 
@@ -94,7 +94,7 @@ void DevTabModel::setSimulateNonSuperCreator(bool on) {
 }
 
 void DevTabModel::copyToken(QQuickItem* context) {
-  if (!container_ || !ownSuperCreator_ || tokenStatus_ == 0) return;
+  if (!container_ || !ownSuperCreator_ || tokenStatus_ == TokenStatus::Requesting) return;
   if (!token_) {
     spawnErrorToast(context, QStringLiteral("The ID token could not be obtained; nothing was copied."),
                     QStringLiteral("Copy Token"));

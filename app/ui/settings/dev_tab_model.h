@@ -36,8 +36,7 @@ class DevTabModel : public ContainerViewModel {
   Q_PROPERTY(bool loggedIn READ loggedIn NOTIFY changed)
   // The sign-in state's name, shown outside loggedIn.
   Q_PROPERTY(QString authStateName READ authStateName NOTIFY changed)
-  // 0 while the token is asked for, 1 when it came, 2 when the request failed.
-  Q_PROPERTY(int tokenStatus READ tokenStatus NOTIFY changed)
+  Q_PROPERTY(TokenStatus tokenStatus READ tokenStatus NOTIFY changed)
   Q_PROPERTY(QString hubVersion READ hubVersion NOTIFY changed)
   // The account's own flag: the simulation does not change it.
   Q_PROPERTY(bool ownSuperCreator READ ownSuperCreator NOTIFY changed)
@@ -45,12 +44,16 @@ class DevTabModel : public ContainerViewModel {
   Q_PROPERTY(bool simulateNonSuperCreator READ simulateNonSuperCreator NOTIFY changed)
 
  public:
+  // The ID token the page copies: asked for, come, or its request failed.
+  enum class TokenStatus { Requesting, Received, Failed };
+  Q_ENUM(TokenStatus)
+
   explicit DevTabModel(QObject* parent = nullptr);
   ~DevTabModel() override;
 
   bool loggedIn() const { return loggedIn_; }
   QString authStateName() const { return authStateName_; }
-  int tokenStatus() const { return tokenStatus_; }
+  TokenStatus tokenStatus() const { return tokenStatus_; }
   QString hubVersion() const { return hubVersion_; }
   bool ownSuperCreator() const { return ownSuperCreator_; }
   bool forceStripeLivemode() const { return forceStripeLivemode_; }
@@ -76,7 +79,7 @@ class DevTabModel : public ContainerViewModel {
   int generation_ = 0;
   bool loggedIn_ = false;
   QString authStateName_;
-  int tokenStatus_ = 0;
+  TokenStatus tokenStatus_ = TokenStatus::Requesting;
   QString hubVersion_;
   bool ownSuperCreator_ = false;
   bool forceStripeLivemode_ = false;

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <exception>
+#include <optional>
 #include <utility>
 
 #include "app/state/blender_executable/blender_executable_controller.h"
@@ -31,12 +32,13 @@ QString pluginSubtitle(const PluginState& s) {
                  });
 }
 
-// "" when the add-on needs nothing, else the dialog its state asks for.
+// None when the add-on needs nothing, else the dialog its state asks for.
 template <typename PluginState>
-QString pluginDialog(const PluginState& s, const QString& name) {
-  if (s.template is<plugin_state::NotInstalled>()) return QStringLiteral("install") + name;
-  if (s.template is<plugin_state::Outdated>()) return QStringLiteral("update") + name;
-  return {};
+std::optional<SettingsTabModel::PluginDialog> pluginDialog(const PluginState& s, SettingsTabModel::PluginDialog install,
+                                                           SettingsTabModel::PluginDialog update) {
+  if (s.template is<plugin_state::NotInstalled>()) return install;
+  if (s.template is<plugin_state::Outdated>()) return update;
+  return std::nullopt;
 }
 
 QString hubVersion(state::Container& c) {
@@ -91,29 +93,32 @@ void SettingsTabModel::attach(state::Container& container) {
 
 void SettingsTabModel::update() {
   state::Container& c = *container_;
+  SettingsRowsView next;
+  next.hubVersion = hubVersion_;
   const BlenderExecutableState& blender = c.read(blenderExecutableControllerProvider);
   if (const auto* found = blender.found()) {
-    blenderExecutable_ = QString::fromStdString(found->executablePath);
-    blenderVersion_ = QString::fromStdString(found->executableVersion.toString());
-    addonsPath_ = found->addonsPath ? QString::fromStdString(*found->addonsPath) : settings_tab::kNotFound;
+    next.blenderExecutable = QString::fromStdString(found->executablePath);
+    next.blenderVersion = QString::fromStdString(found->executableVersion.toString());
+    next.addonsPath = found->addonsPath ? QString::fromStdString(*found->addonsPath) : settings_tab::kNotFound;
   } else {
-    blenderExecutable_ = settings_tab::kNotFound;
-    blenderVersion_.clear();
-    addonsPath_ = settings_tab::kNotFound;
+    next.blenderExecutable = settings_tab::kNotFound;
+    next.addonsPath = settings_tab::kNotFound;
   }
   const SceneLocationState& scenes = c.read(sceneLocationControllerProvider);
-  sceneLocation_ = scenes.kind == SceneLocationState::Kind::uninitialized
-                       ? settings_tab::kNotFound
-                       : QString::fromStdString(scenes.defaultSceneLocationPath);
-  linkPlugin_ = settings_tab::pluginSubtitle(c.read(vorlaneLinkPluginControllerProvider));
-  assetPrepPlugin_ = settings_tab::pluginSubtitle(c.read(vorlaneAssetPrepPluginControllerProvider));
+  next.sceneLocation = scenes.kind == SceneLocationState::Kind::uninitialized
+                           ? settings_tab::kNotFound
+                           : QString::fromStdString(scenes.defaultSceneLocationPath);
+  next.linkPlugin = settings_tab::pluginSubtitle(c.read(vorlaneLinkPluginControllerProvider));
+  next.assetPrepPlugin = settings_tab::pluginSubtitle(c.read(vorlaneAssetPrepPluginControllerProvider));
   const StorageState& deps = c.read(depsStorageControllerProvider);
   const StorageState& network = c.read(networkStorageControllerProvider);
-  depsStorage_ = storageSubtitle(deps);
-  networkStorage_ = storageSubtitle(network);
-  depsBusy_ = storageBusy(deps);
-  networkBusy_ = storageBusy(network);
-  emit changed();
+  next.depsStorage = storageSubtitle(deps);
+  next.networkStorage = storageSubtitle(network);
+  next.depsBusy = storageBusy(deps);
+  next.networkBusy = storageBusy(network);
+  if (next == state_) return;
+  state_ = std::move(next);
+  emit stateChanged();
 }
 
 void SettingsTabModel::entered() {
@@ -124,44 +129,45 @@ void SettingsTabModel::entered() {
   launch(container_->notifier(networkStorageControllerProvider).measure(), "settings tab");
 }
 
-void SettingsTabModel::checkPlugin(const QString& plugin) {
+void SettingsTabModel::checkPlugin(PluginDialogModel::Plugin plugin) {
   if (!container_) return;
   launch(runCheck(plugin), "settings tab add-on check");
 }
 
-QCoro::Task<> SettingsTabModel::runCheck(QString plugin) {
+QCoro::Task<> SettingsTabModel::runCheck(PluginDialogModel::Plugin plugin) {
   QPointer<SettingsTabModel> self(this);
   state::Container* c = container_;
-  const bool link = plugin != QLatin1String("assetPrep");
+  const bool link = plugin == PluginDialogModel::Plugin::Link;
   const auto dialogNow = [&] {
-    return link ? settings_tab::pluginDialog(c->read(vorlaneLinkPluginControllerProvider), "Link")
-                : settings_tab::pluginDialog(c->read(vorlaneAssetPrepPluginControllerProvider), "AssetPrep");
+    return link ? settings_tab::pluginDialog(c->read(vorlaneLinkPluginControllerProvider), PluginDialog::InstallLink,
+                                             PluginDialog::UpdateLink)
+                : settings_tab::pluginDialog(c->read(vorlaneAssetPrepPluginControllerProvider),
+                                             PluginDialog::InstallAssetPrep, PluginDialog::UpdateAssetPrep);
   };
   // A state a probe already decided opens its dialog at once; the probe then only updates the row,
   // and opens the dialog only if the click opened none and the add-on now needs one.
   const bool known = link ? VorlaneLinkPluginController::settled(c->read(vorlaneLinkPluginControllerProvider))
                           : VorlaneAssetPrepPluginController::settled(c->read(vorlaneAssetPrepPluginControllerProvider));
-  const QString before = known ? dialogNow() : QString();
-  if (!before.isEmpty()) emit pluginDialogRequested(before);
+  const std::optional<PluginDialog> before = known ? dialogNow() : std::nullopt;
+  if (before) emit pluginDialogRequested(*before);
   if (link) {
     co_await c->notifier(vorlaneLinkPluginControllerProvider).refreshLinkPluginInstalled();
   } else {
     co_await c->notifier(vorlaneAssetPrepPluginControllerProvider).refreshAssetPrepPluginInstalled();
   }
-  if (!self || !before.isEmpty()) co_return;
-  const QString dialog = dialogNow();
-  if (!dialog.isEmpty()) emit self->pluginDialogRequested(dialog);
+  if (!self || before) co_return;
+  if (const std::optional<PluginDialog> dialog = dialogNow()) emit self->pluginDialogRequested(*dialog);
 }
 
-void SettingsTabModel::clearStorage(const QString& storage) {
+void SettingsTabModel::clearStorage(Storage storage) {
   if (!container_) return;
   launch(runClear(storage), "settings tab cache clear");
 }
 
-QCoro::Task<> SettingsTabModel::runClear(QString storage) {
+QCoro::Task<> SettingsTabModel::runClear(Storage storage) {
   QPointer<SettingsTabModel> self(this);
   state::Container* c = container_;
-  if (storage == QLatin1String("deps")) {
+  if (storage == Storage::Deps) {
     co_await c->notifier(depsStorageControllerProvider).clearStorage();
   } else {
     co_await c->notifier(networkStorageControllerProvider).clearStorage();

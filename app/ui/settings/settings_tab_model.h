@@ -14,6 +14,7 @@
 
 #include "app/state/container.h"
 #include "app/state/storage/storage_state.h"
+#include "app/ui/blender_executable/plugin_dialog_model.h"
 #include "app/ui/common/container_view_model.h"
 
 namespace vorlane {
@@ -25,68 +26,76 @@ QString storageSubtitle(const StorageState& state);
 // A cache dialog has no buttons while its holder is not settled.
 bool storageBusy(const StorageState& state);
 
+// What the rows show.
+struct SettingsRowsView {
+  Q_GADGET
+  QML_VALUE_TYPE(settingsRowsView)
+  Q_PROPERTY(QString hubVersion MEMBER hubVersion)
+  Q_PROPERTY(QString blenderExecutable MEMBER blenderExecutable)
+  Q_PROPERTY(QString blenderVersion MEMBER blenderVersion)
+  Q_PROPERTY(QString addonsPath MEMBER addonsPath)
+  Q_PROPERTY(QString sceneLocation MEMBER sceneLocation)
+  Q_PROPERTY(QString linkPlugin MEMBER linkPlugin)
+  Q_PROPERTY(QString assetPrepPlugin MEMBER assetPrepPlugin)
+  Q_PROPERTY(QString depsStorage MEMBER depsStorage)
+  Q_PROPERTY(QString networkStorage MEMBER networkStorage)
+  Q_PROPERTY(bool depsBusy MEMBER depsBusy)
+  Q_PROPERTY(bool networkBusy MEMBER networkBusy)
+
+ public:
+  QString hubVersion;
+  QString blenderExecutable;
+  QString blenderVersion;
+  QString addonsPath;
+  QString sceneLocation;
+  QString linkPlugin;
+  QString assetPrepPlugin;
+  QString depsStorage;
+  QString networkStorage;
+  bool depsBusy = true;
+  bool networkBusy = true;
+  bool operator==(const SettingsRowsView&) const = default;
+};
+
 class SettingsTabModel : public ContainerViewModel {
   Q_OBJECT
   QML_ELEMENT
-  Q_PROPERTY(QString hubVersion READ hubVersion NOTIFY changed)
-  Q_PROPERTY(QString blenderExecutable READ blenderExecutable NOTIFY changed)
-  Q_PROPERTY(QString blenderVersion READ blenderVersion NOTIFY changed)
-  Q_PROPERTY(QString addonsPath READ addonsPath NOTIFY changed)
-  Q_PROPERTY(QString sceneLocation READ sceneLocation NOTIFY changed)
-  Q_PROPERTY(QString linkPlugin READ linkPlugin NOTIFY changed)
-  Q_PROPERTY(QString assetPrepPlugin READ assetPrepPlugin NOTIFY changed)
-  Q_PROPERTY(QString depsStorage READ depsStorage NOTIFY changed)
-  Q_PROPERTY(QString networkStorage READ networkStorage NOTIFY changed)
-  Q_PROPERTY(bool depsBusy READ depsBusy NOTIFY changed)
-  Q_PROPERTY(bool networkBusy READ networkBusy NOTIFY changed)
+  Q_PROPERTY(vorlane::SettingsRowsView state READ state NOTIFY stateChanged)
 
  public:
+  // The caches the tab can empty.
+  enum class Storage { Deps, Network };
+  Q_ENUM(Storage)
+  // The dialog an add-on's state asks for.
+  enum class PluginDialog { InstallLink, UpdateLink, InstallAssetPrep, UpdateAssetPrep };
+  Q_ENUM(PluginDialog)
+
   explicit SettingsTabModel(QObject* parent = nullptr);
   ~SettingsTabModel() override;
 
-  QString hubVersion() const { return hubVersion_; }
-  QString blenderExecutable() const { return blenderExecutable_; }
-  QString blenderVersion() const { return blenderVersion_; }
-  QString addonsPath() const { return addonsPath_; }
-  QString sceneLocation() const { return sceneLocation_; }
-  QString linkPlugin() const { return linkPlugin_; }
-  QString assetPrepPlugin() const { return assetPrepPlugin_; }
-  QString depsStorage() const { return depsStorage_; }
-  QString networkStorage() const { return networkStorage_; }
-  bool depsBusy() const { return depsBusy_; }
-  bool networkBusy() const { return networkBusy_; }
+  const SettingsRowsView& state() const { return state_; }
 
   // The page is shown anew: both add-ons are probed and both caches measured again.
   Q_INVOKABLE void entered();
-  // Probes the add-on ("link" or "assetPrep") again, then asks for its install or update dialog.
-  Q_INVOKABLE void checkPlugin(const QString& plugin);
-  // "deps" or "network"; `cleared` follows when the holder is done.
-  Q_INVOKABLE void clearStorage(const QString& storage);
+  // Probes the add-on again, then asks for its install or update dialog.
+  Q_INVOKABLE void checkPlugin(vorlane::PluginDialogModel::Plugin plugin);
+  // `cleared` follows when the holder is done.
+  Q_INVOKABLE void clearStorage(vorlane::SettingsTabModel::Storage storage);
 
  signals:
-  void changed();
-  // "installLink", "updateLink", "installAssetPrep" or "updateAssetPrep".
-  void pluginDialogRequested(const QString& dialog);
-  void cleared(const QString& storage);
+  void stateChanged();
+  void pluginDialogRequested(vorlane::SettingsTabModel::PluginDialog dialog);
+  void cleared(vorlane::SettingsTabModel::Storage storage);
 
  private:
   void attach(state::Container& container) override;
   void update();
-  QCoro::Task<> runCheck(QString plugin);
-  QCoro::Task<> runClear(QString storage);
+  QCoro::Task<> runCheck(PluginDialogModel::Plugin plugin);
+  QCoro::Task<> runClear(Storage storage);
 
   std::vector<state::Subscription> subscriptions_;
   QString hubVersion_;
-  QString blenderExecutable_;
-  QString blenderVersion_;
-  QString addonsPath_;
-  QString sceneLocation_;
-  QString linkPlugin_;
-  QString assetPrepPlugin_;
-  QString depsStorage_;
-  QString networkStorage_;
-  bool depsBusy_ = true;
-  bool networkBusy_ = true;
+  SettingsRowsView state_;
 };
 
 }  // namespace vorlane

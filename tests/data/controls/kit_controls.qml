@@ -11,9 +11,9 @@ Rectangle {
         x: 16; y: 16
         spacing: 12
         AccentButton { objectName: "accentPrimary"; label: "Create"; callback: () => {} }
-        AccentButton { objectName: "accentSecondary"; label: "Later"; buttonType: "secondary"; callback: () => {} }
+        AccentButton { objectName: "accentSecondary"; label: "Later"; secondary: true; callback: () => {} }
         AccentButton { objectName: "accentDisabledPrimary"; label: "Create" }
-        AccentButton { objectName: "accentDisabledSecondary"; label: "Later"; buttonType: "secondary" }
+        AccentButton { objectName: "accentDisabledSecondary"; label: "Later"; secondary: true }
         AccentButton { objectName: "accentHidden"; label: "Hidden"; hideLabel: true; callback: () => {} }
     }
     Row {

@@ -217,7 +217,7 @@ TEST_F(AssetPages, ANewAssetFromARealGlbAndPngIsCreatedWithWhatWasChosen) {
   open("AssetUploadNewAssetDialogPage", {}, {1280, 720});
   auto* m = model<NewAssetPageModel>();
   ASSERT_TRUE(m);
-  QSignalSpy finished(view->rootObject(), SIGNAL(finished(QString)));
+  QSignalSpy finished(view->rootObject(), SIGNAL(finished(bool)));
   shoot("new_asset_empty");
   EXPECT_FALSE(m->createEnabled());
   EXPECT_TRUE(item("acceptedKinds"));
@@ -277,7 +277,7 @@ TEST_F(AssetPages, ANewAssetFromARealGlbAndPngIsCreatedWithWhatWasChosen) {
   shoot("new_asset_creating");
   ASSERT_EQ(fake().releaseHeld(), 1);
   ASSERT_TRUE(waitFor([&] { return finished.size() == 1; }));
-  EXPECT_EQ(finished[0][0].toString(), "created");
+  EXPECT_TRUE(finished[0][0].toBool());
 
   const auto sent = fake().graphqlRequests("CreateComposable");
   ASSERT_EQ(sent.size(), 1);
@@ -326,7 +326,7 @@ TEST_F(AssetPages, NewAssetFailuresReachTheUserAndUploadNothingStray) {
   m->updateName("Chair");
   m->updateDescription("d");
   fake().failNext(QStringLiteral("/graphql"), 1, 200, R"({"data":null,"errors":[{"message":"Quota reached"}]})");
-  QSignalSpy finished(view->rootObject(), SIGNAL(finished(QString)));
+  QSignalSpy finished(view->rootObject(), SIGNAL(finished(bool)));
   m->create(view->rootObject());
   ASSERT_TRUE(waitFor([&] { return toastMessages().size() == 2; }));
   EXPECT_TRUE(toastMessages()[1].startsWith("Creation Error: ")) << toastMessages()[1].toStdString();
@@ -340,10 +340,10 @@ TEST_F(AssetPages, LeavingTheNewAssetPageStopsItsUpload) {
   fake().holdNext(QStringLiteral("/_storage/upload"), 1);
   m->loadModel(writeGlb("late.glb"), view->rootObject());
   ASSERT_TRUE(waitFor([&] { return m->srcState() == NewAssetPageModel::SrcState::Uploading && fake().heldCount() == 1; }));
-  QSignalSpy finished(view->rootObject(), SIGNAL(finished(QString)));
+  QSignalSpy finished(view->rootObject(), SIGNAL(finished(bool)));
   click("cancelButton");
   ASSERT_EQ(finished.size(), 1);
-  EXPECT_EQ(finished[0][0].toString(), "");
+  EXPECT_FALSE(finished[0][0].toBool());
   view.reset();
   // No answer can land in a form: the upload's connection closes, and the next page starts empty.
   ASSERT_TRUE(waitFor([&] { return fake().heldCount() == 0; })) << "the upload's connection closes";

@@ -119,7 +119,7 @@ TEST(AssetCardMenu, ItemsByStatusAndRole) {
     EXPECT_EQ(menuTitles(*menu), c.titles) << c.name;
     for (const scenes::MenuElement& e : *menu) {
       EXPECT_EQ(e.destructive, e.label == "Delete") << c.name << ": " << e.label.toStdString();
-      EXPECT_EQ(e.destructive, e.action == scenes::MenuAction::deleteSelection) << c.name;
+      EXPECT_EQ(e.destructive, e.action == scenes::MenuAction::DeleteSelection) << c.name;
     }
   }
 }
@@ -194,15 +194,15 @@ TEST(AssetCardFailureToast, OnceForAFailureSeenWhileShown) {
 TEST(AssetCardLicense, MarkOnlyForPublishedCcLicences) {
   struct Case {
     ComposableStatus status;
-    const char* icon;
+    LicenseMark mark;
   };
   const Case cases[] = {
-      {ComposableStatus::published(ComposableLicense(ComposableLicenseCc0{})), "cc_zero"},
-      {ComposableStatus::published(ComposableLicense(ComposableLicenseAftermarketCC0{})), "cc_zero"},
-      {ComposableStatus::published(ComposableLicense(ComposableLicenseCcby{})), "cc"},
-      {ComposableStatus::published(ComposableLicense(ComposableLicenseAftermarketCCBY4{})), "cc"},
-      {ComposableStatus::published(ComposableLicense(ComposableLicenseEditorial{})), ""},
-      {ComposableStatus::private_(), ""},
+      {ComposableStatus::published(ComposableLicense(ComposableLicenseCc0{})), LicenseMark::ccZero},
+      {ComposableStatus::published(ComposableLicense(ComposableLicenseAftermarketCC0{})), LicenseMark::ccZero},
+      {ComposableStatus::published(ComposableLicense(ComposableLicenseCcby{})), LicenseMark::cc},
+      {ComposableStatus::published(ComposableLicense(ComposableLicenseAftermarketCCBY4{})), LicenseMark::cc},
+      {ComposableStatus::published(ComposableLicense(ComposableLicenseEditorial{})), LicenseMark::none},
+      {ComposableStatus::private_(), LicenseMark::none},
   };
-  for (const Case& c : cases) EXPECT_EQ(licenseIconOf(c.status), c.icon) << c.status.toString();
+  for (const Case& c : cases) EXPECT_EQ(licenseMarkOf(c.status), c.mark) << c.status.toString();
 }

@@ -27,6 +27,7 @@
 #include "app/ui/assets/assets_grid_model.h"
 #include "app/ui/common/qml_module_types.h"
 #include "app/ui/common/toast_stack_model.h"
+#include "app/ui/record_menus/record_menus.h"
 #include "tests/support/account_fixture.h"
 #include "tests/support/enum_key.h"
 #include "tests/support/service_config_fixture.h"
@@ -174,8 +175,8 @@ struct AssetScreens : ::testing::Test {
     f.pump(20);
     fakes::saveShot(view.get(), name);
   }
-  void act(QQuickItem* card, const char* action) {
-    ASSERT_TRUE(QMetaObject::invokeMethod(card, "act", Q_ARG(QVariant, QString::fromUtf8(action))));
+  void act(QQuickItem* card, scenes::MenuAction action) {
+    ASSERT_TRUE(QMetaObject::invokeMethod(card, "act", Q_ARG(QVariant, static_cast<int>(action))));
     f.pump(20);
   }
   int toasts(QQuickItem* context) {
@@ -270,9 +271,12 @@ TEST_F(AssetScreens, GridShowsEveryBadgeAtFiveAndFourColumns) {
   }
   EXPECT_EQ(modelOf(cardNamed("Asset 3"))->progress(), 0.4);
   // Licence marks for published assets whose licence has one; the images load from the resources.
-  const std::pair<const char*, const char*> licences[] = {
-      {"Asset 1", "cc_zero"}, {"Asset 2", ""}, {"Asset 3", "cc"}, {"Asset 5", ""}, {"Asset 9", "cc_zero"}};
-  for (const auto& [name, icon] : licences) EXPECT_EQ(modelOf(cardNamed(name))->licenseIcon().toStdString(), icon) << name;
+  using Mark = AssetCardModel::LicenseMark;
+  const std::pair<const char*, Mark> licences[] = {
+      {"Asset 1", Mark::CcZero}, {"Asset 2", Mark::Unmarked}, {"Asset 3", Mark::Cc}, {"Asset 5", Mark::Unmarked}, {"Asset 9", Mark::CcZero}};
+  for (const auto& [name, mark] : licences) {
+    EXPECT_EQ(modelOf(cardNamed(name))->licenseMark(), mark) << name << ": " << fakes::enumKey(modelOf(cardNamed(name))->licenseMark());
+  }
   for (const char* mark : {"assetLicenseIcon", "assetAnimationIcon", "assetAudioIcon"}) {
     const auto shown = fakes::findAllInWindow(view.get(), mark);
     ASSERT_FALSE(shown.empty()) << mark;
@@ -429,7 +433,7 @@ TEST_F(AssetScreens, RegenerateDialogStartsCheckedAndSendsTheChoice) {
   ASSERT_TRUE(settleCards(1));
   QQuickItem* card = cards().front();
 
-  act(card, "regenerateStudioPreview");
+  act(card, scenes::MenuAction::RegenerateStudioPreview);
   QQuickItem* box = find("rerenderCheckBox");
   ASSERT_TRUE(box);
   EXPECT_TRUE(box->property("checked").toBool());
@@ -441,7 +445,7 @@ TEST_F(AssetScreens, RegenerateDialogStartsCheckedAndSendsTheChoice) {
   QQuickItem* cancel = find("cancelButton");
   fakes::clickCentre(view.get(), cancel);
   f.pump(40);
-  act(card, "regenerateStudioPreview");
+  act(card, scenes::MenuAction::RegenerateStudioPreview);
   box = find("rerenderCheckBox");
   ASSERT_TRUE(box);
   EXPECT_TRUE(box->property("checked").toBool());
@@ -454,7 +458,7 @@ TEST_F(AssetScreens, RegenerateDialogStartsCheckedAndSendsTheChoice) {
   f.pump(40);
 
   // The second time unchecked: rerender false.
-  act(card, "regenerateStudioPreview");
+  act(card, scenes::MenuAction::RegenerateStudioPreview);
   box = find("rerenderCheckBox");
   QTest::mouseClick(view.get(), Qt::LeftButton, {}, box->mapToScene(QPointF(12, box->height() / 2)).toPoint());
   f.pump(10);
@@ -480,7 +484,7 @@ TEST_F(AssetScreens, StudioPreviewFailureSaysSo) {
   ASSERT_TRUE(settleCards(1));
   QQuickItem* card = cards().front();
   f.cloud->failNext("/graphql#GenerateSplat", 1, 500);
-  act(card, "generateStudioPreview");
+  act(card, scenes::MenuAction::GenerateStudioPreview);
   ASSERT_TRUE(f.pumpUntil([&] { return toasts(card) == 1; }, 2000));
   EXPECT_TRUE(ToastStackModel::forContext(card)->message(ToastStackModel::forContext(card)->data(
                   ToastStackModel::forContext(card)->index(0), ToastStackModel::HandleRole).toInt())
@@ -668,7 +672,7 @@ TEST_F(AssetScreens, TheCardMenuOpensTheUpdatePagesForTheShownVersion) {
   QQuickItem* card = cardNamed("Asset 2");
   ASSERT_TRUE(card);
 
-  act(card, "thumbnail");
+  act(card, scenes::MenuAction::Thumbnail);
   QQuickItem* page = find("thumbnailUpdatePage");
   ASSERT_TRUE(page);
   auto* thumb = pageModelOf<ThumbnailUpdatePageModel>(page);
@@ -688,7 +692,7 @@ TEST_F(AssetScreens, TheCardMenuOpensTheUpdatePagesForTheShownVersion) {
 
   card = cardNamed("Asset 2");
   ASSERT_TRUE(card);
-  act(card, "updateSource");
+  act(card, scenes::MenuAction::UpdateSource);
   page = find("sourceUpdatePage");
   ASSERT_TRUE(page);
   auto* source = pageModelOf<SourceUpdatePageModel>(page);

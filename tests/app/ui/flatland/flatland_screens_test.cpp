@@ -121,10 +121,11 @@ struct FlatlandScreens : ::testing::Test {
 }  // namespace
 
 TEST(TabDestinations, DevIsListedOnlyForASuperCreator) {
-  const std::vector<TabDestination> ordinary{{"Scenes", "scenes"}, {"My Uploads", "assets"}, {"Settings", "settings"}};
+  using D = FlatlandModel::Destination;
+  const std::vector<TabDestination> ordinary{{"Scenes", D::Scenes}, {"My Uploads", D::Assets}, {"Settings", D::Settings}};
   EXPECT_EQ(getTabDestinations(false), ordinary);
   auto super = ordinary;
-  super.push_back({"Dev", "dev"});
+  super.push_back({"Dev", D::Dev});
   EXPECT_EQ(getTabDestinations(true), super);
 }
 

@@ -105,7 +105,7 @@ TEST(TakeMenuTable, ElementsFollowTheSelectionAndTheKnownTake) {
     EXPECT_EQ(menuShape(menu), c.shape);
     // Copy UID names the peek's take.
     for (const MenuElement& e : menu) {
-      if (e.action == MenuAction::copyUid) {
+      if (e.action == MenuAction::CopyUid) {
         EXPECT_EQ(e.text, "t-tk_peek");
       }
     }
@@ -113,8 +113,8 @@ TEST(TakeMenuTable, ElementsFollowTheSelectionAndTheKnownTake) {
   // The disabled Retry says why, and is never offered as an action.
   const MenuElements failedMenu = getTakeMenu(one, peek, synced(menuTake(failed)));
   EXPECT_EQ(failedMenu.front().tooltip, kTakeRetryTooltip);
-  EXPECT_FALSE(offers(failedMenu, MenuAction::retry));
-  EXPECT_TRUE(offers(failedMenu, MenuAction::copyErrorDetails));
+  EXPECT_FALSE(offers(failedMenu, MenuAction::Retry));
+  EXPECT_TRUE(offers(failedMenu, MenuAction::CopyErrorDetails));
   const MenuElements placeholderMenu = getTakeMenu(one, peek, synced(menuTake(failed, placeholder)));
   EXPECT_EQ(placeholderMenu[4].text, "t-tk_menu\nFailed to Create Take");
 }

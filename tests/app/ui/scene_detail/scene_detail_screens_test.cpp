@@ -100,7 +100,7 @@ TEST_F(SceneDetailScreens, TabsTakeRequestAndTheCurrentScene) {
   // The same scene opens on Takes again.
   openScene(301);
   ASSERT_TRUE(until([&] { return page() && page()->body() == SceneDetailModel::Body::Versioned; }));
-  EXPECT_EQ(page()->tabMode(), "takes");
+  EXPECT_EQ(page()->tabMode(), SceneDetailModel::Tab::Takes);
   back();
 
   // A scene whose update is being built: the update is shown, with Scene Files for Blender.

@@ -25,6 +25,7 @@
 #include "app/ui/scene_detail/scene_kit.h"
 #include "app/state/rest/rest_client_providers.h"
 #include "tests/support/account_fixture.h"
+#include "tests/support/enum_key.h"
 #include "tests/support/fake_platform.h"
 #include "tests/support/run_task.h"
 #include "tests/support/window_items.h"
@@ -132,9 +133,12 @@ TEST_F(SceneScreens, HeaderButtonRowsDrawAndRunTheirActions) {
   for (QQuickItem* b : fakes::findAllInWindow(view.get(), "headerButton")) click(b);
   for (QQuickItem* b : fakes::findAllInWindow(view.get(), "cancelButton")) click(b);
   settle(100);
-  EXPECT_EQ(view->rootObject()->property("operated").toStringList(),
-            (QStringList{"convertStandardScene", "downloadComposable", "extract", "retryComposableVersion",
-                         "retryComposableVersion", "cancelComposableVersion"}));
+  QStringList operated;
+  for (const QVariant& op : view->rootObject()->property("operated").toList()) {
+    operated << fakes::enumKey(static_cast<VersionKinds::Operation>(op.toInt()));
+  }
+  EXPECT_EQ(operated, (QStringList{"ConvertStandardScene", "DownloadComposable", "Extract", "RetryComposableVersion",
+                                   "RetryComposableVersion", "CancelComposableVersion"}));
   shoot("scene_header_button_rows");
 }
 

@@ -167,7 +167,7 @@ TEST_F(SettingsScreens, RowsShowTheHoldersAndAClearMeasuresAgain) {
   const state::Subscription sub =
       c->listen(depsStorageControllerProvider, [&](const auto&, const StorageState& s) { states.push_back(s.toString()); });
   QObject scope;
-  QObject::connect(model, &SettingsTabModel::changed, &scope, [&] { busy.push_back(model->depsBusy()); });
+  QObject::connect(model, &SettingsTabModel::stateChanged, &scope, [&] { busy.push_back(model->state().depsBusy); });
   QMetaObject::invokeMethod(find("deleteButton"), "clicked");
   ASSERT_TRUE(f.pumpUntil([&] { return !find("depsStorageDialog"); })) << "the dialog closes when clearing ends";
   EXPECT_TRUE(f.pumpUntil([&] { return subtitleOf("depsStorageRow") == "0.00Mb"; })) << subtitleOf("depsStorageRow").toStdString();
@@ -175,7 +175,7 @@ TEST_F(SettingsScreens, RowsShowTheHoldersAndAClearMeasuresAgain) {
                                               StorageStateLoaded{0}.toString()}));
   ASSERT_FALSE(busy.empty());
   EXPECT_TRUE(busy.front());
-  EXPECT_FALSE(model->depsBusy());
+  EXPECT_FALSE(model->state().depsBusy);
   EXPECT_TRUE(QDir(deps.path()).exists()) << "the folder itself stays";
   EXPECT_TRUE(QDir(deps.path()).isEmpty());
 }
@@ -189,7 +189,7 @@ TEST_F(SettingsScreens, AnUnreadableDependencyFolderShowsTheSizeAsUnknown) {
   ASSERT_TRUE(f.pumpUntil([&] { return c->read(depsStorageControllerProvider).is<StorageStateError>(); }));
   f.pump(10);
   EXPECT_EQ(subtitleOf("depsStorageRow"), "-");
-  EXPECT_FALSE(settings()->depsBusy());
+  EXPECT_FALSE(settings()->state().depsBusy);
   shoot("settings_deps_unknown");
 
   click("depsStorageRow");
@@ -220,8 +220,8 @@ TEST_F(SettingsScreens, CacheDialogsWhileBusy) {
     // A clear marks the holder busy: the ring and its text, no buttons; then the dialog closes.
     // The network store may be emptied without waiting, so only the folder is sure to be seen busy.
     const bool deps = QString(storage) == "deps";
-    settings()->clearStorage(storage);
-    const bool busy = deps ? settings()->depsBusy() : settings()->networkBusy();
+    settings()->clearStorage(deps ? SettingsTabModel::Storage::Deps : SettingsTabModel::Storage::Network);
+    const bool busy = deps ? settings()->state().depsBusy : settings()->state().networkBusy;
     if (deps) {
       ASSERT_TRUE(busy);
     }
@@ -237,7 +237,7 @@ TEST_F(SettingsScreens, CacheDialogsWhileBusy) {
       auto stillBusy = [&] {
         QQuickItem* page = find(name);
         QObject* route = page ? page->property("route").value<QObject*>() : nullptr;
-        return route && !route->property("closing").toBool() && (deps ? settings()->depsBusy() : settings()->networkBusy());
+        return route && !route->property("closing").toBool() && (deps ? settings()->state().depsBusy : settings()->state().networkBusy);
       };
       for (int i = 0; i < 30 && stillBusy(); ++i) {
         f.pump(10);
@@ -306,7 +306,7 @@ TEST_F(SettingsScreens, CopyTokenNeedsTheAccountsOwnFlagAndAToken) {
   f.cloud->updateRecord("creator", 1001, {{"is_supercreator", true}});
   c->notifier(meProvider).refreshCreator();
   f.auth->set(AuthState::loggedIn(test::fakeUser(fakes::kAdaFirebaseUid, false, QString())));
-  ASSERT_TRUE(f.pumpUntil([&] { return dev()->ownSuperCreator() && dev()->tokenStatus() == 2; }));
+  ASSERT_TRUE(f.pumpUntil([&] { return dev()->ownSuperCreator() && dev()->tokenStatus() == DevTabModel::TokenStatus::Failed; }));
   click("copyTokenButton");
   EXPECT_TRUE(clipboard->copies.empty());
 }
@@ -385,5 +385,5 @@ TEST_F(SettingsScreens, AddOnRowsShowTheLastProbeWhileBlenderRunsAgain) {
   QFile::remove(hold);
   ASSERT_TRUE(f.pumpUntil([&] { return subtitleOf("linkPluginRow") == "1.2.0" && subtitleOf("assetPrepPluginRow") == "1.2.0"; }))
       << subtitleOf("linkPluginRow").toStdString() << " / " << subtitleOf("assetPrepPluginRow").toStdString();
-  EXPECT_EQ(settings()->linkPlugin(), "1.2.0");
+  EXPECT_EQ(settings()->state().linkPlugin, "1.2.0");
 }
