@@ -80,7 +80,7 @@ void AssetCardModel::forgetAsset() {
   shown_ = {};
   name_.clear();
   thumbnailUrl_.clear();
-  licenseIcon_.clear();
+  licenseMark_ = LicenseMark::Unmarked;
   shownStatus_.clear();
   badge_ = Badge::None;
   background_ = QColor();
