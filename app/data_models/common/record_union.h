@@ -30,7 +30,6 @@
 #include <string_view>
 #include <type_traits>
 #include <utility>
-#include <variant>
 #include <vector>
 
 #include "app/data_models/common/value_record.h"
@@ -55,17 +54,19 @@ struct FirstResult<H, A, As...> {
 template <class... Alts>
 class Dispatch {
  public:
-  using Variant = std::variant<Alts...>;
+  using Storage = UnionStorage<Alts...>;
+  static constexpr std::size_t kAlternatives = sizeof...(Alts);
+  template <std::size_t I>
+  using Alternative = typename Storage::template Alternative<I>;
 
-  const Variant& variant() const { return value_; }
   std::size_t index() const { return value_.index(); }
   template <class A>
   bool is() const {
-    return std::holds_alternative<A>(value_);
+    return value_.template getIf<A>() != nullptr;
   }
   template <class A>
   const A* as() const {
-    return std::get_if<A>(&value_);
+    return value_.template getIf<A>();
   }
 
   // For readers: the alternative at I, default-built in place, to read its fields into.
@@ -76,29 +77,30 @@ class Dispatch {
 
   template <class... Fs>
   decltype(auto) map(Fs&&... handlers) const {
-    return std::visit(Overloaded{std::forward<Fs>(handlers)...}, value_);
+    return value_.visit(Overloaded{std::forward<Fs>(handlers)...});
   }
   template <class OrElse, class... Fs>
   decltype(auto) maybeMap(OrElse&& orElse, Fs&&... handlers) const {
-    return std::visit(Overloaded{std::forward<Fs>(handlers)..., [&orElse](const auto&) { return orElse(); }}, value_);
+    return value_.visit(Overloaded{std::forward<Fs>(handlers)..., [&orElse](const auto&) { return orElse(); }});
   }
   template <class... Fs>
   auto mapOrNull(Fs&&... handlers) const {
     Overloaded h{std::forward<Fs>(handlers)...};
     using R = typename FirstResult<decltype(h), Alts...>::type;
     static_assert(!std::is_void_v<R>, "mapOrNull needs a handler that returns a value");
-    return std::visit(
-        [&h](const auto& alt) -> std::optional<R> {
-          if constexpr (std::is_invocable_v<decltype(h)&, decltype(alt)>) return h(alt);
-          else return std::nullopt;
-        },
-        value_);
+    return value_.visit([&h](const auto& alt) -> std::optional<R> {
+      if constexpr (std::is_invocable_v<decltype(h)&, decltype(alt)>) return h(alt);
+      else return std::nullopt;
+    });
   }
 
  protected:
   Dispatch() = default;
-  explicit Dispatch(Variant v) : value_(std::move(v)) {}
-  Variant value_;
+  template <class A>
+    requires(std::same_as<std::remove_cvref_t<A>, Alts> || ...)
+  explicit Dispatch(A&& alt)
+      : value_(std::in_place_index<Storage::template kIndexOf<std::remove_cvref_t<A>>>, std::forward<A>(alt)) {}
+  Storage value_;
 };
 
 }  // namespace detail
@@ -108,22 +110,15 @@ class RecordUnion : public detail::Dispatch<Alts...> {
   using Base = detail::Dispatch<Alts...>;
 
  public:
-  using typename Base::Variant;
-
   RecordUnion() = default;
-  // Built in place: the variant's converting constructor weighs every alternative against `A`,
-  // in every file that builds a value.
   template <class A>
     requires(std::same_as<std::remove_cvref_t<A>, Alts> || ...)
-  RecordUnion(A&& alt) : Base(Variant(std::in_place_type<std::remove_cvref_t<A>>, std::forward<A>(alt))) {}
-  // `keptText`: the discriminator text read, when it is not the alternative's own.
-  RecordUnion(Variant v, std::optional<std::string> keptText) : Base(std::move(v)), keptText_(std::move(keptText)) {}
+  RecordUnion(A&& alt) : Base(std::forward<A>(alt)) {}
 
   // The discriminator text this value writes back.
   std::string_view text() const {
     if (keptText_) return *keptText_;
-    return std::visit([](const auto& a) -> std::string_view { return std::remove_cvref_t<decltype(a)>::kText; },
-                      this->value_);
+    return this->value_.visit([](const auto& a) -> std::string_view { return std::remove_cvref_t<decltype(a)>::kText; });
   }
   const std::optional<std::string>& keptText() const { return keptText_; }
   void setKeptText(std::optional<std::string> text) { keptText_ = std::move(text); }
@@ -143,13 +138,12 @@ class TextUnion : public detail::Dispatch<Alts...> {
   using Base = detail::Dispatch<Alts...>;
 
  public:
-  using typename Base::Variant;
   static constexpr bool kHashedRecord = true;
 
   TextUnion() = default;
   template <class A>
     requires(std::same_as<std::remove_cvref_t<A>, Alts> || ...)
-  TextUnion(A&& alt) : Base(Variant(std::in_place_type<std::remove_cvref_t<A>>, std::forward<A>(alt))) {}
+  TextUnion(A&& alt) : Base(std::forward<A>(alt)) {}
 
   // Exact texts, in declaration order; anything else is the last (unknown) alternative.
   static Self fromJsonString(std::string_view text) {
@@ -165,8 +159,7 @@ class TextUnion : public detail::Dispatch<Alts...> {
   }
   std::string_view toJsonString() const {
     if (keptText_) return *keptText_;
-    return std::visit([](const auto& a) -> std::string_view { return std::remove_cvref_t<decltype(a)>::kText; },
-                      this->value_);
+    return this->value_.visit([](const auto& a) -> std::string_view { return std::remove_cvref_t<decltype(a)>::kText; });
   }
   // Elements must be texts: a list that holds anything else fails with the list's key.
   static std::vector<Self> fromJsonStringList(const Json& list) {
@@ -192,8 +185,7 @@ class TextUnion : public detail::Dispatch<Alts...> {
   std::string toString() const {
     std::string out(Self::kName);
     out += '.';
-    out += std::visit([](const auto& a) -> std::string_view { return std::remove_cvref_t<decltype(a)>::kName; },
-                      this->value_);
+    out += this->value_.visit([](const auto& a) -> std::string_view { return std::remove_cvref_t<decltype(a)>::kName; });
     return out + "()";
   }
   std::uint32_t hash() const { return intHash(static_cast<std::int64_t>(this->index())); }
@@ -210,7 +202,7 @@ class TextUnion : public detail::Dispatch<Alts...> {
     if constexpr (I == sizeof...(Alts)) {
       return false;
     } else {
-      using A = std::variant_alternative_t<I, Variant>;
+      using A = typename Base::template Alternative<I>;
       if (A::kText == text) {
         out.value_.template emplace<I>();
         return true;

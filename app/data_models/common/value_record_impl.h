@@ -11,7 +11,6 @@
 #include <tuple>
 #include <type_traits>
 #include <utility>
-#include <variant>
 #include <vector>
 
 #include "app/data_models/common/record_union.h"
@@ -404,7 +403,7 @@ std::string recordText(const T& v) {
 template <class U>
 constexpr std::size_t fallbackIndex() {
   if constexpr (requires { U::kFallback; }) return U::kFallback;
-  else return std::variant_size_v<typename U::Variant> - 1;
+  else return U::kAlternatives - 1;
 }
 
 template <class U, std::size_t I>
@@ -426,7 +425,7 @@ U readUnionAt(std::size_t index, const Json& json, std::optional<std::string> ke
 template <class U, bool closed = false, std::size_t... I>
 std::size_t indexOfText(std::string_view text, std::index_sequence<I...>) {
   std::size_t found = closed ? sizeof...(I) : fallbackIndex<U>();
-  (void)((std::variant_alternative_t<I, typename U::Variant>::kText == text ? (found = I, true) : false) || ...);
+  (void)((U::template Alternative<I>::kText == text ? (found = I, true) : false) || ...);
   return found;
 }
 
@@ -435,7 +434,7 @@ std::size_t indexOfText(std::string_view text, std::index_sequence<I...>) {
 template <class U>
 U readUnion(const Json& json) {
   requireObject(json, U::kName);
-  constexpr auto n = std::variant_size_v<typename U::Variant>;
+  constexpr auto n = U::kAlternatives;
   const auto it = json.find(U::kKey);
   if constexpr (requires { U::kClosed; }) {
     // No fallback: only an exact text of one alternative is read.
@@ -457,7 +456,7 @@ U readUnion(const Json& json) {
   std::optional<std::string> kept;
   // Only the fallback can be chosen by a text other than its own.
   if (index == fallbackIndex<U>()) {
-    if (std::variant_alternative_t<fallbackIndex<U>(), typename U::Variant>::kText != text) kept = text;
+    if (U::template Alternative<fallbackIndex<U>()>::kText != text) kept = text;
   }
   return readUnionAt<U>(index, json, std::move(kept), std::make_index_sequence<n>{});
 }
@@ -466,7 +465,7 @@ template <class U>
 Json writeUnion(const U& u) {
   Json out = Json::object();
   auto& items = out.get_ref<Json::object_t&>();
-  std::visit([&items](const auto& alt) { writeFields(alt, items); }, u.variant());
+  u.map([&items](const auto& alt) { writeFields(alt, items); });
   append(items, U::kKey, std::string(u.text()));
   return out;
 }
@@ -474,32 +473,27 @@ Json writeUnion(const U& u) {
 template <class U>
 bool equalUnions(const U& a, const U& b) {
   if (a.index() != b.index()) return false;
-  return std::visit(
-      [&b](const auto& x) {
-        using A = std::remove_cvref_t<decltype(x)>;
-        return equalFields(x, *std::get_if<A>(&b.variant()));
-      },
-      a.variant());
+  return a.map([&b](const auto& x) {
+    using A = std::remove_cvref_t<decltype(x)>;
+    return equalFields(x, *b.template as<A>());
+  });
 }
 
 template <class U>
 std::uint32_t hashUnion(const U& u) {
-  return std::visit([&u](const auto& alt) { return hashFields(alt, intHash(static_cast<std::int64_t>(u.index()))); },
-                    u.variant());
+  return u.map([&u](const auto& alt) { return hashFields(alt, intHash(static_cast<std::int64_t>(u.index()))); });
 }
 
 template <class U>
 std::string unionText(const U& u) {
   std::string out(U::kName);
   out += '.';
-  std::visit(
-      [&out](const auto& alt) {
-        out += std::remove_cvref_t<decltype(alt)>::kName;
-        out += '(';
-        textFields(alt, out);
-        out += ')';
-      },
-      u.variant());
+  u.map([&out](const auto& alt) {
+    out += std::remove_cvref_t<decltype(alt)>::kName;
+    out += '(';
+    textFields(alt, out);
+    out += ')';
+  });
   return out;
 }
 

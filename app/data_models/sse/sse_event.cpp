@@ -87,10 +87,10 @@ namespace {
 
 template <std::size_t I>
 std::optional<SSEEvent> readSseKind(const Json& json, std::string_view type) {
-  if constexpr (I == std::variant_size_v<SSEEvent::Variant>) {
+  if constexpr (I == SSEEvent::kAlternatives) {
     return std::nullopt;
   } else {
-    using Alt = std::variant_alternative_t<I, SSEEvent::Variant>;
+    using Alt = SSEEvent::Alternative<I>;
     if (type != Alt::kText) return readSseKind<I + 1>(json, type);
     return SSEEvent(Alt::fromJson(json));
   }

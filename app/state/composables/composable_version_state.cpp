@@ -28,11 +28,11 @@ std::string versionStateFailureText(const std::optional<CVFailure>& f) { return 
 // ---------------------------------------------------------------------------------------------
 
 const std::string& CVFailure::message() const {
-  return std::visit([](const auto& f) -> const std::string& { return f.message; }, value_);
+  return value_.visit([](const auto& f) -> const std::string& { return f.message; });
 }
 
 Instant CVFailure::timestamp() const {
-  return std::visit([](const auto& f) { return f.timestamp; }, value_);
+  return value_.visit([](const auto& f) { return f.timestamp; });
 }
 
 std::uint32_t CVFailure::hash() const {
@@ -43,11 +43,9 @@ std::uint32_t CVFailure::hash() const {
 }
 
 std::string CVFailure::toString() const {
-  return std::visit(
-      [](const auto& f) {
-        return text::TextForm(std::remove_cvref_t<decltype(f)>::kName).field("message", f.message).field("timestamp", f.timestamp).str();
-      },
-      value_);
+  return value_.visit([](const auto& f) {
+    return text::TextForm(std::remove_cvref_t<decltype(f)>::kName).field("message", f.message).field("timestamp", f.timestamp).str();
+  });
 }
 
 std::string CVSyncError::toString() const { return "(" + message + ", " + time.toText() + ")"; }
@@ -73,12 +71,10 @@ Synced Synced::copyWith(SyncedChanges c) const {
 }  // namespace cv_state
 
 const ComposableVersion* ComposableVersionState::data() const {
-  return std::visit(
-      [](const auto& s) -> const ComposableVersion* {
-        if constexpr (requires { s.data; }) return &s.data;
-        else return nullptr;
-      },
-      value_);
+  return value_.visit([](const auto& s) -> const ComposableVersion* {
+    if constexpr (requires { s.data; }) return &s.data;
+    else return nullptr;
+  });
 }
 
 bool ComposableVersionState::isBusy() const {

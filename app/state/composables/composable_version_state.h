@@ -46,8 +46,8 @@ class CVFailure
                                       cv_failure::DeletionFailure, cv_failure::CompactingFailure> {
  public:
   template <class A>
-    requires std::is_constructible_v<Variant, A&&> && (!std::same_as<std::remove_cvref_t<A>, CVFailure>)
-  CVFailure(A&& alt) : Dispatch(Variant(std::forward<A>(alt))) {}
+    requires Storage::template kHolds<A>
+  CVFailure(A&& alt) : Dispatch(std::forward<A>(alt)) {}
 
   static CVFailure buildingFailure(std::string message, Instant timestamp) { return cv_failure::BuildingFailure{std::move(message), timestamp}; }
   static CVFailure retryFailure(std::string message, Instant timestamp) { return cv_failure::RetryFailure{std::move(message), timestamp}; }
@@ -189,10 +189,10 @@ class ComposableVersionState
                                       cv_state::Cancelling, cv_state::Deleting, cv_state::UpdatingDetails,
                                       cv_state::Deleted> {
  public:
-  ComposableVersionState() : Dispatch(Variant(cv_state::NotSynced{})) {}
+  ComposableVersionState() : Dispatch(cv_state::NotSynced{}) {}
   template <class A>
-    requires std::is_constructible_v<Variant, A&&> && (!std::same_as<std::remove_cvref_t<A>, ComposableVersionState>)
-  ComposableVersionState(A&& alt) : Dispatch(Variant(std::forward<A>(alt))) {}
+    requires Storage::template kHolds<A>
+  ComposableVersionState(A&& alt) : Dispatch(std::forward<A>(alt)) {}
 
   static ComposableVersionState synced(ComposableVersion data, LoadSource loadSource, Instant loadTime, bool downloaded,
                                        bool extracted, bool wasLocalBuilding, std::optional<CVFailure> failure = std::nullopt) {

@@ -10,7 +10,6 @@
 #include <cstddef>
 #include <functional>
 #include <utility>
-#include <variant>
 
 #include "app/state/container.h"
 
@@ -34,7 +33,7 @@ state::Subscription followSnapshot(state::Container& container, const Handle& ha
 // the enum's last value, proves the two lists are as long.
 template <typename Kind, Kind Last, typename Union>
 Kind variantKind(const Union& state) {
-  static_assert(std::variant_size_v<typename Union::Variant> == static_cast<std::size_t>(Last) + 1,
+  static_assert(Union::kAlternatives == static_cast<std::size_t>(Last) + 1,
                 "one kind per variant");
   return static_cast<Kind>(state.index());
 }

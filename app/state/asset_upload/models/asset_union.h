@@ -70,15 +70,13 @@ class AssetUnion : public TaggedUnion<Alts...> {
   using TaggedUnion<Alts...>::TaggedUnion;
 
   std::string toString() const {
-    return std::visit(
-        [](const auto& a) {
-          return assetRecordText(std::string(Self::kName) + "." + std::remove_cvref_t<decltype(a)>::kName, a);
-        },
-        this->value_);
+    return this->value_.visit([](const auto& a) {
+      return assetRecordText(std::string(Self::kName) + "." + std::remove_cvref_t<decltype(a)>::kName, a);
+    });
   }
   std::uint32_t hash() const {
-    return std::visit([this](const auto& a) { return assetRecordHash(intHash(static_cast<std::int64_t>(this->index())), a); },
-                      this->value_);
+    return this->value_.visit(
+        [this](const auto& a) { return assetRecordHash(intHash(static_cast<std::int64_t>(this->index())), a); });
   }
   friend bool operator==(const Self& a, const Self& b) { return a.value_ == b.value_; }
 };

@@ -15,7 +15,7 @@ namespace {
 
 template <typename Status>
 std::string statusKindText(const Status& status) {
-  return std::string(std::visit([](const auto& a) { return std::remove_cvref_t<decltype(a)>::kText; }, status.variant()));
+  return std::string(status.map([](const auto& a) { return std::remove_cvref_t<decltype(a)>::kText; }));
 }
 
 // The kind text of the variant, not the text read: an unrecognised status_type is "unknown".

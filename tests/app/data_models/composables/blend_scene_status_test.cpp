@@ -1,7 +1,6 @@
 #include <gtest/gtest.h>
 
 #include <string>
-#include <variant>
 #include <vector>
 
 #include "app/data_models/composables/blend_scene_status.h"
@@ -221,7 +220,7 @@ void expectStatusDiscriminators(const std::vector<std::string>& knownTexts) {
     json["status_type"] = lower;
     EXPECT_EQ(U::fromJson(json).toJson().dump(), "{\"status_type\":\"" + lower + "\"}");
   }
-  const std::size_t unknown = std::variant_size_v<typename U::Variant> - 1;
+  const std::size_t unknown = U::kAlternatives - 1;
   EXPECT_EQ(U::fromJson(Json::object()).index(), unknown);
   EXPECT_EQ(U::fromJson(Json::parse(R"({"status_type":null})")).toJson().dump(), R"({"status_type":"unknown"})");
   for (const char* other : {R"({"status_type":1})", R"({"status_type":false})", R"({"status_type":{}})"}) {

@@ -63,7 +63,7 @@ TEST_F(EndToEnd, HoldersLoadFetchAndFollowUpdatesAndANewRunShowsThemWithoutARequ
   ASSERT_TRUE(settle());
   EXPECT_EQ(state(301).dataOrNull()->name, "Courtyard, Renamed");
   EXPECT_EQ(state(302).dataOrNull()->name, "Stone Hall, Renamed");
-  EXPECT_TRUE(std::holds_alternative<LoadSourceCache>(state(301).as<composable_state::Synced>()->loadSource.variant()));
+  EXPECT_TRUE(state(301).as<composable_state::Synced>()->loadSource.is<LoadSourceCache>());
   EXPECT_EQ(f.cloud->requestCount(QStringLiteral("/composable-api/")), requestsBefore);
 }
 

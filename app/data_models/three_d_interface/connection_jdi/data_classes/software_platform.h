@@ -22,7 +22,7 @@ class SoftwarePlatform : public record::detail::Dispatch<SoftwarePlatformBlender
   static constexpr std::string_view kName = "SoftwarePlatform";
 
   SoftwarePlatform() = default;
-  SoftwarePlatform(SoftwarePlatformBlender alt) : Dispatch(Variant(alt)) {}
+  SoftwarePlatform(SoftwarePlatformBlender alt) : Dispatch(alt) {}
   static SoftwarePlatform blender() { return SoftwarePlatformBlender{}; }
 
   static SoftwarePlatform fromJson(const Json& json);
