@@ -179,6 +179,12 @@ StagedFile StagedFile::copyOf(const QString& source, const QString& target) {
   return StagedFile(target, into_place::copyFrom(source, target.toStdString()));
 }
 
+void writeIntoPlace(const QString& target, QByteArrayView bytes) {
+  StagedFile(target, [&](int fd) {
+    into_place::writeAll(fd, bytes.data(), static_cast<std::size_t>(bytes.size()), target.toStdString());
+  }).place();
+}
+
 void copyIntoPlace(const QString& source, const QString& target) { StagedFile::copyOf(source, target).place(); }
 
 void moveIntoPlace(const QString& source, const QString& target) {

@@ -3,7 +3,6 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QObject>
-#include <QSaveFile>
 #include <QTimer>
 
 #include <algorithm>
@@ -11,6 +10,7 @@
 
 #include "app/state/directories/directory_providers.h"
 #include "app/state/platform/asset_bundle_provider.h"
+#include "app/storage/file_into_place.h"
 #include "app/utils/async.h"
 #include "app/utils/logging.h"
 
@@ -66,13 +66,9 @@ QCoro::Task<std::string> AssetUnpackerController::extractBlenderFile() {
   unpackerLog().finer(std::string("blendfile ") + kBlendFileName + " extraction started");
   const std::string bytes = co_await bundle->loadString(kBlendAsset);
   if (guard.stale()) throw std::runtime_error("unpacker closed");
-  // Written aside and renamed when whole: an interrupted write never leaves a file under the
-  // name that the next start takes as complete.
-  QSaveFile file(target);
-  if (!file.open(QIODevice::WriteOnly) || file.write(bytes.data(), static_cast<qint64>(bytes.size())) != static_cast<qint64>(bytes.size()) ||
-      !file.commit()) {
-    throw std::runtime_error("could not write " + target.toStdString() + ": " + file.errorString().toStdString());
-  }
+  // Into place whole: an interrupted write never leaves a file under the name that the next
+  // start takes as complete.
+  writeIntoPlace(target, bytes);
   unpackerLog().finer(std::string(kBlendFileName) + " extraction complete to " + target.toStdString());
   co_return target.toStdString();
 }

@@ -189,7 +189,7 @@ QCoro::Task<> fillSceneFolder(std::string idName, ComposableVersion version, Com
   SceneFile manifest;
   manifest.composableUid = composable.uid;
   manifest.versionUid = version.uid;
-  manifest.writeManifest(sceneManifestLocator(folder));
+  writeIntoPlace(sceneManifestLocator(folder), manifest.toYaml());
   co_await copyCaptures(idName, version, depsFolder, folder);
 }
 
