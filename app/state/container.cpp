@@ -9,11 +9,27 @@
 
 namespace vorlane::state {
 
+namespace holder {
+namespace {
+
+QCoro::Task<> runLater(WorkGuard guard, std::function<void()> work) {
+  co_await nextLoopTurn();
+  if (guard.expired()) co_return;
+  work();
+}
+
+}  // namespace
+}  // namespace holder
+
 HolderBase::~HolderBase() = default;
 
 Ref& HolderBase::ref() {
   if (!ref_) throw std::logic_error("state holder used outside its container");
   return *ref_;
+}
+
+void HolderBase::later(std::string where, std::function<void()> work) const {
+  launch(holder::runLater(guard(), std::move(work)), std::move(where));
 }
 
 void HolderBase::notifyChanged(std::shared_ptr<const void> previous) {

@@ -1,7 +1,5 @@
 #include "app/state/app_links/app_links_controller.h"
 
-#include <QTimer>
-
 #include <map>
 #include <stdexcept>
 
@@ -76,9 +74,7 @@ std::string AppLinksState::toString() const {
 }
 
 AppLinksState AppLinksController::build() {
-  QTimer::singleShot(0, [this, guard = guard()] {
-    if (!guard.expired()) guardedCall("app links start", [this] { start(); });
-  });
+  later("app links start", [this] { start(); });
   ref().onDispose([links = ref().read(appLinksStaticProvider)] { links->cancel(); });
   return AppLinksState();
 }

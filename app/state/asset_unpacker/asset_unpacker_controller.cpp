@@ -2,8 +2,6 @@
 
 #include <QDir>
 #include <QFileInfo>
-#include <QObject>
-#include <QTimer>
 
 #include <algorithm>
 #include <stdexcept>
@@ -34,13 +32,9 @@ bool unpackerIsLowerHex(const std::string& s) {
 
 }  // namespace
 
-AssetUnpackerController::AssetUnpackerController() : context_(std::make_unique<QObject>()) {}
-
-AssetUnpackerController::~AssetUnpackerController() = default;
-
 AssetUnpackerState AssetUnpackerController::build() {
   // From the loop, so that the holder is published before its first change.
-  QTimer::singleShot(0, context_.get(), [this] { launch(setupAddonBundles(), "asset_unpacker_controller"); });
+  later("asset_unpacker_controller", [this] { launch(setupAddonBundles(), "asset_unpacker_controller"); });
   return AssetUnpackerState::unpacking();
 }
 

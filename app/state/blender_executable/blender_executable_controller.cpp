@@ -2,7 +2,6 @@
 
 #include <QDir>
 #include <QFileInfo>
-#include <QTimer>
 
 #include <sys/stat.h>
 
@@ -43,9 +42,7 @@ BlenderExecutableState BlenderExecutableStateController::build() {
   ref().listen(localSettingsStateProvider, [start](const LocalSettingsState&, const LocalSettingsState& next) { start(next); });
   // Settings read before this holder was made send no change: take them on the loop instead.
   if (ref().read(localSettingsStateProvider).loaded()) {
-    QTimer::singleShot(0, [this, start, guard = guard()] {
-      if (!guard.expired()) start(ref().read(localSettingsStateProvider));
-    });
+    later("blender executable follows settings", [this, start] { start(ref().read(localSettingsStateProvider)); });
   }
   return BlenderExecutableState::uninitialized();
 }

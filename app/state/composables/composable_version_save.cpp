@@ -3,7 +3,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QTimer>
 #include <QUuid>
 #include <QtConcurrent/QtConcurrentRun>
 
@@ -133,7 +132,7 @@ class Gate {
   void open() {
     open_ = true;
     std::vector<std::coroutine_handle<>> waiting = std::move(waiting_);
-    for (std::coroutine_handle<> h : waiting) QTimer::singleShot(0, [h] { h.resume(); });
+    for (std::coroutine_handle<> h : waiting) resumeOnNextTurn(h);
   }
   // The awaiter refers to the gate: awaiters may be copied on their way to the coroutine.
   struct Awaiter {

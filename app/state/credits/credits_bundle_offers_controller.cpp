@@ -1,7 +1,5 @@
 #include "app/state/credits/credits_bundle_offers_controller.h"
 
-#include <QTimer>
-
 #include <stdexcept>
 
 #include "app/state/remote_config/remote_config_controller.h"
@@ -64,9 +62,7 @@ CreditBundleOffersState CreditsBundleOffersController::build() {
   const RemoteConfigState& config = ref().watch(remoteConfigStateProvider);
   if (config.loadedOrNull()) {
     // After this holder is in place, so that what it fetches is published through it.
-    QTimer::singleShot(0, [alive = aliveToken(), this] {
-      if (!alive.expired()) launch(initialize_(), "credits bundle offers");
-    });
+    later("credits bundle offers", [this] { launch(initialize_(), "credits bundle offers"); });
   }
   return CreditBundleOffersLoading{};
 }

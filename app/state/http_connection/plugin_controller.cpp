@@ -59,7 +59,7 @@ PluginState PluginController::build() {
   ref().onDispose([receivers, entry] { receivers->remove(entry); });
   // Started from the loop: the holder is published first, and a failed start leaves it
   // uninitialised.
-  QTimer::singleShot(0, heartbeatTimer_.get(), [this] { startAppServer(); });
+  later("plugin_controller", [this] { startAppServer(); });
   return PluginState::uninitialised();
 }
 
@@ -319,7 +319,7 @@ void PluginController::logRefusal(const AddonRefusal& refusal) {
 void PluginController::endBlenderLaunch(const std::string& connectionId, const QString& runningLog,
                                         const ProgramLaunchEnd& end) {
   // Called from inside the launch: it goes once that call is over.
-  QTimer::singleShot(0, heartbeatTimer_.get(), [this, connectionId] { launches_.erase(connectionId); });
+  later("blender launch end", [this, connectionId] { launches_.erase(connectionId); });
   lastHeartbeats_.erase(connectionId);
   removeConnection(connectionId);
   if (!end.started) {

@@ -1,7 +1,5 @@
 #include "app/state/processing_takes/processing_jobs_controller.h"
 
-#include <QTimer>
-
 #include <stdexcept>
 #include <unordered_set>
 
@@ -95,8 +93,7 @@ void ProcessingTakeStateController::onAccountState(const MeState& next) {
     accountId_ = authenticated->backendData.id;
     started_ = true;
     // On a later turn: this may run while the holder is being built.
-    QTimer::singleShot(0, [self = this, guard = guard(), container = &ref().container(), account = authenticated->backendData] {
-      if (guard.expired()) return;
+    later("processing jobs", [self = this, guard = guard(), container = &ref().container(), account = authenticated->backendData] {
       Run run{self, guard, container->read(jobsRepositoryProvider), container->read(clockProvider), container, self->snapshots_};
       launch(initializeRun(std::move(run), account), "processing jobs");
     });

@@ -1,7 +1,5 @@
 #include "app/state/remote_config/remote_config_controller.h"
 
-#include <QTimer>
-
 #include <charconv>
 #include <cmath>
 #include <stdexcept>
@@ -128,8 +126,8 @@ void RemoteConfigController::onAccountState(bool authenticated, bool loggedOut) 
   if (authenticated && state().isUninitialized() && !loadingStarted_) {
     loadingStarted_ = true;
     // Started on a later turn: this may run while the holder is being built.
-    QTimer::singleShot(0, [self = this, guard = guard(), container = &ref().container()] {
-      if (!guard.expired()) launch(loadingSequence(self, guard, container), "remote config");
+    later("remote config", [self = this, guard = guard(), container = &ref().container()] {
+      launch(loadingSequence(self, guard, container), "remote config");
     });
   } else if (loggedOut && (loadingStarted_ || !state().isUninitialized())) {
     ref().invalidateSelf();

@@ -1,7 +1,5 @@
 #include "app/state/settings/local_settings_controller.h"
 
-#include <QTimer>
-
 #include <exception>
 #include <stdexcept>
 
@@ -19,9 +17,7 @@ Logger& localSettingsControllerLog() { return Logger::get("local_settings_contro
 LocalSettingsState LocalSettingsController::build() {
   // Loading completes on the loop, after the holders created in the same frame (the scene
   // location follows changes only) have subscribed.
-  QTimer::singleShot(0, [this, guard = guard()] {
-    if (!guard.expired()) guardedCall("local settings load", [this] { load(); });
-  });
+  later("local settings load", [this] { load(); });
   return LocalSettingsState();
 }
 

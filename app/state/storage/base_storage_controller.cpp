@@ -1,7 +1,5 @@
 #include "app/state/storage/base_storage_controller.h"
 
-#include <QTimer>
-
 #include "app/utils/async.h"
 #include "app/utils/logging.h"
 
@@ -13,9 +11,7 @@ Logger& storageLog() { return Logger::get("storage"); }
 
 StorageState BaseStorageController::build() {
   // Measuring publishes states, which must wait until the holder itself is published.
-  QTimer::singleShot(0, [this, guard = guard()] {
-    if (!guard.expired()) launch(measure(), "storage measure");
-  });
+  later("storage measure", [this] { launch(measure(), "storage measure"); });
   return StorageStateUninitialized{};
 }
 
