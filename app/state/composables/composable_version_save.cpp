@@ -62,16 +62,6 @@ class StepError : public std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
-std::string failureText(const std::exception& e) {
-  std::string what;
-  if (const auto* api = dynamic_cast<const ApiException*>(&e)) {
-    what = api->toString();
-  } else {
-    what = e.what();
-  }
-  return what.rfind("Exception: ", 0) == 0 ? what : "Exception: " + what;
-}
-
 // A broken internal assumption, not a failure of the disk, the network or the service.
 bool isProgrammingError(std::exception_ptr error) {
   try {
@@ -360,14 +350,7 @@ QCoro::Task<std::optional<ComposableVersion>> runOnce(Request request) {
   if (!tarPath->isEmpty()) QFile::remove(*tarPath);
   if (failure) {
     if (isProgrammingError(failure)) std::rethrow_exception(failure);
-    std::string text;
-    try {
-      std::rethrow_exception(failure);
-    } catch (const std::exception& e) {
-      text = failureText(e);
-    } catch (...) {
-      text = "Exception: unknown error";
-    }
+    const std::string text = exceptionTextOf(failure);
     log().severe(redactForLog("failed update " + text));
     if (host.mounted()) {
       const LoadSource network = LoadSource::network();
@@ -530,14 +513,7 @@ QCoro::Task<ComposableVersion> updateVersion(Host host, cv_state::Synced synced,
     ComposableVersion out = *updated;
     co_return out;
   }
-  std::string text;
-  try {
-    std::rethrow_exception(failure);
-  } catch (const std::exception& e) {
-    text = failureText(e);
-  } catch (...) {
-    text = "Exception: unknown error";
-  }
+  const std::string text = exceptionTextOf(failure);
   log().severe(redactForLog("update of cv-" + std::to_string(host.id) + " failed: " + text));
   if (host.mounted()) {
     const bool downloaded = co_await isDownloaded(host, base);

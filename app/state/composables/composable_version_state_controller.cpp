@@ -32,12 +32,6 @@ std::string cvName(std::int64_t id) { return "cv-" + std::to_string(id); }
 
 Instant versionNow(state::Container& container) { return container.read(clockProvider)->now(); }
 
-// The failure text of a scene-file step.
-std::string versionStepFailureText(const std::exception& e) {
-  const std::string what = e.what();
-  return what.rfind("Exception: ", 0) == 0 ? what : "Exception: " + what;
-}
-
 QCoro::Task<> versionResyncFetch(state::Container* container, std::int64_t id) {
   try {
     (void)co_await container->notifier(composableVersionStateControllerProvider(id)).fetchLatestData(false);
@@ -164,8 +158,8 @@ QCoro::Task<> ComposableVersionKind::afterFetch(Task t, cv_state::Synced fetched
   std::optional<std::string> failure;
   try {
     co_await check(*t.container, t.id, fetched);
-  } catch (const std::exception& e) {
-    failure = versionStepFailureText(e);
+  } catch (const std::exception&) {
+    failure = exceptionTextOf(std::current_exception());
   }
   // The fetched copy stays good: the failed check is recorded on it.
   if (!failure || t.gone()) co_return;

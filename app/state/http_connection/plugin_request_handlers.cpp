@@ -49,10 +49,10 @@ class PluginRequestRefused : public std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
+// The add-on is told the service's own text of a REST failure as it stands.
 std::string failureText(const std::exception& e) {
   if (const auto* api = dynamic_cast<const ApiException*>(&e)) return api->toString();
-  const std::string what = e.what();
-  return what.rfind("Exception: ", 0) == 0 ? what : "Exception: " + what;
+  return exceptionText(e.what());
 }
 
 std::string replaceAll(std::string text, const std::string& from, const std::string& to) {
@@ -103,7 +103,6 @@ template <typename Family>
 state::Subscription keepHeld(state::Container& container, const Family& provider) {
   return container.listen(provider, [](const auto&, const auto&) {});
 }
-
 
 // Take feed.
 

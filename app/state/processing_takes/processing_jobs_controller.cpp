@@ -6,6 +6,7 @@
 #include "app/api/graphql/first_answer.h"
 #include "app/api/repositories/jobs_repository.h"
 #include "app/data_models/common/backend_error_message.h"
+#include "app/rest/api_exception.h"
 #include "app/state/me/me_controller.h"
 #include "app/state/platform/clock_providers.h"
 #include "app/state/repositories/repository_providers.h"
@@ -19,11 +20,6 @@ namespace vorlane {
 namespace {
 
 Logger& processingJobsLog() { return Logger::get("processing_jobs_controller"); }
-
-std::string processingJobsFailureText(const std::exception& e) {
-  const std::string what = e.what();
-  return what.rfind("Exception: ", 0) == 0 ? what : "Exception: " + what;
-}
 
 QCoro::Task<ProcessingTakeStateController::ProcessingJobsResult> fetchProcessingJobs(
     std::shared_ptr<api::JobsRepository> repository, std::vector<std::string> takesToQuery) {
@@ -134,8 +130,8 @@ QCoro::Task<> ProcessingTakeStateController::initializeRun(Run run, CreatorFull 
     std::vector<std::string> none;
     ProcessingJobsResult data = co_await fetchProcessingJobs(std::move(repository), std::move(none));
     jobs = jobsOf(data->getProcessingJobs().processing_jobs());
-  } catch (const std::exception& e) {
-    error = processingJobsFailureText(e);
+  } catch (const std::exception&) {
+    error = exceptionTextOf(std::current_exception());
   }
   if (!mayPublish(run)) co_return;
   if (error) {
@@ -183,8 +179,8 @@ QCoro::Task<> ProcessingTakeStateController::refreshRun(Run run) {
     processingJobsLog().info("processing takes refreshed successfully (" + std::to_string(result.processing_jobs().size()) + ")");
     processing = jobsOf(result.processing_jobs());
     for (const auto& job : result.processing_jobs()) jobUids.push_back(job.uid());
-  } catch (const std::exception& e) {
-    error = processingJobsFailureText(e);
+  } catch (const std::exception&) {
+    error = exceptionTextOf(std::current_exception());
   }
   if (!mayPublish(run)) co_return;
   if (error) {

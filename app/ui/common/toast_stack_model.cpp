@@ -10,7 +10,9 @@
 #include <QUrl>
 
 #include <algorithm>
+#include <utility>
 
+#include "app/rest/api_exception.h"
 #include "app/state/engine_container.h"
 #include "app/state/platform/clock_providers.h"
 #include "app/state/platform/url_opener_provider.h"
@@ -252,6 +254,10 @@ ToastHandle assetErrorVorlaneToast(QQuickItem* context, const QString& message, 
 bool dismissToast(ToastHandle handle) {
   ToastStackModel* stack = ToastStackModel::holding(handle);
   return stack && stack->dismiss(handle);
+}
+
+QString shownFailureText(std::exception_ptr failure) {
+  return QString::fromStdString(withoutExceptionPrefix(errorTextOf(std::move(failure))));
 }
 
 int Toasts::spawnGeneralToast(QQuickItem* context, const QString& message, int autoCloseDuration) {

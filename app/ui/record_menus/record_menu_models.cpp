@@ -37,22 +37,6 @@ QQuickItem* shownRouteContext(const QPointer<QObject>& route) {
   return over && over->window() ? over : nullptr;
 }
 
-QString menuWithoutExceptionPrefix(QString text) {
-  if (text.startsWith(QLatin1String("Exception: "))) text.remove(0, 11);
-  return text;
-}
-
-// The text a failed request shows: the service's text for a REST failure.
-QString menuFailureText(const std::exception_ptr& failure) {
-  try {
-    std::rethrow_exception(failure);
-  } catch (const ApiException& e) {
-    return QString::fromStdString(e.toString());
-  } catch (const std::exception& e) {
-    return QString::fromStdString(e.what());
-  }
-}
-
 std::string uidSetText(const scenes::UidSet& uids) {
   std::string out = "{";
   for (const std::string& uid : uids) out += (out.size() > 1 ? ", " : "") + uid;
@@ -245,9 +229,9 @@ QCoro::Task<> TakeMenuModel::renameRun(state::Container* container, std::int64_t
   try {
     co_await container->notifier(takeStateControllerProvider(takeId)).renameTake(std::move(name));
   } catch (const ApiException&) {
-    const QString text = menuFailureText(std::current_exception());
+    const QString text = shownFailureText(std::current_exception());
     takeCardLog().severe("rename failed: " + text.toStdString());
-    if (menuContextShown(context)) showErrorMessageDialog(context, menuWithoutExceptionPrefix(text), QStringLiteral("Rename Error"));
+    if (menuContextShown(context)) showErrorMessageDialog(context, text, QStringLiteral("Rename Error"));
   }
 }
 
@@ -313,9 +297,8 @@ QCoro::Task<> RenderMenuModel::commandRun(state::Container* container, std::int6
       co_await api->cancelRenderV2(renderId);
     }
   } catch (const ApiException&) {
-    const QString text = menuFailureText(std::current_exception());
     if (menuContextShown(context)) {
-      spawnErrorToast(context, menuWithoutExceptionPrefix(text), retry ? QStringLiteral("Retry Error") : QStringLiteral("Cancel Error"));
+      spawnErrorToast(context, shownFailureText(std::current_exception()), retry ? QStringLiteral("Retry Error") : QStringLiteral("Cancel Error"));
     }
   }
 }

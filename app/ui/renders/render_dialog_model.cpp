@@ -25,12 +25,6 @@ namespace vorlane {
 
 namespace {
 
-QString renderDialogErrorText(std::string text) {
-  QString out = QString::fromStdString(text);
-  if (out.startsWith(QLatin1String("Exception: "))) out.remove(0, 11);
-  return out;
-}
-
 bool renderDialogShown(const QPointer<QQuickItem>& context) {
   return context && context->window() && context->isVisible();
 }
@@ -155,7 +149,7 @@ void RenderDialogModel::render(QQuickItem* context) {
 QCoro::Task<> RenderDialogModel::runCreate(QPointer<RenderDialogModel> self, QPointer<QQuickItem> context,
                                            state::Container* container, Take take, std::int64_t versionId,
                                            RendererResolutionKey resolution, RendererFrameFileFormat format) {
-  std::optional<std::string> failure;
+  std::exception_ptr failure;
   try {
     if (!take.isStill() && !take.isVideo()) {
       throw std::runtime_error(take.takeType.is<PlaceholderTakeType>() ? "Placeholder take type" : "Unknown take type");
@@ -173,13 +167,11 @@ QCoro::Task<> RenderDialogModel::runCreate(QPointer<RenderDialogModel> self, QPo
                                                                          std::move(format), std::move(db), std::move(api), now);
       (void)created;
     }
-  } catch (const std::exception& e) {
-    failure = e.what();
   } catch (...) {
-    failure = "An unknown error occured.";
+    failure = std::current_exception();
   }
   if (failure && renderDialogShown(context)) {
-    showErrorMessageDialog(context, renderDialogErrorText(*failure), QStringLiteral("Render Creation Error"));
+    showErrorMessageDialog(context, shownFailureText(failure), QStringLiteral("Render Creation Error"));
   }
   co_await nextLoopTurn();
   if (!self) co_return;

@@ -28,24 +28,6 @@ namespace {
 
 Logger& resetDialogLog() { return Logger::get("reset_version_dialog"); }
 
-// The text form of a failure: the service's error text for a REST failure.
-QString resetFailureText(const std::exception_ptr& failure) {
-  try {
-    std::rethrow_exception(failure);
-  } catch (const ApiException& e) {
-    return QString::fromStdString(e.toString());
-  } catch (const std::exception& e) {
-    return QString::fromStdString(e.what());
-  } catch (...) {
-    return QStringLiteral("An unknown error occured.");
-  }
-}
-
-QString withoutExceptionPrefix(QString text) {
-  if (text.startsWith(QLatin1String("Exception: "))) text.remove(0, 11);
-  return text;
-}
-
 // On a worker: the folder where a backup goes, or why it cannot go there.
 void moveSceneFolder(QString from, QString to) { scene_backup::moveFolder(from, to); }
 
@@ -102,7 +84,7 @@ QCoro::Task<> ResetVersionModel::loadVersions(QPointer<ResetVersionModel> self, 
     self->versionsLoaded_ = true;
   } catch (...) {
     if (!self) co_return;
-    self->versionsError_ = resetFailureText(std::current_exception());
+    self->versionsError_ = QString::fromStdString(errorTextOf(std::current_exception()));
     self->versionsLoaded_ = true;
     self->versionsFailure_ = self->versionsError_;
   }
@@ -217,8 +199,7 @@ QCoro::Task<> ResetVersionModel::runReset(QPointer<ResetVersionModel> self, QPoi
       resetDialogLog().info(("Successfully renamed " + *sceneFolder + " -> " + target).toStdString());
     } catch (...) {
       failure = std::current_exception();
-      const QString text = resetFailureText(failure);
-      if (resetDialogShown(context)) showErrorMessageDialog(context, text, QStringLiteral("Backup Error"));
+      if (resetDialogShown(context)) showErrorMessageDialog(context, shownFailureText(failure), QStringLiteral("Backup Error"));
       toasted = true;
     }
   }
@@ -239,7 +220,7 @@ QCoro::Task<> ResetVersionModel::runReset(QPointer<ResetVersionModel> self, QPoi
     }
   }
   if (failure && !toasted && resetDialogShown(context)) {
-    showErrorMessageDialog(context, withoutExceptionPrefix(resetFailureText(failure)), QStringLiteral("Reset Error"));
+    showErrorMessageDialog(context, shownFailureText(failure), QStringLiteral("Reset Error"));
   }
   co_await nextLoopTurn();
   if (self) self->finishReset();
