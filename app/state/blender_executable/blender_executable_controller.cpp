@@ -16,9 +16,10 @@
 
 namespace vorlane {
 
+namespace blender_executable {
 namespace {
 
-Logger& blenderControllerLog() { return Logger::get("blender_executable_controller"); }
+Logger& log() { return Logger::get("blender_executable_controller"); }
 
 bool hasAnExecuteBit(const QString& path) {
   struct stat info {};
@@ -27,6 +28,7 @@ bool hasAnExecuteBit(const QString& path) {
 }
 
 }  // namespace
+}  // namespace blender_executable
 
 BlenderExecutableState BlenderExecutableStateController::build() {
   const auto start = [this](const LocalSettingsState& settings) {
@@ -70,7 +72,7 @@ QCoro::Task<> BlenderExecutableStateController::restoreOrSearch(BlenderExecutabl
     }
   } catch (const std::exception& e) {
     // A Blender that no longer runs leaves no holder waiting: the user can still pick another.
-    blenderControllerLog().severe(std::string("Blender detection failed: ") + e.what());
+    blender_executable::log().severe(std::string("Blender detection failed: ") + e.what());
     next = BlenderExecutableState::notFound();
   }
   if (guard.expired() || !self->state().isUninitialized()) co_return;
@@ -91,12 +93,13 @@ QCoro::Task<BlenderExecutableSearch> BlenderExecutableStateController::getBlende
     BlenderSearchRoots roots, std::chrono::milliseconds timeout) {
   // The index is asked before any candidate is tested.
   const QStringList candidates = co_await blenderCandidates(roots, timeout);
-  blenderControllerLog().finer("Searching for blender executable at: " + candidates.join(QStringLiteral(", ")).toStdString());
+  blender_executable::log().finer("Searching for blender executable at: " +
+                                  candidates.join(QStringLiteral(", ")).toStdString());
   std::optional<QString> path;
   for (const QString& candidate : candidates) {
     if (!QFileInfo(candidate).isFile()) continue;
-    blenderControllerLog().finer("Found blender executable at " + candidate.toStdString());
-    if (hasAnExecuteBit(candidate)) {
+    blender_executable::log().finer("Found blender executable at " + candidate.toStdString());
+    if (blender_executable::hasAnExecuteBit(candidate)) {
       path = candidate;
       break;
     }
@@ -110,7 +113,7 @@ QCoro::Task<std::optional<SemVer>> BlenderExecutableStateController::getBlenderV
   if (!path) co_return std::nullopt;
   const QStringList arguments{QStringLiteral("--version")};
   const QString output = co_await BlenderExecutableHelpers::runBlender(*path, arguments, timeout);
-  blenderControllerLog().info(output.toStdString());
+  blender_executable::log().info(output.toStdString());
   std::optional<SemVer> version = BlenderExecutableHelpers::blenderVersionFromOutput(output);
   co_return std::optional<SemVer>(version);
 }
@@ -163,7 +166,7 @@ QCoro::Task<> BlenderExecutableStateController::setAutoFind() {
                                                blenderAddonsFolder(roots.home, *found.second).toStdString());
     }
   } catch (const std::exception& e) {
-    blenderControllerLog().severe(std::string("Blender search failed: ") + e.what());
+    blender_executable::log().severe(std::string("Blender search failed: ") + e.what());
   }
   if (guard.expired()) co_return;
   setState(std::move(next));
@@ -183,7 +186,7 @@ QCoro::Task<> BlenderExecutableStateController::setExecutablePath(QString path) 
       version = co_await getBlenderVersion(path, timeout);
       if (version) folder = blenderAddonsFolder(home, *version);
     } catch (const std::exception& e) {
-      blenderControllerLog().warning(std::string("Blender check failed: ") + e.what());
+      blender_executable::log().warning(std::string("Blender check failed: ") + e.what());
       version.reset();
     }
   }

@@ -50,11 +50,11 @@ namespace {
 
 Logger& log() { return Logger::get("composable_version_state_controller"); }
 
-constexpr char kSaveCreatingDelta[] = "Creating Delta";
-constexpr char kSaveCapturing[] = "Capturing project file changes...";
-constexpr char kSaveMovingFiles[] = "Moving Files";
-constexpr char kSavePreparing[] = "Preparing files for upload...";
-constexpr char kSaveFailedPrefix[] = "Failed to build blend scene: ";
+constexpr char kCreatingDelta[] = "Creating Delta";
+constexpr char kCapturing[] = "Capturing project file changes...";
+constexpr char kMovingFiles[] = "Moving Files";
+constexpr char kPreparing[] = "Preparing files for upload...";
+constexpr char kFailedPrefix[] = "Failed to build blend scene: ";
 
 // A failure of the save's own steps: recorded in the state, never raised to the bridge.
 class StepError : public std::runtime_error {
@@ -291,7 +291,7 @@ QCoro::Task<ComposableVersion> steps(Request request, std::shared_ptr<QString> t
   const QString deltaPath = tmpFile(container, ".blend_delta");
   log().info("creating delta " + finalPath.toStdString() + " % " + newTar.toStdString() + " -> " +
              deltaPath.toStdString());
-  host.publish(ComposableVersionState::buildingDelta(0.2, kSaveCreatingDelta, kSaveCapturing, base));
+  host.publish(ComposableVersionState::buildingDelta(0.2, kCreatingDelta, kCapturing, base));
   co_await pauseBetweenSteps(&container);
   const bool made = co_await HDiffZPatch::createDeltaAsync(finalPath, newTar, deltaPath);
   log().info(std::string("deltaCreateResult=") + (made ? "true" : "false"));
@@ -299,7 +299,7 @@ QCoro::Task<ComposableVersion> steps(Request request, std::shared_ptr<QString> t
     QFile::remove(deltaPath);
     throw StepError("Failed to compact final blend file.");
   }
-  host.publish(ComposableVersionState::buildingDelta(0.2, kSaveMovingFiles, kSavePreparing, base));
+  host.publish(ComposableVersionState::buildingDelta(0.2, kMovingFiles, kPreparing, base));
   co_await tellCurrent(host, composableId);
   co_await pauseBetweenSteps(&container);
 
@@ -336,7 +336,7 @@ QCoro::Task<std::optional<ComposableVersion>> runOnce(Request request) {
   const ComposableVersion base = request.version;
   const std::int64_t composableId = request.composable.id;
   setMarker(container, composableId, host.id);
-  host.publish(ComposableVersionState::buildingDelta(0, kSaveCreatingDelta, kSaveCapturing, base));
+  host.publish(ComposableVersionState::buildingDelta(0, kCreatingDelta, kCapturing, base));
   co_await tellCurrent(host, composableId);
 
   const std::shared_ptr<QString> tarPath = std::make_shared<QString>();
@@ -355,7 +355,7 @@ QCoro::Task<std::optional<ComposableVersion>> runOnce(Request request) {
     if (host.mounted()) {
       const LoadSource network = LoadSource::network();
       cv_state::Synced end = co_await ComposableVersionStateController::freshSynced(container, base, network);
-      end.failure = CVFailure::buildingFailure(kSaveFailedPrefix + text, host.now());
+      end.failure = CVFailure::buildingFailure(kFailedPrefix + text, host.now());
       host.publish(host.endOfStep(end));
     }
     co_await tellCurrent(host, composableId);

@@ -4,8 +4,9 @@ namespace vorlane {
 
 namespace scenes {
 
+namespace scene_kit {
 namespace {
-const char* sceneKitActionKind(VersionAction::Kind k) {
+const char* actionKind(VersionAction::Kind k) {
   switch (k) {
     case VersionAction::Kind::nothing: return "nothing";
     case VersionAction::Kind::fallback: return "fallback";
@@ -15,7 +16,7 @@ const char* sceneKitActionKind(VersionAction::Kind k) {
   }
   return "nothing";
 }
-const char* sceneKitOperation(VersionAction::Operation o) {
+const char* operation(VersionAction::Operation o) {
   switch (o) {
     case VersionAction::Operation::none: return "";
     case VersionAction::Operation::convertStandardScene: return "convertStandardScene";
@@ -26,7 +27,7 @@ const char* sceneKitOperation(VersionAction::Operation o) {
   }
   return "";
 }
-const char* sceneKitProgressKind(VersionProgress::Kind k) {
+const char* progressKind(VersionProgress::Kind k) {
   switch (k) {
     case VersionProgress::Kind::nothing: return "nothing";
     case VersionProgress::Kind::fallback: return "fallback";
@@ -39,19 +40,20 @@ const char* sceneKitProgressKind(VersionProgress::Kind k) {
   return "nothing";
 }
 }  // namespace
+}  // namespace scene_kit
 
 QVariantMap toVariant(const VersionAction& a) {
-  return {{"kind", QString::fromLatin1(sceneKitActionKind(a.kind))},
+  return {{"kind", QString::fromLatin1(scene_kit::actionKind(a.kind))},
           {"label", a.label},
           {"primary", a.primary},
           {"tooltip", a.tooltip.value_or(QString())},
           {"hasTooltip", a.tooltip.has_value()},
           {"enabled", a.operation != VersionAction::Operation::none},
-          {"operation", QString::fromLatin1(sceneKitOperation(a.operation))}};
+          {"operation", QString::fromLatin1(scene_kit::operation(a.operation))}};
 }
 
 QVariantMap toVariant(const VersionProgress& p) {
-  return {{"kind", QString::fromLatin1(sceneKitProgressKind(p.kind))},
+  return {{"kind", QString::fromLatin1(scene_kit::progressKind(p.kind))},
           {"title", p.title},
           {"subtitle", p.subtitle},
           {"progress", p.progress},

@@ -6,14 +6,16 @@
 
 namespace vorlane {
 
+namespace take_state_hash {
 namespace {
 
-std::size_t takeFailureHash(const std::optional<TakeFailure>& f) {
+std::size_t failureHash(const std::optional<TakeFailure>& f) {
   if (!f) return 0;
   return hashMix(std::hash<std::string>()(f->message), std::hash<Instant>()(f->time));
 }
 
 }  // namespace
+}  // namespace take_state_hash
 
 std::string TakeFailure::toString() const { return "(" + message + ", " + time.toLocalText() + ")"; }
 
@@ -21,14 +23,14 @@ std::size_t TakeState::hash() const {
   std::size_t h = index();
   if (const auto* s = as<take_state::Synced>()) {
     h = hashMix(h, s->data.hash());
-    h = hashMix(h, takeFailureHash(s->error));
+    h = hashMix(h, take_state_hash::failureHash(s->error));
     h = hashMix(h, s->loadSource.index());
     if (const auto* c = s->loadSource.as<LoadSourceCache>()) {
       h = hashMix(h, c->cacheStoredAt ? std::hash<Instant>()(*c->cacheStoredAt) : 0);
     }
     h = hashMix(h, std::hash<Instant>()(s->loadTime));
   } else if (const auto* n = as<take_state::NotSynced>()) {
-    h = hashMix(h, takeFailureHash(n->error));
+    h = hashMix(h, take_state_hash::failureHash(n->error));
   }
   return h;
 }
