@@ -37,11 +37,6 @@ Logger& mpvLog() { return Logger::get("media_player"); }
 // What reaches a log of mpv's messages and failures: never an address's signed query.
 std::string mpvLogText(std::string_view text) { return sseLogText(text); }
 
-// Resumes a waiting coroutine from a later loop turn, away from mpv's event handling.
-void resumeLater(std::coroutine_handle<> handle) {
-  QMetaObject::invokeMethod(QCoreApplication::instance(), [handle] { handle.resume(); }, Qt::QueuedConnection);
-}
-
 struct OpenWait {
   bool done = false;
   std::optional<std::string> error;
@@ -58,7 +53,8 @@ struct OpenWait {
   void finish() {
     if (done) return;
     done = true;
-    if (waiter) resumeLater(std::exchange(waiter, {}));
+    // From a later loop turn, away from mpv's event handling.
+    if (waiter) resumeOnNextTurn(std::exchange(waiter, {}));
   }
 };
 

@@ -11,7 +11,6 @@
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QPromise>
-#include <QSaveFile>
 #include <QThread>
 #include <QtConcurrent>
 
@@ -104,17 +103,21 @@ qint64 trimImageFolder(const QString& folder, qint64 cap, const QString& keep) {
   return total;
 }
 
-// Writes the whole download or nothing: a temporary file is renamed into place only once complete.
-// The folder is listed at the first write and then only when the count of its bytes passes the
-// cap: a listing per write stats every file each time, and a grid that downloads hundreds of
-// thumbnails would keep the cache's threads, and the cores the frames need, busy with it.
-bool writeImageFile(std::shared_ptr<ImageFolderUsage> usage, QString folder, QString path, QByteArray bytes, qint64 cap) {
-  if (bytes.size() > cap) return false;
+// Writes the whole download or nothing. The folder is listed at the first write and then only
+// when the count of its bytes passes the cap: a listing per write stats every file each time, and
+// a grid that downloads hundreds of thumbnails would keep the cache's threads, and the cores the
+// frames need, busy with it.
+bool writeImageFile(std::shared_ptr<ImageFolderUsage> usage, NetworkImageCache::Options::WriteFile write, QString folder,
+                    QString path, QByteArray bytes, qint64 cap) {
+  if (!write || bytes.size() > cap) return false;
   if (!QDir().mkpath(folder)) return false;
   const QFileInfo earlier(path);
   const qint64 replaced = earlier.isFile() ? earlier.size() : 0;
-  QSaveFile file(path);
-  if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) return false;
+  try {
+    write(path, bytes);
+  } catch (const std::exception&) {
+    return false;
+  }
   const std::lock_guard lock(usage->mutex);
   if (usage->bytes) *usage->bytes += bytes.size() - replaced;
   if (!usage->bytes || *usage->bytes > cap) usage->bytes = trimImageFolder(folder, cap, path);
@@ -311,8 +314,8 @@ QCoro::Task<QByteArray> NetworkImageCache::download(std::shared_ptr<NetworkImage
     }
   }
   if (!bytes.isEmpty() && self->evictions_ == evictionsAtStart && !self->stopped_) {
-    QFuture<bool> writing = QtConcurrent::run(&self->workers_, image_cache::writeImageFile, self->diskUsage_, self->options_.diskFolder,
-                                              self->diskFileOf(key), bytes, self->options_.diskCapBytes);
+    QFuture<bool> writing = QtConcurrent::run(&self->workers_, image_cache::writeImageFile, self->diskUsage_, self->options_.writeFile,
+                                              self->options_.diskFolder, self->diskFileOf(key), bytes, self->options_.diskCapBytes);
     if (!co_await writing) image_cache::log().warning("image not kept on disk: " + key.toStdString());
   }
   inFlight.end(bytes);

@@ -4,9 +4,10 @@
 // memory and on disk under a caller-given key (a newly signed address of the same file finds the
 // cached copy). Disk files are named by a hash of the key, inside one folder, whose total size
 // is capped (the least recently used go first); only a complete, decodable download is ever
-// written, and through a temporary file, so no cut download becomes a cache file. Two loads of
-// one key at once share one download.
+// written, and whole into place (Options::writeFile), so no cut download becomes a cache file.
+// Two loads of one key at once share one download.
 
+#include <QByteArrayView>
 #include <QCache>
 #include <QHash>
 #include <QImage>
@@ -17,6 +18,7 @@
 #include <QThreadPool>
 #include <QUrl>
 
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -42,6 +44,11 @@ class NetworkImageCache final : public QObject, public std::enable_shared_from_t
     int transferTimeoutMs = 30'000;
     // Which image addresses may be contacted, and the marker that starts a cache key.
     ServiceConfig services;
+    // Puts a download's bytes whole at a disk file's name, raising on failure; on a worker. The
+    // one way a finished file goes into place is out of this layer's reach, so the cache is given
+    // it. None keeps nothing on disk.
+    using WriteFile = std::function<void(const QString& path, QByteArrayView bytes)>;
+    WriteFile writeFile;
   };
 
   explicit NetworkImageCache(Options options);

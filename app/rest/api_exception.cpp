@@ -1,5 +1,8 @@
 #include "app/rest/api_exception.h"
 
+#include <string_view>
+#include <utility>
+
 #include "app/data_models/common/backend_error_message.h"
 #include "app/utils/log_redaction.h"
 #include "app/utils/logging.h"
@@ -33,6 +36,22 @@ std::string errorTextOf(std::exception_ptr error) {
   } catch (...) {
     return "unknown error";
   }
+}
+
+namespace api_exception {
+namespace {
+constexpr std::string_view kPrefix = "Exception: ";
+}  // namespace
+}  // namespace api_exception
+
+std::string exceptionText(const std::string& text) {
+  return text.starts_with(api_exception::kPrefix) ? text : std::string(api_exception::kPrefix) + text;
+}
+
+std::string exceptionTextOf(std::exception_ptr error) { return exceptionText(errorTextOf(std::move(error))); }
+
+std::string withoutExceptionPrefix(const std::string& text) {
+  return text.starts_with(api_exception::kPrefix) ? text.substr(api_exception::kPrefix.size()) : text;
 }
 
 }  // namespace vorlane

@@ -66,5 +66,11 @@ class ApiException : public std::runtime_error {
 // The text form of a caught failure, as the screens show it: an `ApiException`'s user text (its
 // `toString`), any other exception's message.
 std::string errorTextOf(std::exception_ptr error);
+// `text` as the holders' failure states keep it: "Exception: " before it, once.
+std::string exceptionText(const std::string& text);
+// errorTextOf as the holders' failure states keep it.
+std::string exceptionTextOf(std::exception_ptr error);
+// A failure state's text as a dialog or a toast shows it: without that prefix.
+std::string withoutExceptionPrefix(const std::string& text);
 
 }  // namespace vorlane

@@ -2,14 +2,13 @@
 
 // Awaiting the data of an asynchronous handle from a coroutine.
 
-#include <QTimer>
-
 #include <coroutine>
 #include <memory>
 
 #include <QCoro/QCoroTask>
 
 #include "app/state/container.h"
+#include "app/utils/async.h"
 
 namespace vorlane::state {
 
@@ -25,7 +24,7 @@ QCoro::Task<T> awaitData(Container& container, const AsyncProvider<T>& provider)
     auto sub = container.listen(provider, [waiter](const AsyncValue<T>&, const AsyncValue<T>& next) {
       if (next.isLoading() || waiter->resumed || !waiter->handle) return;
       waiter->resumed = true;
-      QTimer::singleShot(0, [h = waiter->handle] { h.resume(); });
+      resumeOnNextTurn(waiter->handle);
     });
     struct Awaiter {
       std::shared_ptr<Waiter> waiter;

@@ -9,11 +9,27 @@
 
 namespace vorlane::state {
 
+namespace state_container {
+namespace {
+
+QCoro::Task<> runLater(WorkGuard guard, std::function<void()> work) {
+  co_await nextLoopTurn();
+  if (guard.expired()) co_return;
+  work();
+}
+
+}  // namespace
+}  // namespace state_container
+
 HolderBase::~HolderBase() = default;
 
 Ref& HolderBase::ref() {
   if (!ref_) throw std::logic_error("state holder used outside its container");
   return *ref_;
+}
+
+void HolderBase::later(std::string where, std::function<void()> work) const {
+  launch(state_container::runLater(guard(), std::move(work)), std::move(where));
 }
 
 void HolderBase::notifyChanged(std::shared_ptr<const void> previous) {
@@ -53,11 +69,13 @@ bool Element::watches(const Element& dep) const {
   return std::any_of(dependencies_.begin(), dependencies_.end(), [&](const auto& w) { return w.lock().get() == &dep; });
 }
 
+namespace state_container {
 namespace {
-void containerUnlinkDependent(Element* dependent, std::vector<Element*>& dependents) {
+void unlinkDependent(Element* dependent, std::vector<Element*>& dependents) {
   dependents.erase(std::remove(dependents.begin(), dependents.end(), dependent), dependents.end());
 }
 }  // namespace
+}  // namespace state_container
 
 void Element::removeListener(const std::shared_ptr<Subscription::Listener>& listener) {
   listeners_.erase(std::remove(listeners_.begin(), listeners_.end(), listener), listeners_.end());
@@ -67,7 +85,7 @@ void Element::removeListener(const std::shared_ptr<Subscription::Listener>& list
 void Element::dropDependencies() {
   for (auto* list : {&dependencies_, &previousDependencies_}) {
     for (auto& weak : *list) {
-      if (auto dep = weak.lock()) containerUnlinkDependent(this, dep->dependents_);
+      if (auto dep = weak.lock()) state_container::unlinkDependent(this, dep->dependents_);
     }
     list->clear();
   }
@@ -272,7 +290,7 @@ void Container::rebuild(Element& element) {
   for (auto& weak : element.previousDependencies_) {
     auto dep = weak.lock();
     if (!dep || element.watches(*dep)) continue;
-    containerUnlinkDependent(&element, dep->dependents_);
+    state_container::unlinkDependent(&element, dep->dependents_);
     dropped = true;
   }
   element.previousDependencies_.clear();

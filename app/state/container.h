@@ -98,6 +98,10 @@ class HolderBase {
 
  protected:
   Ref& ref();
+  // Runs `work` on a later turn of the loop unless the holder is gone by then: what a holder
+  // starts while it is built, or from inside a call that must end first, waits for that. What it
+  // throws is reported under `where`.
+  void later(std::string where, std::function<void()> work) const;
 
  private:
   friend class Element;

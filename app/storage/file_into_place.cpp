@@ -14,6 +14,8 @@
 #include <utility>
 #include <vector>
 
+#include "app/storage/unique_fd.h"
+
 namespace vorlane {
 
 namespace into_place {
@@ -27,25 +29,6 @@ std::string tempName() {
   std::snprintf(buf, sizeof buf, "%spart-%016llx", kWorkEntryPrefix, static_cast<unsigned long long>(rng()));
   return buf;
 }
-
-class Fd {
- public:
-  explicit Fd(int fd) : fd_(fd) {}
-  ~Fd() {
-    if (fd_ >= 0) ::close(fd_);
-  }
-  Fd(const Fd&) = delete;
-  Fd& operator=(const Fd&) = delete;
-  int get() const { return fd_; }
-  // Closes and reports the error of the last writes (NFS and full disks report them here).
-  bool closeChecked() {
-    const int fd = std::exchange(fd_, -1);
-    return fd < 0 || ::close(fd) == 0;
-  }
-
- private:
-  int fd_ = -1;
-};
 
 // The folder a target goes into, open; a clear error when it is missing.
 int openParent(const QString& target) {
@@ -70,7 +53,7 @@ void writeAll(int fd, const char* p, std::size_t size, const std::string& what) 
 
 StagedFile::Fill copyFrom(const QString& source, const std::string& what) {
   return [source, what](int out) {
-    Fd in(::open(QFile::encodeName(source).constData(), O_RDONLY | O_CLOEXEC));
+    UniqueFd in(::open(QFile::encodeName(source).constData(), O_RDONLY | O_CLOEXEC));
     if (in.get() < 0) throw FileSystemError(errnoText("cannot read " + source.toStdString()));
     copyFileContent(in.get(), out, source.toStdString(), what);
   };
@@ -93,7 +76,7 @@ void copyFileContent(int in, int out, const std::string& source, const std::stri
 }
 
 StagedFile::StagedFile(const QString& target, const Fill& fill) : target_(target) {
-  const into_place::Fd parent(into_place::openParent(target));
+  const UniqueFd parent(into_place::openParent(target));
   StagedFile staged(parent.get(), target.toStdString(), fill);
   folder_ = std::exchange(staged.folder_, -1);
   temp_ = std::move(staged.temp_);
@@ -115,7 +98,7 @@ StagedFile::StagedFile(int folderFd, const std::string& what, const Fill& fill) 
     discard();
     throw FileSystemError(error);
   }
-  into_place::Fd out(fd);
+  UniqueFd out(fd);
   try {
     fill(out.get());
     if (::fsync(out.get()) != 0) throw FileSystemError(into_place::errnoText("cannot write " + what));
@@ -179,12 +162,18 @@ StagedFile StagedFile::copyOf(const QString& source, const QString& target) {
   return StagedFile(target, into_place::copyFrom(source, target.toStdString()));
 }
 
+void writeIntoPlace(const QString& target, QByteArrayView bytes) {
+  StagedFile(target, [&](int fd) {
+    into_place::writeAll(fd, bytes.data(), static_cast<std::size_t>(bytes.size()), target.toStdString());
+  }).place();
+}
+
 void copyIntoPlace(const QString& source, const QString& target) { StagedFile::copyOf(source, target).place(); }
 
 void moveIntoPlace(const QString& source, const QString& target) {
   const QByteArray from = QFile::encodeName(source);
   {
-    into_place::Fd in(::open(from.constData(), O_RDONLY | O_CLOEXEC));
+    UniqueFd in(::open(from.constData(), O_RDONLY | O_CLOEXEC));
     if (in.get() < 0) throw FileSystemError(into_place::errnoText("cannot read " + source.toStdString()));
     if (::fsync(in.get()) != 0) throw FileSystemError(into_place::errnoText("cannot write " + source.toStdString()));
   }
@@ -192,7 +181,7 @@ void moveIntoPlace(const QString& source, const QString& target) {
   if (errno != EXDEV) {
     const int error = errno;
     // A missing folder, the common cause, gets its own words.
-    const into_place::Fd parent(into_place::openParent(target));
+    const UniqueFd parent(into_place::openParent(target));
     errno = error;
     throw FileSystemError(into_place::errnoText("cannot move " + source.toStdString() + " to " + target.toStdString()));
   }

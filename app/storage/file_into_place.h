@@ -8,6 +8,7 @@
 //
 // Blocking: callers run it on a worker where the files may be large.
 
+#include <QByteArrayView>
 #include <QString>
 
 #include <functional>
@@ -60,6 +61,9 @@ class StagedFile {
 // Copies what is left to read of `in` to `out`; `source` and `what` name them in errors. Raises
 // FileSystemError.
 void copyFileContent(int in, int out, const std::string& source, const std::string& what);
+
+// `bytes` as the whole of `target`, replacing what is there. Raises FileSystemError.
+void writeIntoPlace(const QString& target, QByteArrayView bytes);
 
 // A copy of `source` at `target`, replacing what is there. Raises FileSystemError.
 void copyIntoPlace(const QString& source, const QString& target);

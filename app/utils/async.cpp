@@ -23,9 +23,11 @@ QCoro::Task<> watch(QCoro::Task<> task, std::string where) {
 
 void launch(QCoro::Task<> task, std::string where) { watch(std::move(task), std::move(where)); }
 
-void NextLoopTurn::await_suspend(std::coroutine_handle<> handle) const {
+void resumeOnNextTurn(std::coroutine_handle<> handle) {
   // The application object outlives every frame, so the resumed frame may end inside this call.
   QMetaObject::invokeMethod(QCoreApplication::instance(), [handle] { handle.resume(); }, Qt::QueuedConnection);
 }
+
+void NextLoopTurn::await_suspend(std::coroutine_handle<> handle) const { resumeOnNextTurn(handle); }
 
 }  // namespace vorlane

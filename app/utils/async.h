@@ -29,6 +29,10 @@ void guardedCall(std::string_view where, Fn&& fn) noexcept {
   }
 }
 
+// Resumes a suspended coroutine from a fresh turn of the event loop, after the current call has
+// returned.
+void resumeOnNextTurn(std::coroutine_handle<> handle);
+
 // `co_await nextLoopTurn()` goes on from a fresh turn of the event loop. After an await that a
 // signal resumes (a reply's end, a timer), it lets the signal's sender, or a receiver the frame
 // owns, finish its emission before the frame that owns them is destroyed.

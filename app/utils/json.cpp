@@ -305,22 +305,9 @@ double Reader::requireDouble(std::string_view key) const {
   return v.get<double>();
 }
 
-std::optional<double> Reader::optionalDouble(std::string_view key) const {
-  const Json* v = find(key);
-  if (!v) return std::nullopt;
-  if (!v->is_number()) wrongType(key, *v, "number");
-  return v->get<double>();
-}
-
 const Json& Reader::requireObject(std::string_view key) const {
   const Json& v = require(key);
   if (!v.is_object()) wrongType(key, v, "object");
-  return v;
-}
-
-const Json* Reader::optionalObject(std::string_view key) const {
-  const Json* v = find(key);
-  if (v && !v->is_object()) wrongType(key, *v, "object");
   return v;
 }
 

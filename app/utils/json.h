@@ -62,9 +62,7 @@ class Reader {
   std::int64_t requireTruncatedInt(std::string_view key) const;
   std::optional<std::int64_t> optionalTruncatedInt(std::string_view key) const;
   double requireDouble(std::string_view key) const;
-  std::optional<double> optionalDouble(std::string_view key) const;
   const Json& requireObject(std::string_view key) const;
-  const Json* optionalObject(std::string_view key) const;
   const Json& requireArray(std::string_view key) const;
   const Json* optionalArray(std::string_view key) const;
   std::vector<std::string> stringList(std::string_view key) const;  // absent or null: empty

@@ -15,17 +15,6 @@ bool isMemberOf(const Json& workspace, const Json& creatorId) {
   return false;
 }
 
-Json accountWorkspaceBase(const Json& w) {
-  return Json{{"id", w["id"]},
-              {"uid", w["uid"]},
-              {"name", w["name"]},
-              {"status", w["status"]},
-              {"owner_id", w["owner_id"]},
-              {"created_at", w["created_at"]},
-              {"updated_at", w["updated_at"]},
-              {"nested_updated_at", w["nested_updated_at"]}};
-}
-
 }  // namespace
 
 bool loadOtherAccounts(CloudState& state, const QString& dir, QString* error) {
@@ -48,7 +37,7 @@ bool loadOtherAccounts(CloudState& state, const QString& dir, QString* error) {
       Json creator = a.at("creator");
       Json bases = Json::array();
       for (const Json& w : state.workspaces) {
-        if (isMemberOf(w, creator.at("id"))) bases.push_back(accountWorkspaceBase(w));
+        if (isMemberOf(w, creator.at("id"))) bases.push_back(workspaceBase(w));
       }
       creator["member_workspaces"] = bases;
       state.otherCreators[a.at("firebase_uid").get<std::string>()] = creator;

@@ -7,6 +7,8 @@
 #include <array>
 #include <cstdint>
 
+#include "tools/fake_cloud/little_endian.h"
+
 namespace vorlane::fake_cloud {
 
 namespace addon_service {
@@ -29,72 +31,61 @@ std::uint32_t crc32(const QByteArray& bytes) {
   return crc ^ 0xFFFFFFFFu;
 }
 
-void put16(QByteArray& out, std::uint32_t v) {
-  out.append(char(v & 0xFF));
-  out.append(char((v >> 8) & 0xFF));
-}
-void put32(QByteArray& out, std::uint32_t v) {
-  put16(out, v & 0xFFFF);
-  put16(out, v >> 16);
-}
-
 std::string archiveVersion(const Json& seed) { return seed.value("version", std::string("1.2.0")); }
 
 }  // namespace
 }  // namespace addon_service
 
 QByteArray storedZip(const std::map<QString, QByteArray>& files) {
-  using addon_service::put16;
-  using addon_service::put32;
   QByteArray out;
   QByteArray central;
   for (const auto& [name, bytes] : files) {
     const QByteArray n = name.toUtf8();
     const std::uint32_t crc = addon_service::crc32(bytes);
     const auto offset = static_cast<std::uint32_t>(out.size());
-    put32(out, 0x04034b50);
-    put16(out, 20);  // version needed
-    put16(out, 0);   // flags
-    put16(out, 0);   // stored
-    put16(out, 0);   // time
-    put16(out, 0x21);  // date: 1980-01-01
-    put32(out, crc);
-    put32(out, static_cast<std::uint32_t>(bytes.size()));
-    put32(out, static_cast<std::uint32_t>(bytes.size()));
-    put16(out, static_cast<std::uint32_t>(n.size()));
-    put16(out, 0);
+    appendLe32(out, 0x04034b50);
+    appendLe16(out, 20);  // version needed
+    appendLe16(out, 0);   // flags
+    appendLe16(out, 0);   // stored
+    appendLe16(out, 0);   // time
+    appendLe16(out, 0x21);  // date: 1980-01-01
+    appendLe32(out, crc);
+    appendLe32(out, static_cast<std::uint32_t>(bytes.size()));
+    appendLe32(out, static_cast<std::uint32_t>(bytes.size()));
+    appendLe16(out, static_cast<std::uint16_t>(n.size()));
+    appendLe16(out, 0);
     out.append(n);
     out.append(bytes);
 
-    put32(central, 0x02014b50);
-    put16(central, 20);
-    put16(central, 20);
-    put16(central, 0);
-    put16(central, 0);
-    put16(central, 0);
-    put16(central, 0x21);
-    put32(central, crc);
-    put32(central, static_cast<std::uint32_t>(bytes.size()));
-    put32(central, static_cast<std::uint32_t>(bytes.size()));
-    put16(central, static_cast<std::uint32_t>(n.size()));
-    put16(central, 0);  // extra
-    put16(central, 0);  // comment
-    put16(central, 0);  // disk
-    put16(central, 0);  // internal attributes
-    put32(central, 0);  // external attributes
-    put32(central, offset);
+    appendLe32(central, 0x02014b50);
+    appendLe16(central, 20);
+    appendLe16(central, 20);
+    appendLe16(central, 0);
+    appendLe16(central, 0);
+    appendLe16(central, 0);
+    appendLe16(central, 0x21);
+    appendLe32(central, crc);
+    appendLe32(central, static_cast<std::uint32_t>(bytes.size()));
+    appendLe32(central, static_cast<std::uint32_t>(bytes.size()));
+    appendLe16(central, static_cast<std::uint16_t>(n.size()));
+    appendLe16(central, 0);  // extra
+    appendLe16(central, 0);  // comment
+    appendLe16(central, 0);  // disk
+    appendLe16(central, 0);  // internal attributes
+    appendLe32(central, 0);  // external attributes
+    appendLe32(central, offset);
     central.append(n);
   }
   const auto centralOffset = static_cast<std::uint32_t>(out.size());
   out.append(central);
-  put32(out, 0x06054b50);
-  put16(out, 0);
-  put16(out, 0);
-  put16(out, static_cast<std::uint32_t>(files.size()));
-  put16(out, static_cast<std::uint32_t>(files.size()));
-  put32(out, static_cast<std::uint32_t>(central.size()));
-  put32(out, centralOffset);
-  put16(out, 0);
+  appendLe32(out, 0x06054b50);
+  appendLe16(out, 0);
+  appendLe16(out, 0);
+  appendLe16(out, static_cast<std::uint16_t>(files.size()));
+  appendLe16(out, static_cast<std::uint16_t>(files.size()));
+  appendLe32(out, static_cast<std::uint32_t>(central.size()));
+  appendLe32(out, centralOffset);
+  appendLe16(out, 0);
   return out;
 }
 

@@ -4,18 +4,10 @@
 
 #include <stdexcept>
 
-
 namespace vorlane::fake_cloud {
 
 namespace asset_seeding {
 namespace {
-
-const Json* findRecord(const std::vector<Json>& records, qint64 id) {
-  for (const Json& r : records) {
-    if (r.value("id", qint64(0)) == id) return &r;
-  }
-  return nullptr;
-}
 
 template <typename T>
 T cycled(const Json& body, const char* key, size_t i, T fallback) {
@@ -69,8 +61,8 @@ Json seedAssets(CloudCore& core, const Json& body) {
 }  // namespace asset_seeding
 
 TemplateAsset assetFromTemplate(const CloudState& state, const TemplateAssetIds& ids) {
-  const Json* composableSeed = asset_seeding::findRecord(state.composables, 303);
-  const Json* versionSeed = asset_seeding::findRecord(state.composableVersions, 3301);
+  const Json* composableSeed = recordById(state.composables, 303);
+  const Json* versionSeed = recordById(state.composableVersions, 3301);
   if (!composableSeed || !versionSeed) throw std::runtime_error("the seed has no asset 303 to copy");
   TemplateAsset out{*composableSeed, *versionSeed};
   Json& version = out.version;

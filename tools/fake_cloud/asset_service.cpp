@@ -3,18 +3,12 @@
 #include <algorithm>
 
 #include "tools/fake_cloud/asset_seed_service.h"
-#include "tools/fake_cloud/rest_service.h"
+#include "tools/fake_cloud/backend_errors.h"
 
 namespace vorlane::fake_cloud {
 
 namespace asset_service {
 namespace {
-
-constexpr int kCodeBadInput = 42230;
-constexpr int kCodeSlot = 42231;
-constexpr int kCodeVersionNotFound = 40405;
-constexpr int kCodeComposableNotFound = 40404;
-constexpr int kCodeStaleContent = 40920;
 
 struct SourceSlot {
   const char* typeKey;
@@ -27,8 +21,6 @@ const SourceSlot kSourceSlots[] = {
     {"UsdzComposableAssetTypeIn", "usdz_src_upload_slot_uid", "asset_usdz"},
     {"BlendZipComposableAssetTypeIn", "blend_zip_upload_slot_uid", "asset_blend_zip"},
 };
-
-std::string errorBody(const std::string& message, int code) { return Json{{"message", message}, {"code", code}}.dump(); }
 
 // The slot named by `uid`, when its file of `fileClass` has been posted; else the problem.
 std::optional<std::string> checkSlot(const CloudState& state, const Json& uid, const std::string& fileClass) {
@@ -55,19 +47,6 @@ std::optional<std::string> checkSources(const CloudState& state, const Json& ass
   if (auto problem = checkSlot(state, assetType.value(found->slotKey, Json()), found->fileClass)) return problem;
   *kind = found;
   return std::nullopt;
-}
-
-Json* recordById(std::vector<Json>& records, qint64 id) {
-  for (Json& r : records) {
-    if (r["id"].is_number_integer() && r["id"].get<qint64>() == id) return &r;
-  }
-  return nullptr;
-}
-
-qint64 nextId(const std::vector<Json>& records) {
-  qint64 id = 0;
-  for (const Json& r : records) id = std::max(id, r.value("id", qint64(0)));
-  return id + 1;
 }
 
 }  // namespace
@@ -121,24 +100,24 @@ const std::map<std::string, std::vector<std::string>>& assetEnumTypes() {
 }
 
 AssetAnswer answerCreateComposable(CloudCore& core, const Json& args, const std::string& callerUid) {
-  if (callerUid != core.state.accountFirebaseUid) return {std::nullopt, asset_service::errorBody("Not allowed to create assets", 40300)};
+  if (callerUid != core.state.accountFirebaseUid) return {std::nullopt, backendErrorBody("Not allowed to create assets", error_code::kNotAllowed)};
   const Json& in = args["composable_in"];
   const Json& typeIn = in["composable_type_in"];
   if (typeIn.value("composable_type_key", "") != "AssetComposableType" || !typeIn.contains("asset_type")) {
-    return {std::nullopt, asset_service::errorBody("only assets are created here", asset_service::kCodeBadInput)};
+    return {std::nullopt, backendErrorBody("only assets are created here", error_code::kBadAssetInput)};
   }
   const Json& assetType = typeIn["asset_type"];
   const asset_service::SourceSlot* kind = nullptr;
-  if (auto problem = asset_service::checkSources(core.state, assetType, &kind)) return {std::nullopt, asset_service::errorBody(*problem, asset_service::kCodeSlot)};
+  if (auto problem = asset_service::checkSources(core.state, assetType, &kind)) return {std::nullopt, backendErrorBody(*problem, error_code::kBadAssetSlot)};
   if (assetType.contains("thumbnail_upload_slot_uid") && !assetType["thumbnail_upload_slot_uid"].is_null()) {
     if (auto problem = asset_service::checkSlot(core.state, assetType["thumbnail_upload_slot_uid"], "asset_thumbnail")) {
-      return {std::nullopt, asset_service::errorBody(*problem, asset_service::kCodeSlot)};
+      return {std::nullopt, backendErrorBody(*problem, error_code::kBadAssetSlot)};
     }
   }
-  const qint64 id = asset_service::nextId(core.state.composables);
+  const qint64 id = nextRecordId(core.state.composables);
   const std::string now = core.isoNow();
   const std::string uid = "c_" + std::to_string(id);
-  const qint64 versionId = asset_service::nextId(core.state.composableVersions);
+  const qint64 versionId = nextRecordId(core.state.composableVersions);
   // Made as a seeded asset is, its first version queued for building, and listed first in the
   // account's feed.
   TemplateAsset made = assetFromTemplate(core.state, {id, uid, versionId, "cv_" + std::to_string(versionId),
@@ -161,22 +140,21 @@ AssetAnswer answerCreateComposable(CloudCore& core, const Json& args, const std:
 
 AssetAnswer answerUpdateComposableVersion(CloudCore& core, const Json& args, const std::string& callerUid) {
   const std::string uid = args["uid"].is_string() ? args["uid"].get<std::string>() : args["uid"].dump();
-  auto version = std::find_if(core.state.composableVersions.begin(), core.state.composableVersions.end(),
-                              [&](const Json& v) { return v.value("uid", "") == uid; });
-  if (callerUid != core.state.accountFirebaseUid || version == core.state.composableVersions.end()) {
-    return {std::nullopt, asset_service::errorBody("Composable version not found", asset_service::kCodeVersionNotFound)};
+  Json* version = recordByUid(core.state.composableVersions, uid);
+  if (callerUid != core.state.accountFirebaseUid || !version) {
+    return {std::nullopt, backendErrorBody("Composable version not found", error_code::kVersionNotFound)};
   }
   const Json& typeIn = args["composable_version_in"].value("composable_type_in", Json::object());
   if (typeIn.value("composable_type_key", "") != "AssetComposableType") {
-    return {std::nullopt, asset_service::errorBody("only assets are updated here", asset_service::kCodeBadInput)};
+    return {std::nullopt, backendErrorBody("only assets are updated here", error_code::kBadAssetInput)};
   }
   if (typeIn["previous_content_version"] != (*version)["content_version"]) {
-    return {std::nullopt, asset_service::errorBody("The version changed meanwhile", asset_service::kCodeStaleContent)};
+    return {std::nullopt, backendErrorBody("The version changed meanwhile", error_code::kAssetContentMoved)};
   }
   Json& assetType = (*version)["composable_type"]["asset_type"];
   if (typeIn.contains("thumbnail_upload_slot_uid")) {
     if (auto problem = asset_service::checkSlot(core.state, typeIn["thumbnail_upload_slot_uid"], "asset_thumbnail")) {
-      return {std::nullopt, asset_service::errorBody(*problem, asset_service::kCodeSlot)};
+      return {std::nullopt, backendErrorBody(*problem, error_code::kBadAssetSlot)};
     }
     const auto& slot = core.state.uploadSlots.at(typeIn["thumbnail_upload_slot_uid"].get<std::string>());
     assetType["thumbnail_checksum"] = slot.checksum;
@@ -193,26 +171,26 @@ bool isAssetVersionCreate(const Json& body) {
 }
 
 HttpResponse createAssetVersion(CloudCore& core, const Json& body, bool owner) {
-  if (!body.contains("name") || !body["name"].is_string()) return backendErrorResponse(422, "name must be a text", asset_service::kCodeBadInput);
+  if (!body.contains("name") || !body["name"].is_string()) return backendErrorResponse(422, "name must be a text", error_code::kBadAssetInput);
   if (!body.contains("composable_id") || !body["composable_id"].is_number_integer()) {
-    return backendErrorResponse(422, "composable_id must be an integer", asset_service::kCodeBadInput);
+    return backendErrorResponse(422, "composable_id must be an integer", error_code::kBadAssetInput);
   }
   const Json& assetType = body["composable_type_in"].value("asset_type", Json());
-  if (!assetType.is_object()) return backendErrorResponse(422, "asset_type must be an object", asset_service::kCodeBadInput);
+  if (!assetType.is_object()) return backendErrorResponse(422, "asset_type must be an object", error_code::kBadAssetInput);
   // Every source slot key is sent, the other kinds' as null.
   for (const asset_service::SourceSlot& s : asset_service::kSourceSlots) {
-    if (!assetType.contains(s.slotKey)) return backendErrorResponse(422, std::string(s.slotKey) + " missing", asset_service::kCodeBadInput);
+    if (!assetType.contains(s.slotKey)) return backendErrorResponse(422, std::string(s.slotKey) + " missing", error_code::kBadAssetInput);
   }
   const asset_service::SourceSlot* kind = nullptr;
-  if (auto problem = asset_service::checkSources(core.state, assetType, &kind)) return backendErrorResponse(422, *problem, asset_service::kCodeSlot);
+  if (auto problem = asset_service::checkSources(core.state, assetType, &kind)) return backendErrorResponse(422, *problem, error_code::kBadAssetSlot);
   const qint64 composableId = body["composable_id"].get<qint64>();
-  Json* composable = owner ? asset_service::recordById(core.state.composables, composableId) : nullptr;
-  if (!composable) return backendErrorResponse(404, "Composable not found", asset_service::kCodeComposableNotFound);
+  Json* composable = owner ? recordById(core.state.composables, composableId) : nullptr;
+  if (!composable) return backendErrorResponse(404, "Composable not found", error_code::kComposableNotFound);
   const Json& fromId = assetType.value("from_composable_version_id", Json());
-  const Json* from = fromId.is_number_integer() ? asset_service::recordById(core.state.composableVersions, fromId.get<qint64>()) : nullptr;
-  if (!from) return backendErrorResponse(404, "Composable version not found", asset_service::kCodeVersionNotFound);
+  const Json* from = fromId.is_number_integer() ? recordById(core.state.composableVersions, fromId.get<qint64>()) : nullptr;
+  if (!from) return backendErrorResponse(404, "Composable version not found", error_code::kVersionNotFound);
 
-  const qint64 newId = asset_service::nextId(core.state.composableVersions);
+  const qint64 newId = nextRecordId(core.state.composableVersions);
   const std::string now = core.isoNow();
   Json created = *from;
   created["id"] = newId;

@@ -6,7 +6,7 @@
 #include <QRegularExpression>
 
 #include "tools/fake_cloud/composable_service.h"
-#include "tools/fake_cloud/rest_service.h"
+#include "tools/fake_cloud/backend_errors.h"
 #include "tools/fake_cloud/storage_service.h"
 
 namespace vorlane::fake_cloud {
@@ -14,11 +14,6 @@ namespace vorlane::fake_cloud {
 namespace blend_update {
 namespace {
 
-constexpr int kVersionNotFound = 40405;
-constexpr int kBadBody = 42211;
-constexpr int kBadSlot = 42212;
-constexpr int kStaleContent = 40911;
-constexpr int kNotBlender = 40912;
 constexpr qint64 kUrlSeconds = 3600;
 
 const QRegularExpression& updatePath() {
@@ -56,41 +51,38 @@ bool ComposableService::handlesBlendUpdate(const QString& path) { return blend_u
 HttpResponse ComposableService::handleBlendUpdate(const HttpRequest& request, const AuthUser& user) {
   const qint64 id = blend_update::updatePath().match(request.path).captured(1).toLongLong();
   const bool owner = user.localId == core_.state.accountFirebaseUid;
-  Json* version = nullptr;
-  for (Json& v : core_.state.composableVersions) {
-    if (owner && v["id"].is_number() && v["id"].get<qint64>() == id) version = &v;
-  }
-  if (!version) return backendErrorResponse(404, "Composable version not found", blend_update::kVersionNotFound);
+  Json* version = owner ? recordById(core_.state.composableVersions, id) : nullptr;
+  if (!version) return backendErrorResponse(404, "Composable version not found", error_code::kVersionNotFound);
 
   const Json body = Json::parse(request.body.toStdString(), nullptr, false);
-  if (auto problem = blend_update::bodyProblem(body)) return backendErrorResponse(422, *problem, blend_update::kBadBody);
+  if (auto problem = blend_update::bodyProblem(body)) return backendErrorResponse(422, *problem, error_code::kBadBlendBody);
   const Json& typeIn = body["composable_type_in"];
   const Json& delta = typeIn["scene_type"]["delta_update"];
 
   Json& sceneType = (*version)["composable_type"]["scene_type"];
   if (!sceneType.is_object() || sceneType.value("scene_type_key", "") != "BlenderComposableSceneType") {
-    return backendErrorResponse(409, "Composable version is not a Blender scene", blend_update::kNotBlender);
+    return backendErrorResponse(409, "Composable version is not a Blender scene", error_code::kNotBlender);
   }
   Json& status = sceneType["blend_scene_status"];
   const std::string statusType = status.is_object() ? status.value("status_type", "") : "";
   if (statusType != "ReadyBlendSceneStatus" && statusType != "TestingBlendSceneStatus") {
-    return backendErrorResponse(409, "Blender scene is not ready for updates", blend_update::kNotBlender);
+    return backendErrorResponse(409, "Blender scene is not ready for updates", error_code::kNotBlender);
   }
   if (typeIn["previous_content_version"].get<qint64>() != (*version).value("content_version", qint64(0))) {
-    return backendErrorResponse(409, "Composable version content has moved on", blend_update::kStaleContent);
+    return backendErrorResponse(409, "Composable version content has moved on", error_code::kBlendContentMoved);
   }
 
   const auto slot = core_.state.uploadSlots.find(delta["blend_delta_upload_slot_uid"].get<std::string>());
-  if (slot == core_.state.uploadSlots.end()) return backendErrorResponse(422, "Upload slot not found", blend_update::kBadSlot);
+  if (slot == core_.state.uploadSlots.end()) return backendErrorResponse(422, "Upload slot not found", error_code::kBadBlendSlot);
   if (slot->second.fileClass != "scene_blend_delta") {
-    return backendErrorResponse(422, "Upload slot is not of class scene_blend_delta", blend_update::kBadSlot);
+    return backendErrorResponse(422, "Upload slot is not of class scene_blend_delta", error_code::kBadBlendSlot);
   }
   const auto file = core_.state.files.find(slot->second.key);
   if (!slot->second.consumedSize || file == core_.state.files.end()) {
-    return backendErrorResponse(422, "Upload slot has no file", blend_update::kBadSlot);
+    return backendErrorResponse(422, "Upload slot has no file", error_code::kBadBlendSlot);
   }
   const std::string md5 = QCryptographicHash::hash(file->second.bytes, QCryptographicHash::Md5).toBase64().toStdString();
-  if (md5 != slot->second.checksum) return backendErrorResponse(422, "Uploaded file does not match its slot", blend_update::kBadSlot);
+  if (md5 != slot->second.checksum) return backendErrorResponse(422, "Uploaded file does not match its slot", error_code::kBadBlendSlot);
 
   const std::string now = core_.isoNow();
   Json entry = Json::object();

@@ -2,6 +2,8 @@
 
 #include <vector>
 
+#include "tools/fake_cloud/backend_errors.h"
+
 namespace vorlane::fake_cloud {
 
 namespace {
@@ -35,7 +37,7 @@ HttpResponse CheckoutService::createSession(const HttpRequest& request) {
   }
   bool known = false;
   for (const Json& offer : core_.state.creditsBundleOffers) known = known || offer.value("uid", Json()) == body["offer_uid"];
-  if (!known) return HttpResponse::json(404, Json{{"message", "Offer not found"}, {"code", 40404}});
+  if (!known) return backendErrorResponse(404, "Offer not found", error_code::kOfferNotFound);
 
   const std::string id = "cs_test_" + randomToken(12);
   sessions_[id] = body;

@@ -7,6 +7,8 @@
 #include <QRandomGenerator>
 #include <QUuid>
 
+#include <algorithm>
+
 namespace vorlane::fake_cloud {
 
 namespace {
@@ -25,7 +27,8 @@ std::optional<Json> readJsonFile(const QString& dir, const QString& name, QStrin
   return value;
 }
 
-// The account lists its workspaces in short form; derive it so the two files cannot disagree.
+}  // namespace
+
 Json workspaceBase(const Json& w) {
   return Json{{"id", w["id"]},
               {"uid", w["uid"]},
@@ -36,8 +39,6 @@ Json workspaceBase(const Json& w) {
               {"updated_at", w["updated_at"]},
               {"nested_updated_at", w["nested_updated_at"]}};
 }
-
-}  // namespace
 
 bool CloudState::loadSeed(const QString& dir, QString* error) {
   auto account = readJsonFile(dir, QStringLiteral("account.json"), error);
@@ -77,12 +78,7 @@ bool CloudState::loadSeed(const QString& dir, QString* error) {
   return true;
 }
 
-const Json* CloudState::workspace(qint64 id) const {
-  for (const Json& w : workspaces) {
-    if (w.value("id", qint64(-1)) == id) return &w;
-  }
-  return nullptr;
-}
+const Json* CloudState::workspace(qint64 id) const { return recordById(workspaces, id); }
 
 const LoginTokenEntry* CloudState::loginTokenByUidOrToken(const std::string& key) const {
   if (const auto it = loginTokens.find(key); it != loginTokens.end()) return &it->second;
@@ -96,11 +92,64 @@ std::string CloudCore::isoTime(qint64 ms) const {
   return QDateTime::fromMSecsSinceEpoch(ms, Qt::UTC).toString(Qt::ISODateWithMs).toStdString();
 }
 
-std::string randomToken(int bytes) {
-  QByteArray raw(bytes, Qt::Uninitialized);
-  QRandomGenerator::system()->fillRange(reinterpret_cast<quint32*>(raw.data()), bytes / 4);
-  return base64Url(raw).toStdString();
+const Json* recordById(const std::vector<Json>& records, qint64 id) {
+  for (const Json& r : records) {
+    const auto found = r.find("id");
+    if (found != r.end() && found->is_number_integer() && found->get<qint64>() == id) return &r;
+  }
+  return nullptr;
 }
+
+Json* recordById(std::vector<Json>& records, qint64 id) {
+  return const_cast<Json*>(recordById(static_cast<const std::vector<Json>&>(records), id));
+}
+
+const Json* recordById(const std::vector<Json>& records, const Json& id) {
+  return id.is_number_integer() ? recordById(records, id.get<qint64>()) : nullptr;
+}
+
+Json* recordById(std::vector<Json>& records, const Json& id) {
+  return id.is_number_integer() ? recordById(records, id.get<qint64>()) : nullptr;
+}
+
+const Json* recordByUid(const std::vector<Json>& records, const std::string& uid) {
+  for (const Json& r : records) {
+    const auto found = r.find("uid");
+    if (found != r.end() && found->is_string() && found->get_ref<const std::string&>() == uid) return &r;
+  }
+  return nullptr;
+}
+
+Json* recordByUid(std::vector<Json>& records, const std::string& uid) {
+  return const_cast<Json*>(recordByUid(static_cast<const std::vector<Json>&>(records), uid));
+}
+
+void mergeInto(Json& target, const Json& diff) {
+  for (const auto& [key, value] : diff.items()) {
+    if (value.is_object() && target.contains(key) && target[key].is_object()) {
+      mergeInto(target[key], value);
+    } else {
+      target[key] = value;
+    }
+  }
+}
+
+qint64 nextRecordId(const std::vector<Json>& records) {
+  qint64 largest = 0;
+  for (const Json& r : records) {
+    const auto found = r.find("id");
+    if (found != r.end() && found->is_number_integer()) largest = std::max(largest, found->get<qint64>());
+  }
+  return largest + 1;
+}
+
+QByteArray randomBytes(int count) {
+  QByteArray raw(count, Qt::Uninitialized);
+  QRandomGenerator::system()->fillRange(reinterpret_cast<quint32*>(raw.data()), count / 4);
+  return raw;
+}
+
+std::string randomToken(int bytes) { return base64Url(randomBytes(bytes)).toStdString(); }
 
 std::string randomUuid() { return QUuid::createUuid().toString(QUuid::WithoutBraces).toStdString(); }
 

@@ -110,6 +110,25 @@ struct CloudCore {
   std::string isoNow() const { return isoTime(nowMs()); }
 };
 
+// A workspace in the short form an account lists its workspaces in: derived from the full record,
+// so that the two cannot disagree.
+Json workspaceBase(const Json& workspace);
+
+// The record of `records` whose "id" is the integer `id`, or none.
+const Json* recordById(const std::vector<Json>& records, qint64 id);
+Json* recordById(std::vector<Json>& records, qint64 id);
+// The same for an id as a request or another record gives it: none unless it is an integer.
+const Json* recordById(const std::vector<Json>& records, const Json& id);
+Json* recordById(std::vector<Json>& records, const Json& id);
+// The record of `records` whose "uid" is `uid`, or none.
+const Json* recordByUid(const std::vector<Json>& records, const std::string& uid);
+Json* recordByUid(std::vector<Json>& records, const std::string& uid);
+// Merges `diff` into `target`: objects member by member, anything else replaces.
+void mergeInto(Json& target, const Json& diff);
+// One more than the largest integer id of `records` (1 for none).
+qint64 nextRecordId(const std::vector<Json>& records);
+
+QByteArray randomBytes(int count);
 std::string randomToken(int bytes);
 std::string randomUuid();
 

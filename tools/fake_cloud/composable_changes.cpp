@@ -2,46 +2,29 @@
 
 #include <QRegularExpression>
 
-#include "tools/fake_cloud/rest_service.h"
+#include "tools/fake_cloud/backend_errors.h"
 
 namespace vorlane::fake_cloud {
 
 namespace {
-
-constexpr int kCodeChangedComposableNotFound = 40404;
 
 const QRegularExpression& composableChangePath() {
   static const QRegularExpression re(QStringLiteral("^/composable-api/v2/composables/(\\d+)/(update|delete|reset-to-version)$"));
   return re;
 }
 
-void composableMergeInto(Json& target, const Json& changes) {
-  for (const auto& [key, value] : changes.items()) {
-    if (value.is_object() && target.contains(key) && target[key].is_object()) {
-      composableMergeInto(target[key], value);
-    } else {
-      target[key] = value;
-    }
-  }
-}
-
 }  // namespace
 
 bool ComposableChanges::handles(const QString& path) { return composableChangePath().match(path).hasMatch(); }
 
-Json* ComposableChanges::held(qint64 id) {
-  for (Json& c : core_.state.composables) {
-    if (c["id"] == Json(id)) return &c;
-  }
-  return nullptr;
-}
+Json* ComposableChanges::held(qint64 id) { return recordById(core_.state.composables, id); }
 
 HttpResponse ComposableChanges::handle(const HttpRequest& request, const AuthUser& user) {
   const auto m = composableChangePath().match(request.path);
   const qint64 id = m.captured(1).toLongLong();
   const QString action = m.captured(2);
   Json* record = user.localId == core_.state.accountFirebaseUid ? held(id) : nullptr;
-  if (!record) return backendErrorResponse(404, "Composable not found", kCodeChangedComposableNotFound);
+  if (!record) return backendErrorResponse(404, "Composable not found", error_code::kComposableNotFound);
   const Json body = request.body.isEmpty() ? Json::object() : Json::parse(request.body.toStdString(), nullptr, false);
   if (!body.is_object()) return HttpResponse::json(422, Json{{"detail", "body must be a JSON object"}});
   if (action == QLatin1String("delete")) {
@@ -61,11 +44,10 @@ HttpResponse ComposableChanges::handle(const HttpRequest& request, const AuthUse
       return HttpResponse::json(422, Json{{"detail", "version_id is required"}});
     }
     const qint64 versionId = body["version_id"].get<qint64>();
-    bool ownVersion = false;
-    for (const Json& v : core_.state.composableVersions) {
-      ownVersion = ownVersion || (v["id"] == Json(versionId) && v["composable_id"] == Json(id));
+    const Json* version = recordById(core_.state.composableVersions, versionId);
+    if (!version || version->value("composable_id", Json()) != Json(id)) {
+      return backendErrorResponse(404, "Composable version not found", error_code::kVersionNotFound);
     }
-    if (!ownVersion) return backendErrorResponse(404, "Composable version not found", 40405);
     (*record)["current_composable_version_id"] = versionId;
   }
   (*record)["updated_at"] = core_.isoNow();
@@ -81,7 +63,7 @@ std::optional<HttpResponse> ComposableChanges::control(const QString& action, co
   Json diff = body.value("changes", Json::object());
   if (!diff.is_object()) return HttpResponse::json(400, Json{{"error", "changes must be an object"}});
   diff["updated_at"] = body.value("updated_at", core_.isoNow());
-  composableMergeInto(*record, diff);
+  mergeInto(*record, diff);
   const std::string as = body.value("as", std::string("delta"));
   const std::string correlationId = body.value("correlation_id", std::string());
   int reached = 0;

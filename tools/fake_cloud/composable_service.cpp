@@ -5,15 +5,12 @@
 
 #include <algorithm>
 
-#include "tools/fake_cloud/rest_service.h"
+#include "tools/fake_cloud/backend_errors.h"
 
 namespace vorlane::fake_cloud {
 
 namespace composable_service {
 namespace {
-
-constexpr int kCodeComposableNotFound = 40404;
-constexpr int kCodeComposableVersionNotFound = 40405;
 
 const QString kDetail = QStringLiteral("/composable-api/v2/composables/detail/");
 const QString kDetailWs = QStringLiteral("/composable-api/v2/composables/detail-ws/");
@@ -35,28 +32,6 @@ std::optional<Json> seedList(const QString& dir, const char* name, QString* erro
     return std::nullopt;
   }
   return value;
-}
-
-const Json* seedById(const std::vector<Json>& records, qint64 id) {
-  for (const Json& r : records) {
-    if (r["id"].is_number() && r["id"].get<qint64>() == id) return &r;
-  }
-  return nullptr;
-}
-
-// A record id in a path: decimal digits only, as the service's integer path parameters.
-std::optional<qint64> pathId(const QString& text) {
-  bool ok = false;
-  const qint64 id = text.toLongLong(&ok);
-  if (!ok || text.isEmpty() || !text.at(0).isDigit()) return std::nullopt;
-  return id;
-}
-
-HttpResponse idInvalid(const char* name) {
-  return HttpResponse::json(
-      422, Json{{"detail", Json::array({{{"loc", Json::array({"path", name})},
-                                         {"msg", "value is not a valid integer"},
-                                         {"type", "type_error.integer"}}})}});
 }
 
 // The version summary the list call answers with.
@@ -102,10 +77,10 @@ HttpResponse ComposableService::handle(const HttpRequest& request, const AuthUse
   for (const bool ws : {false, true}) {
     const QString& prefix = ws ? composable_service::kDetailWs : composable_service::kDetail;
     if (!path.startsWith(prefix)) continue;
-    const auto id = composable_service::pathId(path.mid(prefix.size()));
-    if (!id) return composable_service::idInvalid("composable_id");
-    const Json* found = owner ? composable_service::seedById(core_.state.composables, *id) : nullptr;
-    if (!found) return backendErrorResponse(404, "Composable not found", composable_service::kCodeComposableNotFound);
+    const auto id = pathId(path.mid(prefix.size()));
+    if (!id) return pathIdInvalid("composable_id");
+    const Json* found = owner ? recordById(core_.state.composables, *id) : nullptr;
+    if (!found) return backendErrorResponse(404, "Composable not found", error_code::kComposableNotFound);
     if (!ws) return HttpResponse::json(200, *found);
     pushComposable(*id, correlationId);
     return HttpResponse::json(200, Json::object());
@@ -113,18 +88,18 @@ HttpResponse ComposableService::handle(const HttpRequest& request, const AuthUse
   for (const bool ws : {false, true}) {
     const QString& prefix = ws ? composable_service::kVersionDetailWs : composable_service::kVersionDetail;
     if (!path.startsWith(prefix)) continue;
-    const auto id = composable_service::pathId(path.mid(prefix.size()));
-    if (!id) return composable_service::idInvalid("composable_version_id");
-    const Json* found = owner ? composable_service::seedById(core_.state.composableVersions, *id) : nullptr;
-    if (!found) return backendErrorResponse(404, "Composable version not found", composable_service::kCodeComposableVersionNotFound);
+    const auto id = pathId(path.mid(prefix.size()));
+    if (!id) return pathIdInvalid("composable_version_id");
+    const Json* found = owner ? recordById(core_.state.composableVersions, *id) : nullptr;
+    if (!found) return backendErrorResponse(404, "Composable version not found", error_code::kVersionNotFound);
     if (!ws) return HttpResponse::json(200, *found);
     pushComposableVersion(*id, correlationId);
     return HttpResponse::json(200, Json::object());
   }
-  const auto id = composable_service::pathId(path.mid(composable_service::kListVersions.size()));
-  if (!id) return composable_service::idInvalid("composable_id");
-  if (!owner || !composable_service::seedById(core_.state.composables, *id)) {
-    return backendErrorResponse(404, "Composable not found", composable_service::kCodeComposableNotFound);
+  const auto id = pathId(path.mid(composable_service::kListVersions.size()));
+  if (!id) return pathIdInvalid("composable_id");
+  if (!owner || !recordById(core_.state.composables, *id)) {
+    return backendErrorResponse(404, "Composable not found", error_code::kComposableNotFound);
   }
   Json list = Json::array();
   for (const Json& v : core_.state.composableVersions) {
@@ -134,13 +109,13 @@ HttpResponse ComposableService::handle(const HttpRequest& request, const AuthUse
 }
 
 int ComposableService::pushComposable(qint64 id, const std::string& correlationId) {
-  const Json* found = composable_service::seedById(core_.state.composables, id);
+  const Json* found = recordById(core_.state.composables, id);
   if (!found || !push_) return 0;
   return push_("composable-full-update", Json{{"correlation_id", correlationId}, {"composable", *found}});
 }
 
 int ComposableService::pushComposableVersion(qint64 id, const std::string& correlationId) {
-  const Json* found = composable_service::seedById(core_.state.composableVersions, id);
+  const Json* found = recordById(core_.state.composableVersions, id);
   if (!found || !push_) return 0;
   return push_("composable-version-full-update", Json{{"correlation_id", correlationId}, {"composable_version", *found}});
 }
@@ -151,11 +126,11 @@ std::optional<HttpResponse> ComposableService::control(const QString& action, co
   const std::string correlationId = body.value("correlation_id", std::string());
   int reached = -1;
   if (body.contains("composable_id")) {
-    if (composable_service::seedById(core_.state.composables, body["composable_id"].get<qint64>())) {
+    if (recordById(core_.state.composables, body["composable_id"].get<qint64>())) {
       reached = pushComposable(body["composable_id"].get<qint64>(), correlationId);
     }
   } else if (body.contains("composable_version_id")) {
-    if (composable_service::seedById(core_.state.composableVersions, body["composable_version_id"].get<qint64>())) {
+    if (recordById(core_.state.composableVersions, body["composable_version_id"].get<qint64>())) {
       reached = pushComposableVersion(body["composable_version_id"].get<qint64>(), correlationId);
     }
   } else {
@@ -174,7 +149,7 @@ Json seededFeedItems(const CloudState& state, const Json& filter) {
   Json items = Json::array();
   for (const Json& item : state.composableFeed) {
     if (kinds) {
-      const Json* version = composable_service::seedById(state.composableVersions, item.value("current_composable_version_id", qint64(0)));
+      const Json* version = recordById(state.composableVersions, item.value("current_composable_version_id", qint64(0)));
       const Json key = version ? version->value("composable_type", Json::object()).value("composable_type_key", Json()) : Json();
       if (std::find(kinds->begin(), kinds->end(), key) == kinds->end()) continue;
     }

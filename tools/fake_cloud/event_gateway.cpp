@@ -3,15 +3,15 @@
 #include <QUrl>
 
 #include "tools/fake_cloud/account_directory.h"
+#include "tools/fake_cloud/backend_errors.h"
 
 namespace vorlane::fake_cloud {
 
 namespace event_gateway {
 namespace {
 
-HttpResponse errorResponse(int status, const std::string& message) {
-  return HttpResponse::json(status, Json{{"message", message}, {"code", status}});
-}
+// The gateway's failures carry their status as their code.
+HttpResponse refusal(int status, const std::string& message) { return backendErrorResponse(status, message, status); }
 
 const Json* findMember(const Json& data, const std::string& key) {
   if (!data.is_object()) return nullptr;
@@ -86,33 +86,33 @@ void EventGateway::setHeartbeatInterval(int ms) {
 
 void EventGateway::handle(HttpExchange* exchange) {
   const HttpRequest& request = exchange->request();
-  if (request.method != "GET") return exchange->respond(event_gateway::errorResponse(405, "Method Not Allowed"));
+  if (request.method != "GET") return exchange->respond(event_gateway::refusal(405, "Method Not Allowed"));
   if (!request.header("accept").contains("text/event-stream")) {
-    return exchange->respond(event_gateway::errorResponse(406, "Accept must be text/event-stream"));
+    return exchange->respond(event_gateway::refusal(406, "Accept must be text/event-stream"));
   }
   if (!request.query.hasQueryItem(QStringLiteral("subscriptions"))) {
-    return exchange->respond(event_gateway::errorResponse(400, "missing query parameter subscriptions"));
+    return exchange->respond(event_gateway::refusal(400, "missing query parameter subscriptions"));
   }
   const Json subscriptions = Json::parse(formQueryItem(request.rawQuery, "subscriptions").toStdString(), nullptr, false);
-  if (!subscriptions.is_array()) return exchange->respond(event_gateway::errorResponse(400, "subscriptions must be a JSON list"));
+  if (!subscriptions.is_array()) return exchange->respond(event_gateway::refusal(400, "subscriptions must be a JSON list"));
   for (const Json& s : subscriptions) {
     if (!s.is_object() || !s.contains("eventType") || !s["eventType"].is_string() || !s.contains("oneOf") ||
         !s["oneOf"].is_array()) {
-      return exchange->respond(event_gateway::errorResponse(400, "each subscription needs eventType and oneOf"));
+      return exchange->respond(event_gateway::refusal(400, "each subscription needs eventType and oneOf"));
     }
     for (const Json& filter : s["oneOf"]) {
-      if (!filter.is_object()) return exchange->respond(event_gateway::errorResponse(400, "each oneOf filter must be an object"));
+      if (!filter.is_object()) return exchange->respond(event_gateway::refusal(400, "each oneOf filter must be an object"));
       if (filter.contains("authorization")) {
         const Json& token = filter["authorization"];
         if (!token.is_string() || !verifyToken_(QByteArray::fromStdString(token.get<std::string>()))) {
-          return exchange->respond(event_gateway::errorResponse(401, "invalid authorization in subscription"));
+          return exchange->respond(event_gateway::refusal(401, "invalid authorization in subscription"));
         }
       }
     }
   }
 
   if (const std::string refused = scopeError(subscriptions); !refused.empty()) {
-    return exchange->respond(event_gateway::errorResponse(403, refused));
+    return exchange->respond(event_gateway::refusal(403, refused));
   }
 
   const StreamOpening opening = takeOpening();

@@ -9,7 +9,6 @@
 #include <QFileInfo>
 #include <QPointer>
 #include <QStringDecoder>
-#include <QRandomGenerator>
 #include <QTimer>
 
 #include <algorithm>
@@ -35,6 +34,7 @@
 #include "tools/fake_cloud/render_jobs.h"
 #include "tools/fake_cloud/render_media.h"
 #include "tools/fake_cloud/render_seed.h"
+#include "tools/fake_cloud/backend_errors.h"
 #include "tools/fake_cloud/rest_service.h"
 #include "tools/fake_cloud/state_file.h"
 #include "tools/fake_cloud/storage_service.h"
@@ -46,12 +46,6 @@ namespace {
 
 constexpr const char* kControlPrefix = "/_control/v1/";
 constexpr const char* kCrashDsnKey = "0123456789abcdef0123456789abcdef";
-
-QByteArray randomSecret() {
-  QByteArray secret(32, Qt::Uninitialized);
-  QRandomGenerator::system()->fillRange(reinterpret_cast<quint32*>(secret.data()), secret.size() / 4);
-  return secret;
-}
 
 QByteArray appcastXml(const Json& appcast, const QString& base) {
   const QByteArray version = QString::fromStdString(appcast.value("build_version", std::string())).toHtmlEscaped().toUtf8();
@@ -116,7 +110,7 @@ struct FakeCloud::Impl {
   }
 
   explicit Impl(FakeCloud* owner, FakeCloudOptions o) : q(owner), options(std::move(o)) {
-    core.signer = Signer(randomSecret());
+    core.signer = Signer(randomBytes(32));
     core.apiKey = options.apiKey;
     gateway = std::make_unique<EventGateway>(core, [this](const QByteArray& token) { return auth.verifyIdToken(token); });
     GraphqlService::Hooks hooks;
@@ -206,15 +200,10 @@ struct FakeCloud::Impl {
     if (!composableId && data.contains("composable_version")) composableId = idIn(data["composable_version"], "composable_id");
     if (!composableId) {
       if (const std::optional<qint64> versionId = idIn(data, "composable_version_id")) {
-        for (const Json& v : core.state.composableVersions) {
-          if (v.value("id", Json()) == Json(*versionId)) composableId = idIn(v, "composable_id");
-        }
+        if (const Json* version = recordById(core.state.composableVersions, *versionId)) composableId = idIn(*version, "composable_id");
       }
     }
-    const Json* composable = nullptr;
-    for (const Json& c : core.state.composables) {
-      if (composableId && c.value("id", Json()) == Json(*composableId)) composable = &c;
-    }
+    const Json* composable = composableId ? recordById(core.state.composables, *composableId) : nullptr;
     if (!composable) return gateway->push(type, data);
     Json match = Json::object();
     match["correlation_id"] = data.value("correlation_id", Json());
@@ -728,27 +717,21 @@ void FakeCloud::putRender(const Json& render) {
 }
 
 Json FakeCloud::seededComposable(qint64 id) const {
-  for (const Json& c : d_->core.state.composables) {
-    if (c.value("id", Json()) == Json(id)) return c;
-  }
-  return Json();
+  const Json* found = recordById(d_->core.state.composables, id);
+  return found ? *found : Json();
 }
 
 Json FakeCloud::seededComposableVersion(qint64 id) const {
-  for (const Json& v : d_->core.state.composableVersions) {
-    if (v.value("id", Json()) == Json(id)) return v;
-  }
-  return Json();
+  const Json* found = recordById(d_->core.state.composableVersions, id);
+  return found ? *found : Json();
 }
 
 Json FakeCloud::seededTake(qint64 id, qint64 validSeconds) const {
-  for (const Json& take : d_->core.state.takes) {
-    if (take["id"] != Json(id)) continue;
-    return signTakeFiles(
-        take, [this](const std::string& key, qint64 valid) { return d_->storage.signedDownloadUrl(key, valid); },
-        validSeconds, d_->core.isoTime((d_->core.nowSeconds() + validSeconds) * 1000));
-  }
-  return nullptr;
+  const Json* take = recordById(d_->core.state.takes, id);
+  if (!take) return nullptr;
+  return signTakeFiles(
+      *take, [this](const std::string& key, qint64 valid) { return d_->storage.signedDownloadUrl(key, valid); },
+      validSeconds, d_->core.isoTime((d_->core.nowSeconds() + validSeconds) * 1000));
 }
 
 QString FakeCloud::signedDownloadUrl(const QString& key, qint64 validSeconds) const {

@@ -24,17 +24,6 @@ Json diffOf(const CloudCore& core, const Json& changes) {
   return diff;
 }
 
-// Objects merge member by member; anything else replaces.
-void merge(Json& target, const Json& diff) {
-  for (const auto& [key, value] : diff.items()) {
-    if (value.is_object() && target.contains(key) && target[key].is_object()) {
-      merge(target[key], value);
-    } else {
-      target[key] = value;
-    }
-  }
-}
-
 void followInAccounts(CloudState& state, qint64 workspaceId, const Json& diff) {
   auto follow = [&](Json& creator) {
     for (Json& base : creator["member_workspaces"]) {
@@ -57,18 +46,15 @@ Json updateRecord(CloudCore& core, EventGateway& gateway, const std::string& kin
   if (kind == "creator") {
     Json* creator = gateway_control::creatorById(state, id);
     if (!creator) throw std::out_of_range("no account with id " + std::to_string(id));
-    gateway_control::merge(*creator, diff);
+    mergeInto(*creator, diff);
     const int reached = gateway.push("creator-delta-update", Json{{"owner_id", id}, {"result_diff", diff}},
                                      Json{{"owner_id", id}});
     return Json{{"reached", reached}, {"result_diff", diff}};
   }
   if (kind == "workspace") {
-    Json* workspace = nullptr;
-    for (Json& w : state.workspaces) {
-      if (w.value("id", qint64(-1)) == id) workspace = &w;
-    }
+    Json* workspace = recordById(state.workspaces, id);
     if (!workspace) throw std::out_of_range("no workspace with id " + std::to_string(id));
-    gateway_control::merge(*workspace, diff);
+    mergeInto(*workspace, diff);
     gateway_control::followInAccounts(state, id, diff);
     // Its members hear of it through their own filters, or through the workspace's.
     std::vector<Json> matches{Json{{"owner_id", (*workspace)["owner_id"]}, {"workspace_id", id}}};

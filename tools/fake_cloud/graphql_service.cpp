@@ -5,6 +5,7 @@
 #include <set>
 
 #include "tools/fake_cloud/asset_service.h"
+#include "tools/fake_cloud/backend_errors.h"
 #include "tools/fake_cloud/composable_service.h"
 #include "tools/fake_cloud/feed_service.h"
 #include "tools/fake_cloud/jobs_service.h"
@@ -16,13 +17,6 @@
 namespace vorlane::fake_cloud {
 
 namespace {
-
-// Error codes of the service's error record that the fake answers with.
-constexpr int kCodeNotSignedIn = 40100;
-constexpr int kCodeLoginTokenNotFound = 40401;
-constexpr int kCodeLoginTokenNotVerified = 40301;
-constexpr int kCodeLoginTokenRedeemed = 40302;
-constexpr int kCodeBadChecksum = 42201;
 
 const std::set<std::string> kFileClasses = {
     "asset_glb", "asset_usdz", "asset_blend", "asset_blend_zip", "scene_blend", "scene_blend_delta",
@@ -46,8 +40,6 @@ const std::map<std::string, std::vector<std::pair<std::string, std::string>>> kA
     {"Mutation.createUploadSlot", {{"upload_slot_in", "UploadSlotIn!"}}},
     {"Query.getRemoteConfigLatest", {}},
 };
-
-std::string backendError(const std::string& message, int code) { return Json{{"message", message}, {"code", code}}.dump(); }
 
 // An input type of the fake's own or of the feeds; null when unknown.
 const std::vector<std::pair<std::string, std::string>>* inputTypeFields(const std::string& name) {
@@ -379,10 +371,10 @@ bool GraphqlService::verifyLoginToken(const std::string& uidOrToken, bool verifi
 
 GraphqlService::Result GraphqlService::verifyLoginTokenField(const Json& args, const AuthUser& user) {
   // Only a signed-in account (the phone app) confirms a login token.
-  if (user.anonymous) return Failure{backendError("Sign in to confirm a login token", kCodeNotSignedIn), "Unauthorized"};
+  if (user.anonymous) return Failure{backendErrorBody("Sign in to confirm a login token", error_code::kNotSignedIn), "Unauthorized"};
   const std::string token = args["verify_in"]["token"].get<std::string>();
   const LoginTokenEntry* found = core_.state.loginTokenByUidOrToken(token);
-  if (!found || found->token != token) return Failure{backendError("Login token not found", kCodeLoginTokenNotFound), "NotFound"};
+  if (!found || found->token != token) return Failure{backendErrorBody("Login token not found", error_code::kLoginTokenNotFound), "NotFound"};
   const std::string uid = found->uid;
   verifyLoginToken(uid, true, user.localId);
   return loginTokenObject(core_.state.loginTokens[uid]);
@@ -391,9 +383,9 @@ GraphqlService::Result GraphqlService::verifyLoginTokenField(const Json& args, c
 GraphqlService::Result GraphqlService::generateAuthToken(const Json& args) {
   const std::string uid = args["generate_in"]["uid"].get<std::string>();
   const auto it = core_.state.loginTokens.find(uid);
-  if (it == core_.state.loginTokens.end()) return Failure{backendError("Login token not found", kCodeLoginTokenNotFound), "NotFound"};
-  if (!it->second.verified) return Failure{backendError("Login token not verified", kCodeLoginTokenNotVerified), "Forbidden"};
-  if (it->second.redeemed) return Failure{backendError("Login token already used", kCodeLoginTokenRedeemed), "Forbidden"};
+  if (it == core_.state.loginTokens.end()) return Failure{backendErrorBody("Login token not found", error_code::kLoginTokenNotFound), "NotFound"};
+  if (!it->second.verified) return Failure{backendErrorBody("Login token not verified", error_code::kLoginTokenNotVerified), "Forbidden"};
+  if (it->second.redeemed) return Failure{backendErrorBody("Login token already used", error_code::kLoginTokenRedeemed), "Forbidden"};
   it->second.redeemed = true;
   return Json{{"__typename", "AuthTokenResponse"}, {"custom_firebase_token", auth_.makeCustomToken(it->second.account.empty() ? core_.state.accountFirebaseUid : it->second.account)}};
 }
@@ -406,13 +398,13 @@ GraphqlService::Result GraphqlService::getRemoteConfigLatest() {
 }
 
 GraphqlService::Result GraphqlService::createUploadSlot(const Json& args, const AuthUser& user) {
-  if (user.anonymous) return Failure{backendError("Sign in to upload files", kCodeNotSignedIn), "Unauthorized"};
+  if (user.anonymous) return Failure{backendErrorBody("Sign in to upload files", error_code::kNotSignedIn), "Unauthorized"};
   const Json& in = args["upload_slot_in"];
   const std::string checksum = in["checksum"].get<std::string>();
   // The checksum is the Base64 text of an MD5 digest.
   const auto decoded = QByteArray::fromBase64Encoding(QByteArray::fromStdString(checksum), QByteArray::AbortOnBase64DecodingErrors);
   if (!decoded || decoded.decoded.size() != 16 || checksum.size() != 24) {
-    return Failure{backendError("checksum must be the Base64 text of an MD5 digest", kCodeBadChecksum), "BadRequest"};
+    return Failure{backendErrorBody("checksum must be the Base64 text of an MD5 digest", error_code::kBadChecksum), "BadRequest"};
   }
   UploadSlotEntry slot;
   slot.uid = randomUuid();

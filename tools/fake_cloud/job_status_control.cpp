@@ -30,13 +30,6 @@ Json peekForm(const Json& status) {
   return out;
 }
 
-Json* recordOf(std::vector<Json>& records, const std::string& uid) {
-  for (Json& r : records) {
-    if (r.value("uid", std::string()) == uid) return &r;
-  }
-  return nullptr;
-}
-
 }  // namespace
 }  // namespace job_status
 
@@ -53,9 +46,7 @@ bool seedJobRecords(CloudState& state, const QString& dataDir, QString* error) {
   }
   for (const Json& render : seed.value("job_renders", Json::array())) {
     if (!render.is_object() || !render.contains("id")) continue;
-    bool held = false;
-    for (const Json& r : state.renders) held = held || r.value("id", Json()) == render["id"];
-    if (!held) state.renders.push_back(render);
+    if (!recordById(state.renders, render["id"])) state.renders.push_back(render);
   }
   return true;
 }
@@ -95,7 +86,7 @@ std::optional<HttpResponse> jobStatusControl(CloudCore& core, EventGateway& gate
   if (!found) return HttpResponse::json(404, Json{{"error", "no job names " + uid}});
   (job_status::inFlight(status.value("status_type", std::string())) ? state.processingJobs : state.finishedJobs).push_back(moved);
 
-  Json* record = job_status::recordOf(take ? state.takes : state.renders, uid);
+  Json* record = recordByUid(take ? state.takes : state.renders, uid);
   const Json diff = {{"status", status}, {"updated_at", updatedAt}};
   if (record) record->update(diff);
 

@@ -3,45 +3,15 @@
 #include <algorithm>
 
 #include "tools/fake_cloud/account_directory.h"
-#include "tools/fake_cloud/rest_service.h"
+#include "tools/fake_cloud/backend_errors.h"
 
 namespace vorlane::fake_cloud {
 
 namespace render_api {
 namespace {
 
-constexpr int kCodeTakeNotFound = 40406;
-constexpr int kCodeRenderNotFound = 40407;
-constexpr int kCodeRenderInvalid = 42201;
-
 const QString kTakes = QStringLiteral("/render-api/v2/takes/");
 const QString kRenders = QStringLiteral("/render-api/v2/renders/");
-
-// Decimal digits only, as the service's integer path parameters.
-std::optional<qint64> pathId(const QString& text) {
-  bool ok = false;
-  const qint64 id = text.toLongLong(&ok);
-  if (!ok || text.isEmpty() || !text.at(0).isDigit()) return std::nullopt;
-  return id;
-}
-
-HttpResponse idInvalid(const char* name) {
-  return HttpResponse::json(
-      422, Json{{"detail", Json::array({{{"loc", Json::array({"path", name})},
-                                         {"msg", "value is not a valid integer"},
-                                         {"type", "type_error.integer"}}})}});
-}
-
-// Objects merge key by key; anything else replaces.
-void merge(Json& into, const Json& diff) {
-  for (auto it = diff.begin(); it != diff.end(); ++it) {
-    if (it.value().is_object() && into.contains(it.key()) && into[it.key()].is_object()) {
-      merge(into[it.key()], it.value());
-    } else {
-      into[it.key()] = it.value();
-    }
-  }
-}
 
 void upsert(std::vector<Json>& records, const Json& record) {
   for (Json& r : records) {
@@ -86,8 +56,8 @@ int RenderApiService::pushEvent(const std::string& type, const Json& data) {
 HttpResponse RenderApiService::handle(const HttpRequest& request, const AuthUser& user) {
   // Only the seeded account owns takes and renders; to anybody else they do not exist.
   if (user.localId != core_.state.accountFirebaseUid) {
-    return request.path.startsWith(render_api::kTakes) ? backendErrorResponse(404, "Take not found", render_api::kCodeTakeNotFound)
-                                           : backendErrorResponse(404, "Render not found", render_api::kCodeRenderNotFound);
+    return request.path.startsWith(render_api::kTakes) ? backendErrorResponse(404, "Take not found", error_code::kTakeNotFound)
+                                           : backendErrorResponse(404, "Render not found", error_code::kRenderNotFound);
   }
   if (request.path.startsWith(render_api::kTakes)) return handleTake(request, request.path.mid(render_api::kTakes.size()));
   return handleRender(request, request.path.mid(render_api::kRenders.size()));
@@ -98,19 +68,19 @@ HttpResponse RenderApiService::handleTake(const HttpRequest& request, const QStr
   for (const bool ws : {false, true}) {
     const QString prefix = ws ? QStringLiteral("detail-ws/") : QStringLiteral("detail/");
     if (!rest.startsWith(prefix)) continue;
-    const auto id = render_api::pathId(rest.mid(prefix.size()));
-    if (!id) return render_api::idInvalid("take_id");
+    const auto id = pathId(rest.mid(prefix.size()));
+    if (!id) return pathIdInvalid("take_id");
     const Json* take = record(core_.state.takes, *id);
-    if (!take) return backendErrorResponse(404, "Take not found", render_api::kCodeTakeNotFound);
+    if (!take) return backendErrorResponse(404, "Take not found", error_code::kTakeNotFound);
     if (!ws) return HttpResponse::json(200, served(*take));
     pushEvent("take-full-update", Json{{"correlation_id", correlationId}, {"take", served(*take)}});
     return HttpResponse::json(200, Json::object());
   }
   if (rest.endsWith(QLatin1String("/update"))) {
-    const auto id = render_api::pathId(rest.chopped(int(strlen("/update"))));
-    if (!id) return render_api::idInvalid("take_id");
+    const auto id = pathId(rest.chopped(int(strlen("/update"))));
+    if (!id) return pathIdInvalid("take_id");
     Json* take = record(core_.state.takes, *id);
-    if (!take) return backendErrorResponse(404, "Take not found", render_api::kCodeTakeNotFound);
+    if (!take) return backendErrorResponse(404, "Take not found", error_code::kTakeNotFound);
     const Json body = Json::parse(request.body.toStdString(), nullptr, false);
     if (!body.is_object() || !body.contains("name") || !body["name"].is_string()) {
       return HttpResponse::json(422, Json{{"detail", Json::array({{{"loc", Json::array({"body", "name"})},
@@ -131,20 +101,20 @@ HttpResponse RenderApiService::handleRender(const HttpRequest& request, const QS
   for (const bool ws : {false, true}) {
     const QString prefix = ws ? QStringLiteral("detail-ws/") : QStringLiteral("detail/");
     if (!rest.startsWith(prefix)) continue;
-    const auto id = render_api::pathId(rest.mid(prefix.size()));
-    if (!id) return render_api::idInvalid("render_id");
+    const auto id = pathId(rest.mid(prefix.size()));
+    if (!id) return pathIdInvalid("render_id");
     const Json* render = record(core_.state.renders, *id);
-    if (!render) return backendErrorResponse(404, "Render not found", render_api::kCodeRenderNotFound);
+    if (!render) return backendErrorResponse(404, "Render not found", error_code::kRenderNotFound);
     if (!ws) return HttpResponse::json(200, *render);
     pushEvent("render-full-update", Json{{"correlation_id", correlationId}, {"render", *render}});
     return HttpResponse::json(200, Json::object());
   }
   for (const char* command : {"/retry", "/cancel"}) {
     if (!rest.endsWith(QLatin1String(command))) continue;
-    const auto id = render_api::pathId(rest.chopped(int(strlen(command))));
-    if (!id) return render_api::idInvalid("render_id");
+    const auto id = pathId(rest.chopped(int(strlen(command))));
+    if (!id) return pathIdInvalid("render_id");
     Json* render = record(core_.state.renders, *id);
-    if (!render) return backendErrorResponse(404, "Render not found", render_api::kCodeRenderNotFound);
+    if (!render) return backendErrorResponse(404, "Render not found", error_code::kRenderNotFound);
     const bool retry = std::string(command) == "/retry";
     (*render)["status"] = Json{{"status_type", retry ? "QueuedRenderStatus" : "CancelledRenderStatus"}, {"message", nullptr}};
     (*render)["updated_at"] = nowText();
@@ -166,10 +136,10 @@ HttpResponse RenderApiService::createRender(const HttpRequest& request, bool vid
   }
   if (video && !body.contains("frame_end")) return missing("frame_end");
   if (!video && body.contains("frame_end")) {
-    return backendErrorResponse(422, "A still render takes no frame_end", render_api::kCodeRenderInvalid);
+    return backendErrorResponse(422, "A still render takes no frame_end", error_code::kRenderInvalid);
   }
   const Json* take = body["take_id"].is_number_integer() ? record(core_.state.takes, body["take_id"].get<qint64>()) : nullptr;
-  if (!take) return backendErrorResponse(404, "Take not found", render_api::kCodeTakeNotFound);
+  if (!take) return backendErrorResponse(404, "Take not found", error_code::kTakeNotFound);
   createBodies_.push_back(Json{{"path", video ? "create-video" : "create-still"}, {"body", body}});
   Json& created = createBodies_.back();
   // A new render shaped as the seeded ones of its kind, queued.
@@ -205,8 +175,8 @@ HttpResponse RenderApiService::createRender(const HttpRequest& request, bool vid
   render["take_sequence_number"] = take->value("sequence_number", Json());
   render["take_name"] = take->value("name", Json());
   render["render_duration_seconds"] = nullptr;
-  for (const Json& v : core_.state.composableVersions) {
-    if (v.value("id", Json()) == body["composable_version_id"]) render["composable_version_content_version"] = v.value("content_version", Json());
+  if (const Json* version = recordById(core_.state.composableVersions, body["composable_version_id"])) {
+    render["composable_version_content_version"] = version->value("content_version", Json());
   }
   const Json& aspect = take->value("frame_settings", Json::object()).value("aspect_ratio", Json::object());
   if (aspect.value("y", 0.0) != 0.0) render["aspect_ratio_as_fraction"] = aspect.value("x", 0.0) / aspect.value("y", 0.0);
@@ -232,7 +202,7 @@ std::optional<HttpResponse> RenderApiService::control(const QString& action, con
     Json* found = record(take ? core_.state.takes : core_.state.renders, id);
     if (!found) return HttpResponse::json(404, Json{{"error", "no such record"}});
     const Json diff = body.value("diff", Json::object());
-    render_api::merge(*found, diff);
+    mergeInto(*found, diff);
     const std::string push = body.value("push", std::string());
     int reached = 0;
     if (push_ && push == "full") {

@@ -9,14 +9,6 @@ namespace vorlane::fake_cloud {
 
 namespace {
 
-const Json* heldById(const std::vector<Json>& records, const Json& id) {
-  if (!id.is_number_integer()) return nullptr;
-  for (const Json& r : records) {
-    if (r.value("id", Json()) == id) return &r;
-  }
-  return nullptr;
-}
-
 // Whether `value` is among the strings of the filter's list; an absent or null
 // list lets all in.
 bool listed(const Json& filter, const char* key, const Json& value) {
@@ -26,8 +18,8 @@ bool listed(const Json& filter, const char* key, const Json& value) {
 }
 
 bool matches(const CloudState& state, const Json& render, const Json& filter) {
-  const Json* take = heldById(state.takes, render.value("take_id", Json()));
-  const Json* scene = take ? heldById(state.composables, take->value("composable_id", Json())) : nullptr;
+  const Json* take = recordById(state.takes, render.value("take_id", Json()));
+  const Json* scene = take ? recordById(state.composables, take->value("composable_id", Json())) : nullptr;
   const Json takeUid = take ? take->value("uid", Json()) : Json();
   const Json status = render.value("status", Json::object()).value("status_type", Json("DefaultRenderStatus"));
   const Json type = render.value("render_type", Json::object()).value("render_type_key", Json());
@@ -39,7 +31,7 @@ bool matches(const CloudState& state, const Json& render, const Json& filter) {
   if (!sceneUid.is_null() && (!scene || scene->value("uid", Json()) != sceneUid)) return false;
   const Json versionUid = filter.value("composable_version_uid", Json());
   if (!versionUid.is_null()) {
-    const Json* version = heldById(state.composableVersions, render.value("composable_version_id", Json()));
+    const Json* version = recordById(state.composableVersions, render.value("composable_version_id", Json()));
     if (!version || version->value("uid", Json()) != versionUid) return false;
   }
   // No workspace asked: every workspace of the account.

@@ -19,13 +19,6 @@ namespace {
 constexpr qint64 kFileSeconds = 24 * 3600;
 constexpr char kFilesPrefix[] = "/_storage/files/";
 
-Json* recordOf(std::vector<Json>& records, const Json& id) {
-  for (Json& r : records) {
-    if (r.value("id", Json()) == id) return &r;
-  }
-  return nullptr;
-}
-
 bool isVideo(const Json& render) {
   return render.value("render_type", Json::object()).value("render_type_key", std::string()) == "VideoRenderType";
 }
@@ -48,7 +41,7 @@ std::string keyOf(const std::string& url) {
 
 void RenderJobs::started(const Json& render) {
   CloudState& state = core_.state;
-  const Json* take = render_jobs::recordOf(state.takes, render.value("take_id", Json()));
+  const Json* take = recordById(state.takes, render.value("take_id", Json()));
   state.processingJobs.push_back(Json{{"__typename", "Job"},
                                       {"uid", "job_" + render.value("uid", std::string())},
                                       {"job_type",
@@ -57,7 +50,7 @@ void RenderJobs::started(const Json& render) {
                                         {"take_uid", take ? take->value("uid", Json()) : Json()},
                                         {"render_peek", renderSeedGqlPeek(render)}}}});
   const qint64 cost = render_jobs::isVideo(render) ? (render_jobs::frames(render) + 9) / 10 : 1;
-  if (Json* held = render_jobs::recordOf(state.renders, render.value("id", Json()))) (*held)["flow_consumed"] = cost;
+  if (Json* held = recordById(state.renders, render.value("id", Json()))) (*held)["flow_consumed"] = cost;
   const Json wallet = changeWallet(core_, -cost, "rtt_render_" + render.value("uid", std::string()),
                                    Json{{"burn_reason", "BurnReasonRendering"}, {"__typename", "BurnTokenTransactionType"}});
   gateway_.push("render-token-balance-update", wallet, Json{{"correlation_id", wallet["correlation_id"]}});
@@ -76,7 +69,7 @@ void RenderJobs::schedule(qint64 renderId) {
 }
 
 std::optional<Json> RenderJobs::advance(qint64 renderId) {
-  Json* render = render_jobs::recordOf(core_.state.renders, Json(renderId));
+  Json* render = recordById(core_.state.renders, Json(renderId));
   if (!render) return std::nullopt;
   const std::string now = render->value("status", Json::object()).value("status_type", std::string());
   Json next;

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "tools/fake_cloud/addon_service.h"
+#include "tools/fake_cloud/little_endian.h"
 
 namespace vorlane::fake_cloud {
 
@@ -44,34 +45,26 @@ const std::map<std::string, QString>& mediaByKind() {
   return kinds;
 }
 
-void put16(QByteArray& out, std::uint16_t v) {
-  out.append(static_cast<char>(v & 0xff));
-  out.append(static_cast<char>(v >> 8));
-}
-void put32(QByteArray& out, std::uint32_t v) {
-  for (int i = 0; i < 4; ++i) out.append(static_cast<char>((v >> (8 * i)) & 0xff));
-}
-
 // One second of a 440 Hz tone, 8 kHz mono 16-bit PCM.
 QByteArray wav() {
   constexpr std::uint32_t rate = 8000;
   QByteArray samples;
   for (std::uint32_t i = 0; i < rate; ++i) {
     const double v = std::sin(2 * std::numbers::pi * 440.0 * i / rate) * 0.3 * 32767;
-    put16(samples, static_cast<std::uint16_t>(static_cast<std::int16_t>(std::lround(v))));
+    appendLe16(samples, static_cast<std::uint16_t>(static_cast<std::int16_t>(std::lround(v))));
   }
   QByteArray out("RIFF");
-  put32(out, 36 + static_cast<std::uint32_t>(samples.size()));
+  appendLe32(out, 36 + static_cast<std::uint32_t>(samples.size()));
   out.append("WAVEfmt ");
-  put32(out, 16);
-  put16(out, 1);  // PCM
-  put16(out, 1);  // mono
-  put32(out, rate);
-  put32(out, rate * 2);
-  put16(out, 2);
-  put16(out, 16);
+  appendLe32(out, 16);
+  appendLe16(out, 1);  // PCM
+  appendLe16(out, 1);  // mono
+  appendLe32(out, rate);
+  appendLe32(out, rate * 2);
+  appendLe16(out, 2);
+  appendLe16(out, 16);
   out.append("data");
-  put32(out, static_cast<std::uint32_t>(samples.size()));
+  appendLe32(out, static_cast<std::uint32_t>(samples.size()));
   return out + samples;
 }
 
@@ -295,15 +288,8 @@ Json renderSeedGqlArtifacts(const Json& render) {
   return out;
 }
 
-const Json* seededRender(const CloudState& state, qint64 id) {
-  for (const Json& r : state.renders) {
-    if (r["id"].is_number_integer() && r["id"].get<qint64>() == id) return &r;
-  }
-  return nullptr;
-}
+const Json* seededRender(const CloudState& state, qint64 id) { return recordById(state.renders, id); }
 
-Json* seededRender(CloudState& state, qint64 id) {
-  return const_cast<Json*>(seededRender(static_cast<const CloudState&>(state), id));
-}
+Json* seededRender(CloudState& state, qint64 id) { return recordById(state.renders, id); }
 
 }  // namespace vorlane::fake_cloud

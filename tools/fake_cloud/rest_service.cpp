@@ -1,16 +1,13 @@
 #include "tools/fake_cloud/rest_service.h"
 
-
 #include <QRegularExpression>
+
 #include "tools/fake_cloud/account_directory.h"
+#include "tools/fake_cloud/backend_errors.h"
 
 namespace vorlane::fake_cloud {
 
 namespace {
-
-constexpr int kCodeUnauthenticated = 40100;
-constexpr int kCodeCreatorNotFound = 40402;
-constexpr int kCodeWorkspaceNotFound = 40403;
 
 const char* const kPrefixes[] = {"/creator-api/v2/", "/workspace-api/v1/", "/composable-api/v2/", "/render-api/v2/",
                                  "/iap-api/v1/"};
@@ -30,10 +27,6 @@ bool isUuidV4(const QString& text) {
 
 }  // namespace
 
-HttpResponse backendErrorResponse(int status, const std::string& message, int code) {
-  return HttpResponse::json(status, Json{{"message", message}, {"code", code}});
-}
-
 bool RestService::handles(const QString& path) {
   for (const char* prefix : kPrefixes) {
     if (path.startsWith(QLatin1String(prefix))) return true;
@@ -50,9 +43,9 @@ HttpResponse RestService::handle(const HttpRequest& request) {
     return validationError("query", "correlation_id", "value is not a valid uuid", "type_error.uuid");
   }
   const QByteArray authorization = request.header("authorization");
-  if (!authorization.startsWith("Bearer ")) return backendErrorResponse(401, "Not authenticated", kCodeUnauthenticated);
+  if (!authorization.startsWith("Bearer ")) return backendErrorResponse(401, "Not authenticated", error_code::kNotSignedIn);
   const AuthUser* user = auth_.verifyIdToken(authorization.mid(7));
-  if (!user) return backendErrorResponse(401, "Invalid or expired ID token", kCodeUnauthenticated);
+  if (!user) return backendErrorResponse(401, "Invalid or expired ID token", error_code::kNotSignedIn);
 
   const QString& path = request.path;
   if (path == QLatin1String("/creator-api/v2/creators/me-detail")) return meDetail(*user);
@@ -62,7 +55,7 @@ HttpResponse RestService::handle(const HttpRequest& request) {
   if (RenderApiService::handles(path)) return renderApi_.handle(request, *user);
   if (path == QLatin1String("/iap-api/v1/credits-bundle-offers")) return creditsBundleOffers(request, *user);
   if (path == QLatin1String(CheckoutService::kSessionPath)) {
-    if (user->localId != core_.state.accountFirebaseUid) return backendErrorResponse(404, "Creator not found", kCodeCreatorNotFound);
+    if (user->localId != core_.state.accountFirebaseUid) return backendErrorResponse(404, "Creator not found", error_code::kCreatorNotFound);
     return checkout_.createSession(request);
   }
   return detail(404, "Not Found");
@@ -71,7 +64,7 @@ HttpResponse RestService::handle(const HttpRequest& request) {
 HttpResponse RestService::meDetail(const AuthUser& user) {
   // An anonymous user has no account record.
   const Json* creator = creatorOf(core_.state, user.localId);
-  if (!creator) return backendErrorResponse(404, "Creator not found", kCodeCreatorNotFound);
+  if (!creator) return backendErrorResponse(404, "Creator not found", error_code::kCreatorNotFound);
   return HttpResponse::json(200, *creator);
 }
 
@@ -89,7 +82,7 @@ HttpResponse RestService::workspaceDetail(const QString& id, const AuthUser& use
     member = (*workspace)["owner_id"] == creatorId;
     for (const Json& m : (*workspace)["members"]) member = member || m["id"] == creatorId;
   }
-  if (!workspace || !member) return backendErrorResponse(404, "Workspace not found", kCodeWorkspaceNotFound);
+  if (!workspace || !member) return backendErrorResponse(404, "Workspace not found", error_code::kWorkspaceNotFound);
   return HttpResponse::json(200, *workspace);
 }
 
@@ -102,7 +95,7 @@ HttpResponse RestService::creditsBundleOffers(const HttpRequest& request, const 
   if (!body.contains("country_code") || !body["country_code"].is_string()) {
     return validationError("body", "country_code", "field required", "value_error.missing");
   }
-  if (user.localId != core_.state.accountFirebaseUid) return backendErrorResponse(404, "Creator not found", kCodeCreatorNotFound);
+  if (user.localId != core_.state.accountFirebaseUid) return backendErrorResponse(404, "Creator not found", error_code::kCreatorNotFound);
   return HttpResponse::json(200, core_.state.creditsBundleOffers);
 }
 

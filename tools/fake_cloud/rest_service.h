@@ -33,6 +33,4 @@ class RestService {
   RenderApiService renderApi_{core_};
 };
 
-HttpResponse backendErrorResponse(int status, const std::string& message, int code);
-
 }  // namespace vorlane::fake_cloud

@@ -130,19 +130,9 @@ TakeSeed TakeSeed::fromDefaultData() {
   return std::move(*seed);
 }
 
-const Json* TakeSeed::take(qint64 id) const {
-  for (const Json& t : takes_) {
-    if (t["id"] == Json(id)) return &t;
-  }
-  return nullptr;
-}
+const Json* TakeSeed::take(qint64 id) const { return recordById(takes_, id); }
 
-const Json* TakeSeed::takeByUid(const std::string& uid) const {
-  for (const Json& t : takes_) {
-    if (t.value("uid", std::string()) == uid) return &t;
-  }
-  return nullptr;
-}
+const Json* TakeSeed::takeByUid(const std::string& uid) const { return recordByUid(takes_, uid); }
 
 std::vector<TakeSeedFile> TakeSeed::filesOf(qint64 id) const {
   std::vector<TakeSeedFile> out;
@@ -191,14 +181,12 @@ Json takeFeedPeek(const Json& take) {
 
 Json seededTakeFeedItems(const CloudState& state, const std::string& composableUid) {
   Json items = Json::array();
-  std::optional<Json> composableId;
-  for (const Json& c : state.composables) {
-    if (c.value("uid", std::string()) == composableUid) composableId = c["id"];
-  }
-  if (!composableId) return items;
+  const Json* composable = recordByUid(state.composables, composableUid);
+  if (!composable) return items;
+  const Json composableId = composable->value("id", Json());
   std::vector<const Json*> takes;
   for (const Json& t : state.takes) {
-    if (t["composable_id"] == *composableId) takes.push_back(&t);
+    if (t["composable_id"] == composableId) takes.push_back(&t);
   }
   std::sort(takes.begin(), takes.end(), [](const Json* a, const Json* b) { return (*a)["id"] < (*b)["id"]; });
   for (const Json* t : takes) items.push_back(takeFeedPeek(*t));

@@ -7,26 +7,14 @@
 
 #include "tools/fake_cloud/asset_service.h"
 #include "tools/fake_cloud/composable_service.h"
-#include "tools/fake_cloud/rest_service.h"
+#include "tools/fake_cloud/backend_errors.h"
 
 namespace vorlane::fake_cloud {
 
 namespace commands_service {
 namespace {
 
-constexpr int kCodeVersionNotFound = 40405;
-constexpr int kCodeComposableNotFound = 40404;
-constexpr int kCodeBadVersionBody = 42210;
-constexpr int kCodeNotRetryable = 40910;
-
 const QString kVersionsPrefix = QStringLiteral("/composable-api/v2/composable-versions/");
-
-Json* recordOf(std::vector<Json>& records, qint64 id) {
-  for (Json& r : records) {
-    if (r["id"].is_number() && r["id"].get<qint64>() == id) return &r;
-  }
-  return nullptr;
-}
 
 // "<id>/retry" or "<id>/cancel" below the versions prefix.
 std::optional<std::pair<qint64, QString>> commandOf(const QString& path) {
@@ -68,12 +56,12 @@ HttpResponse ComposableService::handleVersionCommand(const HttpRequest& request,
   const std::string now = core_.isoNow();
 
   if (const auto command = commands_service::commandOf(request.path)) {
-    Json* version = owner ? commands_service::recordOf(core_.state.composableVersions, command->first) : nullptr;
-    if (!version) return backendErrorResponse(404, "Composable version not found", commands_service::kCodeVersionNotFound);
+    Json* version = owner ? recordById(core_.state.composableVersions, command->first) : nullptr;
+    if (!version) return backendErrorResponse(404, "Composable version not found", error_code::kVersionNotFound);
     Json diff;
     if (command->second == QLatin1String("retry")) {
       if ((*version)["status"].value("status_type", "") == "BuildingComposableVersionStatus") {
-        return backendErrorResponse(409, "Composable version is already building", commands_service::kCodeNotRetryable);
+        return backendErrorResponse(409, "Composable version is already building", error_code::kNotRetryable);
       }
       diff = Json{{"status", {{"status_type", "BuildingComposableVersionStatus"}, {"stage", "QueuedComposableBuildingStage"}}}, {"updated_at", now}};
     } else {
@@ -92,15 +80,13 @@ HttpResponse ComposableService::handleVersionCommand(const HttpRequest& request,
   // create: a Blender scene version made from a standard one.
   const Json body = Json::parse(request.body.toStdString(), nullptr, false);
   if (isAssetVersionCreate(body)) return createAssetVersion(core_, body, owner);
-  if (auto problem = commands_service::checkCreateBody(body)) return backendErrorResponse(422, *problem, commands_service::kCodeBadVersionBody);
+  if (auto problem = commands_service::checkCreateBody(body)) return backendErrorResponse(422, *problem, error_code::kBadVersionBody);
   const qint64 composableId = body["composable_id"].get<qint64>();
-  Json* composable = owner ? commands_service::recordOf(core_.state.composables, composableId) : nullptr;
-  if (!composable) return backendErrorResponse(404, "Composable not found", commands_service::kCodeComposableNotFound);
-  qint64 newId = 0;
-  for (const Json& v : core_.state.composableVersions) newId = std::max(newId, v["id"].get<qint64>());
-  ++newId;
+  Json* composable = owner ? recordById(core_.state.composables, composableId) : nullptr;
+  if (!composable) return backendErrorResponse(404, "Composable not found", error_code::kComposableNotFound);
+  const qint64 newId = nextRecordId(core_.state.composableVersions);
   const Json& fromId = body["composable_type_in"]["scene_type"]["composable_version_id"];
-  const Json* from = fromId.is_null() ? nullptr : commands_service::recordOf(core_.state.composableVersions, fromId.get<qint64>());
+  const Json* from = fromId.is_null() ? nullptr : recordById(core_.state.composableVersions, fromId.get<qint64>());
   Json created = from ? *from : Json::object();
   created["id"] = newId;
   created["uid"] = "cv_" + std::to_string(newId);
@@ -181,10 +167,9 @@ const std::map<std::string, std::vector<std::pair<std::string, std::string>>>& s
 SplatAnswer answerSplatMutation(CloudState& state, const Json& input, const std::string& callerUid, bool regenerate) {
   const std::string uid = input.value("composable_uid", "");
   const bool owner = callerUid == state.accountFirebaseUid;
-  const auto version = std::find_if(state.composableVersions.begin(), state.composableVersions.end(),
-                                    [&](const Json& v) { return v.value("uid", "") == uid; });
-  if (!owner || version == state.composableVersions.end()) {
-    return {std::nullopt, Json{{"message", "Composable version not found"}, {"code", commands_service::kCodeVersionNotFound}}.dump()};
+  const Json* version = recordByUid(state.composableVersions, uid);
+  if (!owner || !version) {
+    return {std::nullopt, backendErrorBody("Composable version not found", error_code::kVersionNotFound)};
   }
   const std::string status = regenerate && input.value("rerender", false) ? "RenderingSplatStatus"
                              : regenerate                                 ? "ReprocessQueuedSplatStatus"

@@ -1,9 +1,5 @@
 #include "app/data_models/common/scene_file.h"
 
-#include <QFile>
-#include <QSaveFile>
-
-#include "app/utils/path_helpers.h"
 #include "app/utils/text_form.h"
 #include "app/utils/yaml_map_converter.h"
 #include "app/utils/yaml_writer.h"
@@ -33,23 +29,6 @@ SceneFile SceneFile::fromYaml(const std::string& text) {
   const YAML::Node node = YamlMapConverter::parse(text);
   if (!node.IsMap()) throw JsonReadError("", "SceneFile", "expected a YAML map");
   return fromJson(YamlMapConverter::toMap(node));
-}
-
-SceneFile SceneFile::readManifest(const QString& path) {
-  QFile file(path);
-  if (!file.open(QIODevice::ReadOnly)) {
-    throw FileSystemError("Cannot open file " + path.toStdString() + ": " + file.errorString().toStdString());
-  }
-  return fromYaml(file.readAll().toStdString());
-}
-
-void SceneFile::writeManifest(const QString& path) const {
-  QSaveFile file(path);
-  const std::string text = toYaml();
-  if (!file.open(QIODevice::WriteOnly) || file.write(text.data(), static_cast<qint64>(text.size())) < 0 ||
-      !file.commit()) {
-    throw FileSystemError("Cannot write file " + path.toStdString() + ": " + file.errorString().toStdString());
-  }
 }
 
 }  // namespace vorlane

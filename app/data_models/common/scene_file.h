@@ -2,8 +2,6 @@
 
 // The manifest "scene.yaml" of a scene folder: which scene and scene version the folder holds.
 
-#include <QString>
-
 #include <string>
 
 #include "app/utils/json.h"
@@ -32,11 +30,6 @@ struct SceneFile {
   // Reads a manifest text. Malformed YAML raises FormatError; anything but a map with the three
   // texts raises JsonReadError.
   static SceneFile fromYaml(const std::string& text);
-
-  // Reads and writes "scene.yaml" files; writing replaces the file whole or not at all. File
-  // failures raise FileSystemError.
-  static SceneFile readManifest(const QString& path);
-  void writeManifest(const QString& path) const;
 };
 
 }  // namespace vorlane

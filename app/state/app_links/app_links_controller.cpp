@@ -1,7 +1,5 @@
 #include "app/state/app_links/app_links_controller.h"
 
-#include <QTimer>
-
 #include <map>
 #include <stdexcept>
 
@@ -15,9 +13,10 @@
 
 namespace vorlane {
 
+namespace app_links {
 namespace {
 
-Logger& appLinksControllerLog() { return Logger::get("app_links_controller"); }
+Logger& log() { return Logger::get("app_links_controller"); }
 
 QString decodeQueryPart(QString part) { return QUrl::fromPercentEncoding(part.replace('+', ' ').toUtf8()); }
 
@@ -43,13 +42,14 @@ bool isSuccess(const std::map<QString, QString>& parameters) {
 }
 
 }  // namespace
+}  // namespace app_links
 
 CheckoutResult CheckoutResult::fromLink(const QUrl& link, Instant now, std::uint64_t sequence) {
-  const auto parameters = queryParameters(link);
+  const auto parameters = app_links::queryParameters(link);
   CheckoutResult r;
-  r.success = isSuccess(parameters);
+  r.success = app_links::isSuccess(parameters);
   r.checkoutUrl = link.toString().toStdString();
-  r.offerUid = parameter(parameters, QStringLiteral("offer_uid")).toStdString();
+  r.offerUid = app_links::parameter(parameters, QStringLiteral("offer_uid")).toStdString();
   r.timestamp = now;
   r.sequence = sequence;
   return r;
@@ -76,19 +76,17 @@ std::string AppLinksState::toString() const {
 }
 
 AppLinksState AppLinksController::build() {
-  QTimer::singleShot(0, [this, guard = guard()] {
-    if (!guard.expired()) guardedCall("app links start", [this] { start(); });
-  });
+  later("app links start", [this] { start(); });
   ref().onDispose([links = ref().read(appLinksStaticProvider)] { links->cancel(); });
   return AppLinksState();
 }
 
 void AppLinksController::start() {
-  appLinksControllerLog().info("initialize");
+  app_links::log().info("initialize");
   setState(AppLinksStateLoading{});
   const std::shared_ptr<AppLinksStatic> links = ref().read(appLinksStaticProvider);
   if (!links->isSetUp()) {
-    appLinksControllerLog().severe("In App uris failed to setup");
+    app_links::log().severe("In App uris failed to setup");
     setState(AppLinksStateFailed{"In App uris failed to setup"});
     return;
   }
@@ -98,15 +96,15 @@ void AppLinksController::start() {
       [this, guard = guard()](const QUrl& url) {
         if (!guard.expired()) guardedCall("app link", [&] { handleLink(url); });
       },
-      [](const std::string& e) { appLinksControllerLog().severe("uri stream error: " + e); },
-      [] { appLinksControllerLog().warning("uri stream done"); }});
+      [](const std::string& e) { app_links::log().severe("uri stream error: " + e); },
+      [] { app_links::log().warning("uri stream done"); }});
 }
 
 void AppLinksController::handleLink(const QUrl& link) {
-  appLinksControllerLog().finer("handleUriUpdates: " + link.toString().toStdString());
+  app_links::log().finer("handleUriUpdates: " + link.toString().toStdString());
   if (link.host() != QStringLiteral("checkout")) return;
-  const bool success = isSuccess(queryParameters(link));
-  appLinksControllerLog().info(std::string("Found checkout result: ") + (success ? "true" : "false"));
+  const bool success = app_links::isSuccess(app_links::queryParameters(link));
+  app_links::log().info(std::string("Found checkout result: ") + (success ? "true" : "false"));
   if (!state().is<AppLinksStateLoaded>()) throw std::logic_error("Invalid state");
   setState(AppLinksStateLoaded{CheckoutResult::fromLink(link, ref().read(clockProvider)->now(), ++sequence_)});
 }

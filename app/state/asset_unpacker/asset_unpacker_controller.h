@@ -3,15 +3,12 @@
 // Puts the compositing blend file shipped with the application into the blend files folder,
 // named after its checksum, once per content; add-ons get its path with every take.
 
-#include <memory>
 #include <string>
 
 #include <QCoro/QCoroTask>
 
 #include "app/state/asset_unpacker/models/asset_unpacker_state.h"
 #include "app/state/container.h"
-
-class QObject;
 
 namespace vorlane {
 
@@ -21,9 +18,6 @@ class AssetUnpackerController final : public state::StateHolder<AssetUnpackerSta
   static constexpr char kBlendAsset[] = "assets/blend_files/vorlane_compositing.blend";
   static constexpr char kChecksumAsset[] = "assets/blend_files/vorlane_compositing.blend.checksum";
 
-  AssetUnpackerController();
-  ~AssetUnpackerController() override;
-
   // Makes sure the copy exists; its path.
   QCoro::Task<std::string> extractBlenderFile();
 
@@ -32,8 +26,6 @@ class AssetUnpackerController final : public state::StateHolder<AssetUnpackerSta
 
  private:
   QCoro::Task<> setupAddonBundles();
-
-  std::unique_ptr<QObject> context_;
 };
 
 inline const state::NotifierProvider<AssetUnpackerController> assetUnpackerProvider("assetUnpackerProvider",

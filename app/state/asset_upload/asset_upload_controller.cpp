@@ -18,16 +18,15 @@
 
 namespace vorlane {
 
+namespace asset_upload {
 namespace {
 
 Logger& sourceLog() { return Logger::get("asset_upload_controller"); }
 
-[[noreturn]] void sourceUnhandled(const AssetUploadState& s) {
-  throw std::runtime_error("unhandled " + s.toString());
-}
+[[noreturn]] void unhandled(const AssetUploadState& s) { throw std::runtime_error("unhandled " + s.toString()); }
 
-QCoro::Task<> uploadAssetSource(AssetUploadController* self, state::WorkGuard turn, SlotUploader* uploader, std::string path,
-                                AssetUploadFileType type) {
+QCoro::Task<> uploadSource(AssetUploadController* self, state::WorkGuard turn, SlotUploader* uploader, std::string path,
+                           AssetUploadFileType type) {
   const auto publish = [self, turn](AssetUploadState s) {
     if (!turn.stale()) self->publish(std::move(s));
   };
@@ -83,6 +82,7 @@ QCoro::Task<> createAssetSourceVersion(AssetUploadController* self, state::WorkG
 }
 
 }  // namespace
+}  // namespace asset_upload
 
 const state::NotifierProvider<AssetUploadController> assetUploadProvider("assetUploadProvider", state::Lifetime::KeepAlive);
 
@@ -109,17 +109,18 @@ void AssetUploadController::resetAssetUpload() {
 }
 
 void AssetUploadController::srcDoneDrop(const std::string& path) {
-  sourceLog().info(redactForLog("srcDoneDrop: " + path));
-  if (!state().is<asset_upload_state::WaitingForSrcFile>()) sourceUnhandled(state());
+  asset_upload::sourceLog().info(redactForLog("srcDoneDrop: " + path));
+  if (!state().is<asset_upload_state::WaitingForSrcFile>()) asset_upload::unhandled(state());
   const std::optional<AssetUploadFileType> type = AssetUploadFileType::fromFileName(path);
   if (!type) {
-    sourceLog().severe(redactForLog("invalid file " + QFileInfo(QString::fromStdString(path)).fileName().toStdString()));
+    asset_upload::sourceLog().severe(
+        redactForLog("invalid file " + QFileInfo(QString::fromStdString(path)).fileName().toStdString()));
     setState(asset_upload_state::WaitingForSrcFile{AssetUploadError::invalidSrcFile(now())});
     return;
   }
   if (turnGuard_.stale()) turnGuard_ = beginTurn(turns_);
   setState(asset_upload_state::SrcFileLoaded{path, *type, std::nullopt});
-  launch(uploadAssetSource(this, turnGuard_, &uploader(), path, *type), "asset source upload");
+  launch(asset_upload::uploadSource(this, turnGuard_, &uploader(), path, *type), "asset source upload");
 }
 
 void AssetUploadController::updateComposable(std::int64_t composableId, ComposableVersion oldVersion) {
@@ -134,10 +135,11 @@ void AssetUploadController::updateComposable(std::int64_t composableId, Composab
     path = failed->srcFilePath;
     type = failed->srcFileType;
   } else {
-    sourceUnhandled(state());
+    asset_upload::unhandled(state());
   }
   if (turnGuard_.stale()) turnGuard_ = beginTurn(turns_);
-  launch(createAssetSourceVersion(this, turnGuard_, &ref().container(), composableId, std::move(oldVersion), path, *type, slotUid),
+  launch(asset_upload::createAssetSourceVersion(this, turnGuard_, &ref().container(), composableId,
+                                                std::move(oldVersion), path, *type, slotUid),
          "asset source version");
 }
 

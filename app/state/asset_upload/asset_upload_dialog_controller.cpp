@@ -19,11 +19,12 @@
 
 namespace vorlane {
 
+namespace asset_upload_dialog {
 namespace {
 
-Logger& dialogLog() { return Logger::get("asset_upload_dialog_controller"); }
+Logger& log() { return Logger::get("asset_upload_dialog_controller"); }
 
-constexpr char kDialogCreateUnknownError[] = "An unknown error occured when creating asset.";
+constexpr char kCreateUnknownError[] = "An unknown error occured when creating asset.";
 
 void setDialogSourceSlot(gql::GComposableAssetTypeInputBuilder& b, const AssetSrcUploadFileType& type, const std::string& uid) {
   type.match([&](const asset_src_file_type::Blender&) { b.set_blend_src_upload_slot_uid(uid); },
@@ -32,8 +33,8 @@ void setDialogSourceSlot(gql::GComposableAssetTypeInputBuilder& b, const AssetSr
              [&](const asset_src_file_type::BlendZip&) { b.set_blend_zip_upload_slot_uid(uid); });
 }
 
-QCoro::Task<> uploadDialogSource(AssetUploadDialogController* self, state::WorkGuard alive, std::uint64_t uploadId,
-                                 SlotUploader* uploader, std::string path, AssetSrcUploadFileType type) {
+QCoro::Task<> uploadSource(AssetUploadDialogController* self, state::WorkGuard alive, std::uint64_t uploadId,
+                           SlotUploader* uploader, std::string path, AssetSrcUploadFileType type) {
   auto slotUid = std::make_shared<std::string>();
   SlotUploadRequest request{QString::fromStdString(path), type.kind().fileClass};
   request.reports.onSlot = [slotUid](const UploadSlot& slot) { *slotUid = slot.uid; };
@@ -59,18 +60,18 @@ QCoro::Task<> uploadDialogSource(AssetUploadDialogController* self, state::WorkG
     throw;
   } catch (const UploadStatusError& e) {
     const std::string text = "Failed to upload src file (" + std::to_string(e.statusCode) + ")";
-    dialogLog().severe(text);
+    log().severe(text);
     if (alive.expired()) co_return;
     self->publishForm({.assetSrcUploadState =
                            AssetSrcUploadState::assetSrcLoaded(path, type, AssetSrcUploadError::srcUploadFailure(text, self->now()))});
   } catch (const SlotTransferError& e) {
     // No answer at all: the file stays chosen, with the reason, so the user can pick again.
-    dialogLog().severe(redactForLog(e.what()));
+    log().severe(redactForLog(e.what()));
     if (alive.expired()) co_return;
     self->publishForm({.assetSrcUploadState = AssetSrcUploadState::assetSrcLoaded(
                            path, type, AssetSrcUploadError::srcUploadFailure(e.what(), self->now()))});
   } catch (const std::exception& e) {
-    dialogLog().severe(redactForLog(e.what()));
+    log().severe(redactForLog(e.what()));
     if (alive.expired()) throw;
     self->publishForm({.assetSrcUploadState = AssetSrcUploadState::waitingForAssetSrcFile(
                            AssetSrcUploadError::srcUploadFailure("An Unknown errpr occured", self->now()))});
@@ -78,8 +79,8 @@ QCoro::Task<> uploadDialogSource(AssetUploadDialogController* self, state::WorkG
   }
 }
 
-QCoro::Task<> uploadDialogThumbnail(AssetUploadDialogController* self, state::WorkGuard alive, SlotUploader* uploader,
-                                    std::string path) {
+QCoro::Task<> thumbnail(AssetUploadDialogController* self, state::WorkGuard alive, SlotUploader* uploader,
+                        std::string path) {
   SlotUploadRequest request{QString::fromStdString(path), gql::GFileClass::asset_thumbnail};
   request.reports.onProgress = [self, alive, path](double p) {
     if (!alive.expired()) self->publishForm({.thumbnailUploadState = ImageUploadState::uploading(path, p)});
@@ -87,7 +88,7 @@ QCoro::Task<> uploadDialogThumbnail(AssetUploadDialogController* self, state::Wo
   std::optional<std::string> failure;
   try {
     const UploadSlot slot = co_await uploader->upload(std::move(request));
-    dialogLog().info("Successfully uploaded thumbnail (204)");
+    log().info("Successfully uploaded thumbnail (204)");
     if (!alive.expired()) self->publishForm({.thumbnailUploadState = ImageUploadState::uploadComplete(path, slot.uid)});
     co_return;
   } catch (const UploadAborted&) {
@@ -100,7 +101,7 @@ QCoro::Task<> uploadDialogThumbnail(AssetUploadDialogController* self, state::Wo
       body = bad.what();
     }
     const std::string status = "Failed to upload thumbnail (" + std::to_string(e.statusCode) + ")";
-    dialogLog().severe(redactForLog(status + " " + body));
+    log().severe(redactForLog(status + " " + body));
     failure = status;
   } catch (const std::exception& e) {
     failure = e.what();
@@ -109,6 +110,7 @@ QCoro::Task<> uploadDialogThumbnail(AssetUploadDialogController* self, state::Wo
 }
 
 }  // namespace
+}  // namespace asset_upload_dialog
 
 const state::NotifierProvider<AssetUploadDialogController> assetUploadDialogProvider("assetUploadDialogProvider");
 
@@ -142,21 +144,21 @@ void AssetUploadDialogController::stopSrcUpload(bool asCancel) {
 }
 
 void AssetUploadDialogController::updateAssetState(AssetSrcUploadState next) {
-  dialogLog().info("updating asset src state");
-  dialogLog().info(redactForLog(next.toString()));
+  asset_upload_dialog::log().info("updating asset src state");
+  asset_upload_dialog::log().info(redactForLog(next.toString()));
   if (const auto* loaded = next.as<asset_src_state::AssetSrcLoaded>(); loaded && !loaded->error) {
     const std::string path = loaded->srcFilePath;
     const AssetSrcUploadFileType type = loaded->srcFileType;
     publishForm({.assetSrcUploadState = AssetSrcUploadState::assetSrcUploading("", path, type, 0.0)});
     const std::uint64_t id = ++srcUploadId_;
     // The uploader stops the upload of an earlier pick before this one starts.
-    launch(uploadDialogSource(this, guard(), id, &srcUploader(), path, type), "asset source upload");
+    launch(asset_upload_dialog::uploadSource(this, guard(), id, &srcUploader(), path, type), "asset source upload");
     return;
   }
   if (next.is<asset_src_state::WaitingForAssetSrcFile>()) {
-    dialogLog().info("waitingForAssetSrcFile");
+    asset_upload_dialog::log().info("waitingForAssetSrcFile");
     if (state().assetSrcUploadState.is<asset_src_state::AssetSrcUploading>()) {
-      dialogLog().info("Cancel the upload first");
+      asset_upload_dialog::log().info("Cancel the upload first");
       stopSrcUpload(true);
     }
   }
@@ -165,7 +167,7 @@ void AssetUploadDialogController::updateAssetState(AssetSrcUploadState next) {
 
 void AssetUploadDialogController::cancelAssetUpload() {
   if (state().assetSrcUploadState.is<asset_src_state::AssetSrcUploading>()) {
-    dialogLog().info("Cancel asset upload");
+    asset_upload_dialog::log().info("Cancel asset upload");
     stopSrcUpload(true);
   }
   publishForm({.assetSrcUploadState = AssetSrcUploadState::waitingForAssetSrcFile()});
@@ -173,7 +175,7 @@ void AssetUploadDialogController::cancelAssetUpload() {
 
 QCoro::Task<> AssetUploadDialogController::updateThumbnail(std::string path) {
   publishForm({.thumbnailUploadState = ImageUploadState::loading()});
-  return uploadDialogThumbnail(this, guard(), &thumbnailUploader(), std::move(path));
+  return asset_upload_dialog::thumbnail(this, guard(), &thumbnailUploader(), std::move(path));
 }
 
 void AssetUploadDialogController::resetThumbnail() {
@@ -190,6 +192,7 @@ void AssetUploadDialogController::resetState() {
   setState(std::move(fresh));
 }
 
+namespace asset_upload_dialog {
 namespace {
 
 QCoro::Task<> createDialogComposable(AssetUploadDialogController* self, state::WorkGuard alive,
@@ -236,14 +239,14 @@ QCoro::Task<> createDialogComposable(AssetUploadDialogController* self, state::W
                                                        creating.name, creating.description, creating.backgroundHex,
                                                        std::nullopt, std::nullopt, std::nullopt};
   if (response && !response->hasErrors() && data) {
-    dialogLog().info("composable " + data->createComposable().uid() + " created");
+    log().info("composable " + data->createComposable().uid() + " created");
     created.composableUid = data->createComposable().uid();
     if (!alive.expired()) self->publishForm({.composableCreationState = ComposableCreationState(created)});
     co_return;
   }
-  logGraphqlFailure(dialogLog(), response);
+  logGraphqlFailure(log(), response);
   const std::string message =
-      response ? getErrorMessage(*response, kDialogCreateUnknownError) : std::string(kDialogCreateUnknownError);
+      response ? getErrorMessage(*response, kCreateUnknownError) : std::string(kCreateUnknownError);
   if (!alive.expired()) {
     created.error = CreatingComposableError::assetCreationFailed(message, self->now());
     self->publishForm({.composableCreationState = ComposableCreationState(created)});
@@ -252,9 +255,10 @@ QCoro::Task<> createDialogComposable(AssetUploadDialogController* self, state::W
 }
 
 }  // namespace
+}  // namespace asset_upload_dialog
 
 QCoro::Task<> AssetUploadDialogController::createComposable() {
-  return createDialogComposable(this, guard(), ref().read(composableRepositoryProvider));
+  return asset_upload_dialog::createDialogComposable(this, guard(), ref().read(composableRepositoryProvider));
 }
 
 }  // namespace vorlane

@@ -21,19 +21,22 @@
 
 namespace vorlane {
 
+namespace image_update {
 namespace {
 
-Logger& imageLog() { return Logger::get("image_update_controller"); }
+Logger& log() { return Logger::get("image_update_controller"); }
 
-constexpr char kImageUpdateUnknownError[] = "An unknown error occured when updating asset.";
-constexpr QRgb kImageFallbackColour = 0xFF8E8E93;
+constexpr char kUnknownError[] = "An unknown error occured when updating asset.";
+constexpr QRgb kFallbackColour = 0xFF8E8E93;
 
-[[noreturn]] void imageUnhandled(const ImageUpdateState& s) { throw std::runtime_error("unhandled " + s.toString()); }
+[[noreturn]] void unhandled(const ImageUpdateState& s) { throw std::runtime_error("unhandled " + s.toString()); }
 
-std::string imageFileName(const std::string& path) { return QFileInfo(QString::fromStdString(path)).fileName().toStdString(); }
+std::string fileName(const std::string& path) {
+  return QFileInfo(QString::fromStdString(path)).fileName().toStdString();
+}
 
 std::string hexOfPalette(const ImagePalette& palette) {
-  const QRgb rgb = palette.lightMuted ? palette.lightMuted->rgb : palette.muted ? palette.muted->rgb : kImageFallbackColour;
+  const QRgb rgb = palette.lightMuted ? palette.lightMuted->rgb : palette.muted ? palette.muted->rgb : kFallbackColour;
   return colorToHex(QColor::fromRgb(rgb)).toStdString();
 }
 
@@ -42,7 +45,7 @@ QCoro::Task<> loadDroppedThumbnail(ImageUpdateController* self, state::WorkGuard
   try {
     hex = co_await thumbnailBackgroundHexAsync(path);
   } catch (const std::exception& e) {
-    imageLog().severe(redactForLog(e.what()));
+    log().severe(redactForLog(e.what()));
     if (!drop.stale()) {
       self->publish(image_update_state::Waiting{
           ImageUploadError(image_upload_error::FailedToCalculatePalette{e.what(), self->now()})});
@@ -56,7 +59,7 @@ QCoro::Task<> loadDroppedThumbnail(ImageUpdateController* self, state::WorkGuard
 
 QCoro::Task<UploadSlot> uploadThumbnailImage(ImageUpdateController* self, state::WorkGuard alive, SlotUploader* uploader,
                                              std::string path, std::optional<std::string> hex) {
-  imageLog().info("_uploadThumbnail");
+  log().info("_uploadThumbnail");
   self->publish(image_update_state::Uploading{path, hex, 0.0});
   SlotUploadRequest request{QString::fromStdString(path), gql::GFileClass::asset_thumbnail};
   request.reports.onProgress = [self, alive, path, hex](double p) {
@@ -70,7 +73,7 @@ QCoro::Task<UploadSlot> uploadThumbnailImage(ImageUpdateController* self, state:
   };
   try {
     UploadSlot slot = co_await uploader->upload(std::move(request));
-    imageLog().finer("thumbnail uploaded");
+    log().finer("thumbnail uploaded");
     co_return slot;
   } catch (const UploadAborted&) {
     throw;
@@ -107,19 +110,19 @@ QCoro::Task<> updateThumbnailVersion(ImageUpdateController* self, state::WorkGua
     const std::optional<api::GraphqlResponse> response = co_await api::firstAnswer(repository->updateComposableVersion(vars));
     const auto data = response ? response->dataAs<gql::GUpdateComposableVersionData>() : nullptr;
     if (response && !response->hasErrors() && data) {
-      imageLog().info("composable " + version.uid + " updated");
+      log().info("composable " + version.uid + " updated");
       if (!alive.expired()) self->publish(image_update_state::Updated{path, hex, version});
       co_return;
     }
-    logGraphqlFailure(imageLog(), response);
-    const std::string text = response ? getErrorMessage(*response, kImageUpdateUnknownError) : std::string(kImageUpdateUnknownError);
+    logGraphqlFailure(log(), response);
+    const std::string text = response ? getErrorMessage(*response, kUnknownError) : std::string(kUnknownError);
     if (!alive.expired()) {
       self->publish(image_update_state::UpdateFailed{
           path, hex, version, ImageUploadError(image_upload_error::ThumbnailUploadFailure{text, self->now()})});
     }
     throw std::runtime_error(text);
   } catch (const std::exception& e) {
-    imageLog().severe(redactForLog(e.what()));
+    log().severe(redactForLog(e.what()));
     if (!alive.expired()) {
       self->publish(image_update_state::UpdateFailed{
           path, hex, version,
@@ -130,6 +133,7 @@ QCoro::Task<> updateThumbnailVersion(ImageUpdateController* self, state::WorkGua
 }
 
 }  // namespace
+}  // namespace image_update
 
 const state::NotifierFamily<ImageUpdateController, ImageUpdateType> imageUpdateProvider("imageUpdateProvider");
 
@@ -140,22 +144,24 @@ SlotUploader& ImageUpdateController::uploader() {
   return *uploader_;
 }
 
-std::string thumbnailBackgroundHex(const std::string& path) { return hexOfPalette(paletteFromFile(QString::fromStdString(path))); }
+std::string thumbnailBackgroundHex(const std::string& path) {
+  return image_update::hexOfPalette(paletteFromFile(QString::fromStdString(path)));
+}
 
 QCoro::Task<std::string> thumbnailBackgroundHexAsync(std::string path) {
   const ImagePalette palette = co_await paletteFromFileAsync(QString::fromStdString(path));
-  std::string hex = hexOfPalette(palette);
+  std::string hex = image_update::hexOfPalette(palette);
   co_return hex;
 }
 
 QCoro::Task<> ImageUpdateController::thumbnailDrop(std::string path) {
   const auto* waiting = state().as<image_update_state::Waiting>();
   const auto* loaded = state().as<image_update_state::FileLoaded>();
-  if (!waiting && !loaded) imageUnhandled(state());
+  if (!waiting && !loaded) image_update::unhandled(state());
   const bool png = assetFileExtension(path) == ".png";
   const state::WorkGuard drop = beginTurn(drops_);
   if (!png) {
-    imageLog().severe(redactForLog("invalid file " + imageFileName(path)));
+    image_update::log().severe(redactForLog("invalid file " + image_update::fileName(path)));
     const ImageUploadError invalid(image_upload_error::InvalidThumbnailFile{now()});
     if (waiting) {
       setState(image_update_state::Waiting{invalid});
@@ -169,15 +175,15 @@ QCoro::Task<> ImageUpdateController::thumbnailDrop(std::string path) {
     setState(image_update_state::FileLoaded{path, std::nullopt, std::nullopt});
     co_return;
   }
-  co_await loadDroppedThumbnail(this, drop, std::move(path));
+  co_await image_update::loadDroppedThumbnail(this, drop, std::move(path));
 }
 
 QCoro::Task<> ImageUpdateController::updateThumbnail(ComposableVersion version) {
-  imageLog().info("updateThumbnail");
+  image_update::log().info("updateThumbnail");
   const auto* loaded = state().as<image_update_state::FileLoaded>();
-  if (!loaded) imageUnhandled(state());
-  co_await updateThumbnailVersion(this, guard(), &uploader(), ref().read(composableRepositoryProvider), loaded->imageFilePath,
-                                  loaded->backgroundHex, std::move(version));
+  if (!loaded) image_update::unhandled(state());
+  co_await image_update::updateThumbnailVersion(this, guard(), &uploader(), ref().read(composableRepositoryProvider),
+                                                loaded->imageFilePath, loaded->backgroundHex, std::move(version));
 }
 
 }  // namespace vorlane

@@ -17,9 +17,10 @@
 
 namespace vorlane {
 
+namespace auth_controller {
 namespace {
 
-Logger& authControllerLog() { return Logger::get("auth_controller"); }
+Logger& log() { return Logger::get("auth_controller"); }
 
 // A step's answer within the step's limit. A failure raised on the stream (no answer in time)
 // reads as a link failure, so the step fails as on any other.
@@ -45,34 +46,35 @@ std::optional<BackendErrorMessage> backendRecordOf(const std::optional<api::Grap
 
 void logFailedResponse(const std::string& what, const std::optional<api::GraphqlResponse>& response) {
   if (!response) {
-    authControllerLog().severe(what + ": the request ended without an answer");
+    log().severe(what + ": the request ended without an answer");
     return;
   }
   std::string errors;
   if (response->graphqlErrors) {
     for (const auto& e : *response->graphqlErrors) errors += (errors.empty() ? "" : ", ") + e.message;
   }
-  authControllerLog().severe(
-      redactForLog(what + ": graphqlErrors=[" + errors + "] linkException=" + response->linkException.value_or("null")));
+  log().severe(redactForLog(what + ": graphqlErrors=[" + errors +
+                            "] linkException=" + response->linkException.value_or("null")));
 }
 
 bool usable(const std::optional<api::GraphqlResponse>& response) {
   return response && !response->hasErrors() && response->data;
 }
 
-AuthError authErrorOf(std::exception_ptr error) {
+AuthError errorOf(std::exception_ptr error) {
   try {
     std::rethrow_exception(error);
   } catch (const IdentityError& e) {
-    authControllerLog().severe(redactForLog("sign-in failed: " + e.code() + " " + e.what()));
+    log().severe(redactForLog("sign-in failed: " + e.code() + " " + e.what()));
     return AuthError::firebaseError(e.code());
   } catch (const std::exception& e) {
-    authControllerLog().severe(redactForLog(std::string("sign-in failed: ") + e.what()));
+    log().severe(redactForLog(std::string("sign-in failed: ") + e.what()));
     return AuthError::unknownError(e.what());
   }
 }
 
 }  // namespace
+}  // namespace auth_controller
 
 struct AuthController::Impl {
   std::shared_ptr<void> userSub;
@@ -90,13 +92,13 @@ AuthController::~AuthController() = default;
 state::WorkGuard AuthController::beginStep() { return beginTurn(d_->steps); }
 
 AuthState AuthController::build() {
-  authControllerLog().fine("building auth state");
+  auth_controller::log().fine("building auth state");
   startListener();
   return AuthState::uninitialized();
 }
 
 void AuthController::startListener() {
-  authControllerLog().info("starting listener");
+  auth_controller::log().info("starting listener");
   std::shared_ptr<IdentityService> identity = ref().read(identityServiceProvider);
   std::weak_ptr<void> alive = aliveToken();
   d_->userSub = identity->listenUsers([this, alive](const IdentityUserPtr& user) {
@@ -140,7 +142,7 @@ QCoro::Task<> AuthController::loginAnonyously(std::optional<Duration> uiDelay) {
     if (ticket.stale()) co_return;
     d_->clearCacheBeforeSignIn = false;
   }
-  authControllerLog().finer("authenticating with firebase anonymously");
+  auth_controller::log().finer("authenticating with firebase anonymously");
   std::exception_ptr failure;
   try {
     co_await identity->signInAnonymously();
@@ -149,7 +151,7 @@ QCoro::Task<> AuthController::loginAnonyously(std::optional<Duration> uiDelay) {
   }
   // A success goes on from the user stream.
   if (!failure || ticket.stale()) co_return;
-  publish(auth_state::LoggingInAnonymous{authErrorOf(failure)});
+  publish(auth_state::LoggingInAnonymous{auth_controller::errorOf(failure)});
 }
 
 QCoro::Task<> AuthController::fetchLoginToken(IdentityUserPtr user, std::optional<Duration> uiDelay) {
@@ -166,19 +168,21 @@ QCoro::Task<> AuthController::fetchLoginToken(IdentityUserPtr user, std::optiona
 
 QCoro::Task<> AuthController::answerLoginToken(state::WorkGuard ticket, IdentityUserPtr user, api::ResponseStreamPtr stream,
                                                std::shared_ptr<Delay> delay) {
-  std::optional<api::GraphqlResponse> response = co_await stepAnswer(std::move(stream), std::move(delay));
+  std::optional<api::GraphqlResponse> response =
+      co_await auth_controller::stepAnswer(std::move(stream), std::move(delay));
   if (ticket.stale()) co_return;
-  if (usable(response)) {
+  if (auth_controller::usable(response)) {
     const auto data = response->dataAs<gql::GCreateLoginTokenData>();
     if (data) {
-      authControllerLog().finer("waiting for verification");
+      auth_controller::log().finer("waiting for verification");
       publish(auth_state::WaitingForVerification{user, data->createLoginToken().token(), data->createLoginToken().uid(),
                                                   std::nullopt});
       co_return;
     }
   }
-  logFailedResponse("failed to fetch login token", response);
-  publish(auth_state::FetchingLoginToken{user, LoginTokenError::failedToFetchLoginToken(backendRecordOf(response))});
+  auth_controller::logFailedResponse("failed to fetch login token", response);
+  publish(auth_state::FetchingLoginToken{
+      user, LoginTokenError::failedToFetchLoginToken(auth_controller::backendRecordOf(response))});
 }
 
 void AuthController::onLoginTokenUpdate(bool verified) {
@@ -211,17 +215,19 @@ QCoro::Task<> AuthController::fetchAuthToken(IdentityUserPtr user, std::string u
 
 QCoro::Task<> AuthController::answerAuthToken(state::WorkGuard ticket, IdentityUserPtr user, std::string uid,
                                               api::ResponseStreamPtr stream, std::shared_ptr<Delay> delay) {
-  std::optional<api::GraphqlResponse> response = co_await stepAnswer(std::move(stream), std::move(delay));
+  std::optional<api::GraphqlResponse> response =
+      co_await auth_controller::stepAnswer(std::move(stream), std::move(delay));
   if (ticket.stale()) co_return;
-  if (usable(response)) {
+  if (auth_controller::usable(response)) {
     if (const auto data = response->dataAs<gql::GGenerateAuthTokenData>()) {
       std::string customToken = data->generateAuthToken().custom_firebase_token();
       co_await loginWithCustomToken(std::move(customToken), user);
       co_return;
     }
   }
-  logFailedResponse("failed to fetch auth token", response);
-  publish(auth_state::FetchingAuthToken{user, uid, AuthTokenError::failedToFetchAuthToken(backendRecordOf(response))});
+  auth_controller::logFailedResponse("failed to fetch auth token", response);
+  publish(auth_state::FetchingAuthToken{
+      user, uid, AuthTokenError::failedToFetchAuthToken(auth_controller::backendRecordOf(response))});
 }
 
 QCoro::Task<> AuthController::loginWithCustomToken(std::string customToken, IdentityUserPtr user,
@@ -234,7 +240,7 @@ QCoro::Task<> AuthController::loginWithCustomToken(std::string customToken, Iden
     co_await delay->wait(*uiDelay);
     if (ticket.stale()) co_return;
   }
-  authControllerLog().finer("authenticating with custom token");
+  auth_controller::log().finer("authenticating with custom token");
   std::exception_ptr failure;
   try {
     co_await identity->signInWithCustomToken(QString::fromStdString(customToken));
@@ -243,7 +249,7 @@ QCoro::Task<> AuthController::loginWithCustomToken(std::string customToken, Iden
   }
   // A success goes on from the user stream.
   if (!failure || ticket.stale()) co_return;
-  publish(auth_state::LoggingInWithCustomToken{user, customToken, authErrorOf(failure)});
+  publish(auth_state::LoggingInWithCustomToken{user, customToken, auth_controller::errorOf(failure)});
 }
 
 QCoro::Task<> AuthController::signOut() {

@@ -28,13 +28,14 @@
 
 namespace vorlane {
 
+namespace batch_export {
 namespace {
 
-Logger& batchExportLog() { return Logger::get("batch_export_controller"); }
+Logger& log() { return Logger::get("batch_export_controller"); }
 
-constexpr auto kBatchExportHold = std::chrono::milliseconds(500);
+constexpr auto kHold = std::chrono::milliseconds(500);
 
-QCoro::Task<> batchExportNothing() { co_return; }
+QCoro::Task<> nothing() { co_return; }
 
 // "beauty_pass.jpg" the first time, then "beauty_pass (2).jpg", "beauty_pass (3).jpg".
 std::string distinctExportName(const std::string& name, std::map<std::string, int>& seen) {
@@ -62,6 +63,7 @@ StagedCopy stageExportCopy(const std::string& source, const std::string& target)
 }
 
 }  // namespace
+}  // namespace batch_export
 
 std::string sanitizeExportPrefix(const std::string& prefix) {
   std::string out = prefix;
@@ -119,9 +121,9 @@ QCoro::Task<> BatchExportController::fetchRun(BatchExportController* self, state
     auto data = r->dataAs<gql::GBatchExportTakeData>();
     if (!r->hasErrors() && data) {
       const auto elapsed = std::chrono::duration_cast<std::chrono::milliseconds>(clock->now() - start);
-      batchExportLog().info("batch export fetch success");
-      batchExportLog().info("batch export fetch success in " + std::to_string(elapsed.count()) + "ms");
-      if (elapsed < kBatchExportHold) co_await delay->wait(kBatchExportHold);
+      batch_export::log().info("batch export fetch success");
+      batch_export::log().info("batch export fetch success in " + std::to_string(elapsed.count()) + "ms");
+      if (elapsed < batch_export::kHold) co_await delay->wait(batch_export::kHold);
       RenderArtifactSet artifacts;
       for (const auto& entry : data->batchExportTake().artifacts()) {
         RenderArtifact artifact = RenderArtifact::fromGql(entry);
@@ -131,7 +133,8 @@ QCoro::Task<> BatchExportController::fetchRun(BatchExportController* self, state
     } else {
       std::string errors;
       for (const auto& e : r->graphqlErrors.value_or(std::vector<api::GraphqlError>{})) errors += e.message + "; ";
-      batchExportLog().severe("batch export link error: " + r->linkException.value_or("null") + " graphql errors: [" + errors + "]");
+      batch_export::log().severe("batch export link error: " + r->linkException.value_or("null") +
+                                 " graphql errors: [" + errors + "]");
       outcome = batch_export_state::FetchFailed{
           RenderArtifactBatchExportFetchFailure::request(getErrorMessage(*r, "An unknown error occured during batch export."))};
     }
@@ -147,18 +150,18 @@ QCoro::Task<> BatchExportController::fetchRun(BatchExportController* self, state
 
 QCoro::Task<> BatchExportController::downloadArtifacts(QString folder, std::vector<RenderArtifactType> selected, std::string prefix) {
   const auto* fetched = state().as<batch_export_state::FetchDone>();
-  if (!fetched) return batchExportNothing();
+  if (!fetched) return batch_export::nothing();
   auto job = std::make_shared<Export>();
   for (const RenderArtifact& a : fetched->renderArtifacts) {
     if (std::find(selected.begin(), selected.end(), a.artifactType) != selected.end()) job->chosen.push_back(a);
   }
-  batchExportLog().info("downloading artifacts " + std::to_string(job->chosen.size()));
+  batch_export::log().info("downloading artifacts " + std::to_string(job->chosen.size()));
   if (job->chosen.empty()) {
     const FileDownloadFailure failure = FileDownloadFailure::downloadFailure("No files to download for batch export");
-    batchExportLog().severe("download failure " + failure.toString());
+    batch_export::log().severe("download failure " + failure.toString());
     setState(batch_export_state::DownloadFailed{{}, failure});
     reportUncaught(std::make_exception_ptr(failure), "batch export");
-    return batchExportNothing();
+    return batch_export::nothing();
   }
   const QDir dir(folder);
   const QString tmp = ref().read(tmpDirectoryProvider);
@@ -166,14 +169,14 @@ QCoro::Task<> BatchExportController::downloadArtifacts(QString folder, std::vect
   std::map<std::string, int> seen;
   std::vector<DownloadingFile> entries;
   for (const RenderArtifact& a : job->chosen) {
-    const std::string name = safePrefix + "-" + distinctExportName(a.filename(), seen);
+    const std::string name = safePrefix + "-" + batch_export::distinctExportName(a.filename(), seen);
     const QString target = dir.absoluteFilePath(QString::fromStdString(name));
     // The name is one path component: the target lies directly in the chosen folder.
     if (QFileInfo(target).absolutePath() != dir.absolutePath()) {
       const FileDownloadFailure failure = FileDownloadFailure::unknown("export name leaves the chosen folder: " + name);
-      batchExportLog().severe("download failure " + failure.toString());
+      batch_export::log().severe("download failure " + failure.toString());
       setState(batch_export_state::DownloadFailed{job->chosen, failure});
-      return batchExportNothing();
+      return batch_export::nothing();
     }
     entries.push_back(DownloadingFile{a.downloadRequest(), 0, target.toStdString(),
                                       QDir(tmp).filePath(QUuid::createUuid().toString(QUuid::WithoutBraces)).toStdString()});
@@ -181,7 +184,7 @@ QCoro::Task<> BatchExportController::downloadArtifacts(QString folder, std::vect
   job->verified.assign(entries.size(), false);
   const std::size_t count = entries.size();
   setState(batch_export_state::Downloading{job->chosen, 0, std::move(entries), {}});
-  batchExportLog().finer(renderUid_ + " download started... (count=" + std::to_string(count) + ")");
+  batch_export::log().finer(renderUid_ + " download started... (count=" + std::to_string(count) + ")");
   export_ = job;
   return exportRun(this, guard(), std::move(job), ref().read(fileDownloaderProvider));
 }
@@ -230,7 +233,7 @@ QCoro::Task<> BatchExportController::exportRun(BatchExportController* self, stat
   }
   if (guard.expired()) co_return;
   if (startError) {
-    batchExportLog().severe("downloadFiles error " + *startError);
+    batch_export::log().severe("downloadFiles error " + *startError);
     self->fail(job, FileDownloadFailure::unknown("downloadFiles error " + *startError));
     co_return;
   }
@@ -261,14 +264,15 @@ QCoro::Task<> BatchExportController::verifyRun(BatchExportController* self, stat
   const auto* now = self->downloading(job);
   if (!now) co_return;
   const DownloadingFile entry = now->downloadingFiles[index];
-  batchExportLog().finer(entry.request.checksum + std::string(getExtension(entry.request.fileType)) + " | COMPLETED");
+  batch_export::log().finer(entry.request.checksum + std::string(getExtension(entry.request.fileType)) +
+                            " | COMPLETED");
   QString path = QString::fromStdString(entry.downloadFilePath);
   QString actual;
   try {
     actual = co_await getBase64Checksum(std::move(path));
   } catch (const std::exception& e) {
     if (guard.expired()) co_return;
-    batchExportLog().severe(std::string("unknown error ") + e.what());
+    batch_export::log().severe(std::string("unknown error ") + e.what());
     self->fail(job, FileDownloadFailure::unknown(e.what()));
     co_return;
   }
@@ -293,35 +297,35 @@ void BatchExportController::allFilesCheck(const std::shared_ptr<Export>& job) {
   double sum = 0;
   for (const DownloadingFile& f : now->downloadingFiles) sum += f.progress;
   const double overall = sum / double(now->downloadingFiles.size());
-  batchExportLog().info("totalProgress=" + text::of(overall));
+  batch_export::log().info("totalProgress=" + text::of(overall));
   batch_export_state::Downloading next = *now;
   next.progress = overall;
   setState(std::move(next));
   // Done means every file passed its check; a report of the whole length is no pass.
   if (std::find(job->verified.begin(), job->verified.end(), false) != job->verified.end()) return;
-  batchExportLog().info(renderUid_ + " download completed (count=" + std::to_string(job->verified.size()) + ")");
+  batch_export::log().info(renderUid_ + " download completed (count=" + std::to_string(job->verified.size()) + ")");
   launch(placeRun(this, guard(), job), "batch export copy");
 }
 
 QCoro::Task<> BatchExportController::placeRun(BatchExportController* self, state::WorkGuard guard, std::shared_ptr<Export> job) {
   const std::vector<DownloadingFile> entries = self->downloading(job)->downloadingFiles;
-  std::vector<QFuture<StagedCopy>> copies;
+  std::vector<QFuture<batch_export::StagedCopy>> copies;
   for (const DownloadingFile& e : entries) {
-    batchExportLog().finer("renaming " + e.downloadFilePath + " to " + e.filePath);
-    copies.push_back(QtConcurrent::run(stageExportCopy, e.downloadFilePath, e.filePath));
+    batch_export::log().finer("renaming " + e.downloadFilePath + " to " + e.filePath);
+    copies.push_back(QtConcurrent::run(batch_export::stageExportCopy, e.downloadFilePath, e.filePath));
   }
-  std::vector<StagedCopy> staged;
+  std::vector<batch_export::StagedCopy> staged;
   for (auto& copy : copies) staged.push_back(co_await copy);
   // The futures' watchers live in this frame: go on from a fresh turn.
   co_await nextLoopTurn();
   // Cancelled, failed or discarded meanwhile: the folder stays as it was (the copies go with
   // `staged`).
   if (guard.expired() || !self->downloading(job)) co_return;
-  for (const StagedCopy& c : staged) {
+  for (const batch_export::StagedCopy& c : staged) {
     if (!c.staged) {
       const std::string error = c.error;
       staged.clear();
-      batchExportLog().severe("unknown error " + error);
+      batch_export::log().severe("unknown error " + error);
       self->fail(job, FileDownloadFailure::unknown(error));
       co_return;
     }
@@ -333,7 +337,7 @@ QCoro::Task<> BatchExportController::placeRun(BatchExportController* self, state
     } catch (const FileSystemError& e) {
       const std::string error = "cannot move the copy to " + entries[i].filePath + ": " + e.what();
       staged.clear();
-      batchExportLog().severe("unknown error " + error);
+      batch_export::log().severe("unknown error " + error);
       self->fail(job, FileDownloadFailure::unknown(error));
       co_return;
     }
@@ -346,7 +350,7 @@ QCoro::Task<> BatchExportController::placeRun(BatchExportController* self, state
 void BatchExportController::fail(const std::shared_ptr<Export>& job, const FileDownloadFailure& failure, std::string report) {
   if (!downloading(job)) return;
   job->ended = true;
-  batchExportLog().severe("download failure " + failure.toString());
+  batch_export::log().severe("download failure " + failure.toString());
   setState(batch_export_state::DownloadFailed{job->chosen, failure});
   stopTransfers(*job);
   if (report.empty()) {
@@ -363,7 +367,7 @@ void BatchExportController::stopTransfers(Export& job) {
 }
 
 QCoro::Task<> BatchExportController::cancelDownload() {
-  batchExportLog().info("cancelling download " + renderUid_ + " " + std::string(state().variantName()));
+  batch_export::log().info("cancelling download " + renderUid_ + " " + std::string(state().variantName()));
   if (state().is<batch_export_state::Downloading>()) {
     if (export_) {
       export_->ended = true;
@@ -373,7 +377,7 @@ QCoro::Task<> BatchExportController::cancelDownload() {
   } else if (state().is<batch_export_state::FetchingArtifacts>()) {
     setState(batch_export_state::Uninitialized{});
   }
-  return batchExportNothing();
+  return batch_export::nothing();
 }
 
 }  // namespace vorlane

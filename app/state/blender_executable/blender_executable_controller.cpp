@@ -2,7 +2,6 @@
 
 #include <QDir>
 #include <QFileInfo>
-#include <QTimer>
 
 #include <sys/stat.h>
 
@@ -17,9 +16,10 @@
 
 namespace vorlane {
 
+namespace blender_executable {
 namespace {
 
-Logger& blenderControllerLog() { return Logger::get("blender_executable_controller"); }
+Logger& log() { return Logger::get("blender_executable_controller"); }
 
 bool hasAnExecuteBit(const QString& path) {
   struct stat info {};
@@ -28,6 +28,7 @@ bool hasAnExecuteBit(const QString& path) {
 }
 
 }  // namespace
+}  // namespace blender_executable
 
 BlenderExecutableState BlenderExecutableStateController::build() {
   const auto start = [this](const LocalSettingsState& settings) {
@@ -43,9 +44,7 @@ BlenderExecutableState BlenderExecutableStateController::build() {
   ref().listen(localSettingsStateProvider, [start](const LocalSettingsState&, const LocalSettingsState& next) { start(next); });
   // Settings read before this holder was made send no change: take them on the loop instead.
   if (ref().read(localSettingsStateProvider).loaded()) {
-    QTimer::singleShot(0, [this, start, guard = guard()] {
-      if (!guard.expired()) start(ref().read(localSettingsStateProvider));
-    });
+    later("blender executable follows settings", [this, start] { start(ref().read(localSettingsStateProvider)); });
   }
   return BlenderExecutableState::uninitialized();
 }
@@ -73,7 +72,7 @@ QCoro::Task<> BlenderExecutableStateController::restoreOrSearch(BlenderExecutabl
     }
   } catch (const std::exception& e) {
     // A Blender that no longer runs leaves no holder waiting: the user can still pick another.
-    blenderControllerLog().severe(std::string("Blender detection failed: ") + e.what());
+    blender_executable::log().severe(std::string("Blender detection failed: ") + e.what());
     next = BlenderExecutableState::notFound();
   }
   if (guard.expired() || !self->state().isUninitialized()) co_return;
@@ -94,12 +93,13 @@ QCoro::Task<BlenderExecutableSearch> BlenderExecutableStateController::getBlende
     BlenderSearchRoots roots, std::chrono::milliseconds timeout, RunPriority priority) {
   // The index is asked before any candidate is tested.
   const QStringList candidates = co_await blenderCandidates(roots, timeout);
-  blenderControllerLog().finer("Searching for blender executable at: " + candidates.join(QStringLiteral(", ")).toStdString());
+  blender_executable::log().finer("Searching for blender executable at: " +
+                                  candidates.join(QStringLiteral(", ")).toStdString());
   std::optional<QString> path;
   for (const QString& candidate : candidates) {
     if (!QFileInfo(candidate).isFile()) continue;
-    blenderControllerLog().finer("Found blender executable at " + candidate.toStdString());
-    if (hasAnExecuteBit(candidate)) {
+    blender_executable::log().finer("Found blender executable at " + candidate.toStdString());
+    if (blender_executable::hasAnExecuteBit(candidate)) {
       path = candidate;
       break;
     }
@@ -114,7 +114,7 @@ QCoro::Task<std::optional<SemVer>> BlenderExecutableStateController::getBlenderV
   if (!path) co_return std::nullopt;
   const QStringList arguments{QStringLiteral("--version")};
   const QString output = co_await BlenderExecutableHelpers::runBlender(*path, arguments, timeout, priority);
-  blenderControllerLog().info(output.toStdString());
+  blender_executable::log().info(output.toStdString());
   std::optional<SemVer> version = BlenderExecutableHelpers::blenderVersionFromOutput(output);
   co_return std::optional<SemVer>(version);
 }
@@ -167,7 +167,7 @@ QCoro::Task<> BlenderExecutableStateController::setAutoFind() {
                                                blenderAddonsFolder(roots.home, *found.second).toStdString());
     }
   } catch (const std::exception& e) {
-    blenderControllerLog().severe(std::string("Blender search failed: ") + e.what());
+    blender_executable::log().severe(std::string("Blender search failed: ") + e.what());
   }
   if (guard.expired()) co_return;
   setState(std::move(next));
@@ -184,10 +184,10 @@ QCoro::Task<> BlenderExecutableStateController::setExecutablePath(QString path) 
   // A relative name would be looked up on PATH: only the picked file itself is run.
   if (QDir::isAbsolutePath(path)) {
     try {
-      version = co_await getBlenderVersion(path, timeout);
+      version = co_await getBlenderVersion(path, timeout, priority);
       if (version) folder = blenderAddonsFolder(home, *version);
     } catch (const std::exception& e) {
-      blenderControllerLog().warning(std::string("Blender check failed: ") + e.what());
+      blender_executable::log().warning(std::string("Blender check failed: ") + e.what());
       version.reset();
     }
   }

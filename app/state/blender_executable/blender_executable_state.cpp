@@ -2,6 +2,7 @@
 
 #include <functional>
 
+#include "app/utils/hash_mix.h"
 #include "app/utils/text_form.h"
 
 namespace vorlane {
@@ -34,11 +35,11 @@ std::string BlenderExecutableState::toString() const {
 }
 
 std::size_t BlenderExecutableState::hash() const {
-  std::size_t h = index() * 0x9e3779b97f4a7c15ull;
+  std::size_t h = index();
   if (const bes::Found* f = found()) {
-    h ^= std::hash<std::string>()(f->executablePath) + 0x9e3779b9 + (h << 6) + (h >> 2);
-    h ^= std::hash<SemVer>()(f->executableVersion) + 0x9e3779b9 + (h << 6) + (h >> 2);
-    h ^= std::hash<std::string>()(f->addonsPath.value_or("\x01")) + 0x9e3779b9 + (h << 6) + (h >> 2);
+    h = hashMix(h, std::hash<std::string>()(f->executablePath));
+    h = hashMix(h, std::hash<SemVer>()(f->executableVersion));
+    h = hashMix(h, f->addonsPath ? std::hash<std::string>()(*f->addonsPath) : 0);
   }
   return h;
 }

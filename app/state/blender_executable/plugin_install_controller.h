@@ -19,6 +19,7 @@
 #include "app/state/platform/blender_search_provider.h"
 #include "app/state/platform/service_config_provider.h"
 #include "app/utils/async.h"
+#include "app/utils/hash_mix.h"
 #include "app/utils/logging.h"
 #include "app/utils/tagged_union.h"
 
@@ -67,9 +68,9 @@ class PluginInstallState : public TaggedUnion<plugin_state::Uninitialized, plugi
                        [&](const plugin_state::Outdated& s) { return prefix + "outdated(version: " + s.version.toString() + ")"; });
   }
   std::size_t hash() const {
-    std::size_t h = this->index() * 0x9e3779b97f4a7c15ull;
-    this->matchOr([] {}, [&](const plugin_state::Installed& s) { h ^= std::hash<SemVer>()(s.version) + (h << 6); },
-                  [&](const plugin_state::Outdated& s) { h ^= std::hash<SemVer>()(s.version) + (h << 6); });
+    std::size_t h = this->index();
+    this->matchOr([] {}, [&](const plugin_state::Installed& s) { h = hashMix(h, std::hash<SemVer>()(s.version)); },
+                  [&](const plugin_state::Outdated& s) { h = hashMix(h, std::hash<SemVer>()(s.version)); });
     return h;
   }
 };

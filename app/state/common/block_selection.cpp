@@ -5,13 +5,15 @@
 
 namespace vorlane {
 
+namespace block_selection {
 namespace {
 
-bool blockIsSelected(const BlockSelectionSet& selection, const std::vector<std::string>& rowIds, int index) {
+bool isSelected(const BlockSelectionSet& selection, const std::vector<std::string>& rowIds, int index) {
   return index >= 0 && index < static_cast<int>(rowIds.size()) && selection.count(rowIds[static_cast<std::size_t>(index)]) > 0;
 }
 
 }  // namespace
+}  // namespace block_selection
 
 BlockClickOutcome blockClick(const BlockSelectionSet& selection, const std::vector<std::string>& rowIds, int index,
                              BlockClickKeys keys) {
@@ -45,9 +47,9 @@ BlockClickOutcome blockClick(const BlockSelectionSet& selection, const std::vect
 
 BlockRowLook blockRowLook(const BlockSelectionSet& selection, const std::vector<std::string>& rowIds, int index) {
   BlockRowLook look;
-  look.selected = blockIsSelected(selection, rowIds, index);
-  look.roundTop = !(look.selected && blockIsSelected(selection, rowIds, index - 1));
-  look.roundBottom = !(look.selected && blockIsSelected(selection, rowIds, index + 1));
+  look.selected = block_selection::isSelected(selection, rowIds, index);
+  look.roundTop = !(look.selected && block_selection::isSelected(selection, rowIds, index - 1));
+  look.roundBottom = !(look.selected && block_selection::isSelected(selection, rowIds, index + 1));
   return look;
 }
 

@@ -2,15 +2,9 @@
 
 #include <functional>
 
+#include "app/utils/hash_mix.h"
+
 namespace vorlane {
-
-namespace {
-
-std::size_t composableStateMix(std::size_t seed, std::size_t value) {
-  return seed ^ (value + 0x9e3779b97f4a7c15ULL + (seed << 6) + (seed >> 2));
-}
-
-}  // namespace
 
 std::string ComposableFailure::toString() const { return "(" + message + ", " + time.toLocalText() + ")"; }
 
@@ -31,16 +25,16 @@ ComposablePeek ComposableState::livePeek(const ComposablePeek& peek) const {
 std::size_t ComposableState::hash() const {
   std::size_t h = index();
   if (const auto* s = as<composable_state::Synced>()) {
-    h = composableStateMix(h, s->data.hash());
-    h = composableStateMix(h, s->loadSource.index());
+    h = hashMix(h, s->data.hash());
+    h = hashMix(h, s->loadSource.index());
     if (const auto* c = s->loadSource.as<LoadSourceCache>()) {
-      h = composableStateMix(h, c->cacheStoredAt ? std::hash<Instant>()(*c->cacheStoredAt) : 0);
+      h = hashMix(h, c->cacheStoredAt ? std::hash<Instant>()(*c->cacheStoredAt) : 0);
     }
-    h = composableStateMix(h, std::hash<Instant>()(s->loadTime));
+    h = hashMix(h, std::hash<Instant>()(s->loadTime));
   } else if (const auto* n = as<composable_state::NotSynced>(); n && n->error) {
-    h = composableStateMix(h, std::hash<std::string>()(n->error->message));
-    h = composableStateMix(h, std::hash<Instant>()(n->error->time));
-    h = composableStateMix(h, n->error->notFound);
+    h = hashMix(h, std::hash<std::string>()(n->error->message));
+    h = hashMix(h, std::hash<Instant>()(n->error->time));
+    h = hashMix(h, n->error->notFound);
   }
   return h;
 }

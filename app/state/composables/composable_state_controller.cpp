@@ -12,9 +12,10 @@ const state::Provider<std::shared_ptr<cached::RecordWork>> composableWorkProvide
     [](state::Ref& ref) { return std::make_shared<cached::RecordWork>("composable", ref.read(delayProvider)); },
     state::Lifetime::KeepAlive);
 
+namespace composable_state_controller {
 namespace {
 
-QCoro::Task<> composableResyncFetch(state::Container* container, std::int64_t id) {
+QCoro::Task<> resyncFetch(state::Container* container, std::int64_t id) {
   try {
     (void)co_await container->notifier(composableStateControllerProvider(id)).fetchLatestData();
   } catch (...) {
@@ -24,12 +25,13 @@ QCoro::Task<> composableResyncFetch(state::Container* container, std::int64_t id
 }
 
 }  // namespace
+}  // namespace composable_state_controller
 
 ComposableState ComposableStateController::build() {
   watchDepsFolder(ref());
   const std::shared_ptr<SseResyncRegistry> registry = ref().read(sseResyncRegistryProvider);
   const int entry = registry->add(name(id()), [id = id()](state::Container& c) {
-    launch(composableResyncFetch(&c, id), "composable resync");
+    launch(composable_state_controller::resyncFetch(&c, id), "composable resync");
   });
   ref().onDispose([registry, entry] { registry->remove(entry); });
   return CachedRecordController::build();

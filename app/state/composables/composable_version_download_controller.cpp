@@ -30,7 +30,7 @@ namespace vorlane {
 namespace version_download {
 namespace {
 
-Logger& controllerLog() { return Logger::get("composable_version_download_controller"); }
+Logger& log() { return Logger::get("composable_version_download_controller"); }
 
 std::string cvName(std::int64_t id) { return "cv-" + std::to_string(id); }
 
@@ -110,7 +110,7 @@ ComposableVersionDownloadState ComposableVersionDownloadController::build() {
 
 QCoro::Task<> ComposableVersionDownloadController::downloadComposable(ComposableVersion version) {
   if (const auto* d = state().downloadingOrNull(); d && !d->downloadFailure) {
-    version_download::controllerLog().info("download of " + version_download::cvName(id_) + " already running");
+    version_download::log().info("download of " + version_download::cvName(id_) + " already running");
     co_return;
   }
   // A retry after a failure keeps what that run verified; a download of another version does not.
@@ -165,8 +165,7 @@ QCoro::Task<> ComposableVersionDownloadController::download(Run r, ComposableVer
     for (const DownloadingFile& f : missing) {
       if (f.progress != 1.0) toFetch.push_back(f);
     }
-    version_download::controllerLog().info("downloading cv-" + version.uid + " (" + std::to_string(toFetch.size()) +
-                                           " files)");
+    version_download::log().info("downloading cv-" + version.uid + " (" + std::to_string(toFetch.size()) + " files)");
     r.self->publish(
         ComposableVersionDownloadState::downloading(version, version_download::overallProgress(missing), missing));
     if (missing.empty()) {
@@ -181,10 +180,10 @@ QCoro::Task<> ComposableVersionDownloadController::download(Run r, ComposableVer
     co_await _downloadFiles(r, std::move(toFetch));
   } catch (const FileDownloadFailure& failure) {
     // A transfer that could not start: the same retry as one that failed on the way.
-    version_download::controllerLog().warning("downloadComposable transfer failed: " + redactForLog(failure.message()));
+    version_download::log().warning("downloadComposable transfer failed: " + redactForLog(failure.message()));
     if (!r.stale()) r.self->failRun(failure);
   } catch (const std::exception& e) {
-    version_download::controllerLog().severe("downloadComposable error " + redactForLog(e.what()));
+    version_download::log().severe("downloadComposable error " + redactForLog(e.what()));
     if (r.stale()) co_return;
     r.self->runs_.supersede();
     r.self->_cancelDownload();
@@ -251,11 +250,11 @@ QCoro::Task<std::vector<DownloadingFile>> ComposableVersionDownloadController::_
         f.progress = 1;
         continue;
       }
-      version_download::controllerLog().fine("deleting bad file " + f.filePath);
+      version_download::log().fine("deleting bad file " + f.filePath);
       if (!QFile::remove(path)) throw FileSystemError("Cannot delete " + f.filePath);
     } else if (QFileInfo(path).isSymLink()) {
       // A link is never trusted as a dependency; only the link itself goes.
-      version_download::controllerLog().fine("deleting bad file " + f.filePath);
+      version_download::log().fine("deleting bad file " + f.filePath);
       if (!QFile::remove(path)) throw FileSystemError("Cannot delete " + f.filePath);
     } else if (QFileInfo::exists(path)) {
       throw FileSystemError("Not a file: " + f.filePath);
@@ -267,14 +266,14 @@ QCoro::Task<std::vector<DownloadingFile>> ComposableVersionDownloadController::_
       QString checksum;
       if (keptInfo.isFile() && !keptInfo.isSymLink()) checksum = co_await version_download::presentChecksum(kept);
       if (checksum.toStdString() == f.request.checksum) {
-        version_download::controllerLog().fine("keeping verified " + f.request.checksum + " of the last run");
+        version_download::log().fine("keeping verified " + f.request.checksum + " of the last run");
         f.downloadFilePath = earlier->downloadFilePath;
         f.progress = 1;
         continue;
       }
       QFile::remove(kept);
     }
-    version_download::controllerLog().finest("downloading " + f.request.toString() + " -> " + f.filePath);
+    version_download::log().finest("downloading " + f.request.toString() + " -> " + f.filePath);
   }
   // Verified files this version no longer lists.
   version_download::removeFiles(verified);
@@ -305,8 +304,8 @@ QCoro::Task<> ComposableVersionDownloadController::_downloadFiles(Run r, std::ve
 
 void ComposableVersionDownloadController::_handleProgressUpdate(Run r, FileDownloadRequest request, double fraction) {
   if (r.stale()) {
-    version_download::controllerLog().finest("task " + request.toString() + " progress update (" + text::of(fraction) +
-                                             ") but was cancelled");
+    version_download::log().finest("task " + request.toString() + " progress update (" + text::of(fraction) +
+                                   ") but was cancelled");
     return;
   }
   const auto* d = r.self->state().downloadingOrNull();
@@ -323,10 +322,10 @@ void ComposableVersionDownloadController::_handleProgressUpdate(Run r, FileDownl
 
 QCoro::Task<> ComposableVersionDownloadController::_handleCompletedDownload(Run r, FileDownloadRequest request) {
   if (r.stale() || !r.self->state().downloadingOrNull()) {
-    version_download::controllerLog().finest("task " + request.toString() + " completed but was cancelled");
+    version_download::log().finest("task " + request.toString() + " completed but was cancelled");
     co_return;
   }
-  version_download::controllerLog().finer("task " + request.toString() + " completed");
+  version_download::log().finer("task " + request.toString() + " completed");
   std::optional<DownloadingFile> file;
   for (const DownloadingFile& f : r.self->state().downloadingOrNull()->downloadingFiles) {
     if (f.request == request) {
@@ -343,11 +342,11 @@ QCoro::Task<> ComposableVersionDownloadController::_handleCompletedDownload(Run 
     throw;
   }
   if (r.stale()) {
-    version_download::controllerLog().finest("task " + request.toString() + " completed but was cancelled");
+    version_download::log().finest("task " + request.toString() + " completed but was cancelled");
     co_return;
   }
   if (checksum.toStdString() == request.checksum) {
-    version_download::controllerLog().info(request.checksum + " - " + text::of(file->progress));
+    version_download::log().info(request.checksum + " - " + text::of(file->progress));
     // Its transfer is over and its file is the run's now: a stop of the run keeps it for a retry.
     std::erase_if(r.self->running_, [&](const Transfer& t) { return t.request == request; });
     co_await _updateDownloadFileProgress(r, *file, 1);
@@ -356,7 +355,7 @@ QCoro::Task<> ComposableVersionDownloadController::_handleCompletedDownload(Run 
   const std::string message = "Checksum mismatch for " + request.checksum + "!=" + checksum.toStdString() + " at " +
                               UrlHelpers::redactQuery(request.url);
   // The other transfers stop and the bad file goes; verified files stay for the retry.
-  version_download::controllerLog().info("cancelling download " + std::to_string(r.id));
+  version_download::log().info("cancelling download " + std::to_string(r.id));
   const ComposableVersionDownloadState before = r.self->state();
   r.self->runs_.supersede();
   r.self->_cancelDownload();
@@ -370,11 +369,10 @@ QCoro::Task<> ComposableVersionDownloadController::_handleCompletedDownload(Run 
 void ComposableVersionDownloadController::handleFailedTransfer(Run r, FileDownloadRequest request,
                                                                FileDownloadFailure failure) {
   if (r.stale()) {
-    version_download::controllerLog().finest("task " + request.toString() + " failed but was cancelled");
+    version_download::log().finest("task " + request.toString() + " failed but was cancelled");
     return;
   }
-  version_download::controllerLog().warning("task " + request.toString() +
-                                            " failed: " + redactForLog(failure.message()));
+  version_download::log().warning("task " + request.toString() + " failed: " + redactForLog(failure.message()));
   r.self->failRun(std::move(failure));
 }
 
@@ -407,7 +405,7 @@ QCoro::Task<> ComposableVersionDownloadController::_updateDownloadFileProgress(R
 }
 
 QCoro::Task<> ComposableVersionDownloadController::completeRun(Run r, std::vector<DownloadingFile> files) {
-  version_download::controllerLog().info("download " + version_download::cvName(r.id) + " complete");
+  version_download::log().info("download " + version_download::cvName(r.id) + " complete");
   std::vector<version_download::Move> moves;
   for (const DownloadingFile& f : files) moves.push_back({f.downloadFilePath, f.filePath});
   // No more reports of this run: its transfers are done and their files are about to move.
@@ -448,7 +446,7 @@ QCoro::Task<> ComposableVersionDownloadController::handOver(Run r) {
 }
 
 void ComposableVersionDownloadController::cancelDownload() {
-  version_download::controllerLog().info("cancelling download " + std::to_string(id_));
+  version_download::log().info("cancelling download " + std::to_string(id_));
   if (!state().downloadingOrNull()) throw std::runtime_error("unhandled " + state().logText());
   runs_.supersede();
   _cancelDownload();

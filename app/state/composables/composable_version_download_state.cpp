@@ -2,37 +2,30 @@
 
 #include <functional>
 
+#include "app/utils/hash_mix.h"
 #include "app/utils/log_redaction.h"
 #include "app/utils/text_form.h"
 
 namespace vorlane {
 
-namespace {
-
-std::size_t downloadStateMix(std::size_t seed, std::size_t value) {
-  return seed ^ (value + 0x9e3779b97f4a7c15ULL + (seed << 6) + (seed >> 2));
-}
-
-}  // namespace
-
 std::size_t ComposableVersionDownloadState::hash() const {
   std::size_t h = index();
   if (const auto* d = downloadingOrNull()) {
-    h = downloadStateMix(h, d->data.hash());
-    h = downloadStateMix(h, std::hash<double>()(d->progress));
+    h = hashMix(h, d->data.hash());
+    h = hashMix(h, std::hash<double>()(d->progress));
     for (const DownloadingFile& f : d->downloadingFiles) {
-      h = downloadStateMix(h, std::hash<FileDownloadRequest>()(f.request));
-      h = downloadStateMix(h, std::hash<double>()(f.progress));
-      h = downloadStateMix(h, std::hash<std::string>()(f.filePath));
-      h = downloadStateMix(h, std::hash<std::string>()(f.downloadFilePath));
+      h = hashMix(h, std::hash<FileDownloadRequest>()(f.request));
+      h = hashMix(h, std::hash<double>()(f.progress));
+      h = hashMix(h, std::hash<std::string>()(f.filePath));
+      h = hashMix(h, std::hash<std::string>()(f.downloadFilePath));
     }
     if (d->downloadFailure) {
-      h = downloadStateMix(h, static_cast<std::size_t>(d->downloadFailure->kind()) + 1);
-      h = downloadStateMix(h, std::hash<std::string>()(d->downloadFailure->message()));
+      h = hashMix(h, static_cast<std::size_t>(d->downloadFailure->kind()) + 1);
+      h = hashMix(h, std::hash<std::string>()(d->downloadFailure->message()));
     }
   } else if (const auto* n = as<cv_download_state::NotDownloaded>(); n && n->error) {
-    h = downloadStateMix(h, std::hash<std::string>()(n->error->message));
-    h = downloadStateMix(h, std::hash<Instant>()(n->error->time));
+    h = hashMix(h, std::hash<std::string>()(n->error->message));
+    h = hashMix(h, std::hash<Instant>()(n->error->time));
   }
   return h;
 }

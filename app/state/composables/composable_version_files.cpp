@@ -19,6 +19,7 @@
 #include "app/data_models/common/scene_file.h"
 #include "app/data_models/composables/dep_helpers.h"
 #include "app/hdiff/hdiff_z_patch.h"
+#include "app/rest/api_exception.h"
 #include "app/state/composables/composable_state_controller.h"
 #include "app/state/composables/composable_version_state_controller.h"
 #include "app/state/composables/dep_folders.h"
@@ -47,17 +48,6 @@ std::string name(std::int64_t id) { return "cv-" + std::to_string(id); }
 
 // A scene-file step that failed with one of its own messages.
 std::runtime_error stepFailure(const std::string& message) { return std::runtime_error(message); }
-
-std::string failureText(std::exception_ptr error) {
-  try {
-    std::rethrow_exception(error);
-  } catch (const std::exception& e) {
-    const std::string what = e.what();
-    return what.rfind("Exception: ", 0) == 0 ? what : "Exception: " + what;
-  } catch (...) {
-    return "Exception: unknown error";
-  }
-}
 
 // The final checksum of a testing or ready Blender scene.
 std::optional<std::string> blendFinalChecksum(const BlenderSceneType& blender) {
@@ -189,7 +179,7 @@ QCoro::Task<> fillSceneFolder(std::string idName, ComposableVersion version, Com
   SceneFile manifest;
   manifest.composableUid = composable.uid;
   manifest.versionUid = version.uid;
-  manifest.writeManifest(sceneManifestLocator(folder));
+  writeIntoPlace(sceneManifestLocator(folder), manifest.toYaml());
   co_await copyCaptures(idName, version, depsFolder, folder);
 }
 
@@ -262,7 +252,7 @@ QCoro::Task<> runExtract(Host h) {
     if (h.mounted()) h.self->publish(h.self->endOfStep(*done));
     co_return;
   }
-  const std::string text = failureText(failure);
+  const std::string text = exceptionTextOf(failure);
   log().severe(name(h.id) + " extraction failed: " + redactForLog(text));
   bool downloaded = start.downloaded;
   try {

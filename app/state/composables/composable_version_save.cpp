@@ -3,7 +3,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QTimer>
 #include <QUuid>
 #include <QtConcurrent/QtConcurrentRun>
 
@@ -51,27 +50,17 @@ namespace {
 
 Logger& log() { return Logger::get("composable_version_state_controller"); }
 
-constexpr char kSaveCreatingDelta[] = "Creating Delta";
-constexpr char kSaveCapturing[] = "Capturing project file changes...";
-constexpr char kSaveMovingFiles[] = "Moving Files";
-constexpr char kSavePreparing[] = "Preparing files for upload...";
-constexpr char kSaveFailedPrefix[] = "Failed to build blend scene: ";
+constexpr char kCreatingDelta[] = "Creating Delta";
+constexpr char kCapturing[] = "Capturing project file changes...";
+constexpr char kMovingFiles[] = "Moving Files";
+constexpr char kPreparing[] = "Preparing files for upload...";
+constexpr char kFailedPrefix[] = "Failed to build blend scene: ";
 
 // A failure of the save's own steps: recorded in the state, never raised to the bridge.
 class StepError : public std::runtime_error {
  public:
   using std::runtime_error::runtime_error;
 };
-
-std::string failureText(const std::exception& e) {
-  std::string what;
-  if (const auto* api = dynamic_cast<const ApiException*>(&e)) {
-    what = api->toString();
-  } else {
-    what = e.what();
-  }
-  return what.rfind("Exception: ", 0) == 0 ? what : "Exception: " + what;
-}
 
 // A broken internal assumption, not a failure of the disk, the network or the service.
 bool isProgrammingError(std::exception_ptr error) {
@@ -133,7 +122,7 @@ class Gate {
   void open() {
     open_ = true;
     std::vector<std::coroutine_handle<>> waiting = std::move(waiting_);
-    for (std::coroutine_handle<> h : waiting) QTimer::singleShot(0, [h] { h.resume(); });
+    for (std::coroutine_handle<> h : waiting) resumeOnNextTurn(h);
   }
   // The awaiter refers to the gate: awaiters may be copied on their way to the coroutine.
   struct Awaiter {
@@ -302,7 +291,7 @@ QCoro::Task<ComposableVersion> steps(Request request, std::shared_ptr<QString> t
   const QString deltaPath = tmpFile(container, ".blend_delta");
   log().info("creating delta " + finalPath.toStdString() + " % " + newTar.toStdString() + " -> " +
              deltaPath.toStdString());
-  host.publish(ComposableVersionState::buildingDelta(0.2, kSaveCreatingDelta, kSaveCapturing, base));
+  host.publish(ComposableVersionState::buildingDelta(0.2, kCreatingDelta, kCapturing, base));
   co_await pauseBetweenSteps(&container);
   const bool made = co_await HDiffZPatch::createDeltaAsync(finalPath, newTar, deltaPath);
   log().info(std::string("deltaCreateResult=") + (made ? "true" : "false"));
@@ -310,7 +299,7 @@ QCoro::Task<ComposableVersion> steps(Request request, std::shared_ptr<QString> t
     QFile::remove(deltaPath);
     throw StepError("Failed to compact final blend file.");
   }
-  host.publish(ComposableVersionState::buildingDelta(0.2, kSaveMovingFiles, kSavePreparing, base));
+  host.publish(ComposableVersionState::buildingDelta(0.2, kMovingFiles, kPreparing, base));
   co_await tellCurrent(host, composableId);
   co_await pauseBetweenSteps(&container);
 
@@ -347,7 +336,7 @@ QCoro::Task<std::optional<ComposableVersion>> runOnce(Request request) {
   const ComposableVersion base = request.version;
   const std::int64_t composableId = request.composable.id;
   setMarker(container, composableId, host.id);
-  host.publish(ComposableVersionState::buildingDelta(0, kSaveCreatingDelta, kSaveCapturing, base));
+  host.publish(ComposableVersionState::buildingDelta(0, kCreatingDelta, kCapturing, base));
   co_await tellCurrent(host, composableId);
 
   const std::shared_ptr<QString> tarPath = std::make_shared<QString>();
@@ -361,19 +350,12 @@ QCoro::Task<std::optional<ComposableVersion>> runOnce(Request request) {
   if (!tarPath->isEmpty()) QFile::remove(*tarPath);
   if (failure) {
     if (isProgrammingError(failure)) std::rethrow_exception(failure);
-    std::string text;
-    try {
-      std::rethrow_exception(failure);
-    } catch (const std::exception& e) {
-      text = failureText(e);
-    } catch (...) {
-      text = "Exception: unknown error";
-    }
+    const std::string text = exceptionTextOf(failure);
     log().severe(redactForLog("failed update " + text));
     if (host.mounted()) {
       const LoadSource network = LoadSource::network();
       cv_state::Synced end = co_await ComposableVersionStateController::freshSynced(container, base, network);
-      end.failure = CVFailure::buildingFailure(kSaveFailedPrefix + text, host.now());
+      end.failure = CVFailure::buildingFailure(kFailedPrefix + text, host.now());
       host.publish(host.endOfStep(end));
     }
     co_await tellCurrent(host, composableId);
@@ -531,14 +513,7 @@ QCoro::Task<ComposableVersion> updateVersion(Host host, cv_state::Synced synced,
     ComposableVersion out = *updated;
     co_return out;
   }
-  std::string text;
-  try {
-    std::rethrow_exception(failure);
-  } catch (const std::exception& e) {
-    text = failureText(e);
-  } catch (...) {
-    text = "Exception: unknown error";
-  }
+  const std::string text = exceptionTextOf(failure);
   log().severe(redactForLog("update of cv-" + std::to_string(host.id) + " failed: " + text));
   if (host.mounted()) {
     const bool downloaded = co_await isDownloaded(host, base);

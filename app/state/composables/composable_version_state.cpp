@@ -9,21 +9,23 @@
 
 namespace vorlane {
 
+namespace version_state {
 namespace {
 
-std::uint32_t versionStateInstantHash(Instant t) { return intHash(t.micros()); }
+std::uint32_t instantHash(Instant t) { return intHash(t.micros()); }
 
-std::uint32_t versionStateLoadSourceHash(const LoadSource& s) {
+std::uint32_t loadSourceHash(const LoadSource& s) {
   std::uint32_t h = intHash(static_cast<std::int64_t>(s.index()));
   if (const auto* c = s.as<LoadSourceCache>()) {
-    h = hashCombine(h, c->cacheStoredAt ? versionStateInstantHash(*c->cacheStoredAt) : 0);
+    h = hashCombine(h, c->cacheStoredAt ? instantHash(*c->cacheStoredAt) : 0);
   }
   return hashFinish(h);
 }
 
-std::string versionStateFailureText(const std::optional<CVFailure>& f) { return f ? f->toString() : std::string("null"); }
+std::string failureText(const std::optional<CVFailure>& f) { return f ? f->toString() : std::string("null"); }
 
 }  // namespace
+}  // namespace version_state
 
 // ---------------------------------------------------------------------------------------------
 
@@ -38,7 +40,7 @@ Instant CVFailure::timestamp() const {
 std::uint32_t CVFailure::hash() const {
   std::uint32_t h = intHash(static_cast<std::int64_t>(index()));
   h = hashCombine(h, textHash(message()));
-  h = hashCombine(h, versionStateInstantHash(timestamp()));
+  h = hashCombine(h, version_state::instantHash(timestamp()));
   return hashFinish(h);
 }
 
@@ -88,15 +90,15 @@ std::uint32_t ComposableVersionState::hash() const {
   map(
       [&](const cv_state::Synced& s) {
         add(s.data.hash());
-        add(versionStateLoadSourceHash(s.loadSource));
-        add(versionStateInstantHash(s.loadTime));
+        add(version_state::loadSourceHash(s.loadSource));
+        add(version_state::instantHash(s.loadTime));
         add(boolHash(s.downloaded));
         add(boolHash(s.extracted));
         add(boolHash(s.wasLocalBuilding));
         add(s.failure ? s.failure->hash() : 0);
       },
       [&](const cv_state::NotSynced& s) {
-        add(s.error ? hashCombine(textHash(s.error->message), versionStateInstantHash(s.error->time)) : 0);
+        add(s.error ? hashCombine(textHash(s.error->message), version_state::instantHash(s.error->time)) : 0);
       },
       [&](const cv_state::Updating& s) {
         add(realHash(s.progress));
@@ -124,7 +126,7 @@ std::string ComposableVersionState::toString() const {
             .field("downloaded", s.downloaded)
             .field("extracted", s.extracted)
             .field("wasLocalBuilding", s.wasLocalBuilding)
-            .field("failure", versionStateFailureText(s.failure))
+            .field("failure", version_state::failureText(s.failure))
             .str();
       },
       [](const cv_state::NotSynced& s) {

@@ -24,25 +24,20 @@
 
 namespace vorlane {
 
+namespace version_holder {
 namespace {
 
-Logger& versionLog() { return Logger::get(ComposableVersionKind::kLoggerName); }
+Logger& log() { return Logger::get(ComposableVersionKind::kLoggerName); }
 
 std::string cvName(std::int64_t id) { return "cv-" + std::to_string(id); }
 
-Instant versionNow(state::Container& container) { return container.read(clockProvider)->now(); }
+Instant clockNow(state::Container& container) { return container.read(clockProvider)->now(); }
 
-// The failure text of a scene-file step.
-std::string versionStepFailureText(const std::exception& e) {
-  const std::string what = e.what();
-  return what.rfind("Exception: ", 0) == 0 ? what : "Exception: " + what;
-}
-
-QCoro::Task<> versionResyncFetch(state::Container* container, std::int64_t id) {
+QCoro::Task<> resyncFetch(state::Container* container, std::int64_t id) {
   try {
     (void)co_await container->notifier(composableVersionStateControllerProvider(id)).fetchLatestData(false);
   } catch (...) {
-    versionLog().warning("resync of " + cvName(id) + " failed: " + cached::failureText(std::current_exception()));
+    log().warning("resync of " + cvName(id) + " failed: " + cached::failureText(std::current_exception()));
   }
 }
 
@@ -51,11 +46,12 @@ void startVersionAutoDownloadCheck(state::Container& container, std::int64_t id,
   launch(check(container, id, std::move(synced)), "composable version auto-download check");
 }
 
-ComposableVersionStateController& versionHolderOf(cached::CachedRecordController<ComposableVersionKind>& holder) {
+ComposableVersionStateController& holderOf(cached::CachedRecordController<ComposableVersionKind>& holder) {
   return static_cast<ComposableVersionStateController&>(holder);
 }
 
 }  // namespace
+}  // namespace version_holder
 
 const state::Provider<std::shared_ptr<cached::RecordWork>> composableVersionWorkProvider(
     "composableVersionWorkProvider",
@@ -111,7 +107,7 @@ QCoro::Task<cv_state::Synced> ComposableVersionKind::fresh(state::Container& con
 
 void ComposableVersionKind::publishFresh(cached::CachedRecordController<ComposableVersionKind>& base,
                                          const cv_state::Synced& fresh, cached::Publication why) {
-  ComposableVersionStateController& holder = versionHolderOf(base);
+  ComposableVersionStateController& holder = version_holder::holderOf(base);
   const ComposableVersionState& current = holder.state();
   switch (why) {
     case cached::Publication::cache:
@@ -146,8 +142,9 @@ QCoro::Task<bool> ComposableVersionKind::extraNeedsRefresh(state::Container& con
   if (co_await DepFiles::composableVersionIsDownloaded(data, depFoldersOf(container))) co_return false;
   for (const FileDownloadRequest& dep : DepHelpers::getComposableDeps(data)) {
     if (dep.urlExpiresAt < now) {
-      versionLog().finer(cvName(id) + " dep=" + dep.checksum + std::string(getExtension(dep.fileType)) + " " +
-                         now.toText() + " > " + dep.urlExpiresAt.toText());
+      version_holder::log().finer(version_holder::cvName(id) + " dep=" + dep.checksum +
+                                  std::string(getExtension(dep.fileType)) + " " + now.toText() + " > " +
+                                  dep.urlExpiresAt.toText());
       co_return true;
     }
   }
@@ -155,7 +152,7 @@ QCoro::Task<bool> ComposableVersionKind::extraNeedsRefresh(state::Container& con
 }
 
 void ComposableVersionKind::whenCurrent(state::Container& container, std::int64_t id, const cv_state::Synced& shown) {
-  startVersionAutoDownloadCheck(container, id, shown);
+  version_holder::startVersionAutoDownloadCheck(container, id, shown);
 }
 
 QCoro::Task<> ComposableVersionKind::afterFetch(Task t, cv_state::Synced fetched, bool autoDownload) {
@@ -164,23 +161,25 @@ QCoro::Task<> ComposableVersionKind::afterFetch(Task t, cv_state::Synced fetched
   std::optional<std::string> failure;
   try {
     co_await check(*t.container, t.id, fetched);
-  } catch (const std::exception& e) {
-    failure = versionStepFailureText(e);
+  } catch (const std::exception&) {
+    failure = exceptionTextOf(std::current_exception());
   }
   // The fetched copy stays good: the failed check is recorded on it.
   if (!failure || t.gone()) co_return;
-  versionLog().severe(cvName(t.id) + " auto-download check failed: " + redactForLog(*failure));
+  version_holder::log().severe(version_holder::cvName(t.id) + " auto-download check failed: " + redactForLog(*failure));
   if (!t.mounted()) co_return;
-  ComposableVersionStateController& holder = versionHolderOf(*t.self);
+  ComposableVersionStateController& holder = version_holder::holderOf(*t.self);
   if (const cv_state::Synced* now = holder.state().syncedOrNull()) {
-    holder.publish(now->copyWith({.failure = CVFailure::extractingFailure(*failure, versionNow(*t.container))}));
+    holder.publish(
+        now->copyWith({.failure = CVFailure::extractingFailure(*failure, version_holder::clockNow(*t.container))}));
   }
 }
 
 QCoro::Task<> ComposableVersionKind::afterLiveUpdate(Task t, cv_state::Synced fresh, cached::Publication why) {
   const std::shared_ptr<VersionUpdateRegistry> receivers = t.container->read(versionUpdateRegistryProvider);
   co_await receivers->tell(fresh.data.composableId, ComposableVersionState(fresh));
-  if (why == cached::Publication::fullUpdate && !t.gone()) startVersionAutoDownloadCheck(*t.container, t.id, fresh);
+  if (why == cached::Publication::fullUpdate && !t.gone())
+    version_holder::startVersionAutoDownloadCheck(*t.container, t.id, fresh);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -189,8 +188,8 @@ QCoro::Task<> ComposableVersionKind::afterLiveUpdate(Task t, cv_state::Synced fr
 ComposableVersionState ComposableVersionStateController::build() {
   watchDepsFolder(ref());
   const std::shared_ptr<SseResyncRegistry> registry = ref().read(sseResyncRegistryProvider);
-  const int entry = registry->add(cvName(id()), [id = id()](state::Container& c) {
-    launch(versionResyncFetch(&c, id), "composable version resync");
+  const int entry = registry->add(version_holder::cvName(id()), [id = id()](state::Container& c) {
+    launch(version_holder::resyncFetch(&c, id), "composable version resync");
   });
   ref().onDispose([registry, entry] { registry->remove(entry); });
   return CachedRecordController::build();

@@ -1,7 +1,5 @@
 #include "app/state/credits/credits_bundle_offers_controller.h"
 
-#include <QTimer>
-
 #include <stdexcept>
 
 #include "app/state/remote_config/remote_config_controller.h"
@@ -12,15 +10,16 @@
 
 namespace vorlane {
 
+namespace credits_bundle_offers {
 namespace {
-Logger& offersLog() { return Logger::get("credits_bundle_offers_controller"); }
+Logger& log() { return Logger::get("credits_bundle_offers_controller"); }
 
-QCoro::Task<> offersInitialize(CreditsBundleOffersController* self, std::shared_ptr<IapApiClient> client, bool livemode,
-                               state::WorkGuard guard, std::function<void(CreditBundleOffersState)> publish) {
+QCoro::Task<> initialize(CreditsBundleOffersController* self, std::shared_ptr<IapApiClient> client, bool livemode,
+                         state::WorkGuard guard, std::function<void(CreditBundleOffersState)> publish) {
   CreditBundleOffersState outcome;
   try {
     const std::vector<CreditsBundleOffer> offers = co_await client->getCreditsBundleOffers(livemode);
-    offersLog().finer("fetched " + std::to_string(offers.size()) + " credits bundle offers");
+    log().finer("fetched " + std::to_string(offers.size()) + " credits bundle offers");
     const CreditsBundleOffer* chosen = nullptr;
     for (const CreditsBundleOffer& offer : offers) {
       if (offer.offerType.template as<CreditsBundleOfferTypeStripe>()) {
@@ -44,6 +43,7 @@ QCoro::Task<> offersInitialize(CreditsBundleOffersController* self, std::shared_
   publish(std::move(outcome));
 }
 }  // namespace
+}  // namespace credits_bundle_offers
 
 std::string SaturatedCreditsBundleOffer::toString() const {
   return "SaturatedCreditsBundleOffer.stripe(offerId: " + offerId + ", offerUid: " + offerUid +
@@ -64,22 +64,20 @@ CreditBundleOffersState CreditsBundleOffersController::build() {
   const RemoteConfigState& config = ref().watch(remoteConfigStateProvider);
   if (config.loadedOrNull()) {
     // After this holder is in place, so that what it fetches is published through it.
-    QTimer::singleShot(0, [alive = aliveToken(), this] {
-      if (!alive.expired()) launch(initialize_(), "credits bundle offers");
-    });
+    later("credits bundle offers", [this] { launch(initialize_(), "credits bundle offers"); });
   }
   return CreditBundleOffersLoading{};
 }
 
 QCoro::Task<> CreditsBundleOffersController::initialize_() {
-  offersLog().finer("initializing credits bundle offers");
+  credits_bundle_offers::log().finer("initializing credits bundle offers");
   const bool livemode = ref().read(stripeLiveModeProvider);
-  return offersInitialize(this, ref().read(iapApiClientProvider), livemode, guard(),
-                          [this](CreditBundleOffersState next) { setState(std::move(next)); });
+  return credits_bundle_offers::initialize(this, ref().read(iapApiClientProvider), livemode, guard(),
+                                           [this](CreditBundleOffersState next) { setState(std::move(next)); });
 }
 
 void CreditsBundleOffersController::refresh() {
-  offersLog().info("fetching credits bundle offers...");
+  credits_bundle_offers::log().info("fetching credits bundle offers...");
   launch(initialize_(), "credits bundle offers");
 }
 

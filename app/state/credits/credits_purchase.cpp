@@ -18,9 +18,11 @@
 
 namespace vorlane {
 
+namespace credits_purchase {
 namespace {
-Logger& purchaseLog() { return Logger::get("credits_purchase"); }
+Logger& log() { return Logger::get("credits_purchase"); }
 }  // namespace
+}  // namespace credits_purchase
 
 CreditsPurchase::CreditsPurchase(state::Container& container, SaturatedCreditsBundleOffer offer, Hooks hooks)
     : container_(container), offer_(std::move(offer)), hooks_(std::move(hooks)) {
@@ -84,18 +86,18 @@ QCoro::Task<> CreditsPurchase::runCheckout(CreditsPurchase* self, std::weak_ptr<
     if (alive.expired()) co_return;
     // The address opens the user's session: logs name its host only.
     const QUrl url(QString::fromStdString(response.checkoutUrl), QUrl::StrictMode);
-    purchaseLog().info("checkoutSession: checkout page on " + url.host().toStdString());
+    credits_purchase::log().info("checkoutSession: checkout page on " + url.host().toStdString());
     if (!self->container_.read(serviceConfigProvider).isAllowedServerUrl(url)) {
       throw std::runtime_error("The checkout page's address is not a secure address");
     }
     self->pendingOfferUid_ = body.offerUid;
     const bool opened = self->container_.read(urlOpenerProvider)->openUrl(url);
-    purchaseLog().info(std::string("opened checkout page: ") + (opened ? "true" : "false"));
+    credits_purchase::log().info(std::string("opened checkout page: ") + (opened ? "true" : "false"));
     if (!opened) self->pendingOfferUid_.reset();
   } catch (...) {
     // The toast shows the failure's text form: for the service's refusal, its own message.
     const std::string text = errorTextOf(std::current_exception());
-    purchaseLog().severe("error creating checkout session: " + text);
+    credits_purchase::log().severe("error creating checkout session: " + text);
     if (!alive.expired() && self->hooks_.error) {
       self->hooks_.error(QString::fromStdString(text), QStringLiteral("Purchase Error"));
     }
@@ -112,7 +114,7 @@ QCoro::Task<> CreditsPurchase::fetchWallet(std::weak_ptr<int> alive) {
     if (alive.expired()) co_return;
     fetchedTotal_ = creator.renderTokenBalance.balance;
   } catch (const std::exception& e) {
-    purchaseLog().warning(std::string("fetching the wallet failed: ") + e.what());
+    credits_purchase::log().warning(std::string("fetching the wallet failed: ") + e.what());
   }
 }
 
@@ -121,7 +123,7 @@ void CreditsPurchase::onLinks(const AppLinksState& next) {
   if (!loaded || !loaded->checkoutResult) return;
   const CheckoutResult& result = *loaded->checkoutResult;
   if (!pendingOfferUid_ || *pendingOfferUid_ != result.offerUid) {
-    purchaseLog().warning("ignoring a checkout return for no checkout of this page");
+    credits_purchase::log().warning("ignoring a checkout return for no checkout of this page");
     return;
   }
   pendingOfferUid_.reset();
@@ -129,7 +131,7 @@ void CreditsPurchase::onLinks(const AppLinksState& next) {
 }
 
 QCoro::Task<> CreditsPurchase::handleReturn(CreditsPurchase* self, std::weak_ptr<int> alive, CheckoutResult result) {
-  purchaseLog().info("purchaseComplete");
+  credits_purchase::log().info("purchaseComplete");
   self->busy_ = true;
   self->setPurchasing(true);
   auto delay = self->container_.read(delayProvider);

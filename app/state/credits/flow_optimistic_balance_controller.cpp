@@ -7,9 +7,11 @@
 
 namespace vorlane {
 
+namespace flow_optimistic_balance {
 namespace {
-Logger& balanceLog() { return Logger::get("flow_optimistic_balance_controller"); }
+Logger& log() { return Logger::get("flow_optimistic_balance_controller"); }
 }  // namespace
+}  // namespace flow_optimistic_balance
 
 std::optional<RenderTokenWalletBalance> FlowOptimisticBalanceState::unclearedBalance() const {
   const auto* synced = as<FlowOptimisticBalanceSynced>();
@@ -50,7 +52,7 @@ void FlowOptimisticBalanceController::initializePersistedListener() {
       meProvider,
       [this](const MeState&, const MeState& next) {
         if (const auto* authenticated = next.authenticatedOrNull()) {
-          if (!state().isSynced()) balanceLog().finer("initializing latest balance");
+          if (!state().isSynced()) flow_optimistic_balance::log().finer("initializing latest balance");
           setState(FlowOptimisticBalanceState::synced(authenticated->backendData.renderTokenBalance));
         } else if (next.isLoggedOut() && state().isSynced()) {
           // The discard lands on the next turn; nobody sees the last account's wallet meanwhile.
@@ -62,9 +64,9 @@ void FlowOptimisticBalanceController::initializePersistedListener() {
 }
 
 QCoro::Task<> FlowOptimisticBalanceController::updateFromSSE(RenderTokenBalanceUpdate update) {
-  balanceLog().fine("loading sseData renderTokenBalanceUpdate");
+  flow_optimistic_balance::log().fine("loading sseData renderTokenBalanceUpdate");
   if (!state().isSynced()) {
-    balanceLog().finest("flow balance not synced");
+    flow_optimistic_balance::log().finest("flow balance not synced");
     co_return;
   }
   if (ref().read(appFlowProvider).kind != AppFlow::Kind::flatland) co_return;

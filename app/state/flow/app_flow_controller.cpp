@@ -11,11 +11,13 @@
 
 namespace vorlane {
 
+namespace app_flow {
 namespace {
-Logger& appFlowLog() { return Logger::get("app_flow"); }
+Logger& log() { return Logger::get("app_flow"); }
 constexpr QSize kAuthSize(478, 296);
 constexpr QSize kFlatlandSize(1152, 720);
 }  // namespace
+}  // namespace app_flow
 
 std::string AppFlow::name() const {
   switch (kind) {
@@ -29,8 +31,8 @@ std::string AppFlow::toString() const { return "AppFlow." + name() + "()"; }
 
 WindowOptions authWindowOptions() {
   WindowOptions o;
-  o.size = kAuthSize;
-  o.minimumSize = kAuthSize;
+  o.size = app_flow::kAuthSize;
+  o.minimumSize = app_flow::kAuthSize;
   o.center = true;
   o.alwaysOnTop = true;
   o.backgroundColor = Qt::black;
@@ -42,15 +44,15 @@ WindowOptions authWindowOptions() {
 
 WindowOptions flatlandWindowOptions() {
   WindowOptions o = authWindowOptions();
-  o.size = kFlatlandSize;
-  o.minimumSize = kFlatlandSize;
+  o.size = app_flow::kFlatlandSize;
+  o.minimumSize = app_flow::kFlatlandSize;
   o.alwaysOnTop = false;
   o.titleBarStyle = TitleBarStyle::Normal;
   return o;
 }
 
 AppFlow AppFlowController::build() {
-  appFlowLog().fine("building AppFlowController instance");
+  app_flow::log().fine("building AppFlowController instance");
   return AppFlow::landing();
 }
 
@@ -67,7 +69,7 @@ QCoro::Task<> AppFlowController::enterAuthFlow() {
   co_await windows->ensureInitialized();
   co_await windows->waitUntilReadyToShow(authWindowOptions());
   if (guard.stale()) co_return;
-  co_await windows->setSize(kAuthSize);
+  co_await windows->setSize(app_flow::kAuthSize);
   co_await windows->center();
 }
 
@@ -80,14 +82,14 @@ QCoro::Task<> AppFlowController::enterFlatland() {
   co_await windows->ensureInitialized();
   co_await windows->waitUntilReadyToShow(flatlandWindowOptions());
   if (guard.stale()) co_return;
-  co_await windows->setSize(kFlatlandSize);
+  co_await windows->setSize(app_flow::kFlatlandSize);
   co_await windows->center();
   co_await delay->wait(std::chrono::milliseconds(kSwitchDelayMs));
   if (guard.stale()) co_return;
 
   // The account may have signed out during the wait: the main window must not show then.
   if (!ref().read(authProvider).isLoggedIn()) {
-    appFlowLog().info("signed out while entering the main window; back to sign-in");
+    app_flow::log().info("signed out while entering the main window; back to sign-in");
     co_await enterAuthFlow();
     co_return;
   }

@@ -9,9 +9,10 @@
 
 namespace vorlane {
 
+namespace graphql_providers {
 namespace {
 
-Logger& graphqlProvidersLog() { return Logger::get("graphql_providers"); }
+Logger& logger() { return Logger::get("graphql_providers"); }
 
 QCoro::Task<std::optional<QString>> idTokenOf(IdentityUserPtr user) {
   if (!user) co_return std::nullopt;
@@ -26,12 +27,13 @@ api::TokenSource tokenSourceOf(const AuthState& auth) {
 }
 
 QCoro::Task<> clearGraphqlBoxOnSignOut(state::Container* container) {
-  graphqlProvidersLog().info("signed out: clearing the graphql cache");
+  logger().info("signed out: clearing the graphql cache");
   auto storage = co_await state::awaitData(*container, storageRepositoryProvider);
   co_await storage->clearAllBoxes();
 }
 
 }  // namespace
+}  // namespace graphql_providers
 
 void StorageCacheStore::clear() { launch(storage_->clearAllBoxes(), "graphql cache clear"); }
 
@@ -54,7 +56,7 @@ const state::AsyncProvider<std::shared_ptr<api::NormalizedCache>> cacheProvider(
       // Signing out empties the cache, so that the next account is never shown the last one's pages.
       ref.listen(authProvider, [&container](const AuthState& previous, const AuthState& next) {
         if (!next.isLoggedOut() || previous.isLoggedOut() || previous.is<auth_state::Uninitialized>()) return;
-        launch(clearGraphqlBoxOnSignOut(&container), "graphql cache clear at sign-out");
+        launch(graphql_providers::clearGraphqlBoxOnSignOut(&container), "graphql cache clear at sign-out");
       });
       auto storage = co_await state::awaitData(container, storageRepositoryProvider);
       co_return std::make_shared<api::NormalizedCache>(std::make_shared<StorageCacheStore>(storage));
@@ -64,13 +66,13 @@ const state::AsyncProvider<std::shared_ptr<api::NormalizedCache>> cacheProvider(
 const state::AsyncProvider<std::shared_ptr<api::GraphqlClient>> clientProvider(
     "clientProvider",
     [](state::Ref& ref) -> QCoro::Task<std::shared_ptr<api::GraphqlClient>> {
-      Logger& log = graphqlProvidersLog();
+      Logger& log = graphql_providers::logger();
       log.fine("building gql client");
       const AuthState auth = ref.watch(authProvider);
       ref.watch(cacheProvider);
       log.finer("generating link " + auth.variantName());
       auto http = std::make_shared<api::HttpLink>(ref.read(graphqlEndpointProvider));
-      auto link = std::make_shared<api::AuthLink>(tokenSourceOf(auth), std::move(http));
+      auto link = std::make_shared<api::AuthLink>(graphql_providers::tokenSourceOf(auth), std::move(http));
       log.finer("link generated");
       state::Container& container = ref.container();
       auto cache = co_await state::awaitData(container, cacheProvider);

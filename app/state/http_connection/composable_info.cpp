@@ -6,9 +6,10 @@
 
 namespace vorlane {
 
+namespace composable_info {
 namespace {
 
-std::string composableInfoStageText(const BuildingStage& stage) {
+std::string stageText(const BuildingStage& stage) {
   return stage.map([](const BuildingStageQueuedForBuilding&) { return "Queued for Building"; },
                    [](const BuildingStageTesting&) { return "Testing Scene"; },
                    [](const BuildingStageBuilding&) { return "Building"; },
@@ -19,17 +20,17 @@ std::string composableInfoStageText(const BuildingStage& stage) {
                    [](const BuildingStageUnknown&) { return "-"; });
 }
 
-std::string composableInfoStatusText(const ComposableVersionStatus& status) {
+std::string statusText(const ComposableVersionStatus& status) {
   return status.map([](const DefaultComposableVersionStatus&) -> std::string { return "Default"; },
                     [](const DeletedComposableVersionStatus&) -> std::string { return "Deleted"; },
-                    [](const BuildingComposableVersionStatus& s) { return composableInfoStageText(s.stage); },
+                    [](const BuildingComposableVersionStatus& s) { return stageText(s.stage); },
                     [](const CancelledComposableVersionStatus&) -> std::string { return "Cancelled"; },
                     [](const FailedComposableVersionStatus&) -> std::string { return "Failed"; },
                     [](const UnknownComposableVersionStatus&) -> std::string { return "Unknown"; });
 }
 
 // A version in the middle of a local step: its numbers, always updating, with the step's text.
-ComposableInfoResult composableInfoBusy(const std::string& name, const ComposableVersion& data, std::string message) {
+ComposableInfoResult busy(const std::string& name, const ComposableVersion& data, std::string message) {
   return {.composableName = name,
           .backendContentVersion = data.contentVersion,
           .updatedAt = composableInfoTimeText(data.updatedAt),
@@ -39,6 +40,7 @@ ComposableInfoResult composableInfoBusy(const std::string& name, const Composabl
 }
 
 }  // namespace
+}  // namespace composable_info
 
 std::string composableInfoTimeText(Instant time) {
   return time.micros() % 1000 == 0 ? DateTimeHelpers::toIsoMillis(time) : time.toIso();
@@ -65,19 +67,21 @@ ComposableInfoResult generateInfoResult(const std::string& composableName, const
                                     .backendContentVersion = s.data.contentVersion,
                                     .updatedAt = composableInfoTimeText(s.data.updatedAt),
                                     .updating = s.data.status.is<BuildingComposableVersionStatus>(),
-                                    .updateMessage = composableInfoStatusText(s.data.status),
+                                    .updateMessage = composable_info::statusText(s.data.status),
                                     .errorMessage = std::move(error)};
       },
       [&](const cv_state::NotSynced&) { return withoutVersion("Not Synced", true); },
-      [&](const cv_state::Building& s) { return composableInfoBusy(composableName, s.data, "Building"); },
-      [&](const cv_state::Retrying& s) { return composableInfoBusy(composableName, s.data, "Retrying"); },
-      [&](const cv_state::Cancelling& s) { return composableInfoBusy(composableName, s.data, "Cancelling"); },
-      [&](const cv_state::Extracting& s) { return composableInfoBusy(composableName, s.data, "Extracting"); },
-      [&](const cv_state::Updating& s) { return composableInfoBusy(composableName, s.data, "Updating"); },
-      [&](const cv_state::BuildingDelta& s) { return composableInfoBusy(composableName, s.data, s.progressMessage); },
+      [&](const cv_state::Building& s) { return composable_info::busy(composableName, s.data, "Building"); },
+      [&](const cv_state::Retrying& s) { return composable_info::busy(composableName, s.data, "Retrying"); },
+      [&](const cv_state::Cancelling& s) { return composable_info::busy(composableName, s.data, "Cancelling"); },
+      [&](const cv_state::Extracting& s) { return composable_info::busy(composableName, s.data, "Extracting"); },
+      [&](const cv_state::Updating& s) { return composable_info::busy(composableName, s.data, "Updating"); },
+      [&](const cv_state::BuildingDelta& s) {
+        return composable_info::busy(composableName, s.data, s.progressMessage);
+      },
       // States of our holder that add-ons were never told of: the nearest of the above.
-      [&](const cv_state::Deleting& s) { return composableInfoBusy(composableName, s.data, "Deleting"); },
-      [&](const cv_state::UpdatingDetails& s) { return composableInfoBusy(composableName, s.data, "Updating"); },
+      [&](const cv_state::Deleting& s) { return composable_info::busy(composableName, s.data, "Deleting"); },
+      [&](const cv_state::UpdatingDetails& s) { return composable_info::busy(composableName, s.data, "Updating"); },
       [&](const cv_state::Deleted&) { return withoutVersion("Deleted", false); });
 }
 

@@ -33,11 +33,13 @@
 
 namespace vorlane {
 
+namespace plugin_controller {
 namespace {
 
-Logger& pluginLog() { return Logger::get("plugin_controller"); }
+Logger& log() { return Logger::get("plugin_controller"); }
 
 }  // namespace
+}  // namespace plugin_controller
 
 PluginController::PluginController() : heartbeatTimer_(std::make_unique<QTimer>()) {
   heartbeatTimer_->setInterval(1000);
@@ -59,12 +61,12 @@ PluginState PluginController::build() {
   ref().onDispose([receivers, entry] { receivers->remove(entry); });
   // Started from the loop: the holder is published first, and a failed start leaves it
   // uninitialised.
-  QTimer::singleShot(0, heartbeatTimer_.get(), [this] { startAppServer(); });
+  later("plugin_controller", [this] { startAppServer(); });
   return PluginState::uninitialised();
 }
 
 void PluginController::startAppServer() {
-  pluginLog().finer("initializing app server");
+  plugin_controller::log().finer("initializing app server");
   std::uint16_t port = 0;
   try {
     port = bindAppServer();
@@ -72,7 +74,7 @@ void PluginController::startAppServer() {
     reportUncaught(std::current_exception(), "plugin_controller");
     return;
   }
-  pluginLog().info("App Server running on IP : 127.0.0.1:" + std::to_string(port) + " ");
+  plugin_controller::log().info("App Server running on IP : 127.0.0.1:" + std::to_string(port) + " ");
   setState(PluginState::initialised(std::nullopt, port, PluginConnections{}));
   heartbeatTimer_->start();
 }
@@ -107,13 +109,14 @@ std::uint16_t PluginController::bindAppServer() {
     if (failure->error != QAbstractSocket::AddressInUseError && failure->error != QAbstractSocket::SocketAccessError) {
       throw std::runtime_error("add-on endpoint: " + failure->text.toStdString());
     }
-    pluginLog().fine("port " + std::to_string(*candidate) + " not available: " + failure->text.toStdString());
+    plugin_controller::log().fine("port " + std::to_string(*candidate) +
+                                  " not available: " + failure->text.toStdString());
     candidate.reset();
   }
 }
 
 void PluginController::dispose() {
-  pluginLog().fine("closing app server");
+  plugin_controller::log().fine("closing app server");
   if (!state().initialisedOrNull()) return;
   heartbeatTimer_->stop();
   if (appServer_) appServer_->close();
@@ -136,7 +139,7 @@ AddonHttpReply PluginController::respondToHttpRequest(const HTTPResponse& respon
 
 QCoro::Task<AddonHttpReply> PluginController::handleHttpRequest(AddonHttpRequest request) {
   if (request.path == QStringLiteral("/health")) {
-    pluginLog().finest("health check request");
+    plugin_controller::log().finest("health check request");
     co_return AddonHttpReply::text(200, "VORLANE_IS_ALIVE");
   }
   std::string failure;
@@ -149,7 +152,7 @@ QCoro::Task<AddonHttpReply> PluginController::handleHttpRequest(AddonHttpRequest
   } catch (...) {
     failure = "unknown failure";
   }
-  pluginLog().severe("error handling request " + failure);
+  plugin_controller::log().severe("error handling request " + failure);
   co_return AddonHttpReply::text(501, kFailureText);
 }
 
@@ -199,14 +202,14 @@ QCoro::Task<HTTPResponse> PluginController::handleConnectionRequest(ConnectionRe
   std::int64_t composableId = 0;
   SoftwarePlatform platform = request.softwarePlatform;
   if (!found) {
-    pluginLog().info("connection c-[" + connectionId + "] does not exist ");
+    plugin_controller::log().info("connection c-[" + connectionId + "] does not exist ");
     const std::shared_ptr<LocalCacheDatabase> db = co_await state::awaitData(ref().container(), cacheDatabaseProvider);
     if (guard.stale()) throw std::runtime_error("endpoint closed");
     const std::optional<ComposableWrapper> record = db->composableWrappers().getByUid(request.composableUid);
     if (!record) throw std::runtime_error("composable not found");
     composableId = record->id;
   } else {
-    pluginLog().info("connection " + connectionId + " found");
+    plugin_controller::log().info("connection " + connectionId + " found");
     composableId = found->composableId();
     if (found->connected()) platform = found->platform();
   }
@@ -228,7 +231,7 @@ HTTPResponse PluginController::handleHeartbeatRequest(HeartBeatRequest request) 
   const PluginStateInitialised& s = requireInitialised();
   const PluginConnection* entry = s.connections.findId(request.connectionId);
   if (!entry || !entry->connected()) {
-    pluginLog().warning("received heartbeat from an unknown connection " + request.connectionId);
+    plugin_controller::log().warning("received heartbeat from an unknown connection " + request.connectionId);
     return HTTPResponse::error("unknown connection, try reconnecting");
   }
   lastHeartbeats_[request.connectionId] = clock_->now();
@@ -251,7 +254,7 @@ void PluginController::checkHeartBeats() {
     lastHeartbeats_.erase(c.connectionId());
     table = table.withoutId(c.connectionId());
   }
-  pluginLog().warning("expiredConnections=" + PluginConnections(expired).toString());
+  plugin_controller::log().warning("expiredConnections=" + PluginConnections(expired).toString());
   setState(state().withConnections(std::move(table)));
 }
 
@@ -292,7 +295,7 @@ void PluginController::openBlenderScene(const QString& blendFile, const QString&
 
   std::unique_ptr<ProgramLaunch>& child = launches_[connectionId];
   child = std::make_unique<ProgramLaunch>();
-  pluginLog().finest("writing log to " + runningLog.toStdString());
+  plugin_controller::log().finest("writing log to " + runningLog.toStdString());
   if (scene.isEmpty()) {
     endBlenderLaunch(connectionId, runningLog, {false, false, 0, "no blend file at " + blendFile});
     return;
@@ -313,24 +316,24 @@ void PluginController::logRefusal(const AddonRefusal& refusal) {
     line += "; " + std::to_string(found->second.passedOver) + " more since the last such line";
   }
   refusalLines_[refusal.reason] = RefusalLine{now, 0};
-  pluginLog().warning(line);
+  plugin_controller::log().warning(line);
 }
 
 void PluginController::endBlenderLaunch(const std::string& connectionId, const QString& runningLog,
                                         const ProgramLaunchEnd& end) {
   // Called from inside the launch: it goes once that call is over.
-  QTimer::singleShot(0, heartbeatTimer_.get(), [this, connectionId] { launches_.erase(connectionId); });
+  later("blender launch end", [this, connectionId] { launches_.erase(connectionId); });
   lastHeartbeats_.erase(connectionId);
   removeConnection(connectionId);
   if (!end.started) {
-    pluginLog().severe("blender-open could not start: " + end.failure.toStdString());
+    plugin_controller::log().severe("blender-open could not start: " + end.failure.toStdString());
     QFile::remove(runningLog);
     if (state().initialisedOrNull()) {
       setLaunchError(PluginError{"blender-open could not start: " + end.failure.toStdString(), ref().read(clockProvider)->now(), std::nullopt});
     }
     return;
   }
-  pluginLog().info("blender-open result=" + std::to_string(end.exitCode));
+  plugin_controller::log().info("blender-open result=" + std::to_string(end.exitCode));
   if (end.exitCode == 0 && !end.crashed) {
     QFile::remove(runningLog);
     return;
@@ -339,7 +342,7 @@ void PluginController::endBlenderLaunch(const std::string& connectionId, const Q
   if (QFileInfo(runningLog).size() == 0) {
     // The child opened the file but wrote nothing: there is no log to keep.
     QFile::remove(runningLog);
-    pluginLog().severe("error renaming log file " + runningLog.toStdString() + ": nothing was written");
+    plugin_controller::log().severe("error renaming log file " + runningLog.toStdString() + ": nothing was written");
   } else {
     const QString folder = ref().read(persistedLogDirectoryProvider);
     QDir().mkpath(folder);
@@ -347,19 +350,20 @@ void PluginController::endBlenderLaunch(const std::string& connectionId, const Q
     if (QFile::rename(runningLog, target)) {
       kept = target.toStdString();
     } else {
-      pluginLog().severe("error renaming log file " + runningLog.toStdString() + " to " + target.toStdString());
+      plugin_controller::log().severe("error renaming log file " + runningLog.toStdString() + " to " +
+                                      target.toStdString());
     }
   }
   if (state().initialisedOrNull()) {
     setLaunchError(PluginError{"blender-open failed with exit code " + std::to_string(end.exitCode), ref().read(clockProvider)->now(), kept});
   }
-  if (kept) pluginLog().info("crash script saved to " + *kept);
+  if (kept) plugin_controller::log().info("crash script saved to " + *kept);
 }
 
 // Notices.
 
 QCoro::Task<> PluginController::sendPluginConnectionUpdate(std::int64_t composableId, ComposableVersionState versionState) {
-  pluginLog().finer("sending plugin connection update for c-" + std::to_string(composableId));
+  plugin_controller::log().finer("sending plugin connection update for c-" + std::to_string(composableId));
   const state::WorkGuard guard = this->guard();
   std::shared_ptr<LocalCacheDatabase> db = co_await state::awaitData(ref().container(), cacheDatabaseProvider);
   if (guard.stale()) co_return;
@@ -387,19 +391,21 @@ void PluginController::postComposableVersionUpdated(const Composable& composable
 
 QCoro::Task<> PluginController::postNotice(PluginConnection receiver, QByteArray json) {
   const auto* to = receiver.as<PluginConnectionConnected>();
-  pluginLog().finer("sending composable version update to " + receiver.toString() + " " + std::to_string(to->pluginPort));
-  pluginLog().info("sending plugin connection update for " + json.toStdString() + " to " + receiver.toString());
+  plugin_controller::log().finer("sending composable version update to " + receiver.toString() + " " +
+                                 std::to_string(to->pluginPort));
+  plugin_controller::log().info("sending plugin connection update for " + json.toStdString() + " to " +
+                                receiver.toString());
   std::string failure;
   try {
     if (to->pluginPort < 1 || to->pluginPort > 65535) throw std::runtime_error("no such port");
     co_await postAddonNotice(static_cast<std::uint16_t>(to->pluginPort), json, kNoticeTimeout);
-    pluginLog().finest("sent composable version update to " + receiver.toString());
+    plugin_controller::log().finest("sent composable version update to " + receiver.toString());
     co_return;
   } catch (const std::exception& e) {
     failure = e.what();
   }
   // A closed Blender is no fault of ours; its heartbeats stop and the check drops it.
-  pluginLog().warning("composable version update to " + receiver.toString() + " failed: " + failure);
+  plugin_controller::log().warning("composable version update to " + receiver.toString() + " failed: " + failure);
 }
 
 }  // namespace vorlane

@@ -41,18 +41,18 @@ namespace vorlane {
 namespace request_handlers {
 namespace {
 
-Logger& requestLog() { return Logger::get("plugin_controller"); }
+Logger& log() { return Logger::get("plugin_controller"); }
 
 // A refusal of a request, told to the add-on (info) or only logged (save).
-class PluginRequestRefused : public std::runtime_error {
+class RequestRefused : public std::runtime_error {
  public:
   using std::runtime_error::runtime_error;
 };
 
+// The add-on is told the service's own text of a REST failure as it stands.
 std::string failureText(const std::exception& e) {
   if (const auto* api = dynamic_cast<const ApiException*>(&e)) return api->toString();
-  const std::string what = e.what();
-  return what.rfind("Exception: ", 0) == 0 ? what : "Exception: " + what;
+  return exceptionText(e.what());
 }
 
 std::string replaceAll(std::string text, const std::string& from, const std::string& to) {
@@ -71,7 +71,7 @@ QCoro::Task<ComposableWrapper> cachedComposable(state::Container& container, con
                                                                const std::string& missing) {
   const std::shared_ptr<LocalCacheDatabase> db = co_await state::awaitData(container, cacheDatabaseProvider);
   std::optional<ComposableWrapper> record = db->composableWrappers().getByUid(uid);
-  if (!record) throw PluginRequestRefused(missing);
+  if (!record) throw RequestRefused(missing);
   ComposableWrapper found = *record;
   co_return found;
 }
@@ -103,7 +103,6 @@ template <typename Family>
 state::Subscription keepHeld(state::Container& container, const Family& provider) {
   return container.listen(provider, [](const auto&, const auto&) {});
 }
-
 
 // Take feed.
 
@@ -327,7 +326,7 @@ JdiHumanOcclusionType getJdiHumanOcclusionType(const TakeType& takeType) {
 }
 
 QCoro::Task<HTTPResponse> handleTakeFeedRequest(PluginController& endpoint, TakeFeedRequest request) {
-  request_handlers::requestLog().finer("received takeFeedRequest " + request.toString());
+  request_handlers::log().finer("received takeFeedRequest " + request.toString());
   state::Container& container = endpoint.handlerContainer();
   const state::WorkGuard guard = endpoint.guard();
   const std::string uid = request.composableUid;
@@ -342,19 +341,19 @@ QCoro::Task<HTTPResponse> handleTakeFeedRequest(PluginController& endpoint, Take
     const state::Subscription sceneHold = request_handlers::keepHeld(container, sceneHolder);
     scene = co_await container.notifier(sceneHolder).getData();
     request_handlers::checkAlive(guard);
-    if (!scene->currentComposableVersionId) throw request_handlers::PluginRequestRefused("composable has no current version");
+    if (!scene->currentComposableVersionId) throw request_handlers::RequestRefused("composable has no current version");
     const auto versionHolder = composableVersionStateControllerProvider(*scene->currentComposableVersionId);
     const state::Subscription versionHold = request_handlers::keepHeld(container, versionHolder);
     current = co_await container.notifier(versionHolder).getData();
     request_handlers::checkAlive(guard);
-    request_handlers::requestLog().finer("fetching takes for c-" + uid);
+    request_handlers::log().finer("fetching takes for c-" + uid);
   } catch (const std::logic_error&) {
     throw;
   } catch (const std::exception& e) {
     failure = request_handlers::failureText(e);
   }
   if (!current) {
-    request_handlers::requestLog().severe("failed to fetch composable c-" + uid + " " + failure);
+    request_handlers::log().severe("failed to fetch composable c-" + uid + " " + failure);
     co_return request_handlers::feedFailed("Unable to fetch composable " + uid);
   }
 
@@ -402,22 +401,22 @@ QCoro::Task<HTTPResponse> handleTakeFeedRequest(PluginController& endpoint, Take
         request_handlers::feedWrite, std::move(records), std::move(held), std::move(versions), std::move(look));
     request_handlers::checkAlive(guard);
     if (written.failure) std::rethrow_exception(written.failure);
-    request_handlers::requestLog().finer("found " + std::to_string(written.found) + " takes");
+    request_handlers::log().finer("found " + std::to_string(written.found) + " takes");
     DepFiles::logTakesOnDisk(written.onDisk);
-    request_handlers::requestLog().finer("found " + std::to_string(written.takes) + " downloaded takes");
-    request_handlers::requestLog().finer("responding with " + std::to_string(written.takes) + " takes for c-" + uid);
+    request_handlers::log().finer("found " + std::to_string(written.takes) + " downloaded takes");
+    request_handlers::log().finer("responding with " + std::to_string(written.takes) + " takes for c-" + uid);
     co_return HTTPResponse::jsonText(std::move(written.json));
   } catch (const std::logic_error&) {
     throw;
   } catch (const std::exception& e) {
     failure = request_handlers::failureText(e);
   }
-  request_handlers::requestLog().severe("failed to fetch takes " + failure);
+  request_handlers::log().severe("failed to fetch takes " + failure);
   co_return request_handlers::feedFailed("Unable to fetch takes for composable " + uid);
 }
 
 QCoro::Task<HTTPResponse> handleComposableInfoRequest(PluginController& endpoint, ComposableInfoRequest request) {
-  request_handlers::requestLog().info("handleComposableInfoRequest " + request.toString());
+  request_handlers::log().info("handleComposableInfoRequest " + request.toString());
   state::Container& container = endpoint.handlerContainer();
   const state::WorkGuard guard = endpoint.guard();
   std::string failure;
@@ -441,7 +440,7 @@ QCoro::Task<HTTPResponse> handleComposableInfoRequest(PluginController& endpoint
     }
     const std::optional<std::int64_t> versionId =
         scene.updatingComposableVersionId ? scene.updatingComposableVersionId : scene.currentComposableVersionId;
-    if (!versionId) throw request_handlers::PluginRequestRefused("composable version not found");
+    if (!versionId) throw request_handlers::RequestRefused("composable version not found");
     const auto versionHolder = composableVersionStateControllerProvider(*versionId);
     const state::Subscription versionHold = request_handlers::keepHeld(container, versionHolder);
     const ComposableVersion version = co_await container.notifier(versionHolder).fetchLatestData(true);
@@ -461,14 +460,14 @@ QCoro::Task<HTTPResponse> handleComposableInfoRequest(PluginController& endpoint
   } catch (const std::exception& e) {
     failure = request_handlers::failureText(e);
   }
-  request_handlers::requestLog().severe("error fetching composable info " + failure);
+  request_handlers::log().severe("error fetching composable info " + failure);
   ComposableInfoResponse response;
   response.errorMessage = request_handlers::replaceAll(failure, "Exception:", "Error:");
   co_return request_handlers::infoAnswer(std::move(response));
 }
 
 QCoro::Task<HTTPResponse> handleComposableSaveRequest(PluginController& endpoint, ComposableSaveRequest request) {
-  request_handlers::requestLog().info("received composableSaveRequest " + request.toString());
+  request_handlers::log().info("received composableSaveRequest " + request.toString());
   state::Container& container = endpoint.handlerContainer();
   const state::WorkGuard guard = endpoint.guard();
   std::string failure;
@@ -481,7 +480,8 @@ QCoro::Task<HTTPResponse> handleComposableSaveRequest(PluginController& endpoint
     const state::Subscription sceneHold = request_handlers::keepHeld(container, sceneHolder);
     const Composable scene = co_await container.notifier(sceneHolder).fetchLatestData();
     request_handlers::checkAlive(guard);
-    if (!scene.currentComposableVersionId) throw request_handlers::PluginRequestRefused("latest composable version not found");
+    if (!scene.currentComposableVersionId)
+      throw request_handlers::RequestRefused("latest composable version not found");
 
     const auto versionHolder = composableVersionStateControllerProvider(*scene.currentComposableVersionId);
     const state::Subscription versionHold = request_handlers::keepHeld(container, versionHolder);
@@ -494,25 +494,27 @@ QCoro::Task<HTTPResponse> handleComposableSaveRequest(PluginController& endpoint
       base = co_await container.notifier(versionHolder).fetchLatestData(true);
       request_handlers::checkAlive(guard);
     } else if (fetched.status.is<BuildingComposableVersionStatus>()) {
-      throw request_handlers::PluginRequestRefused("composable version is currently building");
+      throw request_handlers::RequestRefused("composable version is currently building");
     } else if (fetched.status.is<DeletedComposableVersionStatus>()) {
-      throw request_handlers::PluginRequestRefused("composable version is deleted");
+      throw request_handlers::RequestRefused("composable version is deleted");
     } else {
-      throw request_handlers::PluginRequestRefused("composable version " + std::to_string(fetched.contentVersion) + " is in an unknown state");
+      throw request_handlers::RequestRefused("composable version " + std::to_string(fetched.contentVersion) +
+                                             " is in an unknown state");
     }
     const DepFiles::Folders folders = depFoldersOf(container);
     const ComposableVersion baseVersion = *base;
     const bool downloaded = co_await DepFiles::composableVersionIsDownloaded(baseVersion, folders);
     request_handlers::checkAlive(guard);
     if (!downloaded) {
-      throw request_handlers::PluginRequestRefused("composable version " + std::to_string(base->contentVersion) + " not downloaded");
+      throw request_handlers::RequestRefused("composable version " + std::to_string(base->contentVersion) +
+                                             " not downloaded");
     }
     const std::optional<std::string> finalChecksum = request_handlers::finalChecksumOf(fetched);
-    if (!finalChecksum) throw request_handlers::PluginRequestRefused("Dependency data for update not found.");
+    if (!finalChecksum) throw request_handlers::RequestRefused("Dependency data for update not found.");
     // Checked after the waits: a save of this scene that started meanwhile counts too. Two runs
     // on one base would make two versions of it.
     if (container.read(localBuildingComposableVersionProvider(scene.id))) {
-      throw request_handlers::PluginRequestRefused("composable c-" + scene.uid + " is already being saved");
+      throw request_handlers::RequestRefused("composable c-" + scene.uid + " is already being saved");
     }
     ComposableVersionStateController& baseHolder = container.notifier(composableVersionStateControllerProvider(base->id));
     launch(baseHolder.updateBlendScene(*finalChecksum, scene, *base), "plugin_controller");
@@ -522,7 +524,7 @@ QCoro::Task<HTTPResponse> handleComposableSaveRequest(PluginController& endpoint
   } catch (const std::exception& e) {
     failure = request_handlers::failureText(e);
   }
-  request_handlers::requestLog().severe(failure);
+  request_handlers::log().severe(failure);
   co_return request_handlers::saveAnswer(false);
 }
 

@@ -3,13 +3,9 @@
 #include <algorithm>
 #include <functional>
 
+#include "app/utils/hash_mix.h"
+
 namespace vorlane {
-
-namespace {
-
-std::size_t pluginHashMix(std::size_t seed, std::size_t v) { return seed ^ (v + 0x9e3779b97f4a7c15ULL + (seed << 6) + (seed >> 2)); }
-
-}  // namespace
 
 const std::string& PluginConnection::connectionId() const {
   return match([](const auto& c) -> const std::string& { return c.connectionId; });
@@ -36,9 +32,9 @@ std::string PluginConnection::toString() const {
 }
 
 std::size_t PluginConnection::hash() const {
-  std::size_t h = pluginHashMix(index(), std::hash<std::string>()(connectionId()));
-  h = pluginHashMix(h, std::hash<std::int64_t>()(composableId()));
-  if (const auto* c = as<PluginConnectionConnected>()) h = pluginHashMix(h, std::hash<std::int64_t>()(c->pluginPort));
+  std::size_t h = hashMix(index(), std::hash<std::string>()(connectionId()));
+  h = hashMix(h, std::hash<std::int64_t>()(composableId()));
+  if (const auto* c = as<PluginConnectionConnected>()) h = hashMix(h, std::hash<std::int64_t>()(c->pluginPort));
   return h;
 }
 
@@ -99,8 +95,8 @@ std::string PluginError::toString() const {
 
 std::size_t PluginError::hash() const {
   std::size_t h = std::hash<std::string>()(message);
-  h = pluginHashMix(h, std::hash<std::int64_t>()(timestamp.micros()));
-  return pluginHashMix(h, pluginLogPath ? std::hash<std::string>()(*pluginLogPath) : 0);
+  h = hashMix(h, std::hash<std::int64_t>()(timestamp.micros()));
+  return hashMix(h, pluginLogPath ? std::hash<std::string>()(*pluginLogPath) : 0);
 }
 
 PluginState PluginState::withConnections(PluginConnections connections) const {
@@ -126,9 +122,9 @@ std::string PluginState::toString() const {
 std::size_t PluginState::hash() const {
   return match([](const PluginStateUninitialised&) -> std::size_t { return 0; },
                [](const PluginStateInitialised& s) {
-                 std::size_t h = pluginHashMix(1, s.error ? s.error->hash() : 0);
-                 h = pluginHashMix(h, std::hash<std::int64_t>()(s.appPort));
-                 return pluginHashMix(h, s.connections.hash());
+                 std::size_t h = hashMix(1, s.error ? s.error->hash() : 0);
+                 h = hashMix(h, std::hash<std::int64_t>()(s.appPort));
+                 return hashMix(h, s.connections.hash());
                });
 }
 

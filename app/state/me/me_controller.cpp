@@ -19,9 +19,10 @@
 
 namespace vorlane {
 
+namespace me_controller {
 namespace {
 
-Logger& meLog() { return Logger::get("me_controller"); }
+Logger& log() { return Logger::get("me_controller"); }
 
 // Raised when the login or refresh that runs has been overtaken; it ends quietly.
 class SessionSuperseded : public std::runtime_error {
@@ -40,6 +41,7 @@ double elapsedMs(std::chrono::steady_clock::time_point since) {
 std::string msText(double ms) { return std::to_string(static_cast<long long>(ms)); }
 
 }  // namespace
+}  // namespace me_controller
 
 const state::Provider<CreatorFull> meDataProvider("meDataProvider", [](state::Ref& ref) {
   const MeState& s = ref.watch(meProvider);
@@ -77,7 +79,7 @@ void MeController::logout() {
 
 void MeController::refreshCreator() {
   if (!state().isAuthenticated()) {
-    meLog().warning("ignoring refresh creator state=" + state().toString());
+    me_controller::log().warning("ignoring refresh creator state=" + state().toString());
     return;
   }
   launch(runRefresh(this, sessions_.current(guard()), &ref().container()), "me refresh");
@@ -107,7 +109,8 @@ void MeController::writeToCache(LocalCacheDatabase& db, const CreatorFull& creat
     w.fullCacheStoredAt = now;
   }
   db.writeTxn([&] { db.creatorFullWrappers().put(w); });
-  meLog().finest("cache-write creator_full-" + creator.uid + " t=" + msText(elapsedMs(started)) + "ms");
+  me_controller::log().finest("cache-write creator_full-" + creator.uid +
+                              " t=" + me_controller::msText(me_controller::elapsedMs(started)) + "ms");
 }
 
 QCoro::Task<CreatorFull> MeController::fetchCreator(state::WorkGuard session, state::Container* container,
@@ -117,39 +120,39 @@ QCoro::Task<CreatorFull> MeController::fetchCreator(state::WorkGuard session, st
     try {
       std::shared_ptr<LocalCacheDatabase> db = co_await state::awaitData(*container, cacheDatabaseProvider);
       if (auto w = db->creatorFullWrappers().getBy(&CreatorFullWrapper::firebaseUid, firebaseUid)) {
-        meLog().info("found creator in cache");
+        me_controller::log().info("found creator in cache");
         cached = CreatorFull::fromJson(Json::parse(w->data));
       }
     } catch (const std::exception& e) {
-      meLog().warning(std::string("Error reading from cache: ") + e.what());
+      me_controller::log().warning(std::string("Error reading from cache: ") + e.what());
     }
-    throwIfSuperseded(session);
+    me_controller::throwIfSuperseded(session);
     if (cached) co_return CreatorFull(*cached);
   }
   std::shared_ptr<CreatorApiClient> api = container->read(creatorApiClientProvider);
   try {
     CreatorFull creator = co_await api->getMeDetailV2();
-    throwIfSuperseded(session);
+    me_controller::throwIfSuperseded(session);
     std::shared_ptr<LocalCacheDatabase> db = co_await state::awaitData(*container, cacheDatabaseProvider);
-    throwIfSuperseded(session);
+    me_controller::throwIfSuperseded(session);
     writeToCache(*db, creator, firebaseUid, creator.updatedAt, nullptr, container->read(clockProvider)->now());
     co_return CreatorFull(creator);
-  } catch (const SessionSuperseded&) {
+  } catch (const me_controller::SessionSuperseded&) {
     throw;
   } catch (const ApiException& e) {
     if (e.statusCode() == 404) throw CreatorNotFoundException();
-    meLog().warning("error fetching creator: " + e.toString());
-    meLog().warning("error data: " + (e.data() ? e.data()->dump() : std::string("null")));
+    me_controller::log().warning("error fetching creator: " + e.toString());
+    me_controller::log().warning("error data: " + (e.data() ? e.data()->dump() : std::string("null")));
     throw CreatorFetchException(getErrorMessage2(e.data()));
   } catch (const std::exception& e) {
-    meLog().warning(std::string("error fetching creator: ") + e.what());
+    me_controller::log().warning(std::string("error fetching creator: ") + e.what());
     throw;
   }
 }
 
 void MeController::updateCreatorState(MeController* self, const state::WorkGuard& session, state::Container* container,
                                       const CreatorFull& creator, const IdentityUserPtr& user, CreatorSource source) {
-  throwIfSuperseded(session);
+  me_controller::throwIfSuperseded(session);
   try {
     const MeState current = self->state();
     std::string uid = creator.uid;
@@ -161,7 +164,7 @@ void MeController::updateCreatorState(MeController* self, const state::WorkGuard
     const bool livemode = container->read(stripeLiveModeProvider);
     self->setState(MeState::authenticated(uid, firebaseUser, creator, livemode, source == CreatorSource::preferCache));
   } catch (const std::exception& e) {
-    meLog().warning(std::string("Error updating creator state: ") + e.what());
+    me_controller::log().warning(std::string("Error updating creator state: ") + e.what());
     throw CreatorDataCorrupt();
   }
 }
@@ -182,7 +185,7 @@ QCoro::Task<> MeController::runLogin(MeController* self, state::WorkGuard sessio
     try {
       CreatorFull creator = co_await fetchCreator(session, container, CreatorSource::preferCache, uid);
       updateCreatorState(self, session, container, creator, user, CreatorSource::preferCache);
-    } catch (const SessionSuperseded&) {
+    } catch (const me_controller::SessionSuperseded&) {
       throw;
     } catch (...) {
       firstFailure = std::current_exception();
@@ -191,23 +194,24 @@ QCoro::Task<> MeController::runLogin(MeController* self, state::WorkGuard sessio
       try {
         CreatorFull fresh = co_await fetchCreator(session, container, CreatorSource::network, uid);
         updateCreatorState(self, session, container, fresh, user, CreatorSource::network);
-      } catch (const SessionSuperseded&) {
+      } catch (const me_controller::SessionSuperseded&) {
         throw;
       } catch (...) {
-        meLog().severe(errorTextOf(std::current_exception()) +
-                       " failed to do secondary network fetch creator from network, falling back to cache");
+        me_controller::log().severe(
+            errorTextOf(std::current_exception()) +
+            " failed to do secondary network fetch creator from network, falling back to cache");
       }
       co_return;
     }
-    meLog().info("failed to fetch creator from cache");
+    me_controller::log().info("failed to fetch creator from cache");
     try {
       CreatorFull creator = co_await fetchCreator(session, container, CreatorSource::network, uid);
       updateCreatorState(self, session, container, creator, user, CreatorSource::network);
-    } catch (const SessionSuperseded&) {
+    } catch (const me_controller::SessionSuperseded&) {
       throw;
     } catch (...) {
       const std::exception_ptr failure = std::current_exception();
-      meLog().warning("failed to fetch creator from network " + errorTextOf(failure));
+      me_controller::log().warning("failed to fetch creator from network " + errorTextOf(failure));
       std::string message = kUnknownCreatorFetchError;
       try {
         std::rethrow_exception(failure);
@@ -220,8 +224,8 @@ QCoro::Task<> MeController::runLogin(MeController* self, state::WorkGuard sessio
       }
       std::rethrow_exception(failure);
     }
-  } catch (const SessionSuperseded&) {
-    meLog().fine("login overtaken by a sign-out or a newer login, dropped");
+  } catch (const me_controller::SessionSuperseded&) {
+    me_controller::log().fine("login overtaken by a sign-out or a newer login, dropped");
   }
 }
 
@@ -229,14 +233,14 @@ QCoro::Task<> MeController::runRefresh(MeController* self, state::WorkGuard sess
   const me_state::Authenticated* a = self->state().authenticatedOrNull();
   if (!a) co_return;
   const IdentityUserPtr user = a->firebaseUser;
-  meLog().info("refreshing creator...");
+  me_controller::log().info("refreshing creator...");
   try {
     CreatorFull creator = co_await fetchCreator(session, container, CreatorSource::network, user->uid().toStdString());
     updateCreatorState(self, session, container, creator, user, CreatorSource::network);
-  } catch (const SessionSuperseded&) {
-    meLog().fine("refresh overtaken by a sign-out or a newer login, dropped");
+  } catch (const me_controller::SessionSuperseded&) {
+    me_controller::log().fine("refresh overtaken by a sign-out or a newer login, dropped");
   } catch (...) {
-    meLog().warning("failed to refresh creator " + errorTextOf(std::current_exception()));
+    me_controller::log().warning("failed to refresh creator " + errorTextOf(std::current_exception()));
     throw;
   }
 }
@@ -245,17 +249,17 @@ QCoro::Task<> MeController::runDeltaUpdate(MeController* self, state::WorkGuard 
                                            std::int64_t ownerId, Json resultDiff) {
   const auto started = std::chrono::steady_clock::now();
   if (session.stale() || !self->state().isAuthenticated()) {
-    meLog().warning("not authenticated, ignoring deltaUpdate...");
+    me_controller::log().warning("not authenticated, ignoring deltaUpdate...");
     co_return;
   }
   std::shared_ptr<LocalCacheDatabase> db = co_await state::awaitData(*container, cacheDatabaseProvider);
   if (session.stale() || !self->state().isAuthenticated()) {
-    meLog().warning("not authenticated, ignoring deltaUpdate...");
+    me_controller::log().warning("not authenticated, ignoring deltaUpdate...");
     co_return;
   }
   const std::optional<CreatorFullWrapper> cached = db->creatorFullWrappers().get(ownerId);
   if (!cached) {
-    meLog().warning("creator wrapper not found " + std::to_string(ownerId) + ", dropping deltaUpdate");
+    me_controller::log().warning("creator wrapper not found " + std::to_string(ownerId) + ", dropping deltaUpdate");
     co_return;
   }
   const Json merged = deepMerge(Json::parse(cached->data), resultDiff);
@@ -265,7 +269,8 @@ QCoro::Task<> MeController::runDeltaUpdate(MeController* self, state::WorkGuard 
   self->setState(MeState::authenticated(current.uid, current.firebaseUser, creator, current.forceStripeLivemode, current.isCache));
   writeToCache(*db, creator, current.firebaseUser->uid().toStdString(), std::nullopt, &merged,
                container->read(clockProvider)->now());
-  meLog().finest("deltaUpdate creator_full-" + creator.uid + " t=" + msText(elapsedMs(started)) + "ms");
+  me_controller::log().finest("deltaUpdate creator_full-" + creator.uid +
+                              " t=" + me_controller::msText(me_controller::elapsedMs(started)) + "ms");
 }
 
 }  // namespace vorlane

@@ -4,14 +4,16 @@
 
 namespace vorlane {
 
+namespace me_state_text {
 namespace {
 
-std::string meStateUserText(const IdentityUserPtr& user) {
+std::string userText(const IdentityUserPtr& user) {
   if (!user) return "null";
   return text::TextForm("User").field("uid", user->uid().toStdString()).field("isAnonymous", user->isAnonymous()).str();
 }
 
 }  // namespace
+}  // namespace me_state_text
 
 std::string CreatorError::toString() const {
   const auto& e = *as<creator_error::FetchFailure>();
@@ -34,14 +36,16 @@ std::string MeState::toString() const {
       [](const me_state::Authenticated& s) {
         return text::TextForm("MeState.authenticated")
             .field("uid", s.uid)
-            .field("firebaseUser", meStateUserText(s.firebaseUser))
+            .field("firebaseUser", me_state_text::userText(s.firebaseUser))
             .field("backendData", s.backendData.toString())
             .field("forceStripeLivemode", s.forceStripeLivemode)
             .field("isCache", s.isCache)
             .str();
       },
       [](const me_state::AuthenticatedAnonymously& s) {
-        return text::TextForm("MeState.authenticatedAnonymously").field("firebaseUser", meStateUserText(s.firebaseUser)).str();
+        return text::TextForm("MeState.authenticatedAnonymously")
+            .field("firebaseUser", me_state_text::userText(s.firebaseUser))
+            .str();
       },
       [](const me_state::LoggedOut& s) {
         return text::TextForm("MeState.loggedOut").field("backendData", s.backendData.toString()).field("uid", s.uid).str();

@@ -8,6 +8,7 @@
 #include "app/state/container.h"
 #include "app/state/directories/directory_providers.h"
 #include "app/state/platform/service_config_provider.h"
+#include "app/storage/file_into_place.h"
 
 namespace vorlane {
 
@@ -17,6 +18,7 @@ inline const state::Provider<std::shared_ptr<NetworkImageCache>> networkImageCac
       NetworkImageCache::Options options;
       options.diskFolder = ref.watch(imageCachePathProvider);
       options.services = ref.watch(serviceConfigProvider);
+      options.writeFile = writeIntoPlace;
       auto cache = std::make_shared<NetworkImageCache>(options);
       ref.onDispose([held = std::weak_ptr<NetworkImageCache>(cache)] {
         if (const std::shared_ptr<NetworkImageCache> c = held.lock()) c->stop();

@@ -1,13 +1,12 @@
 #include "app/state/processing_takes/processing_jobs_controller.h"
 
-#include <QTimer>
-
 #include <stdexcept>
 #include <unordered_set>
 
 #include "app/api/graphql/first_answer.h"
 #include "app/api/repositories/jobs_repository.h"
 #include "app/data_models/common/backend_error_message.h"
+#include "app/rest/api_exception.h"
 #include "app/state/me/me_controller.h"
 #include "app/state/platform/clock_providers.h"
 #include "app/state/repositories/repository_providers.h"
@@ -18,14 +17,10 @@
 
 namespace vorlane {
 
+namespace processing_jobs {
 namespace {
 
-Logger& processingJobsLog() { return Logger::get("processing_jobs_controller"); }
-
-std::string processingJobsFailureText(const std::exception& e) {
-  const std::string what = e.what();
-  return what.rfind("Exception: ", 0) == 0 ? what : "Exception: " + what;
-}
+Logger& log() { return Logger::get("processing_jobs_controller"); }
 
 QCoro::Task<ProcessingTakeStateController::ProcessingJobsResult> fetchProcessingJobs(
     std::shared_ptr<api::JobsRepository> repository, std::vector<std::string> takesToQuery) {
@@ -34,12 +29,12 @@ QCoro::Task<ProcessingTakeStateController::ProcessingJobsResult> fetchProcessing
   // Identical queries share the client's channel: the answer taken is this query's own.
   std::optional<api::GraphqlResponse> r = co_await api::firstAnswer(std::move(stream));
   if (!r) throw std::runtime_error("the processing jobs query ended without an answer");
-  processingJobsLog().finer("receiving data from " + std::string(toString(r->dataSource)));
+  log().finer("receiving data from " + std::string(toString(r->dataSource)));
   auto data = r->dataAs<gql::GGetProcessingJobsData>();
   if (!r->hasErrors() && data) co_return data;
   std::string errors;
   for (const auto& e : r->graphqlErrors.value_or(std::vector<api::GraphqlError>{})) errors += e.message + "; ";
-  processingJobsLog().severe("graphql errors: [" + errors + "] link error: " + r->linkException.value_or("null"));
+  log().severe("graphql errors: [" + errors + "] link error: " + r->linkException.value_or("null"));
   throw std::runtime_error(getErrorMessage(*r));
 }
 
@@ -56,6 +51,7 @@ bool sameJobSet(const std::vector<Job>& a, const std::vector<Job>& b) {
 }
 
 }  // namespace
+}  // namespace processing_jobs
 
 // What one query needs of the holder, reached only while its guard holds.
 struct ProcessingTakeStateController::Run {
@@ -95,8 +91,7 @@ void ProcessingTakeStateController::onAccountState(const MeState& next) {
     accountId_ = authenticated->backendData.id;
     started_ = true;
     // On a later turn: this may run while the holder is being built.
-    QTimer::singleShot(0, [self = this, guard = guard(), container = &ref().container(), account = authenticated->backendData] {
-      if (guard.expired()) return;
+    later("processing jobs", [self = this, guard = guard(), container = &ref().container(), account = authenticated->backendData] {
       Run run{self, guard, container->read(jobsRepositoryProvider), container->read(clockProvider), container, self->snapshots_};
       launch(initializeRun(std::move(run), account), "processing jobs");
     });
@@ -116,7 +111,7 @@ void ProcessingTakeStateController::discardForAccountChange() {
 bool ProcessingTakeStateController::mayPublish(const Run& run) {
   if (run.guard.expired() || run.self->retired_) return false;
   if (run.self->snapshots_ != run.snapshots) {
-    processingJobsLog().fine("dropped a processing jobs answer older than the snapshot shown");
+    processing_jobs::log().fine("dropped a processing jobs answer older than the snapshot shown");
     return false;
   }
   return true;
@@ -125,20 +120,20 @@ bool ProcessingTakeStateController::mayPublish(const Run& run) {
 QCoro::Task<ProcessingTakeStateController::ProcessingJobsResult> ProcessingTakeStateController::getJobs(
     std::vector<std::string> takesToQuery) {
   std::shared_ptr<api::JobsRepository> repository = ref().read(jobsRepositoryProvider);
-  return fetchProcessingJobs(std::move(repository), std::move(takesToQuery));
+  return processing_jobs::fetchProcessingJobs(std::move(repository), std::move(takesToQuery));
 }
 
 QCoro::Task<> ProcessingTakeStateController::initializeRun(Run run, CreatorFull account) {
-  processingJobsLog().info("initializing processing takes...");
+  processing_jobs::log().info("initializing processing takes...");
   std::optional<std::vector<Job>> jobs;
   std::optional<std::string> error;
   try {
     std::shared_ptr<api::JobsRepository> repository = run.repository;
     std::vector<std::string> none;
-    ProcessingJobsResult data = co_await fetchProcessingJobs(std::move(repository), std::move(none));
-    jobs = jobsOf(data->getProcessingJobs().processing_jobs());
-  } catch (const std::exception& e) {
-    error = processingJobsFailureText(e);
+    ProcessingJobsResult data = co_await processing_jobs::fetchProcessingJobs(std::move(repository), std::move(none));
+    jobs = processing_jobs::jobsOf(data->getProcessingJobs().processing_jobs());
+  } catch (const std::exception&) {
+    error = exceptionTextOf(std::current_exception());
   }
   if (!mayPublish(run)) co_return;
   if (error) {
@@ -158,7 +153,7 @@ QCoro::Task<> ProcessingTakeStateController::refresh() {
 }
 
 QCoro::Task<> ProcessingTakeStateController::refreshRun(Run run) {
-  processingJobsLog().info("refresh processing takes...");
+  processing_jobs::log().info("refresh processing takes...");
   if (run.self->retired_) co_return;
   const auto* synced = run.self->state().syncedOrNull();
   if (!synced) {
@@ -169,7 +164,7 @@ QCoro::Task<> ProcessingTakeStateController::refreshRun(Run run) {
       CreatorFull account = authenticated->backendData;
       co_await initializeRun(std::move(run), std::move(account));
     } else {
-      processingJobsLog().warning("unhandled " + me.toString());
+      processing_jobs::log().warning("unhandled " + me.toString());
     }
     co_return;
   }
@@ -181,21 +176,23 @@ QCoro::Task<> ProcessingTakeStateController::refreshRun(Run run) {
   std::optional<std::string> error;
   try {
     std::shared_ptr<api::JobsRepository> repository = run.repository;
-    ProcessingJobsResult data = co_await fetchProcessingJobs(std::move(repository), std::move(takesToQuery));
+    ProcessingJobsResult data =
+        co_await processing_jobs::fetchProcessingJobs(std::move(repository), std::move(takesToQuery));
     const auto& result = data->getProcessingJobs();
-    processingJobsLog().info("processing takes refreshed successfully (" + std::to_string(result.processing_jobs().size()) + ")");
-    processing = jobsOf(result.processing_jobs());
+    processing_jobs::log().info("processing takes refreshed successfully (" +
+                                std::to_string(result.processing_jobs().size()) + ")");
+    processing = processing_jobs::jobsOf(result.processing_jobs());
     for (const auto& job : result.processing_jobs()) jobUids.push_back(job.uid());
-  } catch (const std::exception& e) {
-    error = processingJobsFailureText(e);
+  } catch (const std::exception&) {
+    error = exceptionTextOf(std::current_exception());
   }
   if (!mayPublish(run)) co_return;
   if (error) {
-    processingJobsLog().severe("error refreshing processing takes: " + *error);
+    processing_jobs::log().severe("error refreshing processing takes: " + *error);
     run.self->setState(ProcessingJobState::unitialized(error));
     co_return;
   }
-  processingJobsLog().info("processing jobs: " + text::of(jobUids));
+  processing_jobs::log().info("processing jobs: " + text::of(jobUids));
   std::vector<std::string> found;
   for (const Job& job : processing) {
     std::string takeUid;
@@ -203,7 +200,7 @@ QCoro::Task<> ProcessingTakeStateController::refreshRun(Run run) {
     if (const auto* r = job.jobType.as<JobTypeRender>()) takeUid = r->takeUid;
     if (!takeUid.empty() && creating.erase(CreatingTake{takeUid}) > 0) found.push_back(takeUid);
   }
-  processingJobsLog().info("processingTakesToRemoveFromCreating: " + text::of(found));
+  processing_jobs::log().info("processingTakesToRemoveFromCreating: " + text::of(found));
   const auto* now = run.self->state().syncedOrNull();
   std::optional<RenderTokenWalletBalance> balance = now ? now->latestBalance : std::nullopt;
   run.self->setState(ProcessingJobState::synced(run.clock->now(), std::move(processing), std::move(creating), std::move(balance)));
@@ -211,10 +208,12 @@ QCoro::Task<> ProcessingTakeStateController::refreshRun(Run run) {
 
 void ProcessingTakeStateController::updateFromSSE(const JobsFullUpdate& update) {
   // The jobs' peeks carry signed thumbnail addresses: only the time and the count are logged.
-  processingJobsLog().finer("loading sseData " + update.timestamp.toText() + " " + std::to_string(update.processingJobs.size()));
+  processing_jobs::log().finer("loading sseData " + update.timestamp.toText() + " " +
+                               std::to_string(update.processingJobs.size()));
   if (retired_) return;
   if (latestServerTimestamp_ && update.timestamp < *latestServerTimestamp_) {
-    processingJobsLog().warning("sse data is out of order " + update.timestamp.toText() + " " + latestServerTimestamp_->toText());
+    processing_jobs::log().warning("sse data is out of order " + update.timestamp.toText() + " " +
+                                   latestServerTimestamp_->toText());
     return;
   }
   latestServerTimestamp_ = update.timestamp;
@@ -225,16 +224,16 @@ void ProcessingTakeStateController::updateFromSSE(const JobsFullUpdate& update) 
     setState(ProcessingJobState::synced(update.timestamp, update.processingJobs, {}, update.renderTokenBalance));
     return;
   }
-  const bool sameJobs = sameJobSet(update.processingJobs, synced->processingJobs);
+  const bool sameJobs = processing_jobs::sameJobSet(update.processingJobs, synced->processingJobs);
   const bool sameBalance = synced->latestBalance == update.renderTokenBalance;
   if (sameJobs && sameBalance) return;
   if (sameJobs) {
     // A purchase or a spend elsewhere: the wallet moves while the jobs stay.
-    processingJobsLog().finer("balance changed, updating state");
+    processing_jobs::log().finer("balance changed, updating state");
     setState(ProcessingJobState::synced(update.timestamp, synced->processingJobs, synced->creatingTakes, update.renderTokenBalance));
     return;
   }
-  processingJobsLog().finer("processing jobs changed, updating state");
+  processing_jobs::log().finer("processing jobs changed, updating state");
   setState(ProcessingJobState::synced(update.timestamp, update.processingJobs, synced->creatingTakes, update.renderTokenBalance));
 }
 

@@ -1,7 +1,5 @@
 #include "app/state/remote_config/remote_config_controller.h"
 
-#include <QTimer>
-
 #include <charconv>
 #include <cmath>
 #include <stdexcept>
@@ -19,9 +17,10 @@
 
 namespace vorlane {
 
+namespace remote_config {
 namespace {
 
-Logger& remoteConfigLog() { return Logger::get("remote_config_controller"); }
+Logger& log() { return Logger::get("remote_config_controller"); }
 
 std::string trimmedText(const Json& value) {
   if (!value.is_string()) throw std::invalid_argument("value is not text: " + value.dump());
@@ -63,17 +62,17 @@ T lookupValue(const RemoteConfigState& state, const std::string& key, Convert co
         [&](const remote_config_state::Uninitialized&) { return builtIn; },
         [&](const remote_config_state::DefaultsLoaded& s) {
           if (auto it = s.defaultEntries.find(key); it != s.defaultEntries.end()) return convert(it->second);
-          remoteConfigLog().warning(key + " not found in defaults!");
+          log().warning(key + " not found in defaults!");
           return builtIn;
         },
         [&](const remote_config_state::Loaded& s) {
           if (auto it = s.entries.find(key); it != s.entries.end()) return convert(it->second);
           if (auto it = s.defaultEntries.find(key); it != s.defaultEntries.end()) return convert(it->second);
-          remoteConfigLog().warning(key + " not found in loaded (version=" + std::to_string(s.version) + ") or default!");
+          log().warning(key + " not found in loaded (version=" + std::to_string(s.version) + ") or default!");
           return builtIn;
         });
   } catch (const std::exception& e) {
-    remoteConfigLog().severe("error getting " + key + ": " + e.what());
+    log().severe("error getting " + key + ": " + e.what());
     return builtIn;
   }
 }
@@ -85,29 +84,32 @@ RemoteConfigEntries entriesOf(const Json& object) {
 }
 
 // The first answer of the policy.
-QCoro::Task<api::GraphqlResponse> remoteConfigFetchStep(std::shared_ptr<api::RemoteConfgRepository> repository,
-                                                        gql::FetchPolicy policy) {
+QCoro::Task<api::GraphqlResponse> fetchStep(std::shared_ptr<api::RemoteConfgRepository> repository,
+                                            gql::FetchPolicy policy) {
   api::ResponseStreamPtr stream = repository->getLatestRemoteConfig(policy);
   std::optional<api::GraphqlResponse> r = co_await api::firstAnswer(std::move(stream));
   if (!r) throw std::runtime_error("remote config stream ended without a response");
-  remoteConfigLog().finer("incomming data(" + std::string(toString(r->dataSource)) + ")");
+  log().finer("incomming data(" + std::string(toString(r->dataSource)) + ")");
   if (!r->hasErrors() && r->data) co_return std::move(*r);
   std::string errors;
   for (const auto& e : r->graphqlErrors.value_or(std::vector<api::GraphqlError>{})) errors += e.message + "; ";
-  remoteConfigLog().severe("graphql errors: [" + errors + "] link error: " + r->linkException.value_or("null"));
+  log().severe("graphql errors: [" + errors + "] link error: " + r->linkException.value_or("null"));
   throw std::runtime_error(getErrorMessage(*r));
 }
 
 }  // namespace
+}  // namespace remote_config
 
-double RemoteConfigController::getDouble(const std::string& key) const { return lookupValue<double>(state(), key, toDouble, 0.0); }
+double RemoteConfigController::getDouble(const std::string& key) const {
+  return remote_config::lookupValue<double>(state(), key, remote_config::toDouble, 0.0);
+}
 
 std::int64_t RemoteConfigController::getInt(const std::string& key) const {
-  return lookupValue<std::int64_t>(state(), key, toInt, 0);
+  return remote_config::lookupValue<std::int64_t>(state(), key, remote_config::toInt, 0);
 }
 
 std::string RemoteConfigController::getString(const std::string& key) const {
-  return lookupValue<std::string>(state(), key, toText, std::string());
+  return remote_config::lookupValue<std::string>(state(), key, remote_config::toText, std::string());
 }
 
 RemoteConfigState RemoteConfigController::build() {
@@ -128,8 +130,8 @@ void RemoteConfigController::onAccountState(bool authenticated, bool loggedOut) 
   if (authenticated && state().isUninitialized() && !loadingStarted_) {
     loadingStarted_ = true;
     // Started on a later turn: this may run while the holder is being built.
-    QTimer::singleShot(0, [self = this, guard = guard(), container = &ref().container()] {
-      if (!guard.expired()) launch(loadingSequence(self, guard, container), "remote config");
+    later("remote config", [self = this, guard = guard(), container = &ref().container()] {
+      launch(loadingSequence(self, guard, container), "remote config");
     });
   } else if (loggedOut && (loadingStarted_ || !state().isUninitialized())) {
     ref().invalidateSelf();
@@ -138,7 +140,7 @@ void RemoteConfigController::onAccountState(bool authenticated, bool loggedOut) 
 
 QCoro::Task<> RemoteConfigController::loadingSequence(RemoteConfigController* self, state::WorkGuard guard,
                                                       state::Container* container) {
-  remoteConfigLog().info("initializing remote config");
+  remote_config::log().info("initializing remote config");
   std::shared_ptr<AssetBundle> bundle = container->read(assetBundleProvider);
   std::shared_ptr<api::RemoteConfgRepository> repository = container->read(remoteConfigRepositoryProvider);
   // An unreadable defaults asset stops here and is reported as uncaught.
@@ -146,26 +148,27 @@ QCoro::Task<> RemoteConfigController::loadingSequence(RemoteConfigController* se
   const Json decoded = json::parseOrDiscarded(text);
   if (!decoded.is_object()) throw std::runtime_error(std::string(kRemoteConfigDefaultsAsset) + " is not a JSON object");
   if (guard.expired()) co_return;
-  const RemoteConfigEntries defaults = entriesOf(decoded);
+  const RemoteConfigEntries defaults = remote_config::entriesOf(decoded);
   self->setState(RemoteConfigState::defaultsLoaded(defaults));
-  remoteConfigLog().info("remote config defaults set");
-  remoteConfigLog().info("fetching remote config");
+  remote_config::log().info("remote config defaults set");
+  remote_config::log().info("fetching remote config");
 
   bool fromCache = false;
   try {
-    api::GraphqlResponse response = co_await remoteConfigFetchStep(repository, gql::FetchPolicy::CacheAndNetwork);
+    api::GraphqlResponse response = co_await remote_config::fetchStep(repository, gql::FetchPolicy::CacheAndNetwork);
     if (!handleResponse(self, guard, response, defaults)) co_return;
     fromCache = response.dataSource == DataSource::Cache;
   } catch (const std::exception& e) {
-    remoteConfigLog().warning(std::string("error fetching remote config from network and cache, using defaults ") + e.what());
+    remote_config::log().warning(std::string("error fetching remote config from network and cache, using defaults ") +
+                                 e.what());
     co_return;
   }
   if (!fromCache) co_return;
   try {
-    api::GraphqlResponse response = co_await remoteConfigFetchStep(repository, gql::FetchPolicy::NetworkOnly);
+    api::GraphqlResponse response = co_await remote_config::fetchStep(repository, gql::FetchPolicy::NetworkOnly);
     handleResponse(self, guard, response, defaults);
   } catch (const std::exception& e) {
-    remoteConfigLog().warning(std::string("error fetching remote config from network, using defaults ") + e.what());
+    remote_config::log().warning(std::string("error fetching remote config from network, using defaults ") + e.what());
   }
 }
 
@@ -177,13 +180,14 @@ bool RemoteConfigController::handleResponse(RemoteConfigController* self, const 
   const auto& config = data->getRemoteConfigLatest();
   const std::int64_t version = config.version();
   const std::string source(toString(response.dataSource));
-  remoteConfigLog().info("remote config version=" + std::to_string(version) + " found datasource=" + source);
+  remote_config::log().info("remote config version=" + std::to_string(version) + " found datasource=" + source);
   const Json decoded = json::parseOrDiscarded(config.data());
   if (!decoded.is_object() || !decoded.contains("entries") || !decoded["entries"].is_object()) {
     throw std::runtime_error("remote config data has no entries object");
   }
-  self->setState(RemoteConfigState::loaded(version, defaults, response.dataSource, entriesOf(decoded["entries"])));
-  remoteConfigLog().info("remote config version=" + std::to_string(version) + " loaded");
+  self->setState(
+      RemoteConfigState::loaded(version, defaults, response.dataSource, remote_config::entriesOf(decoded["entries"])));
+  remote_config::log().info("remote config version=" + std::to_string(version) + " loaded");
   return true;
 }
 

@@ -7,9 +7,10 @@
 
 namespace vorlane {
 
+namespace remote_config_values {
 namespace {
 
-Logger& remoteConfigStateLog() { return Logger::get("remote_config_controller"); }
+Logger& log() { return Logger::get("remote_config_controller"); }
 
 std::string entriesText(const RemoteConfigEntries& entries) {
   std::string out = "{";
@@ -49,11 +50,12 @@ std::int64_t bundleReader(const RemoteConfigState& state, const std::string& key
   if (!value) return builtIn;
   // Zero steps or zero bundles per step leave nothing to buy.
   if (auto v = positiveDecimal(*value)) return *v;
-  remoteConfigStateLog().warning(key + " is not a positive integer: " + value->dump() + ", using " + std::to_string(builtIn));
+  log().warning(key + " is not a positive integer: " + value->dump() + ", using " + std::to_string(builtIn));
   return builtIn;
 }
 
 }  // namespace
+}  // namespace remote_config_values
 
 bool RemoteConfigState::loadedFromNetwork() const {
   const auto* l = loadedOrNull();
@@ -61,19 +63,22 @@ bool RemoteConfigState::loadedFromNetwork() const {
 }
 
 std::int64_t RemoteConfigState::creditsBundleOffersCount() const {
-  return bundleReader(*this, remote_config_keys::kCreditsBundleOffersCount, 40);
+  return remote_config_values::bundleReader(*this, remote_config_keys::kCreditsBundleOffersCount, 40);
 }
 
 std::int64_t RemoteConfigState::creditsBundleOffersQuantityMultiplier() const {
-  return bundleReader(*this, remote_config_keys::kCreditsBundleOffersQuantityMultiplier, 2);
+  return remote_config_values::bundleReader(*this, remote_config_keys::kCreditsBundleOffersQuantityMultiplier, 2);
 }
 
 std::optional<SemVer> RemoteConfigState::targetBuilderVersion() const {
   const std::string key = remote_config_keys::kTargetBuilderVersion;
-  const Json* value = match(
-      [](const remote_config_state::Uninitialized&) -> const Json* { return nullptr; },
-      [&](const remote_config_state::DefaultsLoaded& s) { return firstPresent({&s.defaultEntries}, key); },
-      [&](const remote_config_state::Loaded& s) { return firstPresent({&s.entries, &s.defaultEntries}, key); });
+  const Json* value = match([](const remote_config_state::Uninitialized&) -> const Json* { return nullptr; },
+                            [&](const remote_config_state::DefaultsLoaded& s) {
+                              return remote_config_values::firstPresent({&s.defaultEntries}, key);
+                            },
+                            [&](const remote_config_state::Loaded& s) {
+                              return remote_config_values::firstPresent({&s.entries, &s.defaultEntries}, key);
+                            });
   if (isUninitialized()) return SemVer{1, 0, 0};
   if (!value) return std::nullopt;
   return SemVer::fromJson(*value);
@@ -82,7 +87,7 @@ std::optional<SemVer> RemoteConfigState::targetBuilderVersion() const {
 std::optional<SemVer> RemoteConfigState::loadedTargetBuilderVersion() const {
   const auto* l = loadedOrNull();
   if (!l) return std::nullopt;
-  const Json* value = firstPresent({&l->entries}, remote_config_keys::kTargetBuilderVersion);
+  const Json* value = remote_config_values::firstPresent({&l->entries}, remote_config_keys::kTargetBuilderVersion);
   if (!value || !value->is_string() || value->get_ref<const std::string&>().empty()) return std::nullopt;
   return SemVer::parse(value->get_ref<const std::string&>());
 }
@@ -91,14 +96,16 @@ std::string RemoteConfigState::toString() const {
   return match(
       [](const remote_config_state::Uninitialized&) { return text::TextForm("RemoteConfigState.uninitialized").str(); },
       [](const remote_config_state::DefaultsLoaded& s) {
-        return text::TextForm("RemoteConfigState.defaultsLoaded").field("defaultEntries", entriesText(s.defaultEntries)).str();
+        return text::TextForm("RemoteConfigState.defaultsLoaded")
+            .field("defaultEntries", remote_config_values::entriesText(s.defaultEntries))
+            .str();
       },
       [](const remote_config_state::Loaded& s) {
         return text::TextForm("RemoteConfigState.loaded")
             .field("version", s.version)
-            .field("defaultEntries", entriesText(s.defaultEntries))
+            .field("defaultEntries", remote_config_values::entriesText(s.defaultEntries))
             .field("dataSource", std::string(vorlane::toString(s.dataSource)))
-            .field("entries", entriesText(s.entries))
+            .field("entries", remote_config_values::entriesText(s.entries))
             .str();
       });
 }

@@ -17,11 +17,13 @@ const state::Provider<std::shared_ptr<cached::RecordWork>> renderWorkProvider(
     [](state::Ref& ref) { return std::make_shared<cached::RecordWork>("render", ref.read(delayProvider)); },
     state::Lifetime::KeepAlive);
 
+namespace render_state_controller {
 namespace {
 
-Logger& renderHolderLog() { return Logger::get(RenderKind::kLoggerName); }
+Logger& holderLog() { return Logger::get(RenderKind::kLoggerName); }
 
 }  // namespace
+}  // namespace render_state_controller
 
 RenderState RenderStateController::build() {
   ref().watch(depsFolderGenerationProvider);
@@ -65,14 +67,14 @@ QCoro::Task<bool> RenderKind::extraNeedsRefresh(state::Container& container, std
       for (const char* kind : {"render_thumbnail", "render_square"}) {
         const QString file = cache->diskFileOf(cache->cacheKeyOf(QString::fromStdString(image.downloadUrl), QString::fromLatin1(kind)));
         if (!QFileInfo::exists(file) && image.downloadExpire < now) {
-          renderHolderLog().finer(name + " " + file.toStdString() + " does not exist");
+          render_state_controller::holderLog().finer(name + " " + file.toStdString() + " does not exist");
           co_return true;
         }
       }
     }
   }
   if (const std::optional<RenderArtifact> stream = render.streamArtifact(); stream && stream->downloadExpire < now) {
-    renderHolderLog().finer(name + " " + stream->artifactType.toString() + " needs refreshing");
+    render_state_controller::holderLog().finer(name + " " + stream->artifactType.toString() + " needs refreshing");
     co_return true;
   }
   co_return false;

@@ -8,9 +8,10 @@
 
 namespace vorlane {
 
+namespace blend_folder_exists {
 namespace {
 
-QCoro::Task<BlendFolderExists> blendFolderLookup(std::string composableUid, DepFiles::Folders folders) {
+QCoro::Task<BlendFolderExists> lookup(std::string composableUid, DepFiles::Folders folders) {
   const std::optional<QString> folder =
       co_await DepFiles::getBlendSceneFolderByComposableUid(std::move(composableUid), std::move(folders));
   if (!folder) co_return BlendFolderExists{false, std::nullopt};
@@ -18,12 +19,13 @@ QCoro::Task<BlendFolderExists> blendFolderLookup(std::string composableUid, DepF
 }
 
 }  // namespace
+}  // namespace blend_folder_exists
 
 QCoro::Task<BlendFolderExists> BlendFolderExistsController::buildAsync() {
   // Watched before the first suspension: a rebuild replaces this instance.
   state::Ref& r = ref();
   r.watch(composableVersionStateControllerProvider(key_.versionId.value_or(0)));
-  return blendFolderLookup(key_.composableUid, depFoldersOf(r.container()));
+  return blend_folder_exists::lookup(key_.composableUid, depFoldersOf(r.container()));
 }
 
 }  // namespace vorlane

@@ -12,16 +12,17 @@
 
 namespace vorlane {
 
+namespace render_view_feed {
 namespace {
 
-Logger& renderViewLog() { return Logger::get(kRenderViewLogger); }
+Logger& log() { return Logger::get(kRenderViewLogger); }
 
 // The render repository seen as the feed's repository.
-const state::Provider<std::shared_ptr<api::RenderFeedRepository>> renderViewRepositoryProvider(
+const state::Provider<std::shared_ptr<api::RenderFeedRepository>> repositoryProvider(
     "renderViewRepositoryProvider",
     [](state::Ref& ref) -> std::shared_ptr<api::RenderFeedRepository> { return ref.watch(renderRepositoryProvider); });
 
-std::shared_ptr<api::NormalizedCache> renderViewCache(state::Container& container) {
+std::shared_ptr<api::NormalizedCache> feedCache(state::Container& container) {
   const auto& value = container.read(cacheProvider);
   const std::shared_ptr<api::NormalizedCache>* cache = value.valueOrNull();
   return cache ? *cache : nullptr;
@@ -41,6 +42,7 @@ void patchRenderViewPage(const std::shared_ptr<api::NormalizedCache>& cache, con
 }
 
 }  // namespace
+}  // namespace render_view_feed
 
 gql::RenderFeedRequest renderViewRequest(const std::string& sceneUid, const std::set<std::string>& selectedTakes,
                                          std::optional<std::int64_t> workspaceId) {
@@ -73,14 +75,14 @@ std::vector<RenderPeek> renderViewItems(const RenderViewFeedData* page) {
     try {
       out.push_back(RenderPeek::fromGql(item));
     } catch (const std::exception& e) {
-      renderViewLog().warning(std::string("skipping a feed item: ") + e.what());
+      render_view_feed::log().warning(std::string("skipping a feed item: ") + e.what());
     }
   }
   return out;
 }
 
 RenderViewFeed::RenderViewFeed(const gql::RenderFeedRequest& request)
-    : RenderViewFeedNotifier(renderViewRepositoryProvider, request, renderViewItems, kRenderViewLogger,
+    : RenderViewFeedNotifier(render_view_feed::repositoryProvider, request, renderViewItems, kRenderViewLogger,
                              Options{true, [](const RenderPeek& p) { return p.uid; }}) {}
 
 const state::NotifierFamily<RenderViewFeed, gql::RenderFeedRequest> renderViewFeedProvider("renderViewFeedProvider");
@@ -100,12 +102,12 @@ std::shared_ptr<const gql::GGetRenderFeedPeekData> withoutRender(const gql::GGet
 
 void renderFeedDelete(state::Container& container, RenderViewFeedNotifier& feed, const RenderViewRow& row) {
   feed.deleteRow(row);
-  const std::shared_ptr<api::NormalizedCache> cache = renderViewCache(container);
+  const std::shared_ptr<api::NormalizedCache> cache = render_view_feed::feedCache(container);
   gql::RecordPtr cached =
       cache && row.operationRequest.request ? cache->readQuery(*row.operationRequest.request) : nullptr;
   const auto* data = dynamic_cast<const gql::GGetRenderFeedPeekData*>(cached.get());
   if (!data) {
-    renderViewLog().severe("pageQuery is null for ResultData(result: " + row.result.toString() + ")");
+    render_view_feed::log().severe("pageQuery is null for ResultData(result: " + row.result.toString() + ")");
     return;
   }
   cache->writeQuery(*row.operationRequest.request, *withoutRender(*data, row.result.uid));
@@ -113,10 +115,10 @@ void renderFeedDelete(state::Container& container, RenderViewFeedNotifier& feed,
 
 void renderFeedDeleteWhere(state::Container& container, RenderViewFeedNotifier& feed, const std::set<std::string>& uids,
                            const char* logger) {
-  const std::shared_ptr<api::NormalizedCache> cache = renderViewCache(container);
+  const std::shared_ptr<api::NormalizedCache> cache = render_view_feed::feedCache(container);
   feed.deleteWhere([&uids](const RenderViewRow& row) { return uids.count(row.result.uid) > 0; },
                    [&](const RenderPeek& peek, const FeedOperationRequest<RenderViewFeedVars>& page) {
-                     patchRenderViewPage(cache, peek, page, logger);
+                     render_view_feed::patchRenderViewPage(cache, peek, page, logger);
                    });
 }
 

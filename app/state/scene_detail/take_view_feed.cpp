@@ -8,17 +8,18 @@
 
 namespace vorlane {
 
+namespace take_view_feed {
 namespace {
 
-std::vector<TakePeek> takeViewFeedRecords(const TakeViewFeedData* page) {
+std::vector<TakePeek> records(const TakeViewFeedData* page) {
   std::vector<TakePeek> out;
   if (!page || !*page) return out;
   for (const auto& item : (*page)->getTakePeekFeed()) out.push_back(TakePeek::fromGql(item));
   return out;
 }
 
-std::shared_ptr<const gql::GGetTakeFeedPeekData> takeViewPageWithout(const gql::GGetTakeFeedPeekData& page,
-                                                                     const std::string& uid) {
+std::shared_ptr<const gql::GGetTakeFeedPeekData> pageWithout(const gql::GGetTakeFeedPeekData& page,
+                                                             const std::string& uid) {
   return page.rebuild([&](gql::GGetTakeFeedPeekDataBuilder& b) {
     b.getTakePeekFeed().removeWhere(
         [&](const gql::GGetTakeFeedPeekData_getTakePeekFeed& item) { return item.uid() == uid; });
@@ -26,6 +27,7 @@ std::shared_ptr<const gql::GGetTakeFeedPeekData> takeViewPageWithout(const gql::
 }
 
 }  // namespace
+}  // namespace take_view_feed
 
 const state::Provider<std::shared_ptr<api::TakeFeedRepository>> takeViewFeedRepositoryProvider(
     "takeViewFeedRepositoryProvider",
@@ -43,7 +45,7 @@ gql::TakeFeedRequest sceneDetailTakeFeedRequest(const std::string& sceneUid, std
 }
 
 TakeViewFeed::TakeViewFeed(const gql::TakeFeedRequest& request)
-    : TakeViewFeedNotifier(takeViewFeedRepositoryProvider, request, takeViewFeedRecords, "take_view",
+    : TakeViewFeedNotifier(takeViewFeedRepositoryProvider, request, take_view_feed::records, "take_view",
                            Options{true, [](const TakePeek& p) { return p.uid; }}) {}
 
 std::optional<TakeCountGrowth> takeCountGrowth(const ComposableState& previous, const ComposableState& next) {
@@ -77,7 +79,7 @@ void takeViewFeedDelete(state::Container& container, TakeViewFeedNotifier& feed,
                        Logger::get(logger).severe("pageQuery is null for " + peek.toString());
                        return;
                      }
-                     (*cache)->writeQuery(*page.request, *takeViewPageWithout(*data, peek.uid));
+                     (*cache)->writeQuery(*page.request, *take_view_feed::pageWithout(*data, peek.uid));
                    });
 }
 

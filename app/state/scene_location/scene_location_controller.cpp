@@ -10,9 +10,11 @@
 
 namespace vorlane {
 
+namespace scene_location {
 namespace {
-Logger& sceneLocationControllerLog() { return Logger::get("scene_location_controller"); }
+Logger& log() { return Logger::get("scene_location_controller"); }
 }  // namespace
+}  // namespace scene_location
 
 std::string SceneLocationState::toString() const {
   switch (kind) {
@@ -41,7 +43,7 @@ std::optional<SceneLocationState> SceneLocationStateController::fromSettings(con
   if (!s) return std::nullopt;
   if (s->sceneLocationPath) return SceneLocationState{SceneLocationState::Kind::userSelected, *s->sceneLocationPath};
   const QString folder = ref().read(scenesFolderProvider);
-  sceneLocationControllerLog().info("scenePath: " + folder.toStdString());
+  scene_location::log().info("scenePath: " + folder.toStdString());
   return SceneLocationState{SceneLocationState::Kind::auto_, folder.toStdString()};
 }
 

@@ -8,11 +8,12 @@
 
 namespace vorlane {
 
+namespace scene_feed {
 namespace {
 
-Logger& sceneFeedLog() { return Logger::get("scenes_tab"); }
+Logger& log() { return Logger::get("scenes_tab"); }
 
-std::vector<ComposablePeek> sceneFeedRecords(const SceneFeedData* page) {
+std::vector<ComposablePeek> records(const SceneFeedData* page) {
   std::vector<ComposablePeek> out;
   if (!page || !*page) return out;
   for (const auto& item : (*page)->getComposablesPeekFeed()) out.push_back(ComposablePeek::fromGql(item));
@@ -20,6 +21,7 @@ std::vector<ComposablePeek> sceneFeedRecords(const SceneFeedData* page) {
 }
 
 }  // namespace
+}  // namespace scene_feed
 
 const state::Provider<std::shared_ptr<api::ComposableFeedRepository>> sceneFeedRepositoryProvider(
     "sceneFeedRepositoryProvider", [](state::Ref& ref) -> std::shared_ptr<api::ComposableFeedRepository> {
@@ -37,7 +39,7 @@ gql::ComposableFeedRequest sceneFeedRequest(std::optional<std::int64_t> workspac
 }
 
 SceneFeed::SceneFeed(const std::optional<std::int64_t>& workspaceId)
-    : SceneFeedNotifier(sceneFeedRepositoryProvider, sceneFeedRequest(workspaceId), sceneFeedRecords, "scenes_tab",
+    : SceneFeedNotifier(sceneFeedRepositoryProvider, sceneFeedRequest(workspaceId), scene_feed::records, "scenes_tab",
                         Options{true, [](const ComposablePeek& p) { return p.uid; }}) {}
 
 std::optional<SceneCountGrowth> sceneCountGrowth(const MeState& previous, const MeState& next) {
@@ -67,7 +69,7 @@ void sceneFeedDelete(state::Container& container, SceneFeedNotifier& feed, const
                      gql::RecordPtr cached = cache && *cache && page.request ? (*cache)->readQuery(*page.request) : nullptr;
                      auto data = std::dynamic_pointer_cast<const gql::GGetComposableFeedPeekData>(cached);
                      if (!data) {
-                       sceneFeedLog().severe("pageQuery is null for " + peek.toString());
+                       scene_feed::log().severe("pageQuery is null for " + peek.toString());
                        return;
                      }
                      (*cache)->writeQuery(*page.request, *gql::withoutComposable(*data, peek.uid));

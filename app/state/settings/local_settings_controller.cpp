@@ -1,7 +1,5 @@
 #include "app/state/settings/local_settings_controller.h"
 
-#include <QTimer>
-
 #include <exception>
 #include <stdexcept>
 
@@ -12,28 +10,28 @@
 
 namespace vorlane {
 
+namespace local_settings {
 namespace {
-Logger& localSettingsControllerLog() { return Logger::get("local_settings_controller"); }
+Logger& log() { return Logger::get("local_settings_controller"); }
 }  // namespace
+}  // namespace local_settings
 
 LocalSettingsState LocalSettingsController::build() {
   // Loading completes on the loop, after the holders created in the same frame (the scene
   // location follows changes only) have subscribed.
-  QTimer::singleShot(0, [this, guard = guard()] {
-    if (!guard.expired()) guardedCall("local settings load", [this] { load(); });
-  });
+  later("local settings load", [this] { load(); });
   return LocalSettingsState();
 }
 
 void LocalSettingsController::load() {
-  localSettingsControllerLog().finer("Initializing local settings");
+  local_settings::log().finer("Initializing local settings");
   auto prefs = ref().read(preferencesProvider);
   const std::optional<std::string> stored = prefs->getString(kKey);
   if (!stored) {
-    localSettingsControllerLog().finer("loading from default");
+    local_settings::log().finer("loading from default");
     setState(LocalSettingsState::defaults());
   } else {
-    localSettingsControllerLog().finer("loading from preferences");
+    local_settings::log().finer("loading from preferences");
     try {
       LocalSettingsState read = LocalSettingsState::fromJson(json::parse(*stored, "LocalSettingsState"));
       // A stored "uninitialized" holds no settings and would refuse every change, run after run.
@@ -44,13 +42,14 @@ void LocalSettingsController::load() {
     } catch (const std::exception& e) {
       // One bad value must not disable the settings for good: keep the text aside and go on
       // with the defaults.
-      localSettingsControllerLog().severe("unreadable local settings, kept under " + std::string(kBackupKey) + ", loading defaults: " + e.what());
+      local_settings::log().severe("unreadable local settings, kept under " + std::string(kBackupKey) +
+                                   ", loading defaults: " + e.what());
       reportUncaught(std::current_exception(), "local settings load");
       prefs->setString(kBackupKey, *stored);
       setState(LocalSettingsState::defaults());
     }
   }
-  localSettingsControllerLog().finer("done initialize");
+  local_settings::log().finer("done initialize");
 }
 
 template <typename Change>
@@ -69,20 +68,20 @@ QCoro::Task<> LocalSettingsController::addUserDownloadedComposable(std::string v
 }
 
 QCoro::Task<> LocalSettingsController::setForceStripeLivemode(bool value) {
-  localSettingsControllerLog().finer(std::string("setForceStripeLivemode ") + (value ? "true" : "false"));
+  local_settings::log().finer(std::string("setForceStripeLivemode ") + (value ? "true" : "false"));
   change([&](LocalSettingsStateInitialized& s) { s.forceStripeLivemode = value; });
   co_return;
 }
 
 QCoro::Task<> LocalSettingsController::setSceneDefaultLocation(std::optional<std::string> path) {
-  localSettingsControllerLog().finer("setSceneDefaultLocation " + path.value_or("null"));
+  local_settings::log().finer("setSceneDefaultLocation " + path.value_or("null"));
   change([&](LocalSettingsStateInitialized& s) { s.sceneLocationPath = path; });
   co_return;
 }
 
 QCoro::Task<> LocalSettingsController::setBlenderExecutable(std::optional<std::string> path,
                                                             std::optional<SemVer> version) {
-  localSettingsControllerLog().finer("setBlenderExecutable " + path.value_or("null"));
+  local_settings::log().finer("setBlenderExecutable " + path.value_or("null"));
   change([&](LocalSettingsStateInitialized& s) {
     s.blenderExecutablePath = path;
     s.blenderExecutableVersion = version;

@@ -8,10 +8,11 @@
 
 namespace vorlane {
 
+namespace sse_reconnect {
 namespace {
 
-QCoro::Task<> sseReconnectTimer(std::shared_ptr<Delay> delay, Duration wait, std::weak_ptr<std::uint64_t> generation,
-                                std::uint64_t mine, std::function<void()> then) {
+QCoro::Task<> runTimer(std::shared_ptr<Delay> delay, Duration wait, std::weak_ptr<std::uint64_t> generation,
+                       std::uint64_t mine, std::function<void()> then) {
   co_await delay->wait(wait);
   const auto live = generation.lock();
   if (!live || *live != mine) co_return;
@@ -19,6 +20,7 @@ QCoro::Task<> sseReconnectTimer(std::shared_ptr<Delay> delay, Duration wait, std
 }
 
 }  // namespace
+}  // namespace sse_reconnect
 
 const state::Provider<SseJitter> sseJitterProvider(
     "sseJitterProvider",
@@ -41,7 +43,7 @@ std::chrono::milliseconds SseReconnect::waitFor(int attempt, double factor) {
 
 void SseReconnect::arm(const std::shared_ptr<std::uint64_t>& timer, Duration wait, std::function<void()> then) {
   const std::uint64_t mine = ++*timer;
-  launch(sseReconnectTimer(delay_, wait, timer, mine, std::move(then)), "sse reconnect timer");
+  launch(sse_reconnect::runTimer(delay_, wait, timer, mine, std::move(then)), "sse reconnect timer");
 }
 
 void SseReconnect::subscribed() {

@@ -8,9 +8,11 @@
 
 namespace vorlane {
 
+namespace sse_resync {
 namespace {
-Logger& sseResyncLog() { return Logger::get("sse_resync"); }
+Logger& log() { return Logger::get("sse_resync"); }
 }  // namespace
+}  // namespace sse_resync
 
 int SseResyncRegistry::add(std::string name, Refetch refetch) {
   receivers_[next_] = {std::move(name), std::move(refetch)};
@@ -26,7 +28,7 @@ bool SseResyncRegistry::connected(const IdentityUserPtr& signIn, state::Containe
     signIn_ = signIn;
     return false;
   }
-  sseResyncLog().info("stream back after a gap, refetching " + std::to_string(receivers_.size()) + " receivers");
+  sse_resync::log().info("stream back after a gap, refetching " + std::to_string(receivers_.size()) + " receivers");
   // A copy: a receiver may register or leave while it refetches.
   const auto receivers = receivers_;
   for (const auto& [id, entry] : receivers) {

@@ -27,15 +27,16 @@
 
 namespace vorlane {
 
+namespace sse_holder {
 namespace {
 
-Logger& sseControllerLog() { return Logger::get("sse_controller"); }
+Logger& log() { return Logger::get("sse_controller"); }
 
-constexpr const char* kSseStreamPath = "/_rig/v1/connection/sse";
+constexpr const char* kStreamPath = "/_rig/v1/connection/sse";
 
-QCoro::Task<> sseOpenStream(SSEStateController* self, state::WorkGuard guard, IdentityUserPtr user,
-                            std::function<void(SSEStateController*, const QString&)> subscribe,
-                            std::function<void(SSEStateController*, const std::string&)> fail) {
+QCoro::Task<> openStream(SSEStateController* self, state::WorkGuard guard, IdentityUserPtr user,
+                         std::function<void(SSEStateController*, const QString&)> subscribe,
+                         std::function<void(SSEStateController*, const std::string&)> fail) {
   QString token;
   std::string failure;
   try {
@@ -54,6 +55,7 @@ QCoro::Task<> sseOpenStream(SSEStateController* self, state::WorkGuard guard, Id
 }
 
 }  // namespace
+}  // namespace sse_holder
 
 // Reaches the private steps from the free coroutine above.
 struct SseStateControllerAccess {
@@ -107,7 +109,7 @@ std::vector<RigSubscription> SSEStateController::subscriptionsFor(const std::str
 QUrl SSEStateController::streamUrl(const QUrl& base, const std::vector<RigSubscription>& subscriptions) {
   Json list = Json::array();
   for (const auto& s : subscriptions) list.push_back(s.toJson());
-  QUrl url(base.toString(QUrl::StripTrailingSlash) + QString::fromLatin1(kSseStreamPath));
+  QUrl url(base.toString(QUrl::StripTrailingSlash) + QString::fromLatin1(sse_holder::kStreamPath));
   // One query component: "&", "+", "=", "%" and "#" inside a filter stay its own.
   const QByteArray encoded = QUrl::toPercentEncoding(QString::fromStdString(list.dump()));
   url.setQuery(QStringLiteral("subscriptions=") + QString::fromLatin1(encoded), QUrl::StrictMode);
@@ -123,7 +125,7 @@ SSEState SSEStateController::build() {
       ref().read(clockProvider), ref().read(delayProvider), ref().read(sseJitterProvider),
       SseReconnect::Hooks{[this] { onFailure("no heartbeat within 30 s of subscribing"); },
                           [this] {
-                            sseControllerLog().warning("heart beat missing");
+                            sse_holder::log().warning("heart beat missing");
                             dispose();
                             ref().invalidateSelf();
                           },
@@ -134,7 +136,7 @@ SSEState SSEStateController::build() {
   creatorUid_ = me->backendData.uid;
   creatorId_ = me->backendData.id;
   firebaseUser_ = me->firebaseUser;
-  sseControllerLog().info("starting sse subscription");
+  sse_holder::log().info("starting sse subscription");
   // Opened on the next turn: the build publishes connecting first.
   openSoon();
   return SSEState::connecting();
@@ -159,7 +161,7 @@ bool SSEStateController::live() const { return !disposed_ && mounted(); }
 
 void SSEStateController::start() {
   if (disposed_ || !firebaseUser_) return;
-  sseControllerLog().info("starting sse subscription");
+  sse_holder::log().info("starting sse subscription");
   setState(SSEState::connecting());
   openSoon();
 }
@@ -170,7 +172,8 @@ void SSEStateController::openSoon() {
       QCoreApplication::instance(),
       [this, guard, user = firebaseUser_] {
         if (guard.stale() || disposed_) return;
-        launch(sseOpenStream(this, guard, user, &SseStateControllerAccess::subscribe, &SseStateControllerAccess::fail),
+        launch(sse_holder::openStream(this, guard, user, &SseStateControllerAccess::subscribe,
+                                      &SseStateControllerAccess::fail),
                "sse open");
       },
       Qt::QueuedConnection);
@@ -184,9 +187,11 @@ void SSEStateController::subscribe(const QString& idToken) {
   const std::string runId = ref().read(sseCorrelationIdProvider).toStdString();
   const QUrl base = ref().read(serviceConfigProvider).sseUrl;
   const QUrl url = streamUrl(base, subscriptionsFor(runId, creatorUid_, creatorId_, idToken.toStdString(), workspaceId_));
-  sseControllerLog().finer(
+  sse_holder::log().finer(
       "starting sse subscription serverUrl=" +
-      base.adjusted(QUrl::RemoveUserInfo | QUrl::RemovePath | QUrl::RemoveQuery | QUrl::RemoveFragment).toString().toStdString());
+      base.adjusted(QUrl::RemoveUserInfo | QUrl::RemovePath | QUrl::RemoveQuery | QUrl::RemoveFragment)
+          .toString()
+          .toStdString());
   std::weak_ptr<void> alive = aliveToken();
   client_->subscribe(url, {{"Accept", "text/event-stream"}, {"Cache-Control", "no-cache"}},
                      {[this, alive](const SseBlock& block) {
@@ -200,7 +205,7 @@ void SSEStateController::subscribe(const QString& idToken) {
 
 void SSEStateController::onBlock(const SseBlock& block) {
   if (block.event.empty()) {
-    sseControllerLog().finest("sse heartbeat received");
+    sse_holder::log().finest("sse heartbeat received");
     reconnect_->heartbeat();
     return;
   }
@@ -230,15 +235,16 @@ void SSEStateController::dispatch(const SSEEvent& event) {
     launch(c.notifier(flowOptimisticBalanceProvider).updateFromSSE(e->data), "sse balance update");
   } else if (const auto* e = event.as<sse_event::CreatorDeltaUpdate>()) {
     if (e->data.ownerId != creatorId_) {
-      sseControllerLog().warning("dropped a creator-delta-update of another account: " + std::to_string(e->data.ownerId));
+      sse_holder::log().warning("dropped a creator-delta-update of another account: " +
+                                std::to_string(e->data.ownerId));
       return;
     }
     c.notifier(meProvider).deltaUpdate(e->data.ownerId, e->data.resultDiff);
   } else if (const auto* e = event.as<sse_event::ComposableFullUpdate>()) {
     const Composable& composable = e->data.composable;
     if (composable.owner.id != creatorId_ && !(composable.workspaceId && ownWorkspace(*composable.workspaceId))) {
-      sseControllerLog().warning("dropped a composable-full-update of another account's composable: " +
-                                 std::to_string(composable.id));
+      sse_holder::log().warning("dropped a composable-full-update of another account's composable: " +
+                                std::to_string(composable.id));
       return;
     }
     c.notifier(composableStateControllerProvider(composable.id)).fullUpdate(composable);
@@ -262,15 +268,15 @@ void SSEStateController::dispatch(const SSEEvent& event) {
     // The nested record's id, not the payload's.
     const Workspace& workspace = e->data.workspace;
     if (e->data.ownerId != creatorId_ && workspace.ownerId != creatorId_ && !ownWorkspace(workspace.id)) {
-      sseControllerLog().warning("dropped a workspace-full-update outside the account's workspaces: ws-" +
-                                 std::to_string(workspace.id));
+      sse_holder::log().warning("dropped a workspace-full-update outside the account's workspaces: ws-" +
+                                std::to_string(workspace.id));
       return;
     }
     c.notifier(workspaceStateControllerProvider(workspace.id)).fullUpdate(workspace);
   } else if (const auto* e = event.as<sse_event::WorkspaceDeltaUpdate>()) {
     if (e->data.ownerId != creatorId_ && !ownWorkspace(e->data.workspaceId)) {
-      sseControllerLog().warning("dropped a workspace-delta-update outside the account's workspaces: ws-" +
-                                 std::to_string(e->data.workspaceId));
+      sse_holder::log().warning("dropped a workspace-delta-update outside the account's workspaces: ws-" +
+                                std::to_string(e->data.workspaceId));
       return;
     }
     c.notifier(workspaceStateControllerProvider(e->data.workspaceId)).deltaUpdate(e->data.resultDiff);
@@ -281,21 +287,22 @@ void SSEStateController::dispatch(const SSEEvent& event) {
 void SSEStateController::onFailure(const std::string& text) {
   if (disposed_) return;
   const std::string error = redactForLog(text);
-  sseControllerLog().severe("failed to connect to SSE " + error);
+  sse_holder::log().severe("failed to connect to SSE " + error);
   const SseReconnect::Failure failure = reconnect_->failed();
   if (failure.final) {
-    sseControllerLog().info("Max attempts reached (" + std::to_string(kMaxAttempts) + "). error=" + error + ". ");
+    sse_holder::log().info("Max attempts reached (" + std::to_string(kMaxAttempts) + "). error=" + error + ". ");
     setState(SSEState::error(true));
     return;
   }
   setState(SSEState::error(false));
-  sseControllerLog().info("Attempt (" + std::to_string(failure.attempt) + "/" + std::to_string(kMaxAttempts) +
-                          ") failed. Retrying in " + std::to_string(failure.wait.count()) + " ms. error=" + error + ". ");
+  sse_holder::log().info("Attempt (" + std::to_string(failure.attempt) + "/" + std::to_string(kMaxAttempts) +
+                         ") failed. Retrying in " + std::to_string(failure.wait.count()) + " ms. error=" + error +
+                         ". ");
 }
 
 void SSEStateController::retry() {
   if (disposed_) return;
-  sseControllerLog().info("retrying sse subscription");
+  sse_holder::log().info("retrying sse subscription");
   if (client_) client_->unsubscribe();
   client_.reset();
   start();
@@ -314,7 +321,7 @@ void SSEStateController::dispose() {
     QObject::connect(keeper, &QObject::destroyed, [c = std::shared_ptr<SseClient>(std::move(client_))] {});
     keeper->deleteLater();
   }
-  sseControllerLog().finer("disposing controller");
+  sse_holder::log().finer("disposing controller");
 }
 
 const state::NotifierProvider<SSEStateController> sseStateProvider("sseStateProvider");

@@ -14,21 +14,23 @@
 
 namespace vorlane {
 
+namespace verification_sse {
 namespace {
 
-Logger& verificationSseLog() { return Logger::get("verification_sse_controller"); }
+Logger& log() { return Logger::get("verification_sse_controller"); }
 
-constexpr const char* kVerificationSsePath = "/_rig/v1/connection/sse";
+constexpr const char* kPath = "/_rig/v1/connection/sse";
 
 // Waits on the application's delay, then acts only if the holder lives and no later turn began.
-QCoro::Task<> verificationSseAfter(std::shared_ptr<Delay> delay, Duration wait, std::weak_ptr<void> alive,
-                                   const std::uint64_t* timers, std::uint64_t turn, std::function<void()> then) {
+QCoro::Task<> after(std::shared_ptr<Delay> delay, Duration wait, std::weak_ptr<void> alive, const std::uint64_t* timers,
+                    std::uint64_t turn, std::function<void()> then) {
   co_await delay->wait(wait);
   if (alive.expired() || *timers != turn) co_return;
   then();
 }
 
 }  // namespace
+}  // namespace verification_sse
 
 VerificationSSEStateController::~VerificationSSEStateController() { dispose(); }
 
@@ -42,7 +44,7 @@ RigSubscription VerificationSSEStateController::subscriptionFor(const std::strin
 QUrl VerificationSSEStateController::streamUrl(const QUrl& base, const std::vector<RigSubscription>& subscriptions) {
   Json list = Json::array();
   for (const auto& s : subscriptions) list.push_back(s.toJson());
-  QUrl url(base.toString(QUrl::StripTrailingSlash) + QString::fromLatin1(kVerificationSsePath));
+  QUrl url(base.toString(QUrl::StripTrailingSlash) + QString::fromLatin1(verification_sse::kPath));
   // The whole list is one query component: "&", "+", "=" and "%" in a token stay its own.
   const QByteArray encoded = QUrl::toPercentEncoding(QString::fromStdString(list.dump()));
   url.setQuery(QStringLiteral("subscriptions=") + QString::fromLatin1(encoded), QUrl::StrictMode);
@@ -65,27 +67,29 @@ SSEState VerificationSSEStateController::build() {
 }
 
 std::unique_ptr<SseReconnect> VerificationSSEStateController::newRun() {
-  return std::make_unique<SseReconnect>(
-      ref().read(clockProvider), ref().read(delayProvider), ref().read(sseJitterProvider),
-      SseReconnect::Hooks{[this] { onError("no heartbeat within 30 s"); },
-                          [this] {
-                            verificationSseLog().warning("heart beat missing");
-                            // A fresh holder from the same waiting state opens a new stream.
-                            ref().invalidateSelf();
-                          },
-                          [this] { retry(); }});
+  return std::make_unique<SseReconnect>(ref().read(clockProvider), ref().read(delayProvider),
+                                        ref().read(sseJitterProvider),
+                                        SseReconnect::Hooks{[this] { onError("no heartbeat within 30 s"); },
+                                                            [this] {
+                                                              verification_sse::log().warning("heart beat missing");
+                                                              // A fresh holder from the same waiting state opens a new
+                                                              // stream.
+                                                              ref().invalidateSelf();
+                                                            },
+                                                            [this] { retry(); }});
 }
 
 void VerificationSSEStateController::openStream() {
-  verificationSseLog().info("starting sse subscription");
+  verification_sse::log().info("starting sse subscription");
   reader_.newConnection();
   client_ = ref().read(sseClientFactoryProvider)();
   const QUrl base = ref().read(serviceConfigProvider).sseUrl;
   const QUrl url = streamUrl(base, {subscriptionFor(loginTokenUid_, loginToken_)});
-  verificationSseLog().finer("starting sse subscription serverUrl=" +
-                             base.adjusted(QUrl::RemoveUserInfo | QUrl::RemovePath | QUrl::RemoveQuery | QUrl::RemoveFragment)
-                                 .toString()
-                                 .toStdString());
+  verification_sse::log().finer(
+      "starting sse subscription serverUrl=" +
+      base.adjusted(QUrl::RemoveUserInfo | QUrl::RemovePath | QUrl::RemoveQuery | QUrl::RemoveFragment)
+          .toString()
+          .toStdString());
   std::weak_ptr<void> alive = aliveToken();
   client_->subscribe(url, {{"Accept", "text/event-stream"}, {"Cache-Control", "no-cache"}},
                      {[this, alive](const SseBlock& block) {
@@ -99,7 +103,7 @@ void VerificationSSEStateController::openStream() {
 
 void VerificationSSEStateController::onBlock(const SseBlock& block) {
   if (block.event.empty()) {
-    verificationSseLog().finest("sse heartbeat received");
+    verification_sse::log().finest("sse heartbeat received");
     reconnect_->heartbeat();
     return;
   }
@@ -119,7 +123,7 @@ void VerificationSSEStateController::onLoginTokenUpdate(const SSEEvent& event) {
   const auto& update = event.as<sse_event::LoginTokenUpdate>()->data;
   // Only the token this holder watches may move sign-in on.
   if (update.uid != loginTokenUid_ || update.correlationId != loginTokenUid_) {
-    verificationSseLog().warning("dropped a login-token-update for another login token");
+    verification_sse::log().warning("dropped a login-token-update for another login token");
     return;
   }
   // Raises outside waitingForVerification: reported by the client's handler boundary.
@@ -127,30 +131,33 @@ void VerificationSSEStateController::onLoginTokenUpdate(const SSEEvent& event) {
 }
 
 void VerificationSSEStateController::onError(const std::string& message) {
-  verificationSseLog().severe("failed to connect to SSE " + message);
+  verification_sse::log().severe("failed to connect to SSE " + message);
   const SseReconnect::Failure failure = reconnect_->failed();
   if (failure.final) {
-    verificationSseLog().info("Max attempts reached (" + std::to_string(kMaxAttempts) + "). error=" + message + ". ");
+    verification_sse::log().info("Max attempts reached (" + std::to_string(kMaxAttempts) + "). error=" + message +
+                                 ". ");
     setState(SSEState::error(true));
     // Sign-in still waits: a fresh run later rather than a dead code.
     const std::uint64_t turn = ++timers_;
-    launch(verificationSseAfter(ref().read(delayProvider), std::chrono::duration_cast<Duration>(kRestartAfterFinalFailure),
-                                aliveToken(), &timers_, turn,
-                                [this] {
-                                  reconnect_ = newRun();
-                                  retry();
-                                }),
+    launch(verification_sse::after(ref().read(delayProvider),
+                                   std::chrono::duration_cast<Duration>(kRestartAfterFinalFailure), aliveToken(),
+                                   &timers_, turn,
+                                   [this] {
+                                     reconnect_ = newRun();
+                                     retry();
+                                   }),
            "verification stream restart");
     return;
   }
   setState(SSEState::error(false));
-  verificationSseLog().info("Attempt (" + std::to_string(failure.attempt) + "/" + std::to_string(kMaxAttempts) +
-                            ") failed. Retrying in " + std::to_string(failure.wait.count()) + " ms. error=" + message + ". ");
+  verification_sse::log().info("Attempt (" + std::to_string(failure.attempt) + "/" + std::to_string(kMaxAttempts) +
+                               ") failed. Retrying in " + std::to_string(failure.wait.count()) +
+                               " ms. error=" + message + ". ");
 }
 
 void VerificationSSEStateController::retry() {
   if (disposed_) return;
-  verificationSseLog().info("retrying sse subscription");
+  verification_sse::log().info("retrying sse subscription");
   if (client_) client_->unsubscribe();
   client_.reset();
   setState(SSEState::connecting());
@@ -171,7 +178,7 @@ void VerificationSSEStateController::dispose() {
     QObject::connect(keeper, &QObject::destroyed, [c = std::shared_ptr<SseClient>(std::move(client_))] {});
     keeper->deleteLater();
   }
-  verificationSseLog().finer("disposing controller");
+  verification_sse::log().finer("disposing controller");
 }
 
 const state::NotifierProvider<VerificationSSEStateController> verificationSseStateProvider("verificationSseStateProvider");

@@ -1,21 +1,19 @@
 #include "app/state/storage/base_storage_controller.h"
 
-#include <QTimer>
-
 #include "app/utils/async.h"
 #include "app/utils/logging.h"
 
 namespace vorlane {
 
+namespace base_storage {
 namespace {
-Logger& storageLog() { return Logger::get("storage"); }
+Logger& log() { return Logger::get("storage"); }
 }  // namespace
+}  // namespace base_storage
 
 StorageState BaseStorageController::build() {
   // Measuring publishes states, which must wait until the holder itself is published.
-  QTimer::singleShot(0, [this, guard = guard()] {
-    if (!guard.expired()) launch(measure(), "storage measure");
-  });
+  later("storage measure", [this] { launch(measure(), "storage measure"); });
   return StorageStateUninitialized{};
 }
 
@@ -27,9 +25,9 @@ QCoro::Task<> BaseStorageController::measure() {
     const double size = co_await computeSize();
     next = StorageStateLoaded{size};
   } catch (const std::exception& e) {
-    storageLog().warning(std::string("measuring storage failed: ") + e.what());
+    base_storage::log().warning(std::string("measuring storage failed: ") + e.what());
   } catch (...) {
-    storageLog().warning("measuring storage failed");
+    base_storage::log().warning("measuring storage failed");
   }
   if (guard.stale()) co_return;
   setState(std::move(next));

@@ -6,23 +6,27 @@
 
 namespace vorlane {
 
+namespace cache_database_provider {
 namespace {
 
-Logger& cacheDatabaseLog() { return Logger::get("cache_database_provider"); }
+Logger& log() { return Logger::get("cache_database_provider"); }
 
 QCoro::Task<std::shared_ptr<LocalCacheDatabase>> openCacheDatabase(state::Container* container) {
   const QString folder = container->read(localDatabaseDirectoryProvider);
-  cacheDatabaseLog().info("opening cache database in " + folder.toStdString());
+  log().info("opening cache database in " + folder.toStdString());
   auto db = std::make_shared<LocalCacheDatabase>(folder);
   // No stored record needs converting between the versions so far.
   container->read(preferencesProvider)->setInt(kCacheDatabaseVersionKey, kCacheDatabaseSchemaVersion);
-  cacheDatabaseLog().info("cache database open in " + folder.toStdString());
+  log().info("cache database open in " + folder.toStdString());
   co_return db;
 }
 
 }  // namespace
+}  // namespace cache_database_provider
 
 const state::AsyncProvider<std::shared_ptr<LocalCacheDatabase>> cacheDatabaseProvider(
-    "cacheDatabaseProvider", [](state::Ref& ref) { return openCacheDatabase(&ref.container()); }, state::Lifetime::KeepAlive);
+    "cacheDatabaseProvider",
+    [](state::Ref& ref) { return cache_database_provider::openCacheDatabase(&ref.container()); },
+    state::Lifetime::KeepAlive);
 
 }  // namespace vorlane

@@ -22,9 +22,10 @@ namespace vorlane {
 
 namespace fs = std::filesystem;
 
+namespace file_cleanup {
 namespace {
 
-Logger& fileCleanupLog() { return Logger::get("file_cleanup"); }
+Logger& log() { return Logger::get("file_cleanup"); }
 
 bool isHexDigest(const std::string& s) {
   if (s.size() != 32) return false;
@@ -147,35 +148,37 @@ std::exception_ptr removeCorrupted(const fs::path& root, const fs::path& file) {
 }
 
 }  // namespace
+}  // namespace file_cleanup
 
 QCoro::Task<IntegrityCheckReport> checkDependencyFolder(QString depsFolder, QDateTime startedAt) {
   IntegrityCheckReport report;
   // Named futures: g++ 12 may destroy a temporary inside a co_await expression twice.
-  QFuture<Listing> listingWork = QtConcurrent::run(listFolder, depsFolder, startedAt);
-  const Listing listing = co_await listingWork;
+  QFuture<file_cleanup::Listing> listingWork = QtConcurrent::run(file_cleanup::listFolder, depsFolder, startedAt);
+  const file_cleanup::Listing listing = co_await listingWork;
   if (listing.error) std::rethrow_exception(listing.error);
   if (!listing.exists) co_return IntegrityCheckReport(report);
   const fs::path root = fs::path(depsFolder.toStdString());
-  for (const Listed& entry : listing.entries) {
+  for (const file_cleanup::Listed& entry : listing.entries) {
     if (fs::is_directory(entry.status)) continue;
     const std::string name = entry.path.filename().string();
     if (!fs::is_regular_file(entry.status)) {
       report.skipped.push_back(name);
-      fileCleanupLog().fine(name + " left alone by the integrity check");
+      file_cleanup::log().fine(name + " left alone by the integrity check");
       continue;
     }
-    QFuture<Examined> examining = QtConcurrent::run(examine, entry, listing.startedAt, listing.listedAt);
-    const Examined examined = co_await examining;
+    QFuture<file_cleanup::Examined> examining =
+        QtConcurrent::run(file_cleanup::examine, entry, listing.startedAt, listing.listedAt);
+    const file_cleanup::Examined examined = co_await examining;
     if (examined.error) std::rethrow_exception(examined.error);
-    if (examined.verdict == Verdict::keep) continue;
-    if (examined.verdict == Verdict::spare) {
+    if (examined.verdict == file_cleanup::Verdict::keep) continue;
+    if (examined.verdict == file_cleanup::Verdict::spare) {
       report.skipped.push_back(name);
-      fileCleanupLog().fine(name + " left alone by the integrity check");
+      file_cleanup::log().fine(name + " left alone by the integrity check");
       continue;
     }
     // Logged first, so that a deletion that fails or never ends still leaves its line.
-    fileCleanupLog().warning(name + " corrupted, deleting...");
-    QFuture<std::exception_ptr> removing = QtConcurrent::run(removeCorrupted, root, entry.path);
+    file_cleanup::log().warning(name + " corrupted, deleting...");
+    QFuture<std::exception_ptr> removing = QtConcurrent::run(file_cleanup::removeCorrupted, root, entry.path);
     const std::exception_ptr removeError = co_await removing;
     if (removeError) std::rethrow_exception(removeError);
     report.deleted.push_back(name);
@@ -192,8 +195,8 @@ QCoro::Task<> removeWorkLeftoversIn(QString folder, bool below) {
   QFuture<int> sweeping = QtConcurrent::run(below ? &removeWorkLeftoversBelow : &removeWorkLeftovers, folder);
   const int removed = co_await sweeping;
   if (removed > 0) {
-    fileCleanupLog().info(redactForLog("removed " + std::to_string(removed) + " unfinished unpacking folders in " +
-                                       folder.toStdString()));
+    file_cleanup::log().info(redactForLog("removed " + std::to_string(removed) + " unfinished unpacking folders in " +
+                                          folder.toStdString()));
   }
 }
 

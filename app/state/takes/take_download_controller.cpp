@@ -32,7 +32,7 @@ namespace vorlane {
 namespace take_download {
 namespace {
 
-Logger& downloadLog() { return Logger::get("take_download_controller"); }
+Logger& log() { return Logger::get("take_download_controller"); }
 
 // Requests are named by checksum and kind: their addresses are signed.
 std::string requestName(const FileDownloadRequest& request) {
@@ -93,7 +93,7 @@ void TakeStateDownloadController::downloadFiles(Take take, ComposableVersion ver
                                                 std::vector<FileDownloadRequest> requests) {
   if (state().downloadingOrNull()) {
     // A second run would mix its entries with this one's transfers.
-    take_download::downloadLog().info("download t-" + std::to_string(takeId_) + " already running");
+    take_download::log().info("download t-" + std::to_string(takeId_) + " already running");
     return;
   }
   stopTransfers();
@@ -113,8 +113,7 @@ QCoro::Task<> TakeStateDownloadController::download(Run r, std::vector<FileDownl
     for (DownloadingFile& f : all) {
       if (f.progress != 1.0) missing.push_back(std::move(f));
     }
-    take_download::downloadLog().info("downloading t-" + d->data.first.uid + " (" + std::to_string(missing.size()) +
-                                      " files)");
+    take_download::log().info("downloading t-" + d->data.first.uid + " (" + std::to_string(missing.size()) + " files)");
     r.self->publish(TakeDownloadState::downloading(d->data, 0, missing));
     if (missing.empty()) {
       co_await complete(r, {});
@@ -179,7 +178,7 @@ QCoro::Task<std::vector<DownloadingFile>> TakeStateDownloadController::_getFiles
           if (unpackError) {
             // An archive that cannot be unpacked is no dependency: the next download fetches it again
             // rather than failing on it for good.
-            take_download::downloadLog().fine("deleting unpackable archive " + f.filePath);
+            take_download::log().fine("deleting unpackable archive " + f.filePath);
             take_download::removePath(path);
             throw FileSystemError(*unpackError);
           }
@@ -191,11 +190,11 @@ QCoro::Task<std::vector<DownloadingFile>> TakeStateDownloadController::_getFiles
     }
     // Whatever lies at the name without the right content (a bad file, a link, a folder) goes.
     if (QFileInfo(path).exists() || QFileInfo(path).isSymLink()) {
-      take_download::downloadLog().fine("deleting bad file " + f.filePath);
+      take_download::log().fine("deleting bad file " + f.filePath);
       take_download::removePath(path);
       if (folder) take_download::removePath(*folder);
     }
-    take_download::downloadLog().finest("downloading " + take_download::requestName(f.request) + " -> " + f.filePath);
+    take_download::log().finest("downloading " + take_download::requestName(f.request) + " -> " + f.filePath);
   }
   std::vector<DownloadingFile> out = files;
   co_return out;
@@ -228,8 +227,8 @@ void TakeStateDownloadController::_handleProgressUpdate(Run r, FileDownloadReque
   if (total <= 0) return;
   const double fraction = static_cast<double>(received) / static_cast<double>(total);
   if (r.stale()) {
-    take_download::downloadLog().finest("task " + take_download::requestName(request) + " progress update (" +
-                                        text::of(fraction) + ") but was cancelled");
+    take_download::log().finest("task " + take_download::requestName(request) + " progress update (" +
+                                text::of(fraction) + ") but was cancelled");
     return;
   }
   const auto* d = r.self->state().downloadingOrNull();
@@ -253,10 +252,10 @@ void TakeStateDownloadController::_handleProgressUpdate(Run r, FileDownloadReque
 
 QCoro::Task<> TakeStateDownloadController::_handleCompletedDownload(Run r, FileDownloadRequest request) {
   if (r.stale() || !r.self->state().downloadingOrNull()) {
-    take_download::downloadLog().finest("task " + take_download::requestName(request) + " completed but was cancelled");
+    take_download::log().finest("task " + take_download::requestName(request) + " completed but was cancelled");
     co_return;
   }
-  take_download::downloadLog().finer("task " + take_download::requestName(request) + " completed");
+  take_download::log().finer("task " + take_download::requestName(request) + " completed");
   std::optional<DownloadingFile> file;
   for (const DownloadingFile& f : r.self->state().downloadingOrNull()->downloadingFiles) {
     if (f.request == request) file = f;
@@ -270,7 +269,7 @@ QCoro::Task<> TakeStateDownloadController::_handleCompletedDownload(Run r, FileD
     co_return;
   }
   if (r.stale() || !r.self->state().downloadingOrNull()) {
-    take_download::downloadLog().finest("task " + take_download::requestName(request) + " completed but was cancelled");
+    take_download::log().finest("task " + take_download::requestName(request) + " completed but was cancelled");
     co_return;
   }
   const std::string actual = checksum.toStdString();
@@ -296,15 +295,15 @@ QCoro::Task<> TakeStateDownloadController::_handleCompletedDownload(Run r, FileD
 
 void TakeStateDownloadController::_handleFailedTransfer(Run r, FileDownloadRequest request, FileDownloadFailure failure) {
   if (r.stale() || !r.self->state().downloadingOrNull()) {
-    take_download::downloadLog().finest("task " + take_download::requestName(request) + " failed but was cancelled");
+    take_download::log().finest("task " + take_download::requestName(request) + " failed but was cancelled");
     return;
   }
-  take_download::downloadLog().warning("task " + take_download::requestName(request) + " failed");
+  take_download::log().warning("task " + take_download::requestName(request) + " failed");
   r.self->failRun(failure.message());
 }
 
 QCoro::Task<> TakeStateDownloadController::complete(Run r, std::vector<DownloadingFile> files) {
-  take_download::downloadLog().info("download t-" + std::to_string(r.takeId) + " complete");
+  take_download::log().info("download t-" + std::to_string(r.takeId) + " complete");
   // Every transfer has ended; their files are about to move.
   r.self->running_.clear();
   try {
@@ -315,7 +314,7 @@ QCoro::Task<> TakeStateDownloadController::complete(Run r, std::vector<Downloadi
       if (!f.extractZipPath) continue;
       QString zip = QString::fromStdString(f.downloadFilePath);
       QString folder = QString::fromStdString(*f.extractZipPath);
-      take_download::downloadLog().finer("extracting " + f.filePath + " -> " + *f.extractZipPath);
+      take_download::log().finer("extracting " + f.filePath + " -> " + *f.extractZipPath);
       extractions.push_back(extractArchive(std::move(zip), std::move(folder)));
     }
     std::optional<std::string> extractError;
@@ -352,7 +351,7 @@ QCoro::Task<> TakeStateDownloadController::complete(Run r, std::vector<Downloadi
 }
 
 QCoro::Task<> TakeStateDownloadController::extractArchive(QString zip, QString folder) {
-  take_download::downloadLog().fine("extracting " + zip.toStdString() + " -> " + folder.toStdString());
+  take_download::log().fine("extracting " + zip.toStdString() + " -> " + folder.toStdString());
   const QStringList paths{zip, folder};
   // The worker hands back the failure's text: QtConcurrent would wrap the exception and lose it.
   const std::string error = co_await QtConcurrent::run(
@@ -370,7 +369,7 @@ QCoro::Task<> TakeStateDownloadController::extractArchive(QString zip, QString f
 
 QCoro::Task<> checkTakeDownload(state::Container& container, state::WorkGuard containerAlive, Take take,
                                 std::optional<ComposableVersion> version) {
-  take_download::downloadLog().finer("checkDownload t-" + std::to_string(take.id));
+  take_download::log().finer("checkDownload t-" + std::to_string(take.id));
   const QString deps = container.read(depsPathProvider);
   const bool downloaded = co_await DepFiles::takeIsDownloaded(take, version, deps);
   if (containerAlive.expired()) co_return;
@@ -381,7 +380,7 @@ QCoro::Task<> checkTakeDownload(state::Container& container, state::WorkGuard co
 }
 
 void TakeStateDownloadController::cancelDownload() {
-  take_download::downloadLog().info("cancelling download " + std::to_string(takeId_));
+  take_download::log().info("cancelling download " + std::to_string(takeId_));
   if (!state().downloadingOrNull()) return;
   runs_.supersede();
   stopTransfers();
@@ -395,7 +394,7 @@ void TakeStateDownloadController::resetIfErrors() {
 
 void TakeStateDownloadController::failRun(const std::string& message) {
   const std::string text = redactForLog(message);
-  take_download::downloadLog().severe("downloadTake error " + text);
+  take_download::log().severe("downloadTake error " + text);
   runs_.supersede();
   stopTransfers();
   const Instant now = container_->read(clockProvider)->now();

@@ -14,11 +14,13 @@
 
 namespace vorlane {
 
+namespace take_export {
 namespace {
 
-Logger& takeExportLog() { return Logger::get("take_export"); }
+Logger& log() { return Logger::get("take_export"); }
 
 }  // namespace
+}  // namespace take_export
 
 TakeFileCopyOutcome copyTakeFiles(const std::vector<TakeFileCopy>& files, const QString& folder) {
   TakeFileCopyOutcome out;
@@ -35,7 +37,7 @@ TakeFileCopyOutcome copyTakeFiles(const std::vector<TakeFileCopy>& files, const 
       // Replaces an older export of the same name in one step.
       copyIntoPlace(*file.source, QDir(folder).filePath(file.targetName));
     } catch (const FileSystemError& e) {
-      takeExportLog().warning(std::string("take export: ") + e.what());
+      take_export::log().warning(std::string("take export: ") + e.what());
       out.problems << file.label + QStringLiteral(": could not be copied");
       continue;
     }

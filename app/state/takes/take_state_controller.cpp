@@ -15,11 +15,13 @@ const state::Provider<std::shared_ptr<cached::RecordWork>> takeWorkProvider(
     "takeWorkProvider", [](state::Ref& ref) { return std::make_shared<cached::RecordWork>("take", ref.read(delayProvider)); },
     state::Lifetime::KeepAlive);
 
+namespace take_state_controller {
 namespace {
 
-Logger& takeHolderLog() { return Logger::get(TakeKind::kLoggerName); }
+Logger& holderLog() { return Logger::get(TakeKind::kLoggerName); }
 
 }  // namespace
+}  // namespace take_state_controller
 
 TakeState TakeStateController::build() {
   ref().watch(depsFolderGenerationProvider);
@@ -43,8 +45,9 @@ QCoro::Task<bool> TakeKind::extraNeedsRefresh(state::Container& container, std::
   if (downloaded) co_return false;
   for (const FileDownloadRequest& dep : DepHelpers::getTakeDeps(take, deps)) {
     if (dep.urlExpiresAt < now) {
-      takeHolderLog().finer("t-" + std::to_string(id) + " dep=" + dep.checksum + std::string(getExtension(dep.fileType)) + " " +
-                            now.toLocalText() + " > " + dep.urlExpiresAt.toLocalText());
+      take_state_controller::holderLog().finer("t-" + std::to_string(id) + " dep=" + dep.checksum +
+                                               std::string(getExtension(dep.fileType)) + " " + now.toLocalText() +
+                                               " > " + dep.urlExpiresAt.toLocalText());
       co_return true;
     }
   }

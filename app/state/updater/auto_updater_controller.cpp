@@ -20,9 +20,10 @@
 
 namespace vorlane {
 
+namespace auto_updater {
 namespace {
 
-Logger& autoUpdaterControllerLog() { return Logger::get("auto_updater_controller"); }
+Logger& log() { return Logger::get("auto_updater_controller"); }
 
 std::int64_t asInteger(const std::string& text) {
   std::int64_t v = 0;
@@ -42,6 +43,7 @@ QUrl withPath(const QUrl& host, const QString& path) {
 }
 
 }  // namespace
+}  // namespace auto_updater
 
 std::string AppCast::toString() const {
   return text::TextForm("AppCast").field("buildVersion", buildVersion).field("buildNumber", buildNumber).str();
@@ -60,18 +62,18 @@ bool AutoUpdaterController::build() {
 }
 
 QCoro::Task<> runUpdateCheck(state::Container& container) {
-  autoUpdaterControllerLog().finer("initializing auto updater controller");
+  auto_updater::log().finer("initializing auto updater controller");
   auto delay = container.read(delayProvider);
   co_await delay->wait(std::chrono::seconds(2));
   const PackageInfo info = container.read(packagenInfoStateProvider);
-  autoUpdaterControllerLog().finer("packageVersion=" + info.version + " packageBuildNumber=" + info.buildNumber);
+  auto_updater::log().finer("packageVersion=" + info.version + " packageBuildNumber=" + info.buildNumber);
   const QUrl host = container.read(updateHostProvider);
   if (!container.read(serviceConfigProvider).isAllowedServerUrl(host)) {
     throw std::runtime_error("update host must use https: " + host.toString().toStdString());
   }
 
   QNetworkAccessManager network;
-  QNetworkRequest request(withPath(host, "/macos/appcast.json"));
+  QNetworkRequest request(auto_updater::withPath(host, "/macos/appcast.json"));
   std::unique_ptr<QNetworkReply> reply(co_await network.get(request));
   const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
   const QByteArray body = reply->readAll();
@@ -81,16 +83,16 @@ QCoro::Task<> runUpdateCheck(state::Container& container) {
                              " statusCode=" + std::to_string(status));
   }
   const AppCast cast = AppCast::fromJson(json::parse(body.toStdString(), "AppCast"));
-  autoUpdaterControllerLog().finer("appCastData=" + cast.toString());
-  if (asInteger(info.buildNumber) < asInteger(cast.buildNumber)) {
-    autoUpdaterControllerLog().info("update available!");
+  auto_updater::log().finer("appCastData=" + cast.toString());
+  if (auto_updater::asInteger(info.buildNumber) < auto_updater::asInteger(cast.buildNumber)) {
+    auto_updater::log().info("update available!");
     auto updater = container.read(nativeUpdaterProvider);
-    co_await updater->setFeedUrl(withPath(host, "/macos/appcast.xml"));
+    co_await updater->setFeedUrl(auto_updater::withPath(host, "/macos/appcast.xml"));
     co_await updater->setScheduledCheckInterval(0);
     co_await updater->checkForUpdates(false);
   } else {
-    autoUpdaterControllerLog().finer("no update available packageBuildNumber=" + info.buildNumber +
-                " appCastData.buildNumber=" + cast.buildNumber);
+    auto_updater::log().finer("no update available packageBuildNumber=" + info.buildNumber +
+                              " appCastData.buildNumber=" + cast.buildNumber);
   }
 }
 

@@ -19,17 +19,16 @@
 
 namespace vorlane {
 
+namespace slot_uploader {
 namespace {
 
-bool slotTurnIsCurrent(const std::shared_ptr<SlotUploader::Lane>& lane, std::uint64_t turn) {
-  return lane->turn == turn;
-}
+bool turnIsCurrent(const std::shared_ptr<SlotUploader::Lane>& lane, std::uint64_t turn) { return lane->turn == turn; }
 
 void requireSlotTurn(const std::shared_ptr<SlotUploader::Lane>& lane, std::uint64_t turn) {
-  if (!slotTurnIsCurrent(lane, turn)) throw UploadAborted();
+  if (!turnIsCurrent(lane, turn)) throw UploadAborted();
 }
 
-std::string slotGraphqlErrorsText(const api::GraphqlResponse& response) {
+std::string graphqlErrorsText(const api::GraphqlResponse& response) {
   std::string text = "graphqlErrors: [";
   if (response.graphqlErrors) {
     for (std::size_t i = 0; i < response.graphqlErrors->size(); ++i) {
@@ -90,7 +89,7 @@ QCoro::Task<UploadSlot> runSlotUpload(state::Container* container, std::string l
   options.services = services;
   options.abort = stop;
   std::function<void(double)> progress = [lane, turn, onProgress = request.reports.onProgress](double fraction) {
-    if (onProgress && slotTurnIsCurrent(lane, turn)) onProgress(fraction);
+    if (onProgress && turnIsCurrent(lane, turn)) onProgress(fraction);
   };
   QString url = QString::fromStdString(slot.url);
   std::string fields = slot.fieldsJson;
@@ -118,6 +117,7 @@ QCoro::Task<UploadSlot> runSlotUpload(state::Container* container, std::string l
 }
 
 }  // namespace
+}  // namespace slot_uploader
 
 SlotUploader::SlotUploader(state::Container& container, std::string logName)
     : container_(container), logName_(std::move(logName)) {}
@@ -133,7 +133,7 @@ QCoro::Task<UploadSlot> SlotUploader::upload(SlotUploadRequest request) {
   abort();
   auto stop = std::make_shared<UploadAbort>();
   lane_->stop = stop;
-  return runSlotUpload(&container_, logName_, lane_, lane_->turn, std::move(stop), std::move(request));
+  return slot_uploader::runSlotUpload(&container_, logName_, lane_, lane_->turn, std::move(stop), std::move(request));
 }
 
 void logGraphqlFailure(Logger& log, const std::optional<api::GraphqlResponse>& response) {
@@ -141,7 +141,7 @@ void logGraphqlFailure(Logger& log, const std::optional<api::GraphqlResponse>& r
     log.severe("no answer");
     return;
   }
-  log.severe(redactForLog(slotGraphqlErrorsText(*response)));
+  log.severe(redactForLog(slot_uploader::graphqlErrorsText(*response)));
   log.severe(redactForLog("linkException: " + response->linkException.value_or("null")));
 }
 

@@ -13,9 +13,10 @@
 
 namespace vorlane {
 
+namespace version_controller {
 namespace {
 
-Logger& versionControllerLog() { return Logger::get("version_controller"); }
+Logger& log() { return Logger::get("version_controller"); }
 
 std::int64_t parseBuildNumber(const std::string& text) {
   std::int64_t v = 0;
@@ -27,6 +28,7 @@ std::int64_t parseBuildNumber(const std::string& text) {
 }
 
 }  // namespace
+}  // namespace version_controller
 
 std::string VersionControllerState::toString() const {
   switch (kind) {
@@ -40,12 +42,12 @@ VersionControllerState VersionController::build() {
   const RemoteConfigState& config = ref().watch(remoteConfigStateProvider);
   if (!config.loadedFromNetwork()) return {};
   try {
-    versionControllerLog().finer("Initializing version settings");
+    version_controller::log().finer("Initializing version settings");
     const PackageInfo info = ref().read(packagenInfoStateProvider);
-    versionControllerLog().info(info.appName + " version=" + info.buildNumber + " version_str=" + info.version);
-    const std::int64_t build = parseBuildNumber(info.buildNumber);
+    version_controller::log().info(info.appName + " version=" + info.buildNumber + " version_str=" + info.version);
+    const std::int64_t build = version_controller::parseBuildNumber(info.buildNumber);
     const std::int64_t minimum = ref().notifier(remoteConfigStateProvider).getInt("mac_minimum_app_version");
-    versionControllerLog().info("minimumAppVersion=" + std::to_string(minimum));
+    version_controller::log().info("minimumAppVersion=" + std::to_string(minimum));
     if (build < minimum) return {VersionControllerState::Kind::unSupportedVersion};
     launch(firstRunStep(build), "version first-run step");
     return {VersionControllerState::Kind::supportedVersion};
@@ -60,14 +62,14 @@ QCoro::Task<> VersionController::firstRunStep(std::int64_t build) {
   state::Container& container = ref().container();
   const std::optional<std::int64_t> stored = prefs->getInt(kStoredBuildKey);
   if (!stored) {
-    versionControllerLog().info("fresh app install, saving version");
+    version_controller::log().info("fresh app install, saving version");
   } else if (*stored < build) {
-    versionControllerLog().info("app updated from " + std::to_string(*stored) + " to " + std::to_string(build));
+    version_controller::log().info("app updated from " + std::to_string(*stored) + " to " + std::to_string(build));
   } else if (*stored > build) {
     // An older build cannot read what a newer one cached.
-    versionControllerLog().info("app downgraded from " + std::to_string(*stored) + " to " + std::to_string(build));
+    version_controller::log().info("app downgraded from " + std::to_string(*stored) + " to " + std::to_string(build));
   } else {
-    versionControllerLog().info("no app version update");
+    version_controller::log().info("no app version update");
     co_return;
   }
   prefs->setInt(kStoredBuildKey, build);
@@ -75,7 +77,7 @@ QCoro::Task<> VersionController::firstRunStep(std::int64_t build) {
 }
 
 QCoro::Task<> clearGraphqlCache(state::Container& container) {
-  versionControllerLog().warning("clearning cache");
+  version_controller::log().warning("clearning cache");
   auto storage = co_await state::awaitData(container, storageRepositoryProvider);
   co_await storage->clearAllBoxes();
 }

@@ -10,11 +10,13 @@
 
 namespace vorlane {
 
+namespace video_controller_manager {
 namespace {
 
-Logger& videoControllerLog() { return Logger::get("video_controller_manager"); }
+Logger& log() { return Logger::get("video_controller_manager"); }
 
 }  // namespace
+}  // namespace video_controller_manager
 
 VideoControllerManager::~VideoControllerManager() = default;
 
@@ -36,7 +38,7 @@ QCoro::Task<VideoPlayerPair> VideoControllerManager::createPlayer(std::string co
   playback.commonKey = std::move(commonKey);
   next.controllers[kSceneDetail] = VideoController{std::move(playback), output, player};
   setState(std::move(next));
-  videoControllerLog().finer(std::string("Created new player for key: ") + kSceneDetail);
+  video_controller_manager::log().finer(std::string("Created new player for key: ") + kSceneDetail);
 
   MediaHeaders headers;
   for (auto& [name, value] : UrlHelpers::getHeadersFromUrl(url)) headers.emplace_back(name, value);
@@ -54,7 +56,7 @@ VideoPlayerPair VideoControllerManager::getExistingPlayer() const {
 }
 
 void VideoControllerManager::removeController() {
-  videoControllerLog().finer(std::string("Removing controller for key: ") + kSceneDetail);
+  video_controller_manager::log().finer(std::string("Removing controller for key: ") + kSceneDetail);
   const auto it = state().controllers.find(kSceneDetail);
   if (it == state().controllers.end()) return;
   disposePlayer(it->second.player);
@@ -73,9 +75,9 @@ void VideoControllerManager::disposePlayer(const std::shared_ptr<MediaPlayer>& p
   try {
     player->dispose();
   } catch (const std::exception& e) {
-    videoControllerLog().finer(std::string("Error disposing controller: ") + e.what());
+    video_controller_manager::log().finer(std::string("Error disposing controller: ") + e.what());
   } catch (...) {
-    videoControllerLog().finer("Error disposing controller: unknown error");
+    video_controller_manager::log().finer("Error disposing controller: unknown error");
   }
 }
 

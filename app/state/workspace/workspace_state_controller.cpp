@@ -15,23 +15,25 @@
 
 namespace vorlane {
 
+namespace workspace_holder {
 namespace {
 
-Logger& workspaceLog() { return Logger::get("workspace_state_controller"); }
+Logger& log() { return Logger::get("workspace_state_controller"); }
 
 std::string wsName(std::int64_t id) { return "ws-" + std::to_string(id); }
 
-double workspaceElapsedMs(std::chrono::steady_clock::time_point since) {
+double elapsedMs(std::chrono::steady_clock::time_point since) {
   return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - since).count();
 }
 
-std::string workspaceMsText(std::chrono::steady_clock::time_point since) {
-  return std::to_string(static_cast<long long>(workspaceElapsedMs(since)));
+std::string msText(std::chrono::steady_clock::time_point since) {
+  return std::to_string(static_cast<long long>(elapsedMs(since)));
 }
 
-Instant workspaceNow(state::Container* container) { return container->read(clockProvider)->now(); }
+Instant clockNow(state::Container* container) { return container->read(clockProvider)->now(); }
 
 }  // namespace
+}  // namespace workspace_holder
 
 WorkspaceWork::WorkspaceWork(std::shared_ptr<Delay> delay)
     : load("workspace load queue", 1, WorkQueue::Order::arrival, std::chrono::milliseconds(25), delay),
@@ -80,13 +82,13 @@ void WorkspaceStateController::writeToCache(LocalCacheDatabase& db, const Worksp
     w.fullCacheStoredAt = now;
   }
   db.writeTxn([&] { db.workspaceWrappers().put(w); });
-  workspaceLog().finest("cache-write ws-" + workspace.uid + " t=" + workspaceMsText(started) + "ms");
+  workspace_holder::log().finest("cache-write ws-" + workspace.uid + " t=" + workspace_holder::msText(started) + "ms");
 }
 
 QCoro::Task<> WorkspaceStateController::loadData(Task t) {
   if (t.work.expired()) co_return;
   if (!t.mounted()) {
-    workspaceLog().warning(wsName(t.id) + " not mounted");
+    workspace_holder::log().warning(workspace_holder::wsName(t.id) + " not mounted");
     co_return;
   }
   if (t.self->state().dataOrNull()) co_return;
@@ -94,7 +96,7 @@ QCoro::Task<> WorkspaceStateController::loadData(Task t) {
   if (t.work.expired()) co_return;
   std::optional<WorkspaceWrapper> cached = db->workspaceWrappers().get(t.id);
   if (!cached) {
-    workspaceLog().info("not found data in cache " + wsName(t.id));
+    workspace_holder::log().info("not found data in cache " + workspace_holder::wsName(t.id));
     queueFetch(t);
     co_return;
   }
@@ -102,7 +104,7 @@ QCoro::Task<> WorkspaceStateController::loadData(Task t) {
     Workspace workspace = Workspace::fromJson(Json::parse(cached->data));
     if (t.mounted()) t.self->setState(WorkspaceState::synced(std::move(workspace)));
   } catch (const std::exception& e) {
-    workspaceLog().severe(std::string("Failed to parse cached workspace data: ") + e.what());
+    workspace_holder::log().severe(std::string("Failed to parse cached workspace data: ") + e.what());
     db->writeTxn([&] { db->workspaceWrappers().deleteById(t.id); });
   }
   queueFetch(t);
@@ -114,11 +116,11 @@ void WorkspaceStateController::queueFetch(const Task& t, bool again) {
   auto work = t.work.lock();
   if (!work) return;
   if (!t.mounted()) {
-    workspaceLog().warning(wsName(t.id) + " already in fetch queue");
+    workspace_holder::log().warning(workspace_holder::wsName(t.id) + " already in fetch queue");
     return;
   }
   if (work->fetching.count(t.id)) {
-    workspaceLog().warning(wsName(t.id) + " already in fetch queue");
+    workspace_holder::log().warning(workspace_holder::wsName(t.id) + " already in fetch queue");
     const std::weak_ptr<void>& running = work->fetchingFor[t.id];
     const std::weak_ptr<void> mine = t.self->aliveToken();
     if (again || running.expired() || running.owner_before(mine) || mine.owner_before(running)) work->fetchAgain.insert(t.id);
@@ -147,7 +149,7 @@ QCoro::Task<> WorkspaceStateController::fetchLatestData(Task t) {
     }
   } leave{t.work, t.container, t.id};
   if (t.work.expired()) co_return;
-  workspaceLog().info("fetching latest data " + wsName(t.id));
+  workspace_holder::log().info("fetching latest data " + workspace_holder::wsName(t.id));
   const auto started = std::chrono::steady_clock::now();
   std::shared_ptr<WorkspaceApiClient> api = t.container->read(workspaceApiClientProvider);
   std::optional<Workspace> fetched;
@@ -156,52 +158,59 @@ QCoro::Task<> WorkspaceStateController::fetchLatestData(Task t) {
     fetched = std::move(workspace);
   } catch (const ApiException& e) {
     if (t.work.expired()) co_return;
-    workspaceLog().severe("fetch " + wsName(t.id) + " failed, error data: " + (e.data() ? e.data()->dump() : std::string("null")));
-    if (t.mounted()) t.self->setState(WorkspaceState::notSynced(WorkspaceFailure{getErrorMessage2(e.data()), workspaceNow(t.container)}));
+    workspace_holder::log().severe("fetch " + workspace_holder::wsName(t.id) +
+                                   " failed, error data: " + (e.data() ? e.data()->dump() : std::string("null")));
+    if (t.mounted())
+      t.self->setState(WorkspaceState::notSynced(
+          WorkspaceFailure{getErrorMessage2(e.data()), workspace_holder::clockNow(t.container)}));
     co_return;
   } catch (const std::exception& e) {
     if (t.work.expired()) co_return;
-    workspaceLog().shout("fetch " + wsName(t.id) + " failed: " + e.what());
-    if (t.mounted()) t.self->setState(WorkspaceState::notSynced(WorkspaceFailure{"An unknown error occurred", workspaceNow(t.container)}));
+    workspace_holder::log().shout("fetch " + workspace_holder::wsName(t.id) + " failed: " + e.what());
+    if (t.mounted())
+      t.self->setState(WorkspaceState::notSynced(
+          WorkspaceFailure{"An unknown error occurred", workspace_holder::clockNow(t.container)}));
     throw;
   }
   if (t.work.expired()) co_return;
-  workspaceLog().info("fetch " + wsName(t.id) + " t=" + workspaceMsText(started) + "ms");
+  workspace_holder::log().info("fetch " + workspace_holder::wsName(t.id) + " t=" + workspace_holder::msText(started) +
+                               "ms");
   if (t.mounted()) {
     t.self->setState(WorkspaceState::synced(*fetched));
   } else {
-    workspaceLog().info("wasted fetch for " + wsName(t.id));
+    workspace_holder::log().info("wasted fetch for " + workspace_holder::wsName(t.id));
   }
   std::shared_ptr<LocalCacheDatabase> db = co_await state::awaitData(*t.container, cacheDatabaseProvider);
   if (t.work.expired()) co_return;
-  writeToCache(*db, *fetched, fetched->updatedAt, nullptr, workspaceNow(t.container));
+  writeToCache(*db, *fetched, fetched->updatedAt, nullptr, workspace_holder::clockNow(t.container));
 }
 
 QCoro::Task<> WorkspaceStateController::applyFullUpdate(Task t, Workspace workspace) {
   if (t.work.expired()) co_return;
   const auto started = std::chrono::steady_clock::now();
-  workspaceLog().info("fullUpdate " + wsName(t.id));
+  workspace_holder::log().info("fullUpdate " + workspace_holder::wsName(t.id));
   std::shared_ptr<LocalCacheDatabase> db = co_await state::awaitData(*t.container, cacheDatabaseProvider);
   if (t.work.expired()) co_return;
   if (auto cached = db->workspaceWrappers().get(t.id); cached && cached->updatedAt > workspace.updatedAt) {
-    workspaceLog().warning(wsName(t.id) + " full update is older than cache " + cached->updatedAt.toText() + " > " +
-                           workspace.updatedAt.toText());
+    workspace_holder::log().warning(workspace_holder::wsName(t.id) + " full update is older than cache " +
+                                    cached->updatedAt.toText() + " > " + workspace.updatedAt.toText());
     co_return;
   }
-  writeToCache(*db, workspace, workspace.updatedAt, nullptr, workspaceNow(t.container));
+  writeToCache(*db, workspace, workspace.updatedAt, nullptr, workspace_holder::clockNow(t.container));
   if (t.mounted()) t.self->setState(WorkspaceState::synced(workspace));
-  workspaceLog().finest("fullUpdate " + wsName(t.id) + " t=" + workspaceMsText(started) + "ms");
+  workspace_holder::log().finest("fullUpdate " + workspace_holder::wsName(t.id) +
+                                 " t=" + workspace_holder::msText(started) + "ms");
 }
 
 QCoro::Task<> WorkspaceStateController::applyDeltaUpdate(Task t, Json resultDiff) {
   if (t.work.expired()) co_return;
   const auto started = std::chrono::steady_clock::now();
-  workspaceLog().info("deltaUpdate " + wsName(t.id) + " " + resultDiff.dump());
+  workspace_holder::log().info("deltaUpdate " + workspace_holder::wsName(t.id) + " " + resultDiff.dump());
   std::shared_ptr<LocalCacheDatabase> db = co_await state::awaitData(*t.container, cacheDatabaseProvider);
   if (t.work.expired()) co_return;
   const std::optional<WorkspaceWrapper> cached = db->workspaceWrappers().get(t.id);
   if (!cached) {
-    workspaceLog().warning("workspace wrapper not found " + wsName(t.id));
+    workspace_holder::log().warning("workspace wrapper not found " + workspace_holder::wsName(t.id));
     co_return;
   }
   Json merged;
@@ -210,17 +219,18 @@ QCoro::Task<> WorkspaceStateController::applyDeltaUpdate(Task t, Json resultDiff
     merged = deepMerge(Json::parse(cached->data), resultDiff);
     workspace = Workspace::fromJson(merged);
   } catch (const std::exception& e) {
-    workspaceLog().warning(std::string("failed to parse updatedMap: ") + e.what());
+    workspace_holder::log().warning(std::string("failed to parse updatedMap: ") + e.what());
     co_return;
   }
   if (workspace->updatedAt < cached->updatedAt) {
-    workspaceLog().warning(wsName(t.id) + " update (" + workspace->updatedAt.toText() + ") is older than cache (" +
-                           cached->updatedAt.toText() + ")");
+    workspace_holder::log().warning(workspace_holder::wsName(t.id) + " update (" + workspace->updatedAt.toText() +
+                                    ") is older than cache (" + cached->updatedAt.toText() + ")");
     co_return;
   }
-  writeToCache(*db, *workspace, std::nullopt, &merged, workspaceNow(t.container));
+  writeToCache(*db, *workspace, std::nullopt, &merged, workspace_holder::clockNow(t.container));
   if (t.mounted()) t.self->setState(WorkspaceState::synced(*workspace));
-  workspaceLog().finest("deltaUpdate " + wsName(t.id) + " t=" + workspaceMsText(started) + "ms");
+  workspace_holder::log().finest("deltaUpdate " + workspace_holder::wsName(t.id) +
+                                 " t=" + workspace_holder::msText(started) + "ms");
 }
 
 }  // namespace vorlane

@@ -21,6 +21,7 @@
 
 #include "app/storage/archive/work_folders.h"
 #include "app/storage/file_into_place.h"
+#include "app/storage/unique_fd.h"
 #include "app/utils/path_helpers.h"
 
 namespace vorlane {
@@ -32,30 +33,6 @@ constexpr std::size_t kArchiveReadBlock = 1 << 20;
 
 std::string errnoText(const std::string& what) { return what + ": " + std::strerror(errno); }
 
-class Fd {
- public:
-  Fd() = default;
-  explicit Fd(int fd) : fd_(fd) {}
-  Fd(Fd&& o) noexcept : fd_(std::exchange(o.fd_, -1)) {}
-  Fd& operator=(Fd&& o) noexcept {
-    if (this != &o) {
-      reset();
-      fd_ = std::exchange(o.fd_, -1);
-    }
-    return *this;
-  }
-  ~Fd() { reset(); }
-  int get() const { return fd_; }
-  bool valid() const { return fd_ >= 0; }
-  void reset() {
-    if (fd_ >= 0) ::close(fd_);
-    fd_ = -1;
-  }
-
- private:
-  int fd_ = -1;
-};
-
 struct ArchiveDeleter {
   void operator()(struct archive* a) const { archive_read_free(a); }
 };
@@ -65,7 +42,7 @@ class SafeFolder {
  public:
   explicit SafeFolder(const QString& folder) {
     const QByteArray root = QFile::encodeName(folder);
-    root_ = Fd(::open(root.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    root_ = UniqueFd(::open(root.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (!root_.valid()) throw FileSystemError(errnoText("cannot open folder " + folder.toStdString()));
     openStaging(folder);
   }
@@ -132,7 +109,7 @@ class SafeFolder {
   int parentDir(const std::string& parent) {
     if (parent.empty()) return root_.get();
     if (parent == cachedParent_ && cachedDir_.valid()) return cachedDir_.get();
-    Fd current;
+    UniqueFd current;
     int at = root_.get();
     std::size_t start = 0;
     while (start <= parent.size()) {
@@ -143,7 +120,7 @@ class SafeFolder {
         if (errno == ENAMETOOLONG || errno == ENOTDIR || errno == ELOOP) return -1;
         throw FileSystemError(errnoText("cannot create folder " + parent.substr(0, end)));
       }
-      Fd next(::openat(at, part.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+      UniqueFd next(::openat(at, part.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
       if (!next.valid()) return -1;
       current = std::move(next);
       at = current.get();
@@ -154,10 +131,10 @@ class SafeFolder {
     return cachedDir_.get();
   }
 
-  Fd root_;
+  UniqueFd root_;
   std::optional<WorkFolder> staging_;
   std::string cachedParent_;
-  Fd cachedDir_;
+  UniqueFd cachedDir_;
 };
 
 std::int64_t writeAll(int fd, const char* p, size_t size, std::int64_t offset, const std::string& rel) {
@@ -365,7 +342,7 @@ bool ArchiveExtractor::copyFileIfMissing(const QString& source, const QString& f
   const std::string rel = normalisedEntryPath(relativePath.toStdString());
   if (rel.empty()) return false;
   const QByteArray from = QFile::encodeName(source);
-  extractor::Fd in(::open(from.constData(), O_RDONLY | O_CLOEXEC));
+  UniqueFd in(::open(from.constData(), O_RDONLY | O_CLOEXEC));
   if (!in.valid()) throw FileSystemError(extractor::errnoText("cannot open " + source.toStdString()));
   extractor::SafeFolder target(folder);
   const auto fill = [&](int fd) -> std::int64_t {

@@ -18,6 +18,7 @@
 #include <cstring>
 #include <utility>
 
+#include "app/storage/unique_fd.h"
 #include "app/utils/logging.h"
 #include "app/utils/path_helpers.h"
 
@@ -195,13 +196,6 @@ struct Archive {
   ~Archive() { archive_write_free(a); }
 };
 
-struct Fd {
-  int fd = -1;
-  ~Fd() {
-    if (fd >= 0) ::close(fd);
-  }
-};
-
 std::string archiveError(struct archive* a, const Sink& sink) {
   if (!sink.error.empty()) return sink.error;
   const char* text = archive_error_string(a);
@@ -212,17 +206,17 @@ constexpr std::size_t kChunk = 1 << 20;
 
 void copyContent(struct archive* a, const Sink& sink, const SceneTarEntry& entry, std::vector<char>& chunk) {
   const QByteArray source = QFile::encodeName(entry.sourcePath);
-  Fd in{::open(source.constData(), O_RDONLY | O_CLOEXEC)};
-  if (in.fd < 0) throw FileSystemError(errnoText("Cannot read", source));
+  const UniqueFd in(::open(source.constData(), O_RDONLY | O_CLOEXEC));
+  if (!in.valid()) throw FileSystemError(errnoText("Cannot read", source));
   struct stat st {};
   const auto changed = [&] { return FileSystemError(entry.name.toStdString() + " changed while taring"); };
-  if (::fstat(in.fd, &st) != 0 || static_cast<std::uint64_t>(st.st_dev) != entry.device ||
+  if (::fstat(in.get(), &st) != 0 || static_cast<std::uint64_t>(st.st_dev) != entry.device ||
       static_cast<std::uint64_t>(st.st_ino) != entry.inode || st.st_size != entry.size) {
     throw changed();
   }
   std::int64_t left = entry.size;
   while (left > 0) {
-    const ssize_t n = ::read(in.fd, chunk.data(), static_cast<size_t>(std::min<std::int64_t>(left, static_cast<std::int64_t>(chunk.size()))));
+    const ssize_t n = ::read(in.get(), chunk.data(), static_cast<size_t>(std::min<std::int64_t>(left, static_cast<std::int64_t>(chunk.size()))));
     if (n < 0) {
       if (errno == EINTR) continue;
       throw FileSystemError(errnoText("Cannot read", source));
@@ -232,7 +226,7 @@ void copyContent(struct archive* a, const Sink& sink, const SceneTarEntry& entry
     left -= n;
   }
   char extra = 0;
-  if (::read(in.fd, &extra, 1) > 0) throw changed();
+  if (::read(in.get(), &extra, 1) > 0) throw changed();
 }
 
 }  // namespace
@@ -247,9 +241,9 @@ void writeAll(const QString& folder, const QString& file, QCryptographicHash* md
   Sink sink;
   sink.path = QFile::encodeName(file);
   sink.md5 = md5;
-  Fd out{::open(sink.path.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644)};
-  if (out.fd < 0) throw FileSystemError(errnoText("Cannot write", sink.path));
-  sink.fd = out.fd;
+  UniqueFd out(::open(sink.path.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644));
+  if (!out.valid()) throw FileSystemError(errnoText("Cannot write", sink.path));
+  sink.fd = out.get();
   // A tar that failed halfway is never left behind to be mistaken for a whole one.
   struct RemoveUnlessDone {
     const QByteArray& path;
@@ -284,11 +278,7 @@ void writeAll(const QString& folder, const QString& file, QCryptographicHash* md
     if (archive_write_finish_entry(a) < ARCHIVE_WARN) throw FileSystemError(archiveError(a, sink));
   }
   if (archive_write_close(a) != ARCHIVE_OK) throw FileSystemError(archiveError(a, sink));
-  if (::close(out.fd) != 0) {
-    out.fd = -1;
-    throw FileSystemError(errnoText("Cannot write", sink.path));
-  }
-  out.fd = -1;
+  if (!out.closeChecked()) throw FileSystemError(errnoText("Cannot write", sink.path));
   cleanup.done = true;
   log().info("done taring " + folder.toStdString() + " -> " + file.toStdString());
 }

@@ -16,9 +16,10 @@
 
 namespace vorlane {
 
+namespace asset_card_model {
 namespace {
 
-Logger& assetCardLog() { return Logger::get("asset_card"); }
+Logger& log() { return Logger::get("asset_card"); }
 
 LoadBehaviour streamLoad(DataSource source, std::optional<Instant> peekTime) {
   LoadBehaviourWebsockets b;
@@ -41,6 +42,7 @@ QString statusName(const ComposableVersionStatus& status) {
 }
 
 }  // namespace
+}  // namespace asset_card_model
 
 AssetCardModel::AssetCardModel(QObject* parent) : ContainerViewModel(parent) {}
 AssetCardModel::~AssetCardModel() = default;
@@ -106,10 +108,11 @@ void AssetCardModel::start() {
                                           recompute();
                                         });
     composable_ = container_->read(composableStateControllerProvider(id));
-    later(Duration::zero(), [this, id, behaviour = streamLoad(row_->dataSource, row_->result.updatedAt)] {
-      if (!row_ || row_->result.id != id) return;
-      container_->notifier(composableStateControllerProvider(id)).load(behaviour);
-    });
+    later(Duration::zero(),
+          [this, id, behaviour = asset_card_model::streamLoad(row_->dataSource, row_->result.updatedAt)] {
+            if (!row_ || row_->result.id != id) return;
+            container_->notifier(composableStateControllerProvider(id)).load(behaviour);
+          });
   }
   observeVersions();
   recompute();
@@ -164,7 +167,7 @@ std::optional<Instant> AssetCardModel::versionPeekTime(std::int64_t id) const {
 }
 
 void AssetCardModel::loadVersionSoon(std::int64_t id) {
-  later(Duration::zero(), [this, id, behaviour = streamLoad(row_->dataSource, versionPeekTime(id))] {
+  later(Duration::zero(), [this, id, behaviour = asset_card_model::streamLoad(row_->dataSource, versionPeekTime(id))] {
     if (watchedLatest_ != id && watchedCurrent_ != id) return;
     container_->notifier(composableVersionStateControllerProvider(id)).load(behaviour);
   });
@@ -180,10 +183,10 @@ void AssetCardModel::halfVisible() {
     return;
   }
   container_->notifier(composableStateControllerProvider(row_->result.id))
-      .load(eagerLoad(row_->dataSource, row_->result.updatedAt));
+      .load(asset_card_model::eagerLoad(row_->dataSource, row_->result.updatedAt));
   if (shownId_) {
     container_->notifier(composableVersionStateControllerProvider(*shownId_))
-        .load(eagerLoad(row_->dataSource, versionPeekTime(*shownId_)));
+        .load(asset_card_model::eagerLoad(row_->dataSource, versionPeekTime(*shownId_)));
   }
 }
 
@@ -192,9 +195,10 @@ const ComposableVersion* AssetCardModel::shownVersion() const {
   return (*shownId_ == ids_.latest ? latest_ : current_).data();
 }
 
+namespace asset_card_model {
 namespace {
 
-AssetCardModel::Badge cardBadge(asset_card::Badge::Kind kind) {
+AssetCardModel::Badge badge(asset_card::Badge::Kind kind) {
   using Kind = asset_card::Badge::Kind;
   switch (kind) {
     case Kind::needsReprocessing: return AssetCardModel::Badge::NeedsReprocessing;
@@ -216,6 +220,7 @@ AssetCardModel::LicenseMark cardLicenseMark(asset_card::LicenseMark mark) {
 }
 
 }  // namespace
+}  // namespace asset_card_model
 
 void AssetCardModel::recompute() {
   if (!row_) return;
@@ -240,17 +245,17 @@ void AssetCardModel::recompute() {
     background_ = colour.value_or(QColor());
     const std::optional<SemVer>& target = grid_ ? grid_->targetBuilderVersion() : std::optional<SemVer>();
     const asset_card::Badge b = asset_card::badgeOf(v->status, target, v->builderVersion);
-    badge_ = cardBadge(b.kind);
+    badge_ = asset_card_model::badge(b.kind);
     progress_ = b.progress;
     licenseMark_ = cardLicenseMark(asset_card::licenseMarkOf(c->status));
     hasAnimations_ = v->composableType.hasAnimations();
     hasAudio_ = v->composableType.hasAudio();
-    shownStatus_ = statusName(v->status);
+    shownStatus_ = asset_card_model::statusName(v->status);
     menuAllowed_ = grid_ && !grid_->userUid().isEmpty() && QString::fromStdString(v->owner.uid) == grid_->userUid();
     if (menuAllowed_) {
       if (auto items = asset_card::menuOf(*v, grid_->superCreator(), target)) {
-        assetCardLog().info("targetBuilderVersion: " + (target ? target->toString() : std::string("null")) +
-                            ", composableVersion.builderVersion: " + v->builderVersion);
+        asset_card_model::log().info("targetBuilderVersion: " + (target ? target->toString() : std::string("null")) +
+                                     ", composableVersion.builderVersion: " + v->builderVersion);
         menu_ = scenes::toVariant(*items);
       } else {
         menuAllowed_ = false;
@@ -281,8 +286,8 @@ void AssetCardModel::run(Command command, bool rerender) {
   const ComposableVersion* v = shownVersion();
   const Composable* c = composable_.dataOrNull();
   if (!v || !c || !container_) return;
-  if (command == Command::reprocess) assetCardLog().info("Reprocessing composable");
-  if (command == Command::cancel) assetCardLog().info("Cancel composable");
+  if (command == Command::reprocess) asset_card_model::log().info("Reprocessing composable");
+  if (command == Command::cancel) asset_card_model::log().info("Cancel composable");
   launch(runCommand(this, container_, *shownId_, *v, c->uid, command, rerender), "asset card action");
 }
 
@@ -324,7 +329,7 @@ QCoro::Task<> AssetCardModel::runCommand(QPointer<AssetCardModel> self, state::C
       }
     }
   } catch (const std::exception& e) {
-    assetCardLog().severe(title.toStdString() + ": " + e.what());
+    asset_card_model::log().severe(title.toStdString() + ": " + e.what());
     if (self) emit self->actionFailed(title, QString::fromUtf8(e.what()));
     co_return;
   }

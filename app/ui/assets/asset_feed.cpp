@@ -12,24 +12,26 @@
 
 namespace vorlane {
 
+namespace asset_feed {
 namespace {
 
-Logger& assetFeedLog() { return Logger::get(kAssetFeedLogger); }
+Logger& log() { return Logger::get(kAssetFeedLogger); }
 
 bool isBlank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v'; }
 
 // The repository handle as the feed holder takes it: the composable repository is a feed one.
-const state::Provider<std::shared_ptr<api::ComposableFeedRepository>> assetFeedRepositoryProvider(
+const state::Provider<std::shared_ptr<api::ComposableFeedRepository>> repositoryProvider(
     "assetFeedRepositoryProvider", [](state::Ref& ref) -> std::shared_ptr<api::ComposableFeedRepository> {
       return ref.watch(composableRepositoryProvider);
     });
 
 }  // namespace
+}  // namespace asset_feed
 
 std::string assetSearchText(std::string_view submitted) {
   std::size_t begin = 0, end = submitted.size();
-  while (begin < end && isBlank(submitted[begin])) ++begin;
-  while (end > begin && isBlank(submitted[end - 1])) --end;
+  while (begin < end && asset_feed::isBlank(submitted[begin])) ++begin;
+  while (end > begin && asset_feed::isBlank(submitted[end - 1])) --end;
   return std::string(submitted.substr(begin, end - begin));
 }
 
@@ -53,14 +55,14 @@ std::vector<ComposablePeek> assetFeedItems(const AssetFeedPage* page) {
     try {
       out.push_back(ComposablePeek::fromGql(item));
     } catch (const std::exception& e) {
-      assetFeedLog().warning(std::string("skipping a feed item: ") + e.what());
+      asset_feed::log().warning(std::string("skipping a feed item: ") + e.what());
     }
   }
   return out;
 }
 
 AssetFeed::AssetFeed(const gql::ComposableFeedRequest& request)
-    : AssetFeedNotifier(assetFeedRepositoryProvider, request, assetFeedItems, kAssetFeedLogger,
+    : AssetFeedNotifier(asset_feed::repositoryProvider, request, assetFeedItems, kAssetFeedLogger,
                         Options{true, [](const ComposablePeek& p) { return p.uid; }}) {}
 
 const state::NotifierFamily<AssetFeed, gql::ComposableFeedRequest> assetFeedProvider("assetFeedProvider");
@@ -80,7 +82,7 @@ QCoro::Task<> removeAssetFromCachedPage(state::Container& container, std::string
   gql::RecordPtr cached = request ? cache->readQuery(*request) : nullptr;
   const auto* data = dynamic_cast<const gql::GGetComposableFeedPeekData*>(cached.get());
   if (!data) {
-    assetFeedLog().severe("pageQuery is null for " + resultText);
+    asset_feed::log().severe("pageQuery is null for " + resultText);
     co_return;
   }
   std::shared_ptr<const gql::GGetComposableFeedPeekData> without = gql::withoutComposable(*data, uid);

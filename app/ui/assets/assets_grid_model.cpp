@@ -12,9 +12,11 @@
 
 namespace vorlane {
 
+namespace assets_grid {
 namespace {
-Logger& assetsGridLog() { return Logger::get("asset_explore_grid"); }
+Logger& log() { return Logger::get("asset_explore_grid"); }
 }  // namespace
+}  // namespace assets_grid
 
 AssetsGridModel::AssetsGridModel(QObject* parent) : ContainerViewModel(parent) {}
 AssetsGridModel::~AssetsGridModel() = default;
@@ -36,7 +38,7 @@ void AssetsGridModel::readAccount() {
     target_ = container_->read(remoteConfigStateProvider).loadedTargetBuilderVersion();
   } catch (const std::exception& e) {
     // A configured text that is no version: no card is marked outdated.
-    assetsGridLog().warning(std::string("target_builder_version: ") + e.what());
+    assets_grid::log().warning(std::string("target_builder_version: ") + e.what());
     target_.reset();
   }
   emit accountChanged();
@@ -77,7 +79,7 @@ void AssetsGridModel::shown() {
 void AssetsGridModel::refreshAfter(int ms) {
   later(std::chrono::milliseconds(ms), [this] {
     if (!model_) return;
-    assetsGridLog().info("refreshing asset feed");
+    assets_grid::log().info("refreshing asset feed");
     model_->refresh();
   });
 }

@@ -7,33 +7,39 @@
 
 namespace vorlane {
 
+namespace qr_code_login {
 namespace {
-Logger& qrCodeLoginLog() { return Logger::get("qr_code_login"); }
+Logger& log() { return Logger::get("qr_code_login"); }
 
-QRCodeLoginView qrLoadingView() { return {}; }
-QRCodeLoginView qrErrorView(const char* title, const std::string& message) {
+QRCodeLoginView loadingView() { return {}; }
+QRCodeLoginView errorView(const char* title, const std::string& message) {
   return {QRCodeLoginKinds::View::Error, QString::fromUtf8(title), QString::fromStdString(message), {}};
 }
 }  // namespace
+}  // namespace qr_code_login
 
 QRCodeLoginView QRCodeLoginView::of(const AuthState& state) {
   return state.matchOr(
-      [] { return qrLoadingView(); },
+      [] { return qr_code_login::loadingView(); },
       [](const auth_state::LoggingInAnonymous& s) {
-        return s.error ? qrErrorView("Failed to sign in anonymously", s.error->text()) : qrLoadingView();
+        return s.error ? qr_code_login::errorView("Failed to sign in anonymously", s.error->text())
+                       : qr_code_login::loadingView();
       },
       [](const auth_state::FetchingLoginToken& s) {
-        return s.error ? qrErrorView("Failed to fetch login token", s.error->text()) : qrLoadingView();
+        return s.error ? qr_code_login::errorView("Failed to fetch login token", s.error->text())
+                       : qr_code_login::loadingView();
       },
       // An expired token keeps its code on screen: the error is not shown.
       [](const auth_state::WaitingForVerification& s) {
         return QRCodeLoginView{QRCodeLoginKinds::View::Qr, {}, {}, QString::fromStdString(s.loginToken)};
       },
       [](const auth_state::FetchingAuthToken& s) {
-        return s.error ? qrErrorView("Failed to fetch auth token", s.error->text()) : qrLoadingView();
+        return s.error ? qr_code_login::errorView("Failed to fetch auth token", s.error->text())
+                       : qr_code_login::loadingView();
       },
       [](const auth_state::LoggingInWithCustomToken& s) {
-        return s.error ? qrErrorView("Failed to sign in with custom token", s.error->text()) : qrLoadingView();
+        return s.error ? qr_code_login::errorView("Failed to sign in with custom token", s.error->text())
+                       : qr_code_login::loadingView();
       });
 }
 
@@ -48,7 +54,7 @@ void QRCodeLoginModel::attach(state::Container& container) {
 
 // Every new sign-in state is a build of the page; the QR code hides again on each.
 void QRCodeLoginModel::build(const AuthState& state) {
-  qrCodeLoginLog().fine("Building QRCodeLogin");
+  qr_code_login::log().fine("Building QRCodeLogin");
   QRCodeLoginView next = QRCodeLoginView::of(state);
   const bool qr = next.view == View::Qr;
   ++builds_;

@@ -6,12 +6,14 @@
 
 namespace vorlane {
 
+namespace block_selection_model {
 namespace {
 
-Logger& blockRowLog() { return Logger::get("block_view_row"); }
+Logger& rowLog() { return Logger::get("block_view_row"); }
 const BlockSelectionSet kNoBlockSelection;
 
 }  // namespace
+}  // namespace block_selection_model
 
 BlockSelectionModel::BlockSelectionModel(QObject* parent) : ContainerViewModel(parent) {}
 
@@ -67,7 +69,7 @@ void BlockSelectionModel::click(int index, int modifiers) {
     keys.leftCommand = keyboard_->leftCommandPressed() && (modifiers & Qt::ControlModifier);
   }
   BlockClickOutcome outcome = blockClick(current(), rowIds_, index, keys);
-  blockRowLog().info(std::string(outcome.logLine));
+  block_selection_model::rowLog().info(std::string(outcome.logLine));
   replace(std::move(outcome.selection));
 }
 
@@ -93,7 +95,7 @@ void BlockSelectionModel::bump() {
 }
 
 const BlockSelectionSet& BlockSelectionModel::current() const {
-  if (!container_ || key_.isEmpty()) return kNoBlockSelection;
+  if (!container_ || key_.isEmpty()) return block_selection_model::kNoBlockSelection;
   return container_->read(blockSelectionFamily(key_.toStdString()));
 }
 

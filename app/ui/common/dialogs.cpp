@@ -12,18 +12,20 @@
 
 namespace vorlane {
 
+namespace dialogs {
 namespace {
-Logger& dialogsLog() { return Logger::get("dialogs"); }
+Logger& log() { return Logger::get("dialogs"); }
 }  // namespace
+}  // namespace dialogs
 
 QObject* Dialogs::open(QQuickItem* context, QQmlComponent* component, const QVariantMap& properties) {
   if (!context || !context->window() || !component) {
-    dialogsLog().warning("no view to show a dialog over");
+    dialogs::log().warning("no view to show a dialog over");
     return nullptr;
   }
   QQuickItem* host = context->window()->contentItem();
   if (!component->isReady()) {
-    dialogsLog().severe("dialog failed: " + component->errorString().toStdString());
+    dialogs::log().severe("dialog failed: " + component->errorString().toStdString());
     return nullptr;
   }
   QVariantMap initial = properties;
@@ -32,7 +34,7 @@ QObject* Dialogs::open(QQuickItem* context, QQmlComponent* component, const QVar
   QQmlEngine* engine = qmlEngine(context);
   QObject* route = component->createWithInitialProperties(initial, engine ? engine->rootContext() : nullptr);
   if (!route) {
-    dialogsLog().severe("dialog failed: " + component->errorString().toStdString());
+    dialogs::log().severe("dialog failed: " + component->errorString().toStdString());
     return nullptr;
   }
   route->setParent(host);
@@ -80,7 +82,7 @@ void Dialogs::routeClosed() {
 QObject* Dialogs::show(QQuickItem* context, const char* type, const QVariantMap& properties) {
   QQmlEngine* engine = context ? qmlEngine(context) : nullptr;
   if (!engine) {
-    dialogsLog().warning("no view to show a dialog over");
+    dialogs::log().warning("no view to show a dialog over");
     return nullptr;
   }
   // One component per dialog type (this singleton is one per engine), made from the type's name.

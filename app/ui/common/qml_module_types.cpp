@@ -16,10 +16,11 @@ void loadFromModule(QQmlComponent& component, const QString& module, const QStri
 }
 
 #if QT_VERSION < QT_VERSION_CHECK(6, 5, 0)
+namespace qml_module_types {
 namespace {
 // The file behind a QML type of one of the application's modules, as its qmldir lists it
 // ("Name 1.0 Name.qml"); empty when it lists none.
-QUrl moduleTypeFile(const QString& module, const QString& type) {
+QUrl typeFile(const QString& module, const QString& type) {
   const QString folder = QStringLiteral("/qt/qml/") + QString(module).replace(u'.', u'/');
   QFile qmldir(QStringLiteral(":") + folder + QStringLiteral("/qmldir"));
   if (!qmldir.open(QIODevice::ReadOnly)) return {};
@@ -32,13 +33,14 @@ QUrl moduleTypeFile(const QString& module, const QString& type) {
   return {};
 }
 }  // namespace
+}  // namespace qml_module_types
 #endif
 
 void loadFromModuleAsync(QQmlComponent& component, const QString& module, const QString& type) {
 #if QT_VERSION >= QT_VERSION_CHECK(6, 5, 0)
   component.loadFromModule(module, type, QQmlComponent::Asynchronous);
 #else
-  const QUrl file = moduleTypeFile(module, type);
+  const QUrl file = qml_module_types::typeFile(module, type);
   // A C++ type, or one the module does not have: the synchronous way makes it or says why not.
   if (file.isEmpty()) {
     loadFromModule(component, module, type);

@@ -10,15 +10,16 @@
 #include "app/ui/common/property_setter.h"
 
 namespace vorlane {
+namespace spinner_painter {
 namespace {
 
-constexpr double kSpinnerBorderWidth = 2;
-constexpr double kSpinnerHeadWidth = 3.5;
-constexpr double kSpinnerGlowSigma = 2;
-constexpr double kSpinnerSweepDegrees = 0.3 * 180;
+constexpr double kBorderWidth = 2;
+constexpr double kHeadWidth = 3.5;
+constexpr double kGlowSigma = 2;
+constexpr double kSweepDegrees = 0.3 * 180;
 
 // Three box passes come close to a gaussian of the given sigma; premultiplied, so edges stay clean.
-void spinnerBlur(QImage& image, double sigma) {
+void blur(QImage& image, double sigma) {
   const int radius = std::max(1, int(std::lround(std::sqrt(12 * sigma * sigma / 3 + 1) / 2)));
   const int w = image.width(), h = image.height();
   std::vector<QRgb> line(std::max(w, h));
@@ -46,6 +47,7 @@ void spinnerBlur(QImage& image, double sigma) {
 }
 
 }  // namespace
+}  // namespace spinner_painter
 
 SpinnerPainter::SpinnerPainter(QQuickItem* parent) : QQuickPaintedItem(parent) { setAntialiasing(true); }
 
@@ -76,7 +78,7 @@ void SpinnerPainter::paint(QPainter* painter) {
   painter->setBrush(Qt::NoBrush);
 
   // The track covers the inner half of each border line, leaving a thin edge on both sides.
-  painter->setPen(QPen(borderColor_, kSpinnerBorderWidth));
+  painter->setPen(QPen(borderColor_, spinner_painter::kBorderWidth));
   painter->drawEllipse(c, r - w / 2, r - w / 2);
   painter->drawEllipse(c, r + w / 2, r + w / 2);
   painter->setPen(QPen(trackColor_, w, Qt::SolidLine, Qt::RoundCap));
@@ -87,11 +89,11 @@ void SpinnerPainter::paint(QPainter* painter) {
   const QRectF square(c.x() - r, c.y() - r, 2 * r, 2 * r);
   QPainterPath arc;
   arc.arcMoveTo(square, startDegrees);
-  arc.arcTo(square, startDegrees, -kSpinnerSweepDegrees);
+  arc.arcTo(square, startDegrees, -spinner_painter::kSweepDegrees);
 
   // The glow: the head at half strength, blurred in an image with room for the blur to spread.
   const qreal dpr = painter->device() ? painter->device()->devicePixelRatioF() : 1.0;
-  const int margin = int(std::ceil(3 * kSpinnerGlowSigma));
+  const int margin = int(std::ceil(3 * spinner_painter::kGlowSigma));
   QImage glow(QSize(int(std::ceil(width())) + 2 * margin, int(std::ceil(height())) + 2 * margin) * dpr,
               QImage::Format_ARGB32_Premultiplied);
   glow.setDevicePixelRatio(dpr);
@@ -102,12 +104,12 @@ void SpinnerPainter::paint(QPainter* painter) {
     g.translate(margin, margin);
     QColor half = color_;
     half.setAlphaF(half.alphaF() * 0.5f);
-    g.strokePath(arc, QPen(half, kSpinnerHeadWidth, Qt::SolidLine, Qt::RoundCap));
+    g.strokePath(arc, QPen(half, spinner_painter::kHeadWidth, Qt::SolidLine, Qt::RoundCap));
   }
-  spinnerBlur(glow, kSpinnerGlowSigma * dpr);
+  spinner_painter::blur(glow, spinner_painter::kGlowSigma * dpr);
   painter->drawImage(QPointF(-margin, -margin), glow);
 
-  painter->strokePath(arc, QPen(color_, kSpinnerHeadWidth, Qt::SolidLine, Qt::RoundCap));
+  painter->strokePath(arc, QPen(color_, spinner_painter::kHeadWidth, Qt::SolidLine, Qt::RoundCap));
 }
 
 }  // namespace vorlane

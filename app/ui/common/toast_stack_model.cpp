@@ -10,7 +10,9 @@
 #include <QUrl>
 
 #include <algorithm>
+#include <utility>
 
+#include "app/rest/api_exception.h"
 #include "app/state/engine_container.h"
 #include "app/state/platform/clock_providers.h"
 #include "app/state/platform/url_opener_provider.h"
@@ -21,11 +23,12 @@
 
 namespace vorlane {
 
+namespace toast_stack {
 namespace {
 
-Logger& toastStackLog() { return Logger::get("toast_stack_model"); }
+Logger& log() { return Logger::get("toast_stack_model"); }
 
-std::vector<QPointer<ToastStackModel>>& toastStacks() {
+std::vector<QPointer<ToastStackModel>>& liveStacks() {
   static std::vector<QPointer<ToastStackModel>> stacks;
   std::erase_if(stacks, [](const QPointer<ToastStackModel>& s) { return s.isNull(); });
   return stacks;
@@ -37,6 +40,7 @@ ToastHandle nextToastHandle() {
 }
 
 }  // namespace
+}  // namespace toast_stack
 
 ToastStackModel::ToastStackModel(state::Container* container, QObject* parent)
     : QAbstractListModel(parent), container_(container) {
@@ -74,7 +78,7 @@ QHash<int, QByteArray> ToastStackModel::roleNames() const {
 ToastHandle ToastStackModel::spawn(Kind kind, const QString& message, const QString& title, const QString& errorFile,
                                    std::optional<Duration> autoClose, FullError full) {
   Toast t;
-  t.handle = nextToastHandle();
+  t.handle = toast_stack::nextToastHandle();
   t.kind = kind;
   t.title = ViewKit::redact(title);
   t.message = ViewKit::redact(message);
@@ -125,7 +129,7 @@ bool ToastStackModel::openErrorFile(int handle) {
   // Only an existing plain file: the path comes from the add-on.
   const QFileInfo file(t->errorFile);
   if (!file.isAbsolute() || !file.isFile()) {
-    toastStackLog().warning("no error file to open: " + redactForLog(t->errorFile.toStdString()));
+    toast_stack::log().warning("no error file to open: " + redactForLog(t->errorFile.toStdString()));
     return false;
   }
   std::shared_ptr<UrlOpener> opener =
@@ -182,13 +186,13 @@ void ToastStackModel::expire(ToastHandle handle, std::uint64_t generation) {
 ToastStackModel* ToastStackModel::forContext(QQuickItem* context) {
   QQuickWindow* window = context ? context->window() : nullptr;
   if (!window) return nullptr;
-  for (const auto& s : toastStacks())
+  for (const auto& s : toast_stack::liveStacks())
     if (s->window_ == window) return s.data();
   QQmlEngine* engine = qmlEngine(context);
   if (!engine) return nullptr;
   auto* model = new ToastStackModel(EngineContainer::of(engine), window);
   model->window_ = window;
-  toastStacks().push_back(model);
+  toast_stack::liveStacks().push_back(model);
   // The view of the stack lives over the window's content, in every page's corner.
   QQmlComponent component(engine);
   loadFromModule(component, QStringLiteral("Vorlane.Common"), QStringLiteral("ToastStack"));
@@ -198,7 +202,7 @@ ToastStackModel* ToastStackModel::forContext(QQuickItem* context) {
                                                               engine->rootContext())
                       : nullptr;
   if (!view) {
-    toastStackLog().severe("toast stack failed: " + component.errorString().toStdString());
+    toast_stack::log().severe("toast stack failed: " + component.errorString().toStdString());
   } else {
     // Goes with the window's content, and the toasts with their view.
     view->setParent(window->contentItem());
@@ -208,7 +212,7 @@ ToastStackModel* ToastStackModel::forContext(QQuickItem* context) {
 }
 
 ToastStackModel* ToastStackModel::holding(ToastHandle handle) {
-  for (const auto& s : toastStacks())
+  for (const auto& s : toast_stack::liveStacks())
     if (s->contains(handle)) return s.data();
   return nullptr;
 }
@@ -245,6 +249,10 @@ ToastHandle assetErrorVorlaneToast(QQuickItem* context, const QString& message, 
 bool dismissToast(ToastHandle handle) {
   ToastStackModel* stack = ToastStackModel::holding(handle);
   return stack && stack->dismiss(handle);
+}
+
+QString shownFailureText(std::exception_ptr failure) {
+  return QString::fromStdString(withoutExceptionPrefix(errorTextOf(std::move(failure))));
 }
 
 int Toasts::spawnGeneralToast(QQuickItem* context, const QString& message, int autoCloseDuration) {

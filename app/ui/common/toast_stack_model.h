@@ -14,6 +14,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <exception>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -123,6 +124,9 @@ ToastHandle showProviderErrorMessageDialog(QQuickItem* context, const QString& m
 ToastHandle assetErrorVorlaneToast(QQuickItem* context, const QString& message, const QString& details,
                                    const QString& stackTrace);
 bool dismissToast(ToastHandle handle);
+// What a toast or dialog says of a failed action: the failure's text as the screens show it
+// (errorTextOf), without the "Exception: " that the holders' failure texts carry.
+QString shownFailureText(std::exception_ptr failure);
 
 // The same for QML: Toasts.spawnGeneralToast(item, "Saved"), ...
 class Toasts : public QObject {

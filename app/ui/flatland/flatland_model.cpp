@@ -17,12 +17,13 @@
 
 namespace vorlane {
 
+namespace flatland {
 namespace {
 
-Logger& flatlandLog() { return Logger::get("flatland"); }
+Logger& log() { return Logger::get("flatland"); }
 
 // The page view holds every page, listed or not; the developer page is the last.
-constexpr int kFlatlandPageCount = 4;
+constexpr int kPageCount = 4;
 constexpr int kDevPageIndex = 3;
 
 QString flatlandDestinationName(FlatlandModel::Destination d) {
@@ -36,6 +37,7 @@ QString flatlandDestinationName(FlatlandModel::Destination d) {
 }
 
 }  // namespace
+}  // namespace flatland
 
 std::vector<TabDestination> getTabDestinations(bool isSuperCreator) {
   using D = FlatlandModel::Destination;
@@ -71,7 +73,7 @@ void FlatlandModel::attach(state::Container& container) {
 }
 
 void FlatlandModel::update() {
-  flatlandLog().fine("Building Flatland");
+  flatland::log().fine("Building Flatland");
   const MeState& me = container_->read(meProvider);
   const me_state::Authenticated* signedIn = me.authenticatedOrNull();
   const bool super =
@@ -82,8 +84,8 @@ void FlatlandModel::update() {
   // simulates an ordinary account) stays shown with no entry highlighted, until another is tapped:
   // leaving it would take away the switch that turns the simulation off.
   int selected = container_->read(selectedDestinationProvider);
-  if (selected < 0 || selected >= kFlatlandPageCount) {
-    selected = std::clamp(selected, 0, kFlatlandPageCount - 1);
+  if (selected < 0 || selected >= flatland::kPageCount) {
+    selected = std::clamp(selected, 0, flatland::kPageCount - 1);
     container_->notifier(selectedDestinationProvider).select(selected);
     return;  // the change calls back
   }
@@ -96,7 +98,7 @@ void FlatlandModel::update() {
   destinations_ = destinations;
   selectedIndex_ = selected;
   superCreator_ = super;
-  devPageShown_ = super || selected == kDevPageIndex;
+  devPageShown_ = super || selected == flatland::kDevPageIndex;
   const auto& mode = container_->read(endTabModeProvider);
   endTabMode_ = !mode                       ? EndTab::None
                 : mode->is<EndTabModeJobs>() ? EndTab::Jobs

@@ -11,16 +11,18 @@
 
 namespace vorlane {
 
+namespace job_card {
 namespace {
 
-Logger& jobTakeCardLog() { return Logger::get("job_take_card"); }
-Logger& jobRenderCardLog() { return Logger::get("job_render_card"); }
+Logger& takeCardLog() { return Logger::get("job_take_card"); }
+Logger& renderCardLog() { return Logger::get("job_render_card"); }
 
-constexpr auto kJobRemovalWait = std::chrono::seconds(1);
+constexpr auto kRemovalWait = std::chrono::seconds(1);
 
 QString qs(const std::string& s) { return QString::fromStdString(s); }
 
 }  // namespace
+}  // namespace job_card
 
 const state::Provider<Duration> jobCardVisibilityIntervalProvider(
     "jobCardVisibilityIntervalProvider", [](state::Ref&) -> Duration { return std::chrono::milliseconds(500); },
@@ -85,7 +87,7 @@ void JobCardModel::start() {
     sequenceNumber_ = take->takePeek.sequenceNumber;
     peekUpdatedAt_ = take->takePeek.updatedAt;
     feedDataSource_ = row_->dataSource;
-    jobTakeCardLog().fine("building JobTakeCard(takePeek: " + take->takePeek.toString() + ")");
+    job_card::takeCardLog().fine("building JobTakeCard(takePeek: " + take->takePeek.toString() + ")");
     sub_ = container_->listen(takeStateControllerProvider(recordId_), [this](const TakeState& previous, const TakeState& next) {
       showTake(next);
       if (takeJobOver(previous, next)) jobOver();
@@ -99,7 +101,7 @@ void JobCardModel::start() {
     peekUpdatedAt_ = render->renderPeek.updatedAt;
     // Render cards always count their feed entry as the network's.
     feedDataSource_ = DataSource::Link;
-    jobRenderCardLog().fine("building JobRenderCard(renderPeek: " + render->renderPeek.toString() + ")");
+    job_card::renderCardLog().fine("building JobRenderCard(renderPeek: " + render->renderPeek.toString() + ")");
     sub_ = container_->listen(renderStateControllerProvider(recordId_), [this](const RenderState& previous, const RenderState& next) {
       showRender(next);
       if (renderJobOver(previous, next)) jobOver();
@@ -144,19 +146,21 @@ void JobCardModel::removeNow() {
 
 void JobCardModel::jobOver() {
   if (!container_) return;
-  (render_ ? jobRenderCardLog() : jobTakeCardLog()).fine("job over, leaving in 1 s: " + cardKey_.toStdString());
+  (render_ ? job_card::renderCardLog() : job_card::takeCardLog())
+      .fine("job over, leaving in 1 s: " + cardKey_.toStdString());
   // A card is kept by its key while the list changes around it (a refresh replaces its row), so
   // the wait ends on whatever row holds that key, if the panel still lists one.
   if (!column_) return;
-  column_->later(kJobRemovalWait, [column = column_.data(), key = cardKey_.toStdString()] { column->removeCard(key); });
+  column_->later(job_card::kRemovalWait,
+                 [column = column_.data(), key = cardKey_.toStdString()] { column->removeCard(key); });
 }
 
 void JobCardModel::showTake(const TakeState& state) {
   const Take* take = state.dataOrNull();
   synced_ = take != nullptr;
-  title_ = take ? qs(take->takeName()) : QString();
-  suffix_ = take ? qs(take->sceneName) : QString();
-  subtitle_ = take ? qs(takeStatusLine(*take)) : QString();
+  title_ = take ? job_card::qs(take->takeName()) : QString();
+  suffix_ = take ? job_card::qs(take->sceneName) : QString();
+  subtitle_ = take ? job_card::qs(takeStatusLine(*take)) : QString();
   emit changed();
 }
 
@@ -164,23 +168,23 @@ void JobCardModel::showRender(const RenderState& state) {
   const Render* r = state.dataOrNull();
   synced_ = r != nullptr;
   const QString none = QStringLiteral("-");
-  title_ = r ? qs(r->sceneName) : none;
+  title_ = r ? job_card::qs(r->sceneName) : none;
   subtitle_ = r ? QStringLiteral("Take ") + QString::number(r->takeSequenceNumber) : none;
   versionChip_ = r ? QStringLiteral("V") + QString::number(r->composableVersionContentVersion) : none;
-  resolutionChip_ = r ? qs(resolutionChipText(r->rendererSettings.renderResolution)) : none;
+  resolutionChip_ = r ? job_card::qs(resolutionChipText(r->rendererSettings.renderResolution)) : none;
   multiPass_ = r && r->rendererSettings.renderFrameFileFormat.is<RendererFrameFileFormatOpenExrMultiplayer>();
-  statusText_ = r ? qs(renderStatusMessage(r->status)) : none;
+  statusText_ = r ? job_card::qs(renderStatusMessage(r->status)) : none;
   failed_ = r && r->status.is<FailedRenderStatus>();
-  typeText_ = r ? qs(renderTypeText(r->renderType)) : none;
-  creditsText_ = r ? qs(vorlane::creditsText(r->flowConsumed)) : none;
+  typeText_ = r ? job_card::qs(renderTypeText(r->renderType)) : none;
+  creditsText_ = r ? job_card::qs(vorlane::creditsText(r->flowConsumed)) : none;
   const RenderProgress p = r ? renderProgress(*r) : RenderProgress{};
   progressKind_ = p.kind == RenderProgress::Kind::bar       ? ProgressKind::Bar
                   : p.kind == RenderProgress::Kind::message ? ProgressKind::Message
                                                             : ProgressKind::None;
   progressValue_ = p.value ? *p.value : -1;
-  progressLeft_ = qs(p.left);
-  progressRight_ = qs(p.right);
-  message_ = qs(p.message);
+  progressLeft_ = job_card::qs(p.left);
+  progressRight_ = job_card::qs(p.right);
+  message_ = job_card::qs(p.message);
   emit changed();
 }
 

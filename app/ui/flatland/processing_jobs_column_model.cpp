@@ -11,13 +11,14 @@
 
 namespace vorlane {
 
+namespace processing_jobs_column {
 namespace {
 
-Logger& jobsColumnLog() { return Logger::get("processing_jobs_column"); }
+Logger& log() { return Logger::get("processing_jobs_column"); }
 
-enum JobsColumnRole { kKindRole = Qt::UserRole + 1, kCardKeyRole, kJobUidRole };
+enum Role { kKindRole = Qt::UserRole + 1, kCardKeyRole, kJobUidRole };
 
-QVariant jobsColumnRoleData(const JobsFeedRow& row, int, int role) {
+QVariant roleData(const JobsFeedRow& row, int, int role) {
   const Job& job = row.result.job;
   switch (role) {
     case kKindRole:
@@ -35,6 +36,7 @@ QVariant jobsColumnRoleData(const JobsFeedRow& row, int, int role) {
 }
 
 }  // namespace
+}  // namespace processing_jobs_column
 
 const gql::JobsFeedRequest& jobsPanelFeedRequest() {
   static const gql::JobsFeedRequest request(
@@ -59,16 +61,19 @@ const state::Provider<std::shared_ptr<api::JobsFeedRepository>> jobsFeedReposito
     "jobsFeedRepositoryProvider",
     [](state::Ref& ref) -> std::shared_ptr<api::JobsFeedRepository> { return ref.watch(jobsRepositoryProvider); });
 
+namespace processing_jobs_column {
 namespace {
-JobsFeedNotifier::Options jobsFeedOptions() {
+JobsFeedNotifier::Options feedOptions() {
   JobsFeedNotifier::Options options;
   options.useCachedFirstPage = false;
   return options;
 }
 }  // namespace
+}  // namespace processing_jobs_column
 
 JobsFeedController::JobsFeedController(const gql::JobsFeedRequest& request)
-    : JobsFeedNotifier(jobsFeedRepositoryProvider, request, jobsFeedEntries, "processing_jobs_column", jobsFeedOptions()) {}
+    : JobsFeedNotifier(jobsFeedRepositoryProvider, request, jobsFeedEntries, "processing_jobs_column",
+                       processing_jobs_column::feedOptions()) {}
 
 const state::NotifierFamily<JobsFeedController, gql::JobsFeedRequest> jobsFeedProvider("jobsFeedProvider");
 
@@ -79,7 +84,7 @@ QCoro::Task<> feedDelete(state::Container& container, JobsFeedRow row) {
   gql::RecordPtr page = request ? cache->readQuery(*request) : nullptr;
   if (!page) {
     // The row's record carries signed thumbnail addresses: only its uid is named.
-    jobsColumnLog().severe("pageQuery is null for " + row.result.uid);
+    processing_jobs_column::log().severe("pageQuery is null for " + row.result.uid);
     co_return;
   }
   Json json = page->toJson();
@@ -99,7 +104,10 @@ ProcessingJobsColumnModel::~ProcessingJobsColumnModel() = default;
 void ProcessingJobsColumnModel::attach(state::Container& container) {
   feed_ = std::make_unique<FeedListModel<JobsFeedMember>>(
       container, jobsFeedProvider(jobsPanelFeedRequest()), kJobsPageSize,
-      QHash<int, QByteArray>{{kKindRole, "kind"}, {kCardKeyRole, "cardKey"}, {kJobUidRole, "jobUid"}}, jobsColumnRoleData);
+      QHash<int, QByteArray>{{processing_jobs_column::kKindRole, "kind"},
+                             {processing_jobs_column::kCardKeyRole, "cardKey"},
+                             {processing_jobs_column::kJobUidRole, "jobUid"}},
+      processing_jobs_column::roleData);
   state::Container* c = &container;
   jobsSub_ = container.listen(processingTakeStateProvider, [c](const ProcessingJobState& previous, const ProcessingJobState& next) {
     if (jobSetsDiffer(previous, next)) launch(c->notifier(jobsFeedProvider(jobsPanelFeedRequest())).refresh(kJobsPageSize), "jobs feed refresh");

@@ -13,10 +13,10 @@
 
 namespace vorlane {
 
+namespace software_connections {
 namespace {
 
-
-LoadBehaviour connectionsLoad(std::optional<Instant> peekUpdatedAt) {
+LoadBehaviour loadBehaviour(std::optional<Instant> peekUpdatedAt) {
   LoadBehaviourWebsockets b;
   b.alwaysRefresh = false;
   b.feedDataSource = DataSource::Link;
@@ -27,6 +27,7 @@ LoadBehaviour connectionsLoad(std::optional<Instant> peekUpdatedAt) {
 }
 
 }  // namespace
+}  // namespace software_connections
 
 ChipVersions chipVersions(const ComposableState& scene) {
   const Composable* c = scene.dataOrNull();
@@ -77,7 +78,8 @@ void SoftwareConnectionsModel::followScene(std::int64_t composableId) {
   // After the frame that first shows the card.
   later(Duration::zero(), [this, composableId] {
     const Instant now = container_->read(clockProvider)->now();
-    container_->notifier(composableStateControllerProvider(composableId)).load(connectionsLoad(now));
+    container_->notifier(composableStateControllerProvider(composableId))
+        .load(software_connections::loadBehaviour(now));
   });
 }
 
@@ -133,7 +135,8 @@ void SoftwareConnectionsModel::update() {
     asked = v;
     for (std::int64_t versionId : load) {
       later(Duration::zero(), [this, versionId] {
-        container_->notifier(composableVersionStateControllerProvider(versionId)).load(connectionsLoad(std::nullopt), true);
+        container_->notifier(composableVersionStateControllerProvider(versionId))
+            .load(software_connections::loadBehaviour(std::nullopt), true);
       });
     }
   }

@@ -8,13 +8,15 @@
 
 namespace vorlane {
 
+namespace workspace_dialog {
 namespace {
 
-Logger& workspaceDialogLog() { return Logger::get("workspace_dialog"); }
+Logger& log() { return Logger::get("workspace_dialog"); }
 
 const CreatorFull* shownAccount(state::Container& c) { return c.read(meProvider).backendDataOrNull(); }
 
 }  // namespace
+}  // namespace workspace_dialog
 
 WorkspaceSections splitWorkspaces(const CreatorFull& account) {
   WorkspaceSections out;
@@ -35,8 +37,8 @@ void WorkspaceDialogModel::attach(state::Container& container) {
 }
 
 void WorkspaceDialogModel::update() {
-  workspaceDialogLog().fine("Building WorkspaceDialogPage");
-  const CreatorFull* account = shownAccount(*container_);
+  workspace_dialog::log().fine("Building WorkspaceDialogPage");
+  const CreatorFull* account = workspace_dialog::shownAccount(*container_);
   sections_ = account ? splitWorkspaces(*account) : WorkspaceSections{};
   std::vector<std::int64_t> ids;
   for (const auto* list : {&sections_.own, &sections_.member}) {

@@ -37,8 +37,9 @@
 
 namespace vorlane {
 
+namespace flow_entry {
 namespace {
-Logger& flowEntryLog() { return Logger::get("flow_entry"); }
+Logger& log() { return Logger::get("flow_entry"); }
 
 // A holder kept alive for the whole run, with how to listen to it (listening keeps it built).
 struct Keep {
@@ -67,10 +68,11 @@ const std::vector<Keep>& keeps() {
   return list;
 }
 }  // namespace
+}  // namespace flow_entry
 
 std::vector<const state::ProviderBase*> FlowEntryModel::keepAliveHandles() {
   std::vector<const state::ProviderBase*> handles;
-  for (const Keep& k : keeps()) handles.push_back(k.handle);
+  for (const flow_entry::Keep& k : flow_entry::keeps()) handles.push_back(k.handle);
   return handles;
 }
 
@@ -108,7 +110,8 @@ void FlowEntryModel::keepAliveAfterFirstFrame() {
 
 void FlowEntryModel::keepAlive() {
   // Each holder on its own: one failing to start must not keep the others from starting.
-  for (const Keep& k : keeps()) guardedCall("keep-alive", [&] { subscriptions_.push_back(k.observe(*container_)); });
+  for (const flow_entry::Keep& k : flow_entry::keeps())
+    guardedCall("keep-alive", [&] { subscriptions_.push_back(k.observe(*container_)); });
 }
 
 void FlowEntryModel::installMenu() {
@@ -131,7 +134,7 @@ bool FlowEntryModel::checkForUpdates() {
 
 void FlowEntryModel::followFlow() {
   auto apply = [this](const AppFlow& flow) {
-    flowEntryLog().fine("Building FlowEntry");
+    flow_entry::log().fine("Building FlowEntry");
     const Flow next = flow.kind == AppFlow::Kind::auth       ? Flow::Auth
                       : flow.kind == AppFlow::Kind::flatland ? Flow::Flatland
                                                              : Flow::Landing;
@@ -156,7 +159,8 @@ QQmlComponent* FlowEntryModel::load(Flow flow) {
   (signIn ? signInPage_ : mainWindowPage_) = component;
   connect(component, &QQmlComponent::statusChanged, this, [this, component](QQmlComponent::Status status) {
     if (status == QQmlComponent::Loading) return;
-    if (status == QQmlComponent::Error) flowEntryLog().severe("Page failed to load: " + component->errorString().toStdString());
+    if (status == QQmlComponent::Error)
+      flow_entry::log().severe("Page failed to load: " + component->errorString().toStdString());
     if (pageOf(wanted_) == component) show(wanted_);
   });
   if (signIn) {

@@ -37,9 +37,10 @@ bool isExportableArtifact(const RenderArtifactType& type) {
            type.is<ThumbnailRenderArtifactType>() || type.is<UnknownRenderArtifactType>());
 }
 
+namespace export_dialog_rules {
 namespace {
 
-bool exportHasMatte(const Take& take) {
+bool hasMatte(const Take& take) {
   for (const TakeArtifact& a : take.artifacts) {
     if (a.artifactType.is<HumanMatteStillTakeArtifactType>() || a.artifactType.is<HumanMatteVideoTakeArtifactType>()) {
       return true;
@@ -49,6 +50,7 @@ bool exportHasMatte(const Take& take) {
 }
 
 }  // namespace
+}  // namespace export_dialog_rules
 
 std::vector<TakeExportOption> takeExportOptions(const Take& take, const QString& depsPath) {
   const auto* still = take.takeType.as<StillARTakeType>();
@@ -61,7 +63,8 @@ std::vector<TakeExportOption> takeExportOptions(const Take& take, const QString&
     std::function<std::optional<QString>()> source;
   };
   const Row rows[] = {
-      {ExportCaptureDataOptions::backplate, "Backplate", "-backplate.", true, [&] { return take.getBackplatePath(depsPath); }},
+      {ExportCaptureDataOptions::backplate, "Backplate", "-backplate.", true,
+       [&] { return take.getBackplatePath(depsPath); }},
       {ExportCaptureDataOptions::backplateAudio, "Backplate Audio", "-backplate_audio.",
        video && video->videoArAudioDownloadUrl.has_value(), [&] { return take.getBackplateAudioPath(depsPath); }},
       {ExportCaptureDataOptions::depth, "Depth", "-depth.",
@@ -70,9 +73,10 @@ std::vector<TakeExportOption> takeExportOptions(const Take& take, const QString&
       {ExportCaptureDataOptions::humanDepth, "Human Depth", "-human_depth.",
        (still && still->stillArHumanDepthDownloadUrl) || (video && video->videoArHumanDepthDownloadUrl),
        [&] { return take.getHumanDepthPath(depsPath); }},
-      {ExportCaptureDataOptions::humanMatte, "Human Matte", "-human_matte.", exportHasMatte(take),
+      {ExportCaptureDataOptions::humanMatte, "Human Matte", "-human_matte.", export_dialog_rules::hasMatte(take),
        [&] { return take.getHumanMattePath(depsPath); }},
-      {ExportCaptureDataOptions::frameData, "Frame Data", "-frame_data.", true, [&] { return take.getFrameData(depsPath); }},
+      {ExportCaptureDataOptions::frameData, "Frame Data", "-frame_data.", true,
+       [&] { return take.getFrameData(depsPath); }},
   };
   std::vector<TakeExportOption> out;
   for (const Row& row : rows) {

@@ -23,13 +23,15 @@
 
 namespace vorlane {
 
+namespace export_take {
 namespace {
 
-Logger& exportTakeLog() { return Logger::get("export_take_dialog"); }
+Logger& log() { return Logger::get("export_take_dialog"); }
 
-bool exportTakeShown(const QPointer<QQuickItem>& context) { return context && context->window() && context->isVisible(); }
+bool shown(const QPointer<QQuickItem>& context) { return context && context->window() && context->isVisible(); }
 
 }  // namespace
+}  // namespace export_take
 
 ExportTakeModel::ExportTakeModel(QObject* parent)
     : ContainerViewModel(parent), dialog_(QUuid::createUuid().toString(QUuid::WithoutBraces).toStdString()) {}
@@ -60,7 +62,7 @@ QString ExportTakeModel::depsPath() const {
   try {
     return container_->read(depsPathProvider);
   } catch (const std::exception& e) {
-    exportTakeLog().warning(std::string("no dependency folder: ") + e.what());
+    export_take::log().warning(std::string("no dependency folder: ") + e.what());
     return QString();
   }
 }
@@ -123,8 +125,9 @@ QCoro::Task<> ExportTakeModel::runExport(QPointer<ExportTakeModel> self, QPointe
   if (folder) {
     const TakeFileCopyOutcome outcome = co_await container->notifier(takeExportProvider(dialog)).exportFiles(*folder, std::move(files));
     const QUrl url = QUrl::fromLocalFile(*folder);
-    if (!container->read(urlOpenerProvider)->openUrl(url)) exportTakeLog().warning("could not open the export folder");
-    if (exportTakeShown(context)) {
+    if (!container->read(urlOpenerProvider)->openUrl(url))
+      export_take::log().warning("could not open the export folder");
+    if (export_take::shown(context)) {
       spawnGeneralToast(context, QString::number(outcome.landed) + QStringLiteral(" files exported"));
       if (!outcome.problems.isEmpty()) {
         spawnErrorToast(context, outcome.problems.join(QLatin1Char('\n')), QStringLiteral("Export Error"));
@@ -135,7 +138,7 @@ QCoro::Task<> ExportTakeModel::runExport(QPointer<ExportTakeModel> self, QPointe
   if (!self) co_return;
   self->exporting_ = false;
   self->publish();
-  if (exportTakeShown(context)) emit self->closeRequested();
+  if (export_take::shown(context)) emit self->closeRequested();
 }
 
 }  // namespace vorlane

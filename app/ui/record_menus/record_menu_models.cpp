@@ -22,35 +22,20 @@
 
 namespace vorlane {
 
+namespace record_menu {
 namespace {
 
 Logger& takeCardLog() { return Logger::get("take_card"); }
 Logger& renderMenuLog() { return Logger::get("render_menu"); }
-Logger& menuLogOf(BatchDeleteKind kind) { return kind == BatchDeleteKind::takes ? takeCardLog() : renderMenuLog(); }
+Logger& logOf(BatchDeleteKind kind) { return kind == BatchDeleteKind::takes ? takeCardLog() : renderMenuLog(); }
 
-bool menuContextShown(const QPointer<QQuickItem>& context) { return context && context->window() && context->isVisible(); }
+bool contextShown(const QPointer<QQuickItem>& context) { return context && context->window() && context->isVisible(); }
 
 // A dialog is on screen while it is open; its toasts go over the item it is shown in.
 QQuickItem* shownRouteContext(const QPointer<QObject>& route) {
   if (!route || !route->property("visible").toBool()) return nullptr;
   QQuickItem* over = route->property("parent").value<QQuickItem*>();
   return over && over->window() ? over : nullptr;
-}
-
-QString menuWithoutExceptionPrefix(QString text) {
-  if (text.startsWith(QLatin1String("Exception: "))) text.remove(0, 11);
-  return text;
-}
-
-// The text a failed request shows: the service's text for a REST failure.
-QString menuFailureText(const std::exception_ptr& failure) {
-  try {
-    std::rethrow_exception(failure);
-  } catch (const ApiException& e) {
-    return QString::fromStdString(e.toString());
-  } catch (const std::exception& e) {
-    return QString::fromStdString(e.what());
-  }
 }
 
 std::string uidSetText(const scenes::UidSet& uids) {
@@ -73,11 +58,12 @@ QStringList uidList(const scenes::UidSet& uids) {
 }
 
 }  // namespace
+}  // namespace record_menu
 
 QCoro::Task<std::optional<scenes::UidSet>> batchDelete(state::Container* container, BatchDeleteKind kind, scenes::UidSet uids,
                                                        QPointer<QObject> route) {
-  Logger& log = menuLogOf(kind);
-  if (kind == BatchDeleteKind::takes) log.info("batch delete " + uidSetText(uids));
+  Logger& log = record_menu::logOf(kind);
+  if (kind == BatchDeleteKind::takes) log.info("batch delete " + record_menu::uidSetText(uids));
   const QString noun = kind == BatchDeleteKind::takes ? QStringLiteral("Take") : QStringLiteral("Render");
   std::optional<scenes::UidSet> deleted;
   std::optional<QString> failure;
@@ -104,7 +90,7 @@ QCoro::Task<std::optional<scenes::UidSet>> batchDelete(state::Container* contain
   } catch (const std::exception& e) {
     failure = QString::fromStdString(e.what());
   }
-  QQuickItem* context = shownRouteContext(route);
+  QQuickItem* context = record_menu::shownRouteContext(route);
   if (deleted) {
     if (context) {
       spawnGeneralToast(context, scenes::deletedToast(deleted->size(), noun));
@@ -114,7 +100,7 @@ QCoro::Task<std::optional<scenes::UidSet>> batchDelete(state::Container* contain
   } else if (failure && context) {
     spawnErrorToast(context, *failure, QStringLiteral("Batch Delete Error"));
   }
-  closeMenuRoute(route);
+  record_menu::closeMenuRoute(route);
   co_return deleted;
 }
 
@@ -146,8 +132,9 @@ void RecordMenuModel::trigger(int index, QQuickItem* context) {
   const std::optional<scenes::MenuElement> element = stillOffered(index);
   if (!element) {
     if (index >= 0 && index < int(frozen_.size()) && frozen_[std::size_t(index)].enabled) {
-      menuLogOf(deleteKind()).info("ignoring " + scenes::actionName(frozen_[std::size_t(index)].action).toStdString() +
-                                   ": no longer offered");
+      record_menu::logOf(deleteKind())
+          .info("ignoring " + scenes::actionName(frozen_[std::size_t(index)].action).toStdString() +
+                ": no longer offered");
     }
     return;
   }
@@ -183,7 +170,7 @@ QCoro::Task<> RecordMenuModel::deleteRun(QPointer<RecordMenuModel> self, state::
   if (!self) co_return;
   self->deleting_ = false;
   emit self->deletingChanged();
-  if (deleted) emit self->deleted(uidList(*deleted));
+  if (deleted) emit self->deleted(record_menu::uidList(*deleted));
 }
 
 // --- takes ---
@@ -242,9 +229,9 @@ QCoro::Task<> TakeMenuModel::renameRun(state::Container* container, std::int64_t
   try {
     co_await container->notifier(takeStateControllerProvider(takeId)).renameTake(std::move(name));
   } catch (const ApiException&) {
-    const QString text = menuFailureText(std::current_exception());
-    takeCardLog().severe("rename failed: " + text.toStdString());
-    if (menuContextShown(context)) showErrorMessageDialog(context, menuWithoutExceptionPrefix(text), QStringLiteral("Rename Error"));
+    const QString text = shownFailureText(std::current_exception());
+    record_menu::takeCardLog().severe("rename failed: " + text.toStdString());
+    if (record_menu::contextShown(context)) showErrorMessageDialog(context, text, QStringLiteral("Rename Error"));
   }
 }
 
@@ -310,9 +297,8 @@ QCoro::Task<> RenderMenuModel::commandRun(state::Container* container, std::int6
       co_await api->cancelRenderV2(renderId);
     }
   } catch (const ApiException&) {
-    const QString text = menuFailureText(std::current_exception());
-    if (menuContextShown(context)) {
-      spawnErrorToast(context, menuWithoutExceptionPrefix(text), retry ? QStringLiteral("Retry Error") : QStringLiteral("Cancel Error"));
+    if (record_menu::contextShown(context)) {
+      spawnErrorToast(context, shownFailureText(std::current_exception()), retry ? QStringLiteral("Retry Error") : QStringLiteral("Cancel Error"));
     }
   }
 }

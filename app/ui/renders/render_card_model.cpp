@@ -9,12 +9,13 @@
 
 namespace vorlane {
 
+namespace render_card {
 namespace {
 
-Logger& renderCardLog() { return Logger::get(kRenderCardLogger); }
-
+Logger& log() { return Logger::get(kRenderCardLogger); }
 
 }  // namespace
+}  // namespace render_card
 
 LoadBehaviour renderCardShowLoad(DataSource feedDataSource, Instant peekUpdatedAt) {
   return LoadBehaviour::websockets({.alwaysRefresh = false,
@@ -78,7 +79,7 @@ void RenderCardModel::setRow(const QVariant& row) {
 void RenderCardModel::bind() {
   if (!container_ || !row_) return;
   const RenderPeek& peek = row_->result;
-  renderCardLog().fine("building RenderCard(r-" + peek.uid + ")");
+  render_card::log().fine("building RenderCard(r-" + peek.uid + ")");
   if (boundId_ != peek.id) {
     boundId_ = peek.id;
     subscription_ =
@@ -90,7 +91,7 @@ void RenderCardModel::bind() {
   if (hoverUid_ != peek.uid) {
     hoverUid_ = peek.uid;
     hoverSubscription_ = container_->listen(onHoverProvider(peek.uid), [this](const bool&, const bool& next) {
-      renderCardLog().fine(std::string("isHovering: ") + (next ? "true" : "false"));
+      render_card::log().fine(std::string("isHovering: ") + (next ? "true" : "false"));
       hovering_ = next;
       emit hoveringChanged();
     });

@@ -10,11 +10,13 @@
 
 namespace vorlane {
 
+namespace render_detail {
 namespace {
 
-Logger& renderDetailLog() { return Logger::get("render_detail"); }
+Logger& log() { return Logger::get("render_detail"); }
 
 }  // namespace
+}  // namespace render_detail
 
 LoadBehaviour renderPageLoad(Instant peekUpdatedAt) {
   return LoadBehaviour::networkFirstWebsocketEager({.feedDataSource = DataSource::Link,
@@ -41,7 +43,7 @@ void RenderDetailModel::bind() {
   const QVariantMap m = peek_.toMap();
   if (!container_ || !m.contains(QStringLiteral("id"))) return;
   const std::int64_t id = m.value(QStringLiteral("id")).toLongLong();
-  renderDetailLog().fine("Building RenderDetail(r-" + m.value(QStringLiteral("uid")).toString().toStdString() + ")");
+  render_detail::log().fine("Building RenderDetail(r-" + m.value(QStringLiteral("uid")).toString().toStdString() + ")");
   if (boundId_ != id) {
     boundId_ = id;
     subscription_ = container_->listen(renderStateControllerProvider(id), [this](const RenderState&, const RenderState& next) {

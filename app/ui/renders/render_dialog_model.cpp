@@ -23,24 +23,18 @@
 
 namespace vorlane {
 
+namespace render_dialog {
 namespace {
 
-QString renderDialogErrorText(std::string text) {
-  QString out = QString::fromStdString(text);
-  if (out.startsWith(QLatin1String("Exception: "))) out.remove(0, 11);
-  return out;
-}
+bool shown(const QPointer<QQuickItem>& context) { return context && context->window() && context->isVisible(); }
 
-bool renderDialogShown(const QPointer<QQuickItem>& context) {
-  return context && context->window() && context->isVisible();
-}
-
-QString renderDialogKey(std::string_view key) { return QString::fromUtf8(key.data(), static_cast<qsizetype>(key.size())); }
+QString keyText(std::string_view key) { return QString::fromUtf8(key.data(), static_cast<qsizetype>(key.size())); }
 
 // What a dialog opened outside a synced row lacks comes from the cache, else the network.
-LoadBehaviour renderDialogLoad() { return LoadBehaviour::cacheFirstNetworkFallback(); }
+LoadBehaviour load() { return LoadBehaviour::cacheFirstNetworkFallback(); }
 
 }  // namespace
+}  // namespace render_dialog
 
 QString RenderDialogModel::estimateFamily() {
   const QString preferred = QStringLiteral("SF Mono");
@@ -61,8 +55,8 @@ void RenderDialogModel::componentComplete() {
   versionSub_ = c.listen(composableVersionStateControllerProvider(versionId_), onChange, true);
   balanceSub_ = c.listen(flowOptimisticBalanceProvider, onChange, true);
   // The take row shows a synced take; a dialog opened from elsewhere loads what it lacks.
-  if (!take()) c.notifier(takeStateControllerProvider(takeId_)).load(renderDialogLoad());
-  if (!version()) c.notifier(composableVersionStateControllerProvider(versionId_)).load(renderDialogLoad());
+  if (!take()) c.notifier(takeStateControllerProvider(takeId_)).load(render_dialog::load());
+  if (!version()) c.notifier(composableVersionStateControllerProvider(versionId_)).load(render_dialog::load());
   emit changed();
 }
 
@@ -85,7 +79,7 @@ QVariantList RenderDialogModel::resolutions() const {
   if (!t) return out;
   for (const scenes::ResolutionChoice& r : scenes::offeredResolutions(*t)) {
     out.push_back(QVariantMap{{"label", r.label},
-                              {"key", renderDialogKey(r.key.toJsonString())},
+                              {"key", render_dialog::keyText(r.key.toJsonString())},
                               {"selected", r.key == selectedResolution_}});
   }
   return out;
@@ -95,7 +89,7 @@ QVariantList RenderDialogModel::outputTypes() const {
   QVariantList out;
   for (const scenes::OutputTypeChoice& o : scenes::offeredOutputTypes()) {
     out.push_back(QVariantMap{{"label", o.label},
-                              {"key", renderDialogKey(o.format.toJsonString())},
+                              {"key", render_dialog::keyText(o.format.toJsonString())},
                               {"selected", o.format == selectedFrameFileFormat_}});
   }
   return out;
@@ -130,14 +124,14 @@ void RenderDialogModel::selectResolution(const QString& key) {
   const Take* t = take();
   if (!t) return;
   for (const scenes::ResolutionChoice& r : scenes::offeredResolutions(*t)) {
-    if (renderDialogKey(r.key.toJsonString()) == key) selectedResolution_ = r.key;
+    if (render_dialog::keyText(r.key.toJsonString()) == key) selectedResolution_ = r.key;
   }
   emit changed();
 }
 
 void RenderDialogModel::selectOutputType(const QString& key) {
   for (const scenes::OutputTypeChoice& o : scenes::offeredOutputTypes()) {
-    if (renderDialogKey(o.format.toJsonString()) == key) selectedFrameFileFormat_ = o.format;
+    if (render_dialog::keyText(o.format.toJsonString()) == key) selectedFrameFileFormat_ = o.format;
   }
   emit changed();
 }
@@ -155,7 +149,7 @@ void RenderDialogModel::render(QQuickItem* context) {
 QCoro::Task<> RenderDialogModel::runCreate(QPointer<RenderDialogModel> self, QPointer<QQuickItem> context,
                                            state::Container* container, Take take, std::int64_t versionId,
                                            RendererResolutionKey resolution, RendererFrameFileFormat format) {
-  std::optional<std::string> failure;
+  std::exception_ptr failure;
   try {
     if (!take.isStill() && !take.isVideo()) {
       throw std::runtime_error(take.takeType.is<PlaceholderTakeType>() ? "Placeholder take type" : "Unknown take type");
@@ -173,20 +167,18 @@ QCoro::Task<> RenderDialogModel::runCreate(QPointer<RenderDialogModel> self, QPo
                                                                          std::move(format), std::move(db), std::move(api), now);
       (void)created;
     }
-  } catch (const std::exception& e) {
-    failure = e.what();
   } catch (...) {
-    failure = "An unknown error occured.";
+    failure = std::current_exception();
   }
-  if (failure && renderDialogShown(context)) {
-    showErrorMessageDialog(context, renderDialogErrorText(*failure), QStringLiteral("Render Creation Error"));
+  if (failure && render_dialog::shown(context)) {
+    showErrorMessageDialog(context, shownFailureText(failure), QStringLiteral("Render Creation Error"));
   }
   co_await nextLoopTurn();
   if (!self) co_return;
   self->done_ = true;
   self->creating_ = false;
   emit self->changed();
-  if (renderDialogShown(context)) emit self->closeRequested();
+  if (render_dialog::shown(context)) emit self->closeRequested();
 }
 
 }  // namespace vorlane

@@ -7,14 +7,15 @@
 
 namespace vorlane {
 
+namespace render_view {
 namespace {
 
-using RenderFeedMember = state::FamilyMember<RenderViewFeed, gql::RenderFeedRequest>;
-using RenderFeedListModel = FeedListModel<RenderFeedMember>;
+using FeedMember = state::FamilyMember<RenderViewFeed, gql::RenderFeedRequest>;
+using ListModel = FeedListModel<FeedMember>;
 
-Logger& renderViewLog() { return Logger::get(kRenderViewLogger); }
+Logger& log() { return Logger::get(kRenderViewLogger); }
 
-QVariant renderRowData(const RenderViewRow& row, int, int role) {
+QVariant rowData(const RenderViewRow& row, int, int role) {
   switch (role) {
     case RenderViewModel::RowRole:
       return QVariant::fromValue(row);
@@ -27,6 +28,7 @@ QVariant renderRowData(const RenderViewRow& row, int, int role) {
 }
 
 }  // namespace
+}  // namespace render_view
 
 QString takeFilterLabel(std::size_t selectedCount) {
   return QString::number(static_cast<qulonglong>(selectedCount)) + QStringLiteral(" Takes Selected");
@@ -67,7 +69,7 @@ void RenderViewModel::attach(state::Container&) { bind(); }
 void RenderViewModel::bind() {
   if (!container_ || sceneUid_.empty()) return;
   state::Container& container = *container_;
-  renderViewLog().fine("Building RenderView(c-" + sceneUid_ + ")");
+  render_view::log().fine("Building RenderView(c-" + sceneUid_ + ")");
   selectionSubscription_ =
       container.listen(selectedTakeCardsProvider, [this](const auto&, const std::set<std::string>& next) {
         selected_ = next;
@@ -87,8 +89,9 @@ void RenderViewModel::bind() {
                          [this](const ComposableState& previous, const ComposableState& next) {
                            const auto grew = completedTakeGrowth(previous, next);
                            if (!grew || !feed_) return;
-                           renderViewLog().finer("render count changed from " + std::to_string(grew->first) + " -> " +
-                                                 std::to_string(grew->second) + ", refresh renders feed...");
+                           render_view::log().finer("render count changed from " + std::to_string(grew->first) +
+                                                    " -> " + std::to_string(grew->second) +
+                                                    ", refresh renders feed...");
                            feed_->refresh();
                          });
   }
@@ -100,9 +103,9 @@ void RenderViewModel::follow(const gql::RenderFeedRequest& request) {
   PagedFeedModel* previous = feed_;
   // The list's model keeps its holder while it lives; the previous one goes
   // with its model.
-  feed_ =
-      new RenderFeedListModel(*container_, renderViewFeedProvider(request), kRenderViewPageSize,
-                              {{Qt::DisplayRole, "display"}, {RowRole, "row"}, {UidRole, "uid"}}, renderRowData, this);
+  feed_ = new render_view::ListModel(*container_, renderViewFeedProvider(request), kRenderViewPageSize,
+                                     {{Qt::DisplayRole, "display"}, {RowRole, "row"}, {UidRole, "uid"}},
+                                     render_view::rowData, this);
   emit feedChanged();
   if (previous) previous->deleteLater();
 }

@@ -12,12 +12,13 @@
 
 namespace vorlane {
 
+namespace take_display {
 namespace {
 
-Logger& takeDisplayLog() { return Logger::get("take_display"); }
+Logger& log() { return Logger::get("take_display"); }
 
-QCoro::Task<> takeDisplayFirstShow(state::Container* container, std::string key, std::string url,
-                                   std::weak_ptr<MediaPlayer> adopted) {
+QCoro::Task<> firstShow(state::Container* container, std::string key, std::string url,
+                        std::weak_ptr<MediaPlayer> adopted) {
   VideoControllerManager& manager = container->notifier(videoControllerManagerProvider);
   const std::shared_ptr<MediaPlayer> current = manager.getExistingPlayer().second;
   const std::shared_ptr<MediaPlayer> kept = adopted.lock();
@@ -31,12 +32,12 @@ QCoro::Task<> takeDisplayFirstShow(state::Container* container, std::string key,
     co_await std::move(creating);
   } catch (const std::exception& e) {
     // The entry carries the player's error; the display keeps its poster.
-    takeDisplayLog().warning(std::string("video player could not open the render: ") + e.what());
+    log().warning(std::string("video player could not open the render: ") + e.what());
   }
 }
 
-QCoro::Task<> takeDisplayRemoveLater(state::Container* container, std::shared_ptr<Delay> delay,
-                                     std::weak_ptr<PendingPlayerRemoval> removals, PendingPlayerRemoval::Ticket ticket) {
+QCoro::Task<> removeLater(state::Container* container, std::shared_ptr<Delay> delay,
+                          std::weak_ptr<PendingPlayerRemoval> removals, PendingPlayerRemoval::Ticket ticket) {
   co_await delay->wait(kScenePlayerWait);
   // The removals live as long as the container.
   const std::shared_ptr<PendingPlayerRemoval> pending = removals.lock();
@@ -47,6 +48,7 @@ QCoro::Task<> takeDisplayRemoveLater(state::Container* container, std::shared_pt
 }
 
 }  // namespace
+}  // namespace take_display
 
 void ImagePlayerStateModel::setKey(const QString& key) {
   if (key == key_) return;
@@ -103,7 +105,7 @@ VideoPlayerModel::~VideoPlayerModel() {
   if (!player) return;
   const std::shared_ptr<PendingPlayerRemoval> removals = container_->read(pendingPlayerRemovalProvider);
   if (!removals->newest(claim_)) return;  // a newer display has the player now
-  launch(takeDisplayRemoveLater(container_, container_->read(delayProvider), removals, removals->schedule(player)),
+  launch(take_display::removeLater(container_, container_->read(delayProvider), removals, removals->schedule(player)),
          "take display: remove player");
 }
 
@@ -130,7 +132,7 @@ void VideoPlayerModel::setHost(QQuickItem* host) {
 void VideoPlayerModel::componentComplete() {
   if (!container_ || started_ || url_.empty()) return;
   started_ = true;
-  takeDisplayLog().fine("Building _VideoPlayer(videoKey: " + videoKey_ + ")");
+  take_display::log().fine("Building _VideoPlayer(videoKey: " + videoKey_ + ")");
   // Looked up once: a player of this render that is still there is restarted,
   // not replaced.
   VideoControllerManager& manager = container_->notifier(videoControllerManagerProvider);
@@ -146,7 +148,7 @@ void VideoPlayerModel::componentComplete() {
   // Made before the wait: the factory loads its media library meanwhile.
   container_->read(mediaPlayerFactoryProvider);
   later(kScenePlayerWait, [this, adopted] {
-    launch(takeDisplayFirstShow(container_, videoKey_, url_, adopted), "take display: start player");
+    launch(take_display::firstShow(container_, videoKey_, url_, adopted), "take display: start player");
   });
 }
 

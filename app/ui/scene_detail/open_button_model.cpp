@@ -20,13 +20,14 @@
 
 namespace vorlane {
 
+namespace open_button {
 namespace {
 
-Logger& openButtonLog() { return Logger::get("open_button"); }
+Logger& log() { return Logger::get("open_button"); }
 
 // The scene's blend file, only when it is a plain file inside the scene folder: a link that
 // leads elsewhere is not handed to Blender.
-std::optional<QString> openButtonBlendInside(const QString& folder) {
+std::optional<QString> blendInside(const QString& folder) {
   const QString blend = sceneBlendLocator(folder);
   const QFileInfo info(blend);
   if (!info.exists() || info.isSymLink() || !info.isFile()) return std::nullopt;
@@ -36,7 +37,7 @@ std::optional<QString> openButtonBlendInside(const QString& folder) {
   return blend;
 }
 
-OpenButtonModel::Control openButtonControl(scenes::OpenControl c) {
+OpenButtonModel::Control controlOf(scenes::OpenControl c) {
   using Control = OpenButtonModel::Control;
   switch (c) {
     case scenes::OpenControl::invalidBlenderVersion: return Control::InvalidBlenderVersion;
@@ -50,6 +51,7 @@ OpenButtonModel::Control openButtonControl(scenes::OpenControl c) {
 }
 
 }  // namespace
+}  // namespace open_button
 
 OpenButtonModel::OpenButtonModel(QObject* parent) : ContainerViewModel(parent) {}
 OpenButtonModel::~OpenButtonModel() = default;
@@ -130,10 +132,10 @@ QCoro::Task<> OpenButtonModel::checkBlendFileOf(QPointer<OpenButtonModel> self, 
   try {
     folder = co_await DepFiles::getBlendSceneFolderByComposableUid(std::move(uid), std::move(folders));
   } catch (const std::exception& e) {
-    openButtonLog().fine(std::string("no scene folder: ") + e.what());
+    open_button::log().fine(std::string("no scene folder: ") + e.what());
   }
   if (!self || self->checks_ != generation) co_return;
-  const std::optional<QString> blend = folder ? openButtonBlendInside(*folder) : std::nullopt;
+  const std::optional<QString> blend = folder ? open_button::blendInside(*folder) : std::nullopt;
   self->blendExists_ = blend.has_value();
   self->blendFile_ = blend.value_or(QString());
   emit self->changed();
@@ -145,7 +147,7 @@ OpenButtonModel::Control OpenButtonModel::control() const {
   const PluginState& plugin = container_->read(pluginControllerProvider);
   const bool opening = !openingUid_.empty() && container_->read(isOpeningCheckProvider(openingUid_));
   const ComposableVersionState& version = container_->read(composableVersionStateControllerProvider(versionId_));
-  return openButtonControl(scenes::decideOpen({blender, plugin, composableId_, opening, version, blendExists_}));
+  return open_button::controlOf(scenes::decideOpen({blender, plugin, composableId_, opening, version, blendExists_}));
 }
 
 void OpenButtonModel::explainInvalidVersion() {
@@ -156,7 +158,7 @@ void OpenButtonModel::open() {
   if (!container_ || control() != Control::Open) return;
   const blender_executable_state::Found* found = container_->read(blenderExecutableControllerProvider).found();
   if (!found) return;
-  openButtonLog().info("refreshLinkPluginInstalled...");
+  open_button::log().info("refreshLinkPluginInstalled...");
   container_->notifier(isOpeningCheckProvider(openingUid_)).set(true);
   launch(launchPrepared(QPointer<OpenButtonModel>(this), container_, composableId_, openingUid_, blendFile_,
                         QString::fromStdString(found->executablePath)),
@@ -176,8 +178,8 @@ QCoro::Task<> OpenButtonModel::launchPrepared(QPointer<OpenButtonModel> self, st
     failure = std::current_exception();
   }
   if (!failure && self) {
-    openButtonLog().info("opening blender scene...");
-    openButtonLog().info("opening blender scene after extract");
+    open_button::log().info("opening blender scene...");
+    open_button::log().info("opening blender scene after extract");
     try {
       container->notifier(pluginControllerProvider).openBlenderScene(blendFile, executable, composableId);
     } catch (const std::exception& e) {

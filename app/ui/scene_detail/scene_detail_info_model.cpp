@@ -22,11 +22,13 @@
 
 namespace vorlane {
 
+namespace scene_detail_info {
 namespace {
 
-Logger& sceneDetailInfoLog() { return Logger::get("scene_detail_info"); }
+Logger& log() { return Logger::get("scene_detail_info"); }
 
 }  // namespace
+}  // namespace scene_detail_info
 
 SceneDetailInfoModel::SceneDetailInfoModel(QObject* parent) : ContainerViewModel(parent) {}
 SceneDetailInfoModel::~SceneDetailInfoModel() = default;
@@ -68,7 +70,7 @@ void SceneDetailInfoModel::follow() {
 }
 
 void SceneDetailInfoModel::onVersionChanged(const ComposableVersionState& next) {
-  sceneDetailInfoLog().fine("Building SceneDetailInfo(versionId: " + std::to_string(versionId_) + ")");
+  scene_detail_info::log().fine("Building SceneDetailInfo(versionId: " + std::to_string(versionId_) + ")");
   if (const cv_state::Synced* s = next.syncedOrNull(); s && s->failure) {
     // One toast per failure: later states that still carry it stay quiet.
     const std::pair<std::size_t, std::int64_t> key{s->failure->index(), s->failure->timestamp().micros()};
@@ -115,7 +117,7 @@ QCoro::Task<> SceneDetailInfoModel::countMatchesOf(QPointer<SceneDetailInfoModel
     count = co_await DepFiles::getBlendSceneFolderMatchCountByVersionUid(std::move(folders), uid);
   } catch (const std::exception& e) {
     // An unknown scene location counts nothing: the warning stays hidden.
-    sceneDetailInfoLog().fine(std::string("match count: ") + e.what());
+    scene_detail_info::log().fine(std::string("match count: ") + e.what());
   }
   if (!self || self->matchKey_ != uid) co_return;
   self->matchCount_ = count;
@@ -267,8 +269,8 @@ QCoro::Task<> SceneDetailInfoModel::runOperation(QPointer<SceneDetailInfoModel>,
       case VersionKinds::Operation::None: break;
     }
   } catch (const std::exception& e) {
-    sceneDetailInfoLog().warning(std::string(QMetaEnum::fromType<VersionKinds::Operation>().valueToKey(int(operation))) +
-                                 " failed: " + e.what());
+    scene_detail_info::log().warning(
+        std::string(QMetaEnum::fromType<VersionKinds::Operation>().valueToKey(int(operation))) + " failed: " + e.what());
   }
 }
 

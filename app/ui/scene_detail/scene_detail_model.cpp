@@ -13,11 +13,12 @@
 
 namespace vorlane {
 
+namespace scene_detail {
 namespace {
 
-Logger& sceneDetailLog() { return Logger::get("scene_detail"); }
+Logger& log() { return Logger::get("scene_detail"); }
 
-LoadBehaviour sceneDetailLoad(std::optional<Instant> peekUpdatedAt) {
+LoadBehaviour load(std::optional<Instant> peekUpdatedAt) {
   LoadBehaviourNetworkFirstWebsocketEager eager;
   eager.feedDataSource = DataSource::Link;
   eager.peekUpdatedAt = peekUpdatedAt;
@@ -28,17 +29,17 @@ LoadBehaviour sceneDetailLoad(std::optional<Instant> peekUpdatedAt) {
   return LoadBehaviour::networkFirstWebsocketEager(eager);
 }
 
-QString sceneDetailTabLabel(const SceneDetailTabMode& mode) {
+QString tabLabel(const SceneDetailTabMode& mode) {
   return mode.when([] { return QStringLiteral("Takes"); }, [] { return QStringLiteral("Renders"); },
                    [] { return QStringLiteral("Scene Files"); });
 }
 
-SceneDetailModel::Tab sceneDetailTabOf(const SceneDetailTabMode& mode) {
+SceneDetailModel::Tab tabOf(const SceneDetailTabMode& mode) {
   using Tab = SceneDetailModel::Tab;
   return mode.when([] { return Tab::Takes; }, [] { return Tab::Renders; }, [] { return Tab::SceneFiles; });
 }
 
-SceneDetailTabMode sceneDetailTabModeOf(SceneDetailModel::Tab tab) {
+SceneDetailTabMode tabModeOf(SceneDetailModel::Tab tab) {
   switch (tab) {
     case SceneDetailModel::Tab::Takes: return SceneDetailTabMode::takes();
     case SceneDetailModel::Tab::Renders: return SceneDetailTabMode::renders();
@@ -47,12 +48,13 @@ SceneDetailTabMode sceneDetailTabModeOf(SceneDetailModel::Tab tab) {
   return SceneDetailTabMode::sceneFiles();
 }
 
-const ComposableVersionState& sceneDetailNotLoaded() {
+const ComposableVersionState& notLoadedVersion() {
   static const ComposableVersionState notLoaded;
   return notLoaded;
 }
 
 }  // namespace
+}  // namespace scene_detail
 
 SceneDetailModel::SceneDetailModel(QObject* parent) : ContainerViewModel(parent) {}
 SceneDetailModel::~SceneDetailModel() = default;
@@ -106,7 +108,7 @@ void SceneDetailModel::start() {
   later(Duration::zero(), [this] {
     const ComposableState& scene = container_->read(composableStateControllerProvider(composableId_));
     const Composable* data = scene.dataOrNull();
-    sceneDetailLog().fine(std::string("current composable set to ") + (data ? data->toString() : "null"));
+    scene_detail::log().fine(std::string("current composable set to ") + (data ? data->toString() : "null"));
     container_->notifier(currentComposableProvider).set(data ? std::optional<Composable>(*data) : std::nullopt);
   });
 }
@@ -122,8 +124,8 @@ void SceneDetailModel::onSceneChanged(const ComposableState& previous, const Com
   }
   const std::optional<std::int64_t> latest = scenes::latestVersionId(next);
   const std::optional<std::int64_t> prev = scenes::previousVersionId(next);
-  sceneDetailLog().finer("latestVersionId=" + (latest ? std::to_string(*latest) : std::string("null")));
-  sceneDetailLog().finer("previousVersionId=" + (prev ? std::to_string(*prev) : std::string("null")));
+  scene_detail::log().finer("latestVersionId=" + (latest ? std::to_string(*latest) : std::string("null")));
+  scene_detail::log().finer("previousVersionId=" + (prev ? std::to_string(*prev) : std::string("null")));
   const bool latestChanged = latest != latestId_;
   const bool previousChanged = prev != previousId_;
   latestId_ = latest;
@@ -162,7 +164,7 @@ void SceneDetailModel::loadSceneLater() {
   const std::optional<Instant> peekUpdatedAt =
       updatedAt_.isValid() ? std::optional<Instant>(Instant::fromQDateTime(updatedAt_)) : std::nullopt;
   later(Duration::zero(), [this, peekUpdatedAt] {
-    container_->notifier(composableStateControllerProvider(composableId_)).load(sceneDetailLoad(peekUpdatedAt));
+    container_->notifier(composableStateControllerProvider(composableId_)).load(scene_detail::load(peekUpdatedAt));
   });
 }
 
@@ -177,7 +179,7 @@ void SceneDetailModel::loadVersionLater(std::int64_t versionId) {
   const std::optional<Instant> peekUpdatedAt = peekUpdatedAtOf(versionId);
   later(Duration::zero(), [this, versionId, peekUpdatedAt] {
     container_->notifier(composableVersionStateControllerProvider(versionId))
-        .load(sceneDetailLoad(peekUpdatedAt), /*autoDownload=*/true);
+        .load(scene_detail::load(peekUpdatedAt), /*autoDownload=*/true);
   });
 }
 
@@ -192,7 +194,7 @@ std::optional<Instant> SceneDetailModel::peekUpdatedAtOf(std::int64_t versionId)
 }
 
 const ComposableVersionState& SceneDetailModel::versionState(std::optional<std::int64_t> id) const {
-  if (!id || !versions_.count(*id)) return sceneDetailNotLoaded();
+  if (!id || !versions_.count(*id)) return scene_detail::notLoadedVersion();
   return container_->read(composableVersionStateControllerProvider(*id));
 }
 
@@ -255,22 +257,23 @@ qint64 SceneDetailModel::takesVersionId() const {
 
 QVariantList SceneDetailModel::tabs() const {
   QVariantList out;
-  for (const SceneDetailTabMode& mode : scenes::sceneDetailTabs(shown_ ? shown_->state : sceneDetailNotLoaded())) {
-    out.push_back(QVariantMap{{"key", static_cast<int>(sceneDetailTabOf(mode))},
+  for (const SceneDetailTabMode& mode :
+       scenes::sceneDetailTabs(shown_ ? shown_->state : scene_detail::notLoadedVersion())) {
+    out.push_back(QVariantMap{{"key", static_cast<int>(scene_detail::tabOf(mode))},
                               {"name", QString::fromStdString(mode.key())},
-                              {"label", sceneDetailTabLabel(mode)}});
+                              {"label", scene_detail::tabLabel(mode)}});
   }
   return out;
 }
 
 SceneDetailModel::Tab SceneDetailModel::tabMode() const {
   if (!container_ || tabModeUid_.empty()) return Tab::Takes;
-  return sceneDetailTabOf(container_->read(sceneDetailTabModeProvider(tabModeUid_)));
+  return scene_detail::tabOf(container_->read(sceneDetailTabModeProvider(tabModeUid_)));
 }
 
 void SceneDetailModel::selectTab(Tab tab) {
   if (!container_ || tabModeUid_.empty()) return;
-  container_->notifier(sceneDetailTabModeProvider(tabModeUid_)).set(sceneDetailTabModeOf(tab));
+  container_->notifier(sceneDetailTabModeProvider(tabModeUid_)).set(scene_detail::tabModeOf(tab));
 }
 
 QString SceneDetailModel::takeRequestId() const {

@@ -3,29 +3,30 @@
 
 namespace vorlane::scenes {
 
+namespace scene_status_tables {
 namespace {
 
 using Action = VersionAction;
 using Op = VersionAction::Operation;
 
-Action sceneTableOf(Action::Kind kind, QString label = {}) {
+Action tableOf(Action::Kind kind, QString label = {}) {
   Action a;
   a.kind = kind;
   a.label = std::move(label);
   return a;
 }
 
-Action sceneTableCancel(bool enabled) {
-  Action a = sceneTableOf(Action::Kind::cancel, QStringLiteral("Cancel"));
+Action tableCancel(bool enabled) {
+  Action a = tableOf(Action::Kind::cancel, QStringLiteral("Cancel"));
   a.operation = enabled ? Op::cancelComposableVersion : Op::none;
   return a;
 }
 
-Action sceneTableButton(const char* label, bool primary, std::optional<QString> tooltip, Op op) {
+Action tableButton(const char* label, bool primary, std::optional<QString> tooltip, Op op) {
   return Action{Action::Kind::button, QString::fromUtf8(label), primary, std::move(tooltip), op};
 }
 
-Action sceneTablePlain(const char* text) { return sceneTableOf(Action::Kind::plainText, QString::fromUtf8(text)); }
+Action tablePlain(const char* text) { return tableOf(Action::Kind::plainText, QString::fromUtf8(text)); }
 
 bool isStandardScene(const ComposableType& type) {
   const auto* scene = type.as<SceneComposableType>();
@@ -33,50 +34,50 @@ bool isStandardScene(const ComposableType& type) {
 }
 
 Action syncedAction(const cv_state::Synced& s) {
-  if (s.wasLocalBuilding) return sceneTableCancel(false);
+  if (s.wasLocalBuilding) return tableCancel(false);
   const ComposableType& type = s.data.composableType;
   return s.data.status.map(
       [&](const DefaultComposableVersionStatus&) -> Action {
         const auto* scene = type.as<SceneComposableType>();
         if (!scene) return {};
         if (scene->sceneType.is<StandardSceneType>()) {
-          return sceneTableButton("Build Scene", true,
-                                  QStringLiteral("Converts a cloud scene into a blender scene. Takes and renders will be "
-                                                 "rooted to the latest version of the scene."),
-                                  Op::convertStandardScene);
+          return tableButton("Build Scene", true,
+                             QStringLiteral("Converts a cloud scene into a blender scene. Takes and renders will be "
+                                            "rooted to the latest version of the scene."),
+                             Op::convertStandardScene);
         }
         const auto* blender = scene->sceneType.as<BlenderSceneType>();
         if (!blender) return {};
         return blender->blendSceneStatus.map(
-            [](const GeneratingBlendSceneStatus&) { return sceneTablePlain("GENERATING..."); },
-            [](const TestingBlendSceneStatus&) { return sceneTablePlain("TESTING..."); },
-            [](const UnknownBlendSceneStatus&) { return sceneTablePlain("UNKNOWN..."); },
+            [](const GeneratingBlendSceneStatus&) { return tablePlain("GENERATING..."); },
+            [](const TestingBlendSceneStatus&) { return tablePlain("TESTING..."); },
+            [](const UnknownBlendSceneStatus&) { return tablePlain("UNKNOWN..."); },
             [&](const ReadyBlendSceneStatus&) -> Action {
               if (!s.downloaded) {
-                return sceneTableButton("Download", true,
-                                        QStringLiteral("Download new and updated scene components into the scene "
-                                                       "folder.\nThis will not replace files that currently exist."),
-                                        Op::downloadComposable);
+                return tableButton("Download", true,
+                                   QStringLiteral("Download new and updated scene components into the scene "
+                                                  "folder.\nThis will not replace files that currently exist."),
+                                   Op::downloadComposable);
               }
               if (!s.extracted) {
-                return sceneTableButton("Extract", false,
-                                        QStringLiteral("Extract scene components into the scene folder.\nThis will not "
-                                                       "replace files that currently exist."),
-                                        Op::extract);
+                return tableButton("Extract", false,
+                                   QStringLiteral("Extract scene components into the scene folder.\nThis will not "
+                                                  "replace files that currently exist."),
+                                   Op::extract);
               }
               return {};
             });
       },
       [&](const BuildingComposableVersionStatus&) -> Action {
-        if (isStandardScene(type)) return sceneTableButton("Build Scene", true, std::nullopt, Op::convertStandardScene);
-        return sceneTableCancel(true);
+        if (isStandardScene(type)) return tableButton("Build Scene", true, std::nullopt, Op::convertStandardScene);
+        return tableCancel(true);
       },
       [](const FailedComposableVersionStatus&) {
-        return sceneTableButton("Retry", false, QStringLiteral("Retry the cloud build process."),
-                                Op::retryComposableVersion);
+        return tableButton("Retry", false, QStringLiteral("Retry the cloud build process."),
+                           Op::retryComposableVersion);
       },
       [](const CancelledComposableVersionStatus&) {
-        return sceneTableButton("Rebuild Scene", false, std::nullopt, Op::retryComposableVersion);
+        return tableButton("Rebuild Scene", false, std::nullopt, Op::retryComposableVersion);
       },
       [](const DeletedComposableVersionStatus&) { return Action{}; },
       [](const UnknownComposableVersionStatus&) { return Action{}; });
@@ -165,30 +166,35 @@ VersionProgress syncedProgress(const cv_state::Synced& s, const QString& composa
 }
 
 }  // namespace
+}  // namespace scene_status_tables
 
 VersionAction mapStatus(const ComposableVersionState& state) {
-  return state.map([](const cv_state::NotSynced&) { return sceneTableOf(Action::Kind::fallback); },
-                   [](const cv_state::Synced& s) { return syncedAction(s); },
-                   // Never produced by the holder: shown as nothing to act on.
-                   [](const cv_state::Deleted&) { return Action{}; },
-                   [](const auto&) { return sceneTableCancel(false); });
+  return state.map(
+      [](const cv_state::NotSynced&) { return scene_status_tables::tableOf(VersionAction::Kind::fallback); },
+      [](const cv_state::Synced& s) { return scene_status_tables::syncedAction(s); },
+      // Never produced by the holder: shown as nothing to act on.
+      [](const cv_state::Deleted&) { return scene_status_tables::Action{}; },
+      [](const auto&) { return scene_status_tables::tableCancel(false); });
 }
 
 VersionProgress mapCVProgress(const ComposableVersionState& state, const QString& composableUid) {
   return state.map(
-      [](const cv_state::NotSynced&) { return progressOf(VersionProgress::Kind::fallback); },
+      [](const cv_state::NotSynced&) { return scene_status_tables::progressOf(VersionProgress::Kind::fallback); },
       [](const cv_state::BuildingDelta& d) {
-        return buildingProgress(QString::fromStdString(d.progressDescription), d.progress,
-                                QString::fromStdString(d.progressMessage));
+        return scene_status_tables::buildingProgress(QString::fromStdString(d.progressDescription), d.progress,
+                                                     QString::fromStdString(d.progressMessage));
       },
-      [](const cv_state::Building&) { return buildingProgress("Building Scene", 0.25, kCloudBuilding); },
-      [](const cv_state::Retrying&) { return genericProgress("Retrying"); },
-      [](const cv_state::Cancelling&) { return genericProgress("Cancelling"); },
-      [](const cv_state::Extracting&) { return genericProgress("Extracting"); },
+      [](const cv_state::Building&) {
+        return scene_status_tables::buildingProgress("Building Scene", 0.25, scene_status_tables::kCloudBuilding);
+      },
+      [](const cv_state::Retrying&) { return scene_status_tables::genericProgress("Retrying"); },
+      [](const cv_state::Cancelling&) { return scene_status_tables::genericProgress("Cancelling"); },
+      [](const cv_state::Extracting&) { return scene_status_tables::genericProgress("Extracting"); },
       [](const cv_state::Updating& u) {
-        return buildingProgress(QStringLiteral("Uploading"), 0.2 + 0.3 * u.progress, percentText(u.progress));
+        return scene_status_tables::buildingProgress(QStringLiteral("Uploading"), 0.2 + 0.3 * u.progress,
+                                                     percentText(u.progress));
       },
-      [&](const cv_state::Synced& s) { return syncedProgress(s, composableUid); },
+      [&](const cv_state::Synced& s) { return scene_status_tables::syncedProgress(s, composableUid); },
       // Never produced by the holder.
       [](const auto&) { return VersionProgress{}; });
 }
@@ -222,7 +228,8 @@ QString renderStatusWord(const RenderStatus& status) {
 }
 
 VersionProgress testRenderProgress(const std::optional<RenderStatus>& status) {
-  if (!status) return buildingProgress("Testing Scene", 0.5, "Creating test render...(not synced)");
+  if (!status)
+    return scene_status_tables::buildingProgress("Testing Scene", 0.5, "Creating test render...(not synced)");
   const double progress = status->maybeMap([] { return 0.5; }, [](const QueuedRenderStatus&) { return 0.5; },
                                            [](const QueuedForPreparationRenderStatus&) { return 0.6; },
                                            [](const PreparingRenderStatus&) { return 0.6; },
@@ -231,8 +238,9 @@ VersionProgress testRenderProgress(const std::optional<RenderStatus>& status) {
                                            [](const QueuedForPackagingRenderStatus&) { return 0.9; },
                                            [](const PackagingRenderStatus&) { return 0.9; },
                                            [](const DefaultRenderStatus&) { return 1.0; });
-  return buildingProgress(QStringLiteral("Testing Scene"), progress,
-                          QStringLiteral("Test ") + renderStatusWord(*status) + QStringLiteral("..."));
+  return scene_status_tables::buildingProgress(
+      QStringLiteral("Testing Scene"), progress,
+      QStringLiteral("Test ") + renderStatusWord(*status) + QStringLiteral("..."));
 }
 
 QString percentText(double fraction) { return QString::number(fraction * 100.0, 'f', 2) + QLatin1Char('%'); }

@@ -17,15 +17,16 @@
 
 namespace vorlane {
 
+namespace scene_files_view {
 namespace {
 
-Logger& sceneFilesLog() { return Logger::get("scene_files_view"); }
+Logger& log() { return Logger::get("scene_files_view"); }
 
-const QString kSceneFolderNotFound = QStringLiteral("Scene folder not found");
+const QString kFolderNotFound = QStringLiteral("Scene folder not found");
 const QString kInvalidChecksum = QStringLiteral("The file's checksum is not a valid MD5");
 
 // A file is named by the hex of its MD5: only a checksum that is Base64 of 16 bytes names one.
-bool sceneFileChecksumValid(const std::string& checksum) {
+bool fileChecksumValid(const std::string& checksum) {
   try {
     return base64ToHex(QString::fromStdString(checksum)).size() == 32;
   } catch (const std::exception&) {
@@ -33,13 +34,13 @@ bool sceneFileChecksumValid(const std::string& checksum) {
   }
 }
 
-SceneFileCard sceneFileCard(std::string key, QString title, QString description, bool folderFound,
-                            const std::optional<QString>& folder, const std::string* checksum,
-                            const std::function<QString(const QString&)>& locate) {
+SceneFileCard fileCard(std::string key, QString title, QString description, bool folderFound,
+                       const std::optional<QString>& folder, const std::string* checksum,
+                       const std::function<QString(const QString&)>& locate) {
   SceneFileCard card{std::move(key), std::move(title), std::move(description), std::nullopt, std::nullopt};
-  if (!folderFound) card.errorText = kSceneFolderNotFound;
-  if (checksum && !sceneFileChecksumValid(*checksum)) {
-    sceneFilesLog().warning("no file name for " + card.key + ": invalid checksum");
+  if (!folderFound) card.errorText = kFolderNotFound;
+  if (checksum && !fileChecksumValid(*checksum)) {
+    log().warning("no file name for " + card.key + ": invalid checksum");
     card.errorText = kInvalidChecksum;
     return card;
   }
@@ -48,6 +49,7 @@ SceneFileCard sceneFileCard(std::string key, QString title, QString description,
 }
 
 }  // namespace
+}  // namespace scene_files_view
 
 std::vector<SceneFileCard> sceneFileCards(const ComposableVersion* version, const std::optional<QString>& folder,
                                           bool folderFound) {
@@ -55,18 +57,18 @@ std::vector<SceneFileCard> sceneFileCards(const ComposableVersion* version, cons
   const auto* scene = version->composableType.as<SceneComposableType>();
   if (!scene || !scene->sceneType.as<BlenderSceneType>()) return {};
   std::vector<SceneFileCard> cards;
-  cards.push_back(sceneFileCard("blend", QStringLiteral("Blender Scene"),
-                                QStringLiteral("The .blend representation of your scene."), folderFound, folder,
-                                nullptr, [](const QString& f) { return sceneBlendLocator(f); }));
+  cards.push_back(scene_files_view::fileCard("blend", QStringLiteral("Blender Scene"),
+                                             QStringLiteral("The .blend representation of your scene."), folderFound,
+                                             folder, nullptr, [](const QString& f) { return sceneBlendLocator(f); }));
   if (const ARSkyArtifact* hdr = version->hdrArtifact()) {
-    cards.push_back(sceneFileCard(
+    cards.push_back(scene_files_view::fileCard(
         "hdri", QStringLiteral("HDRI"), QStringLiteral("The 360° HDRI representation of your scene lighting."),
         folderFound, folder, &hdr->checksum, [hdr](const QString& f) { return hdr->blendSceneFilePath(f); }));
   }
   if (const ComposableEnvironmentScan* scan = version->environmentScan()) {
-    cards.push_back(sceneFileCard("scan", QStringLiteral("Environment Scan"),
-                                  QStringLiteral("The Lidar mesh capture of your scene geometry."), folderFound, folder,
-                                  &scan->meshChecksum, [scan](const QString& f) { return scan->blendScenePath(f); }));
+    cards.push_back(scene_files_view::fileCard(
+        "scan", QStringLiteral("Environment Scan"), QStringLiteral("The Lidar mesh capture of your scene geometry."),
+        folderFound, folder, &scan->meshChecksum, [scan](const QString& f) { return scan->blendScenePath(f); }));
   }
   return cards;
 }
@@ -128,8 +130,8 @@ void SceneFilesViewModel::follow() {
 void SceneFilesViewModel::rebuild() {
   if (!container_) return;
   state::Container& c = *container_;
-  sceneFilesLog().info("Building SceneFilesView(composableUid: " + composableUid_.toStdString() +
-                       ", versionId: " + std::to_string(versionId_) + ")");
+  scene_files_view::log().info("Building SceneFilesView(composableUid: " + composableUid_.toStdString() +
+                               ", versionId: " + std::to_string(versionId_) + ")");
   const std::optional<std::int64_t> id = versionId_ != 0 ? std::optional(versionId_) : std::nullopt;
   const AsyncValue<BlendFolderExists>& lookup =
       c.read(blendFolderExistsProvider(BlendFolderKey{composableUid_.toStdString(), id}));
@@ -155,7 +157,7 @@ void SceneFilesViewModel::rebuild() {
 
 bool SceneFilesViewModel::openTarget(const QString& target, const QString& folder) {
   if (!sceneFileInsideFolder(target, folder)) {
-    sceneFilesLog().warning("not opened: the file leads outside its scene folder");
+    scene_files_view::log().warning("not opened: the file leads outside its scene folder");
     return false;
   }
   return container_->read(urlOpenerProvider)->openUrl(QUrl::fromLocalFile(target));

@@ -16,18 +16,6 @@ namespace {
 
 Logger& log() { return Logger::get("scene_card"); }
 
-QString failureText(std::exception_ptr failure) {
-  try {
-    std::rethrow_exception(failure);
-  } catch (const std::exception& e) {
-    QString text = QString::fromUtf8(e.what());
-    if (text.startsWith(QStringLiteral("Exception: "))) text = text.mid(11);
-    return text;
-  } catch (...) {
-    return QStringLiteral("An unknown error occured.");
-  }
-}
-
 bool shown(const QPointer<QQuickItem>& context) { return context && context->window(); }
 
 QCoro::Task<> rename(QPointer<SceneCardModel> self, QPointer<QObject> route, QPointer<QQuickItem> context,
@@ -46,7 +34,7 @@ QCoro::Task<> rename(QPointer<SceneCardModel> self, QPointer<QObject> route, QPo
   co_await nextLoopTurn();
   if (self) emit self->closeDialog(route, true);
   if (failure) {
-    const QString text = failureText(failure);
+    const QString text = shownFailureText(failure);
     log().severe("rename failed: " + text.toStdString());
     if (shown(context)) showErrorMessageDialog(context, text, QStringLiteral("Rename Error"));
   }
@@ -64,7 +52,7 @@ QCoro::Task<> deleteScene(QPointer<SceneCardModel> self, QPointer<QObject> route
   }
   co_await nextLoopTurn();
   if (failure && shown(context)) {
-    showErrorMessageDialog(context, QStringLiteral("Exception: ") + failureText(failure),
+    showErrorMessageDialog(context, QStringLiteral("Exception: ") + shownFailureText(failure),
                            QStringLiteral("Delete Error"));
   }
   if (self) emit self->closeDialog(route, true);

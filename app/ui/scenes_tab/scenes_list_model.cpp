@@ -10,12 +10,13 @@
 
 namespace vorlane {
 
+namespace scenes_list {
 namespace {
 
 using SceneFeedMember = state::FamilyMember<SceneFeed, std::optional<std::int64_t>>;
 using SceneFeedListModel = FeedListModel<SceneFeedMember>;
 
-Logger& scenesListLog() { return Logger::get("scenes_tab"); }
+Logger& log() { return Logger::get("scenes_tab"); }
 
 QVariant sceneRowData(const SceneFeedRow& row, int, int role) {
   switch (role) {
@@ -29,6 +30,7 @@ QVariant sceneRowData(const SceneFeedRow& row, int, int role) {
 }
 
 }  // namespace
+}  // namespace scenes_list
 
 ScenesListModel::ScenesListModel(QObject* parent) : ContainerViewModel(parent) {}
 ScenesListModel::~ScenesListModel() = default;
@@ -51,19 +53,22 @@ void ScenesListModel::follow(std::optional<std::int64_t> workspaceId) {
   workspaceId_ = workspaceId;
   state::Container& container = *container_;
   PagedFeedModel* previous = feed_;
-  const SceneFeedMember member = sceneFeedProvider(workspaceId);
-  feed_ = new SceneFeedListModel(container, member, kScenesPageSize,
-                                 {{Qt::DisplayRole, "display"}, {PeekRole, "peek"}, {DataSourceRole, "dataSource"},
-                                  {UidRole, "uid"}, {NameRole, "name"}},
-                                 sceneRowData, this);
+  const scenes_list::SceneFeedMember member = sceneFeedProvider(workspaceId);
+  feed_ = new scenes_list::SceneFeedListModel(container, member, kScenesPageSize,
+                                              {{Qt::DisplayRole, "display"},
+                                               {PeekRole, "peek"},
+                                               {DataSourceRole, "dataSource"},
+                                               {UidRole, "uid"},
+                                               {NameRole, "name"}},
+                                              scenes_list::sceneRowData, this);
   // The list outlives a tab switch: its feed stays while the list exists.
   feedKeepAlive_ = container.listen(member, [](const auto&, const auto&) {});
 
   // A growing scene count of whatever the list shows brings the new scenes in.
   const auto grew = [this](const std::optional<SceneCountGrowth>& growth) {
     if (!growth) return;
-    scenesListLog().info("Scene count: " + std::to_string(growth->from) + " -> " + std::to_string(growth->to) +
-                         ", refreshing scene feed...");
+    scenes_list::log().info("Scene count: " + std::to_string(growth->from) + " -> " + std::to_string(growth->to) +
+                            ", refreshing scene feed...");
     refresh("scene count");
   };
   if (workspaceId) {
@@ -91,7 +96,7 @@ void ScenesListModel::visibilityChanged(double visibleFraction) {
 
 void ScenesListModel::refresh(const char* why) {
   if (!feed_) return;
-  scenesListLog().fine(std::string("refresh: ") + why);
+  scenes_list::log().fine(std::string("refresh: ") + why);
   feed_->refresh();
 }
 

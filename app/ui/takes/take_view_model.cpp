@@ -20,19 +20,20 @@
 
 namespace vorlane {
 
+namespace take_view {
 namespace {
 
-using TakeViewFeedMember = state::FamilyMember<TakeViewFeed, gql::TakeFeedRequest>;
-using TakeViewFeedListModel = FeedListModel<TakeViewFeedMember>;
+using FeedMember = state::FamilyMember<TakeViewFeed, gql::TakeFeedRequest>;
+using ListModel = FeedListModel<FeedMember>;
 
-Logger& takeViewLog() { return Logger::get("take_view"); }
-Logger& takeRowLog() { return Logger::get("take_card"); }
+Logger& log() { return Logger::get("take_view"); }
+Logger& rowLog() { return Logger::get("take_card"); }
 
 constexpr auto kDeletedTakeWait = std::chrono::seconds(1);
 
-enum TakeRowRole { TakePeekRole = Qt::UserRole + 1, TakeDataSourceRole, TakeUidRole };
+enum RowRole { TakePeekRole = Qt::UserRole + 1, TakeDataSourceRole, TakeUidRole };
 
-QVariant takeRowData(const TakeViewFeedRow& row, int, int role) {
+QVariant rowData(const TakeViewFeedRow& row, int, int role) {
   switch (role) {
     case TakePeekRole:
       return QVariant::fromValue(row.result);
@@ -46,17 +47,18 @@ QVariant takeRowData(const TakeViewFeedRow& row, int, int role) {
   }
 }
 
-const ComposableVersionState& takeViewNoVersion() {
+const ComposableVersionState& noVersion() {
   static const ComposableVersionState none;
   return none;
 }
 
-const TakeState& takeCardNoTake() {
+const TakeState& cardNoTake() {
   static const TakeState none;
   return none;
 }
 
 }  // namespace
+}  // namespace take_view
 
 LoadBehaviour takeCardShowLoad(DataSource feedDataSource, Instant peekUpdatedAt) {
   LoadBehaviourWebsockets b;
@@ -136,15 +138,17 @@ void TakeViewModel::start() {
       composableUid_.toStdString(), workspace ? std::optional<std::int64_t>(workspace->id) : std::nullopt);
   if (request_ && *request_ == request) return;
   request_ = request;
-  takeViewLog().fine("Build TakeView(composableId: " + std::to_string(composableId_) +
-                     ", versionId: " + std::to_string(versionId_) + ", request: " + request.toString() + ")");
+  take_view::log().fine("Build TakeView(composableId: " + std::to_string(composableId_) +
+                        ", versionId: " + std::to_string(versionId_) + ", request: " + request.toString() + ")");
 
   PagedFeedModel* previous = feed_;
-  const TakeViewFeedMember member = takeViewFeedProvider(request);
-  feed_ = new TakeViewFeedListModel(
-      c, member, kTakeViewPageSize,
-      {{Qt::DisplayRole, "display"}, {TakePeekRole, "peek"}, {TakeDataSourceRole, "dataSource"}, {TakeUidRole, "uid"}},
-      takeRowData, this);
+  const take_view::FeedMember member = takeViewFeedProvider(request);
+  feed_ = new take_view::ListModel(c, member, kTakeViewPageSize,
+                                   {{Qt::DisplayRole, "display"},
+                                    {take_view::TakePeekRole, "peek"},
+                                    {take_view::TakeDataSourceRole, "dataSource"},
+                                    {take_view::TakeUidRole, "uid"}},
+                                   take_view::rowData, this);
   feedKeepAlive_ = c.listen(member, [](const auto&, const auto&) {});
   connect(feed_, &QAbstractItemModel::rowsInserted, this, &TakeViewModel::updateRowIds);
   connect(feed_, &QAbstractItemModel::rowsRemoved, this, &TakeViewModel::updateRowIds);
@@ -158,8 +162,8 @@ void TakeViewModel::start() {
                     [this](const ComposableState& previous, const ComposableState& next) {
                       const std::optional<TakeCountGrowth> growth = takeCountGrowth(previous, next);
                       if (!growth || !feed_) return;
-                      takeViewLog().finer("take count changed from " + std::to_string(growth->from) + " -> " +
-                                          std::to_string(growth->to) + ", refresh takes feed...");
+                      take_view::log().finer("take count changed from " + std::to_string(growth->from) + " -> " +
+                                             std::to_string(growth->to) + ", refresh takes feed...");
                       feed_->refresh();
                     });
   followVersion();
@@ -183,7 +187,7 @@ bool TakeViewModel::hasVersionRecord() const {
 
 void TakeViewModel::updateRowIds() {
   QStringList ids;
-  if (auto* model = dynamic_cast<TakeViewFeedListModel*>(feed_)) {
+  if (auto* model = dynamic_cast<take_view::ListModel*>(feed_)) {
     for (const TakeViewFeedRow& row : model->rows()) ids << QString::fromStdString(row.result.uid);
   }
   if (ids == rowIds_) return;
@@ -237,7 +241,7 @@ void TakeCardModel::setDataSource(int source) {
 }
 
 const TakeState& TakeCardModel::takeState() const {
-  if (!container_ || !take_.active() || followedTake_ == 0) return takeCardNoTake();
+  if (!container_ || !take_.active() || followedTake_ == 0) return take_view::cardNoTake();
   return container_->read(takeStateControllerProvider(followedTake_));
 }
 
@@ -245,7 +249,7 @@ void TakeCardModel::start() {
   if (!completed_ || !container_ || !peek_) return;
   state::Container& c = *container_;
   const std::int64_t id = peek_->id;
-  takeRowLog().fine("building TakeCard(takePeek: " + peek_->toString() + ")");
+  take_view::rowLog().fine("building TakeCard(takePeek: " + peek_->toString() + ")");
   if (id != followedTake_) {
     followedTake_ = id;
     checkedTake_.reset();
@@ -283,7 +287,7 @@ void TakeCardModel::onTakeState(const TakeState& next) {
     removalPending_ = true;
     const std::string uid = peek_ ? peek_->uid : std::string();
     QPointer<TakeViewModel> view = view_;
-    later(kDeletedTakeWait, [view, uid] {
+    later(take_view::kDeletedTakeWait, [view, uid] {
       if (view) view->removeDeletedTake(uid);
     });
   }
@@ -303,8 +307,9 @@ void TakeCardModel::recompute() {
   if (!container_ || followedTake_ == 0) return;
   const TakeState& take = takeState();
   const ComposableVersionState& version =
-      followedVersion_ && version_.active() ? container_->read(composableVersionStateControllerProvider(*followedVersion_))
-                                   : takeViewNoVersion();
+      followedVersion_ && version_.active()
+          ? container_->read(composableVersionStateControllerProvider(*followedVersion_))
+          : take_view::noVersion();
   const TakeDownloadState& download = container_->read(takeDownloadControllerProvider(followedTake_));
   cell_ = scenes::takeDownloadCell(take, version, download, lastDownloaded_);
   if (take.dataOrNull() && version.data() && scenes::versionIsScene(version) && checkedTake_ != followedTake_) {
@@ -347,7 +352,7 @@ void TakeCardModel::retryCell() {
 
 QStringList TakeCardModel::prepareMenu(QObject* selectionObject) {
   auto* selection = qobject_cast<TakeSelectionModel*>(selectionObject);
-  takeRowLog().fine("Building menu for take " + uid().toStdString());
+  take_view::rowLog().fine("Building menu for take " + uid().toStdString());
   if (!selection) return uid().isEmpty() ? QStringList() : QStringList{uid()};
   return selection->selectForMenu(uid());
 }

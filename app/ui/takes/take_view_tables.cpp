@@ -14,9 +14,10 @@ bool versionIsScene(const ComposableVersionState& version) {
   return data && data->composableType.is<SceneComposableType>();
 }
 
+namespace take_view_tables {
 namespace {
 
-TakeDownloadCell takeErrorCell(const char* title, const std::string& message, TakeDownloadCell::Retry retry) {
+TakeDownloadCell errorCell(const char* title, const std::string& message, TakeDownloadCell::Retry retry) {
   TakeDownloadCell cell;
   cell.kind = TakeDownloadCell::Kind::error;
   cell.title = QString::fromUtf8(title);
@@ -25,27 +26,27 @@ TakeDownloadCell takeErrorCell(const char* title, const std::string& message, Ta
   return cell;
 }
 
-TakeDownloadCell takeTextCell(const char* text) {
+TakeDownloadCell textCell(const char* text) {
   TakeDownloadCell cell;
   cell.kind = TakeDownloadCell::Kind::text;
   cell.title = QString::fromUtf8(text);
   return cell;
 }
 
-TakeDownloadCell takeDefaultStatusCell(const std::optional<AsyncValue<TakeIsDownloaded>>& downloaded) {
+TakeDownloadCell defaultStatusCell(const std::optional<AsyncValue<TakeIsDownloaded>>& downloaded) {
   if (!downloaded || downloaded->isLoading()) return {};
   if (const AsyncError* e = downloaded->errorOrNull()) {
-    return takeErrorCell("Failed to generate download state.", e->message, TakeDownloadCell::Retry::none);
+    return errorCell("Failed to generate download state.", e->message, TakeDownloadCell::Retry::none);
   }
   const TakeIsDownloaded& value = *downloaded->valueOrNull();
-  if (value.error)
-    return takeErrorCell("A download error occurred.", *value.error, TakeDownloadCell::Retry::checkDownload);
+  if (value.error) return errorCell("A download error occurred.", *value.error, TakeDownloadCell::Retry::checkDownload);
   TakeDownloadCell cell;
   cell.kind = value.downloaded ? TakeDownloadCell::Kind::downloaded : TakeDownloadCell::Kind::notDownloaded;
   return cell;
 }
 
 }  // namespace
+}  // namespace take_view_tables
 
 TakeDownloadCell takeDownloadCell(const TakeState& take, const ComposableVersionState& version,
                                   const TakeDownloadState& download,
@@ -57,26 +58,28 @@ TakeDownloadCell takeDownloadCell(const TakeState& take, const ComposableVersion
     return cell;
   }
   if (const auto* idle = download.notDownloadingOrNull(); idle && idle->error) {
-    return takeErrorCell("Failed to download the take.", idle->error->message, TakeDownloadCell::Retry::resetErrors);
+    return take_view_tables::errorCell("Failed to download the take.", idle->error->message,
+                                       TakeDownloadCell::Retry::resetErrors);
   }
   const Take* record = take.dataOrNull();
   if (!record) return {};
   if (const auto* n = version.as<cv_state::NotSynced>(); n && n->error) {
-    return takeErrorCell("Failed to sync the take composable version.", n->error->message,
-                         TakeDownloadCell::Retry::none);
+    return take_view_tables::errorCell("Failed to sync the take composable version.", n->error->message,
+                                       TakeDownloadCell::Retry::none);
   }
   if (!version.data()) {
     TakeDownloadCell cell;
     cell.kind = TakeDownloadCell::Kind::indeterminate;
     return cell;
   }
-  return record->status.map([&](const DefaultTakeStatus&) { return takeDefaultStatusCell(downloaded); },
-                            [](const DeletedTakeStatus&) { return takeTextCell("Deleted"); },
-                            [](const ProcessingTakeStatus&) { return takeTextCell("Processing"); },
-                            [](const QueuedForProcessingTakeStatus&) { return takeTextCell("Queued for Processing"); },
-                            [](const PendingDeleteTakeStatus&) { return takeTextCell("Deleted"); },
-                            [](const FailedTakeStatus&) { return takeTextCell("Failed"); },
-                            [](const UnknownTakeStatus&) { return takeTextCell("Unknown"); });
+  return record->status.map(
+      [&](const DefaultTakeStatus&) { return take_view_tables::defaultStatusCell(downloaded); },
+      [](const DeletedTakeStatus&) { return take_view_tables::textCell("Deleted"); },
+      [](const ProcessingTakeStatus&) { return take_view_tables::textCell("Processing"); },
+      [](const QueuedForProcessingTakeStatus&) { return take_view_tables::textCell("Queued for Processing"); },
+      [](const PendingDeleteTakeStatus&) { return take_view_tables::textCell("Deleted"); },
+      [](const FailedTakeStatus&) { return take_view_tables::textCell("Failed"); },
+      [](const UnknownTakeStatus&) { return take_view_tables::textCell("Unknown"); });
 }
 
 }  // namespace vorlane::scenes

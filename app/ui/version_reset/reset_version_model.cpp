@@ -24,34 +24,18 @@
 
 namespace vorlane {
 
+namespace reset_version {
 namespace {
 
-Logger& resetDialogLog() { return Logger::get("reset_version_dialog"); }
-
-// The text form of a failure: the service's error text for a REST failure.
-QString resetFailureText(const std::exception_ptr& failure) {
-  try {
-    std::rethrow_exception(failure);
-  } catch (const ApiException& e) {
-    return QString::fromStdString(e.toString());
-  } catch (const std::exception& e) {
-    return QString::fromStdString(e.what());
-  } catch (...) {
-    return QStringLiteral("An unknown error occured.");
-  }
-}
-
-QString withoutExceptionPrefix(QString text) {
-  if (text.startsWith(QLatin1String("Exception: "))) text.remove(0, 11);
-  return text;
-}
+Logger& dialogLog() { return Logger::get("reset_version_dialog"); }
 
 // On a worker: the folder where a backup goes, or why it cannot go there.
 void moveSceneFolder(QString from, QString to) { scene_backup::moveFolder(from, to); }
 
-bool resetDialogShown(const QPointer<QQuickItem>& context) { return context && context->window() && context->isVisible(); }
+bool dialogShown(const QPointer<QQuickItem>& context) { return context && context->window() && context->isVisible(); }
 
 }  // namespace
+}  // namespace reset_version
 
 struct ResetVersionModel::Version {
   ComposableVersionPeekV2 peek;
@@ -83,7 +67,7 @@ void ResetVersionModel::startLoads() {
     const QString folder = c.read(backupScenesFolderProvider);
     if (!folder.isEmpty()) backupsFolder_ = folder;
   } catch (const std::exception& e) {
-    resetDialogLog().warning(std::string("no backups folder: ") + e.what());
+    reset_version::dialogLog().warning(std::string("no backups folder: ") + e.what());
   }
   QPointer<ResetVersionModel> self(this);
   launch(loadVersions(self, container_, composableId_), "reset version: versions");
@@ -102,7 +86,7 @@ QCoro::Task<> ResetVersionModel::loadVersions(QPointer<ResetVersionModel> self, 
     self->versionsLoaded_ = true;
   } catch (...) {
     if (!self) co_return;
-    self->versionsError_ = resetFailureText(std::current_exception());
+    self->versionsError_ = QString::fromStdString(errorTextOf(std::current_exception()));
     self->versionsLoaded_ = true;
     self->versionsFailure_ = self->versionsError_;
   }
@@ -116,7 +100,7 @@ QCoro::Task<> ResetVersionModel::findSceneFolder(QPointer<ResetVersionModel> sel
   try {
     folder = co_await DepFiles::getBlendSceneFolderByComposableUid(std::move(uid), std::move(folders));
   } catch (const std::exception& e) {
-    resetDialogLog().warning(std::string("scene folder lookup failed: ") + e.what());
+    reset_version::dialogLog().warning(std::string("scene folder lookup failed: ") + e.what());
   }
   if (!self) co_return;
   self->sceneFolder_ = folder;
@@ -179,8 +163,8 @@ void ResetVersionModel::setVersion(QQuickItem* context) {
   if (const PluginStateInitialised* plugin = container_->read(pluginControllerProvider).initialisedOrNull()) {
     for (const PluginConnection& c : plugin->connections) {
       if (c.composableId() != composableId_) continue;
-      resetDialogLog().warning("reset refused: the scene is open in Blender");
-      if (resetDialogShown(QPointer<QQuickItem>(context))) {
+      reset_version::dialogLog().warning("reset refused: the scene is open in Blender");
+      if (reset_version::dialogShown(QPointer<QQuickItem>(context))) {
         showErrorMessageDialog(context, QStringLiteral("Close the scene in Blender before setting another version."),
                                QStringLiteral("Reset Error"));
       }
@@ -206,19 +190,19 @@ QCoro::Task<> ResetVersionModel::runReset(QPointer<ResetVersionModel> self, QPoi
     try {
       // Without a backups folder the scene folder would be lost with the old version: no reset.
       if (!backupsFolder) {
-        resetDialogLog().warning("No backup location selected");
+        reset_version::dialogLog().warning("No backup location selected");
         throw std::runtime_error("No backup location selected");
       }
       const std::int64_t now = container->read(clockProvider)->now().millis();
       const QString target = scene_backup::backupTarget(*sceneFolder, *backupsFolder, now);
-      resetDialogLog().info(("Renaming " + *sceneFolder + " -> " + target).toStdString());
-      co_await QtConcurrent::run(moveSceneFolder, *sceneFolder, target);
+      reset_version::dialogLog().info(("Renaming " + *sceneFolder + " -> " + target).toStdString());
+      co_await QtConcurrent::run(reset_version::moveSceneFolder, *sceneFolder, target);
       movedTo = target;
-      resetDialogLog().info(("Successfully renamed " + *sceneFolder + " -> " + target).toStdString());
+      reset_version::dialogLog().info(("Successfully renamed " + *sceneFolder + " -> " + target).toStdString());
     } catch (...) {
       failure = std::current_exception();
-      const QString text = resetFailureText(failure);
-      if (resetDialogShown(context)) showErrorMessageDialog(context, text, QStringLiteral("Backup Error"));
+      if (reset_version::dialogShown(context))
+        showErrorMessageDialog(context, shownFailureText(failure), QStringLiteral("Backup Error"));
       toasted = true;
     }
   }
@@ -231,15 +215,15 @@ QCoro::Task<> ResetVersionModel::runReset(QPointer<ResetVersionModel> self, QPoi
     // The old version's files go back where the add-on expects them.
     if (failure && movedTo) {
       try {
-        co_await QtConcurrent::run(moveSceneFolder, *movedTo, *sceneFolder);
-        resetDialogLog().info(("Moved " + *movedTo + " back to " + *sceneFolder).toStdString());
+        co_await QtConcurrent::run(reset_version::moveSceneFolder, *movedTo, *sceneFolder);
+        reset_version::dialogLog().info(("Moved " + *movedTo + " back to " + *sceneFolder).toStdString());
       } catch (const std::exception& e) {
-        resetDialogLog().severe(std::string("could not move the backup back: ") + e.what());
+        reset_version::dialogLog().severe(std::string("could not move the backup back: ") + e.what());
       }
     }
   }
-  if (failure && !toasted && resetDialogShown(context)) {
-    showErrorMessageDialog(context, withoutExceptionPrefix(resetFailureText(failure)), QStringLiteral("Reset Error"));
+  if (failure && !toasted && reset_version::dialogShown(context)) {
+    showErrorMessageDialog(context, shownFailureText(failure), QStringLiteral("Reset Error"));
   }
   co_await nextLoopTurn();
   if (self) self->finishReset();

@@ -1,5 +1,6 @@
-// The one way a finished file goes into place, against real files: what lands, what a failure
-// leaves (the old target, no temporary), a missing folder, and a move across file systems.
+// The one way a finished file goes into place, against real files: what lands (a copy, a move,
+// bytes), what a failure leaves (the old target, no temporary), a missing folder, and a move
+// across file systems.
 
 #include <gtest/gtest.h>
 
@@ -11,6 +12,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <functional>
 #include <stdexcept>
 
 #include "app/storage/file_into_place.h"
@@ -47,7 +49,12 @@ TEST(FileIntoPlace, MovesAndCopiesReplaceTheTargetWhole) {
   fx.put(fx.dir + "/b", "moved");
   moveIntoPlace(fx.dir + "/b", fx.dir + "/target");
   EXPECT_EQ(fx.read(fx.dir + "/target"), "moved");
-  EXPECT_EQ(fx.names(), (QStringList{"a", "target"}));
+
+  writeIntoPlace(fx.dir + "/target", QByteArrayView("written"));
+  EXPECT_EQ(fx.read(fx.dir + "/target"), "written");
+  writeIntoPlace(fx.dir + "/empty", QByteArrayView());
+  EXPECT_EQ(fx.read(fx.dir + "/empty"), "");
+  EXPECT_EQ(fx.names(), (QStringList{"a", "empty", "target"}));
 }
 
 TEST(FileIntoPlace, AFailureLeavesTheTargetAsItWasAndNoTemporary) {
@@ -72,9 +79,14 @@ TEST(FileIntoPlace, AFailureLeavesTheTargetAsItWasAndNoTemporary) {
 TEST(FileIntoPlace, AMissingFolderIsAClearError) {
   IntoPlaceFixture fx;
   fx.put(fx.dir + "/a", "bytes");
-  for (const auto& write : {copyIntoPlace, moveIntoPlace}) {
+  const std::function<void(const QString&)> writers[] = {
+      [&](const QString& target) { copyIntoPlace(fx.dir + "/a", target); },
+      [&](const QString& target) { moveIntoPlace(fx.dir + "/a", target); },
+      [](const QString& target) { writeIntoPlace(target, QByteArrayView("bytes")); },
+  };
+  for (const auto& write : writers) {
     try {
-      write(fx.dir + "/a", fx.dir + "/nowhere/target");
+      write(fx.dir + "/nowhere/target");
       ADD_FAILURE() << "no error";
     } catch (const FileSystemError& e) {
       EXPECT_NE(std::string(e.what()).find("the folder " + fx.dir.toStdString() + "/nowhere does not exist"), std::string::npos)

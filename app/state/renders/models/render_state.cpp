@@ -2,30 +2,24 @@
 
 #include <functional>
 
+#include "app/utils/hash_mix.h"
+
 namespace vorlane {
-
-namespace {
-
-std::size_t renderStateMix(std::size_t seed, std::size_t value) {
-  return seed ^ (value + 0x9e3779b97f4a7c15ULL + (seed << 6) + (seed >> 2));
-}
-
-}  // namespace
 
 std::string RenderFailure::toString() const { return "(" + message + ", " + time.toLocalText() + ")"; }
 
 std::size_t RenderState::hash() const {
   std::size_t h = index();
   if (const auto* s = as<render_state::Synced>()) {
-    h = renderStateMix(h, s->data.hash());
-    h = renderStateMix(h, s->loadSource.index());
+    h = hashMix(h, s->data.hash());
+    h = hashMix(h, s->loadSource.index());
     if (const auto* c = s->loadSource.as<LoadSourceCache>()) {
-      h = renderStateMix(h, c->cacheStoredAt ? std::hash<Instant>()(*c->cacheStoredAt) : 0);
+      h = hashMix(h, c->cacheStoredAt ? std::hash<Instant>()(*c->cacheStoredAt) : 0);
     }
-    h = renderStateMix(h, std::hash<Instant>()(s->loadTime));
+    h = hashMix(h, std::hash<Instant>()(s->loadTime));
   } else if (const auto* n = as<render_state::NotSynced>(); n && n->error) {
-    h = renderStateMix(h, std::hash<std::string>()(n->error->message));
-    h = renderStateMix(h, std::hash<Instant>()(n->error->time));
+    h = hashMix(h, std::hash<std::string>()(n->error->message));
+    h = hashMix(h, std::hash<Instant>()(n->error->time));
   }
   return h;
 }

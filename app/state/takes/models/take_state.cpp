@@ -2,35 +2,35 @@
 
 #include <functional>
 
+#include "app/utils/hash_mix.h"
+
 namespace vorlane {
 
+namespace take_state_hash {
 namespace {
 
-std::size_t takeStateMix(std::size_t seed, std::size_t value) {
-  return seed ^ (value + 0x9e3779b97f4a7c15ULL + (seed << 6) + (seed >> 2));
-}
-
-std::size_t takeFailureHash(const std::optional<TakeFailure>& f) {
+std::size_t failureHash(const std::optional<TakeFailure>& f) {
   if (!f) return 0;
-  return takeStateMix(std::hash<std::string>()(f->message), std::hash<Instant>()(f->time));
+  return hashMix(std::hash<std::string>()(f->message), std::hash<Instant>()(f->time));
 }
 
 }  // namespace
+}  // namespace take_state_hash
 
 std::string TakeFailure::toString() const { return "(" + message + ", " + time.toLocalText() + ")"; }
 
 std::size_t TakeState::hash() const {
   std::size_t h = index();
   if (const auto* s = as<take_state::Synced>()) {
-    h = takeStateMix(h, s->data.hash());
-    h = takeStateMix(h, takeFailureHash(s->error));
-    h = takeStateMix(h, s->loadSource.index());
+    h = hashMix(h, s->data.hash());
+    h = hashMix(h, take_state_hash::failureHash(s->error));
+    h = hashMix(h, s->loadSource.index());
     if (const auto* c = s->loadSource.as<LoadSourceCache>()) {
-      h = takeStateMix(h, c->cacheStoredAt ? std::hash<Instant>()(*c->cacheStoredAt) : 0);
+      h = hashMix(h, c->cacheStoredAt ? std::hash<Instant>()(*c->cacheStoredAt) : 0);
     }
-    h = takeStateMix(h, std::hash<Instant>()(s->loadTime));
+    h = hashMix(h, std::hash<Instant>()(s->loadTime));
   } else if (const auto* n = as<take_state::NotSynced>()) {
-    h = takeStateMix(h, takeFailureHash(n->error));
+    h = hashMix(h, take_state_hash::failureHash(n->error));
   }
   return h;
 }

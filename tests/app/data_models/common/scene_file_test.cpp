@@ -1,11 +1,7 @@
-#include <QFile>
-#include <QTemporaryDir>
-
 #include <gtest/gtest.h>
 
 #include "app/data_models/common/scene_file.h"
 #include "app/utils/instant.h"
-#include "app/utils/path_helpers.h"
 
 using namespace vorlane;
 
@@ -41,17 +37,4 @@ TEST(SceneFile, ManifestWithAKeyTwiceFailsToParse) {
 TEST(SceneFile, UidsWithLineBreaksOrQuotesRoundTrip) {
   const SceneFile sneaky{.composableUid = "c1\\", .versionUid = "v1\"\nversion_uid: \"v2"};
   EXPECT_EQ(SceneFile::fromYaml(sneaky.toYaml()), sneaky);
-}
-
-TEST(SceneFile, ManifestFilesOnDisk) {
-  QTemporaryDir dir;
-  const QString path = sceneManifestLocator(dir.path());
-  const SceneFile file{.composableUid = "c1", .versionUid = "v1"};
-  file.writeManifest(path);
-  QFile f(path);
-  ASSERT_TRUE(f.open(QIODevice::ReadOnly));
-  EXPECT_EQ(f.readAll().toStdString(), file.toYaml());
-  EXPECT_EQ(SceneFile::readManifest(path), file);
-  EXPECT_THROW(SceneFile::readManifest(dir.filePath("missing/scene.yaml")), FileSystemError);
-  EXPECT_THROW(file.writeManifest(dir.filePath("missing/scene.yaml")), FileSystemError);
 }

@@ -127,10 +127,23 @@ TEST(AssetUnpacker, AnInterruptedWriteLeavesNoFileThatTheNextStartWouldTake) {
     EXPECT_EQ(s, AssetUnpackerState::unpacking());
   }
   ASSERT_FALSE(fx.crashes->captured.empty());
-  EXPECT_NE(fx.crashes->captured.back().message.find("could not write"), std::string::npos);
+  EXPECT_NE(fx.crashes->captured.back().message.find("cannot write"), std::string::npos);
   EXPECT_TRUE(fx.folderEntries().isEmpty()) << fx.folderEntries().join(", ").toStdString();
   // The next start writes the whole file.
   EXPECT_EQ(fx.start(), AssetUnpackerState::unpacked(fx.target().toStdString()));
+  EXPECT_EQ(fx.onDisk(), fx.blend);
+}
+
+// A link left at the file's name is replaced, never written through: nothing lands outside the
+// folder.
+TEST(AssetUnpacker, ALinkAtTheFileNameIsReplacedNotWrittenThrough) {
+  UnpackerFixture fx;
+  ASSERT_TRUE(QDir().mkpath(fx.folder()));
+  const QString outside = fx.home.filePath("outside.blend");
+  ASSERT_TRUE(QFile::link(outside, fx.target()));
+  EXPECT_EQ(fx.start(), AssetUnpackerState::unpacked(fx.target().toStdString()));
+  EXPECT_FALSE(QFileInfo::exists(outside));
+  EXPECT_FALSE(QFileInfo(fx.target()).isSymLink());
   EXPECT_EQ(fx.onDisk(), fx.blend);
 }
 

@@ -5,6 +5,7 @@
 #include <QBuffer>
 #include <QDateTime>
 #include <QDir>
+#include <QFileInfo>
 #include <QPainter>
 #include <QTemporaryDir>
 #include <QTest>
@@ -16,6 +17,7 @@
 #include "app/state/scene_detail/image_player_state.h"
 #include "app/state/platform/platform_directories_provider.h"
 #include "app/state/platform/service_config_provider.h"
+#include "app/storage/file_into_place.h"
 #include "app/ui/common/network_image_view.h"
 #include "tests/app/ui/common/kit_view.h"
 #include "tests/support/run_task.h"
@@ -294,6 +296,7 @@ TEST_F(CloudImages, DiskCacheKeepsToItsCap) {
   NetworkImageCache::Options options;
   options.diskFolder = root.filePath("capped");
   options.services = services;
+  options.writeFile = writeIntoPlace;
   options.diskCapBytes = png.size() * 2 + png.size() / 2;  // room for two
   auto capped = std::make_shared<NetworkImageCache>(options);
   // Something of ours the trim must leave alone.
@@ -313,12 +316,26 @@ TEST_F(CloudImages, DiskCacheKeepsToItsCap) {
   EXPECT_TRUE(other.exists());
 }
 
+// A link left at a cache file's name is replaced, never written through: nothing lands outside
+// the cache folder.
+TEST_F(CloudImages, ALinkAtACacheFileNameIsReplacedNotWrittenThrough) {
+  const std::shared_ptr<NetworkImageCache> images = cache();
+  ASSERT_TRUE(QDir().mkpath(cacheFolder()));
+  const QString outside = root.filePath("outside.img");
+  ASSERT_TRUE(QFile::link(outside, images->diskFileOf("k")));
+  ASSERT_FALSE(fakes::runTask(images->load(QUrl(signedUrl()), "k", {})).isNull());
+  EXPECT_FALSE(QFileInfo::exists(outside));
+  EXPECT_FALSE(QFileInfo(images->diskFileOf("k")).isSymLink());
+  EXPECT_EQ(cacheFiles(), QStringList{NetworkImageCache::diskFileNameOf("k")});
+}
+
 // The cap holds for files an earlier run left, not only for the ones this cache wrote.
 TEST_F(CloudImages, DiskCacheTrimsWhatAnEarlierRunLeft) {
   const QByteArray png = pngOf({200, 100});
   NetworkImageCache::Options options;
   options.diskFolder = root.filePath("earlier");
   options.services = services;
+  options.writeFile = writeIntoPlace;
   const auto loadInto = [&](NetworkImageCache& into, const char* key) {
     cloud.storeFile(QString("images/") + key, png);
     return !fakes::runTask(into.load(QUrl(signedUrl(3600, (std::string("images/") + key).c_str())), key, {})).isNull();

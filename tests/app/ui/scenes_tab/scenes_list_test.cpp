@@ -213,12 +213,13 @@ struct ScenesListScreens : ::testing::Test {
     for (int i = 0; i < feed()->rowCount(); ++i) out << feed()->data(feed()->index(i), ScenesListModel::UidRole).toString();
     return out;
   }
-  QStringList toastTitles() {
-    QStringList titles;
+  QStringList toasts(int role) {
+    QStringList out;
     ToastStackModel* stack = ToastStackModel::forContext(view->rootObject());
-    for (int i = 0; stack && i < stack->rowCount(); ++i) titles << stack->data(stack->index(i), ToastStackModel::TitleRole).toString();
-    return titles;
+    for (int i = 0; stack && i < stack->rowCount(); ++i) out << stack->data(stack->index(i), role).toString();
+    return out;
   }
+  QStringList toastTitles() { return toasts(ToastStackModel::TitleRole); }
   void seed(int count, std::optional<std::int64_t> workspace, const Json& item = Json::object()) {
     Json body{{"count", count}, {"item", item}};
     if (workspace) body["workspace_id"] = *workspace;
@@ -384,11 +385,14 @@ TEST_F(ScenesListScreens, RefusedRenameAndDeleteToastAndKeepTheScene) {
   }
   EXPECT_EQ(f.requests(renamePath), 0);
 
-  f.cloud->failNext(renamePath, 1, 500, R"({"detail":"Internal Server Error"})");
+  // A refusal shows the service's own text, as every failed action does.
+  f.cloud->failNext(renamePath, 1, 422, R"({"message":"That name is taken","code":42210})");
   QVariant route;
   QMetaObject::invokeMethod(card, "openRename", Q_RETURN_ARG(QVariant, route));
   m->rename(QStringLiteral("Stone Hall, Renamed"), route.value<QObject*>(), card);
   ASSERT_TRUE(f.pumpUntil([&] { return toastTitles().contains("Rename Error"); }));
+  EXPECT_TRUE(toasts(ToastStackModel::MessageRole).contains("That name is taken (42210)"))
+      << toasts(ToastStackModel::MessageRole).join(" | ").toStdString();
   EXPECT_TRUE(f.pumpUntil([&] { return dialogs().depth() == 0; }));
   EXPECT_EQ(m->name(), "Stone Hall");
 
