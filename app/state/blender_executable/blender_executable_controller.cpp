@@ -184,7 +184,7 @@ QCoro::Task<> BlenderExecutableStateController::setExecutablePath(QString path) 
   // A relative name would be looked up on PATH: only the picked file itself is run.
   if (QDir::isAbsolutePath(path)) {
     try {
-      version = co_await getBlenderVersion(path, timeout, priority);
+      version = co_await getBlenderVersion(path, timeout);
       if (version) folder = blenderAddonsFolder(home, *version);
     } catch (const std::exception& e) {
       blender_executable::log().warning(std::string("Blender check failed: ") + e.what());
