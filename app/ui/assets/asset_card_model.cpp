@@ -210,7 +210,7 @@ AssetCardModel::Badge badge(asset_card::Badge::Kind kind) {
   return AssetCardModel::Badge::None;
 }
 
-AssetCardModel::LicenseMark cardLicenseMark(asset_card::LicenseMark mark) {
+AssetCardModel::LicenseMark licenseMark(asset_card::LicenseMark mark) {
   switch (mark) {
     case asset_card::LicenseMark::ccZero: return AssetCardModel::LicenseMark::CcZero;
     case asset_card::LicenseMark::cc: return AssetCardModel::LicenseMark::Cc;
@@ -247,7 +247,7 @@ void AssetCardModel::recompute() {
     const asset_card::Badge b = asset_card::badgeOf(v->status, target, v->builderVersion);
     badge_ = asset_card_model::badge(b.kind);
     progress_ = b.progress;
-    licenseMark_ = cardLicenseMark(asset_card::licenseMarkOf(c->status));
+    licenseMark_ = asset_card_model::licenseMark(asset_card::licenseMarkOf(c->status));
     hasAnimations_ = v->composableType.hasAnimations();
     hasAudio_ = v->composableType.hasAudio();
     shownStatus_ = asset_card_model::statusName(v->status);

@@ -26,7 +26,7 @@ Logger& log() { return Logger::get("flatland"); }
 constexpr int kPageCount = 4;
 constexpr int kDevPageIndex = 3;
 
-QString flatlandDestinationName(FlatlandModel::Destination d) {
+QString destinationName(FlatlandModel::Destination d) {
   switch (d) {
     case FlatlandModel::Destination::Scenes: return QStringLiteral("scenes");
     case FlatlandModel::Destination::Assets: return QStringLiteral("assets");
@@ -93,7 +93,7 @@ void FlatlandModel::update() {
   QVariantList destinations;
   for (const auto& d : list) {
     destinations.push_back(QVariantMap{
-        {"label", d.label}, {"destination", static_cast<int>(d.destination)}, {"name", flatlandDestinationName(d.destination)}});
+        {"label", d.label}, {"destination", static_cast<int>(d.destination)}, {"name", flatland::destinationName(d.destination)}});
   }
   destinations_ = destinations;
   selectedIndex_ = selected;
