@@ -12,6 +12,7 @@
 #include <QNetworkRequest>
 #include <QPromise>
 #include <QThread>
+#include <QPointer>
 #include <QtConcurrent>
 
 #include <QCoro/QCoroFuture>
@@ -170,6 +171,14 @@ NetworkImageCache::~NetworkImageCache() = default;
 void NetworkImageCache::stop() {
   stopped_ = true;
   workers_.waitForDone();
+  // A download left waiting would keep the cache, and with it the network's own thread, alive
+  // into the program's exit, where that thread then races the teardown of what it uses. Aborted,
+  // each ends now as a failed download and lets the cache go.
+  QList<QPointer<QNetworkReply>> replies;
+  for (QNetworkReply* reply : network_->findChildren<QNetworkReply*>()) replies.push_back(reply);
+  for (const QPointer<QNetworkReply>& reply : replies) {
+    if (reply && !reply->isFinished()) reply->abort();
+  }
 }
 
 QByteArray NetworkImageCache::memoryKeyOf(const QString& key, QSize size) const {

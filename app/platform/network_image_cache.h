@@ -74,9 +74,10 @@ class NetworkImageCache final : public QObject, public std::enable_shared_from_t
   // the bytes are no image.
   static QImage decode(const QByteArray& bytes, QSize decodeSize);
 
-  // Waits for the reads, decodes and writes under way; loads after it come back empty. Its owner
-  // calls it as it lets the cache go: a load left suspended at the end of the run keeps the cache
-  // alive, and its workers must not run on while the application is torn down.
+  // Waits for the reads, decodes and writes under way and aborts the downloads; loads after it
+  // come back empty. Its owner calls it as it lets the cache go: a load left suspended at the end
+  // of the run keeps the cache alive, and neither its workers nor its network thread may run on
+  // while the application is torn down.
   void stop();
 
  signals:

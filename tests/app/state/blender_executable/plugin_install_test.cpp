@@ -176,7 +176,7 @@ TEST_F(PluginHolders, RepositoryAddressMustBeSafe) {
     }
     auto keep = c->listen(linkPluginErrorMessageProvider, [](const auto&, const auto&) {});
     auto& holder = c->notifier(vorlaneLinkPluginControllerProvider);
-    ASSERT_TRUE(fakes::processEventsUntil([&] { return settled(link()); }));
+    ASSERT_TRUE(fakes::processEventsUntil([&] { return settled(link()) && settled(assetPrep()); }));
     const int before = blenderScriptRuns();
     EXPECT_EQ(fakes::runTask(holder.autoInstallLinkPlugin()), LinkPluginInstallState::error) << r.address;
     ASSERT_TRUE(errorText());
