@@ -125,10 +125,17 @@ bool writeImageFile(std::shared_ptr<ImageFolderUsage> usage, NetworkImageCache::
   return true;
 }
 
-struct ReplyLater {
-  void operator()(QNetworkReply* r) const {
-    if (r) r->deleteLater();
+// Deletes the reply after the event that ended it, unless the cache's stop took it along first.
+struct HeldReply {
+  explicit HeldReply(QNetworkReply* r) : reply(r) {}
+  ~HeldReply() {
+    if (reply) reply->deleteLater();
   }
+  HeldReply(const HeldReply&) = delete;
+  HeldReply& operator=(const HeldReply&) = delete;
+  QNetworkReply* get() const { return reply.data(); }
+  QNetworkReply* operator->() const { return reply.data(); }
+  QPointer<QNetworkReply> reply;
 };
 
 }  // namespace
@@ -171,14 +178,11 @@ NetworkImageCache::~NetworkImageCache() = default;
 void NetworkImageCache::stop() {
   stopped_ = true;
   workers_.waitForDone();
-  // A download left waiting would keep the cache, and with it the network's own thread, alive
-  // into the program's exit, where that thread then races the teardown of what it uses. Aborted,
-  // each ends now as a failed download and lets the cache go.
-  QList<QPointer<QNetworkReply>> replies;
-  for (QNetworkReply* reply : network_->findChildren<QNetworkReply*>()) replies.push_back(reply);
-  for (const QPointer<QNetworkReply>& reply : replies) {
-    if (reply && !reply->isFinished()) reply->abort();
-  }
+  // A load left waiting keeps the cache, and its network would keep a thread of its own running
+  // into the program's exit, where it races the teardown of what it uses: the downloads are
+  // aborted and the network goes now, its thread with it. The loads waiting on them never resume.
+  for (QNetworkReply* reply : network_->findChildren<QNetworkReply*>()) reply->abort();
+  network_.reset();
 }
 
 QByteArray NetworkImageCache::memoryKeyOf(const QString& key, QSize size) const {
@@ -282,11 +286,12 @@ QCoro::Task<QByteArray> NetworkImageCache::download(std::shared_ptr<NetworkImage
     image_cache::log().warning("refused an image address that is not https: " + key.toStdString());
     co_return QByteArray();
   }
+  if (self->stopped_) co_return QByteArray();
   InFlight inFlight(*self, key);
   const quint64 evictionsAtStart = self->evictions_;
   QNetworkRequest request(url);
   request.setTransferTimeout(self->options_.transferTimeoutMs);
-  std::unique_ptr<QNetworkReply, image_cache::ReplyLater> reply(self->network_->get(request));
+  const image_cache::HeldReply reply(self->network_->get(request));
   const qint64 cap = self->options_.maxDownloadBytes;
   bool tooBig = false;
   QObject::connect(reply.get(), &QNetworkReply::downloadProgress, reply.get(), [r = reply.get(), cap, &tooBig](qint64 got, qint64 total) {

@@ -291,6 +291,30 @@ TEST_F(CloudImages, ACacheItsRunLetsGoFinishesItsWorkAndThenLoadsNothing) {
   EXPECT_TRUE(QDir(folder).entryList(QDir::Files | QDir::Hidden).isEmpty());
 }
 
+// The threads of this process whose name starts so.
+int threadsNamed(const QByteArray& prefix) {
+  int n = 0;
+  for (const QString& task : QDir(QStringLiteral("/proc/self/task")).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+    QFile comm(QStringLiteral("/proc/self/task/%1/comm").arg(task));
+    if (comm.open(QIODevice::ReadOnly) && comm.readAll().startsWith(prefix)) ++n;
+  }
+  return n;
+}
+
+// A download the service has not answered when the run lets the cache go: the load waits on, as
+// loads left suspended at the end of a run do, but the cache's network and its thread are gone
+// (left running, that thread raced the program's exit).
+TEST_F(CloudImages, ADownloadUnderWayTakesNoNetworkThreadPastTheRun) {
+  cloud.holdNext(QStringLiteral("/_storage/files/images/scene.png"), 1);
+  QCoro::Task<QImage> underWay = cache()->load(QUrl(signedUrl()), "k", {});
+  ASSERT_TRUE(fakes::processEventsUntil([&] { return cloud.heldCount() == 1; }));
+  const int running = threadsNamed("QNetworkAccessM");
+  ASSERT_GE(running, 1);
+  container.reset();
+  EXPECT_FALSE(underWay.isReady());
+  EXPECT_EQ(threadsNamed("QNetworkAccessM"), running - 1);
+}
+
 TEST_F(CloudImages, DiskCacheKeepsToItsCap) {
   const QByteArray png = pngOf({200, 100});
   NetworkImageCache::Options options;
