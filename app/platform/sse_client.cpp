@@ -11,6 +11,20 @@
 
 namespace vorlane {
 
+namespace sse_client {
+namespace {
+// How many of a reply's signals are being handled on this thread: only outside them may a client's
+// network, and the reply it owns, be deleted at once.
+thread_local int inReplySignal = 0;
+struct InReplySignal {
+  InReplySignal() { ++inReplySignal; }
+  ~InReplySignal() { --inReplySignal; }
+  InReplySignal(const InReplySignal&) = delete;
+  InReplySignal& operator=(const InReplySignal&) = delete;
+};
+}  // namespace
+}  // namespace sse_client
+
 std::string sseLogAddress(const QUrl& url) {
   return url.adjusted(QUrl::RemoveQuery | QUrl::RemoveFragment | QUrl::RemoveUserInfo).toString().toStdString();
 }
@@ -104,8 +118,14 @@ QtSseClient::QtSseClient(std::shared_ptr<Delay> delay, std::size_t maxSize)
 
 QtSseClient::~QtSseClient() {
   unsubscribe();
-  // The client may go from inside one of its reply's signals.
-  network_.release()->deleteLater();
+  // From inside one of its reply's signals the network goes on a later turn; otherwise now, and its
+  // thread with it: a later turn may never come (the run's end), and that thread would run on into
+  // the program's exit.
+  if (sse_client::inReplySignal > 0) {
+    network_.release()->deleteLater();
+  } else {
+    network_.reset();
+  }
 }
 
 void QtSseClient::unsubscribe() {
@@ -126,14 +146,17 @@ void QtSseClient::subscribe(const QUrl& url, const Headers& headers, Handlers ha
   run->reply = reply;
   std::weak_ptr<Run> weak = run;
   QObject::connect(reply, &QNetworkReply::metaDataChanged, run->context.get(), [weak] {
+    const sse_client::InReplySignal inSignal;
     if (auto r = weak.lock()) r->checkHead();
   });
   QObject::connect(reply, &QIODevice::readyRead, run->context.get(), [weak] {
+    const sse_client::InReplySignal inSignal;
     auto r = weak.lock();
     if (!r || !r->checkHead()) return;
     r->readAvailable();
   });
   QObject::connect(reply, &QNetworkReply::finished, run->context.get(), [weak] {
+    const sse_client::InReplySignal inSignal;
     auto r = weak.lock();
     if (!r || r->over || !r->reply) return;
     if (!r->checkHead()) return;

@@ -32,6 +32,16 @@ namespace {
 
 Logger& log() { return Logger::get("sse_controller"); }
 
+// How many of the client's deliveries are under way on this thread: only outside them may a
+// client be destroyed at once.
+thread_local int deliveries = 0;
+struct Delivering {
+  Delivering() { ++deliveries; }
+  ~Delivering() { --deliveries; }
+  Delivering(const Delivering&) = delete;
+  Delivering& operator=(const Delivering&) = delete;
+};
+
 constexpr const char* kStreamPath = "/_rig/v1/connection/sse";
 
 QCoro::Task<> openStream(SSEStateController* self, state::WorkGuard guard, IdentityUserPtr user,
@@ -195,9 +205,11 @@ void SSEStateController::subscribe(const QString& idToken) {
   std::weak_ptr<void> alive = aliveToken();
   client_->subscribe(url, {{"Accept", "text/event-stream"}, {"Cache-Control", "no-cache"}},
                      {[this, alive](const SseBlock& block) {
+                        const sse_holder::Delivering delivering;
                         if (!alive.expired() && !disposed_) onBlock(block);
                       },
                       [this, alive](const SseError& error) {
+                        const sse_holder::Delivering delivering;
                         if (!alive.expired() && !disposed_) onFailure(error.message);
                       }});
   reconnect_->subscribed();
@@ -315,11 +327,17 @@ void SSEStateController::dispose() {
   persistedListenerSub_.close();
   if (client_) {
     client_->unsubscribe();
-    // The client may be in one of its own callbacks: it goes on a later turn, or with the keeper
-    // when the application quits first (a queued call would be destroyed inside Qt's teardown).
-    auto* keeper = new QObject;
-    QObject::connect(keeper, &QObject::destroyed, [c = std::shared_ptr<SseClient>(std::move(client_))] {});
-    keeper->deleteLater();
+    if (sse_holder::deliveries == 0) {
+      // Outside its callbacks the client goes now, and its network thread with it: a client left
+      // for a later turn that never comes (the run's end) keeps that thread running into the exit.
+      client_.reset();
+    } else {
+      // Inside one of them it goes on a later turn (a queued call would be destroyed inside Qt's
+      // teardown).
+      auto* keeper = new QObject;
+      QObject::connect(keeper, &QObject::destroyed, [c = std::shared_ptr<SseClient>(std::move(client_))] {});
+      keeper->deleteLater();
+    }
   }
   sse_holder::log().finer("disposing controller");
 }

@@ -14,6 +14,7 @@
 #include "app/state/storage/cache_database_provider.h"
 #include "app/state/workspace/workspace_state_controller.h"
 #include "tests/support/gateway_controls.h"
+#include "tests/support/threads.h"
 #include "tests/app/state/sse/event_stream_fixture.h"
 
 using namespace vorlane;
@@ -226,6 +227,19 @@ TEST_F(EventStream, SignOutClosesTheStreamAndTheNextHolderWaitsUnstarted) {
   idle();
   EXPECT_EQ(streamRequests(), 1);
   EXPECT_FALSE(logged("t-4242"));
+}
+
+// The run's end takes the stream's network along at once, its thread too: none of it may run on
+// into the program's exit, when no later turn comes.
+TEST_F(EventStream, TheRunsEndTakesTheStreamsNetworkThreadAlong) {
+  const int before = fakes::threadsNamed("QNetworkAccessM");
+  start();
+  signIn();
+  ASSERT_TRUE(connected());
+  sub.reset();
+  c.reset();
+  // A thread that has ended is listed a moment longer.
+  EXPECT_TRUE(settle([&] { return fakes::threadsNamed("QNetworkAccessM") == before; }, 10'000));
 }
 
 TEST_F(EventStream, EachKindReachesItsReceiverUnderItsKey) {

@@ -22,6 +22,7 @@
 #include "tests/app/ui/common/kit_view.h"
 #include "tests/support/run_task.h"
 #include "tests/support/service_config_fixture.h"
+#include "tests/support/threads.h"
 #include "tools/fake_cloud/fake_cloud.h"
 
 using namespace vorlane;
@@ -291,16 +292,6 @@ TEST_F(CloudImages, ACacheItsRunLetsGoFinishesItsWorkAndThenLoadsNothing) {
   EXPECT_TRUE(QDir(folder).entryList(QDir::Files | QDir::Hidden).isEmpty());
 }
 
-// The threads of this process whose name starts so.
-int threadsNamed(const QByteArray& prefix) {
-  int n = 0;
-  for (const QString& task : QDir(QStringLiteral("/proc/self/task")).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
-    QFile comm(QStringLiteral("/proc/self/task/%1/comm").arg(task));
-    if (comm.open(QIODevice::ReadOnly) && comm.readAll().startsWith(prefix)) ++n;
-  }
-  return n;
-}
-
 // A download the service has not answered when the run lets the cache go: the load waits on, as
 // loads left suspended at the end of a run do, but the cache's network and its thread are gone
 // (left running, that thread raced the program's exit).
@@ -308,11 +299,12 @@ TEST_F(CloudImages, ADownloadUnderWayTakesNoNetworkThreadPastTheRun) {
   cloud.holdNext(QStringLiteral("/_storage/files/images/scene.png"), 1);
   QCoro::Task<QImage> underWay = cache()->load(QUrl(signedUrl()), "k", {});
   ASSERT_TRUE(fakes::processEventsUntil([&] { return cloud.heldCount() == 1; }));
-  const int running = threadsNamed("QNetworkAccessM");
+  const int running = fakes::threadsNamed("QNetworkAccessM");
   ASSERT_GE(running, 1);
   container.reset();
   EXPECT_FALSE(underWay.isReady());
-  EXPECT_EQ(threadsNamed("QNetworkAccessM"), running - 1);
+  // A thread that has ended is listed a moment longer.
+  EXPECT_TRUE(fakes::processEventsUntil([&] { return fakes::threadsNamed("QNetworkAccessM") == running - 1; }));
 }
 
 TEST_F(CloudImages, DiskCacheKeepsToItsCap) {
