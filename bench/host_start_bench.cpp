@@ -3,7 +3,8 @@
 // memory held once idle (vorlane-hub signed out, on the sign-in page), the same two signed in
 // (the sign-in restored from the keyring, the main window's first frame with the scenes list of
 // an account of 1,000 scenes), the wall time of a second start that hands a link to the running
-// one, and the native component registrations alone.
+// one, the frames each draws a second once idle (none for a window at rest), and the native
+// component registrations alone.
 //
 // Both programs run offscreen with the scene graph's render-loop timing on, each line stamped
 // with the monotonic clock: the first such line marks the first frame. vorlane-hub runs against
@@ -272,6 +273,13 @@ struct BenchStart {
     }
   }
 
+  // Frames a second drawn over the last `ms` on the monotonic clock: none for a window at rest.
+  double framesPerSecondOver(int ms) const {
+    const qint64 from = QDeadlineTimer::current().deadline() - ms;
+    const auto drawn = std::count_if(frames.begin(), frames.end(), [from](qint64 f) { return f > from; });
+    return static_cast<double>(drawn) * 1000 / ms;
+  }
+
   // The resident memory in MB, or a negative value once the program ended.
   double residentMb() const {
     QFile status(QStringLiteral("/proc/%1/status").arg(process.processId()));
@@ -291,7 +299,7 @@ double median(std::vector<double> values) {
 }
 
 struct Figures {
-  std::vector<double> frame, rss;
+  std::vector<double> frame, rss, idleFps;
 };
 
 // The hub's sign-in as the keyring of this run holds it: the stored record, or none.
@@ -366,6 +374,7 @@ bool measureStart(const QString& program, Figures& out, int idleMs) {
   out.frame.push_back(seconds);
   start.idle(idleMs);
   out.rss.push_back(start.residentMb());
+  out.idleFps.push_back(start.framesPerSecondOver(idleMs / 2));
   return true;
 }
 
@@ -441,6 +450,7 @@ bool measureSignedInStart(const QString& hub, const GraphqlArrivals& arrivals, F
   out.frame.push_back(seconds);
   start.idle(idleMs);
   out.rss.push_back(start.residentMb());
+  out.idleFps.push_back(start.framesPerSecondOver(idleMs / 2));
   // How far the list paged in meanwhile.
   const QList<vorlane::fake_cloud::RecordedRequest> feed = g_hostBenchCloud->graphqlRequests("GetComposableFeedPeek");
   for (const auto& r : feed) {
@@ -570,5 +580,8 @@ int main(int argc, char** argv) {
   std::printf("idle memory after %d ms: vorlane-hub signed in, %d scenes seeded (%d rows asked for), %.1f MB, bare %.1f MB, "
               "ratio %.2f (goal <= 2)\n",
               idleMs, kSignedInScenes, rowsAsked, signedInRss, signedInBareRss, signedInRss / signedInBareRss);
+  std::printf("frames a second over the idle time's second half (0 at rest): vorlane-hub signed out %.1f, signed in %.1f, "
+              "bare %.1f\n",
+              median(hub.idleFps), median(signedIn.idleFps), median(bare.idleFps));
   return 0;
 }

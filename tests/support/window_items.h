@@ -5,6 +5,7 @@
 
 #include <QCoreApplication>
 #include <QDragEnterEvent>
+#include <QElapsedTimer>
 #include <QList>
 #include <QMimeData>
 #include <QQuickItem>
@@ -49,6 +50,24 @@ inline bool nextFrameDrawn(QQuickWindow* window) {
   window->update();
   const bool ok = processEventsUntil([&] { return drawn; });
   QObject::disconnect(c);
+  return ok;
+}
+
+// Waits until the window has drawn no frame for `quietMs` on end, as a window does once what
+// moves on it has stopped; `frames` counts the frames drawn meanwhile. False when it kept drawing:
+// something animates for ever (often unseen, under another item or in a hidden page).
+inline bool comesToRest(QQuickWindow* window, int* frames = nullptr, int quietMs = 500) {
+  if (!window) return false;
+  int drawn = 0;
+  QElapsedTimer sinceFrame;
+  sinceFrame.start();
+  const QMetaObject::Connection c = QObject::connect(window, &QQuickWindow::frameSwapped, window, [&] {
+    ++drawn;
+    sinceFrame.restart();
+  });
+  const bool ok = processEventsUntil([&] { return sinceFrame.elapsed() >= quietMs; });
+  QObject::disconnect(c);
+  if (frames) *frames = drawn;
   return ok;
 }
 

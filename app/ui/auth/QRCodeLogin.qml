@@ -97,7 +97,11 @@ Rectangle {
             anchors.centerIn: parent
             width: Theme.qrViewWidth
             implicitHeight: qrColumn.implicitHeight
-            SignInSpinner { anchors.centerIn: parent }
+            // Hidden under the code once it shows, where it would turn unseen.
+            SignInSpinner {
+                anchors.centerIn: parent
+                visible: !page.loginModel.qrRevealed
+            }
             Column {
                 id: qrColumn
                 objectName: "qrColumn"

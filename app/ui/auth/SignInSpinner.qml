@@ -1,8 +1,10 @@
 import QtQuick
 import Vorlane.Common
 
-// The sign-in pages' loading indicator: a turning ring with a gap.
+// The sign-in pages' loading indicator: a turning ring with a gap, turning only while seen (a
+// running animation redraws the window on every frame).
 VorlaneRing {
+    id: ring
     objectName: "signInSpinner"
     width: Theme.signInSpinnerSize
     height: Theme.signInSpinnerSize
@@ -14,5 +16,6 @@ VorlaneRing {
         to: 360
         duration: Theme.spinnerTurnMs
         loops: Animation.Infinite
+        running: ring.visible
     }
 }

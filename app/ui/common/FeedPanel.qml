@@ -35,6 +35,7 @@ Item {
             objectName: "feedSpinner"
             implicitHeight: Theme.feedSpinnerSize + 16
             VorlaneRing {
+                id: ring
                 anchors.centerIn: parent
                 width: Theme.feedSpinnerSize
                 height: Theme.feedSpinnerSize
@@ -46,6 +47,8 @@ Item {
                     to: 360
                     duration: 1000
                     loops: Animation.Infinite
+                    // A feed of a page not shown (a tab behind another) waits unseen.
+                    running: ring.visible
                 }
             }
         }

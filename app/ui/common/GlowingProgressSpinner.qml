@@ -1,8 +1,8 @@
 import QtQuick
 import Vorlane.Common
 
-// The jobs indicator's spinner: a glowing head going round once per turn for as long as it
-// exists, with a centre view (the number of running jobs) over it.
+// The jobs indicator's spinner: a glowing head going round once per turn for as long as it is
+// seen, with a centre view (the number of running jobs) over it.
 Item {
     id: spinner
     default property alias centre: centreSlot.data
@@ -30,7 +30,7 @@ Item {
             to: 1
             duration: spinner.turnDuration
             loops: Animation.Infinite
-            running: true
+            running: spinner.visible
         }
     }
     Item {

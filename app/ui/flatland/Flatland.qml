@@ -36,8 +36,23 @@ Rectangle {
             Layout.fillHeight: true
             currentIndex: flatland.model.selectedIndex
             ScenesTab { model: flatland.model }
-            AssetsTab {}
-            SettingsTab {}
+            // Built when first shown, then kept while other tabs show.
+            Loader {
+                objectName: "assetsTabLoader"
+                active: false
+                readonly property bool current: StackLayout.isCurrentItem
+                onCurrentChanged: if (current) active = true
+                Component.onCompleted: if (current) active = true
+                sourceComponent: Component { AssetsTab {} }
+            }
+            Loader {
+                objectName: "settingsTabLoader"
+                active: false
+                readonly property bool current: StackLayout.isCurrentItem
+                onCurrentChanged: if (current) active = true
+                Component.onCompleted: if (current) active = true
+                sourceComponent: Component { SettingsTab {} }
+            }
             Loader {
                 objectName: "devTabLoader"
                 // Built only for an account that may see it, and kept while it is shown.

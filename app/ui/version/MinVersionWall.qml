@@ -19,7 +19,9 @@ Rectangle {
         Image {
             objectName: "wallLogo"
             anchors.horizontalCenter: parent.horizontalCenter
-            source: Theme.vorlaneLogo
+            // Read once the wall shows: a start that never shows it decodes no picture before its
+            // first frame.
+            source: wall.shown ? Theme.vorlaneLogo : ""
             width: Theme.minVersionWallLogoWidth
             fillMode: Image.PreserveAspectFit
             sourceSize.width: Theme.minVersionWallLogoWidth

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QPointer>
 #include <QQuickItem>
 #include <QQuickView>
 #include <QTest>
@@ -80,7 +81,8 @@ struct FlatlandScreens : ::testing::Test {
     QQuickItem* pages = find("pageView");
     const int index = pages->property("currentIndex").toInt();
     QQuickItem* page = pages->childItems().value(index);
-    if (page && page->objectName() == "devTabLoader") page = page->property("item").value<QQuickItem*>();
+    // Pages built on demand sit in a loader.
+    if (page && page->inherits("QQuickLoader")) page = page->property("item").value<QQuickItem*>();
     return page ? page->objectName() : QString();
   }
   int sceneDepth() { return find("scenesTab", false)->property("depth").toInt(); }
@@ -172,6 +174,29 @@ TEST_F(FlatlandScreens, TheDeveloperPageFollowsTheAccount) {
   EXPECT_EQ(pageShown(), "settingsTab");
   EXPECT_EQ(highlighted(), std::vector<std::string>{"destination_settings"});
   EXPECT_FALSE(find("devTab", false));
+}
+
+// The window opens on the scenes list alone: the other pages (and the assets feed) are built when
+// first shown and kept while other tabs show, so the assets grid keeps its place.
+TEST_F(FlatlandScreens, PagesAreBuiltWhenFirstShownAndKept) {
+  signIn(fakes::kAdaFirebaseUid);
+  show("Vorlane.Flatland", "Flatland");
+  ASSERT_EQ(pageShown(), "scenesTab");
+  EXPECT_FALSE(find("assetsTab", false));
+  EXPECT_FALSE(find("settingsTab", false));
+
+  click(find("destination_assets"));
+  ASSERT_EQ(pageShown(), "assetsTab");
+  QPointer<QQuickItem> assets = find("assetsTab");
+  EXPECT_FALSE(find("settingsTab", false));
+  click(find("destination_settings"));
+  EXPECT_EQ(pageShown(), "settingsTab");
+  click(find("destination_scenes"));
+  EXPECT_EQ(pageShown(), "scenesTab");
+  EXPECT_TRUE(find("settingsTab", false));
+  click(find("destination_assets"));
+  EXPECT_EQ(pageShown(), "assetsTab");
+  EXPECT_EQ(find("assetsTab"), assets.data()) << "the assets page was built again";
 }
 
 // The developer's own switch that simulates an ordinary account can be turned off again: the page

@@ -241,6 +241,27 @@ TEST_F(FlowScreens, MainWindowAndWalls) {
   shoot("min_version_wall_logo_only");
 }
 
+// A page at rest draws no frame: what turns or fades runs only while it is seen. The sign-in page
+// with its code shown and the main window come to rest; the landing is its spinner alone, which
+// turns while the sign-in settles.
+TEST_F(FlowScreens, SignInAndMainWindowComeToRest) {
+  test::scriptedAuthOf(*c).set(AuthState::loggedOut());
+  time->advance(500ms);
+  ASSERT_TRUE(until([&] { return shownPage() == "qrCodeLoginPage"; })) << shownPage();
+  const auto anonymous = test::fakeUser(QStringLiteral("anon-1"), true);
+  test::scriptedAuthOf(*c).set(auth_state::WaitingForVerification{anonymous, "token", "uid", std::nullopt});
+  time->advance(2s);
+  ASSERT_TRUE(until([&] {
+    QQuickItem* code = fakes::findInWindow(view.get(), "qrColumn");
+    return code && code->opacity() == 1.0;
+  }));
+  int frames = 0;
+  EXPECT_TRUE(fakes::comesToRest(view.get(), &frames)) << "the sign-in page drew " << frames << " frames";
+
+  signIn();
+  EXPECT_TRUE(fakes::comesToRest(view.get(), &frames)) << "the main window drew " << frames << " frames";
+}
+
 // Texts shown on the page that are not plain, by object name (or class): markup in a text from the
 // service must not be interpreted.
 std::vector<std::string> richTexts(QQuickItem* item) {
