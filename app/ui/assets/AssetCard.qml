@@ -57,17 +57,19 @@ Item {
             enabled: cardModel.menuAllowed
             // Built when opened, from the version shown then.
             onTapped: (point) => {
-                if (!button.menu) button.menu = menuComponent.createObject(button) as AssetCardMenu
+                if (!button.menu) button.menu = menuComponent.createObject(button) as RecordMenu
                 const menu = button.menu
-                menu.entries = cardModel.menu
+                menu.elements = cardModel.menu
                 menu.popup(button, point.position)
             }
         }
         // Made at its first opening: most cards are never asked for it.
-        property AssetCardMenu menu: null
+        property RecordMenu menu: null
         Component {
             id: menuComponent
-            AssetCardMenu {
+            RecordMenu {
+                objectName: "assetCardMenu"
+                title: "Options"
                 onChosen: (action) => card.act(action)
             }
         }

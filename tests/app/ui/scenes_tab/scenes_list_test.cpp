@@ -367,11 +367,28 @@ TEST_F(ScenesListScreens, RefusedRenameAndDeleteToastAndKeepTheScene) {
   // The card's menu is the application's one menu, Delete marked destructive.
   QVariant menu;
   QMetaObject::invokeMethod(card, "openMenu", Q_RETURN_ARG(QVariant, menu));
-  ASSERT_TRUE(f.pumpUntil([&] { return find("sceneDelete") != nullptr; }));
-  EXPECT_TRUE(find("sceneDelete")->property("destructive").toBool());
+  ASSERT_TRUE(f.pumpUntil([&] { return find("menuItem_delete") != nullptr; }));
+  EXPECT_TRUE(find("menuItem_delete")->property("destructive").toBool());
   shoot("scenes_list_card_menu");
   QMetaObject::invokeMethod(menu.value<QObject*>(), "close");
-  ASSERT_TRUE(f.pumpUntil([&] { return find("sceneDelete") == nullptr; }));
+  ASSERT_TRUE(f.pumpUntil([&] { return find("menuItem_delete") == nullptr; }));
+
+  // Each entry opens the dialog of its own action.
+  const struct {
+    const char* item;
+    const char* shows;  // the dialog's title, or the text a copy dialog copies
+  } entries[] = {{"menuItem_rename", "Rename Scene"}, {"menuItem_copyUid", "c-c_stone_hall"}, {"menuItem_delete", "Delete Scene"}};
+  for (const auto& e : entries) {
+    QMetaObject::invokeMethod(card, "openMenu", Q_RETURN_ARG(QVariant, menu));
+    ASSERT_TRUE(f.pumpUntil([&] { return find(e.item) != nullptr; })) << e.item;
+    fakes::clickDrawn(view.get(), find(e.item));
+    ASSERT_TRUE(f.pumpUntil([&] { return dialogs().depth() == 1; })) << e.item;
+    QQuickItem* copy = find("copyUidPage");
+    const QString shown = copy ? copy->property("textToCopy").toString() : find("dialogTitle")->property("text").toString();
+    EXPECT_EQ(shown, e.shows) << e.item;
+    ASSERT_TRUE(dialogs().close(find("dialogMessage"))) << e.item;
+    ASSERT_TRUE(f.pumpUntil([&] { return dialogs().depth() == 0 && !find("copyUidPage", false); })) << e.item;
+  }
   const QString renamePath = QStringLiteral("/composable-api/v2/composables/302/update");
   const QString deletePath = QStringLiteral("/composable-api/v2/composables/302/delete");
 
