@@ -37,10 +37,11 @@
 using namespace vorlane;
 using namespace std::chrono_literals;
 
+namespace assets_screens_test {
 namespace {
 
 // The fake cloud's GraphQL endpoint in place of the service's.
-inline std::vector<state::Override> screensGraphqlAtFake(fakes::AccountFixture& f) {
+inline std::vector<state::Override> graphqlAtFake(fakes::AccountFixture& f) {
   return {state::overrideWithValue(serviceConfigProvider, fakes::servicesWithGraphqlAt(f.cloud->baseUrl()))};
 }
 
@@ -54,7 +55,7 @@ Json failedWith(const char* kind) {
 
 struct AssetScreens : ::testing::Test {
   fakes::AccountFixture f;
-  std::unique_ptr<state::Container> c = f.makeContainer(screensGraphqlAtFake(f));
+  std::unique_ptr<state::Container> c = f.makeContainer(graphqlAtFake(f));
   std::unique_ptr<QQuickView> view;
   Json seeded;
   std::vector<std::string> severe;
@@ -713,3 +714,5 @@ TEST_F(AssetScreens, TheCardMenuOpensTheUpdatePagesForTheShownVersion) {
   f.pump(5);
   EXPECT_TRUE(c->read(assetUploadProvider).is<asset_upload_state::Uninitialized>());
 }
+
+}  // namespace assets_screens_test
