@@ -133,7 +133,7 @@ void BM_ScrollJobCards(benchmark::State& state) {
       const auto cards = fakes::findAllInWindow(view.get(), QStringLiteral("jobRenderCard"));
       return !cards.empty() && std::all_of(cards.begin(), cards.end(), [](QQuickItem* card) {
         auto* m = qobject_cast<JobCardModel*>(card->property("model").value<QObject*>());
-        return m && m->synced();
+        return m && m->state().synced;
       });
     };
     f.pumpUntil(visibleSynced, 4000);

@@ -53,32 +53,32 @@ Rectangle {
                 id: modelZone
                 objectName: "modelDropZone"
                 width: 400; height: 168
-                accepting: model.srcState !== NewAssetPageModel.SrcState.Uploading
+                accepting: model.state.srcState !== NewAssetPageKinds.SrcState.Uploading
                 onClicked: model.pickModel(page)
                 onDropped: (urls) => model.loadModel(String(urls[0]), page)
                 Text {
                     textFormat: Text.PlainText
                     anchors.centerIn: parent
-                    visible: model.srcState === NewAssetPageModel.SrcState.Waiting
+                    visible: model.state.srcState === NewAssetPageKinds.SrcState.Waiting
                     text: "< Asset >"
                     font.pixelSize: 12
                     color: modelZone.dragEntered ? Theme.primary : Theme.colorOnSurfaceVariant
                 }
                 Column {
                     anchors.centerIn: parent
-                    visible: model.srcState !== NewAssetPageModel.SrcState.Waiting
+                    visible: model.state.srcState !== NewAssetPageKinds.SrcState.Waiting
                     spacing: 14
-                    AssetKindIcon { anchors.horizontalCenter: parent.horizontalCenter; icon: model.srcIcon }
+                    AssetKindIcon { anchors.horizontalCenter: parent.horizontalCenter; icon: model.state.srcIcon }
                     PlainText {
                         anchors.horizontalCenter: parent.horizontalCenter
                         objectName: "modelFileName"
-                        text: model.srcFileName
+                        text: model.state.srcFileName
                         color: Theme.colorOnBackground
                     }
                 }
                 ToolButton {
                     objectName: "modelDeleteButton"
-                    visible: model.srcState !== NewAssetPageModel.SrcState.Waiting
+                    visible: model.state.srcState !== NewAssetPageKinds.SrcState.Waiting
                     anchors { right: parent.right; bottom: parent.bottom; margins: 4 }
                     contentItem: TintedIcon { path: Icons.deleteIcon; size: 18; color: Theme.colorOnSurfaceVariant }
                     background: null
@@ -86,14 +86,14 @@ Rectangle {
                 }
             }
             // Upload status box
-            Item { width: 1; height: model.srcState === NewAssetPageModel.SrcState.Uploading ? 15
-                                  : model.srcState === NewAssetPageModel.SrcState.Complete ? 20 : 0
+            Item { width: 1; height: model.state.srcState === NewAssetPageKinds.SrcState.Uploading ? 15
+                                  : model.state.srcState === NewAssetPageKinds.SrcState.Complete ? 20 : 0
                    Behavior on height { NumberAnimation { duration: 200 } } }
             Rectangle {
                 objectName: "uploadStatusBox"
                 width: 400
-                height: model.srcState === NewAssetPageModel.SrcState.Uploading ? 68
-                        : model.srcState === NewAssetPageModel.SrcState.Complete ? 48 : 0
+                height: model.state.srcState === NewAssetPageKinds.SrcState.Uploading ? 68
+                        : model.state.srcState === NewAssetPageKinds.SrcState.Complete ? 48 : 0
                 opacity: height > 0 ? 1 : 0
                 clip: true
                 radius: 10
@@ -103,19 +103,19 @@ Rectangle {
                 Behavior on height { NumberAnimation { duration: 200 } }
                 Behavior on opacity { NumberAnimation { duration: 200 } }
                 Column {
-                    visible: model.srcState === NewAssetPageModel.SrcState.Uploading
+                    visible: model.state.srcState === NewAssetPageKinds.SrcState.Uploading
                     anchors { left: parent.left; right: parent.right; verticalCenter: parent.verticalCenter; margins: 16 }
                     spacing: 10
                     Text { textFormat: Text.PlainText; text: "Uploading"; color: Theme.colorOnBackground; font.pixelSize: Theme.bodyMediumSize }
                     AnimatedProgressIndicator {
                         width: parent.width
-                        value: model.srcProgress
+                        value: model.state.srcProgress
                         trackColor: Theme.colorOnInverseSurface
                         barColor: Theme.primary
                     }
                 }
                 RowLayout {
-                    visible: model.srcState === NewAssetPageModel.SrcState.Complete
+                    visible: model.state.srcState === NewAssetPageKinds.SrcState.Complete
                     anchors { fill: parent; leftMargin: 16; rightMargin: 16 }
                     Text { textFormat: Text.PlainText; text: "Upload Complete"; color: Theme.colorOnBackground; font.pixelSize: Theme.bodyMediumSize; Layout.fillWidth: true }
                     TintedIcon { path: Icons.checkCircle; color: Theme.primary; size: 20 }
@@ -124,7 +124,7 @@ Rectangle {
             // Upload error box
             Item {
                 width: 400
-                height: model.srcError !== "" ? errorText.implicitHeight + 15 : 0
+                height: model.state.srcError !== "" ? errorText.implicitHeight + 15 : 0
                 clip: true
                 Behavior on height { NumberAnimation { duration: 200 } }
                 PlainText {
@@ -134,7 +134,7 @@ Rectangle {
                     width: parent.width
                     horizontalAlignment: Text.AlignHCenter
                     wrapMode: Text.Wrap
-                    text: model.srcError
+                    text: model.state.srcError
                     color: Theme.error
                     font.pixelSize: Theme.bodyMediumSize
                 }
@@ -142,7 +142,7 @@ Rectangle {
             Text {
                 textFormat: Text.PlainText
                 objectName: "acceptedKinds"
-                visible: model.srcState === NewAssetPageModel.SrcState.Waiting
+                visible: model.state.srcState === NewAssetPageKinds.SrcState.Waiting
                 width: 400
                 topPadding: 4
                 horizontalAlignment: Text.AlignHCenter
@@ -197,15 +197,15 @@ Rectangle {
                     Text { textFormat: Text.PlainText; text: "Add Thumbnail"; color: Theme.colorOnBackground; font.pixelSize: Theme.bodyMediumSize; Layout.fillWidth: true }
                     Switch {
                         objectName: "thumbnailSwitch"
-                        checked: model.thumbnailEnabled
+                        checked: model.state.thumbnailEnabled
                         onToggled: model.setThumbnailEnabled(checked)
                     }
                 }
             }
-            Item { width: 1; height: 19; visible: model.thumbnailEnabled }
+            Item { width: 1; height: 19; visible: model.state.thumbnailEnabled }
             Text {
                 textFormat: Text.PlainText
-                visible: model.thumbnailEnabled
+                visible: model.state.thumbnailEnabled
                 text: "Images"
                 color: Theme.colorOnBackground
                 font.pixelSize: Theme.bodyMediumSize
@@ -213,55 +213,55 @@ Rectangle {
             AssetDropZone {
                 id: thumbZone
                 objectName: "thumbnailDropZone"
-                visible: model.thumbnailEnabled
+                visible: model.state.thumbnailEnabled
                 width: 120; height: 120
-                accepting: model.thumbnailState !== NewAssetPageModel.ThumbnailState.Loading
-                           && model.thumbnailState !== NewAssetPageModel.ThumbnailState.Uploading
+                accepting: model.state.thumbnailState !== NewAssetPageKinds.ThumbnailState.Loading
+                           && model.state.thumbnailState !== NewAssetPageKinds.ThumbnailState.Uploading
                 onClicked: model.pickThumbnail(page)
                 onDropped: (urls) => model.chooseThumbnail(String(urls[0]), page)
                 Text {
                     textFormat: Text.PlainText
                     anchors.centerIn: parent
-                    visible: model.thumbnailState === NewAssetPageModel.ThumbnailState.Waiting
+                    visible: model.state.thumbnailState === NewAssetPageKinds.ThumbnailState.Waiting
                     text: "< Thumbnail >"
                     font.pixelSize: 12
                     color: thumbZone.dragEntered ? Theme.primary : Theme.colorOnSurfaceVariant
                 }
                 Rectangle {
                     anchors.fill: parent
-                    visible: model.thumbnailState !== NewAssetPageModel.ThumbnailState.Waiting
-                             && model.thumbnailState !== NewAssetPageModel.ThumbnailState.Loading
+                    visible: model.state.thumbnailState !== NewAssetPageKinds.ThumbnailState.Waiting
+                             && model.state.thumbnailState !== NewAssetPageKinds.ThumbnailState.Loading
                     objectName: "thumbnailPreview"
                     radius: 12
-                    color: model.backgroundHex !== "" ? model.backgroundHex : "transparent"
+                    color: model.state.backgroundHex !== "" ? model.state.backgroundHex : "transparent"
                     VorlaneNetworkImage {
                         anchors.fill: parent
-                        imageUrl: String(model.thumbnailUrl)
+                        imageUrl: String(model.state.thumbnailUrl)
                         radius: 12
                         placeholder: Component { Item {} }
                     }
                 }
             }
             Item {
-                visible: model.thumbnailEnabled
+                visible: model.state.thumbnailEnabled
                 width: 120; height: 40
                 Text {
                     textFormat: Text.PlainText
                     anchors.centerIn: parent
-                    visible: model.thumbnailState === NewAssetPageModel.ThumbnailState.Waiting
-                             || model.thumbnailState === NewAssetPageModel.ThumbnailState.Loading
-                             || model.thumbnailState === NewAssetPageModel.ThumbnailState.Uploading
+                    visible: model.state.thumbnailState === NewAssetPageKinds.ThumbnailState.Waiting
+                             || model.state.thumbnailState === NewAssetPageKinds.ThumbnailState.Loading
+                             || model.state.thumbnailState === NewAssetPageKinds.ThumbnailState.Uploading
                     horizontalAlignment: Text.AlignHCenter
-                    text: model.thumbnailState === NewAssetPageModel.ThumbnailState.Waiting ? "512 x 512\n.png"
-                        : model.thumbnailState === NewAssetPageModel.ThumbnailState.Loading ? "Loading..." : "Uploading..."
+                    text: model.state.thumbnailState === NewAssetPageKinds.ThumbnailState.Waiting ? "512 x 512\n.png"
+                        : model.state.thumbnailState === NewAssetPageKinds.ThumbnailState.Loading ? "Loading..." : "Uploading..."
                     font.pixelSize: 10
                     color: Theme.colorOnSurfaceVariant
                 }
                 ToolButton {
                     objectName: "thumbnailDeleteButton"
                     anchors.centerIn: parent
-                    visible: model.thumbnailState === NewAssetPageModel.ThumbnailState.FileLoaded
-                             || model.thumbnailState === NewAssetPageModel.ThumbnailState.UploadComplete
+                    visible: model.state.thumbnailState === NewAssetPageKinds.ThumbnailState.FileLoaded
+                             || model.state.thumbnailState === NewAssetPageKinds.ThumbnailState.UploadComplete
                     contentItem: TintedIcon { path: Icons.deleteIcon; size: 18; color: Theme.colorOnSurfaceVariant }
                     background: null
                     onClicked: model.deleteThumbnail()
@@ -289,13 +289,13 @@ Rectangle {
                 id: createButton
                 objectName: "createButton"
                 label: "Create Asset"
-                hideLabel: model.creating
-                callback: model.createEnabled ? () => model.create(page) : null
+                hideLabel: model.state.creating
+                callback: model.state.createEnabled ? () => model.create(page) : null
                 BusyIndicator {
                     objectName: "creatingSpinner"
                     anchors.centerIn: parent
                     width: 10; height: 10
-                    visible: model.creating
+                    visible: model.state.creating
                     running: visible
                 }
             }

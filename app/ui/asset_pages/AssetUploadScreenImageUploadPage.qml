@@ -47,8 +47,8 @@ Rectangle {
             width: 330; height: 330
             lineWidth: 2
             lineColor: Theme.outlineVariant
-            accepting: model.acceptsDrop
-            onClicked: if (model.acceptsClick) model.pick(page)
+            accepting: model.state.acceptsDrop
+            onClicked: if (model.state.acceptsClick) model.pick(page)
             onDropped: (urls) => model.drop(String(urls[0]))
             Text {
                 textFormat: Text.PlainText
@@ -56,7 +56,7 @@ Rectangle {
                 objectName: "thumbnailPlaceholder"
                 anchors.horizontalCenter: parent.horizontalCenter
                 anchors.verticalCenter: parent.verticalCenter
-                visible: model.state === ThumbnailUpdatePageModel.Waiting
+                visible: model.state.kind === ThumbnailUpdatePageKinds.Waiting
                 text: "< Thumbnail >"
                 font.pixelSize: 12
                 color: box.dragEntered ? Theme.primary : Theme.colorOnSurfaceVariant
@@ -65,13 +65,13 @@ Rectangle {
             }
             Rectangle {
                 anchors.fill: parent
-                visible: model.state !== ThumbnailUpdatePageModel.Waiting
+                visible: model.state.kind !== ThumbnailUpdatePageKinds.Waiting
                 objectName: "thumbnailPreview"
                 radius: 12
-                color: model.backgroundHex !== "" ? model.backgroundHex : "transparent"
+                color: model.state.backgroundHex !== "" ? model.state.backgroundHex : "transparent"
                 VorlaneNetworkImage {
                     anchors.fill: parent
-                    imageUrl: String(model.imageUrl)
+                    imageUrl: String(model.state.imageUrl)
                     radius: 12
                     placeholder: Component { Item {} }
                 }
@@ -86,10 +86,10 @@ Rectangle {
             anchors.horizontalCenter: parent.horizontalCenter
             horizontalAlignment: Text.AlignHCenter
             wrapMode: Text.Wrap
-            text: model.statusText
+            text: model.state.statusText
             font.pixelSize: Theme.bodySmallSize
-            color: model.statusIsError ? Theme.error
-                 : model.state === ThumbnailUpdatePageModel.Waiting ? Theme.colorOnSurfaceVariant : Theme.fadedOnBackground
+            color: model.state.statusIsError ? Theme.error
+                 : model.state.kind === ThumbnailUpdatePageKinds.Waiting ? Theme.colorOnSurfaceVariant : Theme.fadedOnBackground
         }
     }
 

@@ -25,9 +25,9 @@ Rectangle {
         onCloseRequested: page.closeRequested()
     }
 
-    readonly property int st: model.state
-    readonly property bool waiting: st === SourceUpdatePageModel.WaitingForSrcFile
-    readonly property bool showsFile: !waiting && st !== SourceUpdatePageModel.Uninitialized
+    readonly property int st: model.state.kind
+    readonly property bool waiting: st === SourceUpdatePageKinds.WaitingForSrcFile
+    readonly property bool showsFile: !waiting && st !== SourceUpdatePageKinds.Uninitialized
 
     Column {
         anchors.horizontalCenter: parent.horizontalCenter
@@ -87,11 +87,11 @@ Rectangle {
                 anchors.centerIn: parent
                 visible: page.showsFile
                 spacing: 14
-                AssetKindIcon { anchors.horizontalCenter: parent.horizontalCenter; icon: model.fileIcon }
+                AssetKindIcon { anchors.horizontalCenter: parent.horizontalCenter; icon: model.state.fileIcon }
                 PlainText {
                     objectName: "sourceFileName"
                     anchors.horizontalCenter: parent.horizontalCenter
-                    text: model.fileName
+                    text: model.state.fileName
                     color: Theme.colorOnBackground
                 }
             }
@@ -101,9 +101,9 @@ Rectangle {
             objectName: "sourceStatusBox"
             anchors.horizontalCenter: parent.horizontalCenter
             width: 330
-            height: st === SourceUpdatePageModel.Uploading || st === SourceUpdatePageModel.SrcUploadComplete || st === SourceUpdatePageModel.Updating ? 68
-                  : (st === SourceUpdatePageModel.SrcFileLoaded && model.hasError) || st === SourceUpdatePageModel.Updated
-                    || st === SourceUpdatePageModel.UpdateFailed ? 48 : 0
+            height: st === SourceUpdatePageKinds.Uploading || st === SourceUpdatePageKinds.SrcUploadComplete || st === SourceUpdatePageKinds.Updating ? 68
+                  : (st === SourceUpdatePageKinds.SrcFileLoaded && model.state.hasError) || st === SourceUpdatePageKinds.Updated
+                    || st === SourceUpdatePageKinds.UpdateFailed ? 48 : 0
             readonly property int st: page.st
             opacity: height > 0 ? 1 : 0
             clip: true
@@ -114,53 +114,53 @@ Rectangle {
             Behavior on height { NumberAnimation { duration: 200 } }
             Behavior on opacity { NumberAnimation { duration: 200 } }
             Column {
-                visible: page.st === SourceUpdatePageModel.Uploading || page.st === SourceUpdatePageModel.SrcUploadComplete
-                         || page.st === SourceUpdatePageModel.Updating
+                visible: page.st === SourceUpdatePageKinds.Uploading || page.st === SourceUpdatePageKinds.SrcUploadComplete
+                         || page.st === SourceUpdatePageKinds.Updating
                 anchors { left: parent.left; right: parent.right; verticalCenter: parent.verticalCenter; margins: 16 }
                 spacing: 10
                 Text {
                     textFormat: Text.PlainText
-                    text: page.st === SourceUpdatePageModel.Uploading ? "Uploading"
-                        : page.st === SourceUpdatePageModel.Updating ? "Updating" : "Upload Complete"
+                    text: page.st === SourceUpdatePageKinds.Uploading ? "Uploading"
+                        : page.st === SourceUpdatePageKinds.Updating ? "Updating" : "Upload Complete"
                     color: Theme.colorOnBackground
                     font.pixelSize: Theme.bodyMediumSize
                 }
                 AnimatedProgressIndicator {
                     width: parent.width
-                    visible: page.st !== SourceUpdatePageModel.Updating
-                    value: model.progress
+                    visible: page.st !== SourceUpdatePageKinds.Updating
+                    value: model.state.progress
                     trackColor: Theme.colorOnInverseSurface
                     barColor: Theme.primary
                 }
                 ProgressBar {
                     width: parent.width
                     height: 4
-                    visible: page.st === SourceUpdatePageModel.Updating
+                    visible: page.st === SourceUpdatePageKinds.Updating
                     indeterminate: true
                 }
             }
             RowLayout {
-                visible: page.st === SourceUpdatePageModel.SrcFileLoaded || page.st === SourceUpdatePageModel.Updated
-                         || page.st === SourceUpdatePageModel.UpdateFailed
+                visible: page.st === SourceUpdatePageKinds.SrcFileLoaded || page.st === SourceUpdatePageKinds.Updated
+                         || page.st === SourceUpdatePageKinds.UpdateFailed
                 anchors { fill: parent; leftMargin: 16; rightMargin: 8 }
                 Text {
                     textFormat: Text.PlainText
                     Layout.fillWidth: true
-                    text: page.st === SourceUpdatePageModel.Updated ? "Update Complete"
-                        : page.st === SourceUpdatePageModel.UpdateFailed ? "Update Error" : "Upload Error"
+                    text: page.st === SourceUpdatePageKinds.Updated ? "Update Complete"
+                        : page.st === SourceUpdatePageKinds.UpdateFailed ? "Update Error" : "Upload Error"
                     color: Theme.colorOnBackground
                     font.pixelSize: Theme.bodyMediumSize
                 }
                 TintedIcon {
-                    visible: page.st !== SourceUpdatePageModel.UpdateFailed
-                    path: page.st === SourceUpdatePageModel.Updated ? Icons.checkCircle : Icons.errorOutline
-                    color: page.st === SourceUpdatePageModel.Updated ? Theme.primary : Theme.error
+                    visible: page.st !== SourceUpdatePageKinds.UpdateFailed
+                    path: page.st === SourceUpdatePageKinds.Updated ? Icons.checkCircle : Icons.errorOutline
+                    color: page.st === SourceUpdatePageKinds.Updated ? Theme.primary : Theme.error
                     size: 20
                 }
                 Button {
                     id: retryButton
                     objectName: "retryButton"
-                    visible: page.st === SourceUpdatePageModel.UpdateFailed
+                    visible: page.st === SourceUpdatePageKinds.UpdateFailed
                     text: "Retry"
                     flat: true
                     onClicked: model.retry()
@@ -197,13 +197,13 @@ Rectangle {
             PlainText {
                 objectName: "sourceStatusText"
                 visible: !page.waiting
-                width: page.st === SourceUpdatePageModel.Uploading ? 300 : parent.width
+                width: page.st === SourceUpdatePageKinds.Uploading ? 300 : parent.width
                 anchors.horizontalCenter: parent.horizontalCenter
                 horizontalAlignment: Text.AlignHCenter
                 wrapMode: Text.Wrap
-                text: model.statusText
+                text: model.state.statusText
                 font.pixelSize: Theme.bodySmallSize
-                color: model.statusIsError ? Theme.error : Theme.fadedOnBackground
+                color: model.state.statusIsError ? Theme.error : Theme.fadedOnBackground
             }
         }
     }

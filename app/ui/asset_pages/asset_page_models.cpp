@@ -85,7 +85,7 @@ QString assetPageKindIcon(const QString& kind) {
 
 // ---------------------------------------------------------------------------------------------
 
-NewAssetPageModel::NewAssetPageModel(QObject* parent) : ContainerViewModel(parent) {}
+NewAssetPageModel::NewAssetPageModel(QObject* parent) : NewAssetPageKinds(parent) {}
 
 NewAssetPageModel::~NewAssetPageModel() {
   // Leaving the page in any way stops its uploads; a created form is the opener's to reset.
@@ -97,88 +97,46 @@ NewAssetPageModel::~NewAssetPageModel() {
 }
 
 void NewAssetPageModel::attach(state::Container& c) {
-  formSub_ = c.listen(assetUploadDialogProvider, [this](const auto&, const auto&) { emit changed(); }, true);
+  formSub_ = followSnapshot(
+      c, assetUploadDialogProvider, state_, [this](const auto& form) { return NewAssetPageView::of(form, done_); },
+      [this] { emit stateChanged(); });
 }
 
-NewAssetPageModel::SrcState NewAssetPageModel::srcState() const {
-  if (!container_) return SrcState::Waiting;
-  const AssetSrcUploadState& s = container_->read(assetUploadDialogProvider).assetSrcUploadState;
-  if (s.is<asset_src_state::AssetSrcUploading>()) return SrcState::Uploading;
-  if (s.is<asset_src_state::AssetSrcUploadComplete>()) return SrcState::Complete;
-  if (const auto* l = s.as<asset_src_state::AssetSrcLoaded>(); l && !l->error) return SrcState::Loaded;
-  return SrcState::Waiting;
-}
-
-QString NewAssetPageModel::srcError() const {
-  if (!container_) return {};
-  const AssetSrcUploadState& s = container_->read(assetUploadDialogProvider).assetSrcUploadState;
-  if (const auto* l = s.as<asset_src_state::AssetSrcLoaded>(); l && l->error) return QString::fromStdString(l->error->message());
-  return {};
-}
-
-QString NewAssetPageModel::srcFileName() const {
-  if (!container_) return {};
-  const AssetSrcUploadState& s = container_->read(assetUploadDialogProvider).assetSrcUploadState;
-  if (const auto* a = s.as<asset_src_state::AssetSrcUploading>()) return asset_pages::baseName(a->srcFilePath);
-  if (const auto* a = s.as<asset_src_state::AssetSrcUploadComplete>()) return asset_pages::baseName(a->srcFilePath);
-  if (const auto* a = s.as<asset_src_state::AssetSrcLoaded>()) return asset_pages::baseName(a->srcFilePath);
-  return {};
-}
-
-QString NewAssetPageModel::srcIcon() const {
-  if (!container_) return {};
-  const AssetSrcUploadState& s = container_->read(assetUploadDialogProvider).assetSrcUploadState;
-  if (const auto* a = s.as<asset_src_state::AssetSrcUploading>())
-    return assetPageKindIcon(asset_pages::srcKindName(a->srcFileType));
-  if (const auto* a = s.as<asset_src_state::AssetSrcUploadComplete>())
-    return assetPageKindIcon(asset_pages::srcKindName(a->srcFileType));
-  if (const auto* a = s.as<asset_src_state::AssetSrcLoaded>())
-    return assetPageKindIcon(asset_pages::srcKindName(a->srcFileType));
-  return {};
-}
-
-double NewAssetPageModel::srcProgress() const {
-  if (!container_) return 0;
-  const auto* a = container_->read(assetUploadDialogProvider).assetSrcUploadState.as<asset_src_state::AssetSrcUploading>();
-  return a ? a->progress : 0.0;
-}
-
-bool NewAssetPageModel::thumbnailEnabled() const {
-  return container_ && container_->read(assetUploadDialogProvider).thumbnailEnabled;
-}
-
-NewAssetPageModel::ThumbnailState NewAssetPageModel::thumbnailState() const {
-  if (!container_) return ThumbnailState::Waiting;
-  return variantKind<ThumbnailState, ThumbnailState::UploadComplete>(container_->read(assetUploadDialogProvider).thumbnailUploadState);
-}
-
-QUrl NewAssetPageModel::thumbnailUrl() const {
-  if (!container_) return {};
-  const ImageUploadState& s = container_->read(assetUploadDialogProvider).thumbnailUploadState;
-  if (const auto* a = s.as<image_upload_state::FileLoaded>()) return asset_pages::fileUrl(a->thumbnailFilePath);
-  if (const auto* a = s.as<image_upload_state::Uploading>()) return asset_pages::fileUrl(a->thumbnailFilePath);
-  if (const auto* a = s.as<image_upload_state::UploadComplete>()) return asset_pages::fileUrl(a->thumbnailFilePath);
-  return {};
-}
-
-QString NewAssetPageModel::backgroundHex() const {
-  if (!container_) return {};
-  const auto& hex = container_->read(assetUploadDialogProvider).backgroundHex;
-  return hex ? QString::fromStdString(*hex) : QString();
-}
-
-bool NewAssetPageModel::creating() const {
-  return container_ &&
-         container_->read(assetUploadDialogProvider).composableCreationState.is<composable_creation_state::CreatingComposable>();
-}
-
-bool NewAssetPageModel::createEnabled() const {
-  if (!container_ || done_) return false;
-  const AssetUploadDialogFormState& form = container_->read(assetUploadDialogProvider);
-  const bool stateAllows = form.composableCreationState.is<composable_creation_state::WaitingForComposableCreation>() ||
-                           form.composableCreationState.is<composable_creation_state::CreatedComposable>();
+NewAssetPageView NewAssetPageView::of(const AssetUploadDialogFormState& form, bool done) {
+  using SrcState = NewAssetPageKinds::SrcState;
+  using ThumbnailState = NewAssetPageKinds::ThumbnailState;
+  NewAssetPageView v;
+  const AssetSrcUploadState& src = form.assetSrcUploadState;
+  const auto shows = [&v](const auto& a) {
+    v.srcFileName = asset_pages::baseName(a.srcFilePath);
+    v.srcIcon = assetPageKindIcon(asset_pages::srcKindName(a.srcFileType));
+  };
+  if (const auto* a = src.as<asset_src_state::AssetSrcUploading>()) {
+    v.srcState = SrcState::Uploading;
+    v.srcProgress = a->progress;
+    shows(*a);
+  } else if (const auto* a = src.as<asset_src_state::AssetSrcUploadComplete>()) {
+    v.srcState = SrcState::Complete;
+    shows(*a);
+  } else if (const auto* a = src.as<asset_src_state::AssetSrcLoaded>()) {
+    if (a->error) v.srcError = QString::fromStdString(a->error->message());
+    else v.srcState = SrcState::Loaded;
+    shows(*a);
+  }
+  v.thumbnailEnabled = form.thumbnailEnabled;
+  const ImageUploadState& thumbnail = form.thumbnailUploadState;
+  v.thumbnailState = variantKind<ThumbnailState, ThumbnailState::UploadComplete>(thumbnail);
+  if (const auto* a = thumbnail.as<image_upload_state::FileLoaded>()) v.thumbnailUrl = asset_pages::fileUrl(a->thumbnailFilePath);
+  if (const auto* a = thumbnail.as<image_upload_state::Uploading>()) v.thumbnailUrl = asset_pages::fileUrl(a->thumbnailFilePath);
+  if (const auto* a = thumbnail.as<image_upload_state::UploadComplete>()) v.thumbnailUrl = asset_pages::fileUrl(a->thumbnailFilePath);
+  if (form.backgroundHex) v.backgroundHex = QString::fromStdString(*form.backgroundHex);
+  const ComposableCreationState& creation = form.composableCreationState;
+  v.creating = creation.is<composable_creation_state::CreatingComposable>();
+  const bool stateAllows = creation.is<composable_creation_state::WaitingForComposableCreation>() ||
+                           creation.is<composable_creation_state::CreatedComposable>();
   // The form's own rule leaves the description out; a press would fail on it.
-  return stateAllows && form.canCreate() && form.description.has_value();
+  v.createEnabled = !done && stateAllows && form.canCreate() && form.description.has_value();
+  return v;
 }
 
 void NewAssetPageModel::loadModel(const QString& pathOrUrl, QQuickItem* context) {
@@ -201,7 +159,7 @@ void NewAssetPageModel::loadModel(const QString& pathOrUrl, QQuickItem* context)
 }
 
 void NewAssetPageModel::pickModel(QQuickItem* context) {
-  if (!container_ || srcState() == SrcState::Uploading) return;
+  if (!container_ || state_.srcState == SrcState::Uploading) return;
   launch(runPickModel(QPointer<NewAssetPageModel>(this), QPointer<QQuickItem>(context)), "new asset: pick model");
 }
 
@@ -264,7 +222,7 @@ QCoro::Task<> NewAssetPageModel::runThumbnail(QPointer<NewAssetPageModel> self, 
 
 void NewAssetPageModel::pickThumbnail(QQuickItem* context) {
   if (!container_) return;
-  const ThumbnailState s = thumbnailState();
+  const ThumbnailState s = state_.thumbnailState;
   if (s == ThumbnailState::Loading || s == ThumbnailState::Uploading) return;
   launch(runPickThumbnail(QPointer<NewAssetPageModel>(this), QPointer<QQuickItem>(context)), "new asset: pick thumbnail");
 }
@@ -285,7 +243,7 @@ void NewAssetPageModel::deleteThumbnail() {
 }
 
 void NewAssetPageModel::create(QQuickItem* context) {
-  if (!createEnabled()) return;
+  if (!container_ || !state_.createEnabled) return;
   launch(runCreate(QPointer<NewAssetPageModel>(this), QPointer<QQuickItem>(context)), "new asset: create");
 }
 
@@ -305,9 +263,7 @@ QCoro::Task<> NewAssetPageModel::runCreate(QPointer<NewAssetPageModel> self, QPo
     showErrorMessageDialog(context, *failure, QStringLiteral("Creation Error"));
     co_return;
   }
-  self->done_ = true;
-  emit self->changed();
-  emit self->finished(true);
+  self->finish(true);
 }
 
 void NewAssetPageModel::cancel() {
@@ -315,36 +271,34 @@ void NewAssetPageModel::cancel() {
   done_ = true;
   ++thumbnailTurn_;
   container_->notifier(assetUploadDialogProvider).resetState();
-  emit changed();
-  emit finished(false);
+  finish(false);
+}
+
+void NewAssetPageModel::finish(bool created) {
+  done_ = true;
+  if (replaceSnapshot(state_, NewAssetPageView::of(container_->read(assetUploadDialogProvider), done_))) {
+    emit stateChanged();
+  }
+  emit finished(created);
 }
 
 // ---------------------------------------------------------------------------------------------
 
-ThumbnailUpdatePageModel::ThumbnailUpdatePageModel(QObject* parent) : ContainerViewModel(parent) {}
+ThumbnailUpdatePageModel::ThumbnailUpdatePageModel(QObject* parent) : ThumbnailUpdatePageKinds(parent) {}
 ThumbnailUpdatePageModel::~ThumbnailUpdatePageModel() = default;
 
 void ThumbnailUpdatePageModel::setVersionId(qint64 id) {
   if (id == versionId_) return;
   versionId_ = id;
   if (container_ && id > 0) versionSub_ = asset_pages::holdAssetPageVersion(*container_, id);
-  emit changed();
+  emit versionIdChanged();
 }
 
 void ThumbnailUpdatePageModel::attach(state::Container& c) {
-  // Holding the subscription keeps the holder; it, and its upload, go with the page.
-  sub_ = c.listen(
-      imageUpdateProvider(ImageUpdateType::thumbnail()),
-      [this](const auto&, const auto&) {
-        emit changed();
-        react();
-      },
-      true);
-}
-
-ThumbnailUpdatePageModel::State ThumbnailUpdatePageModel::state() const {
-  if (!container_) return State::Waiting;
-  return variantKind<State, State::UpdateFailed>(container_->read(imageUpdateProvider(ImageUpdateType::thumbnail())));
+  // Holding the subscriptions keeps the holder; it, and its upload, go with the page.
+  const auto holder = imageUpdateProvider(ImageUpdateType::thumbnail());
+  viewSub_ = followSnapshot(c, holder, state_, &ThumbnailUpdatePageView::of, [this] { emit stateChanged(); });
+  sub_ = c.listen(holder, [this](const auto&, const auto&) { react(); }, true);
 }
 
 namespace asset_pages {
@@ -368,47 +322,31 @@ QString thumbnailPageErrorText(const ImageUploadError& e) {
 }  // namespace
 }  // namespace asset_pages
 
-QString ThumbnailUpdatePageModel::statusText() const {
-  if (!container_) return {};
-  const ImageUpdateState& s = container_->read(imageUpdateProvider(ImageUpdateType::thumbnail()));
-  if (s.is<image_update_state::Waiting>()) return QStringLiteral("512 x 512\n.png");
-  if (s.is<image_update_state::Uploading>()) return QStringLiteral("Uploading...");
-  if (s.is<image_update_state::Updating>()) return QStringLiteral("Updating...");
-  if (s.is<image_update_state::Updated>()) return QStringLiteral("Thumbnail successfully updated.");
+ThumbnailUpdatePageView ThumbnailUpdatePageView::of(const ImageUpdateState& s) {
+  ThumbnailUpdatePageView v;
+  v.kind = variantKind<ThumbnailUpdatePageKinds::State, ThumbnailUpdatePageKinds::State::UpdateFailed>(s);
   const std::optional<ImageUploadError> error = asset_pages::thumbnailPageError(s);
-  if (const auto* f = s.as<image_update_state::UpdateFailed>()) {
-    if (f->error.is<image_upload_error::ThumbnailUploadFailure>()) return QStringLiteral("Thumbnail upload failed");
-    if (f->error.is<image_upload_error::ThumbnailUpdateFailure>()) return QStringLiteral("Thumbnail update failed");
+  if (s.is<image_update_state::Waiting>()) v.statusText = QStringLiteral("512 x 512\n.png");
+  else if (s.is<image_update_state::Uploading>()) v.statusText = QStringLiteral("Uploading...");
+  else if (s.is<image_update_state::Updating>()) v.statusText = QStringLiteral("Updating...");
+  else if (s.is<image_update_state::Updated>()) v.statusText = QStringLiteral("Thumbnail successfully updated.");
+  else if (const auto* f = s.as<image_update_state::UpdateFailed>();
+           f && f->error.is<image_upload_error::ThumbnailUploadFailure>()) {
+    v.statusText = QStringLiteral("Thumbnail upload failed");
+  } else if (f && f->error.is<image_upload_error::ThumbnailUpdateFailure>()) {
+    v.statusText = QStringLiteral("Thumbnail update failed");
+  } else if (error) {
+    v.statusText = asset_pages::thumbnailPageErrorText(*error);
   }
-  return error ? asset_pages::thumbnailPageErrorText(*error) : QString();
-}
-
-bool ThumbnailUpdatePageModel::statusIsError() const {
-  if (!container_) return false;
-  const ImageUpdateState& s = container_->read(imageUpdateProvider(ImageUpdateType::thumbnail()));
-  if (s.is<image_update_state::UpdateFailed>()) return true;
-  return s.is<image_update_state::FileLoaded>() && asset_pages::thumbnailPageError(s).has_value();
-}
-
-QUrl ThumbnailUpdatePageModel::imageUrl() const {
-  if (!container_) return {};
-  const ImageUpdateState& s = container_->read(imageUpdateProvider(ImageUpdateType::thumbnail()));
-  return s.match([](const image_update_state::Waiting&) { return QUrl(); },
-                 [](const auto& a) { return asset_pages::fileUrl(a.imageFilePath); });
-}
-
-QString ThumbnailUpdatePageModel::backgroundHex() const {
-  if (!container_) return {};
-  const ImageUpdateState& s = container_->read(imageUpdateProvider(ImageUpdateType::thumbnail()));
-  return s.match([](const image_update_state::Waiting&) { return QString(); },
-                 [](const auto& a) { return a.backgroundHex ? QString::fromStdString(*a.backgroundHex) : QString(); });
-}
-
-bool ThumbnailUpdatePageModel::acceptsClick() const { return state() == State::Waiting; }
-
-bool ThumbnailUpdatePageModel::acceptsDrop() const {
-  const State s = state();
-  return s == State::Waiting || s == State::FileLoaded;
+  v.statusIsError = s.is<image_update_state::UpdateFailed>() || (s.is<image_update_state::FileLoaded>() && error.has_value());
+  s.match([](const image_update_state::Waiting&) {},
+          [&v](const auto& a) {
+            v.imageUrl = asset_pages::fileUrl(a.imageFilePath);
+            if (a.backgroundHex) v.backgroundHex = QString::fromStdString(*a.backgroundHex);
+          });
+  v.acceptsClick = v.kind == ThumbnailUpdatePageKinds::State::Waiting;
+  v.acceptsDrop = v.acceptsClick || v.kind == ThumbnailUpdatePageKinds::State::FileLoaded;
+  return v;
 }
 
 void ThumbnailUpdatePageModel::react() {
@@ -438,7 +376,7 @@ QCoro::Task<> ThumbnailUpdatePageModel::runUpdate(QPointer<ThumbnailUpdatePageMo
 }
 
 void ThumbnailUpdatePageModel::drop(const QString& pathOrUrl) {
-  if (!container_ || !acceptsDrop()) return;
+  if (!container_ || !state_.acceptsDrop) return;
   launch(runDrop(QPointer<ThumbnailUpdatePageModel>(this), asset_pages::localPath(pathOrUrl)), "thumbnail page: drop");
 }
 
@@ -453,7 +391,7 @@ QCoro::Task<> ThumbnailUpdatePageModel::runDrop(QPointer<ThumbnailUpdatePageMode
 }
 
 void ThumbnailUpdatePageModel::pick(QQuickItem* context) {
-  if (!container_ || !acceptsClick()) return;
+  if (!container_ || !state_.acceptsClick) return;
   launch(runPick(QPointer<ThumbnailUpdatePageModel>(this), QPointer<QQuickItem>(context)), "thumbnail page: pick");
 }
 
@@ -468,7 +406,7 @@ QCoro::Task<> ThumbnailUpdatePageModel::runPick(QPointer<ThumbnailUpdatePageMode
 
 // ---------------------------------------------------------------------------------------------
 
-SourceUpdatePageModel::SourceUpdatePageModel(QObject* parent) : ContainerViewModel(parent) {}
+SourceUpdatePageModel::SourceUpdatePageModel(QObject* parent) : SourceUpdatePageKinds(parent) {}
 
 SourceUpdatePageModel::~SourceUpdatePageModel() {
   // The holder lives on; what this page started ends with it.
@@ -481,82 +419,54 @@ void SourceUpdatePageModel::setVersionId(qint64 id) {
   if (id == versionId_) return;
   versionId_ = id;
   if (container_ && id > 0) versionSub_ = asset_pages::holdAssetPageVersion(*container_, id);
-  emit changed();
+  emit versionIdChanged();
 }
 
 void SourceUpdatePageModel::attach(state::Container& c) {
+  viewSub_ = followSnapshot(c, assetUploadProvider, state_, &SourceUpdatePageView::of, [this] { emit stateChanged(); });
   sub_ = c.listen(
       assetUploadProvider,
       [this](const auto&, const auto&) {
         ++publications_;
-        emit changed();
         react();
       },
       true);
 }
 
-SourceUpdatePageModel::State SourceUpdatePageModel::state() const {
-  if (!container_) return State::Uninitialized;
-  return variantKind<State, State::UpdateFailed>(container_->read(assetUploadProvider));
-}
+SourceUpdatePageView SourceUpdatePageView::of(const AssetUploadState& s) {
+  using State = SourceUpdatePageKinds::State;
+  SourceUpdatePageView v;
+  v.kind = variantKind<State, State::UpdateFailed>(s);
+  if (const auto* a = s.as<asset_upload_state::WaitingForSrcFile>()) v.hasError = a->error.has_value();
+  else if (const auto* a = s.as<asset_upload_state::SrcFileLoaded>()) v.hasError = a->error.has_value();
+  else v.hasError = s.is<asset_upload_state::UpdateFailed>();
 
-bool SourceUpdatePageModel::hasError() const {
-  if (!container_) return false;
-  const AssetUploadState& s = container_->read(assetUploadProvider);
-  if (const auto* a = s.as<asset_upload_state::WaitingForSrcFile>()) return a->error.has_value();
-  if (const auto* a = s.as<asset_upload_state::SrcFileLoaded>()) return a->error.has_value();
-  return s.is<asset_upload_state::UpdateFailed>();
-}
-
-QString SourceUpdatePageModel::statusText() const {
-  if (!container_) return {};
-  const AssetUploadState& s = container_->read(assetUploadProvider);
   if (const auto* a = s.as<asset_upload_state::SrcFileLoaded>(); a && a->error) {
-    return a->error->match(
+    v.statusText = a->error->match(
         [](const asset_upload_error::SrcUploadFailure& f) { return QString::fromStdString(f.message); },
         [](const asset_upload_error::InvalidSrcFile&) { return QStringLiteral("Source file is invalid."); },
         [](const auto&) { return QString(); });
+  } else if (s.is<asset_upload_state::Uploading>()) {
+    v.statusText = QStringLiteral("Please don\u2019t close Vorlane Hub while the upload is in progress.");
+  } else if (s.is<asset_upload_state::SrcUploadComplete>()) {
+    v.statusText = QStringLiteral("3D model successfully uploaded.");
+  } else if (s.is<asset_upload_state::Updating>()) {
+    v.statusText = QStringLiteral("Please don\u2019t close Vorlane Hub while the update is in progress.");
+  } else if (s.is<asset_upload_state::Updated>()) {
+    v.statusText = QStringLiteral("Asset successfully updated.");
+  } else if (const auto* f = s.as<asset_upload_state::UpdateFailed>()) {
+    v.statusText = f->error.match([](const auto& e) { return QString::fromStdString(e.message); });
   }
-  if (s.is<asset_upload_state::Uploading>()) {
-    return QStringLiteral("Please don\u2019t close Vorlane Hub while the upload is in progress.");
-  }
-  if (s.is<asset_upload_state::SrcUploadComplete>()) return QStringLiteral("3D model successfully uploaded.");
-  if (s.is<asset_upload_state::Updating>()) {
-    return QStringLiteral("Please don\u2019t close Vorlane Hub while the update is in progress.");
-  }
-  if (s.is<asset_upload_state::Updated>()) return QStringLiteral("Asset successfully updated.");
-  if (const auto* f = s.as<asset_upload_state::UpdateFailed>()) {
-    return f->error.match([](const auto& e) { return QString::fromStdString(e.message); });
-  }
-  return {};
-}
+  v.statusIsError = v.kind == State::UpdateFailed || (v.kind == State::SrcFileLoaded && v.hasError);
 
-bool SourceUpdatePageModel::statusIsError() const {
-  const State s = state();
-  return s == State::UpdateFailed || (s == State::SrcFileLoaded && hasError());
-}
-
-double SourceUpdatePageModel::progress() const {
-  if (!container_) return 0;
-  const AssetUploadState& s = container_->read(assetUploadProvider);
-  if (const auto* a = s.as<asset_upload_state::Uploading>()) return a->progress;
-  return s.is<asset_upload_state::SrcUploadComplete>() ? 1.0 : 0.0;
-}
-
-QString SourceUpdatePageModel::fileName() const {
-  if (!container_) return {};
-  return container_->read(assetUploadProvider)
-      .match([](const asset_upload_state::Uninitialized&) { return QString(); },
-             [](const asset_upload_state::WaitingForSrcFile&) { return QString(); },
-             [](const auto& a) { return asset_pages::baseName(a.srcFilePath); });
-}
-
-QString SourceUpdatePageModel::fileIcon() const {
-  if (!container_) return {};
-  return container_->read(assetUploadProvider)
-      .match([](const asset_upload_state::Uninitialized&) { return QString(); },
-             [](const asset_upload_state::WaitingForSrcFile&) { return QString(); },
-             [](const auto& a) { return assetPageKindIcon(asset_pages::uploadKindName(a.srcFileType)); });
+  if (const auto* a = s.as<asset_upload_state::Uploading>()) v.progress = a->progress;
+  else if (s.is<asset_upload_state::SrcUploadComplete>()) v.progress = 1.0;
+  s.match([](const asset_upload_state::Uninitialized&) {}, [](const asset_upload_state::WaitingForSrcFile&) {},
+          [&v](const auto& a) {
+            v.fileName = asset_pages::baseName(a.srcFilePath);
+            v.fileIcon = assetPageKindIcon(asset_pages::uploadKindName(a.srcFileType));
+          });
+  return v;
 }
 
 void SourceUpdatePageModel::react() {
@@ -591,11 +501,11 @@ void SourceUpdatePageModel::askForVersion() {
 }
 
 void SourceUpdatePageModel::retry() {
-  if (state() == State::UpdateFailed) askForVersion();
+  if (state_.kind == State::UpdateFailed) askForVersion();
 }
 
 void SourceUpdatePageModel::drop(const QString& pathOrUrl) {
-  if (!container_ || state() != State::WaitingForSrcFile) return;
+  if (!container_ || state_.kind != State::WaitingForSrcFile) return;
   try {
     container_->notifier(assetUploadProvider).srcDoneDrop(asset_pages::localPath(pathOrUrl).toStdString());
   } catch (const std::exception& e) {
@@ -604,7 +514,7 @@ void SourceUpdatePageModel::drop(const QString& pathOrUrl) {
 }
 
 void SourceUpdatePageModel::pick(QQuickItem* context) {
-  if (!container_ || state() != State::WaitingForSrcFile) return;
+  if (!container_ || state_.kind != State::WaitingForSrcFile) return;
   launch(runPick(QPointer<SourceUpdatePageModel>(this), QPointer<QQuickItem>(context)), "source page: pick");
 }
 

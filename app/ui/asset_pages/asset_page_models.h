@@ -14,6 +14,9 @@
 
 #include <QCoro/QCoroTask>
 
+#include "app/state/asset_upload/models/asset_upload_dialog_state.h"
+#include "app/state/asset_upload/models/asset_upload_state.h"
+#include "app/state/asset_upload/models/image_update_state.h"
 #include "app/state/container.h"
 #include "app/ui/common/container_view_model.h"
 
@@ -24,46 +27,75 @@ QString assetPageKindOf(const QString& path);
 // The icon of a chosen model of that kind.
 QString assetPageKindIcon(const QString& kind);
 
-class NewAssetPageModel : public ContainerViewModel {
+// The kinds of each page, on a base of their own so that the page's snapshot before the model can
+// name them (`NewAssetPageKinds.SrcState.Waiting` in QML: QML tooling of Qt 6.4 finds no enum of a
+// base through the model).
+class NewAssetPageKinds : public ContainerViewModel {
   Q_OBJECT
   QML_ELEMENT
+  QML_UNCREATABLE("the kinds of the new-asset page")
   Q_CLASSINFO("RegisterEnumClassesUnscoped", "false")
-  Q_PROPERTY(SrcState srcState READ srcState NOTIFY changed)
-  Q_PROPERTY(QString srcError READ srcError NOTIFY changed)
-  Q_PROPERTY(QString srcFileName READ srcFileName NOTIFY changed)
-  Q_PROPERTY(QString srcIcon READ srcIcon NOTIFY changed)
-  Q_PROPERTY(double srcProgress READ srcProgress NOTIFY changed)
-  Q_PROPERTY(bool thumbnailEnabled READ thumbnailEnabled NOTIFY changed)
-  Q_PROPERTY(ThumbnailState thumbnailState READ thumbnailState NOTIFY changed)
-  Q_PROPERTY(QUrl thumbnailUrl READ thumbnailUrl NOTIFY changed)
-  Q_PROPERTY(QString backgroundHex READ backgroundHex NOTIFY changed)
-  Q_PROPERTY(bool creating READ creating NOTIFY changed)
-  Q_PROPERTY(bool createEnabled READ createEnabled NOTIFY changed)
 
  public:
   // The model file; Loaded only without an error. Both kinds share keys: QML names them with
-  // their kind (`NewAssetPageModel.SrcState.Waiting`), the only way they are registered.
+  // their kind, the only way they are registered.
   enum class SrcState { Waiting, Loaded, Uploading, Complete };
   Q_ENUM(SrcState)
   // In the order of the thumbnail upload state's variants.
   enum class ThumbnailState { Waiting, Loading, FileLoaded, Uploading, UploadComplete };
   Q_ENUM(ThumbnailState)
 
+  using ContainerViewModel::ContainerViewModel;
+};
+
+// What the new-asset page shows of the form.
+struct NewAssetPageView {
+  Q_GADGET
+  QML_VALUE_TYPE(newAssetPageView)
+  // Kinds as ints (see contentDisplayType.kind).
+  Q_PROPERTY(int srcState READ srcStateValue)
+  Q_PROPERTY(QString srcError MEMBER srcError)
+  Q_PROPERTY(QString srcFileName MEMBER srcFileName)
+  Q_PROPERTY(QString srcIcon MEMBER srcIcon)
+  Q_PROPERTY(double srcProgress MEMBER srcProgress)
+  Q_PROPERTY(bool thumbnailEnabled MEMBER thumbnailEnabled)
+  Q_PROPERTY(int thumbnailState READ thumbnailStateValue)
+  Q_PROPERTY(QUrl thumbnailUrl MEMBER thumbnailUrl)
+  Q_PROPERTY(QString backgroundHex MEMBER backgroundHex)
+  Q_PROPERTY(bool creating MEMBER creating)
+  Q_PROPERTY(bool createEnabled MEMBER createEnabled)
+
+ public:
+  NewAssetPageKinds::SrcState srcState = NewAssetPageKinds::SrcState::Waiting;
+  QString srcError;
+  QString srcFileName;
+  QString srcIcon;
+  double srcProgress = 0;
+  bool thumbnailEnabled = false;
+  NewAssetPageKinds::ThumbnailState thumbnailState = NewAssetPageKinds::ThumbnailState::Waiting;
+  QUrl thumbnailUrl;
+  QString backgroundHex;
+  bool creating = false;
+  // Exactly when a press would pass the form's checks.
+  bool createEnabled = false;
+  int srcStateValue() const { return static_cast<int>(srcState); }
+  int thumbnailStateValue() const { return static_cast<int>(thumbnailState); }
+  bool operator==(const NewAssetPageView&) const = default;
+
+  // A page that is done offers no creation.
+  static NewAssetPageView of(const AssetUploadDialogFormState& form, bool done);
+};
+
+class NewAssetPageModel : public NewAssetPageKinds {
+  Q_OBJECT
+  QML_ELEMENT
+  Q_PROPERTY(vorlane::NewAssetPageView state READ state NOTIFY stateChanged)
+
+ public:
   explicit NewAssetPageModel(QObject* parent = nullptr);
   ~NewAssetPageModel() override;
 
-  SrcState srcState() const;
-  QString srcError() const;
-  QString srcFileName() const;
-  QString srcIcon() const;
-  double srcProgress() const;
-  bool thumbnailEnabled() const;
-  ThumbnailState thumbnailState() const;
-  QUrl thumbnailUrl() const;
-  QString backgroundHex() const;
-  bool creating() const;
-  // The button is enabled exactly when a press would pass the form's checks.
-  bool createEnabled() const;
+  const NewAssetPageView& state() const { return state_; }
 
   // A picked or dropped model: loaded when its kind is known; otherwise an error toast.
   Q_INVOKABLE void loadModel(const QString& pathOrUrl, QQuickItem* context);
@@ -79,12 +111,13 @@ class NewAssetPageModel : public ContainerViewModel {
   Q_INVOKABLE void cancel();
 
  signals:
-  void changed();
+  void stateChanged();
   // The page is done: after a creation, or after "Cancel".
   void finished(bool created);
 
  private:
   void attach(state::Container& container) override;
+  void finish(bool created);
   static QCoro::Task<> runPickModel(QPointer<NewAssetPageModel> self, QPointer<QQuickItem> context);
   static QCoro::Task<> runPickThumbnail(QPointer<NewAssetPageModel> self, QPointer<QQuickItem> context);
   static QCoro::Task<> runThumbnail(QPointer<NewAssetPageModel> self, QPointer<QQuickItem> context, QString path,
@@ -92,45 +125,71 @@ class NewAssetPageModel : public ContainerViewModel {
   static QCoro::Task<> runCreate(QPointer<NewAssetPageModel> self, QPointer<QQuickItem> context);
 
   state::Subscription formSub_;
+  NewAssetPageView state_;
   std::uint64_t thumbnailTurn_ = 0;
   bool done_ = false;
 };
 
-class ThumbnailUpdatePageModel : public ContainerViewModel {
+class ThumbnailUpdatePageKinds : public ContainerViewModel {
   Q_OBJECT
   QML_ELEMENT
-  Q_PROPERTY(qint64 versionId READ versionId WRITE setVersionId NOTIFY changed)
-  Q_PROPERTY(State state READ state NOTIFY changed)
-  Q_PROPERTY(QString statusText READ statusText NOTIFY changed)
-  Q_PROPERTY(bool statusIsError READ statusIsError NOTIFY changed)
-  Q_PROPERTY(QUrl imageUrl READ imageUrl NOTIFY changed)
-  Q_PROPERTY(QString backgroundHex READ backgroundHex NOTIFY changed)
-  Q_PROPERTY(bool acceptsClick READ acceptsClick NOTIFY changed)
-  Q_PROPERTY(bool acceptsDrop READ acceptsDrop NOTIFY changed)
+  QML_UNCREATABLE("the kinds of the thumbnail update page")
 
  public:
   // In the order of the image update state's variants.
   enum class State { Waiting, FileLoaded, Uploading, Updating, Updated, UpdateFailed };
   Q_ENUM(State)
 
+  using ContainerViewModel::ContainerViewModel;
+};
+
+// What the thumbnail update page shows of its holder.
+struct ThumbnailUpdatePageView {
+  Q_GADGET
+  QML_VALUE_TYPE(thumbnailUpdatePageView)
+  // A ThumbnailUpdatePageKinds::State, as an int (see contentDisplayType.kind).
+  Q_PROPERTY(int kind READ kindValue)
+  Q_PROPERTY(QString statusText MEMBER statusText)
+  Q_PROPERTY(bool statusIsError MEMBER statusIsError)
+  Q_PROPERTY(QUrl imageUrl MEMBER imageUrl)
+  Q_PROPERTY(QString backgroundHex MEMBER backgroundHex)
+  Q_PROPERTY(bool acceptsClick MEMBER acceptsClick)
+  Q_PROPERTY(bool acceptsDrop MEMBER acceptsDrop)
+
+ public:
+  ThumbnailUpdatePageKinds::State kind = ThumbnailUpdatePageKinds::State::Waiting;
+  QString statusText;
+  bool statusIsError = false;
+  QUrl imageUrl;
+  QString backgroundHex;
+  bool acceptsClick = true;
+  bool acceptsDrop = true;
+  int kindValue() const { return static_cast<int>(kind); }
+  bool operator==(const ThumbnailUpdatePageView&) const = default;
+
+  static ThumbnailUpdatePageView of(const ImageUpdateState& state);
+};
+
+class ThumbnailUpdatePageModel : public ThumbnailUpdatePageKinds {
+  Q_OBJECT
+  QML_ELEMENT
+  Q_PROPERTY(qint64 versionId READ versionId WRITE setVersionId NOTIFY versionIdChanged)
+  Q_PROPERTY(vorlane::ThumbnailUpdatePageView state READ state NOTIFY stateChanged)
+
+ public:
   explicit ThumbnailUpdatePageModel(QObject* parent = nullptr);
   ~ThumbnailUpdatePageModel() override;
 
   qint64 versionId() const { return versionId_; }
   void setVersionId(qint64 id);
-  State state() const;
-  QString statusText() const;
-  bool statusIsError() const;
-  QUrl imageUrl() const;
-  QString backgroundHex() const;
-  bool acceptsClick() const;
-  bool acceptsDrop() const;
+  const ThumbnailUpdatePageView& state() const { return state_; }
 
   Q_INVOKABLE void drop(const QString& pathOrUrl);
   Q_INVOKABLE void pick(QQuickItem* context);
 
  signals:
-  void changed();
+  void versionIdChanged();
+  void stateChanged();
   void shakeRequested();
   void closeRequested();
 
@@ -143,22 +202,16 @@ class ThumbnailUpdatePageModel : public ContainerViewModel {
 
   qint64 versionId_ = 0;
   state::Subscription versionSub_;
+  state::Subscription viewSub_;
   state::Subscription sub_;
+  ThumbnailUpdatePageView state_;
   QString reacted_;
 };
 
-class SourceUpdatePageModel : public ContainerViewModel {
+class SourceUpdatePageKinds : public ContainerViewModel {
   Q_OBJECT
   QML_ELEMENT
-  Q_PROPERTY(qint64 composableId MEMBER composableId_ NOTIFY changed)
-  Q_PROPERTY(qint64 versionId READ versionId WRITE setVersionId NOTIFY changed)
-  Q_PROPERTY(State state READ state NOTIFY changed)
-  Q_PROPERTY(bool hasError READ hasError NOTIFY changed)
-  Q_PROPERTY(QString statusText READ statusText NOTIFY changed)
-  Q_PROPERTY(bool statusIsError READ statusIsError NOTIFY changed)
-  Q_PROPERTY(double progress READ progress NOTIFY changed)
-  Q_PROPERTY(QString fileName READ fileName NOTIFY changed)
-  Q_PROPERTY(QString fileIcon READ fileIcon NOTIFY changed)
+  QML_UNCREATABLE("the kinds of the source update page")
 
  public:
   // In the order of the asset upload state's variants.
@@ -166,25 +219,59 @@ class SourceUpdatePageModel : public ContainerViewModel {
                      UpdateFailed };
   Q_ENUM(State)
 
+  using ContainerViewModel::ContainerViewModel;
+};
+
+// What the source update page shows of the upload holder.
+struct SourceUpdatePageView {
+  Q_GADGET
+  QML_VALUE_TYPE(sourceUpdatePageView)
+  // A SourceUpdatePageKinds::State, as an int (see contentDisplayType.kind).
+  Q_PROPERTY(int kind READ kindValue)
+  Q_PROPERTY(bool hasError MEMBER hasError)
+  Q_PROPERTY(QString statusText MEMBER statusText)
+  Q_PROPERTY(bool statusIsError MEMBER statusIsError)
+  Q_PROPERTY(double progress MEMBER progress)
+  Q_PROPERTY(QString fileName MEMBER fileName)
+  Q_PROPERTY(QString fileIcon MEMBER fileIcon)
+
+ public:
+  SourceUpdatePageKinds::State kind = SourceUpdatePageKinds::State::Uninitialized;
+  bool hasError = false;
+  QString statusText;
+  bool statusIsError = false;
+  double progress = 0;
+  QString fileName;
+  QString fileIcon;
+  int kindValue() const { return static_cast<int>(kind); }
+  bool operator==(const SourceUpdatePageView&) const = default;
+
+  static SourceUpdatePageView of(const AssetUploadState& state);
+};
+
+class SourceUpdatePageModel : public SourceUpdatePageKinds {
+  Q_OBJECT
+  QML_ELEMENT
+  Q_PROPERTY(qint64 composableId MEMBER composableId_ NOTIFY composableIdChanged)
+  Q_PROPERTY(qint64 versionId READ versionId WRITE setVersionId NOTIFY versionIdChanged)
+  Q_PROPERTY(vorlane::SourceUpdatePageView state READ state NOTIFY stateChanged)
+
+ public:
   explicit SourceUpdatePageModel(QObject* parent = nullptr);
   ~SourceUpdatePageModel() override;
 
   qint64 versionId() const { return versionId_; }
   void setVersionId(qint64 id);
-  State state() const;
-  bool hasError() const;
-  QString statusText() const;
-  bool statusIsError() const;
-  double progress() const;
-  QString fileName() const;
-  QString fileIcon() const;
+  const SourceUpdatePageView& state() const { return state_; }
 
   Q_INVOKABLE void drop(const QString& pathOrUrl);
   Q_INVOKABLE void pick(QQuickItem* context);
   Q_INVOKABLE void retry();
 
  signals:
-  void changed();
+  void composableIdChanged();
+  void versionIdChanged();
+  void stateChanged();
   void shakeRequested();
   void closeRequested();
 
@@ -197,7 +284,9 @@ class SourceUpdatePageModel : public ContainerViewModel {
   qint64 composableId_ = 0;
   qint64 versionId_ = 0;
   state::Subscription versionSub_;
+  state::Subscription viewSub_;
   state::Subscription sub_;
+  SourceUpdatePageView state_;
   std::uint64_t reactedTo_ = 0;
   std::uint64_t publications_ = 0;
 };

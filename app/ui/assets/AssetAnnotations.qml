@@ -13,7 +13,7 @@ Item {
     // (Repeaters: Qt 6.4's Loader refuses a component of a Bound file).
     // "Needs Reprocessing" covers the whole square.
     Repeater {
-        model: marks.model.badge === AssetCardModel.NeedsReprocessing ? 1 : 0
+        model: marks.model.state.badge === AssetCardKinds.NeedsReprocessing ? 1 : 0
         delegate: Rectangle {
             anchors.fill: parent
             objectName: "needsReprocessingOverlay"
@@ -42,25 +42,25 @@ Item {
         }
     }
     Repeater {
-        model: marks.model.badge === AssetCardModel.Building ? 1 : 0
+        model: marks.model.state.badge === AssetCardKinds.Building ? 1 : 0
         delegate: Item {
             anchors.fill: parent
             BuildingSpinner {
                 objectName: "assetBuildingSpinner"
-                progress: marks.model.progress
-                light: marks.model.thumbnailUrl.length === 0
+                progress: marks.model.state.progress
+                light: marks.model.state.thumbnailUrl.length === 0
             }
         }
     }
     Repeater {
-        model: marks.model.badge === AssetCardModel.Cancelled ? 1 : 0
+        model: marks.model.state.badge === AssetCardKinds.Cancelled ? 1 : 0
         delegate: Item {
             anchors.fill: parent
             CancelledIcon { objectName: "assetCancelledIcon" }
         }
     }
     Repeater {
-        model: marks.model.badge === AssetCardModel.Failed ? 1 : 0
+        model: marks.model.state.badge === AssetCardKinds.Failed ? 1 : 0
         delegate: Item {
             anchors.fill: parent
             FailedSpinner { objectName: "assetFailedSpinner" }
@@ -70,7 +70,7 @@ Item {
     // The marks are loaded at the size they are drawn: scaled once, not at every frame.
     Image {
         objectName: "assetLicenseIcon"
-        visible: marks.model.licenseMark !== AssetCardModel.Unmarked
+        visible: marks.model.state.licenseMark !== AssetCardKinds.Unmarked
         anchors.top: parent.top
         anchors.right: parent.right
         anchors.margins: 8
@@ -78,8 +78,8 @@ Item {
         height: Theme.assetCardMarkSize
         sourceSize.width: Theme.assetCardMarkSize
         sourceSize.height: Theme.assetCardMarkSize
-        source: marks.model.licenseMark === AssetCardModel.CcZero ? Theme.assetCardCcZeroIcon
-              : marks.model.licenseMark === AssetCardModel.Cc ? Theme.assetCardCcIcon : ""
+        source: marks.model.state.licenseMark === AssetCardKinds.CcZero ? Theme.assetCardCcZeroIcon
+              : marks.model.state.licenseMark === AssetCardKinds.Cc ? Theme.assetCardCcIcon : ""
     }
     Row {
         anchors.top: parent.top
@@ -88,7 +88,7 @@ Item {
         spacing: 5
         Image {
             objectName: "assetAnimationIcon"
-            visible: marks.model.hasAnimations
+            visible: marks.model.state.hasAnimations
             width: Theme.assetCardMarkSize
             height: Theme.assetCardMarkSize
             sourceSize.width: Theme.assetCardMarkSize
@@ -97,7 +97,7 @@ Item {
         }
         Image {
             objectName: "assetAudioIcon"
-            visible: marks.model.hasAudio
+            visible: marks.model.state.hasAudio
             width: Theme.assetCardMarkSize
             height: Theme.assetCardMarkSize
             sourceSize.width: Theme.assetCardMarkSize

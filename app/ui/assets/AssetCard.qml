@@ -31,7 +31,7 @@ Item {
             if (dialog) Dialogs.closeRoute(dialog)
         }
     }
-    readonly property bool versioned: cardModel.form === AssetCardModel.Versioned
+    readonly property bool versioned: cardModel.state.form === AssetCardKinds.Versioned
 
     // Eager loads each time more than half of the card comes into view.
     VisibilityDetector {
@@ -54,20 +54,22 @@ Item {
         HoverHandler { id: hover }
         TapHandler {
             acceptedButtons: Qt.RightButton
-            enabled: cardModel.menuAllowed
+            enabled: cardModel.state.menuAllowed
             // Built when opened, from the version shown then.
             onTapped: (point) => {
-                if (!button.menu) button.menu = menuComponent.createObject(button) as AssetCardMenu
+                if (!button.menu) button.menu = menuComponent.createObject(button) as RecordMenu
                 const menu = button.menu
-                menu.entries = cardModel.menu
+                menu.elements = cardModel.state.menu
                 menu.popup(button, point.position)
             }
         }
         // Made at its first opening: most cards are never asked for it.
-        property AssetCardMenu menu: null
+        property RecordMenu menu: null
         Component {
             id: menuComponent
-            AssetCardMenu {
+            RecordMenu {
+                objectName: "assetCardMenu"
+                title: "Options"
                 onChosen: (action) => card.act(action)
             }
         }
@@ -87,10 +89,10 @@ Item {
             height: width
             AssetThumbnail {
                 anchors.fill: parent
-                url: cardModel.thumbnailUrl
+                url: cardModel.state.thumbnailUrl
                 imageSize: card.versioned ? Math.floor(Screen.devicePixelRatio * 216) : 216
-                backgroundColor: cardModel.hasBackground ? cardModel.backgroundColor : Theme.surface
-                ownBackground: cardModel.hasBackground
+                backgroundColor: cardModel.state.hasBackground ? cardModel.state.backgroundColor : Theme.surface
+                ownBackground: cardModel.state.hasBackground
             }
             ComponentSlot {
                 anchors.fill: parent
@@ -105,7 +107,7 @@ Item {
         PlainText {
             objectName: "assetName"
             width: parent.width
-            text: cardModel.name
+            text: cardModel.state.name
             elide: Text.ElideRight
             maximumLineCount: 1
             color: Theme.colorOnBackground
@@ -123,7 +125,7 @@ Item {
             cardModel.beginSourceUpdate()
             const dialog = Dialogs.open(card, dialogs.upload, {
                 page: dialogs.sourcePage,
-                pageProperties: { composableId: cardModel.composableId, versionId: cardModel.shownVersionId }
+                pageProperties: { composableId: cardModel.state.composableId, versionId: cardModel.state.shownVersionId }
             })
             // The card may be gone by the time the page closes; the page resets the holder itself then.
             if (dialog) dialog.finished.connect(() => { if (card) card.model.endSourceUpdate() })
@@ -133,7 +135,7 @@ Item {
         case MenuActions.Thumbnail: {
             const dialog = Dialogs.open(card, dialogs.upload, {
                 page: dialogs.thumbnailPage,
-                pageProperties: { versionId: cardModel.shownVersionId }
+                pageProperties: { versionId: cardModel.state.shownVersionId }
             })
             if (dialog) dialog.finished.connect(() => { if (card) card.gridModel.refreshAfter(2000) })
             break

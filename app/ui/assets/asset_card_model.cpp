@@ -11,6 +11,7 @@
 #include "app/state/composables/composable_state_controller.h"
 #include "app/state/composables/composable_version_state_controller.h"
 #include "app/state/platform/clock_providers.h"
+#include "app/ui/common/view_snapshot.h"
 #include "app/utils/async.h"
 #include "app/utils/logging.h"
 
@@ -44,7 +45,7 @@ QString statusName(const ComposableVersionStatus& status) {
 }  // namespace
 }  // namespace asset_card_model
 
-AssetCardModel::AssetCardModel(QObject* parent) : ContainerViewModel(parent) {}
+AssetCardModel::AssetCardModel(QObject* parent) : AssetCardKinds(parent) {}
 AssetCardModel::~AssetCardModel() = default;
 
 void AssetCardModel::attach(state::Container&) { start(); }
@@ -62,7 +63,7 @@ void AssetCardModel::setUid(const QString& uid) {
   forgetAsset();
   emit inputChanged();
   start();
-  if (!row_) emit changed();
+  if (!row_) publish({});
 }
 
 void AssetCardModel::forgetAsset() {
@@ -77,19 +78,12 @@ void AssetCardModel::forgetAsset() {
   shownId_.reset();
   watchedLatest_.reset();
   watchedCurrent_.reset();
-  versioned_ = false;
   halfVisiblePending_ = false;
   shown_ = {};
-  name_.clear();
-  thumbnailUrl_.clear();
-  licenseMark_ = LicenseMark::Unmarked;
-  shownStatus_.clear();
-  badge_ = Badge::None;
-  background_ = QColor();
-  hasBackground_ = false;
-  progress_ = 0;
-  hasAnimations_ = hasAudio_ = menuAllowed_ = false;
-  menu_.clear();
+}
+
+void AssetCardModel::publish(AssetCardView next) {
+  if (replaceSnapshot(state_, std::move(next))) emit stateChanged();
 }
 
 void AssetCardModel::start() {
@@ -228,46 +222,40 @@ void AssetCardModel::recompute() {
   const Composable* c = composable_.dataOrNull();
   shownId_ = c ? asset_card::shownVersionId(ids_, latest_, current_) : std::nullopt;
   const ComposableVersion* v = shownVersion();
-  versioned_ = c && v;
-  name_ = QString::fromStdString(c ? c->name : peek.name);
-  menu_.clear();
-  menuAllowed_ = false;
-  badge_ = Badge::None;
-  progress_ = 0;
-  licenseMark_ = LicenseMark::Unmarked;
-  hasAnimations_ = hasAudio_ = false;
-  shownStatus_.clear();
-  if (versioned_) {
+  AssetCardView next;
+  next.composableId = peek.id;
+  next.shownVersionId = shownId_.value_or(0);
+  next.name = QString::fromStdString(c ? c->name : peek.name);
+  std::optional<QColor> colour;
+  if (c && v) {
+    next.form = Form::Versioned;
     const std::optional<std::string> url = v->composableType.thumbnailDownloadUrl();
-    thumbnailUrl_ = url ? QString::fromStdString(*url) : QString();
-    const std::optional<QColor> colour = v->composableType.backgroundColor();
-    hasBackground_ = colour.has_value();
-    background_ = colour.value_or(QColor());
+    if (url) next.thumbnailUrl = QString::fromStdString(*url);
+    colour = v->composableType.backgroundColor();
     const std::optional<SemVer>& target = grid_ ? grid_->targetBuilderVersion() : std::optional<SemVer>();
     const asset_card::Badge b = asset_card::badgeOf(v->status, target, v->builderVersion);
-    badge_ = asset_card_model::badge(b.kind);
-    progress_ = b.progress;
-    licenseMark_ = asset_card_model::licenseMark(asset_card::licenseMarkOf(c->status));
-    hasAnimations_ = v->composableType.hasAnimations();
-    hasAudio_ = v->composableType.hasAudio();
-    shownStatus_ = asset_card_model::statusName(v->status);
-    menuAllowed_ = grid_ && !grid_->userUid().isEmpty() && QString::fromStdString(v->owner.uid) == grid_->userUid();
-    if (menuAllowed_) {
+    next.badge = asset_card_model::badge(b.kind);
+    next.progress = b.progress;
+    next.licenseMark = asset_card_model::licenseMark(asset_card::licenseMarkOf(c->status));
+    next.hasAnimations = v->composableType.hasAnimations();
+    next.hasAudio = v->composableType.hasAudio();
+    next.shownVersionStatus = asset_card_model::statusName(v->status);
+    const bool owned = grid_ && !grid_->userUid().isEmpty() && QString::fromStdString(v->owner.uid) == grid_->userUid();
+    if (owned) {
       if (auto items = asset_card::menuOf(*v, grid_->superCreator(), target)) {
         asset_card_model::log().info("targetBuilderVersion: " + (target ? target->toString() : std::string("null")) +
                                      ", composableVersion.builderVersion: " + v->builderVersion);
-        menu_ = scenes::toVariant(*items);
-      } else {
-        menuAllowed_ = false;
+        next.menuAllowed = true;
+        next.menu = scenes::toVariant(*items);
       }
     }
   } else {
-    thumbnailUrl_ = peek.thumbnailDownloadUrl ? QString::fromStdString(*peek.thumbnailDownloadUrl) : QString();
-    const std::optional<QColor> colour = backgroundColourFromHex(peek.backgroundHex);
-    hasBackground_ = colour.has_value();
-    background_ = colour.value_or(QColor());
+    if (peek.thumbnailDownloadUrl) next.thumbnailUrl = QString::fromStdString(*peek.thumbnailDownloadUrl);
+    colour = backgroundColourFromHex(peek.backgroundHex);
   }
-  emit changed();
+  next.hasBackground = colour.has_value();
+  next.backgroundColor = colour.value_or(QColor());
+  publish(std::move(next));
 }
 
 void AssetCardModel::reprocess() { run(Command::reprocess); }
@@ -381,7 +369,7 @@ QString AssetCardModel::copyUidText() const { return row_ ? QString::fromStdStri
 
 QString AssetCardModel::composableName() const {
   const Composable* c = composable_.dataOrNull();
-  return c ? QString::fromStdString(c->name) : name_;
+  return c ? QString::fromStdString(c->name) : row_ ? state_.name : QString();
 }
 
 }  // namespace vorlane

@@ -26,28 +26,13 @@
 
 namespace vorlane {
 
-class AssetCardModel : public ContainerViewModel {
+// The card's kinds, on a base of their own so that the snapshot before the model can name them
+// (`AssetCardKinds.Building` in QML: QML tooling of Qt 6.4 finds no enum of a base through the
+// model).
+class AssetCardKinds : public ContainerViewModel {
   Q_OBJECT
   QML_ELEMENT
-  Q_PROPERTY(vorlane::AssetsGridModel* grid READ grid WRITE setGrid NOTIFY inputChanged)
-  Q_PROPERTY(QString uid READ uid WRITE setUid NOTIFY inputChanged)
-  Q_PROPERTY(Form form READ form NOTIFY changed)
-  Q_PROPERTY(QString name READ name NOTIFY changed)
-  Q_PROPERTY(QString thumbnailUrl READ thumbnailUrl NOTIFY changed)
-  Q_PROPERTY(QColor backgroundColor READ backgroundColor NOTIFY changed)
-  Q_PROPERTY(bool hasBackground READ hasBackground NOTIFY changed)
-  Q_PROPERTY(Badge badge READ badge NOTIFY changed)
-  Q_PROPERTY(double progress READ progress NOTIFY changed)
-  Q_PROPERTY(LicenseMark licenseMark READ licenseMark NOTIFY changed)
-  Q_PROPERTY(bool hasAnimations READ hasAnimations NOTIFY changed)
-  Q_PROPERTY(bool hasAudio READ hasAudio NOTIFY changed)
-  Q_PROPERTY(bool menuAllowed READ menuAllowed NOTIFY changed)
-  // The elements of record_menus.h: [{separator, label, action, name, destructive, enabled, tooltip, items}]
-  Q_PROPERTY(QVariantList menu READ menu NOTIFY changed)
-  Q_PROPERTY(QString shownVersionStatus READ shownVersionStatus NOTIFY changed)
-  // What the update pages are opened for: the asset and the version the card shows (0 for none).
-  Q_PROPERTY(qint64 composableId READ composableId NOTIFY changed)
-  Q_PROPERTY(qint64 shownVersionId READ shownVersionId NOTIFY changed)
+  QML_UNCREATABLE("the kinds of an asset card")
 
  public:
   // Preview: from the feed item; Versioned: from the version shown.
@@ -59,6 +44,62 @@ class AssetCardModel : public ContainerViewModel {
   enum class LicenseMark { Unmarked, CcZero, Cc };
   Q_ENUM(LicenseMark)
 
+  using ContainerViewModel::ContainerViewModel;
+};
+
+// What a card shows of its asset.
+struct AssetCardView {
+  Q_GADGET
+  QML_VALUE_TYPE(assetCardView)
+  // Kinds as ints (see contentDisplayType.kind).
+  Q_PROPERTY(int form READ formValue)
+  Q_PROPERTY(QString name MEMBER name)
+  Q_PROPERTY(QString thumbnailUrl MEMBER thumbnailUrl)
+  Q_PROPERTY(QColor backgroundColor MEMBER backgroundColor)
+  Q_PROPERTY(bool hasBackground MEMBER hasBackground)
+  Q_PROPERTY(int badge READ badgeValue)
+  Q_PROPERTY(double progress MEMBER progress)
+  Q_PROPERTY(int licenseMark READ licenseMarkValue)
+  Q_PROPERTY(bool hasAnimations MEMBER hasAnimations)
+  Q_PROPERTY(bool hasAudio MEMBER hasAudio)
+  Q_PROPERTY(bool menuAllowed MEMBER menuAllowed)
+  // The elements of record_menus.h: [{separator, label, action, name, destructive, enabled, tooltip, items}]
+  Q_PROPERTY(QVariantList menu MEMBER menu)
+  Q_PROPERTY(QString shownVersionStatus MEMBER shownVersionStatus)
+  // What the update pages are opened for: the asset and the version the card shows (0 for none).
+  Q_PROPERTY(qint64 composableId MEMBER composableId)
+  Q_PROPERTY(qint64 shownVersionId MEMBER shownVersionId)
+
+ public:
+  AssetCardKinds::Form form = AssetCardKinds::Form::Preview;
+  QString name;
+  QString thumbnailUrl;
+  QColor backgroundColor;
+  bool hasBackground = false;
+  AssetCardKinds::Badge badge = AssetCardKinds::Badge::None;
+  double progress = 0;
+  AssetCardKinds::LicenseMark licenseMark = AssetCardKinds::LicenseMark::Unmarked;
+  bool hasAnimations = false;
+  bool hasAudio = false;
+  bool menuAllowed = false;
+  QVariantList menu;
+  QString shownVersionStatus;
+  qint64 composableId = 0;
+  qint64 shownVersionId = 0;
+  int formValue() const { return static_cast<int>(form); }
+  int badgeValue() const { return static_cast<int>(badge); }
+  int licenseMarkValue() const { return static_cast<int>(licenseMark); }
+  bool operator==(const AssetCardView&) const = default;
+};
+
+class AssetCardModel : public AssetCardKinds {
+  Q_OBJECT
+  QML_ELEMENT
+  Q_PROPERTY(vorlane::AssetsGridModel* grid READ grid WRITE setGrid NOTIFY inputChanged)
+  Q_PROPERTY(QString uid READ uid WRITE setUid NOTIFY inputChanged)
+  Q_PROPERTY(vorlane::AssetCardView state READ state NOTIFY stateChanged)
+
+ public:
   explicit AssetCardModel(QObject* parent = nullptr);
   ~AssetCardModel() override;
 
@@ -67,21 +108,7 @@ class AssetCardModel : public ContainerViewModel {
   QString uid() const { return uid_; }
   void setUid(const QString& uid);
 
-  Form form() const { return versioned_ ? Form::Versioned : Form::Preview; }
-  QString name() const { return name_; }
-  QString thumbnailUrl() const { return thumbnailUrl_; }
-  QColor backgroundColor() const { return background_; }
-  bool hasBackground() const { return hasBackground_; }
-  Badge badge() const { return badge_; }
-  double progress() const { return progress_; }
-  LicenseMark licenseMark() const { return licenseMark_; }
-  bool hasAnimations() const { return hasAnimations_; }
-  bool hasAudio() const { return hasAudio_; }
-  bool menuAllowed() const { return menuAllowed_; }
-  QVariantList menu() const { return menu_; }
-  QString shownVersionStatus() const { return shownStatus_; }
-  qint64 composableId() const { return row_ ? row_->result.id : 0; }
-  qint64 shownVersionId() const { return shownId_.value_or(0); }
+  const AssetCardView& state() const { return state_; }
 
   // The visibility detector's report: the eager loads each time more than half of the card
   // comes into view.
@@ -110,7 +137,7 @@ class AssetCardModel : public ContainerViewModel {
 
  signals:
   void inputChanged();
-  void changed();
+  void stateChanged();
   void failureToast(const QString& message, const QString& details, const QString& stackTrace);
   void actionFailed(const QString& title, const QString& message);
   void deleteFinished(QObject* dialog, const QString& error);
@@ -124,6 +151,7 @@ class AssetCardModel : public ContainerViewModel {
   void forgetAsset();
   void observeVersions();
   void recompute();
+  void publish(AssetCardView next);
   // The eager loads of a card that came into view.
   void halfVisible();
   std::optional<Instant> versionPeekTime(std::int64_t id) const;
@@ -145,18 +173,9 @@ class AssetCardModel : public ContainerViewModel {
   std::optional<std::int64_t> shownId_;
   state::Subscription composableSub_, latestSub_, currentSub_;
   std::optional<std::int64_t> watchedLatest_, watchedCurrent_;
-
-  bool versioned_ = false;
   bool halfVisiblePending_ = false;
   HalfShown shown_;
-  QString name_, thumbnailUrl_, shownStatus_;
-  Badge badge_ = Badge::None;
-  LicenseMark licenseMark_ = LicenseMark::Unmarked;
-  QColor background_;
-  bool hasBackground_ = false;
-  double progress_ = 0;
-  bool hasAnimations_ = false, hasAudio_ = false, menuAllowed_ = false;
-  QVariantList menu_;
+  AssetCardView state_;
 };
 
 }  // namespace vorlane

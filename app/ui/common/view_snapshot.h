@@ -15,16 +15,22 @@
 
 namespace vorlane {
 
+// Makes `out` hold `next`; true when that changed what it held, for the view model to signal. A
+// view made from several holders publishes through it.
+template <typename Snapshot>
+bool replaceSnapshot(Snapshot& out, Snapshot next) {
+  if (next == out) return false;
+  out = std::move(next);
+  return true;
+}
+
 // Follows the holder of `handle` from its current state on: `out` becomes `make(state)`, and
 // `changed` runs whenever that differs from what `out` held.
 template <typename Handle, typename Snapshot, typename Make>
 state::Subscription followSnapshot(state::Container& container, const Handle& handle, Snapshot& out, Make make,
                                    std::function<void()> changed) {
   auto apply = [&out, make = std::move(make), changed = std::move(changed)](const auto& s) {
-    Snapshot next = make(s);
-    if (next == out) return;
-    out = std::move(next);
-    changed();
+    if (replaceSnapshot(out, Snapshot(make(s)))) changed();
   };
   return container.listen(handle, [apply](const auto&, const auto& next) { apply(next); }, true);
 }

@@ -38,7 +38,7 @@ Item {
         JobCardMenuArea {
             id: menuArea
             anchors.fill: parent
-            available: card.model.synced
+            available: card.model.state.synced
             onMenuRequested: (x, y) => renderMenu.openAt(menuArea, x, y)
         }
     }
@@ -52,8 +52,8 @@ Item {
     RenderMenu {
         id: renderMenu
         context: card.viewport ? card.viewport : card
-        renderId: card.model.recordId
-        selection: card.model.recordUid.length > 0 ? [card.model.recordUid] : []
+        renderId: card.model.state.recordId
+        selection: card.model.state.recordUid.length > 0 ? [card.model.state.recordUid] : []
         onDeleted: card.model.removeNow()
     }
 }

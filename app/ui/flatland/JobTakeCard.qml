@@ -31,11 +31,11 @@ Item {
             x: 12
             y: 12
             width: box.width - 24
-            placeholder: !card.model.synced
+            placeholder: !card.model.state.synced
             placeholderColor: card.placeholderColor
-            title: card.model.title
-            suffix: card.model.suffix
-            subtitle: card.model.subtitle
+            title: card.model.state.title
+            suffix: card.model.state.suffix
+            subtitle: card.model.state.subtitle
         }
         JobCardMenuArea {
             id: menuArea
@@ -54,10 +54,10 @@ Item {
     TakeMenu {
         id: takeMenu
         context: card.viewport ? card.viewport : card
-        takeId: card.model.recordId
-        takeUid: card.model.recordUid
-        sequenceNumber: card.model.sequenceNumber
-        selection: card.model.recordUid.length > 0 ? [card.model.recordUid] : []
+        takeId: card.model.state.recordId
+        takeUid: card.model.state.recordUid
+        sequenceNumber: card.model.state.sequenceNumber
+        selection: card.model.state.recordUid.length > 0 ? [card.model.state.recordUid] : []
         onDeleted: card.model.removeNow()
     }
 }

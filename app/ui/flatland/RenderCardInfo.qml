@@ -9,7 +9,7 @@ RowLayout {
     id: head
     property JobCardModel card
     property color placeholderColor: Theme.quaternaryFill
-    readonly property bool placeholder: !head.card || !head.card.synced
+    readonly property bool placeholder: !head.card || !head.card.state.synced
     spacing: 0
 
     Column {
@@ -20,7 +20,7 @@ RowLayout {
             objectName: "renderCardTitle"
             visible: !head.placeholder
             width: parent.width - 16
-            text: head.card ? head.card.title : ""
+            text: head.card ? head.card.state.title : ""
             color: Theme.colorOnBackground
             font.pixelSize: 15
             maximumLineCount: 1
@@ -31,7 +31,7 @@ RowLayout {
         PlainText {
             objectName: "renderCardSubtitle"
             visible: !head.placeholder
-            text: head.card ? head.card.subtitle : ""
+            text: head.card ? head.card.state.subtitle : ""
             color: Theme.jobsText80
             font.pixelSize: 12
         }
@@ -41,8 +41,8 @@ RowLayout {
     Row {
         Layout.alignment: Qt.AlignTop
         spacing: 8
-        InfoChip { objectName: "multiPassChip"; visible: head.card && head.card.multiPass; text: "Multi-pass" }
-        InfoChip { objectName: "resolutionChip"; text: head.card ? head.card.resolutionChip : "-" }
-        InfoChip { objectName: "versionChip"; text: head.card ? head.card.versionChip : "-" }
+        InfoChip { objectName: "multiPassChip"; visible: head.card && head.card.state.multiPass; text: "Multi-pass" }
+        InfoChip { objectName: "resolutionChip"; text: head.card ? head.card.state.resolutionChip : "-" }
+        InfoChip { objectName: "versionChip"; text: head.card ? head.card.state.versionChip : "-" }
     }
 }

@@ -6,7 +6,7 @@ import Vorlane.Flatland
 Column {
     id: table
     property JobCardModel card
-    readonly property bool synced: table.card !== null && table.card.synced
+    readonly property bool synced: table.card !== null && table.card.state.synced
 
     Item {
         objectName: "renderProgressArea"
@@ -14,16 +14,16 @@ Column {
         height: 60
         JobProgressBar {
             objectName: "renderProgressBar"
-            visible: table.synced && table.card.progressKind === JobCardModel.Bar
+            visible: table.synced && table.card.state.progressKind === JobCardKinds.Bar
             anchors.verticalCenter: parent.verticalCenter
             width: parent.width
-            value: table.card ? table.card.progressValue : -1
-            leftText: table.card ? table.card.progressLeft : ""
-            rightText: table.card ? table.card.progressRight : ""
+            value: table.card ? table.card.state.progressValue : -1
+            leftText: table.card ? table.card.state.progressLeft : ""
+            rightText: table.card ? table.card.state.progressRight : ""
         }
         Rectangle {
             objectName: "renderMessageBox"
-            visible: table.synced && table.card.progressKind === JobCardModel.Message
+            visible: table.synced && table.card.state.progressKind === JobCardKinds.Message
             anchors.fill: parent
             anchors.topMargin: 8
             anchors.bottomMargin: 8
@@ -34,7 +34,7 @@ Column {
                 anchors.fill: parent
                 anchors.margins: 8
                 verticalAlignment: Text.AlignVCenter
-                text: table.card ? table.card.message : ""
+                text: table.card ? table.card.state.message : ""
                 wrapMode: Text.Wrap
                 color: Theme.jobsMessageText
                 font.pixelSize: 13
@@ -81,11 +81,11 @@ Column {
             objectName: "statusCell"
             width: cells.cellWidth
             label: "Status"
-            value: table.synced ? table.card.statusText : "-"
-            failed: table.synced && table.card.failed
+            value: table.synced ? table.card.state.statusText : "-"
+            failed: table.synced && table.card.state.failed
         }
-        InfoCell { objectName: "typeCell"; width: cells.cellWidth; label: "Type"; value: table.synced ? table.card.typeText : "-" }
-        InfoCell { objectName: "creditsCell"; width: cells.cellWidth; label: "Credits"; value: table.synced ? table.card.creditsText : "-" }
+        InfoCell { objectName: "typeCell"; width: cells.cellWidth; label: "Type"; value: table.synced ? table.card.state.typeText : "-" }
+        InfoCell { objectName: "creditsCell"; width: cells.cellWidth; label: "Credits"; value: table.synced ? table.card.state.creditsText : "-" }
         InfoCell { objectName: "priorityCell"; width: cells.cellWidth; label: "Priority"; value: "Standard" }
     }
 }

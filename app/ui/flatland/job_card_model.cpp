@@ -5,6 +5,7 @@
 #include "app/state/platform/clock_providers.h"
 #include "app/state/renders/render_state_controller.h"
 #include "app/state/takes/take_state_controller.h"
+#include "app/ui/common/view_snapshot.h"
 #include "app/ui/flatland/job_card_texts.h"
 #include "app/utils/async.h"
 #include "app/utils/logging.h"
@@ -49,7 +50,7 @@ LoadBehaviour jobCardEagerLoad(DataSource feedDataSource, Instant peekUpdatedAt)
   return LoadBehaviour::networkFirstWebsocketEager(b);
 }
 
-JobCardModel::JobCardModel(QObject* parent) : ContainerViewModel(parent) {}
+JobCardModel::JobCardModel(QObject* parent) : JobCardKinds(parent) {}
 
 JobCardModel::~JobCardModel() = default;
 
@@ -83,30 +84,38 @@ void JobCardModel::start() {
   if (const auto* take = type.as<JobTypeTake>()) {
     render_ = false;
     recordId_ = take->takePeek.id;
-    recordUid_ = QString::fromStdString(take->takePeek.uid);
-    sequenceNumber_ = take->takePeek.sequenceNumber;
+    JobCardView record;
+    record.recordId = recordId_;
+    record.recordUid = QString::fromStdString(take->takePeek.uid);
+    record.sequenceNumber = take->takePeek.sequenceNumber;
     peekUpdatedAt_ = take->takePeek.updatedAt;
     feedDataSource_ = row_->dataSource;
     job_card::takeCardLog().fine("building JobTakeCard(takePeek: " + take->takePeek.toString() + ")");
-    sub_ = container_->listen(takeStateControllerProvider(recordId_), [this](const TakeState& previous, const TakeState& next) {
-      showTake(next);
+    const auto holder = takeStateControllerProvider(recordId_);
+    view_ = followSnapshot(
+        *container_, holder, state_, [record](const TakeState& s) { return JobCardView::ofTake(record, s); },
+        [this] { emit stateChanged(); });
+    sub_ = container_->listen(holder, [this](const TakeState& previous, const TakeState& next) {
       if (takeJobOver(previous, next)) jobOver();
     });
-    showTake(container_->read(takeStateControllerProvider(recordId_)));
   } else if (const auto* render = type.as<JobTypeRender>()) {
     render_ = true;
     recordId_ = render->renderPeek.id;
-    recordUid_ = QString::fromStdString(render->renderPeek.uid);
-    sequenceNumber_ = 0;
+    JobCardView record;
+    record.render = true;
+    record.recordId = recordId_;
+    record.recordUid = QString::fromStdString(render->renderPeek.uid);
     peekUpdatedAt_ = render->renderPeek.updatedAt;
     // Render cards always count their feed entry as the network's.
     feedDataSource_ = DataSource::Link;
     job_card::renderCardLog().fine("building JobRenderCard(renderPeek: " + render->renderPeek.toString() + ")");
-    sub_ = container_->listen(renderStateControllerProvider(recordId_), [this](const RenderState& previous, const RenderState& next) {
-      showRender(next);
+    const auto holder = renderStateControllerProvider(recordId_);
+    view_ = followSnapshot(
+        *container_, holder, state_, [record](const RenderState& s) { return JobCardView::ofRender(record, s); },
+        [this] { emit stateChanged(); });
+    sub_ = container_->listen(holder, [this](const RenderState& previous, const RenderState& next) {
       if (renderJobOver(previous, next)) jobOver();
     });
-    showRender(container_->read(renderStateControllerProvider(recordId_)));
   } else {
     return;
   }
@@ -155,37 +164,37 @@ void JobCardModel::jobOver() {
                  [column = column_.data(), key = cardKey_.toStdString()] { column->removeCard(key); });
 }
 
-void JobCardModel::showTake(const TakeState& state) {
+JobCardView JobCardView::ofTake(JobCardView v, const TakeState& state) {
   const Take* take = state.dataOrNull();
-  synced_ = take != nullptr;
-  title_ = take ? job_card::qs(take->takeName()) : QString();
-  suffix_ = take ? job_card::qs(take->sceneName) : QString();
-  subtitle_ = take ? job_card::qs(takeStatusLine(*take)) : QString();
-  emit changed();
+  v.synced = take != nullptr;
+  v.title = take ? job_card::qs(take->takeName()) : QString();
+  v.suffix = take ? job_card::qs(take->sceneName) : QString();
+  v.subtitle = take ? job_card::qs(takeStatusLine(*take)) : QString();
+  return v;
 }
 
-void JobCardModel::showRender(const RenderState& state) {
+JobCardView JobCardView::ofRender(JobCardView v, const RenderState& state) {
   const Render* r = state.dataOrNull();
-  synced_ = r != nullptr;
+  v.synced = r != nullptr;
   const QString none = QStringLiteral("-");
-  title_ = r ? job_card::qs(r->sceneName) : none;
-  subtitle_ = r ? QStringLiteral("Take ") + QString::number(r->takeSequenceNumber) : none;
-  versionChip_ = r ? QStringLiteral("V") + QString::number(r->composableVersionContentVersion) : none;
-  resolutionChip_ = r ? job_card::qs(resolutionChipText(r->rendererSettings.renderResolution)) : none;
-  multiPass_ = r && r->rendererSettings.renderFrameFileFormat.is<RendererFrameFileFormatOpenExrMultiplayer>();
-  statusText_ = r ? job_card::qs(renderStatusMessage(r->status)) : none;
-  failed_ = r && r->status.is<FailedRenderStatus>();
-  typeText_ = r ? job_card::qs(renderTypeText(r->renderType)) : none;
-  creditsText_ = r ? job_card::qs(vorlane::creditsText(r->flowConsumed)) : none;
+  v.title = r ? job_card::qs(r->sceneName) : none;
+  v.subtitle = r ? QStringLiteral("Take ") + QString::number(r->takeSequenceNumber) : none;
+  v.versionChip = r ? QStringLiteral("V") + QString::number(r->composableVersionContentVersion) : none;
+  v.resolutionChip = r ? job_card::qs(resolutionChipText(r->rendererSettings.renderResolution)) : none;
+  v.multiPass = r && r->rendererSettings.renderFrameFileFormat.is<RendererFrameFileFormatOpenExrMultiplayer>();
+  v.statusText = r ? job_card::qs(renderStatusMessage(r->status)) : none;
+  v.failed = r && r->status.is<FailedRenderStatus>();
+  v.typeText = r ? job_card::qs(renderTypeText(r->renderType)) : none;
+  v.creditsText = r ? job_card::qs(vorlane::creditsText(r->flowConsumed)) : none;
   const RenderProgress p = r ? renderProgress(*r) : RenderProgress{};
-  progressKind_ = p.kind == RenderProgress::Kind::bar       ? ProgressKind::Bar
-                  : p.kind == RenderProgress::Kind::message ? ProgressKind::Message
-                                                            : ProgressKind::None;
-  progressValue_ = p.value ? *p.value : -1;
-  progressLeft_ = job_card::qs(p.left);
-  progressRight_ = job_card::qs(p.right);
-  message_ = job_card::qs(p.message);
-  emit changed();
+  v.progressKind = p.kind == RenderProgress::Kind::bar       ? JobCardKinds::ProgressKind::Bar
+                   : p.kind == RenderProgress::Kind::message ? JobCardKinds::ProgressKind::Message
+                                                             : JobCardKinds::ProgressKind::None;
+  v.progressValue = p.value ? *p.value : -1;
+  v.progressLeft = job_card::qs(p.left);
+  v.progressRight = job_card::qs(p.right);
+  v.message = job_card::qs(p.message);
+  return v;
 }
 
 }  // namespace vorlane

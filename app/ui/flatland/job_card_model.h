@@ -34,40 +34,81 @@ LoadBehaviour jobCardEagerLoad(DataSource feedDataSource, Instant peekUpdatedAt)
 // reports every frame, and one load per card and interval is enough.
 extern const state::Provider<Duration> jobCardVisibilityIntervalProvider;
 
-class JobCardModel : public ContainerViewModel {
+// The card's kinds, on a base of their own so that the snapshot before the model can name them
+// (`JobCardKinds.Bar` in QML: QML tooling of Qt 6.4 finds no enum of a base through the model).
+class JobCardKinds : public ContainerViewModel {
   Q_OBJECT
   QML_ELEMENT
-  Q_PROPERTY(vorlane::ProcessingJobsColumnModel* column READ column WRITE setColumn NOTIFY columnChanged)
-  Q_PROPERTY(QString cardKey READ cardKey WRITE setCardKey NOTIFY columnChanged)
-  Q_PROPERTY(bool synced READ synced NOTIFY changed)
-  Q_PROPERTY(bool render READ render NOTIFY changed)
-  // Head: title, suffix (take) or subtitle, version and chips (render).
-  Q_PROPERTY(QString title READ title NOTIFY changed)
-  Q_PROPERTY(QString suffix READ suffix NOTIFY changed)
-  Q_PROPERTY(QString subtitle READ subtitle NOTIFY changed)
-  Q_PROPERTY(QString versionChip READ versionChip NOTIFY changed)
-  Q_PROPERTY(QString resolutionChip READ resolutionChip NOTIFY changed)
-  Q_PROPERTY(bool multiPass READ multiPass NOTIFY changed)
-  // Table of a render card.
-  Q_PROPERTY(QString statusText READ statusText NOTIFY changed)
-  Q_PROPERTY(bool failed READ failed NOTIFY changed)
-  Q_PROPERTY(QString typeText READ typeText NOTIFY changed)
-  Q_PROPERTY(QString creditsText READ creditsText NOTIFY changed)
-  // A bar's value is -1 while it runs without a known amount.
-  Q_PROPERTY(ProgressKind progressKind READ progressKind NOTIFY changed)
-  Q_PROPERTY(double progressValue READ progressValue NOTIFY changed)
-  Q_PROPERTY(QString progressLeft READ progressLeft NOTIFY changed)
-  Q_PROPERTY(QString progressRight READ progressRight NOTIFY changed)
-  Q_PROPERTY(QString message READ message NOTIFY changed)
-  // The record the card's menu acts on. Ids are whole numbers beyond int's range: held as doubles.
-  Q_PROPERTY(double recordId READ recordIdNumber NOTIFY changed)
-  Q_PROPERTY(QString recordUid READ recordUid NOTIFY changed)
-  Q_PROPERTY(double sequenceNumber READ sequenceNumberValue NOTIFY changed)
+  QML_UNCREATABLE("the kinds of a job card's progress")
 
  public:
   enum class ProgressKind { None, Bar, Message };
   Q_ENUM(ProgressKind)
 
+  using ContainerViewModel::ContainerViewModel;
+};
+
+// What a card shows: its record, from the panel's row, and the record's state, from its holder.
+struct JobCardView {
+  Q_GADGET
+  QML_VALUE_TYPE(jobCardView)
+  Q_PROPERTY(bool synced MEMBER synced)
+  Q_PROPERTY(bool render MEMBER render)
+  // Head: title, suffix (take) or subtitle, version and chips (render).
+  Q_PROPERTY(QString title MEMBER title)
+  Q_PROPERTY(QString suffix MEMBER suffix)
+  Q_PROPERTY(QString subtitle MEMBER subtitle)
+  Q_PROPERTY(QString versionChip MEMBER versionChip)
+  Q_PROPERTY(QString resolutionChip MEMBER resolutionChip)
+  Q_PROPERTY(bool multiPass MEMBER multiPass)
+  // Table of a render card.
+  Q_PROPERTY(QString statusText MEMBER statusText)
+  Q_PROPERTY(bool failed MEMBER failed)
+  Q_PROPERTY(QString typeText MEMBER typeText)
+  Q_PROPERTY(QString creditsText MEMBER creditsText)
+  // A JobCardKinds::ProgressKind, as an int (see contentDisplayType.kind). A bar's value is -1
+  // while it runs without a known amount.
+  Q_PROPERTY(int progressKind READ progressKindValue)
+  Q_PROPERTY(double progressValue MEMBER progressValue)
+  Q_PROPERTY(QString progressLeft MEMBER progressLeft)
+  Q_PROPERTY(QString progressRight MEMBER progressRight)
+  Q_PROPERTY(QString message MEMBER message)
+  // The record the card's menu acts on. Ids are whole numbers beyond int's range: held as doubles.
+  Q_PROPERTY(double recordId READ recordIdNumber)
+  Q_PROPERTY(QString recordUid MEMBER recordUid)
+  Q_PROPERTY(double sequenceNumber READ sequenceNumberValue)
+
+ public:
+  bool synced = false;
+  bool render = false;
+  QString title, suffix, subtitle, versionChip, resolutionChip;
+  bool multiPass = false;
+  QString statusText, typeText, creditsText;
+  bool failed = false;
+  JobCardKinds::ProgressKind progressKind = JobCardKinds::ProgressKind::None;
+  double progressValue = -1;
+  QString progressLeft, progressRight, message;
+  std::int64_t recordId = 0;
+  QString recordUid;
+  std::int64_t sequenceNumber = 0;
+  int progressKindValue() const { return static_cast<int>(progressKind); }
+  double recordIdNumber() const { return static_cast<double>(recordId); }
+  double sequenceNumberValue() const { return static_cast<double>(sequenceNumber); }
+  bool operator==(const JobCardView&) const = default;
+
+  // `record` with what its holder's state shows.
+  static JobCardView ofTake(JobCardView record, const TakeState& state);
+  static JobCardView ofRender(JobCardView record, const RenderState& state);
+};
+
+class JobCardModel : public JobCardKinds {
+  Q_OBJECT
+  QML_ELEMENT
+  Q_PROPERTY(vorlane::ProcessingJobsColumnModel* column READ column WRITE setColumn NOTIFY columnChanged)
+  Q_PROPERTY(QString cardKey READ cardKey WRITE setCardKey NOTIFY columnChanged)
+  Q_PROPERTY(vorlane::JobCardView state READ state NOTIFY stateChanged)
+
+ public:
   explicit JobCardModel(QObject* parent = nullptr);
   ~JobCardModel() override;
 
@@ -76,26 +117,7 @@ class JobCardModel : public ContainerViewModel {
   QString cardKey() const { return cardKey_; }
   void setCardKey(const QString& key);
 
-  bool synced() const { return synced_; }
-  bool render() const { return render_; }
-  QString title() const { return title_; }
-  QString suffix() const { return suffix_; }
-  QString subtitle() const { return subtitle_; }
-  QString versionChip() const { return versionChip_; }
-  QString resolutionChip() const { return resolutionChip_; }
-  bool multiPass() const { return multiPass_; }
-  QString statusText() const { return statusText_; }
-  bool failed() const { return failed_; }
-  QString typeText() const { return typeText_; }
-  QString creditsText() const { return creditsText_; }
-  ProgressKind progressKind() const { return progressKind_; }
-  double progressValue() const { return progressValue_; }
-  QString progressLeft() const { return progressLeft_; }
-  QString progressRight() const { return progressRight_; }
-  QString message() const { return message_; }
-  double recordIdNumber() const { return static_cast<double>(recordId_); }
-  QString recordUid() const { return recordUid_; }
-  double sequenceNumberValue() const { return static_cast<double>(sequenceNumber_); }
+  const JobCardView& state() const { return state_; }
 
   // The visibility detector's report of the fraction of the card on screen.
   Q_INVOKABLE void reportVisibleFraction(double fraction);
@@ -106,13 +128,11 @@ class JobCardModel : public ContainerViewModel {
 
  signals:
   void columnChanged();
-  void changed();
+  void stateChanged();
 
  private:
   void attach(state::Container&) override {}
   void start();
-  void showTake(const TakeState& state);
-  void showRender(const RenderState& state);
   void scheduleFirstLoad();
   void loadWith(const LoadBehaviour& behaviour);
   void jobOver();
@@ -123,23 +143,15 @@ class JobCardModel : public ContainerViewModel {
   bool complete_ = false;
   std::optional<JobsFeedRow> row_;
   std::int64_t recordId_ = 0;
-  QString recordUid_;
-  std::int64_t sequenceNumber_ = 0;
   Instant peekUpdatedAt_{};
   DataSource feedDataSource_ = DataSource::Link;
   std::optional<state::Subscription> sub_;
   double latestFraction_ = 0;
   bool visibilityPending_ = false;
 
-  bool synced_ = false;
   bool render_ = false;
-  QString title_, suffix_, subtitle_, versionChip_, resolutionChip_;
-  bool multiPass_ = false;
-  QString statusText_, typeText_, creditsText_;
-  bool failed_ = false;
-  ProgressKind progressKind_ = ProgressKind::None;
-  double progressValue_ = -1;
-  QString progressLeft_, progressRight_, message_;
+  state::Subscription view_;
+  JobCardView state_;
 };
 
 }  // namespace vorlane

@@ -1,7 +1,5 @@
 #include "app/ui/flatland/workspace_names.h"
 
-#include <QTimer>
-
 #include <set>
 
 #include "app/state/workspace/workspace_state_controller.h"
@@ -17,11 +15,10 @@ void WorkspaceNames::follow(state::Container& container, const std::vector<std::
     if (watched_.count(id)) continue;
     watched_.emplace(id, container.listen(workspaceStateControllerProvider(id),
                                           [this](const auto&, const auto&) { changed_(); }));
-    QPointer<QObject> owner = owner_;
     state::Container* c = &container;
-    QTimer::singleShot(0, owner_.data(), [this, owner, c, id] {
+    owner_->later(Duration::zero(), [this, c, id] {
       // Only while the row is still shown.
-      if (!owner || !watched_.count(id)) return;
+      if (!watched_.count(id)) return;
       c->notifier(workspaceStateControllerProvider(id)).loadFetch();
     });
   }

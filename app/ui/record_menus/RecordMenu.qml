@@ -1,39 +1,54 @@
 import QtQuick
 import QtQuick.Controls
 import Vorlane.Common
+import Vorlane.RecordMenus
 
-// A record's context menu over its menu model: built from the elements the model froze when the
-// menu opened. An element shown but not offered is drawn dimmed with its tooltip.
+// A context menu built from a menu table (record_menus.h's elements): actions, separators and
+// titled submenus of plain actions; destructive actions in the error colour, an element shown but
+// not offered dimmed with its tooltip. Over a record's menu model (a TakeMenuModel or a
+// RenderMenuModel) it shows the elements the model froze when it opened and hands the chosen one
+// to the model; otherwise it shows `elements` and only says which action was chosen.
 VorlaneMenu {
     id: menu
     objectName: "recordMenu"
-    // A TakeMenuModel or a RenderMenuModel.
     property var menuModel: null
     // The view that the menu's toasts and dialogs go over.
     property Item context: null
+    property var elements: []
+    // An offered element was chosen: its action (a MenuActions.Action) and its place in its list.
+    signal chosen(int action, int index)
+
+    onElementsChanged: rebuild()
+    onChosen: (action, index) => { if (menu.menuModel) menu.menuModel.trigger(index, menu.context) }
 
     // Freezes the record's elements and the selection, then shows the menu at (x, y) of `over`.
     function openAt(over, x, y) {
         if (!menu.menuModel) return
         menu.menuModel.freeze()
         if (!menu.menuModel.available || menu.menuModel.elements.length === 0) return
-        menu.rebuild()
+        menu.elements = menu.menuModel.elements
         menu.popup(over, x, y)
     }
     function rebuild() {
         while (menu.count > 0) {
-            const old = menu.takeItem(0)
+            const sub = menu.menuAt(0)
+            const old = sub ? menu.takeMenu(0) : menu.takeItem(0)
             if (old) old.destroy()
         }
-        const elements = menu.menuModel.elements
-        for (let i = 0; i < elements.length; ++i) {
-            const e = elements[i]
+        for (let i = 0; i < menu.elements.length; ++i) {
+            const e = menu.elements[i]
             // Owned by the menu, not by the script engine's collector.
-            const made = e.separator ? separatorComponent.createObject(menu)
-                                     : entryComponent.createObject(menu, {
-                                           owner: menu, elementIndex: i, label: e.label, destructive: e.destructive,
-                                           offered: e.enabled, tip: e.tooltip, objectName: "menuItem_" + e.name })
-            menu.addItem(made)
+            if (e.separator) {
+                menu.addItem(separatorComponent.createObject(menu))
+            } else if (e.items.length > 0) {
+                const sub = submenuComponent.createObject(menu, { title: e.label, elements: e.items })
+                sub.chosen.connect(action => menu.chosen(action, -1))
+                menu.addMenu(sub)
+            } else {
+                menu.addItem(entryComponent.createObject(menu, {
+                    owner: menu, elementIndex: i, menuAction: e.action, text: e.label, destructive: e.destructive,
+                    offered: e.enabled, tip: e.tooltip, objectName: "menuItem_" + e.name }))
+            }
         }
     }
 
@@ -45,11 +60,14 @@ VorlaneMenu {
         id: entryComponent
         VorlaneMenuItem {
             id: entry
-            property var owner: null
+            property RecordMenu owner: null
             property int elementIndex: -1
-            property string label
-            text: label
-            onTriggered: if (entry.offered && entry.owner) entry.owner.menuModel.trigger(entry.elementIndex, entry.owner.context)
+            property int menuAction: MenuActions.None
+            onTriggered: if (entry.offered && entry.owner) entry.owner.chosen(entry.menuAction, entry.elementIndex)
         }
+    }
+    Component {
+        id: submenuComponent
+        RecordSubmenu {}
     }
 }

@@ -109,6 +109,12 @@ MenuElements getRenderMenu(const Render& render, const UidSet&) {
   return out;
 }
 
+MenuElements getSceneMenu() {
+  MenuElement remove = menuAction("Delete", MenuAction::DeleteSelection);
+  remove.destructive = true;
+  return {menuAction("Rename", MenuAction::Rename), menuAction("Copy UID", MenuAction::CopyUid), menuSeparator(), remove};
+}
+
 bool offers(const MenuElements& menu, MenuAction action) {
   return std::any_of(menu.begin(), menu.end(), [&](const MenuElement& e) { return !e.separator && e.enabled && e.action == action; });
 }

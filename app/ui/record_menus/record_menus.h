@@ -1,6 +1,6 @@
 #pragma once
 
-// The context menus as plain tables (the take, render and asset menus): which elements a record
+// The context menus as plain tables (the take, render, asset and scene menus): which elements a record
 // offers, the texts its dialogs and toasts show, and the error details its copy dialog copies.
 // Views act on an element's action, never on its label.
 
@@ -59,6 +59,8 @@ inline constexpr char kTakeRetryTooltip[] = "Failed takes cannot be retried from
 
 MenuElements getTakeMenu(const UidSet& selection, const TakePeek& peek, const TakeState& state);
 MenuElements getRenderMenu(const Render& render, const UidSet& selection);
+// The scenes list's: the same for every scene.
+MenuElements getSceneMenu();
 
 // Whether `action` is still offered by `menu`: a menu built from the record's present state.
 bool offers(const MenuElements& menu, MenuAction action);

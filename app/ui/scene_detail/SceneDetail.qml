@@ -46,13 +46,13 @@ Rectangle {
     SceneDetailHeader {
         id: header
         width: parent.width
-        sceneName: page.model.sceneName
+        sceneName: page.model.state.sceneName
         indicators: page.indicators
         onBack: page.leave()
     }
     BusyIndicator {
         objectName: "sceneDetailLoading"
-        visible: page.model.body === SceneDetailModel.Loading
+        visible: page.model.state.body === SceneDetailKinds.Loading
         running: visible
         anchors.centerIn: parent
         width: 40
@@ -60,13 +60,13 @@ Rectangle {
         palette.dark: Theme.sceneAccentBlue
     }
     Column {
-        visible: page.model.body === SceneDetailModel.Error
+        visible: page.model.state.body === SceneDetailKinds.Error
         anchors.centerIn: parent
         spacing: 16
         ErrorBox {
             objectName: "sceneDetailError"
             anchors.horizontalCenter: parent.horizontalCenter
-            message: page.model.errorMessage
+            message: page.model.state.errorMessage
         }
         // A load that failed (the service out of reach, a refusal) is tried again on request.
         HeaderButton {
@@ -79,7 +79,7 @@ Rectangle {
     // The service answered that it has no such scene (deleted meanwhile, or never this account's).
     PlainText {
         objectName: "sceneDetailNotFound"
-        visible: page.model.body === SceneDetailModel.NotFound
+        visible: page.model.state.body === SceneDetailKinds.NotFound
         anchors.centerIn: parent
         text: "Scene not found"
         color: Theme.withAlpha(Theme.colorOnBackground, 0.5)
@@ -91,7 +91,7 @@ Rectangle {
         anchors.left: parent.left
         anchors.right: parent.right
         anchors.bottom: parent.bottom
-        sourceComponent: page.model.body === SceneDetailModel.Versioned ? versioned : null
+        sourceComponent: page.model.state.body === SceneDetailKinds.Versioned ? versioned : null
     }
 
     // The versioned body reads the page it belongs to.
@@ -100,7 +100,7 @@ Rectangle {
         Item {
             id: body
             anchors.fill: parent
-            readonly property real versionId: page.model.shownVersionId
+            readonly property real versionId: page.model.state.shownVersionId
             Item {
                 id: panel
                 x: 24
@@ -120,8 +120,8 @@ Rectangle {
                 id: tabBar
                 anchors.top: panel.bottom
                 width: parent.width
-                tabs: page.model.tabs
-                selectedKey: page.model.tabMode
+                tabs: page.model.state.tabs
+                selectedKey: page.model.state.tabMode
                 onSelected: key => page.model.selectTab(key)
             }
             Flickable {
@@ -139,8 +139,8 @@ Rectangle {
                 ComponentSlot {
                     id: tabContent
                     width: parent.width
-                    sourceComponent: page.model.tabMode === SceneDetailModel.Renders ? renders
-                                   : page.model.tabMode === SceneDetailModel.SceneFiles ? sceneFiles : takes
+                    sourceComponent: page.model.state.tabMode === SceneDetailKinds.Renders ? renders
+                                   : page.model.state.tabMode === SceneDetailKinds.SceneFiles ? sceneFiles : takes
                     onItemChanged: if (tabContent.item) {
                         tabContent.item.opacity = 0
                         fadeIn.target = tabContent.item
@@ -153,22 +153,22 @@ Rectangle {
                 id: takes
                 TakeView {
                     composableId: page.composableId
-                    composableUid: page.model.composableUid
-                    versionId: page.model.takesVersionId
+                    composableUid: page.model.state.composableUid
+                    versionId: page.model.state.takesVersionId
                 }
             }
             Component {
                 id: renders
                 RenderView {
                     composableId: page.composableId
-                    composableUid: page.model.composableUid
+                    composableUid: page.model.state.composableUid
                     scrollView: scroll
                     openRender: peek => page.openRender(peek)
                 }
             }
             Component {
                 id: sceneFiles
-                SceneFilesView { composableUid: page.model.composableUid; versionId: body.versionId }
+                SceneFilesView { composableUid: page.model.state.composableUid; versionId: body.versionId }
             }
         }
     }

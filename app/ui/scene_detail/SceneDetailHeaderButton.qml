@@ -7,26 +7,26 @@ Item {
     id: root
     objectName: "sceneDetailHeaderButton"
     required property SceneDetailInfoModel model
-    readonly property int kind: model.headerKind
-    implicitWidth: kind === SceneDetailInfoModel.Status ? status.implicitWidth
-                 : kind === SceneDetailInfoModel.Cancel ? cancel.implicitWidth : retry.implicitWidth
-    implicitHeight: kind === SceneDetailInfoModel.Status ? status.implicitHeight : 30
+    readonly property int kind: model.state.headerKind
+    implicitWidth: kind === SceneDetailInfoKinds.Status ? status.implicitWidth
+                 : kind === SceneDetailInfoKinds.Cancel ? cancel.implicitWidth : retry.implicitWidth
+    implicitHeight: kind === SceneDetailInfoKinds.Status ? status.implicitHeight : 30
 
     MapStatus {
         id: status
-        visible: root.kind === SceneDetailInfoModel.Status
-        action: root.model.action
+        visible: root.kind === SceneDetailInfoKinds.Status
+        action: root.model.state.action
         operate: root.model.operate
     }
     CancelButton {
         id: cancel
-        visible: root.kind === SceneDetailInfoModel.Cancel
+        visible: root.kind === SceneDetailInfoKinds.Cancel
         action: root.model.cancelDownload
     }
     HeaderButton {
         id: retry
         objectName: "retryDownload"
-        visible: root.kind === SceneDetailInfoModel.RetryDownload
+        visible: root.kind === SceneDetailInfoKinds.RetryDownload
         label: "Retry Download"
         action: root.model.retryDownload
     }

@@ -16,80 +16,80 @@ Item {
         versionId: root.versionId
         context: root
     }
-    implicitHeight: model.hasRecord ? Math.max(leftSide.implicitHeight, rightSide.implicitHeight) : 0
+    implicitHeight: model.state.hasRecord ? Math.max(leftSide.implicitHeight, rightSide.implicitHeight) : 0
 
     Item {
         id: leftSide
-        visible: root.model.hasRecord
+        visible: root.model.state.hasRecord
         anchors.left: parent.left
         anchors.right: rightSide.left
         anchors.verticalCenter: parent.verticalCenter
-        implicitHeight: root.model.left === SceneDetailInfoModel.Progress ? progress.implicitHeight
-                      : root.model.left === SceneDetailInfoModel.Downloading ? downloading.implicitHeight
+        implicitHeight: root.model.state.left === SceneDetailInfoKinds.Progress ? progress.implicitHeight
+                      : root.model.state.left === SceneDetailInfoKinds.Downloading ? downloading.implicitHeight
                       : downloadError.implicitHeight
         MapCVProgress {
             id: progress
             objectName: "versionProgress"
-            visible: root.model.left === SceneDetailInfoModel.Progress
+            visible: root.model.state.left === SceneDetailInfoKinds.Progress
             anchors.verticalCenter: parent.verticalCenter
-            progress: root.model.progress
+            progress: root.model.state.progress
             versionInfo: Component {
                 VersionUpdatedInfo {
                     objectName: "versionUpdatedInfo"
-                    contentVersion: root.model.contentVersion
+                    contentVersion: root.model.state.contentVersion
                     composableId: root.composableId
-                    composableUid: root.model.composableUid
-                    composableUpdatedAt: root.model.composableUpdatedAt
-                    openInAddon: root.model.openInAddon
-                    relativeTime: root.model.relativeTime
-                    platformSuffix: root.model.platformSuffix
+                    composableUid: root.model.state.composableUid
+                    composableUpdatedAt: root.model.state.composableUpdatedAt
+                    openInAddon: root.model.state.openInAddon
+                    relativeTime: root.model.state.relativeTime
+                    platformSuffix: root.model.state.platformSuffix
                 }
             }
         }
         DownloadProgressText {
             id: downloading
             objectName: "downloadProgress"
-            visible: root.model.left === SceneDetailInfoModel.Downloading
+            visible: root.model.state.left === SceneDetailInfoKinds.Downloading
             anchors.verticalCenter: parent.verticalCenter
-            progress: root.model.downloadProgress
+            progress: root.model.state.downloadProgress
         }
         ErrorText {
             id: downloadError
             objectName: "downloadError"
-            visible: root.model.left === SceneDetailInfoModel.DownloadError
+            visible: root.model.state.left === SceneDetailInfoKinds.DownloadError
             anchors.verticalCenter: parent.verticalCenter
             title: "Download Error"
-            message: root.model.downloadError
+            message: root.model.state.downloadError
             hasMessage: true
         }
     }
     Row {
         id: rightSide
-        visible: root.model.hasRecord
+        visible: root.model.state.hasRecord
         anchors.right: parent.right
         anchors.rightMargin: 16
         anchors.verticalCenter: parent.verticalCenter
         spacing: 8
         MultipleScenesWarning {
-            visible: root.model.editingEnabled && root.model.multipleScenes
+            visible: root.model.state.editingEnabled && root.model.state.multipleScenes
             anchors.verticalCenter: parent.verticalCenter
-            details: root.model.multipleScenesText
+            details: root.model.state.multipleScenesText
         }
         SceneDetailHeaderButton {
-            visible: root.model.editingEnabled
+            visible: root.model.state.editingEnabled
             anchors.verticalCenter: parent.verticalCenter
             model: root.model
         }
         OpenButton {
-            visible: root.model.editingEnabled
+            visible: root.model.state.editingEnabled
             anchors.verticalCenter: parent.verticalCenter
             composableId: root.composableId
-            composableUid: root.model.composableUid
+            composableUid: root.model.state.composableUid
             versionId: root.versionId
         }
         Row {
             objectName: "hubEditing"
-            visible: !root.model.editingEnabled
+            visible: !root.model.state.editingEnabled
             anchors.verticalCenter: parent.verticalCenter
             spacing: 4
             TintedIcon { anchors.verticalCenter: parent.verticalCenter; path: Icons.blocked; size: 16; color: Theme.sceneHubEditing }

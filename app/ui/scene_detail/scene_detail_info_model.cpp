@@ -14,6 +14,7 @@
 #include "app/state/scene_location/scene_location_controller.h"
 #include "app/storage/dep_files.h"
 #include "app/ui/common/toast_stack_model.h"
+#include "app/ui/common/view_snapshot.h"
 #include "app/ui/scene_detail/scene_detail_tables.h"
 #include "app/ui/scene_detail/scene_kit.h"
 #include "app/ui/scene_detail/scene_status_tables.h"
@@ -30,7 +31,7 @@ Logger& log() { return Logger::get("scene_detail_info"); }
 }  // namespace
 }  // namespace scene_detail_info
 
-SceneDetailInfoModel::SceneDetailInfoModel(QObject* parent) : ContainerViewModel(parent) {}
+SceneDetailInfoModel::SceneDetailInfoModel(QObject* parent) : SceneDetailInfoKinds(parent) {}
 SceneDetailInfoModel::~SceneDetailInfoModel() = default;
 
 void SceneDetailInfoModel::attach(state::Container&) {}
@@ -44,20 +45,44 @@ void SceneDetailInfoModel::setComposableId(int id) {
   if (composableId_ == id) return;
   composableId_ = id;
   if (started_) follow();
-  emit changed();
+  emit inputChanged();
 }
 
 void SceneDetailInfoModel::setVersionId(qint64 id) {
   if (versionId_ == id) return;
   versionId_ = id;
   if (started_) follow();
-  emit changed();
+  emit inputChanged();
+}
+
+void SceneDetailInfoModel::publish() {
+  // Before the page is complete its ids may not be set yet.
+  if (!started_) return;
+  SceneDetailInfoView next;
+  next.hasRecord = hasRecord();
+  next.left = left();
+  next.progress = progress();
+  next.downloadProgress = downloadProgress();
+  next.downloadError = downloadError();
+  next.copyableId = copyableId();
+  next.editingEnabled = editingEnabled();
+  next.multipleScenes = multipleScenes();
+  next.multipleScenesText = multipleScenesText();
+  next.headerKind = headerKind();
+  next.action = action();
+  next.composableUid = composableUid();
+  next.composableUpdatedAt = composableUpdatedAt();
+  next.contentVersion = contentVersion();
+  next.relativeTime = relativeTime();
+  next.platformSuffix = platformSuffix();
+  next.openInAddon = openInAddon();
+  if (replaceSnapshot(state_, std::move(next))) emit stateChanged();
 }
 
 void SceneDetailInfoModel::follow() {
   if (!container_) return;
   state::Container& c = *container_;
-  const auto again = [this](const auto&, const auto&) { emit changed(); };
+  const auto again = [this](const auto&, const auto&) { publish(); };
   scene_ = c.listen(composableStateControllerProvider(composableId_), again);
   toasted_.reset();
   version_ = c.listen(composableVersionStateControllerProvider(versionId_),
@@ -67,6 +92,7 @@ void SceneDetailInfoModel::follow() {
   location_ = c.listen(sceneLocationControllerProvider, again);
   followTestRender();
   countMatches();
+  publish();
 }
 
 void SceneDetailInfoModel::onVersionChanged(const ComposableVersionState& next) {
@@ -82,7 +108,7 @@ void SceneDetailInfoModel::onVersionChanged(const ComposableVersionState& next) 
   }
   followTestRender();
   countMatches();
-  emit changed();
+  publish();
 }
 
 void SceneDetailInfoModel::followTestRender() {
@@ -93,7 +119,7 @@ void SceneDetailInfoModel::followTestRender() {
   testRenderId_ = id;
   testRender_ = {};
   if (!id) return;
-  testRender_ = container_->listen(renderStateControllerProvider(id), [this](const auto&, const auto&) { emit changed(); });
+  testRender_ = container_->listen(renderStateControllerProvider(id), [this](const auto&, const auto&) { publish(); });
   later(Duration::zero(), [this, id] {
     if (testRenderId_ != id) return;
     container_->notifier(renderStateControllerProvider(id)).load(LoadBehaviour::websockets({}));
@@ -121,7 +147,7 @@ QCoro::Task<> SceneDetailInfoModel::countMatchesOf(QPointer<SceneDetailInfoModel
   }
   if (!self || self->matchKey_ != uid) co_return;
   self->matchCount_ = count;
-  emit self->changed();
+  self->publish();
 }
 
 bool SceneDetailInfoModel::hasRecord() const {

@@ -26,30 +26,13 @@
 
 namespace vorlane {
 
-class SceneDetailInfoModel : public ContainerViewModel {
+// The panel's kinds, on a base of their own so that the snapshot before the model can name them
+// (`SceneDetailInfoKinds.Progress` in QML: QML tooling of Qt 6.4 finds no enum of a base through
+// the model).
+class SceneDetailInfoKinds : public ContainerViewModel {
   Q_OBJECT
   QML_ELEMENT
-  Q_PROPERTY(int composableId READ composableId WRITE setComposableId NOTIFY changed)
-  Q_PROPERTY(double versionId READ versionIdNumber WRITE setVersionIdNumber NOTIFY changed)
-  // Where the toasts go.
-  Q_PROPERTY(QQuickItem* context MEMBER context_ NOTIFY changed)
-  Q_PROPERTY(bool hasRecord READ hasRecord NOTIFY changed)
-  Q_PROPERTY(Left left READ left NOTIFY changed)
-  Q_PROPERTY(QVariantMap progress READ progress NOTIFY changed)
-  Q_PROPERTY(double downloadProgress READ downloadProgress NOTIFY changed)
-  Q_PROPERTY(QString downloadError READ downloadError NOTIFY changed)
-  Q_PROPERTY(QString copyableId READ copyableId NOTIFY changed)
-  Q_PROPERTY(bool editingEnabled READ editingEnabled NOTIFY changed)
-  Q_PROPERTY(bool multipleScenes READ multipleScenes NOTIFY changed)
-  Q_PROPERTY(QString multipleScenesText READ multipleScenesText NOTIFY changed)
-  Q_PROPERTY(HeaderKind headerKind READ headerKind NOTIFY changed)
-  Q_PROPERTY(QVariantMap action READ action NOTIFY changed)
-  Q_PROPERTY(QString composableUid READ composableUid NOTIFY changed)
-  Q_PROPERTY(QDateTime composableUpdatedAt READ composableUpdatedAt NOTIFY changed)
-  Q_PROPERTY(int contentVersion READ contentVersion NOTIFY changed)
-  Q_PROPERTY(QString relativeTime READ relativeTime NOTIFY changed)
-  Q_PROPERTY(QString platformSuffix READ platformSuffix NOTIFY changed)
-  Q_PROPERTY(bool openInAddon READ openInAddon NOTIFY changed)
+  QML_UNCREATABLE("the kinds of the scene page's status panel")
 
  public:
   // The panel's left side: the version's progress, or its download's.
@@ -59,6 +42,65 @@ class SceneDetailInfoModel : public ContainerViewModel {
   enum class HeaderKind { Status, Cancel, RetryDownload };
   Q_ENUM(HeaderKind)
 
+  using ContainerViewModel::ContainerViewModel;
+};
+
+// What the panel shows of the scene, its shown version and that version's download.
+struct SceneDetailInfoView {
+  Q_GADGET
+  QML_VALUE_TYPE(sceneDetailInfoView)
+  Q_PROPERTY(bool hasRecord MEMBER hasRecord)
+  // Kinds as ints (see contentDisplayType.kind).
+  Q_PROPERTY(int left READ leftValue)
+  Q_PROPERTY(QVariantMap progress MEMBER progress)
+  Q_PROPERTY(double downloadProgress MEMBER downloadProgress)
+  Q_PROPERTY(QString downloadError MEMBER downloadError)
+  Q_PROPERTY(QString copyableId MEMBER copyableId)
+  Q_PROPERTY(bool editingEnabled MEMBER editingEnabled)
+  Q_PROPERTY(bool multipleScenes MEMBER multipleScenes)
+  Q_PROPERTY(QString multipleScenesText MEMBER multipleScenesText)
+  Q_PROPERTY(int headerKind READ headerKindValue)
+  Q_PROPERTY(QVariantMap action MEMBER action)
+  Q_PROPERTY(QString composableUid MEMBER composableUid)
+  Q_PROPERTY(QDateTime composableUpdatedAt MEMBER composableUpdatedAt)
+  Q_PROPERTY(int contentVersion MEMBER contentVersion)
+  Q_PROPERTY(QString relativeTime MEMBER relativeTime)
+  Q_PROPERTY(QString platformSuffix MEMBER platformSuffix)
+  Q_PROPERTY(bool openInAddon MEMBER openInAddon)
+
+ public:
+  bool hasRecord = false;
+  SceneDetailInfoKinds::Left left = SceneDetailInfoKinds::Left::Progress;
+  QVariantMap progress;
+  double downloadProgress = 0;
+  QString downloadError;
+  QString copyableId;
+  bool editingEnabled = false;
+  bool multipleScenes = false;
+  QString multipleScenesText;
+  SceneDetailInfoKinds::HeaderKind headerKind = SceneDetailInfoKinds::HeaderKind::Status;
+  QVariantMap action;
+  QString composableUid;
+  QDateTime composableUpdatedAt;
+  int contentVersion = 0;
+  QString relativeTime;
+  QString platformSuffix;
+  bool openInAddon = false;
+  int leftValue() const { return static_cast<int>(left); }
+  int headerKindValue() const { return static_cast<int>(headerKind); }
+  bool operator==(const SceneDetailInfoView&) const = default;
+};
+
+class SceneDetailInfoModel : public SceneDetailInfoKinds {
+  Q_OBJECT
+  QML_ELEMENT
+  Q_PROPERTY(int composableId READ composableId WRITE setComposableId NOTIFY inputChanged)
+  Q_PROPERTY(double versionId READ versionIdNumber WRITE setVersionIdNumber NOTIFY inputChanged)
+  // Where the toasts go.
+  Q_PROPERTY(QQuickItem* context MEMBER context_ NOTIFY inputChanged)
+  Q_PROPERTY(vorlane::SceneDetailInfoView state READ state NOTIFY stateChanged)
+
+ public:
   explicit SceneDetailInfoModel(QObject* parent = nullptr);
   ~SceneDetailInfoModel() override;
 
@@ -69,6 +111,22 @@ class SceneDetailInfoModel : public ContainerViewModel {
   // QML numbers are doubles; ids stay well inside their exact range.
   double versionIdNumber() const { return static_cast<double>(versionId_); }
   void setVersionIdNumber(double id) { setVersionId(static_cast<qint64>(id)); }
+  const SceneDetailInfoView& state() const { return state_; }
+
+  // Runs the action button's operation (the `operation` of `action`).
+  Q_INVOKABLE void operate(vorlane::VersionKinds::Operation operation);
+  Q_INVOKABLE void cancelDownload();
+  Q_INVOKABLE void retryDownload();
+
+ signals:
+  void inputChanged();
+  void stateChanged();
+
+ private:
+  void attach(state::Container& container) override;
+  void componentComplete() override;
+  // The view of this moment, published when it differs.
+  void publish();
   bool hasRecord() const;
   Left left() const;
   QVariantMap progress() const;
@@ -87,17 +145,6 @@ class SceneDetailInfoModel : public ContainerViewModel {
   QString platformSuffix() const;
   bool openInAddon() const;
 
-  // Runs the action button's operation (the `operation` of `action`).
-  Q_INVOKABLE void operate(vorlane::VersionKinds::Operation operation);
-  Q_INVOKABLE void cancelDownload();
-  Q_INVOKABLE void retryDownload();
-
- signals:
-  void changed();
-
- private:
-  void attach(state::Container& container) override;
-  void componentComplete() override;
   void follow();
   void onVersionChanged(const ComposableVersionState& next);
   void followTestRender();
@@ -122,6 +169,7 @@ class SceneDetailInfoModel : public ContainerViewModel {
   std::optional<int> matchCount_;
   // The failure last toasted, by kind and time.
   std::optional<std::pair<std::size_t, std::int64_t>> toasted_;
+  SceneDetailInfoView state_;
 };
 
 }  // namespace vorlane

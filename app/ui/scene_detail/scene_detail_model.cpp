@@ -9,6 +9,7 @@
 #include "app/state/composables/local_building_provider.h"
 #include "app/state/scene_detail/scene_detail_providers.h"
 #include "app/state/workspace/workspace_selector.h"
+#include "app/ui/common/view_snapshot.h"
 #include "app/utils/logging.h"
 
 namespace vorlane {
@@ -56,7 +57,7 @@ const ComposableVersionState& notLoadedVersion() {
 }  // namespace
 }  // namespace scene_detail
 
-SceneDetailModel::SceneDetailModel(QObject* parent) : ContainerViewModel(parent) {}
+SceneDetailModel::SceneDetailModel(QObject* parent) : SceneDetailKinds(parent) {}
 SceneDetailModel::~SceneDetailModel() = default;
 
 void SceneDetailModel::attach(state::Container&) {}
@@ -66,7 +67,8 @@ void SceneDetailModel::componentComplete() { start(); }
 void SceneDetailModel::setComposableId(int id) {
   if (composableId_ == id) return;
   composableId_ = id;
-  emit changed();
+  emit inputChanged();
+  publish();
 }
 
 QString SceneDetailModel::composableUid() const {
@@ -82,7 +84,15 @@ void SceneDetailModel::setComposableUid(const QString& uid) {
   if (composableUid_ == uid) return;
   composableUid_ = uid;
   if (started_) followTabMode();
-  emit changed();
+  emit inputChanged();
+  publish();
+}
+
+void SceneDetailModel::setPeekName(const QString& name) {
+  if (peekName_ == name) return;
+  peekName_ = name;
+  emit inputChanged();
+  publish();
 }
 
 void SceneDetailModel::start() {
@@ -156,7 +166,7 @@ void SceneDetailModel::followTabMode() {
   const std::string uid = composableUid().toStdString();
   if (uid.empty() || uid == tabModeUid_) return;
   tabModeUid_ = uid;
-  tabMode_ = container_->listen(sceneDetailTabModeProvider(uid), [this](const auto&, const auto&) { emit changed(); });
+  tabMode_ = container_->listen(sceneDetailTabModeProvider(uid), [this](const auto&, const auto&) { publish(); });
 }
 
 // The scene's load waits for the frame; a page already gone loads nothing.
@@ -204,7 +214,23 @@ void SceneDetailModel::recompute() {
       scenes::chooseShownVersion(latestId_, versionState(latestId_), previousId_, versionState(previousId_),
                                  localBuildId_, versionState(localBuildId_));
   shown_ = std::move(next);
-  emit changed();
+  publish();
+}
+
+void SceneDetailModel::publish() {
+  // Before the page is complete its peek may not be set yet.
+  if (!started_) return;
+  SceneDetailView next;
+  next.composableUid = composableUid();
+  next.sceneName = sceneName();
+  next.body = body();
+  next.errorMessage = errorMessage();
+  next.shownVersionId = shownVersionId();
+  next.takesVersionId = takesVersionId();
+  next.tabs = tabs();
+  next.tabMode = tabMode();
+  next.takeRequestId = takeRequestId();
+  if (replaceSnapshot(state_, std::move(next))) emit stateChanged();
 }
 
 QString SceneDetailModel::sceneName() const {

@@ -20,27 +20,13 @@
 
 namespace vorlane {
 
-class SceneDetailModel : public ContainerViewModel {
+// The page's kinds, on a base of their own so that the snapshot before the model can name them
+// (`SceneDetailKinds.Versioned` in QML: QML tooling of Qt 6.4 finds no enum of a base through the
+// model).
+class SceneDetailKinds : public ContainerViewModel {
   Q_OBJECT
   QML_ELEMENT
-  // The peek the scenes list opened the page with; the uid and times may be left out.
-  Q_PROPERTY(int composableId READ composableId WRITE setComposableId NOTIFY changed)
-  Q_PROPERTY(QString composableUid READ composableUid WRITE setComposableUid NOTIFY changed)
-  Q_PROPERTY(QDateTime updatedAt MEMBER updatedAt_ NOTIFY changed)
-  // {id, updatedAt} of the versions the peek summarises.
-  Q_PROPERTY(QVariantList versionPeeks MEMBER versionPeeks_ NOTIFY changed)
-  // The name the list showed: the header's until the scene's own record is there.
-  Q_PROPERTY(QString peekName MEMBER peekName_ NOTIFY changed)
-  Q_PROPERTY(QString sceneName READ sceneName NOTIFY changed)
-  Q_PROPERTY(Body body READ body NOTIFY changed)
-  Q_PROPERTY(QString errorMessage READ errorMessage NOTIFY changed)
-  Q_PROPERTY(double shownVersionId READ shownVersionNumber NOTIFY changed)
-  // The take list's version: the scene's current one, else the shown one.
-  Q_PROPERTY(double takesVersionId READ takesVersionNumber NOTIFY changed)
-  // {key, name, label} per tab, in order: key is its Tab, name names its items.
-  Q_PROPERTY(QVariantList tabs READ tabs NOTIFY changed)
-  Q_PROPERTY(Tab tabMode READ tabMode NOTIFY changed)
-  Q_PROPERTY(QString takeRequestId READ takeRequestId NOTIFY changed)
+  QML_UNCREATABLE("the kinds of the scene page")
 
  public:
   // What the page's body shows; NotFound: the service has no such scene.
@@ -50,32 +36,76 @@ class SceneDetailModel : public ContainerViewModel {
   enum class Tab { Takes, Renders, SceneFiles };
   Q_ENUM(Tab)
 
+  using ContainerViewModel::ContainerViewModel;
+};
+
+// What the page shows of its scene and the version it shows.
+struct SceneDetailView {
+  Q_GADGET
+  QML_VALUE_TYPE(sceneDetailView)
+  // The scene's own uid once its record is there, else the peek's.
+  Q_PROPERTY(QString composableUid MEMBER composableUid)
+  Q_PROPERTY(QString sceneName MEMBER sceneName)
+  // Kinds as ints (see contentDisplayType.kind).
+  Q_PROPERTY(int body READ bodyValue)
+  Q_PROPERTY(QString errorMessage MEMBER errorMessage)
+  Q_PROPERTY(double shownVersionId READ shownVersionNumber)
+  // The take list's version: the scene's current one, else the shown one.
+  Q_PROPERTY(double takesVersionId READ takesVersionNumber)
+  // {key, name, label} per tab, in order: key is its Tab, name names its items.
+  Q_PROPERTY(QVariantList tabs MEMBER tabs)
+  Q_PROPERTY(int tabMode READ tabModeValue)
+  Q_PROPERTY(QString takeRequestId MEMBER takeRequestId)
+
+ public:
+  QString composableUid;
+  QString sceneName;
+  SceneDetailKinds::Body body = SceneDetailKinds::Body::Loading;
+  QString errorMessage;
+  qint64 shownVersionId = 0;
+  qint64 takesVersionId = 0;
+  QVariantList tabs;
+  SceneDetailKinds::Tab tabMode = SceneDetailKinds::Tab::Takes;
+  QString takeRequestId;
+  int bodyValue() const { return static_cast<int>(body); }
+  double shownVersionNumber() const { return static_cast<double>(shownVersionId); }
+  double takesVersionNumber() const { return static_cast<double>(takesVersionId); }
+  int tabModeValue() const { return static_cast<int>(tabMode); }
+  bool operator==(const SceneDetailView&) const = default;
+};
+
+class SceneDetailModel : public SceneDetailKinds {
+  Q_OBJECT
+  QML_ELEMENT
+  // The peek the scenes list opened the page with; the uid and times may be left out.
+  Q_PROPERTY(int composableId READ composableId WRITE setComposableId NOTIFY inputChanged)
+  Q_PROPERTY(QString composableUid MEMBER composableUid_ WRITE setComposableUid NOTIFY inputChanged)
+  Q_PROPERTY(QDateTime updatedAt MEMBER updatedAt_ NOTIFY inputChanged)
+  // {id, updatedAt} of the versions the peek summarises.
+  Q_PROPERTY(QVariantList versionPeeks MEMBER versionPeeks_ NOTIFY inputChanged)
+  // The name the list showed: the header's until the scene's own record is there.
+  Q_PROPERTY(QString peekName MEMBER peekName_ WRITE setPeekName NOTIFY inputChanged)
+  Q_PROPERTY(vorlane::SceneDetailView state READ state NOTIFY stateChanged)
+
+ public:
   explicit SceneDetailModel(QObject* parent = nullptr);
   ~SceneDetailModel() override;
 
   int composableId() const { return static_cast<int>(composableId_); }
   void setComposableId(int id);
-  QString composableUid() const;
   void setComposableUid(const QString& uid);
-  QString sceneName() const;
-  Body body() const;
-  QString errorMessage() const;
-  qint64 shownVersionId() const { return shown_ ? shown_->id : 0; }
-  qint64 takesVersionId() const;
-  double shownVersionNumber() const { return static_cast<double>(shownVersionId()); }
-  double takesVersionNumber() const { return static_cast<double>(takesVersionId()); }
-  QVariantList tabs() const;
-  Tab tabMode() const;
-  QString takeRequestId() const;
+  void setPeekName(const QString& name);
+  const SceneDetailView& state() const { return state_; }
 
-  Q_INVOKABLE void selectTab(vorlane::SceneDetailModel::Tab tab);
+  Q_INVOKABLE void selectTab(vorlane::SceneDetailKinds::Tab tab);
   // Loads the scene and the versions it may show again, as opening the page does.
   Q_INVOKABLE void retry();
 
   const std::optional<scenes::ShownVersion>& shown() const { return shown_; }
 
  signals:
-  void changed();
+  void inputChanged();
+  void stateChanged();
   // The scene went away (deleted, or signed out): the page leaves its navigator.
   void popRequested();
 
@@ -87,6 +117,17 @@ class SceneDetailModel : public ContainerViewModel {
   void followVersions();
   void followTabMode();
   void recompute();
+  // The view of this moment, published when it differs.
+  void publish();
+  QString composableUid() const;
+  QString sceneName() const;
+  Body body() const;
+  QString errorMessage() const;
+  qint64 shownVersionId() const { return shown_ ? shown_->id : 0; }
+  qint64 takesVersionId() const;
+  QVariantList tabs() const;
+  Tab tabMode() const;
+  QString takeRequestId() const;
   void loadVersionLater(std::int64_t versionId);
   void loadSceneLater();
   // The load failure of the versions the page waits for, when none of them can still arrive.
@@ -112,6 +153,7 @@ class SceneDetailModel : public ContainerViewModel {
   state::Subscription tabMode_;
   // Each followed version's holder, by id.
   std::map<std::int64_t, state::Subscription> versions_;
+  SceneDetailView state_;
 };
 
 }  // namespace vorlane

@@ -2,6 +2,7 @@ pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls
 import Vorlane.Common
+import Vorlane.RecordMenus
 import Vorlane.ScenesTab
 
 // One scene of the list, kept live by the scene's holder: name, counts, editing flag and the
@@ -82,32 +83,24 @@ AbstractButton {
     }
     // Made on demand: a menu in every row would weigh on long lists.
     function openMenu() {
-        const menu = menuComponent.createObject(card) as Menu
+        const menu = menuComponent.createObject(card) as RecordMenu
         menu.closed.connect(menu.destroy)
+        menu.elements = card.model.menu
         menu.popup()
         return menu
     }
     Component {
         id: menuComponent
-        VorlaneMenu {
+        RecordMenu {
             objectName: "sceneCardMenu"
-            VorlaneMenuItem {
-                objectName: "sceneRename"
-                text: "Rename"
-                onTriggered: card.openRename()
-            }
-            VorlaneMenuItem {
-                objectName: "sceneCopyUid"
-                text: "Copy UID"
-                onTriggered: Dialogs.showCopyUidDialog(card, "c-" + card.model.uid, "Scene")
-            }
-            VorlaneMenuSeparator {}
-            VorlaneMenuItem {
-                objectName: "sceneDelete"
-                text: "Delete"
-                destructive: true
-                onTriggered: card.openDelete()
-            }
+            onChosen: action => card.act(action)
+        }
+    }
+    function act(action) {
+        switch (action) {
+        case MenuActions.Rename: card.openRename(); break
+        case MenuActions.CopyUid: Dialogs.showCopyUidDialog(card, "c-" + card.model.uid, "Scene"); break
+        case MenuActions.DeleteSelection: card.openDelete(); break
         }
     }
     function openRename() {

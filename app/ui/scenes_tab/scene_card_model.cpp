@@ -5,6 +5,7 @@
 #include "app/state/composables/composable_state_controller.h"
 #include "app/state/platform/clock_providers.h"
 #include "app/ui/common/toast_stack_model.h"
+#include "app/ui/record_menus/record_menus.h"
 #include "app/ui/scene_detail/scene_detail_tables.h"
 #include "app/utils/async.h"
 #include "app/utils/logging.h"
@@ -128,6 +129,8 @@ void SceneCardModel::take(const ComposableState& next) {
   if (peek_) live_ = state_.livePeek(*peek_);
   emit changed();
 }
+
+QVariantList SceneCardModel::menu() { return scenes::toVariant(scenes::getSceneMenu()); }
 
 QString SceneCardModel::lastUpdated() const {
   if (!peek_ || !container_) return {};

@@ -8,6 +8,7 @@
 #include <QQuickItem>
 #include <QString>
 #include <QVariant>
+#include <QVariantList>
 #include <QtQml/qqmlregistration.h>
 
 #include <cstdint>
@@ -48,6 +49,8 @@ class SceneCardModel : public ContainerViewModel {
   Q_PROPERTY(bool synced READ synced NOTIFY changed)
   Q_PROPERTY(bool editingEnabled READ editingEnabled NOTIFY changed)
   Q_PROPERTY(QString lastUpdated READ lastUpdated NOTIFY changed)
+  // The context menu's elements (record_menus.h's toVariant).
+  Q_PROPERTY(QVariantList menu READ menu CONSTANT)
 
  public:
   explicit SceneCardModel(QObject* parent = nullptr);
@@ -66,6 +69,7 @@ class SceneCardModel : public ContainerViewModel {
   bool synced() const { return state_.dataOrNull() != nullptr; }
   bool editingEnabled() const { return state_.dataOrNull() && state_.dataOrNull()->editingEnabled; }
   QString lastUpdated() const;
+  static QVariantList menu();
 
   // The visibility detector's report for the row.
   Q_INVOKABLE void visibleFraction(double fraction);

@@ -12,6 +12,7 @@
 #include "app/state/scene_location/scene_location_controller.h"
 #include "app/state/storage/deps_storage_controller.h"
 #include "app/state/storage/network_storage_controller.h"
+#include "app/ui/common/view_snapshot.h"
 #include "app/utils/async.h"
 
 namespace vorlane {
@@ -116,9 +117,7 @@ void SettingsTabModel::update() {
   next.networkStorage = storageSubtitle(network);
   next.depsBusy = storageBusy(deps);
   next.networkBusy = storageBusy(network);
-  if (next == state_) return;
-  state_ = std::move(next);
-  emit stateChanged();
+  if (replaceSnapshot(state_, std::move(next))) emit stateChanged();
 }
 
 void SettingsTabModel::entered() {

@@ -219,16 +219,16 @@ TEST_F(AssetPages, ANewAssetFromARealGlbAndPngIsCreatedWithWhatWasChosen) {
   ASSERT_TRUE(m);
   QSignalSpy finished(view->rootObject(), SIGNAL(finished(bool)));
   shoot("new_asset_empty");
-  EXPECT_FALSE(m->createEnabled());
+  EXPECT_FALSE(m->state().createEnabled);
   EXPECT_TRUE(item("acceptedKinds"));
 
   // An unsupported model is refused out loud, and so is one whose extension is in upper case.
   m->loadModel(cloud.files.filePath("notes.txt"), view->rootObject());
-  EXPECT_EQ(m->srcState(), NewAssetPageModel::SrcState::Waiting);
+  EXPECT_EQ(m->state().srcState, NewAssetPageModel::SrcState::Waiting);
   ASSERT_EQ(toastMessages().size(), 1);
   EXPECT_TRUE(toastMessages()[0].startsWith("Invalid File: ")) << toastMessages()[0].toStdString();
   m->loadModel(writeGlb("MODEL.GLB"), view->rootObject());
-  EXPECT_EQ(m->srcState(), NewAssetPageModel::SrcState::Waiting);
+  EXPECT_EQ(m->state().srcState, NewAssetPageModel::SrcState::Waiting);
   ASSERT_EQ(toastMessages().size(), 2);
   EXPECT_EQ(toastMessages()[1], "Invalid File: Unsupported file: MODEL.GLB");
   {
@@ -239,11 +239,11 @@ TEST_F(AssetPages, ANewAssetFromARealGlbAndPngIsCreatedWithWhatWasChosen) {
   fake().holdNext(QStringLiteral("/_storage/upload"), 1);
   picker->queue.push_back(writeGlb("model.glb"));
   click("modelDropZone");
-  ASSERT_TRUE(waitFor([&] { return m->srcState() == NewAssetPageModel::SrcState::Uploading && fake().heldCount() == 1; }));
+  ASSERT_TRUE(waitFor([&] { return m->state().srcState == NewAssetPageModel::SrcState::Uploading && fake().heldCount() == 1; }));
   EXPECT_EQ(picker->titles.back(), "Choose a 3D model to upload");
   shoot("new_asset_uploading");
   ASSERT_EQ(fake().releaseHeld(), 1);
-  ASSERT_TRUE(waitFor([&] { return m->srcState() == NewAssetPageModel::SrcState::Complete; }));
+  ASSERT_TRUE(waitFor([&] { return m->state().srcState == NewAssetPageModel::SrcState::Complete; }));
   EXPECT_EQ(text("modelFileName"), "model.glb");
   expectKindIcon("gltf.png");
   EXPECT_FALSE(item("acceptedKinds"));
@@ -251,18 +251,18 @@ TEST_F(AssetPages, ANewAssetFromARealGlbAndPngIsCreatedWithWhatWasChosen) {
 
   type("nameField", "Oak chair");
   // No description yet: creating would fail, so the button stays off.
-  EXPECT_FALSE(m->createEnabled());
+  EXPECT_FALSE(m->state().createEnabled);
   type("descriptionField", "A chair");
-  EXPECT_TRUE(m->createEnabled());
+  EXPECT_TRUE(m->state().createEnabled);
 
   // Switching the thumbnail on blocks creation until it is uploaded.
   click("thumbnailSwitch");
-  ASSERT_TRUE(m->thumbnailEnabled());
-  EXPECT_FALSE(m->createEnabled());
+  ASSERT_TRUE(m->state().thumbnailEnabled);
+  EXPECT_FALSE(m->state().createEnabled);
   m->chooseThumbnail(QUrl::fromLocalFile(writePng("image.png", qRgb(168, 184, 200))).toString(), view->rootObject());
-  ASSERT_TRUE(waitFor([&] { return m->thumbnailState() == NewAssetPageModel::ThumbnailState::UploadComplete; }));
-  EXPECT_EQ(m->backgroundHex(), "#A8B8C8");
-  EXPECT_TRUE(m->createEnabled());
+  ASSERT_TRUE(waitFor([&] { return m->state().thumbnailState == NewAssetPageModel::ThumbnailState::UploadComplete; }));
+  EXPECT_EQ(m->state().backgroundHex, "#A8B8C8");
+  EXPECT_TRUE(m->state().createEnabled);
   shoot("new_asset_thumbnail_on");
   expectRoundedPreview(qRgb(168, 184, 200));
 
@@ -272,8 +272,8 @@ TEST_F(AssetPages, ANewAssetFromARealGlbAndPngIsCreatedWithWhatWasChosen) {
   ASSERT_TRUE(waitFor([&] { return item("assetErrorToast") == nullptr; }));
   fake().holdNext(QStringLiteral("/graphql#CreateComposable"), 1);
   click("createButton");
-  ASSERT_TRUE(waitFor([&] { return m->creating() && fake().heldCount() == 1; }));
-  EXPECT_FALSE(m->createEnabled());
+  ASSERT_TRUE(waitFor([&] { return m->state().creating && fake().heldCount() == 1; }));
+  EXPECT_FALSE(m->state().createEnabled);
   shoot("new_asset_creating");
   ASSERT_EQ(fake().releaseHeld(), 1);
   ASSERT_TRUE(waitFor([&] { return finished.size() == 1; }));
@@ -300,9 +300,9 @@ TEST_F(AssetPages, NewAssetFailuresReachTheUserAndUploadNothingStray) {
 
   fake().failNext(QStringLiteral("/_storage/upload"), 1, 500);
   m->loadModel(writeGlb("chair.glb"), view->rootObject());
-  ASSERT_TRUE(waitFor([&] { return !m->srcError().isEmpty(); }));
+  ASSERT_TRUE(waitFor([&] { return !m->state().srcError.isEmpty(); }));
   EXPECT_EQ(text("uploadErrorText"), "Failed to upload src file (500)");
-  EXPECT_EQ(m->srcState(), NewAssetPageModel::SrcState::Waiting);
+  EXPECT_EQ(m->state().srcState, NewAssetPageModel::SrcState::Waiting);
   shoot("new_asset_error");
 
   // A broken PNG: no colour, so nothing goes up.
@@ -317,11 +317,11 @@ TEST_F(AssetPages, NewAssetFailuresReachTheUserAndUploadNothingStray) {
   EXPECT_EQ(toastMessages()[0], "Thumbnail Error: Failed to calculate palette for Thumbnail");
   settle(300);
   EXPECT_EQ(uploads(), before);
-  EXPECT_EQ(m->thumbnailState(), NewAssetPageModel::ThumbnailState::Waiting);
+  EXPECT_EQ(m->state().thumbnailState, NewAssetPageModel::ThumbnailState::Waiting);
 
   // A creation the service refuses keeps the page open with the service's text.
   m->loadModel(writeGlb("chair2.glb"), view->rootObject());
-  ASSERT_TRUE(waitFor([&] { return m->srcState() == NewAssetPageModel::SrcState::Complete; }));
+  ASSERT_TRUE(waitFor([&] { return m->state().srcState == NewAssetPageModel::SrcState::Complete; }));
   m->setThumbnailEnabled(false);
   m->updateName("Chair");
   m->updateDescription("d");
@@ -331,7 +331,7 @@ TEST_F(AssetPages, NewAssetFailuresReachTheUserAndUploadNothingStray) {
   ASSERT_TRUE(waitFor([&] { return toastMessages().size() == 2; }));
   EXPECT_TRUE(toastMessages()[1].startsWith("Creation Error: ")) << toastMessages()[1].toStdString();
   EXPECT_TRUE(finished.isEmpty());
-  EXPECT_TRUE(m->createEnabled());
+  EXPECT_TRUE(m->state().createEnabled);
 }
 
 TEST_F(AssetPages, LeavingTheNewAssetPageStopsItsUpload) {
@@ -339,7 +339,7 @@ TEST_F(AssetPages, LeavingTheNewAssetPageStopsItsUpload) {
   auto* m = model<NewAssetPageModel>();
   fake().holdNext(QStringLiteral("/_storage/upload"), 1);
   m->loadModel(writeGlb("late.glb"), view->rootObject());
-  ASSERT_TRUE(waitFor([&] { return m->srcState() == NewAssetPageModel::SrcState::Uploading && fake().heldCount() == 1; }));
+  ASSERT_TRUE(waitFor([&] { return m->state().srcState == NewAssetPageModel::SrcState::Uploading && fake().heldCount() == 1; }));
   QSignalSpy finished(view->rootObject(), SIGNAL(finished(bool)));
   click("cancelButton");
   ASSERT_EQ(finished.size(), 1);
@@ -371,10 +371,10 @@ TEST_F(AssetPages, AThumbnailUpdateRunsFromOneDropAndClosesASecondAfter) {
   fake().holdNext(QStringLiteral("/graphql#UpdateComposableVersion"), 1);
   picker->queue.push_back(writePng("new.png", qRgb(96, 120, 136)));
   click("thumbnailDropBox");
-  ASSERT_TRUE(waitFor([&] { return m->state() == ThumbnailUpdatePageModel::State::Updating && fake().heldCount() == 1; }));
+  ASSERT_TRUE(waitFor([&] { return m->state().kind == ThumbnailUpdatePageModel::State::Updating && fake().heldCount() == 1; }));
   shoot("thumbnail_update_updating");
   ASSERT_EQ(fake().releaseHeld(), 1);
-  ASSERT_TRUE(waitFor([&] { return m->state() == ThumbnailUpdatePageModel::State::Updated; }));
+  ASSERT_TRUE(waitFor([&] { return m->state().kind == ThumbnailUpdatePageModel::State::Updated; }));
   EXPECT_EQ(text("thumbnailStatusText"), "Thumbnail successfully updated.");
   shoot("thumbnail_update_updated");
   expectRoundedPreview(qRgb(96, 120, 136));
@@ -391,9 +391,9 @@ TEST_F(AssetPages, AThumbnailUpdateRefusedNamesTheFailure) {
   open("AssetUploadScreenImageUploadPage", {{"versionId", QVariant::fromValue<qint64>(version.id)}});
   auto* m = model<ThumbnailUpdatePageModel>();
   m->drop(writePng("a.png", qRgb(96, 120, 136)));
-  ASSERT_TRUE(waitFor([&] { return m->state() == ThumbnailUpdatePageModel::State::UpdateFailed; }));
+  ASSERT_TRUE(waitFor([&] { return m->state().kind == ThumbnailUpdatePageModel::State::UpdateFailed; }));
   EXPECT_EQ(text("thumbnailStatusText"), "Thumbnail update failed");
-  EXPECT_FALSE(m->acceptsDrop());
+  EXPECT_FALSE(m->state().acceptsDrop);
   shoot("thumbnail_update_failed");
 }
 
@@ -411,24 +411,24 @@ TEST_F(AssetPages, ASourceUpdateUploadsOnceAndRetryOnlyAsksAgain) {
 
   m->drop(cloud.files.filePath("chair.obj"));
   ASSERT_TRUE(waitFor([&] { return shakes.size() == 1; }));
-  EXPECT_EQ(m->state(), SourceUpdatePageModel::State::WaitingForSrcFile);
+  EXPECT_EQ(m->state().kind, SourceUpdatePageModel::State::WaitingForSrcFile);
 
   fake().holdNext(QStringLiteral("/_storage/upload"), 1);
   fake().failNext(QStringLiteral("/composable-api/v2/composable-versions/create"), 1, 500);
   m->drop(QUrl::fromLocalFile(writeGlb("chair.glb")).toString());
-  ASSERT_TRUE(waitFor([&] { return m->state() == SourceUpdatePageModel::State::Uploading && fake().heldCount() == 1; }));
+  ASSERT_TRUE(waitFor([&] { return m->state().kind == SourceUpdatePageModel::State::Uploading && fake().heldCount() == 1; }));
   shoot("source_update_uploading");
   ASSERT_EQ(fake().releaseHeld(), 1);
-  ASSERT_TRUE(waitFor([&] { return m->state() == SourceUpdatePageModel::State::SrcUploadComplete; }));
+  ASSERT_TRUE(waitFor([&] { return m->state().kind == SourceUpdatePageModel::State::SrcUploadComplete; }));
   EXPECT_EQ(text("sourceStatusText"), "3D model successfully uploaded.");
   shoot("source_update_uploaded");
   expectKindIcon("gltf.png");
-  ASSERT_TRUE(waitFor([&] { return m->state() == SourceUpdatePageModel::State::UpdateFailed; }));
+  ASSERT_TRUE(waitFor([&] { return m->state().kind == SourceUpdatePageModel::State::UpdateFailed; }));
   shoot("source_update_failed");
   const auto asked = fake().requests(QStringLiteral("/composable-api/v2/composable-versions/create")).size();
 
   click("retryButton");
-  ASSERT_TRUE(waitFor([&] { return m->state() == SourceUpdatePageModel::State::Updated; }));
+  ASSERT_TRUE(waitFor([&] { return m->state().kind == SourceUpdatePageModel::State::Updated; }));
   EXPECT_EQ(text("sourceStatusText"), "Asset successfully updated.");
   shoot("source_update_updated");
   EXPECT_EQ(fake().requests(QStringLiteral("/composable-api/v2/composable-versions/create")).size(), asked + 1);
@@ -443,7 +443,7 @@ TEST_F(AssetPages, ClosingTheSourcePageEndsItsUpload) {
   auto* m = model<SourceUpdatePageModel>();
   fake().holdNext(QStringLiteral("/_storage/upload"), 1);
   m->drop(writeGlb("chair.glb"));
-  ASSERT_TRUE(waitFor([&] { return m->state() == SourceUpdatePageModel::State::Uploading && fake().heldCount() == 1; }));
+  ASSERT_TRUE(waitFor([&] { return m->state().kind == SourceUpdatePageModel::State::Uploading && fake().heldCount() == 1; }));
   view.reset();
   ASSERT_TRUE(waitFor([&] { return c().read(assetUploadProvider).is<asset_upload_state::Uninitialized>(); }));
   // The upload's connection closes: no answer can come that a version would follow.
@@ -474,7 +474,7 @@ TEST_F(AssetPages, FilesDroppedOnTheNewAssetPageAreTakenByKind) {
   const QString notes = cloud.writeFile("notes.txt", QByteArray("not a model"));
   EXPECT_TRUE(fakes::dropFileOn(view.get(), zone, notes));
   ASSERT_TRUE(waitFor([&] { return toastMessages().size() == 1; }));
-  EXPECT_EQ(m->srcState(), NewAssetPageModel::SrcState::Waiting);
+  EXPECT_EQ(m->state().srcState, NewAssetPageModel::SrcState::Waiting);
   EXPECT_TRUE(toastMessages()[0].startsWith("Invalid File: ")) << toastMessages()[0].toStdString();
   EXPECT_EQ(uploads(), 0);
 
@@ -482,15 +482,15 @@ TEST_F(AssetPages, FilesDroppedOnTheNewAssetPageAreTakenByKind) {
   EXPECT_TRUE(fakes::dropFileOn(view.get(), zone, writeGlb("Chair.Glb")));
   ASSERT_TRUE(waitFor([&] { return toastMessages().size() == 2; }));
   EXPECT_EQ(toastMessages()[1], "Invalid File: Unsupported file: Chair.Glb");
-  EXPECT_EQ(m->srcState(), NewAssetPageModel::SrcState::Waiting);
+  EXPECT_EQ(m->state().srcState, NewAssetPageModel::SrcState::Waiting);
   EXPECT_TRUE(fakes::dropFileOn(view.get(), zone, writeGlb("chair.glb")));
-  ASSERT_TRUE(waitFor([&] { return m->srcState() == NewAssetPageModel::SrcState::Complete; }));
+  ASSERT_TRUE(waitFor([&] { return m->state().srcState == NewAssetPageModel::SrcState::Complete; }));
   EXPECT_EQ(text("modelFileName"), "chair.glb");
   EXPECT_EQ(uploads(), 1);
 
   // The thumbnail zone: a broken PNG uploads nothing, a real one goes up with its colour.
   click("thumbnailSwitch");
-  ASSERT_TRUE(m->thumbnailEnabled());
+  ASSERT_TRUE(m->state().thumbnailEnabled);
   ASSERT_TRUE(waitFor([&] { return item("thumbnailDropZone") != nullptr; }));
   QQuickItem* thumb = item("thumbnailDropZone");
   shoot("new_asset_thumbnail_waiting");
@@ -498,11 +498,11 @@ TEST_F(AssetPages, FilesDroppedOnTheNewAssetPageAreTakenByKind) {
   EXPECT_TRUE(fakes::dropFileOn(view.get(), thumb, broken));
   ASSERT_TRUE(waitFor([&] { return toastMessages().size() == 3; }));
   EXPECT_EQ(toastMessages()[2], "Thumbnail Error: Failed to calculate palette for Thumbnail");
-  EXPECT_EQ(m->thumbnailState(), NewAssetPageModel::ThumbnailState::Waiting);
+  EXPECT_EQ(m->state().thumbnailState, NewAssetPageModel::ThumbnailState::Waiting);
   EXPECT_EQ(uploads(), 1);
   EXPECT_TRUE(fakes::dropFileOn(view.get(), thumb, writePng("Thumb.png", qRgb(168, 184, 200))));
-  ASSERT_TRUE(waitFor([&] { return m->thumbnailState() == NewAssetPageModel::ThumbnailState::UploadComplete; }));
-  EXPECT_EQ(m->backgroundHex(), "#A8B8C8");
+  ASSERT_TRUE(waitFor([&] { return m->state().thumbnailState == NewAssetPageModel::ThumbnailState::UploadComplete; }));
+  EXPECT_EQ(m->state().backgroundHex, "#A8B8C8");
   EXPECT_EQ(uploads(), 2);
 }
 
@@ -516,16 +516,16 @@ TEST_F(AssetPages, FilesDroppedOnTheUpdatePagesAreTakenByKind) {
     const QString photo = cloud.writeFile("photo.jpg", QByteArray("jpeg"));
     EXPECT_TRUE(fakes::dropFileOn(view.get(), box, photo));
     ASSERT_TRUE(waitFor([&] { return shakes.size() == 1; }));
-    EXPECT_EQ(m->state(), ThumbnailUpdatePageModel::State::Waiting);
+    EXPECT_EQ(m->state().kind, ThumbnailUpdatePageModel::State::Waiting);
     EXPECT_EQ(uploads(), 0);
 
     fake().holdNext(QStringLiteral("/graphql#UpdateComposableVersion"), 1);
     EXPECT_TRUE(fakes::dropFileOn(view.get(), box, writePng("new.png", qRgb(96, 120, 136))));
-    ASSERT_TRUE(waitFor([&] { return m->state() == ThumbnailUpdatePageModel::State::Updating && fake().heldCount() == 1; }));
+    ASSERT_TRUE(waitFor([&] { return m->state().kind == ThumbnailUpdatePageModel::State::Updating && fake().heldCount() == 1; }));
     // Busy: the box takes no second drop.
     EXPECT_FALSE(fakes::dropFileOn(view.get(), box, writePng("second.png", qRgb(10, 20, 30))));
     ASSERT_EQ(fake().releaseHeld(), 1);
-    ASSERT_TRUE(waitFor([&] { return m->state() == ThumbnailUpdatePageModel::State::Updated; }));
+    ASSERT_TRUE(waitFor([&] { return m->state().kind == ThumbnailUpdatePageModel::State::Updated; }));
     EXPECT_EQ(uploads(), 1);
     view.reset();
   }
@@ -539,9 +539,9 @@ TEST_F(AssetPages, FilesDroppedOnTheUpdatePagesAreTakenByKind) {
   const int before = uploads();
   EXPECT_TRUE(fakes::dropFileOn(view.get(), box, cloud.writeFile("chair.obj", QByteArray("o chair"))));
   ASSERT_TRUE(waitFor([&] { return shakes.size() == 1; }));
-  EXPECT_EQ(m->state(), SourceUpdatePageModel::State::WaitingForSrcFile);
+  EXPECT_EQ(m->state().kind, SourceUpdatePageModel::State::WaitingForSrcFile);
   EXPECT_TRUE(fakes::dropFileOn(view.get(), box, writeGlb("chair.glb")));
-  ASSERT_TRUE(waitFor([&] { return m->state() == SourceUpdatePageModel::State::Updated; }));
+  ASSERT_TRUE(waitFor([&] { return m->state().kind == SourceUpdatePageModel::State::Updated; }));
   EXPECT_EQ(uploads(), before + 1);
   EXPECT_EQ(fake().requests(QStringLiteral("/composable-api/v2/composable-versions/create")).size(), 1);
 }

@@ -37,10 +37,11 @@
 using namespace vorlane;
 using namespace std::chrono_literals;
 
+namespace assets_screens_test {
 namespace {
 
 // The fake cloud's GraphQL endpoint in place of the service's.
-inline std::vector<state::Override> screensGraphqlAtFake(fakes::AccountFixture& f) {
+inline std::vector<state::Override> graphqlAtFake(fakes::AccountFixture& f) {
   return {state::overrideWithValue(serviceConfigProvider, fakes::servicesWithGraphqlAt(f.cloud->baseUrl()))};
 }
 
@@ -54,7 +55,7 @@ Json failedWith(const char* kind) {
 
 struct AssetScreens : ::testing::Test {
   fakes::AccountFixture f;
-  std::unique_ptr<state::Container> c = f.makeContainer(screensGraphqlAtFake(f));
+  std::unique_ptr<state::Container> c = f.makeContainer(graphqlAtFake(f));
   std::unique_ptr<QQuickView> view;
   Json seeded;
   std::vector<std::string> severe;
@@ -153,20 +154,20 @@ struct AssetScreens : ::testing::Test {
   AssetsGridModel* grid() { return qobject_cast<AssetsGridModel*>(find("assetsTab")->property("model").value<QObject*>()); }
   QQuickItem* cardNamed(const QString& name) {
     for (QQuickItem* card : cards()) {
-      if (modelOf(card)->name() == name) return card;
+      if (modelOf(card)->state().name == name) return card;
     }
     return nullptr;
   }
   int versionedCards() {
     int n = 0;
-    for (QQuickItem* card : cards()) n += modelOf(card)->form() == AssetCardModel::Form::Versioned;
+    for (QQuickItem* card : cards()) n += modelOf(card)->state().form == AssetCardModel::Form::Versioned;
     return n;
   }
   bool settleCards(int count) {
     const bool ok = f.pumpUntil([&] { return versionedCards() >= count; }, 3000);
     if (!ok) {
       std::string forms;
-      for (QQuickItem* card : cards()) forms += std::string(fakes::enumKey(modelOf(card)->form())) + " ";
+      for (QQuickItem* card : cards()) forms += std::string(fakes::enumKey(modelOf(card)->state().form)) + " ";
       ADD_FAILURE() << cards().size() << " cards: " << forms << "\n" << severeText();
     }
     return ok;
@@ -264,18 +265,18 @@ TEST_F(AssetScreens, GridShowsEveryBadgeAtFiveAndFourColumns) {
     QQuickItem* card = cardNamed(l.name);
     ASSERT_TRUE(card) << l.name;
     AssetCardModel* m = modelOf(card);
-    EXPECT_EQ(m->badge(), l.badge) << l.name << ": " << fakes::enumKey(m->badge());
-    EXPECT_EQ(!m->thumbnailUrl().isEmpty(), l.url) << l.name;
-    EXPECT_EQ(m->hasBackground(), l.ownBackground) << l.name;
-    EXPECT_TRUE(m->menuAllowed()) << l.name << ": the signed-in account owns it";
+    EXPECT_EQ(m->state().badge, l.badge) << l.name << ": " << fakes::enumKey(m->state().badge);
+    EXPECT_EQ(!m->state().thumbnailUrl.isEmpty(), l.url) << l.name;
+    EXPECT_EQ(m->state().hasBackground, l.ownBackground) << l.name;
+    EXPECT_TRUE(m->state().menuAllowed) << l.name << ": the signed-in account owns it";
   }
-  EXPECT_EQ(modelOf(cardNamed("Asset 3"))->progress(), 0.4);
+  EXPECT_EQ(modelOf(cardNamed("Asset 3"))->state().progress, 0.4);
   // Licence marks for published assets whose licence has one; the images load from the resources.
   using Mark = AssetCardModel::LicenseMark;
   const std::pair<const char*, Mark> licences[] = {
       {"Asset 1", Mark::CcZero}, {"Asset 2", Mark::Unmarked}, {"Asset 3", Mark::Cc}, {"Asset 5", Mark::Unmarked}, {"Asset 9", Mark::CcZero}};
   for (const auto& [name, mark] : licences) {
-    EXPECT_EQ(modelOf(cardNamed(name))->licenseMark(), mark) << name << ": " << fakes::enumKey(modelOf(cardNamed(name))->licenseMark());
+    EXPECT_EQ(modelOf(cardNamed(name))->state().licenseMark, mark) << name << ": " << fakes::enumKey(modelOf(cardNamed(name))->state().licenseMark);
   }
   for (const char* mark : {"assetLicenseIcon", "assetAnimationIcon", "assetAudioIcon"}) {
     const auto shown = fakes::findAllInWindow(view.get(), mark);
@@ -330,7 +331,7 @@ TEST_F(AssetScreens, CardsScrolledFarAndBackShowTheirOwnAsset) {
     const auto shown = onScreen();
     if (shown.size() < 10) return false;
     for (QQuickItem* card : shown) {
-      if (modelOf(card)->form() != AssetCardModel::Form::Versioned) return false;
+      if (modelOf(card)->state().form != AssetCardModel::Form::Versioned) return false;
     }
     return true;
   };
@@ -340,9 +341,9 @@ TEST_F(AssetScreens, CardsScrolledFarAndBackShowTheirOwnAsset) {
     for (QQuickItem* card : onScreen()) {
       const int i = card->property("rowIndex").toInt();
       AssetCardModel* m = modelOf(card);
-      EXPECT_EQ(m->name(), QStringLiteral("Asset %1").arg(i + 1)) << where << " row " << i;
-      EXPECT_TRUE(m->thumbnailUrl().contains(QStringLiteral("thumbs/own-%1.png").arg(i))) << where << " row " << i;
-      EXPECT_EQ(m->badge(), i % 3 == 2 ? AssetCardModel::Badge::Building : AssetCardModel::Badge::None) << where << " row " << i;
+      EXPECT_EQ(m->state().name, QStringLiteral("Asset %1").arg(i + 1)) << where << " row " << i;
+      EXPECT_TRUE(m->state().thumbnailUrl.contains(QStringLiteral("thumbs/own-%1.png").arg(i))) << where << " row " << i;
+      EXPECT_EQ(m->state().badge, i % 3 == 2 ? AssetCardModel::Badge::Building : AssetCardModel::Badge::None) << where << " row " << i;
     }
   };
   expectOwnAssets("at the top");
@@ -496,7 +497,7 @@ TEST_F(AssetScreens, VersionFailingWhileShownRaisesOneToast) {
   show();
   ASSERT_TRUE(settleCards(1));
   QQuickItem* card = cards().front();
-  EXPECT_EQ(modelOf(card)->badge(), AssetCardModel::Badge::Building);
+  EXPECT_EQ(modelOf(card)->state().badge, AssetCardModel::Badge::Building);
   EXPECT_EQ(toasts(card), 0);
 
   auto fail = [&](const char* message) {
@@ -511,7 +512,7 @@ TEST_F(AssetScreens, VersionFailingWhileShownRaisesOneToast) {
     f.pump(40);
   };
   fail("Mesh has no faces.");
-  EXPECT_EQ(modelOf(card)->badge(), AssetCardModel::Badge::Failed);
+  EXPECT_EQ(modelOf(card)->state().badge, AssetCardModel::Badge::Failed);
   EXPECT_EQ(toasts(card), 1);
   fail("Mesh has no faces, again.");
   EXPECT_EQ(toasts(card), 1) << "a failure already reported raises no second toast";
@@ -626,16 +627,16 @@ TEST_F(AssetScreens, NewAssetFromThePlusButtonJoinsTheGridAfterTheRefresh) {
   EXPECT_EQ(page->height(), view->height());
   auto* m = pageModelOf<NewAssetPageModel>(page);
   ASSERT_TRUE(m);
-  EXPECT_EQ(m->srcState(), NewAssetPageModel::SrcState::Waiting);
+  EXPECT_EQ(m->state().srcState, NewAssetPageModel::SrcState::Waiting);
   ASSERT_TRUE(fakes::dropFileOn(view.get(), find("modelDropZone"), writeGlb("oak_chair.glb")));
-  ASSERT_TRUE(f.pumpUntil([&] { return m->srcState() == NewAssetPageModel::SrcState::Complete; }, 2000)) << fakes::enumKey(m->srcState());
+  ASSERT_TRUE(f.pumpUntil([&] { return m->state().srcState == NewAssetPageModel::SrcState::Complete; }, 2000)) << fakes::enumKey(m->state().srcState);
   type("nameField", "Oak chair");
   type("descriptionField", "A chair");
   click(find("thumbnailSwitch"));
-  ASSERT_TRUE(m->thumbnailEnabled());
+  ASSERT_TRUE(m->state().thumbnailEnabled);
   ASSERT_TRUE(fakes::dropFileOn(view.get(), find("thumbnailDropZone"), writePng("oak.png", QColor(168, 184, 200))));
-  ASSERT_TRUE(f.pumpUntil([&] { return m->thumbnailState() == NewAssetPageModel::ThumbnailState::UploadComplete; }, 2000)) << fakes::enumKey(m->thumbnailState());
-  ASSERT_TRUE(m->createEnabled());
+  ASSERT_TRUE(f.pumpUntil([&] { return m->state().thumbnailState == NewAssetPageModel::ThumbnailState::UploadComplete; }, 2000)) << fakes::enumKey(m->state().thumbnailState);
+  ASSERT_TRUE(m->state().createEnabled);
   shoot("assets_new_asset_page_ready");
 
   asked = feedAsks();
@@ -658,10 +659,10 @@ TEST_F(AssetScreens, NewAssetFromThePlusButtonJoinsTheGridAfterTheRefresh) {
   ASSERT_TRUE(f.pumpUntil([&] { return cardNamed("Oak chair") != nullptr && cards().size() == 3; }, 400))
       << cards().size();
   EXPECT_EQ(feedAsks(), asked + 1);
-  EXPECT_EQ(modelOf(cards().front())->name(), "Oak chair");
+  EXPECT_EQ(modelOf(cards().front())->state().name, "Oak chair");
   ASSERT_TRUE(f.pumpUntil(
-      [&] { return modelOf(cardNamed("Oak chair"))->form() == AssetCardModel::Form::Versioned; }, 1000));
-  EXPECT_EQ(modelOf(cardNamed("Oak chair"))->badge(), AssetCardModel::Badge::Building);
+      [&] { return modelOf(cardNamed("Oak chair"))->state().form == AssetCardModel::Form::Versioned; }, 1000));
+  EXPECT_EQ(modelOf(cardNamed("Oak chair"))->state().badge, AssetCardModel::Badge::Building);
   shoot("assets_grid_after_new_asset");
 }
 
@@ -681,7 +682,7 @@ TEST_F(AssetScreens, TheCardMenuOpensTheUpdatePagesForTheShownVersion) {
   f.pump(60);
   shoot("asset_thumbnail_page_from_card");
   ASSERT_TRUE(fakes::dropFileOn(view.get(), find("thumbnailDropBox"), writePng("new_thumb.png", QColor(96, 120, 136))));
-  ASSERT_TRUE(f.pumpUntil([&] { return thumb->state() == ThumbnailUpdatePageModel::State::Updated; }, 2000)) << fakes::enumKey(thumb->state());
+  ASSERT_TRUE(f.pumpUntil([&] { return thumb->state().kind == ThumbnailUpdatePageModel::State::Updated; }, 2000)) << fakes::enumKey(thumb->state().kind);
   const auto updates = f.cloud->graphqlRequests("UpdateComposableVersion");
   ASSERT_EQ(updates.size(), 1);
   EXPECT_EQ(Json::parse(updates[0].body.toStdString())["variables"]["uid"], "cv_seed_" + std::to_string(versionIdOf(1)));
@@ -702,7 +703,7 @@ TEST_F(AssetScreens, TheCardMenuOpensTheUpdatePagesForTheShownVersion) {
   f.pump(60);
   shoot("asset_source_page_from_card");
   ASSERT_TRUE(fakes::dropFileOn(view.get(), find("sourceDropBox"), writeGlb("new_model.glb")));
-  ASSERT_TRUE(f.pumpUntil([&] { return source->state() == SourceUpdatePageModel::State::Updated; }, 2000)) << fakes::enumKey(source->state());
+  ASSERT_TRUE(f.pumpUntil([&] { return source->state().kind == SourceUpdatePageModel::State::Updated; }, 2000)) << fakes::enumKey(source->state().kind);
   const auto creates = f.cloud->requests(QStringLiteral("/composable-api/v2/composable-versions/create"));
   ASSERT_EQ(creates.size(), 1);
   const Json body = Json::parse(creates[0].body.toStdString());
@@ -713,3 +714,5 @@ TEST_F(AssetScreens, TheCardMenuOpensTheUpdatePagesForTheShownVersion) {
   f.pump(5);
   EXPECT_TRUE(c->read(assetUploadProvider).is<asset_upload_state::Uninitialized>());
 }
+
+}  // namespace assets_screens_test

@@ -11,19 +11,20 @@
 
 using namespace vorlane;
 
+namespace painted_controls_test {
 namespace {
 
 const QColor kPaintedAccent("#316BFF");
 const QColor kPaintedBackground("#121316");
 
 // The pixel at a radius from the centre of image, at an angle in degrees clockwise from 12 o'clock.
-QColor paintedPixel(const QImage& image, double radius, double degrees) {
+QColor pixelAt(const QImage& image, double radius, double degrees) {
   const double a = degrees * std::numbers::pi / 180;
   const double x = image.width() / 2.0 + radius * std::sin(a), y = image.height() / 2.0 - radius * std::cos(a);
   return image.pixelColor(int(std::floor(x)), int(std::floor(y)));
 }
 
-bool paintedNear(const QColor& a, const QColor& b, int tolerance = 24) {
+bool closeTo(const QColor& a, const QColor& b, int tolerance = 24) {
   return std::abs(a.red() - b.red()) <= tolerance && std::abs(a.green() - b.green()) <= tolerance &&
          std::abs(a.blue() - b.blue()) <= tolerance;
 }
@@ -40,19 +41,19 @@ TEST_F(PaintedControls, RingFillsTheFirstQuarterFromTwelveOClock) {
   auto* painter = ring->findChild<ProgressRingPainter*>("ringPainter");
   ASSERT_NE(painter, nullptr);
   const QColor track = painter->trackColor();
-  ASSERT_FALSE(paintedNear(track, kPaintedAccent));
+  ASSERT_FALSE(closeTo(track, kPaintedAccent));
   const QImage image = v.grab(ring);
   ASSERT_EQ(image.size(), QSize(24, 24));
   // The stroke spans radius 9 to 12; sample well inside it, away from the arc's ends.
   for (double deg = 10; deg <= 80; deg += 10) {
-    EXPECT_TRUE(paintedNear(paintedPixel(image, 10.5, deg), kPaintedAccent)) << deg;
+    EXPECT_TRUE(closeTo(pixelAt(image, 10.5, deg), kPaintedAccent)) << deg;
   }
   for (double deg = 100; deg <= 350; deg += 10) {
-    EXPECT_TRUE(paintedNear(paintedPixel(image, 10.5, deg), track)) << deg;
+    EXPECT_TRUE(closeTo(pixelAt(image, 10.5, deg), track)) << deg;
   }
   // Inside and outside the stroke: the background.
   for (double deg = 0; deg < 360; deg += 45) {
-    EXPECT_TRUE(paintedNear(paintedPixel(image, 7, deg), kPaintedBackground)) << deg;
+    EXPECT_TRUE(closeTo(pixelAt(image, 7, deg), kPaintedBackground)) << deg;
   }
   for (const char* other : {"spinner", "wideSpinner"}) v.find(other)->setVisible(false);
   v.shoot("ring");
@@ -64,10 +65,10 @@ TEST_F(PaintedControls, TrackColourAloneDoesNotRepaintTheRing) {
   const QColor before = ring->findChild<ProgressRingPainter*>("ringPainter")->trackColor();
   const QColor red("#FF0000");
   ring->setProperty("trackColor", red);
-  EXPECT_TRUE(paintedNear(paintedPixel(v.grab(ring), 10.5, 180), before));
+  EXPECT_TRUE(closeTo(pixelAt(v.grab(ring), 10.5, 180), before));
   // The next change that repaints takes the new track colour along.
   ring->setProperty("progress", 0.26);
-  EXPECT_TRUE(paintedNear(paintedPixel(v.grab(ring), 10.5, 180), red));
+  EXPECT_TRUE(closeTo(pixelAt(v.grab(ring), 10.5, 180), red));
 }
 
 TEST_F(PaintedControls, RingWithNoProgressIsAllTrackAndFullIsAllAccent) {
@@ -76,11 +77,11 @@ TEST_F(PaintedControls, RingWithNoProgressIsAllTrackAndFullIsAllAccent) {
   const QColor track = ring->property("trackColor").value<QColor>();
   ring->setProperty("progress", 0.0);
   QImage image = v.grab(ring);
-  for (double deg = 0; deg < 360; deg += 30) EXPECT_TRUE(paintedNear(paintedPixel(image, 10.5, deg), track)) << deg;
+  for (double deg = 0; deg < 360; deg += 30) EXPECT_TRUE(closeTo(pixelAt(image, 10.5, deg), track)) << deg;
   ring->setProperty("progress", 1.0);
   image = v.grab(ring);
   for (double deg = 0; deg < 360; deg += 30)
-    EXPECT_TRUE(paintedNear(paintedPixel(image, 10.5, deg), kPaintedAccent)) << deg;
+    EXPECT_TRUE(closeTo(pixelAt(image, 10.5, deg), kPaintedAccent)) << deg;
 }
 
 // A spinner painter held at one value, without the animation.
@@ -107,9 +108,9 @@ TEST_F(HeldSpinner, HeadRunsClockwiseFromTwelveOClock) {
     const QImage image = v.grab(p);
     const double radius = 12 - 1.5;
     // The head covers 54 degrees clockwise from its start; the opposite side is the track.
-    EXPECT_GT(paintedPixel(image, radius, r.headStartDegrees + 27).lightness(), 230) << r.value;
-    EXPECT_LT(paintedPixel(image, radius, r.headStartDegrees + 200).lightness(), 110) << r.value;
-    EXPECT_LT(paintedPixel(image, radius, r.headStartDegrees - 40).lightness(), 150) << r.value;
+    EXPECT_GT(pixelAt(image, radius, r.headStartDegrees + 27).lightness(), 230) << r.value;
+    EXPECT_LT(pixelAt(image, radius, r.headStartDegrees + 200).lightness(), 110) << r.value;
+    EXPECT_LT(pixelAt(image, radius, r.headStartDegrees - 40).lightness(), 150) << r.value;
     delete p;
   }
 }
@@ -119,13 +120,13 @@ TEST_F(HeldSpinner, WideBoxUsesItsHeightAndStaysCentred) {
   const QImage image = v.grab(p);
   ASSERT_EQ(image.size(), QSize(48, 24));
   // The ring is 24 across in the middle of the box: nothing is drawn left or right of it.
-  EXPECT_GT(paintedPixel(image, 10.5, 180 + 27).lightness(), 230);
+  EXPECT_GT(pixelAt(image, 10.5, 180 + 27).lightness(), 230);
   for (int y = 0; y < 24; ++y) {
-    EXPECT_TRUE(paintedNear(image.pixelColor(4, y), kPaintedBackground, 8)) << y;
-    EXPECT_TRUE(paintedNear(image.pixelColor(43, y), kPaintedBackground, 8)) << y;
+    EXPECT_TRUE(closeTo(image.pixelColor(4, y), kPaintedBackground, 8)) << y;
+    EXPECT_TRUE(closeTo(image.pixelColor(43, y), kPaintedBackground, 8)) << y;
   }
-  EXPECT_FALSE(paintedNear(image.pixelColor(24 - 11, 12), kPaintedBackground, 8));
-  EXPECT_FALSE(paintedNear(image.pixelColor(24 + 11, 12), kPaintedBackground, 8));
+  EXPECT_FALSE(closeTo(image.pixelColor(24 - 11, 12), kPaintedBackground, 8));
+  EXPECT_FALSE(closeTo(image.pixelColor(24 + 11, 12), kPaintedBackground, 8));
 }
 
 TEST_F(PaintedControls, SpinnerTurnsOnItsOwnAndHoverShowFollowsThePointer) {
@@ -152,3 +153,4 @@ TEST_F(PaintedControls, SpinnerTurnsOnItsOwnAndHoverShowFollowsThePointer) {
 }
 
 }  // namespace
+}  // namespace painted_controls_test

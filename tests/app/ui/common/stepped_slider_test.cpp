@@ -11,15 +11,16 @@
 
 using namespace vorlane;
 
+namespace stepped_slider_test {
 namespace {
 
-std::vector<double> sliderReports(const QSignalSpy& spy) {
+std::vector<double> reportsOf(const QSignalSpy& spy) {
   std::vector<double> out;
   for (const auto& args : spy) out.push_back(args.at(0).toDouble());
   return out;
 }
 
-SteppedSlider& sliderOf(SteppedSlider& s, double width, double value, double max = 4, int divisions = 4) {
+SteppedSlider& laidOut(SteppedSlider& s, double width, double value, double max = 4, int divisions = 4) {
   s.setWidth(width);
   s.setMax(max);
   s.setDivisions(divisions);
@@ -34,12 +35,12 @@ TEST(SteppedSliderGeometry, ThumbExtentAndHits) {
   for (const Row& r : {Row{350, 2, 175, 306}, Row{350, 0, 22, 306}, Row{350, 4, 328, 306},
                        Row{176, 1, 22 + 0.25 * 132, 132}, Row{30, 0, 22, 8}}) {
     SteppedSlider s;
-    sliderOf(s, r.width, r.value);
+    laidOut(s, r.width, r.value);
     EXPECT_DOUBLE_EQ(s.thumbCenter(), r.thumb) << r.width << " " << r.value;
     EXPECT_DOUBLE_EQ(s.extent(), r.extent) << r.width;
   }
   SteppedSlider s;
-  sliderOf(s, 350, 2);
+  laidOut(s, 350, 2);
   EXPECT_TRUE(s.hits(175));
   EXPECT_TRUE(s.hits(175 - 21.9));
   EXPECT_TRUE(s.hits(175 + 21.9));
@@ -66,7 +67,7 @@ struct CommittingSlider {
   SteppedSlider s;
   QSignalSpy spy{&s, &SteppedSlider::changed};
   CommittingSlider(double width, double value) {
-    sliderOf(s, width, value);
+    laidOut(s, width, value);
     QObject::connect(&s, &SteppedSlider::changed, &s, [this](double v) { s.setValue(v); });
   }
 };
@@ -74,21 +75,21 @@ struct CommittingSlider {
 TEST(SteppedSliderGeometry, DragReportsOnlyNewStepsAndWalksBackTheOvershoot) {
   CommittingSlider c(350, 2);
   c.s.dragStart();
-  EXPECT_TRUE(sliderReports(c.spy).empty());  // the thumb's own step
+  EXPECT_TRUE(reportsOf(c.spy).empty());  // the thumb's own step
   c.s.dragUpdate(306.0 / 4);
-  EXPECT_EQ(sliderReports(c.spy), (std::vector<double>{3}));
+  EXPECT_EQ(reportsOf(c.spy), (std::vector<double>{3}));
   c.s.dragUpdate(10);
   EXPECT_EQ(c.spy.count(), 1);
   c.s.dragUpdate(2000);  // far past the end
   c.s.dragUpdate(500);
-  EXPECT_EQ(sliderReports(c.spy), (std::vector<double>{3, 4}));
+  EXPECT_EQ(reportsOf(c.spy), (std::vector<double>{3, 4}));
   // Back to just above (divisions - 0.5) / divisions: still the last step...
   const double overshoot = c.s.dragValue() - 3.5 / 4;
   c.s.dragUpdate(-(overshoot - 0.001) * 306);
   EXPECT_EQ(c.spy.count(), 2);
   // ...and below it the step before.
   c.s.dragUpdate(-0.002 * 306);
-  EXPECT_EQ(sliderReports(c.spy), (std::vector<double>{3, 4, 3}));
+  EXPECT_EQ(reportsOf(c.spy), (std::vector<double>{3, 4, 3}));
   c.s.dragEnd();
   EXPECT_EQ(c.s.dragValue(), 0);
   EXPECT_EQ(c.spy.count(), 3);
@@ -102,17 +103,17 @@ TEST(SteppedSliderGeometry, StepActionsMoveOneStepAndStopAtTheEnds) {
   };
   for (const Row& r : {Row{2, true, {3}}, Row{2, false, {1}}, Row{4, true, {}}, Row{0, false, {}}, Row{4, false, {3}}}) {
     SteppedSlider s;
-    sliderOf(s, 176, r.value);
+    laidOut(s, 176, r.value);
     QSignalSpy spy(&s, &SteppedSlider::changed);
     r.up ? s.increase() : s.decrease();
-    EXPECT_EQ(sliderReports(spy), r.reported) << r.value << (r.up ? " up" : " down");
+    EXPECT_EQ(reportsOf(spy), r.reported) << r.value << (r.up ? " up" : " down");
   }
   SteppedSlider s;
-  sliderOf(s, 176, 1);
+  laidOut(s, 176, 1);
   EXPECT_EQ(s.valueText(), "25%");
   EXPECT_EQ(s.increasedValueText(), "50%");
   EXPECT_EQ(s.decreasedValueText(), "0%");
-  sliderOf(s, 176, 4);
+  laidOut(s, 176, 4);
   EXPECT_EQ(s.increasedValueText(), "100%");
 }
 
@@ -126,7 +127,7 @@ TEST(SteppedSliderGeometry, ReportsAcrossAShiftedRange) {
   EXPECT_DOUBLE_EQ(s.thumbCenter(), 22 + 0.5 * 132);
   QSignalSpy spy(&s, &SteppedSlider::changed);
   s.increase();
-  EXPECT_EQ(sliderReports(spy), (std::vector<double>{20}));
+  EXPECT_EQ(reportsOf(spy), (std::vector<double>{20}));
 }
 
 // The control in a window, driven by the mouse; the test plays the owner and commits reports.
@@ -143,7 +144,7 @@ struct SliderControl : ::testing::Test {
     spy = std::make_unique<QSignalSpy>(slider, SIGNAL(changed(double)));
     ASSERT_TRUE(spy->isValid());
   }
-  std::vector<double> reports() const { return sliderReports(*spy); }
+  std::vector<double> reports() const { return reportsOf(*spy); }
   void commitLast() {
     if (!spy->isEmpty()) slider->setProperty("value", spy->last().at(0));
   }
@@ -210,3 +211,4 @@ TEST_F(SliderControl, EndsStopDrawingTheirPartOnceTheAnimationArrives) {
 }
 
 }  // namespace
+}  // namespace stepped_slider_test

@@ -102,7 +102,7 @@ struct JobsPanel : test::EventStreamFixture {
   }
   bool allSynced() {
     const auto all = cards();
-    return !all.empty() && std::all_of(all.begin(), all.end(), [&](QQuickItem* i) { return cardModel(i)->synced(); });
+    return !all.empty() && std::all_of(all.begin(), all.end(), [&](QQuickItem* i) { return cardModel(i)->state().synced; });
   }
   QStringList texts(const char* name) {
     QStringList out;
@@ -159,18 +159,18 @@ TEST_F(JobsPanel, ShowsTheFeedAndAFinishedJobLeavesOneSecondLaterAlsoFromTheCach
   EXPECT_EQ(asked[0]["feed_filter_in"],
             (Json{{"include_processing", true}, {"include_completed", false}, {"include_failed", true}, {"include_cancelled", true}}));
 
-  EXPECT_EQ(cardFor("tk_courtyard_3-processing-take")->subtitle(), "Creating...");
+  EXPECT_EQ(cardFor("tk_courtyard_3-processing-take")->state().subtitle, "Creating...");
   JobCardModel* rendering = cardFor("rn_courtyard_1-processing-render");
   ASSERT_TRUE(rendering);
-  EXPECT_EQ(rendering->progressLeft(), "12/48 Frames");
-  EXPECT_EQ(rendering->progressRight(), "25%");
-  EXPECT_DOUBLE_EQ(rendering->progressValue(), 0.25);
-  EXPECT_EQ(rendering->creditsText(), "13");
-  EXPECT_TRUE(rendering->multiPass());
+  EXPECT_EQ(rendering->state().progressLeft, "12/48 Frames");
+  EXPECT_EQ(rendering->state().progressRight, "25%");
+  EXPECT_DOUBLE_EQ(rendering->state().progressValue, 0.25);
+  EXPECT_EQ(rendering->state().creditsText, "13");
+  EXPECT_TRUE(rendering->state().multiPass);
   JobCardModel* failed = cardFor("rn_courtyard_0-processing-render");
   ASSERT_TRUE(failed);
-  EXPECT_EQ(failed->statusText(), "Error");
-  EXPECT_EQ(failed->message(), "A timeout error occurred.");
+  EXPECT_EQ(failed->state().statusText, "Error");
+  EXPECT_EQ(failed->state().message, "A timeout error occurred.");
   EXPECT_TRUE(texts("renderMessage").contains("A timeout error occurred."));
   EXPECT_TRUE(texts("progressLeft").contains("12/48 Frames"));
   shoot("jobs_panel_populated");
@@ -235,7 +235,7 @@ TEST_F(JobsPanel, ShowsTheFeedAndAFinishedJobLeavesOneSecondLaterAlsoFromTheCach
     const Render* r = c->read(renderStateControllerProvider(8001)).dataOrNull();
     return r && r->status.is<DefaultRenderStatus>();
   }));
-  EXPECT_EQ(rendering->progressLeft(), "48/48 Frames");
+  EXPECT_EQ(rendering->state().progressLeft, "48/48 Frames");
   run(985);
   EXPECT_EQ(rows(), 5) << "still listed just before the second is over";
   run(25);

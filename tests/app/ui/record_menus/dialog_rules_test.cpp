@@ -11,9 +11,10 @@
 using namespace vorlane;
 using namespace vorlane::scenes;
 
+namespace dialog_rules_test {
 namespace {
 
-Take dialogTake(Json json) { return Take::fromJson(json); }
+Take takeOf(Json json) { return Take::fromJson(json); }
 
 Take withBackplateHeight(Take take, std::int64_t y) {
   take.frameSettings.backplateResolution.y = y;
@@ -23,7 +24,7 @@ Take withBackplateHeight(Take take, std::int64_t y) {
 Take videoWithFrames(std::int64_t frames) {
   Json json = fakes::videoTakeJson(7);
   json["take_type"]["frame_count"] = frames;
-  return dialogTake(json);
+  return takeOf(json);
 }
 
 QStringList labelsOf(const std::vector<ResolutionChoice>& choices) {
@@ -33,7 +34,7 @@ QStringList labelsOf(const std::vector<ResolutionChoice>& choices) {
 }
 
 TEST(RenderDialogRules, HigherResolutionsOnlyAboveA1920Backplate) {
-  const Take still = dialogTake(fakes::stillTakeJson(1));
+  const Take still = takeOf(fakes::stillTakeJson(1));
   const struct {
     std::int64_t y;
     QStringList labels;
@@ -59,9 +60,9 @@ TEST(RenderDialogRules, HigherResolutionsOnlyAboveA1920Backplate) {
 }
 
 TEST(RenderDialogRules, FramesStillFlagAndWhetherATakeCanBeRendered) {
-  Take placeholder = dialogTake(fakes::stillTakeJson(3));
+  Take placeholder = takeOf(fakes::stillTakeJson(3));
   placeholder.takeType = TakeType::placeholderTakeType(TakePlaceholderType(TakePlaceholderTypeVideoAr{}));
-  Take unknown = dialogTake(fakes::stillTakeJson(4));
+  Take unknown = takeOf(fakes::stillTakeJson(4));
   unknown.takeType = TakeType::unknownTakeType();
   const struct {
     const char* name;
@@ -70,7 +71,7 @@ TEST(RenderDialogRules, FramesStillFlagAndWhetherATakeCanBeRendered) {
     bool still;
     bool renderable;
   } cases[] = {
-      {"still", dialogTake(fakes::stillTakeJson(1)), 1, true, true},
+      {"still", takeOf(fakes::stillTakeJson(1)), 1, true, true},
       {"video of 120", videoWithFrames(120), 120, false, true},
       {"video of 1", videoWithFrames(1), 1, false, true},
       {"video of 0", videoWithFrames(0), 0, false, false},
@@ -157,9 +158,9 @@ TEST(ExportDialogRules, TakeOptionsFollowTheRecordAndSkipWhatItsKindCannotHave) 
                                              {"download_expire", "2030-01-01T00:00:00.000Z"},
                                              {"checksum", "QEFCQ0RFRkdISUpLTE1OTw=="},
                                              {"artifact_type", Json{{"type_key", "HumanMatteStillTakeArtifactType"}}}}});
-  Take placeholder = dialogTake(fakes::stillTakeJson(3));
+  Take placeholder = takeOf(fakes::stillTakeJson(3));
   placeholder.takeType = TakeType::placeholderTakeType(TakePlaceholderType(TakePlaceholderTypeVideoAr{}));
-  Take unknown = dialogTake(fakes::stillTakeJson(4));
+  Take unknown = takeOf(fakes::stillTakeJson(4));
   unknown.takeType = TakeType::unknownTakeType();
 
   using O = ExportCaptureDataOptions;
@@ -174,11 +175,11 @@ TEST(ExportDialogRules, TakeOptionsFollowTheRecordAndSkipWhatItsKindCannotHave) 
     Take take;
     std::vector<OptionRow> rows;
   } cases[] = {
-      {"still", dialogTake(fakes::stillTakeJson(1)), {backplate, depth, humanDepth, frameData}},
-      {"still without depths", dialogTake(stillNoDepth), {backplate, frameData}},
-      {"still with a matte", dialogTake(withMatte), {backplate, depth, humanDepth, matte, frameData}},
-      {"video", dialogTake(fakes::videoTakeJson(4)), {backplate, audio, depth, humanDepth, frameData}},
-      {"video without audio", dialogTake(videoNoAudio), {backplate, depth, humanDepth, frameData}},
+      {"still", takeOf(fakes::stillTakeJson(1)), {backplate, depth, humanDepth, frameData}},
+      {"still without depths", takeOf(stillNoDepth), {backplate, frameData}},
+      {"still with a matte", takeOf(withMatte), {backplate, depth, humanDepth, matte, frameData}},
+      {"video", takeOf(fakes::videoTakeJson(4)), {backplate, audio, depth, humanDepth, frameData}},
+      {"video without audio", takeOf(videoNoAudio), {backplate, depth, humanDepth, frameData}},
       {"placeholder", placeholder, {}},
       {"unknown", unknown, {}},
   };
@@ -204,7 +205,7 @@ TEST(ExportDialogRules, PrefixesNameTheRecordsOwnSceneUnlessItIsTheOpenOne) {
   Composable other;
   other.id = 99;
   other.name = "Garage";
-  Take unnamed = dialogTake(fakes::stillTakeJson(1));  // composable 40, scene "Kitchen"
+  Take unnamed = takeOf(fakes::stillTakeJson(1));  // composable 40, scene "Kitchen"
   unnamed.sequenceNumber = 3;
   Take named = unnamed;
   named.name = "My best take";
@@ -254,3 +255,4 @@ TEST(ExportDialogRules, TargetNamesStayInsideTheChosenFolder) {
 }
 
 }  // namespace
+}  // namespace dialog_rules_test

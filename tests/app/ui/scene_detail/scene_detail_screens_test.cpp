@@ -62,7 +62,7 @@ TEST_F(SceneDetailScreens, AListedSceneTheServiceDoesNotHaveOpensItsNotFoundPage
   settleNavigation();
   ASSERT_EQ(depth(), 2);
   ASSERT_TRUE(until([&] { return find("sceneDetailNotFound") != nullptr; }));
-  EXPECT_EQ(page()->body(), SceneDetailModel::Body::NotFound);
+  EXPECT_EQ(page()->state().body, SceneDetailModel::Body::NotFound);
   EXPECT_EQ(find("sceneDetailTitle")->property("text").toString(), "Vanished Scene 1");
   EXPECT_EQ(find("sceneDetailNotFound")->property("text").toString(), "Scene not found");
   EXPECT_FALSE(find("sceneDetailError"));
@@ -81,9 +81,9 @@ TEST_F(SceneDetailScreens, AListedSceneTheServiceDoesNotHaveOpensItsNotFoundPage
 TEST_F(SceneDetailScreens, TabsTakeRequestAndTheCurrentScene) {
   // A standard scene: two tabs.
   openScene(301);
-  ASSERT_TRUE(until([&] { return page() && page()->body() == SceneDetailModel::Body::Versioned; }));
-  EXPECT_EQ(page()->tabs().size(), 2);
-  EXPECT_EQ(page()->takeRequestId(), "scene-detail-c_courtyard_dusk-null");
+  ASSERT_TRUE(until([&] { return page() && page()->state().body == SceneDetailModel::Body::Versioned; }));
+  EXPECT_EQ(page()->state().tabs.size(), 2);
+  EXPECT_EQ(page()->state().takeRequestId, "scene-detail-c_courtyard_dusk-null");
   ASSERT_TRUE(find("takesView"));
   const std::optional<Composable>& current = e.c->read(currentComposableProvider);
   ASSERT_TRUE(current);
@@ -99,14 +99,14 @@ TEST_F(SceneDetailScreens, TabsTakeRequestAndTheCurrentScene) {
 
   // The same scene opens on Takes again.
   openScene(301);
-  ASSERT_TRUE(until([&] { return page() && page()->body() == SceneDetailModel::Body::Versioned; }));
-  EXPECT_EQ(page()->tabMode(), SceneDetailModel::Tab::Takes);
+  ASSERT_TRUE(until([&] { return page() && page()->state().body == SceneDetailModel::Body::Versioned; }));
+  EXPECT_EQ(page()->state().tabMode, SceneDetailModel::Tab::Takes);
   back();
 
   // A scene whose update is being built: the update is shown, with Scene Files for Blender.
   openScene(302);
-  ASSERT_TRUE(until([&] { return page() && page()->shownVersionId() == 3203; }));
-  EXPECT_EQ(page()->tabs().size(), 3);
+  ASSERT_TRUE(until([&] { return page() && page()->state().shownVersionId == 3203; }));
+  EXPECT_EQ(page()->state().tabs.size(), 3);
   EXPECT_EQ(e.c->read(currentComposableProvider)->id, 302) << "the export dialogs follow the page shown";
   ASSERT_TRUE(until([&] { return find("buildingProgress") != nullptr; }));
   shoot("scene_status_building");
@@ -117,7 +117,7 @@ TEST_F(SceneDetailScreens, TabsTakeRequestAndTheCurrentScene) {
 
 TEST_F(SceneDetailScreens, HubEditingOffShowsNoButtons) {
   openScene(306);
-  ASSERT_TRUE(until([&] { return info() && info()->hasRecord(); }));
+  ASSERT_TRUE(until([&] { return info() && info()->state().hasRecord; }));
   EXPECT_TRUE(find("hubEditing"));
   EXPECT_FALSE(find("openButton"));
   EXPECT_FALSE(find("sceneDetailHeaderButton"));
@@ -147,8 +147,8 @@ TEST_F(SceneDetailScreens, AVersionFailureIsToastedOnce) {
 // version found.
 TEST_F(SceneDetailScreens, StatusPanelFromDownloadToOpened) {
   openScene(kWorkshop, kWorkshopUid);
-  ASSERT_TRUE(until([&] { return button("Download") != nullptr; })) << fakes::enumKey(page()->body());
-  EXPECT_EQ(page()->tabs().size(), 3);
+  ASSERT_TRUE(until([&] { return button("Download") != nullptr; })) << fakes::enumKey(page()->state().body);
+  EXPECT_EQ(page()->state().tabs.size(), 3);
 
   e.f.cloud->control("downloads/faults", {{"key", "3902/delta-1"}, {"corrupt", true}});
   click(button("Download"));
@@ -170,7 +170,7 @@ TEST_F(SceneDetailScreens, StatusPanelFromDownloadToOpened) {
   // What arrived before the cancel stays: a download or only the unpacking is left (or, when the
   // last bytes beat the cancel, nothing).
   ASSERT_TRUE(until([&] { return button("Download") || button("Extract") || unpacked(); }))
-      << info()->action().value("label").toString().toStdString();
+      << info()->state().action.value("label").toString().toStdString();
   e.f.cloud->control("downloads/faults/clear");
   if (!unpacked()) click(button("Download") ? button("Download") : button("Extract"));
   ASSERT_TRUE(until([&] {
@@ -221,7 +221,7 @@ TEST_F(SceneDetailScreens, StatusPanelFromDownloadToOpened) {
   for (const QString& name : QDir(folder).entryList(QDir::Files)) QFile::copy(folder + "/" + name, copy + "/" + name);
   openScene(kWorkshop, kWorkshopUid);
   ASSERT_TRUE(until([&] { return find("multipleScenesWarning") != nullptr; }));
-  EXPECT_TRUE(info()->multipleScenesText().startsWith("Multiple scenes found for version_uid=cv_3902 in " + scenesRoot() + "."));
+  EXPECT_TRUE(info()->state().multipleScenesText.startsWith("Multiple scenes found for version_uid=cv_3902 in " + scenesRoot() + "."));
   shoot("scene_status_multiple_scenes");
 }
 
@@ -243,7 +243,7 @@ TEST_F(SceneOutageScreens, AScenePageWhoseServiceDoesNotAnswerEndsInItsErrorWith
   ASSERT_EQ(depth(), 2);
   ASSERT_TRUE(until([&] { return e.f.cloud->heldCount() >= 1; }));
   EXPECT_TRUE(find("sceneDetailLoading"));
-  ASSERT_TRUE(until([&] { return find("sceneDetailError") != nullptr; }, 20000)) << fakes::enumKey(page()->body());
+  ASSERT_TRUE(until([&] { return find("sceneDetailError") != nullptr; }, 20000)) << fakes::enumKey(page()->state().body);
   EXPECT_FALSE(find("sceneDetailLoading"));
   EXPECT_FALSE(find("errorBoxMessage")->property("text").toString().isEmpty());
   EXPECT_TRUE(find("sceneDetailBack"));
@@ -253,7 +253,7 @@ TEST_F(SceneOutageScreens, AScenePageWhoseServiceDoesNotAnswerEndsInItsErrorWith
   e.f.cloud->releaseHeld();
   ASSERT_TRUE(find("sceneDetailRetry"));
   click(find("sceneDetailRetry"));
-  ASSERT_TRUE(until([&] { return page()->body() == SceneDetailModel::Body::Versioned; })) << fakes::enumKey(page()->body());
+  ASSERT_TRUE(until([&] { return page()->state().body == SceneDetailModel::Body::Versioned; })) << fakes::enumKey(page()->state().body);
   EXPECT_FALSE(find("sceneDetailError"));
   back();
   EXPECT_EQ(depth(), 1);

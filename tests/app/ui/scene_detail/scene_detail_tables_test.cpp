@@ -10,9 +10,10 @@
 using namespace vorlane;
 using namespace vorlane::scenes;
 
+namespace scene_detail_tables_test {
 namespace {
 
-ComposableVersion detailVersion(std::int64_t id, ComposableType type = ComposableType::scene(SceneType(StandardSceneType{}))) {
+ComposableVersion sceneVersion(std::int64_t id, ComposableType type = ComposableType::scene(SceneType(StandardSceneType{}))) {
   ComposableVersion v;
   v.id = id;
   v.uid = "cv_" + std::to_string(id);
@@ -20,20 +21,20 @@ ComposableVersion detailVersion(std::int64_t id, ComposableType type = Composabl
   return v;
 }
 
-ComposableType detailBlender() {
+ComposableType blenderSceneType() {
   BlenderSceneType b;
   b.blendSceneStatus = BlendSceneStatus(ReadyBlendSceneStatus{});
   return ComposableType::scene(SceneType(std::move(b)));
 }
 
-ComposableVersionState detailSynced(std::int64_t id, bool downloaded = false, bool extracted = false) {
-  return ComposableVersionState::synced(detailVersion(id, detailBlender()), LoadSource::network(), Instant(), downloaded,
+ComposableVersionState syncedVersion(std::int64_t id, bool downloaded = false, bool extracted = false) {
+  return ComposableVersionState::synced(sceneVersion(id, blenderSceneType()), LoadSource::network(), Instant(), downloaded,
                                         extracted, false);
 }
 
 const ComposableVersionState kLoading = ComposableVersionState::notSynced();
 
-ComposableState detailScene(std::optional<std::int64_t> current, std::optional<std::int64_t> updating,
+ComposableState sceneWith(std::optional<std::int64_t> current, std::optional<std::int64_t> updating,
                             std::optional<std::int64_t> reprocessing, std::optional<std::int64_t> previous) {
   Composable c;
   c.id = 42;
@@ -54,11 +55,11 @@ TEST(SceneDetailTables, LatestAndPreviousVersionIds) {
   };
   const std::vector<Case> cases{
       {"not synced", ComposableState::notSynced(), std::nullopt, std::nullopt},
-      {"current only", detailScene(7, std::nullopt, std::nullopt, std::nullopt), 7, 7},
-      {"updating wins", detailScene(7, 9, 8, std::nullopt), 9, 7},
-      {"reprocessing before current", detailScene(7, std::nullopt, 8, 5), 8, 5},
-      {"previous unset falls to current", detailScene(7, std::nullopt, 8, std::nullopt), 8, 7},
-      {"no versions", detailScene(std::nullopt, std::nullopt, std::nullopt, std::nullopt), std::nullopt, std::nullopt},
+      {"current only", sceneWith(7, std::nullopt, std::nullopt, std::nullopt), 7, 7},
+      {"updating wins", sceneWith(7, 9, 8, std::nullopt), 9, 7},
+      {"reprocessing before current", sceneWith(7, std::nullopt, 8, 5), 8, 5},
+      {"previous unset falls to current", sceneWith(7, std::nullopt, 8, std::nullopt), 8, 7},
+      {"no versions", sceneWith(std::nullopt, std::nullopt, std::nullopt, std::nullopt), std::nullopt, std::nullopt},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(latestVersionId(c.scene), c.latest) << c.name;
@@ -78,18 +79,18 @@ TEST(SceneDetailTables, ShownVersion) {
     ComposableVersionState local;
     std::optional<ShownVersion> shown;
   };
-  const ComposableVersionState building = ComposableVersionState::building(detailVersion(12));
+  const ComposableVersionState building = ComposableVersionState::building(sceneVersion(12));
   const std::vector<Case> cases{
-      {"update still loading: the synced current one", 9, kLoading, 7, detailSynced(7), {}, kLoading, ShownVersion{7, detailSynced(7)}},
-      {"update loaded: the update", 9, detailSynced(9), 7, detailSynced(7), {}, kLoading, ShownVersion{9, detailSynced(9)}},
-      {"update extracting: shown at once", 9, ComposableVersionState::extracting(detailVersion(9)), 7, detailSynced(7), {}, kLoading,
-       ShownVersion{9, ComposableVersionState::extracting(detailVersion(9))}},
+      {"update still loading: the synced current one", 9, kLoading, 7, syncedVersion(7), {}, kLoading, ShownVersion{7, syncedVersion(7)}},
+      {"update loaded: the update", 9, syncedVersion(9), 7, syncedVersion(7), {}, kLoading, ShownVersion{9, syncedVersion(9)}},
+      {"update extracting: shown at once", 9, ComposableVersionState::extracting(sceneVersion(9)), 7, syncedVersion(7), {}, kLoading,
+       ShownVersion{9, ComposableVersionState::extracting(sceneVersion(9))}},
       {"both loading: none", 9, kLoading, 7, kLoading, {}, kLoading, std::nullopt},
       {"latest loading, no previous: none", 9, kLoading, {}, kLoading, {}, kLoading, std::nullopt},
-      {"a local build wins over the record", 9, detailSynced(9), 7, detailSynced(7), 12, building, ShownVersion{12, building}},
+      {"a local build wins over the record", 9, syncedVersion(9), 7, syncedVersion(7), 12, building, ShownVersion{12, building}},
       {"scene not loaded: none", {}, kLoading, {}, kLoading, {}, kLoading, std::nullopt},
       {"latest failed to load, previous synced", 9, ComposableVersionState::notSynced(CVSyncError{"gone", Instant()}), 7,
-       detailSynced(7), {}, kLoading, ShownVersion{7, detailSynced(7)}},
+       syncedVersion(7), {}, kLoading, ShownVersion{7, syncedVersion(7)}},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(chooseShownVersion(c.latestId, c.latest, c.previousId, c.previous, c.localId, c.local), c.shown) << c.name;
@@ -104,8 +105,8 @@ TEST(SceneDetailTables, TakeRequestIdCarriesSceneAndWorkspace) {
 
 TEST(SceneDetailTables, TabsAndTabMode) {
   using Tabs = std::vector<SceneDetailTabMode>;
-  EXPECT_EQ(sceneDetailTabs(detailSynced(1)), (Tabs{SceneDetailTabMode::takes(), SceneDetailTabMode::renders(), SceneDetailTabMode::sceneFiles()}));
-  const ComposableVersionState standard = ComposableVersionState::synced(detailVersion(1), LoadSource::network(), Instant(), false, false, false);
+  EXPECT_EQ(sceneDetailTabs(syncedVersion(1)), (Tabs{SceneDetailTabMode::takes(), SceneDetailTabMode::renders(), SceneDetailTabMode::sceneFiles()}));
+  const ComposableVersionState standard = ComposableVersionState::synced(sceneVersion(1), LoadSource::network(), Instant(), false, false, false);
   EXPECT_EQ(sceneDetailTabs(standard), (Tabs{SceneDetailTabMode::takes(), SceneDetailTabMode::renders()}));
   EXPECT_EQ(sceneDetailTabs(kLoading), (Tabs{SceneDetailTabMode::takes(), SceneDetailTabMode::renders()}));
 
@@ -120,7 +121,7 @@ TEST(SceneDetailTables, TabsAndTabMode) {
   }
 }
 
-PluginState detailPlugin(std::optional<PluginConnection> entry = std::nullopt) {
+PluginState pluginWith(std::optional<PluginConnection> entry = std::nullopt) {
   std::vector<PluginConnection> entries;
   if (entry) entries.push_back(*entry);
   return PluginState::initialised(std::nullopt, 4100, PluginConnections(std::move(entries)));
@@ -131,14 +132,14 @@ TEST(SceneDetailTables, OpenDecision) {
     return BlenderExecutableState::autoFound("/opt/blender/blender", SemVer{4, minor, patch}, std::nullopt);
   };
   const PluginState off = PluginState::uninitialised();
-  const PluginState idle = detailPlugin();
-  const PluginState connecting = detailPlugin(PluginConnection(PluginConnectionConnecting{{}, "k1", 42}));
-  const PluginState connected = detailPlugin(PluginConnection(PluginConnectionConnected{{}, "k1", 42, 5000}));
-  const PluginState otherScene = detailPlugin(PluginConnection(PluginConnectionConnected{{}, "k2", 43, 5000}));
-  const ComposableVersionState ready = detailSynced(9, true, true);
-  const ComposableVersionState notExtracted = detailSynced(9, true, false);
-  const ComposableVersionState extracting = ComposableVersionState::extracting(detailVersion(9, detailBlender()));
-  const ComposableVersionState updating = ComposableVersionState::updating(0.4, detailVersion(9, detailBlender()));
+  const PluginState idle = pluginWith();
+  const PluginState connecting = pluginWith(PluginConnection(PluginConnectionConnecting{{}, "k1", 42}));
+  const PluginState connected = pluginWith(PluginConnection(PluginConnectionConnected{{}, "k1", 42, 5000}));
+  const PluginState otherScene = pluginWith(PluginConnection(PluginConnectionConnected{{}, "k2", 43, 5000}));
+  const ComposableVersionState ready = syncedVersion(9, true, true);
+  const ComposableVersionState notExtracted = syncedVersion(9, true, false);
+  const ComposableVersionState extracting = ComposableVersionState::extracting(sceneVersion(9, blenderSceneType()));
+  const ComposableVersionState updating = ComposableVersionState::updating(0.4, sceneVersion(9, blenderSceneType()));
 
   struct Case {
     const char* name;
@@ -203,3 +204,4 @@ TEST(SceneDetailTables, FailureTitlesAndTimeLine) {
 }
 
 }  // namespace
+}  // namespace scene_detail_tables_test

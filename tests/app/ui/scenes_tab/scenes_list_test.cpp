@@ -35,6 +35,7 @@
 using namespace vorlane;
 using namespace std::chrono_literals;
 
+namespace scenes_list_test {
 namespace {
 
 TEST(ScenesListFeed, TheRequestIdNamesTheWorkspace) {
@@ -54,13 +55,13 @@ TEST(ScenesListFeed, TheRequestIdNamesTheWorkspace) {
   }
 }
 
-MeState scenesListMe(std::int64_t scenes) {
+MeState meWithScenes(std::int64_t scenes) {
   CreatorFull creator;
   creator.sceneCount = scenes;
   return me_state::Authenticated{"uid", nullptr, creator};
 }
 
-WorkspaceState scenesListWorkspace(std::int64_t scenes) {
+WorkspaceState workspaceWithScenes(std::int64_t scenes) {
   Workspace w;
   w.sceneCount = scenes;
   return WorkspaceState::synced(w);
@@ -72,11 +73,11 @@ TEST(ScenesListFeed, OnlyAGrowingCountBetweenTwoKnownStatesRefreshes) {
     MeState before, after;
     std::optional<SceneCountGrowth> growth;
   };
-  for (const MeCase& k : {MeCase{"grew", scenesListMe(3), scenesListMe(5), SceneCountGrowth{3, 5}},
-                          MeCase{"same", scenesListMe(3), scenesListMe(3), std::nullopt},
-                          MeCase{"fell", scenesListMe(3), scenesListMe(2), std::nullopt},
-                          MeCase{"from fetching", MeState(me_state::Fetching{}), scenesListMe(9), std::nullopt},
-                          MeCase{"to logged out", scenesListMe(3), MeState(me_state::LoggedOut{}), std::nullopt}}) {
+  for (const MeCase& k : {MeCase{"grew", meWithScenes(3), meWithScenes(5), SceneCountGrowth{3, 5}},
+                          MeCase{"same", meWithScenes(3), meWithScenes(3), std::nullopt},
+                          MeCase{"fell", meWithScenes(3), meWithScenes(2), std::nullopt},
+                          MeCase{"from fetching", MeState(me_state::Fetching{}), meWithScenes(9), std::nullopt},
+                          MeCase{"to logged out", meWithScenes(3), MeState(me_state::LoggedOut{}), std::nullopt}}) {
     EXPECT_EQ(sceneCountGrowth(k.before, k.after), k.growth) << k.what;
   }
   struct WorkspaceCase {
@@ -85,10 +86,10 @@ TEST(ScenesListFeed, OnlyAGrowingCountBetweenTwoKnownStatesRefreshes) {
     std::optional<SceneCountGrowth> growth;
   };
   for (const WorkspaceCase& k :
-       {WorkspaceCase{"grew", scenesListWorkspace(1), scenesListWorkspace(2), SceneCountGrowth{1, 2}},
-        WorkspaceCase{"same", scenesListWorkspace(2), scenesListWorkspace(2), std::nullopt},
-        WorkspaceCase{"fell", scenesListWorkspace(2), scenesListWorkspace(0), std::nullopt},
-        WorkspaceCase{"from not synced", WorkspaceState::notSynced(), scenesListWorkspace(4), std::nullopt}}) {
+       {WorkspaceCase{"grew", workspaceWithScenes(1), workspaceWithScenes(2), SceneCountGrowth{1, 2}},
+        WorkspaceCase{"same", workspaceWithScenes(2), workspaceWithScenes(2), std::nullopt},
+        WorkspaceCase{"fell", workspaceWithScenes(2), workspaceWithScenes(0), std::nullopt},
+        WorkspaceCase{"from not synced", WorkspaceState::notSynced(), workspaceWithScenes(4), std::nullopt}}) {
     EXPECT_EQ(sceneCountGrowth(k.before, k.after), k.growth) << k.what;
   }
 }
@@ -124,7 +125,7 @@ TEST(SceneCardTexts, LoadsAreTheCardsBehaviours) {
                 {.feedDataSource = DataSource::Link, .peekUpdatedAt = at, .minTimeSinceLoad = 60s, .maxCacheAge = 120s}));
 }
 
-ProcessingJobState scenesListJobs(int creating) {
+ProcessingJobState jobsCreating(int creating) {
   std::set<CreatingTake> takes;
   for (int i = 0; i < creating; ++i) takes.insert(CreatingTake{"t" + std::to_string(i)});
   return ProcessingJobState::synced(Instant{}, {}, std::move(takes), std::nullopt);
@@ -136,29 +137,29 @@ TEST(JobsSpinner, EachRiseHasItsOwnPeriodAndNoneStartsFromUninitialised) {
   auto periods = std::make_unique<JobsSpinnerPeriods>([&] { ++changes; });
   const auto step = [&](const ProcessingJobState& a, const ProcessingJobState& b) { periods->take(a, b, time); };
 
-  step(ProcessingJobState::unitialized(), scenesListJobs(3));
+  step(ProcessingJobState::unitialized(), jobsCreating(3));
   EXPECT_FALSE(periods->shown()) << "uninitialised to synced is no rise";
-  step(scenesListJobs(3), scenesListJobs(3));
-  step(scenesListJobs(3), scenesListJobs(1));
+  step(jobsCreating(3), jobsCreating(3));
+  step(jobsCreating(3), jobsCreating(1));
   EXPECT_FALSE(periods->shown()) << "equal and falling totals change nothing";
   EXPECT_EQ(changes, 0);
 
-  step(scenesListJobs(1), scenesListJobs(2));
+  step(jobsCreating(1), jobsCreating(2));
   EXPECT_TRUE(periods->shown());
   time->advance(3s);
-  step(scenesListJobs(2), scenesListJobs(4));  // a second rise within the first period
+  step(jobsCreating(2), jobsCreating(4));  // a second rise within the first period
   time->advance(1999ms);
   EXPECT_TRUE(periods->shown());
   time->advance(1ms);
   EXPECT_FALSE(periods->shown()) << "the first period's end hides it; the second does not lengthen it";
-  step(scenesListJobs(4), scenesListJobs(5));  // at 5 s; the second period ends at 8 s
+  step(jobsCreating(4), jobsCreating(5));  // at 5 s; the second period ends at 8 s
   time->advance(2999ms);
   EXPECT_TRUE(periods->shown());
   time->advance(1ms);
   EXPECT_FALSE(periods->shown()) << "the second period's end ends the third one early";
 
   // A period ending after the indicator is gone does nothing.
-  step(scenesListJobs(5), scenesListJobs(6));
+  step(jobsCreating(5), jobsCreating(6));
   periods.reset();
   time->advance(10s);
 }
@@ -367,11 +368,28 @@ TEST_F(ScenesListScreens, RefusedRenameAndDeleteToastAndKeepTheScene) {
   // The card's menu is the application's one menu, Delete marked destructive.
   QVariant menu;
   QMetaObject::invokeMethod(card, "openMenu", Q_RETURN_ARG(QVariant, menu));
-  ASSERT_TRUE(f.pumpUntil([&] { return find("sceneDelete") != nullptr; }));
-  EXPECT_TRUE(find("sceneDelete")->property("destructive").toBool());
+  ASSERT_TRUE(f.pumpUntil([&] { return find("menuItem_delete") != nullptr; }));
+  EXPECT_TRUE(find("menuItem_delete")->property("destructive").toBool());
   shoot("scenes_list_card_menu");
   QMetaObject::invokeMethod(menu.value<QObject*>(), "close");
-  ASSERT_TRUE(f.pumpUntil([&] { return find("sceneDelete") == nullptr; }));
+  ASSERT_TRUE(f.pumpUntil([&] { return find("menuItem_delete") == nullptr; }));
+
+  // Each entry opens the dialog of its own action.
+  const struct {
+    const char* item;
+    const char* shows;  // the dialog's title, or the text a copy dialog copies
+  } entries[] = {{"menuItem_rename", "Rename Scene"}, {"menuItem_copyUid", "c-c_stone_hall"}, {"menuItem_delete", "Delete Scene"}};
+  for (const auto& e : entries) {
+    QMetaObject::invokeMethod(card, "openMenu", Q_RETURN_ARG(QVariant, menu));
+    ASSERT_TRUE(f.pumpUntil([&] { return find(e.item) != nullptr; })) << e.item;
+    fakes::clickDrawn(view.get(), find(e.item));
+    ASSERT_TRUE(f.pumpUntil([&] { return dialogs().depth() == 1; })) << e.item;
+    QQuickItem* copy = find("copyUidPage");
+    const QString shown = copy ? copy->property("textToCopy").toString() : find("dialogTitle")->property("text").toString();
+    EXPECT_EQ(shown, e.shows) << e.item;
+    ASSERT_TRUE(dialogs().close(find("dialogMessage"))) << e.item;
+    ASSERT_TRUE(f.pumpUntil([&] { return dialogs().depth() == 0 && !find("copyUidPage", false); })) << e.item;
+  }
   const QString renamePath = QStringLiteral("/composable-api/v2/composables/302/update");
   const QString deletePath = QStringLiteral("/composable-api/v2/composables/302/delete");
 
@@ -407,3 +425,4 @@ TEST_F(ScenesListScreens, RefusedRenameAndDeleteToastAndKeepTheScene) {
 }
 
 }  // namespace
+}  // namespace scenes_list_test
