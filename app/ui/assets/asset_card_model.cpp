@@ -59,13 +59,20 @@ void AssetCardModel::setGrid(AssetsGridModel* grid) {
 void AssetCardModel::setUid(const QString& uid) {
   if (uid_ == uid) return;
   uid_ = uid;
+  if (uid_.isEmpty()) {
+    // A card put away keeps what it drew, hidden, until its next asset: clearing it would tear
+    // down the picture and marks that asset builds again at once.
+    stopFollowing();
+    emit inputChanged();
+    return;
+  }
   forgetAsset();
   emit inputChanged();
   start();
   if (!row_) emit changed();
 }
 
-void AssetCardModel::forgetAsset() {
+void AssetCardModel::stopFollowing() {
   row_.reset();
   composableSub_ = {};
   latestSub_ = {};
@@ -77,9 +84,13 @@ void AssetCardModel::forgetAsset() {
   shownId_.reset();
   watchedLatest_.reset();
   watchedCurrent_.reset();
-  versioned_ = false;
   halfVisiblePending_ = false;
   shown_ = {};
+}
+
+void AssetCardModel::forgetAsset() {
+  stopFollowing();
+  versioned_ = false;
   name_.clear();
   thumbnailUrl_.clear();
   licenseMark_ = LicenseMark::Unmarked;

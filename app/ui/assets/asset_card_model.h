@@ -120,6 +120,8 @@ class AssetCardModel : public ContainerViewModel {
 
  private:
   void start();
+  // Drops the asset's records and what it waits for; what is shown stays.
+  void stopFollowing();
   // Drops everything of the asset shown: the card is given another one.
   void forgetAsset();
   void observeVersions();
