@@ -97,9 +97,12 @@ Item {
                 ownBackground: cardModel.hasBackground
             }
             ComponentSlot {
+                id: marks
                 anchors.fill: parent
                 fillsHeight: true
-                sourceComponent: card.versioned ? annotations : null
+                visible: card.versioned
+                // Kept once built: a reused card shows each new asset's preview first.
+                sourceComponent: card.versioned || marks.item ? annotations : null
                 Component {
                     id: annotations
                     AssetAnnotations { model: cardModel }
