@@ -33,12 +33,16 @@ Item {
     }
     readonly property bool versioned: cardModel.state.form === AssetCardKinds.Versioned
 
-    // Eager loads each time more than half of the card comes into view.
+    // Eager loads each time more than half of the card comes into view; its menu closes once the
+    // card is out of view.
     VisibilityDetector {
         width: card.width
         height: card.height
         viewport: card.scrollView
-        onVisibilityReported: fraction => cardModel.visibleFraction(fraction)
+        onVisibilityReported: fraction => {
+            cardModel.visibleFraction(fraction)
+            if (fraction === 0 && button.menu) button.menu.close()
+        }
     }
 
     // The versioned card's button: 216 wide, centred in its cell, under the square and the name.
@@ -95,9 +99,12 @@ Item {
                 ownBackground: cardModel.state.hasBackground
             }
             ComponentSlot {
+                id: marks
                 anchors.fill: parent
                 fillsHeight: true
-                sourceComponent: card.versioned ? annotations : null
+                visible: card.versioned
+                // Kept once built: a reused card shows each new asset's preview first.
+                sourceComponent: card.versioned || marks.item ? annotations : null
                 Component {
                     id: annotations
                     AssetAnnotations { model: cardModel }

@@ -60,13 +60,20 @@ void AssetCardModel::setGrid(AssetsGridModel* grid) {
 void AssetCardModel::setUid(const QString& uid) {
   if (uid_ == uid) return;
   uid_ = uid;
-  forgetAsset();
+  if (uid_.isEmpty()) {
+    // A card put away keeps what it drew, hidden, until its next asset: clearing it would tear
+    // down the picture and marks that asset builds again at once.
+    stopFollowing();
+    emit inputChanged();
+    return;
+  }
+  stopFollowing();
   emit inputChanged();
   start();
   if (!row_) publish({});
 }
 
-void AssetCardModel::forgetAsset() {
+void AssetCardModel::stopFollowing() {
   row_.reset();
   composableSub_ = {};
   latestSub_ = {};

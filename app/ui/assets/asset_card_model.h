@@ -147,8 +147,9 @@ class AssetCardModel : public AssetCardKinds {
 
  private:
   void start();
+  // Drops the asset's records and what it waits for; what is shown stays.
+  void stopFollowing();
   // Drops everything of the asset shown: the card is given another one.
-  void forgetAsset();
   void observeVersions();
   void recompute();
   void publish(AssetCardView next);

@@ -3,12 +3,16 @@
 // build-failure toast, and a card whose asset was deleted elsewhere.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <functional>
+
 #include <QBuffer>
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QImage>
 #include <QMetaObject>
+#include <QPointer>
 #include <QQmlComponent>
 #include <QQuickItem>
 #include <QQuickView>
@@ -367,6 +371,81 @@ TEST_F(AssetScreens, CardsScrolledFarAndBackShowTheirOwnAsset) {
   }
   expectOwnAssets("back at the top");
   shoot("assets_grid_after_scrolling_back");
+}
+
+// A card's menu, opened and then scrolled away from, closes: once its card is out of view (still
+// showing its asset), once its card went on to another asset, and for the grid's first card,
+// which the grid keeps however far it scrolls; back at the top no menu shows.
+TEST_F(AssetScreens, AnOpenCardMenuClosesWhenItsCardLeavesTheView) {
+  constexpr int kCount = 60;
+  Json urls = Json::array();
+  for (int i = 0; i < kCount; ++i) {
+    urls.push_back(f.cloud->signedDownloadUrl(QStringLiteral("thumbs/menu-%1.png").arg(i)).toStdString());
+  }
+  seed({{"count", kCount}, {"thumbnail_urls", urls}, {"builder_versions", Json::array({"3.4.1"})}});
+  show(1300, 800);
+  ASSERT_TRUE(settleCards(10));
+  QQuickItem* feedGrid = find("feedGrid");
+  ASSERT_TRUE(feedGrid);
+  const auto y = [&] { return feedGrid->property("contentY").toDouble(); };
+  const auto topY = [&] { return feedGrid->property("originY").toDouble() - feedGrid->property("topMargin").toDouble(); };
+  const auto endY = [&] {
+    return feedGrid->property("originY").toDouble() + feedGrid->property("contentHeight").toDouble() +
+           feedGrid->property("bottomMargin").toDouble() - feedGrid->height();
+  };
+  const auto anyMenuShown = [&] {
+    for (QQuickItem* card : fakes::findAllInWindow(view.get(), "assetCard", false)) {
+      for (QObject* menu : card->findChildren<QObject*>("assetCardMenu")) {
+        if (menu->property("visible").toBool()) return true;
+      }
+    }
+    return false;
+  };
+  const auto scrollTo = [&](const std::function<bool()>& there, double step) {
+    for (int i = 0; i < 400 && !there(); ++i) {
+      feedGrid->setProperty("contentY", std::clamp(y() + step, topY(), endY()));
+      f.pump(2);
+    }
+  };
+  struct Case {
+    const char* name;
+    const char* asset;
+    bool far;  // to the end of the feed and back, not just past the card
+  };
+  const Case cases[] = {
+      {"card just out of view", "Asset 2", false},
+      {"card rebound far away", "Asset 3", true},
+      {"the grid's first card, scrolled far", "Asset 1", true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_TRUE(f.pumpUntil([&] {
+      QQuickItem* card = cardNamed(c.asset);
+      return card && modelOf(card)->state().menuAllowed;
+    }, 3000));
+    const QPointer<QQuickItem> card = cardNamed(c.asset);
+    QQuickItem* button = card->findChild<QQuickItem*>("assetVersionedCard");
+    ASSERT_TRUE(button);
+    QTest::mouseClick(view.get(), Qt::RightButton, {}, button->mapToScene(QPointF(40, 40)).toPoint());
+    f.pump(20);
+    const QPointer<QObject> menu = card->findChild<QObject*>("assetCardMenu");
+    ASSERT_TRUE(menu);
+    ASSERT_TRUE(menu->property("visible").toBool());
+    if (c.far) {
+      scrollTo([&] { return feedGrid->property("count").toInt() >= kCount && y() >= endY() - 0.5; }, 150);
+      EXPECT_FALSE(anyMenuShown()) << "at the end";
+    } else {
+      // Just past the card's bottom: its cell is kept, its card still shows its asset.
+      scrollTo([&] { return card->mapToItem(feedGrid, QPointF(0, card->height())).y() < 0; }, 40);
+      f.pump(5);
+      ASSERT_TRUE(card);
+      EXPECT_EQ(modelOf(card)->state().name, c.asset);
+      EXPECT_FALSE(menu->property("visible").toBool());
+    }
+    scrollTo([&] { return y() <= topY() + 0.5; }, -150);
+    f.pump(10);
+    EXPECT_FALSE(anyMenuShown()) << "back at the top";
+  }
 }
 
 TEST_F(AssetScreens, LoadingEmptyAndErrorPanels) {
