@@ -8,6 +8,8 @@
 #include <algorithm>
 #include <cstdint>
 #include <exception>
+#include <iterator>
+#include <limits>
 #include <map>
 #include <memory>
 #include <optional>
@@ -105,6 +107,8 @@ state::Subscription keepHeld(state::Container& container, const Family& provider
 }
 
 // Take feed.
+
+constexpr std::int64_t kFeedPageTakes = 50;
 
 HTTPResponse feedAnswer(TakeFeedResponse response) {
   return HTTPResponse::json(OutboundHandler::take(OutboundTakeJdi::takeFeedResponse(std::move(response))).toJson());
@@ -358,14 +362,21 @@ QCoro::Task<HTTPResponse> handleTakeFeedRequest(PluginController& endpoint, Take
   }
 
   try {
-    // The loop serves the other add-ons between the steps on it: each is some hundreds of
-    // microseconds for a scene of hundreds of takes.
+    // The loop serves the other add-ons between the steps on it: the cached takes are read a
+    // page at a time, each page some hundred microseconds.
     co_await nextLoopTurn();
     const std::shared_ptr<LocalCacheDatabase> db = co_await state::awaitData(container, cacheDatabaseProvider);
     request_handlers::checkAlive(guard);
-    std::vector<TakeWrapper> records = findTakes(db->takeWrappers(), scene->id, std::string(DefaultTakeStatus::kText));
-    co_await nextLoopTurn();
-    request_handlers::checkAlive(guard);
+    std::vector<TakeWrapper> records;
+    for (bool more = true; more;) {
+      const std::int64_t after = records.empty() ? std::numeric_limits<std::int64_t>::min() : records.back().id;
+      std::vector<TakeWrapper> page = findTakes(db->takeWrappers(), scene->id, std::string(DefaultTakeStatus::kText), after,
+                                                request_handlers::kFeedPageTakes);
+      more = static_cast<std::int64_t>(page.size()) == request_handlers::kFeedPageTakes;
+      records.insert(records.end(), std::make_move_iterator(page.begin()), std::make_move_iterator(page.end()));
+      co_await nextLoopTurn();
+      request_handlers::checkAlive(guard);
+    }
     const DepFiles::Folders folders = depFoldersOf(container);
     const auto currentShared = std::make_shared<const ComposableVersion>(std::move(*current));
     // The versions of the takes, each read once and all at once; the current one was just read.
