@@ -8,6 +8,8 @@
 #include <algorithm>
 #include <cstdint>
 #include <exception>
+#include <iterator>
+#include <limits>
 #include <map>
 #include <memory>
 #include <optional>
@@ -105,6 +107,8 @@ state::Subscription keepHeld(state::Container& container, const Family& provider
 }
 
 // Take feed.
+
+constexpr std::int64_t kFeedPageTakes = 50;
 
 HTTPResponse feedAnswer(TakeFeedResponse response) {
   return HTTPResponse::json(OutboundHandler::take(OutboundTakeJdi::takeFeedResponse(std::move(response))).toJson());
@@ -358,25 +362,41 @@ QCoro::Task<HTTPResponse> handleTakeFeedRequest(PluginController& endpoint, Take
   }
 
   try {
+    // The loop serves the other add-ons between the steps on it: the cached takes are read a
+    // page at a time, each page some hundred microseconds.
+    co_await nextLoopTurn();
     const std::shared_ptr<LocalCacheDatabase> db = co_await state::awaitData(container, cacheDatabaseProvider);
     request_handlers::checkAlive(guard);
-    std::vector<TakeWrapper> records = findTakes(db->takeWrappers(), scene->id, std::string(DefaultTakeStatus::kText));
+    std::vector<TakeWrapper> records;
+    for (bool more = true; more;) {
+      const std::int64_t after = records.empty() ? std::numeric_limits<std::int64_t>::min() : records.back().id;
+      std::vector<TakeWrapper> page = findTakes(db->takeWrappers(), scene->id, std::string(DefaultTakeStatus::kText), after,
+                                                request_handlers::kFeedPageTakes);
+      more = static_cast<std::int64_t>(page.size()) == request_handlers::kFeedPageTakes;
+      records.insert(records.end(), std::make_move_iterator(page.begin()), std::make_move_iterator(page.end()));
+      co_await nextLoopTurn();
+      request_handlers::checkAlive(guard);
+    }
     const DepFiles::Folders folders = depFoldersOf(container);
-    // The versions of the takes, each read once and all at once.
+    const auto currentShared = std::make_shared<const ComposableVersion>(std::move(*current));
+    // The versions of the takes, each read once and all at once; the current one was just read.
     std::vector<std::int64_t> versionIds;
     for (const TakeWrapper& r : records) {
-      if (std::find(versionIds.begin(), versionIds.end(), r.composableVersionId) == versionIds.end()) {
+      if (r.composableVersionId != currentShared->id &&
+          std::find(versionIds.begin(), versionIds.end(), r.composableVersionId) == versionIds.end()) {
         versionIds.push_back(r.composableVersionId);
       }
     }
-    std::vector<QCoro::Task<ComposableVersion>> versionReads;
-    for (std::int64_t id : versionIds) versionReads.push_back(request_handlers::feedVersion(&container, guard, id));
-    QCoro::Task<std::vector<ComposableVersion>> readingVersions = request_handlers::feedAwaitAll(std::move(versionReads));
-    std::vector<ComposableVersion> versionList = co_await readingVersions;
-    request_handlers::checkAlive(guard);
-    std::map<std::int64_t, std::shared_ptr<const ComposableVersion>> versions;
-    for (std::size_t i = 0; i < versionIds.size(); ++i) {
-      versions[versionIds[i]] = std::make_shared<const ComposableVersion>(std::move(versionList[i]));
+    std::map<std::int64_t, std::shared_ptr<const ComposableVersion>> versions{{currentShared->id, currentShared}};
+    if (!versionIds.empty()) {
+      std::vector<QCoro::Task<ComposableVersion>> versionReads;
+      for (std::int64_t id : versionIds) versionReads.push_back(request_handlers::feedVersion(&container, guard, id));
+      QCoro::Task<std::vector<ComposableVersion>> readingVersions = request_handlers::feedAwaitAll(std::move(versionReads));
+      std::vector<ComposableVersion> versionList = co_await readingVersions;
+      request_handlers::checkAlive(guard);
+      for (std::size_t i = 0; i < versionIds.size(); ++i) {
+        versions[versionIds[i]] = std::make_shared<const ComposableVersion>(std::move(versionList[i]));
+      }
     }
     // The takes with a holder read through it; the rest of the work in one job on a worker.
     std::vector<CachedTakeRead> held = co_await readHeldTakes(container, records);
@@ -388,10 +408,10 @@ QCoro::Task<HTTPResponse> handleTakeFeedRequest(PluginController& endpoint, Take
     if (!request.blendFilePath.empty() && blendFile.isAbsolute()) blendFolder = blendFile.absolutePath();
     // Built from the application's state as it is now.
     const RemoteConfigController& config = container.notifier(remoteConfigStateProvider);
-    request_handlers::TakeFeedLook look{std::make_shared<const ComposableVersion>(*current),
+    request_handlers::TakeFeedLook look{currentShared,
                                         folders.deps,
                                         std::move(blendFolder),
-                                        request_handlers::feedSkyCapture(*current),
+                                        request_handlers::feedSkyCapture(*currentShared),
                                         container.read(assetUnpackerProvider),
                                         config.getDouble("exposure_offset"),
                                         config.getDouble("exposure_scale_value"),

@@ -31,6 +31,7 @@
 #include <string_view>
 #include <tuple>
 #include <type_traits>
+#include <utility>
 #include <vector>
 
 #include <SQLiteCpp/SQLiteCpp.h>
@@ -202,21 +203,14 @@ class CacheCollection final : public CollectionBase {
   // Every record meeting all the conditions, in ascending id order.
   template <typename... M>
   std::vector<W> findAll(const EqualTo<W, M>&... conditions) const {
-    std::string where, key = "findAll";
-    std::size_t n = 0;
-    (
-        [&](const auto& cond) {
-          const std::string field = columnName(cond.member);
-          where += std::string(n++ ? " AND " : " WHERE ") + "\"" + field + "\" = ?";
-          key += " " + field;
-        }(conditions),
-        ...);
-    Reset q(statement(key, [&] { return selectSql() + where + " ORDER BY id"; }));
-    int i = 1;
-    (ColumnType<M>::bind(*q, i++, conditions.value), ...);
-    std::vector<W> out;
-    while (auto record = readOne(*q)) out.push_back(std::move(*record));
-    return out;
+    return find("findAll", std::nullopt, conditions...);
+  }
+
+  // The first `limit` of those records whose id is above `afterId`: a long list read a page at a
+  // time, each page a query of its own.
+  template <typename... M>
+  std::vector<W> findPage(std::int64_t afterId, std::int64_t limit, const EqualTo<W, M>&... conditions) const {
+    return find("findPage", std::pair{afterId, limit}, conditions...);
   }
 
   // Inserts the record or replaces the one of its id as a whole, and gives its id; inside a write
@@ -348,6 +342,33 @@ class CacheCollection final : public CollectionBase {
   static void bindColumn(SQLite::Statement& q, int i, const C& c, const W& record) {
     using M = std::remove_cvref_t<decltype(record.*(c.member))>;
     ColumnType<M>::bind(q, i, record.*(c.member));
+  }
+
+  // `page`: the id the records are above and how many at most.
+  template <typename... M>
+  std::vector<W> find(std::string key, std::optional<std::pair<std::int64_t, std::int64_t>> page,
+                      const EqualTo<W, M>&... conditions) const {
+    std::vector<std::string> clauses;
+    (
+        [&](const auto& cond) {
+          const std::string field = columnName(cond.member);
+          clauses.push_back("\"" + field + "\" = ?");
+          key += " " + field;
+        }(conditions),
+        ...);
+    if (page) clauses.push_back("id > ?");
+    std::string where;
+    for (const std::string& c : clauses) where += (where.empty() ? " WHERE " : " AND ") + c;
+    Reset q(statement(key, [&] { return selectSql() + where + " ORDER BY id" + (page ? " LIMIT ?" : ""); }));
+    int i = 1;
+    (ColumnType<M>::bind(*q, i++, conditions.value), ...);
+    if (page) {
+      q->bind(i++, page->first);
+      q->bind(i++, page->second);
+    }
+    std::vector<W> out;
+    while (auto record = readOne(*q)) out.push_back(std::move(*record));
+    return out;
   }
 
   static std::string selectSql() {

@@ -8,6 +8,7 @@
 #include <SQLiteCpp/SQLiteCpp.h>
 
 #include <functional>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -310,6 +311,17 @@ TEST_F(CacheCollections, TheTakeQuerySelectsOneComposableInOneExactStatusKindByI
     return out;
   };
   EXPECT_EQ(ids(40, "DefaultTakeStatus"), (std::vector<std::int64_t>{3, 5, 7}));
+  // Read a page at a time: the same conditions, each record once, in id order.
+  auto page = [&](std::int64_t after, std::int64_t limit) {
+    std::vector<std::int64_t> out;
+    for (const auto& t : findTakes(db->takeWrappers(), 40, "DefaultTakeStatus", after, limit)) out.push_back(t.id);
+    return out;
+  };
+  EXPECT_EQ(page(std::numeric_limits<std::int64_t>::min(), 2), (std::vector<std::int64_t>{3, 5}));
+  EXPECT_EQ(page(5, 2), std::vector<std::int64_t>{7});
+  EXPECT_EQ(page(4, 1), std::vector<std::int64_t>{5});
+  EXPECT_EQ(page(7, 2), std::vector<std::int64_t>{});
+  EXPECT_EQ(page(0, 0), std::vector<std::int64_t>{});
   EXPECT_EQ(ids(40, "defaulttakestatus"), std::vector<std::int64_t>{});
   EXPECT_EQ(ids(99, "DefaultTakeStatus"), std::vector<std::int64_t>{});
   EXPECT_EQ(ids(40, "unknown"), std::vector<std::int64_t>{9});

@@ -84,5 +84,11 @@ inline std::vector<TakeWrapper> findTakes(const cache::CacheCollection<TakeWrapp
   return takes.findAll(cache::equalTo(&TakeWrapper::composableId, composableIdEqualTo),
                        cache::equalTo(&TakeWrapper::statusType, statusTypeEqualTo));
 }
+// The first `limit` of them whose id is above `afterId`.
+inline std::vector<TakeWrapper> findTakes(const cache::CacheCollection<TakeWrapper>& takes, std::int64_t composableIdEqualTo,
+                                          const std::string& statusTypeEqualTo, std::int64_t afterId, std::int64_t limit) {
+  return takes.findPage(afterId, limit, cache::equalTo(&TakeWrapper::composableId, composableIdEqualTo),
+                        cache::equalTo(&TakeWrapper::statusType, statusTypeEqualTo));
+}
 
 }  // namespace vorlane
