@@ -178,9 +178,7 @@ class ScriptedFeedRepository final : public TestFeedRepository {
   std::deque<Scripted> scripts_;
 };
 
-inline const state::Provider<std::shared_ptr<TestFeedRepository>> testFeedRepositoryProvider(
-    "testFeedRepositoryProvider",
-    [](state::Ref&) -> std::shared_ptr<TestFeedRepository> { throw std::logic_error("no test feed repository"); });
+extern const state::Provider<std::shared_ptr<TestFeedRepository>> testFeedRepositoryProvider;
 
 inline std::vector<FeedItem> pageOf(const FeedPage* page) { return page ? page->items : std::vector<FeedItem>{}; }
 
@@ -195,7 +193,7 @@ class TestNetworkFeed final : public TestFeedNotifier {
   explicit TestNetworkFeed(const std::string& request)
       : TestFeedNotifier(testFeedRepositoryProvider, request, pageOf, "test_feed", Options{false, {}}) {}
 };
-inline const state::NotifierFamily<TestFeed, std::string> testFeedFamily("testFeedFamily");
-inline const state::NotifierFamily<TestNetworkFeed, std::string> testNetworkFeedFamily("testNetworkFeedFamily");
+extern const state::NotifierFamily<TestFeed, std::string> testFeedFamily;
+extern const state::NotifierFamily<TestNetworkFeed, std::string> testNetworkFeedFamily;
 
 }  // namespace vorlane::fakes

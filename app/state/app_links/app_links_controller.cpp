@@ -109,4 +109,7 @@ void AppLinksController::handleLink(const QUrl& link) {
   setState(AppLinksStateLoaded{CheckoutResult::fromLink(link, ref().read(clockProvider)->now(), ++sequence_)});
 }
 
+const state::NotifierProvider<AppLinksController> appLinksStateProvider("appLinksStateProvider",
+                                                                        state::Lifetime::KeepAlive);
+
 }  // namespace vorlane

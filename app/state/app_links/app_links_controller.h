@@ -63,7 +63,6 @@ class AppLinksController final : public state::StateHolder<AppLinksState> {
   std::uint64_t sequence_ = 0;
 };
 
-inline const state::NotifierProvider<AppLinksController> appLinksStateProvider("appLinksStateProvider",
-                                                                               state::Lifetime::KeepAlive);
+extern const state::NotifierProvider<AppLinksController> appLinksStateProvider;
 
 }  // namespace vorlane

@@ -70,4 +70,7 @@ QCoro::Task<std::string> AssetUnpackerController::extractBlenderFile() {
   co_return target.toStdString();
 }
 
+const state::NotifierProvider<AssetUnpackerController> assetUnpackerProvider("assetUnpackerProvider",
+                                                                             state::Lifetime::KeepAlive);
+
 }  // namespace vorlane

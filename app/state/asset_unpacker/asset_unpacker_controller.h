@@ -28,7 +28,6 @@ class AssetUnpackerController final : public state::StateHolder<AssetUnpackerSta
   QCoro::Task<> setupAddonBundles();
 };
 
-inline const state::NotifierProvider<AssetUnpackerController> assetUnpackerProvider("assetUnpackerProvider",
-                                                                                    state::Lifetime::KeepAlive);
+extern const state::NotifierProvider<AssetUnpackerController> assetUnpackerProvider;
 
 }  // namespace vorlane

@@ -203,4 +203,7 @@ QCoro::Task<> BlenderExecutableStateController::setExecutablePath(QString path) 
   launch(settings.setBlenderExecutable(path.toStdString(), *version), "store blender executable");
 }
 
+const state::NotifierProvider<BlenderExecutableStateController> blenderExecutableControllerProvider(
+    "blenderExecutableControllerProvider", state::Lifetime::KeepAlive);
+
 }  // namespace vorlane

@@ -61,7 +61,6 @@ class BlenderExecutableStateController final : public state::StateHolder<Blender
   bool startedDetection_ = false;
 };
 
-inline const state::NotifierProvider<BlenderExecutableStateController> blenderExecutableControllerProvider(
-    "blenderExecutableControllerProvider", state::Lifetime::KeepAlive);
+extern const state::NotifierProvider<BlenderExecutableStateController> blenderExecutableControllerProvider;
 
 }  // namespace vorlane

@@ -53,4 +53,6 @@ BlockRowLook blockRowLook(const BlockSelectionSet& selection, const std::vector<
   return look;
 }
 
+const state::NotifierFamily<BlockSelectionController, std::string> blockSelectionFamily("blockSelectionFamily");
+
 }  // namespace vorlane

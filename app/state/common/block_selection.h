@@ -51,6 +51,6 @@ class BlockSelectionController final : public state::StateHolder<BlockSelectionS
 };
 
 // One selection per list, by the list's own key; gone once no view observes it.
-inline const state::NotifierFamily<BlockSelectionController, std::string> blockSelectionFamily("blockSelectionFamily");
+extern const state::NotifierFamily<BlockSelectionController, std::string> blockSelectionFamily;
 
 }  // namespace vorlane

@@ -19,7 +19,6 @@ struct BlendSavePacing {
   std::function<QCoro::Task<>()> nextFrame;
 };
 
-inline const state::Provider<BlendSavePacing> blendSavePacingProvider(
-    "blendSavePacingProvider", [](state::Ref&) { return BlendSavePacing{}; }, state::Lifetime::KeepAlive);
+extern const state::Provider<BlendSavePacing> blendSavePacingProvider;
 
 }  // namespace vorlane

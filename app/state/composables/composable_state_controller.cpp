@@ -122,4 +122,7 @@ QCoro::Task<> ComposableStateController::deleteOf(Task t) {
 template class cached::CachedRecordController<ComposableKind>;
 template struct cached::RecordTask<ComposableKind>;
 
+const state::NotifierFamily<ComposableStateController, std::int64_t> composableStateControllerProvider(
+    "composableStateControllerProvider");
+
 }  // namespace vorlane

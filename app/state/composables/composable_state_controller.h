@@ -92,7 +92,6 @@ class ComposableStateController : public cached::CachedRecordController<Composab
   static QCoro::Task<> deleteOf(Task t);
 };
 
-inline const state::NotifierFamily<ComposableStateController, std::int64_t> composableStateControllerProvider(
-    "composableStateControllerProvider");
+extern const state::NotifierFamily<ComposableStateController, std::int64_t> composableStateControllerProvider;
 
 }  // namespace vorlane

@@ -461,4 +461,8 @@ void ComposableVersionDownloadController::_cancelDownload() {
   for (const Transfer& t : running) t.handle->cancel();
 }
 
+const state::NotifierFamily<ComposableVersionDownloadController, std::int64_t>
+    composableVersionDownloadStateControllerProvider("composableVersionDownloadStateControllerProvider",
+                                                     state::Lifetime::KeepAlive);
+
 }  // namespace vorlane

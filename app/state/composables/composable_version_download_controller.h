@@ -70,8 +70,6 @@ class ComposableVersionDownloadController final : public state::StateHolder<Comp
 };
 
 // Kept for the run; each holder resets itself after its hand-over.
-inline const state::NotifierFamily<ComposableVersionDownloadController, std::int64_t>
-    composableVersionDownloadStateControllerProvider("composableVersionDownloadStateControllerProvider",
-                                                     state::Lifetime::KeepAlive);
+extern const state::NotifierFamily<ComposableVersionDownloadController, std::int64_t> composableVersionDownloadStateControllerProvider;
 
 }  // namespace vorlane

@@ -236,4 +236,7 @@ QCoro::Task<cv_state::Synced> ComposableVersionStateController::freshSynced(stat
 template class cached::CachedRecordController<ComposableVersionKind>;
 template struct cached::RecordTask<ComposableVersionKind>;
 
+const state::NotifierFamily<ComposableVersionStateController, std::int64_t>
+    composableVersionStateControllerProvider("composableVersionStateControllerProvider");
+
 }  // namespace vorlane

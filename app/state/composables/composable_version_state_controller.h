@@ -172,7 +172,6 @@ class ComposableVersionStateController : public cached::CachedRecordController<C
   std::optional<cv_state::Synced> liveDuringStep_;
 };
 
-inline const state::NotifierFamily<ComposableVersionStateController, std::int64_t>
-    composableVersionStateControllerProvider("composableVersionStateControllerProvider");
+extern const state::NotifierFamily<ComposableVersionStateController, std::int64_t> composableVersionStateControllerProvider;
 
 }  // namespace vorlane

@@ -18,6 +18,6 @@ class CurrentComposable final : public state::StateHolder<std::optional<Composab
   std::optional<Composable> build() override { return std::nullopt; }
 };
 
-inline const state::NotifierProvider<CurrentComposable> currentComposableProvider("currentComposableProvider");
+extern const state::NotifierProvider<CurrentComposable> currentComposableProvider;
 
 }  // namespace vorlane

@@ -25,7 +25,6 @@ class LocalBuildingComposableVersion final : public state::StateHolder<std::opti
   std::int64_t composableId_;
 };
 
-inline const state::NotifierFamily<LocalBuildingComposableVersion, std::int64_t>
-    localBuildingComposableVersionProvider("localBuildingComposableVersionProvider", state::Lifetime::KeepAlive);
+extern const state::NotifierFamily<LocalBuildingComposableVersion, std::int64_t> localBuildingComposableVersionProvider;
 
 }  // namespace vorlane

@@ -81,4 +81,7 @@ void CreditsBundleOffersController::refresh() {
   launch(initialize_(), "credits bundle offers");
 }
 
+const state::NotifierProvider<CreditsBundleOffersController> creditsBundleOffersStateProvider(
+    "creditsBundleOffersStateProvider", state::Lifetime::KeepAlive);
+
 }  // namespace vorlane

@@ -55,7 +55,6 @@ class CreditsBundleOffersController final : public state::StateHolder<CreditBund
   CreditBundleOffersState build() override;
 };
 
-inline const state::NotifierProvider<CreditsBundleOffersController> creditsBundleOffersStateProvider(
-    "creditsBundleOffersStateProvider", state::Lifetime::KeepAlive);
+extern const state::NotifierProvider<CreditsBundleOffersController> creditsBundleOffersStateProvider;
 
 }  // namespace vorlane

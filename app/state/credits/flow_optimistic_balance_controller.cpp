@@ -73,4 +73,7 @@ QCoro::Task<> FlowOptimisticBalanceController::updateFromSSE(RenderTokenBalanceU
   setState(FlowOptimisticBalanceState::synced(std::move(update.balance)));
 }
 
+const state::NotifierProvider<FlowOptimisticBalanceController> flowOptimisticBalanceProvider(
+    "flowOptimisticBalanceProvider");
+
 }  // namespace vorlane

@@ -56,7 +56,6 @@ class FlowOptimisticBalanceController final : public state::StateHolder<FlowOpti
   state::Subscription persistedProcessingTakeListenerSub_;
 };
 
-inline const state::NotifierProvider<FlowOptimisticBalanceController> flowOptimisticBalanceProvider(
-    "flowOptimisticBalanceProvider");
+extern const state::NotifierProvider<FlowOptimisticBalanceController> flowOptimisticBalanceProvider;
 
 }  // namespace vorlane

@@ -19,10 +19,7 @@ inline LayoutRoots layoutRootsOf(const PlatformDirectories& dirs) {
   return {dirs.applicationSupport(), dirs.caches(), dirs.documents()};
 }
 
-inline const state::Provider<std::shared_ptr<OnDiskLayout>> onDiskLayoutProvider(
-    "onDiskLayoutProvider",
-    [](state::Ref& ref) { return std::make_shared<OnDiskLayout>(layoutRootsOf(*ref.watch(platformDirectoriesProvider))); },
-    state::Lifetime::KeepAlive);
+extern const state::Provider<std::shared_ptr<OnDiskLayout>> onDiskLayoutProvider;
 
 namespace detail {
 using FolderOf = QString (OnDiskLayout::*)();
@@ -39,40 +36,22 @@ inline state::Provider<QString> folderProvider(std::string name, ConstFolderOf o
 }
 }  // namespace detail
 
-inline const auto applicationSupportPathProvider =
-    detail::folderProvider("applicationSupportPathProvider", &OnDiskLayout::applicationSupportPath);
-inline const auto depsPathProvider = detail::folderProvider("depsPathProvider", &OnDiskLayout::depsPath);
-inline const auto blenderFilePathProvider =
-    detail::folderProvider("blenderFilePathProvider", &OnDiskLayout::blenderFilePath);
-inline const auto persistedLogDirectoryProvider =
-    detail::folderProvider("persistedLogDirectoryProvider", &OnDiskLayout::persistedLogDirectory);
-inline const auto localDatabaseDirectoryProvider =
-    detail::folderProvider("localDatabaseDirectoryProvider", &OnDiskLayout::localDatabaseDirectory);
-inline const auto cachePathProvider = detail::folderProvider("cachePathProvider", &OnDiskLayout::cachePath);
-inline const auto boxStorePathProvider = detail::folderProvider("boxStorePathProvider", &OnDiskLayout::boxStorePath);
-inline const auto tmpDirectoryProvider = detail::folderProvider("tmpDirectoryProvider", &OnDiskLayout::tmpDirectory);
+extern const state::Provider<QString> applicationSupportPathProvider;
+extern const state::Provider<QString> depsPathProvider;
+extern const state::Provider<QString> blenderFilePathProvider;
+extern const state::Provider<QString> persistedLogDirectoryProvider;
+extern const state::Provider<QString> localDatabaseDirectoryProvider;
+extern const state::Provider<QString> cachePathProvider;
+extern const state::Provider<QString> boxStorePathProvider;
+extern const state::Provider<QString> tmpDirectoryProvider;
 
 // The folders inside tmp come after it, so they never outlive its emptying.
-inline const state::Provider<QString> tmpDownloadDirectoryProvider(
-    "tmpDownloadDirectoryProvider",
-    [](state::Ref& ref) {
-      ref.watch(tmpDirectoryProvider);
-      return ref.watch(onDiskLayoutProvider)->tmpDownloadDirectory();
-    },
-    state::Lifetime::KeepAlive);
-inline const state::Provider<QString> tmpLogDirectoryProvider(
-    "tmpLogDirectoryProvider",
-    [](state::Ref& ref) {
-      ref.watch(tmpDirectoryProvider);
-      return ref.watch(onDiskLayoutProvider)->tmpLogDirectory();
-    },
-    state::Lifetime::KeepAlive);
+extern const state::Provider<QString> tmpDownloadDirectoryProvider;
+extern const state::Provider<QString> tmpLogDirectoryProvider;
 
-inline const auto documentsPathProvider = detail::folderProvider("documentsPathProvider", &OnDiskLayout::documentsPath);
-inline const auto scenesFolderProvider = detail::folderProvider("scenesFolderProvider", &OnDiskLayout::scenesFolder);
-inline const auto backupScenesFolderProvider =
-    detail::folderProvider("backupScenesFolderProvider", &OnDiskLayout::backupScenesFolder);
-inline const auto imageCachePathProvider =
-    detail::folderProvider("imageCachePathProvider", &OnDiskLayout::imageCachePath);
+extern const state::Provider<QString> documentsPathProvider;
+extern const state::Provider<QString> scenesFolderProvider;
+extern const state::Provider<QString> backupScenesFolderProvider;
+extern const state::Provider<QString> imageCachePathProvider;
 
 }  // namespace vorlane

@@ -11,4 +11,15 @@ void openEndTab(state::Container& container, EndTabMode mode) {
   container.read(mainScaffoldKeyProvider)->openEndDrawer();
 }
 
+const state::NotifierProvider<SelectedDestination> selectedDestinationProvider("selectedDestinationProvider",
+                                                                               state::Lifetime::KeepAlive);
+
+const state::NotifierProvider<EndTabModeHolder> endTabModeProvider("endTabModeProvider", state::Lifetime::KeepAlive);
+
+const state::Provider<std::shared_ptr<MainScaffoldKey>> mainScaffoldKeyProvider(
+    "mainScaffoldKeyProvider", [](state::Ref&) { return std::make_shared<MainScaffoldKey>(); },
+    state::Lifetime::KeepAlive);
+
+const state::NotifierProvider<ScenesTabPopCount> scenesTabPopCountProvider("scenesTabPopCountProvider");
+
 }  // namespace vorlane

@@ -39,8 +39,7 @@ class SelectedDestination final : public state::StateHolder<int> {
   int build() override { return 0; }
 };
 
-inline const state::NotifierProvider<SelectedDestination> selectedDestinationProvider("selectedDestinationProvider",
-                                                                                      state::Lifetime::KeepAlive);
+extern const state::NotifierProvider<SelectedDestination> selectedDestinationProvider;
 
 class EndTabModeHolder final : public state::StateHolder<std::optional<EndTabMode>> {
  public:
@@ -50,8 +49,7 @@ class EndTabModeHolder final : public state::StateHolder<std::optional<EndTabMod
   std::optional<EndTabMode> build() override { return std::nullopt; }
 };
 
-inline const state::NotifierProvider<EndTabModeHolder> endTabModeProvider("endTabModeProvider",
-                                                                          state::Lifetime::KeepAlive);
+extern const state::NotifierProvider<EndTabModeHolder> endTabModeProvider;
 
 // The main window's scaffold takes the key while it is shown; without one nothing opens.
 class MainScaffoldKey {
@@ -69,9 +67,7 @@ class MainScaffoldKey {
   std::function<void()> openEndDrawer_;
 };
 
-inline const state::Provider<std::shared_ptr<MainScaffoldKey>> mainScaffoldKeyProvider(
-    "mainScaffoldKeyProvider", [](state::Ref&) { return std::make_shared<MainScaffoldKey>(); },
-    state::Lifetime::KeepAlive);
+extern const state::Provider<std::shared_ptr<MainScaffoldKey>> mainScaffoldKeyProvider;
 
 class ScenesTabPopCount final : public state::StateHolder<int> {
  public:
@@ -81,7 +77,7 @@ class ScenesTabPopCount final : public state::StateHolder<int> {
   int build() override { return 0; }
 };
 
-inline const state::NotifierProvider<ScenesTabPopCount> scenesTabPopCountProvider("scenesTabPopCountProvider");
+extern const state::NotifierProvider<ScenesTabPopCount> scenesTabPopCountProvider;
 
 // Shows `mode` in the end drawer and opens it on the main window, when one is shown.
 void openEndTab(state::Container& container, EndTabMode mode);

@@ -97,4 +97,6 @@ QCoro::Task<> AppFlowController::enterFlatland() {
   setState(AppFlow::flatland());
 }
 
+const state::NotifierProvider<AppFlowController> appFlowProvider("appFlowProvider", state::Lifetime::KeepAlive);
+
 }  // namespace vorlane

@@ -47,6 +47,6 @@ class AppFlowController final : public state::StateHolder<AppFlow> {
   state::WorkTurns switches_;
 };
 
-inline const state::NotifierProvider<AppFlowController> appFlowProvider("appFlowProvider", state::Lifetime::KeepAlive);
+extern const state::NotifierProvider<AppFlowController> appFlowProvider;
 
 }  // namespace vorlane

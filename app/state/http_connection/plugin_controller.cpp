@@ -408,4 +408,11 @@ QCoro::Task<> PluginController::postNotice(PluginConnection receiver, QByteArray
   plugin_controller::log().warning("composable version update to " + receiver.toString() + " failed: " + failure);
 }
 
+const state::Provider<PluginMessageHandlers> pluginMessageHandlersProvider(
+    "pluginMessageHandlersProvider", [](state::Ref&) { return defaultPluginMessageHandlers(); },
+    state::Lifetime::KeepAlive);
+
+const state::NotifierProvider<PluginController> pluginControllerProvider("pluginControllerProvider",
+                                                                         state::Lifetime::KeepAlive);
+
 }  // namespace vorlane

@@ -55,9 +55,7 @@ struct PluginMessageHandlers {
 // The handlers the application answers with (plugin_request_handlers.cpp).
 PluginMessageHandlers defaultPluginMessageHandlers();
 
-inline const state::Provider<PluginMessageHandlers> pluginMessageHandlersProvider(
-    "pluginMessageHandlersProvider", [](state::Ref&) { return defaultPluginMessageHandlers(); },
-    state::Lifetime::KeepAlive);
+extern const state::Provider<PluginMessageHandlers> pluginMessageHandlersProvider;
 
 class PluginController : public state::StateHolder<PluginState> {
  public:
@@ -132,7 +130,6 @@ class PluginController : public state::StateHolder<PluginState> {
   std::map<std::string, std::unique_ptr<ProgramLaunch>> launches_;
 };
 
-inline const state::NotifierProvider<PluginController> pluginControllerProvider("pluginControllerProvider",
-                                                                                state::Lifetime::KeepAlive);
+extern const state::NotifierProvider<PluginController> pluginControllerProvider;
 
 }  // namespace vorlane

@@ -273,4 +273,6 @@ QCoro::Task<> MeController::runDeltaUpdate(MeController* self, state::WorkGuard 
                               " t=" + me_controller::msText(me_controller::elapsedMs(started)) + "ms");
 }
 
+const state::NotifierProvider<MeController> meProvider("meProvider", state::Lifetime::KeepAlive);
+
 }  // namespace vorlane

@@ -74,7 +74,7 @@ class MeController : public state::StateHolder<MeState> {
   std::unique_ptr<WorkQueue> updates_;
 };
 
-inline const state::NotifierProvider<MeController> meProvider("meProvider", state::Lifetime::KeepAlive);
+extern const state::NotifierProvider<MeController> meProvider;
 
 // The account record of an authenticated or loggedOut state; raises "unhandled " and the state
 // otherwise.

@@ -9,8 +9,6 @@
 
 namespace vorlane {
 
-inline const state::Provider<std::shared_ptr<AssetBundle>> assetBundleProvider(
-    "assetBundleProvider", [](state::Ref&) -> std::shared_ptr<AssetBundle> { return std::make_shared<ResourceAssetBundle>(); },
-    state::Lifetime::KeepAlive);
+extern const state::Provider<std::shared_ptr<AssetBundle>> assetBundleProvider;
 
 }  // namespace vorlane

@@ -17,10 +17,8 @@ struct BlenderRunLimits {
   bool operator==(const BlenderRunLimits&) const = default;
 };
 
-inline const state::Provider<BlenderSearchRoots> blenderSearchRootsProvider(
-    "blenderSearchRootsProvider", [](state::Ref&) { return BlenderSearchRoots::current(); }, state::Lifetime::KeepAlive);
+extern const state::Provider<BlenderSearchRoots> blenderSearchRootsProvider;
 
-inline const state::Provider<BlenderRunLimits> blenderRunLimitsProvider(
-    "blenderRunLimitsProvider", [](state::Ref&) { return BlenderRunLimits{}; }, state::Lifetime::KeepAlive);
+extern const state::Provider<BlenderRunLimits> blenderRunLimitsProvider;
 
 }  // namespace vorlane

@@ -10,11 +10,6 @@
 
 namespace vorlane {
 
-inline const state::Provider<std::shared_ptr<Clipboard>> clipboardProvider(
-    "clipboardProvider", [](state::Ref& ref) {
-      return resolveNativePlugin<Clipboard>(ref, plugin_names::kClipboard,
-                                            [](state::Ref&) -> std::shared_ptr<Clipboard> { return std::make_shared<QtClipboard>(); });
-    },
-    state::Lifetime::KeepAlive);
+extern const state::Provider<std::shared_ptr<Clipboard>> clipboardProvider;
 
 }  // namespace vorlane

@@ -9,12 +9,8 @@
 
 namespace vorlane {
 
-inline const state::Provider<std::shared_ptr<Clock>> clockProvider(
-    "clockProvider", [](state::Ref&) -> std::shared_ptr<Clock> { return std::make_shared<SystemClock>(); },
-    state::Lifetime::KeepAlive);
+extern const state::Provider<std::shared_ptr<Clock>> clockProvider;
 
-inline const state::Provider<std::shared_ptr<Delay>> delayProvider(
-    "delayProvider", [](state::Ref&) -> std::shared_ptr<Delay> { return std::make_shared<TimerDelay>(); },
-    state::Lifetime::KeepAlive);
+extern const state::Provider<std::shared_ptr<Delay>> delayProvider;
 
 }  // namespace vorlane

@@ -11,18 +11,10 @@
 
 namespace vorlane {
 
-inline const state::Provider<std::shared_ptr<AppLinksStatic>> appLinksStaticProvider(
-    "appLinksStaticProvider", [](state::Ref&) { return std::make_shared<AppLinksStatic>(); }, state::Lifetime::KeepAlive);
+extern const state::Provider<std::shared_ptr<AppLinksStatic>> appLinksStaticProvider;
 
 // The platform's stream of links: the host's deep-link component. Start-up is handed the same
 // source directly, as it subscribes before the host has registered anything.
-inline const state::Provider<std::shared_ptr<DeepLinkSource>> deepLinkSourceProvider(
-    "deepLinkSourceProvider",
-    [](state::Ref& ref) {
-      return resolveNativePlugin<DeepLinkSource>(ref, plugin_names::kDeepLinks, [](state::Ref&) -> std::shared_ptr<DeepLinkSource> {
-        return std::make_shared<QtDeepLinkSource>();
-      });
-    },
-    state::Lifetime::KeepAlive);
+extern const state::Provider<std::shared_ptr<DeepLinkSource>> deepLinkSourceProvider;
 
 }  // namespace vorlane

@@ -9,8 +9,6 @@
 
 namespace vorlane {
 
-inline const state::Provider<std::shared_ptr<FileDownloader>> fileDownloaderProvider(
-    "fileDownloaderProvider", [](state::Ref&) -> std::shared_ptr<FileDownloader> { return std::make_shared<QtFileDownloader>(); },
-    state::Lifetime::KeepAlive);
+extern const state::Provider<std::shared_ptr<FileDownloader>> fileDownloaderProvider;
 
 }  // namespace vorlane

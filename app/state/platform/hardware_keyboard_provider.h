@@ -9,9 +9,6 @@
 
 namespace vorlane {
 
-inline const state::Provider<std::shared_ptr<HardwareKeyboard>> hardwareKeyboardProvider(
-    "hardwareKeyboardProvider",
-    [](state::Ref&) -> std::shared_ptr<HardwareKeyboard> { return std::make_shared<QtHardwareKeyboard>(); },
-    state::Lifetime::KeepAlive);
+extern const state::Provider<std::shared_ptr<HardwareKeyboard>> hardwareKeyboardProvider;
 
 }  // namespace vorlane

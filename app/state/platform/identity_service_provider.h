@@ -17,19 +17,10 @@
 
 namespace vorlane {
 
-inline const state::Provider<std::shared_ptr<SecretStore>> secretStoreProvider(
-    "secretStoreProvider", [](state::Ref&) -> std::shared_ptr<SecretStore> { return std::make_shared<KeychainSecretStore>(); },
-    state::Lifetime::KeepAlive);
+extern const state::Provider<std::shared_ptr<SecretStore>> secretStoreProvider;
 
 // The sign-in service's options (the core of the service's set-up).
-inline const state::Provider<std::shared_ptr<const AuthOptions>> authOptionsProvider(
-    "authOptionsProvider",
-    [](state::Ref& ref) {
-      return resolveNativePlugin<const AuthOptions>(ref, plugin_names::kAuthServiceCore, [](state::Ref&) {
-        return std::make_shared<const AuthOptions>(AuthOptions::fromEnvironment());
-      });
-    },
-    state::Lifetime::KeepAlive);
+extern const state::Provider<std::shared_ptr<const AuthOptions>> authOptionsProvider;
 
 // The sign-in service over REST at the configured host.
 inline std::shared_ptr<IdentityService> restIdentityServiceFor(state::Ref& ref) {
@@ -38,9 +29,6 @@ inline std::shared_ptr<IdentityService> restIdentityServiceFor(state::Ref& ref) 
                                                ref.read(secretStoreProvider), ref.read(clockProvider));
 }
 
-inline const state::Provider<std::shared_ptr<IdentityService>> identityServiceProvider(
-    "identityServiceProvider",
-    [](state::Ref& ref) { return resolveNativePlugin<IdentityService>(ref, plugin_names::kAuthService, restIdentityServiceFor); },
-    state::Lifetime::KeepAlive);
+extern const state::Provider<std::shared_ptr<IdentityService>> identityServiceProvider;
 
 }  // namespace vorlane

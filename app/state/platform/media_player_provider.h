@@ -21,11 +21,6 @@ inline std::shared_ptr<MediaPlayerFactory> mpvMediaPlayerFactoryFor(state::Ref& 
   return std::make_shared<MpvMediaPlayerFactory>(std::move(options));
 }
 
-inline const state::Provider<std::shared_ptr<MediaPlayerFactory>> mediaPlayerFactoryProvider(
-    "mediaPlayerFactoryProvider",
-    [](state::Ref& ref) {
-      return resolveNativePlugin<MediaPlayerFactory>(ref, plugin_names::kMediaVideoOutput, mpvMediaPlayerFactoryFor);
-    },
-    state::Lifetime::KeepAlive);
+extern const state::Provider<std::shared_ptr<MediaPlayerFactory>> mediaPlayerFactoryProvider;
 
 }  // namespace vorlane

@@ -9,8 +9,6 @@
 
 namespace vorlane {
 
-inline const state::Provider<std::shared_ptr<MonotonicClock>> monotonicClockProvider(
-    "monotonicClockProvider", [](state::Ref&) -> std::shared_ptr<MonotonicClock> { return std::make_shared<SteadyClock>(); },
-    state::Lifetime::KeepAlive);
+extern const state::Provider<std::shared_ptr<MonotonicClock>> monotonicClockProvider;
 
 }  // namespace vorlane

@@ -9,8 +9,6 @@
 
 namespace vorlane {
 
-inline const state::Provider<std::shared_ptr<NativeMenu>> nativeMenuProvider(
-    "nativeMenuProvider", [](state::Ref&) -> std::shared_ptr<NativeMenu> { return std::make_shared<QtNativeMenu>(); },
-    state::Lifetime::KeepAlive);
+extern const state::Provider<std::shared_ptr<NativeMenu>> nativeMenuProvider;
 
 }  // namespace vorlane

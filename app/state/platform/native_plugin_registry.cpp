@@ -23,4 +23,8 @@ std::vector<std::string> NativePluginRegistry::names() const {
   return out;
 }
 
+const state::Provider<std::shared_ptr<NativePluginRegistry>> nativePluginRegistryProvider(
+    "nativePluginRegistryProvider", [](state::Ref&) { return std::make_shared<NativePluginRegistry>(); },
+    state::Lifetime::KeepAlive);
+
 }  // namespace vorlane

@@ -97,9 +97,7 @@ class NativePluginRegistry final : public PluginRegistry {
   std::vector<std::unique_ptr<PluginRegistrar>> registrars_;
 };
 
-inline const state::Provider<std::shared_ptr<NativePluginRegistry>> nativePluginRegistryProvider(
-    "nativePluginRegistryProvider", [](state::Ref&) { return std::make_shared<NativePluginRegistry>(); },
-    state::Lifetime::KeepAlive);
+extern const state::Provider<std::shared_ptr<NativePluginRegistry>> nativePluginRegistryProvider;
 
 // The component registered under `name`, else what `fallback` makes.
 template <class T, class Fallback>

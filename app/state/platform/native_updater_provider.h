@@ -10,12 +10,6 @@
 
 namespace vorlane {
 
-inline const state::Provider<std::shared_ptr<NativeUpdater>> nativeUpdaterProvider(
-    "nativeUpdaterProvider", [](state::Ref& ref) {
-      return resolveNativePlugin<NativeUpdater>(ref, plugin_names::kAutoUpdater, [](state::Ref&) -> std::shared_ptr<NativeUpdater> {
-        return std::make_shared<QtNativeUpdater>();
-      });
-    },
-    state::Lifetime::KeepAlive);
+extern const state::Provider<std::shared_ptr<NativeUpdater>> nativeUpdaterProvider;
 
 }  // namespace vorlane

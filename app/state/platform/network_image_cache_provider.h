@@ -12,19 +12,6 @@
 
 namespace vorlane {
 
-inline const state::Provider<std::shared_ptr<NetworkImageCache>> networkImageCacheProvider(
-    "networkImageCacheProvider",
-    [](state::Ref& ref) {
-      NetworkImageCache::Options options;
-      options.diskFolder = ref.watch(imageCachePathProvider);
-      options.services = ref.watch(serviceConfigProvider);
-      options.writeFile = writeIntoPlace;
-      auto cache = std::make_shared<NetworkImageCache>(options);
-      ref.onDispose([held = std::weak_ptr<NetworkImageCache>(cache)] {
-        if (const std::shared_ptr<NetworkImageCache> c = held.lock()) c->stop();
-      });
-      return cache;
-    },
-    state::Lifetime::KeepAlive);
+extern const state::Provider<std::shared_ptr<NetworkImageCache>> networkImageCacheProvider;
 
 }  // namespace vorlane

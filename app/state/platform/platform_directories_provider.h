@@ -10,13 +10,6 @@
 
 namespace vorlane {
 
-inline const state::Provider<std::shared_ptr<const PlatformDirectories>> platformDirectoriesProvider(
-    "platformDirectoriesProvider",
-    [](state::Ref& ref) {
-      return resolveNativePlugin<const PlatformDirectories>(
-          ref, plugin_names::kPlatformDirectories,
-          [](state::Ref&) -> std::shared_ptr<const PlatformDirectories> { return std::make_shared<QtPlatformDirectories>(); });
-    },
-    state::Lifetime::KeepAlive);
+extern const state::Provider<std::shared_ptr<const PlatformDirectories>> platformDirectoriesProvider;
 
 }  // namespace vorlane

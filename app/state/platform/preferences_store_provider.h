@@ -10,12 +10,6 @@
 
 namespace vorlane {
 
-inline const state::Provider<std::shared_ptr<PreferencesStore>> preferencesProvider(
-    "preferencesProvider", [](state::Ref& ref) {
-      return resolveNativePlugin<PreferencesStore>(ref, plugin_names::kPreferences, [](state::Ref&) -> std::shared_ptr<PreferencesStore> {
-        return std::make_shared<QtPreferencesStore>();
-      });
-    },
-    state::Lifetime::KeepAlive);
+extern const state::Provider<std::shared_ptr<PreferencesStore>> preferencesProvider;
 
 }  // namespace vorlane

@@ -8,7 +8,6 @@
 
 namespace vorlane {
 
-inline const state::Provider<ServiceConfig> serviceConfigProvider(
-    "serviceConfigProvider", [](state::Ref&) { return ServiceConfig::fromEnvironment(); }, state::Lifetime::KeepAlive);
+extern const state::Provider<ServiceConfig> serviceConfigProvider;
 
 }  // namespace vorlane

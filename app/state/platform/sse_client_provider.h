@@ -9,12 +9,6 @@
 
 namespace vorlane {
 
-inline const state::Provider<SseClientFactory> sseClientFactoryProvider(
-    "sseClientFactoryProvider",
-    [](state::Ref& ref) -> SseClientFactory {
-      std::shared_ptr<Delay> delay = ref.read(delayProvider);
-      return [delay]() -> std::unique_ptr<SseClient> { return std::make_unique<QtSseClient>(delay); };
-    },
-    state::Lifetime::KeepAlive);
+extern const state::Provider<SseClientFactory> sseClientFactoryProvider;
 
 }  // namespace vorlane

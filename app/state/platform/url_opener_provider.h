@@ -10,11 +10,6 @@
 
 namespace vorlane {
 
-inline const state::Provider<std::shared_ptr<UrlOpener>> urlOpenerProvider(
-    "urlOpenerProvider", [](state::Ref& ref) {
-      return resolveNativePlugin<UrlOpener>(ref, plugin_names::kUrlOpener,
-                                            [](state::Ref&) -> std::shared_ptr<UrlOpener> { return std::make_shared<QtUrlOpener>(); });
-    },
-    state::Lifetime::KeepAlive);
+extern const state::Provider<std::shared_ptr<UrlOpener>> urlOpenerProvider;
 
 }  // namespace vorlane

@@ -14,16 +14,8 @@
 
 namespace vorlane {
 
-inline const state::Provider<QPointer<QWindow>> mainWindowProvider(
-    "mainWindowProvider", [](state::Ref&) { return QPointer<QWindow>(); }, state::Lifetime::KeepAlive);
+extern const state::Provider<QPointer<QWindow>> mainWindowProvider;
 
-inline const state::Provider<std::shared_ptr<WindowManager>> windowManagerProvider(
-    "windowManagerProvider",
-    [](state::Ref& ref) {
-      return resolveNativePlugin<WindowManager>(ref, plugin_names::kWindowManager, [](state::Ref& r) -> std::shared_ptr<WindowManager> {
-        return std::make_shared<QtWindowManager>(r.watch(mainWindowProvider));
-      });
-    },
-    state::Lifetime::KeepAlive);
+extern const state::Provider<std::shared_ptr<WindowManager>> windowManagerProvider;
 
 }  // namespace vorlane

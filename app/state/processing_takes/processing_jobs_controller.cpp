@@ -237,4 +237,7 @@ void ProcessingTakeStateController::updateFromSSE(const JobsFullUpdate& update) 
   setState(ProcessingJobState::synced(update.timestamp, update.processingJobs, synced->creatingTakes, update.renderTokenBalance));
 }
 
+const state::NotifierProvider<ProcessingTakeStateController> processingTakeStateProvider(
+    "processingTakeStateProvider", state::Lifetime::KeepAlive);
+
 }  // namespace vorlane

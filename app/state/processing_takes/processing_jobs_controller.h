@@ -68,7 +68,6 @@ class ProcessingTakeStateController final : public state::StateHolder<Processing
 };
 
 // One holder from first use until it discards itself at a logout.
-inline const state::NotifierProvider<ProcessingTakeStateController> processingTakeStateProvider(
-    "processingTakeStateProvider", state::Lifetime::KeepAlive);
+extern const state::NotifierProvider<ProcessingTakeStateController> processingTakeStateProvider;
 
 }  // namespace vorlane

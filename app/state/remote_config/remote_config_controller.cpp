@@ -191,4 +191,7 @@ bool RemoteConfigController::handleResponse(RemoteConfigController* self, const 
   return true;
 }
 
+const state::NotifierProvider<RemoteConfigController> remoteConfigStateProvider("remoteConfigStateProvider",
+                                                                                state::Lifetime::KeepAlive);
+
 }  // namespace vorlane

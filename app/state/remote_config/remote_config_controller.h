@@ -50,7 +50,6 @@ class RemoteConfigController : public state::StateHolder<RemoteConfigState> {
   bool loadingStarted_ = false;
 };
 
-inline const state::NotifierProvider<RemoteConfigController> remoteConfigStateProvider("remoteConfigStateProvider",
-                                                                                       state::Lifetime::KeepAlive);
+extern const state::NotifierProvider<RemoteConfigController> remoteConfigStateProvider;
 
 }  // namespace vorlane

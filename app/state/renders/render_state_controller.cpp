@@ -149,4 +149,7 @@ QCoro::Task<Render> RenderStateController::create(bool video, Json body, std::in
 template class cached::CachedRecordController<RenderKind>;
 template struct cached::RecordTask<RenderKind>;
 
+const state::NotifierFamily<RenderStateController, std::int64_t> renderStateControllerProvider(
+    "renderStateControllerProvider");
+
 }  // namespace vorlane

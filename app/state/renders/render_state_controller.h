@@ -113,7 +113,6 @@ class RenderStateController : public cached::CachedRecordController<RenderKind> 
                                     std::shared_ptr<RenderApiClient> api, Instant now);
 };
 
-inline const state::NotifierFamily<RenderStateController, std::int64_t> renderStateControllerProvider(
-    "renderStateControllerProvider");
+extern const state::NotifierFamily<RenderStateController, std::int64_t> renderStateControllerProvider;
 
 }  // namespace vorlane

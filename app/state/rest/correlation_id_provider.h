@@ -33,7 +33,6 @@ class CorrelationIdController final : public state::StateHolder<QString> {
   std::weak_ptr<IdentityUser> signIn_;
 };
 
-inline const state::NotifierProvider<CorrelationIdController> sseCorrelationIdProvider("sseCorrelationIdProvider",
-                                                                                      state::Lifetime::KeepAlive);
+extern const state::NotifierProvider<CorrelationIdController> sseCorrelationIdProvider;
 
 }  // namespace vorlane

@@ -24,15 +24,9 @@
 namespace vorlane {
 
 // The signed-in user's ID token for the REST clients, from the sign-in service.
-inline const state::Provider<std::shared_ptr<IdTokenSource>> restIdTokenSourceProvider(
-    "restIdTokenSourceProvider",
-    [](state::Ref& ref) -> std::shared_ptr<IdTokenSource> {
-      return std::make_shared<IdentityIdTokenSource>(ref.read(identityServiceProvider));
-    },
-    state::Lifetime::KeepAlive);
+extern const state::Provider<std::shared_ptr<IdTokenSource>> restIdTokenSourceProvider;
 
-inline const state::Provider<RestTimeouts> restTimeoutsProvider(
-    "restTimeoutsProvider", [](state::Ref&) { return RestTimeouts{}; }, state::Lifetime::KeepAlive);
+extern const state::Provider<RestTimeouts> restTimeoutsProvider;
 
 namespace rest_providers {
 inline QUrl restServiceBaseUrl(state::Ref& ref) { return ref.read(serviceConfigProvider).restUrl; }
@@ -51,35 +45,16 @@ std::shared_ptr<Client> makeRestClient(state::Ref& ref, const state::Provider<QU
 }  // namespace rest_providers
 
 // All five give the REST service's one base address; the paths tell the services apart.
-inline const state::Provider<QUrl> creatorApiEndpointProvider("creatorApiEndpointProvider", rest_providers::restServiceBaseUrl,
-                                                              state::Lifetime::KeepAlive);
-inline const state::Provider<QUrl> workspaceApiEndpointProvider("workspaceApiEndpointProvider",
-                                                                rest_providers::restServiceBaseUrl, state::Lifetime::KeepAlive);
-inline const state::Provider<QUrl> composableApiEndpointProvider("composableApiEndpointProvider",
-                                                                 rest_providers::restServiceBaseUrl, state::Lifetime::KeepAlive);
-inline const state::Provider<QUrl> renderApiEndpointProvider("renderApiEndpointProvider", rest_providers::restServiceBaseUrl,
-                                                             state::Lifetime::KeepAlive);
-inline const state::Provider<QUrl> iapApiEndpointProvider("iapApiEndpointProvider", rest_providers::restServiceBaseUrl,
-                                                          state::Lifetime::KeepAlive);
+extern const state::Provider<QUrl> creatorApiEndpointProvider;
+extern const state::Provider<QUrl> workspaceApiEndpointProvider;
+extern const state::Provider<QUrl> composableApiEndpointProvider;
+extern const state::Provider<QUrl> renderApiEndpointProvider;
+extern const state::Provider<QUrl> iapApiEndpointProvider;
 
-inline const state::Provider<std::shared_ptr<CreatorApiClient>> creatorApiClientProvider(
-    "creatorApiClientProvider",
-    [](state::Ref& ref) { return rest_providers::makeRestClient<CreatorApiClient>(ref, creatorApiEndpointProvider); },
-    state::Lifetime::KeepAlive);
-inline const state::Provider<std::shared_ptr<WorkspaceApiClient>> workspaceApiClientProvider(
-    "workspaceApiClientProvider",
-    [](state::Ref& ref) { return rest_providers::makeRestClient<WorkspaceApiClient>(ref, workspaceApiEndpointProvider); },
-    state::Lifetime::KeepAlive);
-inline const state::Provider<std::shared_ptr<ComposableApiClient>> composableApiClientProvider(
-    "composableApiClientProvider",
-    [](state::Ref& ref) { return rest_providers::makeRestClient<ComposableApiClient>(ref, composableApiEndpointProvider); },
-    state::Lifetime::KeepAlive);
-inline const state::Provider<std::shared_ptr<RenderApiClient>> renderApiClientProvider(
-    "renderApiClientProvider",
-    [](state::Ref& ref) { return rest_providers::makeRestClient<RenderApiClient>(ref, renderApiEndpointProvider); },
-    state::Lifetime::KeepAlive);
-inline const state::Provider<std::shared_ptr<IapApiClient>> iapApiClientProvider(
-    "iapApiClientProvider", [](state::Ref& ref) { return rest_providers::makeRestClient<IapApiClient>(ref, iapApiEndpointProvider); },
-    state::Lifetime::KeepAlive);
+extern const state::Provider<std::shared_ptr<CreatorApiClient>> creatorApiClientProvider;
+extern const state::Provider<std::shared_ptr<WorkspaceApiClient>> workspaceApiClientProvider;
+extern const state::Provider<std::shared_ptr<ComposableApiClient>> composableApiClientProvider;
+extern const state::Provider<std::shared_ptr<RenderApiClient>> renderApiClientProvider;
+extern const state::Provider<std::shared_ptr<IapApiClient>> iapApiClientProvider;
 
 }  // namespace vorlane

@@ -28,4 +28,7 @@ QCoro::Task<BlendFolderExists> BlendFolderExistsController::buildAsync() {
   return blend_folder_exists::lookup(key_.composableUid, depFoldersOf(r.container()));
 }
 
+const state::NotifierFamily<BlendFolderExistsController, BlendFolderKey> blendFolderExistsProvider(
+    "blendFolderExistsProvider");
+
 }  // namespace vorlane

@@ -41,8 +41,7 @@ class BlendFolderExistsController : public state::AsyncNotifier<BlendFolderExist
   BlendFolderKey key_;
 };
 
-inline const state::NotifierFamily<BlendFolderExistsController, BlendFolderKey> blendFolderExistsProvider(
-    "blendFolderExistsProvider");
+extern const state::NotifierFamily<BlendFolderExistsController, BlendFolderKey> blendFolderExistsProvider;
 
 }  // namespace vorlane
 

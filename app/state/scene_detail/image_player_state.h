@@ -53,6 +53,6 @@ class ImagePlayerStateHolder final : public state::StateHolder<ImagePlayerState>
   const void* image_ = nullptr;
 };
 
-inline const state::NotifierFamily<ImagePlayerStateHolder, std::string> imagePlayerStateProvider("_imagePlayerStateProvider");
+extern const state::NotifierFamily<ImagePlayerStateHolder, std::string> imagePlayerStateProvider;
 
 }  // namespace vorlane

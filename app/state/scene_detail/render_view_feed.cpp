@@ -122,4 +122,6 @@ void renderFeedDeleteWhere(state::Container& container, RenderViewFeedNotifier& 
                    });
 }
 
+const state::NotifierFamily<RenderCardHover, std::string> onHoverProvider("_onHoverProvider");
+
 }  // namespace vorlane

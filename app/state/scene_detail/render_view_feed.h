@@ -60,7 +60,7 @@ class RenderCardHover final : public state::StateHolder<bool> {
   bool build() override { return false; }
 };
 
-inline const state::NotifierFamily<RenderCardHover, std::string> onHoverProvider("_onHoverProvider");
+extern const state::NotifierFamily<RenderCardHover, std::string> onHoverProvider;
 
 // True when the state is a synced render that the service deleted.
 bool renderStateIsDeleted(const RenderState& state);

@@ -24,8 +24,7 @@ class SceneDetailTabModeHolder final : public state::StateHolder<SceneDetailTabM
   SceneDetailTabMode build() override { return SceneDetailTabMode::takes(); }
 };
 
-inline const state::NotifierFamily<SceneDetailTabModeHolder, std::string> sceneDetailTabModeProvider(
-    "_sceneDetailTabModeProvider");
+extern const state::NotifierFamily<SceneDetailTabModeHolder, std::string> sceneDetailTabModeProvider;
 
 class SelectedTakeCards final : public state::StateHolder<std::set<std::string>> {
  public:
@@ -35,7 +34,7 @@ class SelectedTakeCards final : public state::StateHolder<std::set<std::string>>
   std::set<std::string> build() override { return {}; }
 };
 
-inline const state::NotifierProvider<SelectedTakeCards> selectedTakeCardsProvider("selectedTakeCardsProvider");
+extern const state::NotifierProvider<SelectedTakeCards> selectedTakeCardsProvider;
 
 class IsOpeningCheck final : public state::StateHolder<bool> {
  public:
@@ -46,6 +45,6 @@ class IsOpeningCheck final : public state::StateHolder<bool> {
   bool build() override { return false; }
 };
 
-inline const state::NotifierFamily<IsOpeningCheck, std::string> isOpeningCheckProvider("_isOpeningCheckProvider");
+extern const state::NotifierFamily<IsOpeningCheck, std::string> isOpeningCheckProvider;
 
 }  // namespace vorlane

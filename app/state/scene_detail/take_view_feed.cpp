@@ -83,4 +83,6 @@ void takeViewFeedDelete(state::Container& container, TakeViewFeedNotifier& feed,
                    });
 }
 
+const state::NotifierFamily<TakeViewFeed, gql::TakeFeedRequest> takeViewFeedProvider("takeViewFeedProvider");
+
 }  // namespace vorlane

@@ -42,7 +42,7 @@ class TakeViewFeed final : public TakeViewFeedNotifier {
 
 // By request; gone once no view observes it, so a tab opened again starts from
 // the cached page 0.
-inline const state::NotifierFamily<TakeViewFeed, gql::TakeFeedRequest> takeViewFeedProvider("takeViewFeedProvider");
+extern const state::NotifierFamily<TakeViewFeed, gql::TakeFeedRequest> takeViewFeedProvider;
 
 // The grown take count (old, new) of a synced scene that stayed synced; none
 // for anything else.

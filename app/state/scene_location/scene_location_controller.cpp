@@ -78,4 +78,7 @@ QCoro::Task<> SceneLocationStateController::setSceneDefaultLocation(std::string 
   co_return;
 }
 
+const state::NotifierProvider<SceneLocationStateController> sceneLocationControllerProvider(
+    "sceneLocationControllerProvider", state::Lifetime::KeepAlive);
+
 }  // namespace vorlane

@@ -40,7 +40,6 @@ class SceneLocationStateController final : public state::StateHolder<SceneLocati
   std::optional<SceneLocationState> fromSettings(const LocalSettingsState& settings);
 };
 
-inline const state::NotifierProvider<SceneLocationStateController> sceneLocationControllerProvider(
-    "sceneLocationControllerProvider", state::Lifetime::KeepAlive);
+extern const state::NotifierProvider<SceneLocationStateController> sceneLocationControllerProvider;
 
 }  // namespace vorlane

@@ -76,4 +76,9 @@ void sceneFeedDelete(state::Container& container, SceneFeedNotifier& feed, const
                    });
 }
 
+const state::NotifierFamily<SceneFeed, std::optional<std::int64_t>> sceneFeedProvider("_sceneFeedProvider");
+
+const state::NotifierProvider<ScenesTabNeedsRefresh> scenesTabNeedsRefreshStateProvider(
+    "_scenesTabNeedsRefreshStateProvider", state::Lifetime::KeepAlive);
+
 }  // namespace vorlane

@@ -39,7 +39,7 @@ class SceneFeed final : public SceneFeedNotifier {
 };
 
 // By workspace id; a new workspace gives a new feed that starts at page 0.
-inline const state::NotifierFamily<SceneFeed, std::optional<std::int64_t>> sceneFeedProvider("_sceneFeedProvider");
+extern const state::NotifierFamily<SceneFeed, std::optional<std::int64_t>> sceneFeedProvider;
 
 // Set once the list has been seen; never cleared, and it outlives the list.
 class ScenesTabNeedsRefresh final : public state::StateHolder<bool> {
@@ -50,8 +50,7 @@ class ScenesTabNeedsRefresh final : public state::StateHolder<bool> {
   bool build() override { return false; }
 };
 
-inline const state::NotifierProvider<ScenesTabNeedsRefresh> scenesTabNeedsRefreshStateProvider(
-    "_scenesTabNeedsRefreshStateProvider", state::Lifetime::KeepAlive);
+extern const state::NotifierProvider<ScenesTabNeedsRefresh> scenesTabNeedsRefreshStateProvider;
 
 // The grown scene count (old, new) of an account or workspace change; none for anything else.
 struct SceneCountGrowth {

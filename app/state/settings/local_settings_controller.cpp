@@ -89,4 +89,7 @@ QCoro::Task<> LocalSettingsController::setBlenderExecutable(std::optional<std::s
   co_return;
 }
 
+const state::NotifierProvider<LocalSettingsController> localSettingsStateProvider("localSettingsStateProvider",
+                                                                                  state::Lifetime::KeepAlive);
+
 }  // namespace vorlane

@@ -33,7 +33,6 @@ class LocalSettingsController final : public state::StateHolder<LocalSettingsSta
   void change(Change&& apply);
 };
 
-inline const state::NotifierProvider<LocalSettingsController> localSettingsStateProvider("localSettingsStateProvider",
-                                                                                         state::Lifetime::KeepAlive);
+extern const state::NotifierProvider<LocalSettingsController> localSettingsStateProvider;
 
 }  // namespace vorlane

@@ -7,10 +7,6 @@
 
 namespace vorlane {
 
-inline const state::Provider<bool> stripeLiveModeProvider(
-    "stripeLiveModeProvider", [](state::Ref& ref) {
-      const auto* loaded = ref.watch(localSettingsStateProvider).loaded();
-      return loaded != nullptr && loaded->forceStripeLivemode;
-    });
+extern const state::Provider<bool> stripeLiveModeProvider;
 
 }  // namespace vorlane

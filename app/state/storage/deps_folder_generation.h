@@ -21,8 +21,7 @@ class DepsFolderGeneration final : public state::StateHolder<std::uint64_t> {
   std::uint64_t build() override { return 0; }
 };
 
-inline const state::NotifierProvider<DepsFolderGeneration> depsFolderGenerationProvider("depsFolderGenerationProvider",
-                                                                                        state::Lifetime::KeepAlive);
+extern const state::NotifierProvider<DepsFolderGeneration> depsFolderGenerationProvider;
 
 // The dependency folder, for a holder that relies on its contents: it is rebuilt after a clear.
 inline QString watchDepsFolder(state::Ref& ref) {

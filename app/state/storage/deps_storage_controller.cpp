@@ -96,4 +96,6 @@ QCoro::Task<> DepsStorageController::clearStorage() {
   co_await measure();
 }
 
+const state::NotifierProvider<DepsStorageController> depsStorageControllerProvider("depsStorageControllerProvider");
+
 }  // namespace vorlane

@@ -33,7 +33,6 @@ class DepsStorageController final : public BaseStorageController {
   QCoro::Task<double> computeSize() override;
 };
 
-inline const state::NotifierProvider<DepsStorageController> depsStorageControllerProvider(
-    "depsStorageControllerProvider");
+extern const state::NotifierProvider<DepsStorageController> depsStorageControllerProvider;
 
 }  // namespace vorlane

@@ -217,4 +217,7 @@ void FileCleanupController::sweepScenes(const std::string& root) {
   launch(removeWorkLeftoversIn(QString::fromStdString(root), true), "scenes work folder sweep");
 }
 
+const state::NotifierProvider<FileCleanupController> fileCleanupControllerProvider(
+    "fileCleanupControllerProvider", state::Lifetime::KeepAlive);
+
 }  // namespace vorlane

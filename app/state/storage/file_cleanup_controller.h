@@ -43,7 +43,6 @@ class FileCleanupController final : public state::StateHolder<bool> {
   std::set<std::string> sweptScenes_;
 };
 
-inline const state::NotifierProvider<FileCleanupController> fileCleanupControllerProvider(
-    "fileCleanupControllerProvider", state::Lifetime::KeepAlive);
+extern const state::NotifierProvider<FileCleanupController> fileCleanupControllerProvider;
 
 }  // namespace vorlane

@@ -58,4 +58,7 @@ QCoro::Task<> NetworkStorageController::clearStorage() {
   launch(measure(), "network storage measure");
 }
 
+const state::NotifierProvider<NetworkStorageController> networkStorageControllerProvider(
+    "networkStorageControllerProvider");
+
 }  // namespace vorlane

@@ -22,7 +22,6 @@ class NetworkStorageController final : public BaseStorageController {
   QCoro::Task<double> computeSize() override;
 };
 
-inline const state::NotifierProvider<NetworkStorageController> networkStorageControllerProvider(
-    "networkStorageControllerProvider");
+extern const state::NotifierProvider<NetworkStorageController> networkStorageControllerProvider;
 
 }  // namespace vorlane

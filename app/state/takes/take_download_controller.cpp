@@ -407,4 +407,7 @@ void TakeStateDownloadController::stopTransfers() {
   for (const auto& handle : running) handle->cancel();
 }
 
+const state::NotifierFamily<TakeStateDownloadController, std::int64_t> takeDownloadControllerProvider(
+    "takeDownloadControllerProvider", state::Lifetime::KeepAlive);
+
 }  // namespace vorlane

@@ -66,8 +66,7 @@ class TakeStateDownloadController final : public state::StateHolder<TakeDownload
 };
 
 // Kept for the run: a holder goes only when it replaces itself or the dependency folder is cleared.
-inline const state::NotifierFamily<TakeStateDownloadController, std::int64_t> takeDownloadControllerProvider(
-    "takeDownloadControllerProvider", state::Lifetime::KeepAlive);
+extern const state::NotifierFamily<TakeStateDownloadController, std::int64_t> takeDownloadControllerProvider;
 
 // What the take holder's checkDownload does: starts the take's download when its files (and its
 // version's) are not all in the dependency folder. Returns once the download has begun. The files

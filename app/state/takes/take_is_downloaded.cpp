@@ -31,4 +31,7 @@ QCoro::Task<TakeIsDownloaded> TakeIsDownloadedController::onDisk(Take take, Comp
   co_return TakeIsDownloaded{downloaded, std::nullopt};
 }
 
+const state::NotifierFamily<TakeIsDownloadedController, std::int64_t> takeIsDownloadedProvider(
+    "takeIsDownloadedProvider");
+
 }  // namespace vorlane

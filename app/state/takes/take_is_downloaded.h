@@ -37,7 +37,6 @@ class TakeIsDownloadedController final : public state::AsyncNotifier<TakeIsDownl
   std::int64_t takeId_;
 };
 
-inline const state::NotifierFamily<TakeIsDownloadedController, std::int64_t> takeIsDownloadedProvider(
-    "takeIsDownloadedProvider");
+extern const state::NotifierFamily<TakeIsDownloadedController, std::int64_t> takeIsDownloadedProvider;
 
 }  // namespace vorlane

@@ -110,4 +110,7 @@ QCoro::Task<> TakeStateController::renameOf(Task t, std::string newName) {
 template class cached::CachedRecordController<TakeKind>;
 template struct cached::RecordTask<TakeKind>;
 
+const state::NotifierFamily<TakeStateController, std::int64_t> takeStateControllerProvider(
+    "takeStateControllerProvider");
+
 }  // namespace vorlane

@@ -106,7 +106,6 @@ class TakeStateController : public cached::CachedRecordController<TakeKind> {
   static QCoro::Task<> renameOf(Task t, std::string name);
 };
 
-inline const state::NotifierFamily<TakeStateController, std::int64_t> takeStateControllerProvider(
-    "takeStateControllerProvider");
+extern const state::NotifierFamily<TakeStateController, std::int64_t> takeStateControllerProvider;
 
 }  // namespace vorlane

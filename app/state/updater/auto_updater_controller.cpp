@@ -96,4 +96,11 @@ QCoro::Task<> runUpdateCheck(state::Container& container) {
   }
 }
 
+const state::Provider<QUrl> updateHostProvider(
+    "updateHostProvider", [](state::Ref& ref) { return ref.watch(serviceConfigProvider).updateUrl; },
+    state::Lifetime::KeepAlive);
+
+const state::NotifierProvider<AutoUpdaterController> autoUpdateControllerProvider("autoUpdateControllerProvider",
+                                                                                  state::Lifetime::KeepAlive);
+
 }  // namespace vorlane

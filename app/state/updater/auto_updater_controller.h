@@ -25,9 +25,7 @@ struct AppCast {
 };
 
 // The update host (a setting).
-inline const state::Provider<QUrl> updateHostProvider(
-    "updateHostProvider", [](state::Ref& ref) { return ref.watch(serviceConfigProvider).updateUrl; },
-    state::Lifetime::KeepAlive);
+extern const state::Provider<QUrl> updateHostProvider;
 
 class AutoUpdaterController final : public state::StateHolder<bool> {
  protected:
@@ -36,7 +34,6 @@ class AutoUpdaterController final : public state::StateHolder<bool> {
 
 QCoro::Task<> runUpdateCheck(state::Container& container);
 
-inline const state::NotifierProvider<AutoUpdaterController> autoUpdateControllerProvider("autoUpdateControllerProvider",
-                                                                                         state::Lifetime::KeepAlive);
+extern const state::NotifierProvider<AutoUpdaterController> autoUpdateControllerProvider;
 
 }  // namespace vorlane

@@ -82,4 +82,9 @@ QCoro::Task<> clearGraphqlCache(state::Container& container) {
   co_await storage->clearAllBoxes();
 }
 
+const state::Provider<PackageInfo> packagenInfoStateProvider(
+    "packagenInfoStateProvider", [](state::Ref& ref) { return *ref.watch(packageInfoProvider); }, state::Lifetime::KeepAlive);
+
+const state::NotifierProvider<VersionController> versionControllerStateProvider("versionControllerStateProvider");
+
 }  // namespace vorlane

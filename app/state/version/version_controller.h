@@ -21,8 +21,7 @@ struct VersionControllerState {
   std::string toString() const;
 };
 
-inline const state::Provider<PackageInfo> packagenInfoStateProvider(
-    "packagenInfoStateProvider", [](state::Ref& ref) { return *ref.watch(packageInfoProvider); }, state::Lifetime::KeepAlive);
+extern const state::Provider<PackageInfo> packagenInfoStateProvider;
 
 class VersionController final : public state::StateHolder<VersionControllerState> {
  public:
@@ -35,7 +34,7 @@ class VersionController final : public state::StateHolder<VersionControllerState
   QCoro::Task<> firstRunStep(std::int64_t build);
 };
 
-inline const state::NotifierProvider<VersionController> versionControllerStateProvider("versionControllerStateProvider");
+extern const state::NotifierProvider<VersionController> versionControllerStateProvider;
 
 // Empties the "graphql" box of the query cache.
 QCoro::Task<> clearGraphqlCache(state::Container& container);

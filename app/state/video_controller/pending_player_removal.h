@@ -37,8 +37,6 @@ class PendingPlayerRemoval {
   std::uint64_t claims_ = 0;
 };
 
-inline const state::Provider<std::shared_ptr<PendingPlayerRemoval>> pendingPlayerRemovalProvider(
-    "pendingPlayerRemovalProvider", [](state::Ref&) { return std::make_shared<PendingPlayerRemoval>(); },
-    state::Lifetime::KeepAlive);
+extern const state::Provider<std::shared_ptr<PendingPlayerRemoval>> pendingPlayerRemovalProvider;
 
 }  // namespace vorlane

@@ -128,4 +128,7 @@ QCoro::Task<> VideoControllerManager::initializeAfterWait(VideoControllerManager
   self->updateEntry(alive.get(), [](VideoPlaybackState& s) { s.initialized = true; });
 }
 
+const state::NotifierProvider<VideoControllerManager> videoControllerManagerProvider("videoControllerManagerProvider",
+                                                                                     state::Lifetime::KeepAlive);
+
 }  // namespace vorlane

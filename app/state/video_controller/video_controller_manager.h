@@ -84,7 +84,6 @@ class VideoControllerManager final : public state::StateHolder<VideoControllerSt
   QObject events_;
 };
 
-inline const state::NotifierProvider<VideoControllerManager> videoControllerManagerProvider("videoControllerManagerProvider",
-                                                                                            state::Lifetime::KeepAlive);
+extern const state::NotifierProvider<VideoControllerManager> videoControllerManagerProvider;
 
 }  // namespace vorlane

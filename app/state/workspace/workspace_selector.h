@@ -20,8 +20,7 @@ class WorkspaceSelector final : public state::StateHolder<std::optional<Workspac
   std::optional<WorkspaceBase> build() override { return std::nullopt; }
 };
 
-inline const state::NotifierProvider<WorkspaceSelector> workspaceSelectorProvider("workspaceSelectorProvider",
-                                                                                  state::Lifetime::KeepAlive);
+extern const state::NotifierProvider<WorkspaceSelector> workspaceSelectorProvider;
 
 class NonSuperCreatorSimulator final : public state::StateHolder<bool> {
  public:
@@ -31,15 +30,10 @@ class NonSuperCreatorSimulator final : public state::StateHolder<bool> {
   bool build() override { return false; }
 };
 
-inline const state::NotifierProvider<NonSuperCreatorSimulator> nonSuperCreatorSimulatorProvider(
-    "nonSuperCreatorSimulatorProvider", state::Lifetime::KeepAlive);
+extern const state::NotifierProvider<NonSuperCreatorSimulator> nonSuperCreatorSimulatorProvider;
 
 // True while the switch is off and the account (signed in, or the last one after sign-out) is
 // privileged.
-inline const state::Provider<bool> superCreatorProvider("superCreatorProvider", [](state::Ref& ref) {
-  if (ref.watch(nonSuperCreatorSimulatorProvider)) return false;
-  const CreatorFull* data = ref.watch(meProvider).backendDataOrNull();
-  return data != nullptr && data->isSupercreator;
-});
+extern const state::Provider<bool> superCreatorProvider;
 
 }  // namespace vorlane

@@ -233,4 +233,7 @@ QCoro::Task<> WorkspaceStateController::applyDeltaUpdate(Task t, Json resultDiff
                                  " t=" + workspace_holder::msText(started) + "ms");
 }
 
+const state::NotifierFamily<WorkspaceStateController, std::int64_t> workspaceStateControllerProvider(
+    "workspaceStateControllerProvider");
+
 }  // namespace vorlane

@@ -80,7 +80,6 @@ class WorkspaceStateController : public state::StateHolder<WorkspaceState> {
   std::int64_t id_;
 };
 
-inline const state::NotifierFamily<WorkspaceStateController, std::int64_t> workspaceStateControllerProvider(
-    "workspaceStateControllerProvider");
+extern const state::NotifierFamily<WorkspaceStateController, std::int64_t> workspaceStateControllerProvider;
 
 }  // namespace vorlane

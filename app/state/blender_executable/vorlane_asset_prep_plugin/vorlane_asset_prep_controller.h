@@ -30,11 +30,9 @@ class VorlaneAssetPrepPluginController final : public PluginInstallController<As
   QCoro::Task<AssetPrepPluginInstallState> autoInstallAssetPrepPlugin() { return autoInstallPlugin(); }
 };
 
-inline const state::NotifierProvider<VorlaneAssetPrepPluginController> vorlaneAssetPrepPluginControllerProvider("vorlaneAssetPrepPluginControllerProvider",
-                                                                         state::Lifetime::KeepAlive);
-inline const state::NotifierProvider<PluginInstallStateHolder<AssetPrepPluginInstallState>> installingAssetPrepPluginProvider(
-    "installingAssetPrepPluginProvider");
-inline const state::NotifierProvider<PluginErrorTextHolder> assetPrepPluginErrorMessageProvider("assetPrepPluginErrorMessageProvider");
+extern const state::NotifierProvider<VorlaneAssetPrepPluginController> vorlaneAssetPrepPluginControllerProvider;
+extern const state::NotifierProvider<PluginInstallStateHolder<AssetPrepPluginInstallState>> installingAssetPrepPluginProvider;
+extern const state::NotifierProvider<PluginErrorTextHolder> assetPrepPluginErrorMessageProvider;
 
 inline const state::NotifierProvider<PluginInstallStateHolder<AssetPrepPluginInstallState>>& AssetPrepPluginTraits::installingProvider() {
   return installingAssetPrepPluginProvider;

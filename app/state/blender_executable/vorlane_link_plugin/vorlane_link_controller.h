@@ -30,11 +30,9 @@ class VorlaneLinkPluginController final : public PluginInstallController<LinkPlu
   QCoro::Task<LinkPluginInstallState> autoInstallLinkPlugin() { return autoInstallPlugin(); }
 };
 
-inline const state::NotifierProvider<VorlaneLinkPluginController> vorlaneLinkPluginControllerProvider("vorlaneLinkPluginControllerProvider",
-                                                                         state::Lifetime::KeepAlive);
-inline const state::NotifierProvider<PluginInstallStateHolder<LinkPluginInstallState>> installingLinkPluginProvider(
-    "installingLinkPluginProvider");
-inline const state::NotifierProvider<PluginErrorTextHolder> linkPluginErrorMessageProvider("linkPluginErrorMessageProvider");
+extern const state::NotifierProvider<VorlaneLinkPluginController> vorlaneLinkPluginControllerProvider;
+extern const state::NotifierProvider<PluginInstallStateHolder<LinkPluginInstallState>> installingLinkPluginProvider;
+extern const state::NotifierProvider<PluginErrorTextHolder> linkPluginErrorMessageProvider;
 
 inline const state::NotifierProvider<PluginInstallStateHolder<LinkPluginInstallState>>& LinkPluginTraits::installingProvider() {
   return installingLinkPluginProvider;
