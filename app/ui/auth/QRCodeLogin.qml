@@ -1,6 +1,6 @@
 pragma ComponentBehavior: Bound
 import QtQuick
-import QtQuick.Controls
+import QtQuick.Templates as T
 import Vorlane.Auth
 import Vorlane.Common
 
@@ -54,10 +54,14 @@ Rectangle {
 
     Component {
         id: errorView
-        AbstractButton {
+        // The bare template: the page draws its own, and no Controls style need load for it.
+        T.AbstractButton {
             objectName: "signInError"
             anchors.centerIn: parent
             width: Theme.signInErrorWidth
+            // Sized by its content, as the styled button would be.
+            implicitHeight: Math.max(implicitBackgroundHeight + topInset + bottomInset,
+                                     implicitContentHeight + topPadding + bottomPadding)
             onClicked: page.loginModel.retry()
             contentItem: Column {
                 spacing: 8

@@ -1,5 +1,7 @@
 #include "app/ui/auth/qr_code_painter.h"
 
+#include <QFileInfo>
+#include <QImageReader>
 #include <QPainter>
 #include <QPainterPath>
 #include <QQmlFile>
@@ -53,9 +55,15 @@ void QRCodePainter::setContent(const QString& content) {
 void QRCodePainter::setIconSource(const QUrl& source) {
   if (source == iconSource_) return;
   iconSource_ = source;
-  // Resources and local files load at once; without an icon the code is drawn bare.
+  // Resources and local files load at once; without an icon the code is drawn bare. The format
+  // comes from the suffix alone: probing the content loads every image plugin, and a PNG needs none.
   const QString path = QQmlFile::urlToLocalFileOrQrc(source);
-  icon_ = path.isEmpty() ? QImage() : QImage(path);
+  icon_ = QImage();
+  if (!path.isEmpty()) {
+    QImageReader reader(path, QFileInfo(path).suffix().toLower().toLatin1());
+    reader.setAutoDetectImageFormat(false);
+    icon_ = reader.read();
+  }
   update();
   emit iconSourceChanged();
 }

@@ -8,9 +8,12 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <link.h>
+
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "app/main.h"
 #include "app/state/engine_container.h"
@@ -46,6 +49,18 @@ std::optional<std::string> decodeQr(const QString& png) {
   QByteArray out = zbar.readAllStandardOutput();
   if (out.endsWith('\n')) out.chop(1);
   return out.toStdString();
+}
+
+// The files of the shared objects this process has loaded.
+std::vector<std::string> loadedObjects() {
+  std::vector<std::string> out;
+  dl_iterate_phdr(
+      [](dl_phdr_info* info, size_t, void* data) {
+        if (info->dlpi_name && *info->dlpi_name) static_cast<std::vector<std::string>*>(data)->push_back(info->dlpi_name);
+        return 0;
+      },
+      &out);
+  return out;
 }
 
 // The QR-code sign-in page on its own, in the sign-in window's size, over a container whose
@@ -256,6 +271,24 @@ TEST_F(QRCodeLoginScreen, TapRetriesTheFailedStep) {
     QTest::mouseClick(view.get(), Qt::LeftButton, {}, where);
     EXPECT_EQ(c.read(authProvider), retrying);
     EXPECT_EQ(time->pendingWaits(), waits + 1);
+  }
+}
+
+// The sign-in page is what a signed-out start shows and holds while idle: its code, centre icon and
+// error view load no image-format plugin and no Controls style, each of which maps libraries of its
+// own. Only a process of its own shows what the page loaded.
+TEST_F(QRCodeLoginScreen, LoadsNoImagePluginNorControlsStyle) {
+  if (::testing::UnitTest::GetInstance()->test_to_run_count() != 1)
+    GTEST_SKIP() << "other tests of this process may load them";
+  set(waiting("token-a"));
+  advance(1s);
+  ASSERT_TRUE(find("qrCode"));
+  EXPECT_TRUE(find("qrCode")->property("iconLoaded").toBool());
+  set(auth_state::FetchingAuthToken{anonymous, "login-uid-1", AuthTokenError::failedToFetchAuthToken()});
+  ASSERT_TRUE(find("signInError"));
+  for (const std::string& file : loadedObjects()) {
+    EXPECT_EQ(file.find("/imageformats/"), std::string::npos) << file;
+    EXPECT_EQ(file.find("/QtQuick/Controls/"), std::string::npos) << file;
   }
 }
 
