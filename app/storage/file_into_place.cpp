@@ -59,6 +59,57 @@ StagedFile::Fill copyFrom(const QString& source, const std::string& what) {
   };
 }
 
+enum class Flush { now, later };
+
+// A new temporary in `folder` holding what `fill` writes, closed; its name. With `later` the
+// bytes are only sent on their way to the disk, for a flush of many files at once. Raises
+// FileSystemError and leaves no temporary.
+std::string writeTemp(int folder, const std::string& what, const StagedFile::Fill& fill, Flush flush) {
+  std::string temp;
+  int fd = -1;
+  for (int attempt = 0; fd < 0 && attempt < 8; ++attempt) {
+    temp = tempName();
+    fd = ::openat(folder, temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
+    if (fd < 0 && errno != EEXIST) break;
+  }
+  if (fd < 0) throw FileSystemError(errnoText("cannot create " + what));
+  UniqueFd out(fd);
+  try {
+    fill(out.get());
+    if (flush == Flush::now) {
+      if (::fsync(out.get()) != 0) throw FileSystemError(errnoText("cannot write " + what));
+    } else {
+#if defined(__linux__) && defined(SYNC_FILE_RANGE_WRITE)
+      // Write-back starts now, so that the batch's flush mostly waits on writes already done.
+      ::sync_file_range(out.get(), 0, 0, SYNC_FILE_RANGE_WRITE);
+#endif
+    }
+    if (!out.closeChecked()) throw FileSystemError(errnoText("cannot write " + what));
+  } catch (...) {
+    ::unlinkat(folder, temp.c_str(), 0);
+    throw;
+  }
+  return temp;
+}
+
+// Renames `temp` in `from` to `name` in `to`; 0, or the errno of the failure (EEXIST: `keep` met
+// a taken name). The temporary is gone on success.
+int renameTemp(int from, const std::string& temp, int to, const std::string& name, StagedFile::Existing existing) {
+  int r = 0;
+  if (existing == StagedFile::Existing::replace) {
+    r = ::renameat(from, temp.c_str(), to, name.c_str());
+  } else {
+#if defined(__linux__) && defined(RENAME_NOREPLACE)
+    r = ::renameat2(from, temp.c_str(), to, name.c_str(), RENAME_NOREPLACE);
+#else
+    // A hard link fails on an existing name, which is the check needed.
+    r = ::linkat(from, temp.c_str(), to, name.c_str(), 0);
+    if (r == 0) ::unlinkat(from, temp.c_str(), 0);
+#endif
+  }
+  return r == 0 ? 0 : errno;
+}
+
 }  // namespace
 }  // namespace into_place
 
@@ -86,23 +137,8 @@ StagedFile::StagedFile(const QString& target, const Fill& fill) : target_(target
 StagedFile::StagedFile(int folderFd, const std::string& what, const Fill& fill) : what_(what) {
   folder_ = ::fcntl(folderFd, F_DUPFD_CLOEXEC, 0);
   if (folder_ < 0) throw FileSystemError(into_place::errnoText("cannot write " + what));
-  int fd = -1;
-  for (int attempt = 0; fd < 0 && attempt < 8; ++attempt) {
-    temp_ = into_place::tempName();
-    fd = ::openat(folder_, temp_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
-    if (fd < 0 && errno != EEXIST) break;
-  }
-  if (fd < 0) {
-    const std::string error = into_place::errnoText("cannot create " + what);
-    temp_.clear();
-    discard();
-    throw FileSystemError(error);
-  }
-  UniqueFd out(fd);
   try {
-    fill(out.get());
-    if (::fsync(out.get()) != 0) throw FileSystemError(into_place::errnoText("cannot write " + what));
-    if (!out.closeChecked()) throw FileSystemError(into_place::errnoText("cannot write " + what));
+    temp_ = into_place::writeTemp(folder_, what, fill, into_place::Flush::now);
   } catch (...) {
     discard();
     throw;
@@ -134,28 +170,84 @@ void StagedFile::place() {
 
 bool StagedFile::placeAt(int dirFd, const std::string& name, Existing existing) {
   if (folder_ < 0 || temp_.empty()) throw FileSystemError("cannot place " + what_ + " twice");
-  int r = 0;
-  if (existing == Existing::replace) {
-    r = ::renameat(folder_, temp_.c_str(), dirFd, name.c_str());
-  } else {
-#if defined(__linux__) && defined(RENAME_NOREPLACE)
-    r = ::renameat2(folder_, temp_.c_str(), dirFd, name.c_str(), RENAME_NOREPLACE);
-#else
-    // A hard link fails on an existing name, which is the check needed.
-    r = ::linkat(folder_, temp_.c_str(), dirFd, name.c_str(), 0);
-    if (r == 0) ::unlinkat(folder_, temp_.c_str(), 0);
-#endif
-  }
-  if (r == 0) {
-    temp_.clear();
-    discard();
-    return true;
-  }
-  const int error = errno;
+  const int error = into_place::renameTemp(folder_, temp_, dirFd, name, existing);
+  if (error == 0) temp_.clear();
   discard();
+  if (error == 0) return true;
   if (existing == Existing::keep && error == EEXIST) return false;
   errno = error;
   throw FileSystemError(into_place::errnoText("cannot move " + what_ + " into place"));
+}
+
+StagedBatch::~StagedBatch() { discard(); }
+
+std::size_t StagedBatch::folderIndex(int fd, const std::string& what) {
+  struct stat st {};
+  if (::fstat(fd, &st) != 0) throw FileSystemError(into_place::errnoText("cannot write " + what));
+  for (std::size_t i = 0; i < folders_.size(); ++i) {
+    if (folders_[i].dev == st.st_dev && folders_[i].ino == st.st_ino) return i;
+  }
+  const int copy = ::fcntl(fd, F_DUPFD_CLOEXEC, 0);
+  if (copy < 0) throw FileSystemError(into_place::errnoText("cannot write " + what));
+  folders_.push_back({copy, static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino)});
+  return folders_.size() - 1;
+}
+
+void StagedBatch::add(int folderFd, const std::string& what, const Fill& fill, int dirFd, const std::string& name,
+                      Existing existing) {
+  const std::size_t from = folderIndex(folderFd, what);
+  const std::size_t to = folderIndex(dirFd, what);
+  std::string temp = into_place::writeTemp(folders_[from].fd, what, fill, into_place::Flush::later);
+  files_.push_back({from, std::move(temp), to, name, what, existing});
+}
+
+std::vector<bool> StagedBatch::place() {
+  // Every file reaches the disk before any name points at it.
+  for (Staged& f : files_) {
+    UniqueFd fd(::openat(folders_[f.from].fd, f.temp.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
+    if (!fd.valid() || ::fdatasync(fd.get()) != 0) {
+      const std::string error = into_place::errnoText("cannot write " + f.what);
+      discard();
+      throw FileSystemError(error);
+    }
+  }
+  std::vector<bool> placed;
+  placed.reserve(files_.size());
+  std::vector<bool> touched(folders_.size(), false);
+  for (Staged& f : files_) {
+    const int error = into_place::renameTemp(folders_[f.from].fd, f.temp, folders_[f.to].fd, f.name, f.existing);
+    if (error == 0) {
+      f.temp.clear();
+      touched[f.to] = true;
+      placed.push_back(true);
+    } else if (f.existing == Existing::keep && error == EEXIST) {
+      placed.push_back(false);
+    } else {
+      errno = error;
+      const std::string text = into_place::errnoText("cannot move " + f.what + " into place");
+      discard();
+      throw FileSystemError(text);
+    }
+  }
+  // The new names themselves reach the disk, once per folder.
+  for (std::size_t i = 0; i < folders_.size(); ++i) {
+    if (touched[i] && ::fsync(folders_[i].fd) != 0) {
+      const std::string text = into_place::errnoText("cannot write the folder of " + files_.front().what);
+      discard();
+      throw FileSystemError(text);
+    }
+  }
+  discard();
+  return placed;
+}
+
+void StagedBatch::discard() {
+  for (const Staged& f : files_) {
+    if (!f.temp.empty()) ::unlinkat(folders_[f.from].fd, f.temp.c_str(), 0);
+  }
+  files_.clear();
+  for (const Folder& folder : folders_) ::close(folder.fd);
+  folders_.clear();
 }
 
 StagedFile StagedFile::copyOf(const QString& source, const QString& target) {

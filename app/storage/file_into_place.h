@@ -11,8 +11,10 @@
 #include <QByteArrayView>
 #include <QString>
 
+#include <cstdint>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "app/utils/path_helpers.h"
 
@@ -56,6 +58,57 @@ class StagedFile {
   std::string temp_;
   std::string what_;
   QString target_;
+};
+
+// Many files placed together, flushed to disk in one pass rather than one flush each: every
+// temporary is written and closed as it is added, and `place` flushes them all, renames each into
+// place, then flushes each folder touched. The same guarantees as StagedFile: a name holds its old
+// file or the whole new one, and no temporary outlives the batch. Open descriptors are one per
+// folder involved, not one per file.
+class StagedBatch {
+ public:
+  using Fill = StagedFile::Fill;
+  using Existing = StagedFile::Existing;
+
+  StagedBatch() = default;
+  // Drops the temporaries not placed.
+  ~StagedBatch();
+  StagedBatch(const StagedBatch&) = delete;
+  StagedBatch& operator=(const StagedBatch&) = delete;
+
+  // Writes a temporary in the folder open as `folderFd`, to go to `name` in the folder open as
+  // `dirFd` (the same file system); `what` names the file in errors. Descriptors are duplicated.
+  // Raises FileSystemError, the batch staying as it was.
+  void add(int folderFd, const std::string& what, const Fill& fill, int dirFd, const std::string& name, Existing existing);
+
+  std::size_t size() const { return files_.size(); }
+  // The folders the batch holds open.
+  std::size_t folders() const { return folders_.size(); }
+
+  // Flushes, renames and empties the batch. Answers, in the order added, whether each file was
+  // placed (false: `keep` met a taken name). Raises FileSystemError: the files placed before the
+  // failure are whole, the other temporaries are gone.
+  std::vector<bool> place();
+
+ private:
+  struct Staged {
+    std::size_t from;  // index in folders_ of the temporary's folder
+    std::string temp;
+    std::size_t to;  // index in folders_ of the target's folder
+    std::string name;
+    std::string what;
+    Existing existing;
+  };
+  std::size_t folderIndex(int fd, const std::string& what);
+  void discard();
+
+  struct Folder {
+    int fd;
+    std::uint64_t dev;
+    std::uint64_t ino;
+  };
+  std::vector<Folder> folders_;
+  std::vector<Staged> files_;
 };
 
 // Copies what is left to read of `in` to `out`; `source` and `what` name them in errors. Raises

@@ -17,7 +17,9 @@
 #include <algorithm>
 #include <memory>
 #include <optional>
+#include <unordered_set>
 #include <utility>
+#include <vector>
 
 #include "app/storage/archive/work_folders.h"
 #include "app/storage/file_into_place.h"
@@ -49,33 +51,63 @@ class SafeFolder {
   SafeFolder(const SafeFolder&) = delete;
   SafeFolder& operator=(const SafeFolder&) = delete;
 
-  enum class Placed { written, kept, refused };
+  enum class Placed { staged, kept, refused };
 
   // Creates the folder at the normalised relative path `rel` with its parents; false when a part
   // of it is a link or not a folder.
   bool makeFolder(const std::string& rel) { return parentDir(rel) >= 0; }
 
-  // Writes the file at the normalised relative path `rel` from `fill(fd)`, which returns the
-  // bytes it wrote.
+  // Stages the file at the normalised relative path `rel` from `fill(fd)`, which returns the
+  // bytes it wrote; it goes into place with its batch (`finish` places the last one).
   template <class Fill>
-  Placed place(const std::string& rel, Fill&& fill, std::int64_t* bytes) {
+  Placed place(const std::string& rel, Fill&& fill) {
+    // A name the archive holds twice keeps its first file, as a name already there does.
+    if (pendingNames_.count(rel)) {
+      ++kept_;
+      return Placed::kept;
+    }
     const std::size_t slash = rel.rfind('/');
     const std::string parent = slash == std::string::npos ? std::string() : rel.substr(0, slash);
     const std::string leaf = slash == std::string::npos ? rel : rel.substr(slash + 1);
     const int dir = parentDir(parent);
     if (dir < 0) return Placed::refused;
     struct stat st {};
-    if (::fstatat(dir, leaf.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0) return Placed::kept;
+    if (::fstatat(dir, leaf.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0) {
+      ++kept_;
+      return Placed::kept;
+    }
     if (errno == ENAMETOOLONG) return Placed::refused;
     if (errno != ENOENT) throw FileSystemError(errnoText("cannot inspect " + rel));
 
     // Whatever fails from here leaves no temporary file.
     std::int64_t written = 0;
-    StagedFile staged(staging_ ? staging_->fd() : dir, rel, [&](int fd) { written = fill(fd); });
-    if (!staged.placeAt(dir, leaf, StagedFile::Existing::keep)) return Placed::kept;
-    if (bytes) *bytes += written;
-    return Placed::written;
+    batch_.add(staging_ ? staging_->fd() : dir, rel, [&](int fd) { written = fill(fd); }, dir, leaf,
+               StagedFile::Existing::keep);
+    pendingNames_.insert(rel);
+    pendingBytes_.push_back(written);
+    ++written_;
+    bytes_ += written;
+    if (batch_.size() >= kBatchFiles || batchBytes() >= kBatchBytes || batch_.folders() >= kBatchFolders) finish();
+    return Placed::staged;
   }
+
+  // Places the staged files. A name taken meanwhile keeps what it holds.
+  void finish() {
+    const std::vector<bool> placed = batch_.place();
+    for (std::size_t i = 0; i < placed.size(); ++i) {
+      if (placed[i]) continue;
+      --written_;
+      ++kept_;
+      bytes_ -= pendingBytes_[i];
+    }
+    pendingNames_.clear();
+    pendingBytes_.clear();
+  }
+
+  // What was written (staged files counted) and kept so far.
+  std::int64_t filesWritten() const { return written_; }
+  std::int64_t filesKept() const { return kept_; }
+  std::int64_t bytesWritten() const { return bytes_; }
 
   // The bytes this folder's disk can still take, as an unprivileged user.
   std::int64_t freeBytes() const {
@@ -131,10 +163,29 @@ class SafeFolder {
     return cachedDir_.get();
   }
 
+  std::int64_t batchBytes() const {
+    std::int64_t total = 0;
+    for (const std::int64_t b : pendingBytes_) total += b;
+    return total;
+  }
+
+  // One flush for many small files; bounded so that the descriptors and the unflushed bytes stay
+  // small, and files keep landing as a long extraction goes.
+  static constexpr std::size_t kBatchFiles = 512;
+  static constexpr std::int64_t kBatchBytes = std::int64_t{64} << 20;
+  static constexpr std::size_t kBatchFolders = 64;
+
   UniqueFd root_;
   std::optional<WorkFolder> staging_;
   std::string cachedParent_;
   UniqueFd cachedDir_;
+  // After the staging folder, so that its temporaries go before the folder does.
+  StagedBatch batch_;
+  std::unordered_set<std::string> pendingNames_;
+  std::vector<std::int64_t> pendingBytes_;
+  std::int64_t written_ = 0;
+  std::int64_t kept_ = 0;
+  std::int64_t bytes_ = 0;
 };
 
 std::int64_t writeAll(int fd, const char* p, size_t size, std::int64_t offset, const std::string& rel) {
@@ -171,6 +222,10 @@ class Unpacker {
       if (r < ARCHIVE_WARN) throw ArchiveError("cannot read " + archivePath_.toStdString() + ": " + errorOf(a.get()));
       handle(a.get(), entry);
     }
+    folder_.finish();
+    result_.filesWritten = folder_.filesWritten();
+    result_.filesKept = folder_.filesKept();
+    result_.bytesWritten = folder_.bytesWritten();
     return std::move(result_);
   }
 
@@ -272,22 +327,12 @@ class Unpacker {
       }
       return written;
     };
-    switch (folder_.place(rel, fill, &result_.bytesWritten)) {
-      case SafeFolder::Placed::written:
-        ++result_.filesWritten;
-        break;
-      case SafeFolder::Placed::kept:
-        ++result_.filesKept;
-        break;
-      case SafeFolder::Placed::refused:
-        skip(name, "parent is a link or not a folder");
-        break;
-    }
+    if (folder_.place(rel, fill) == SafeFolder::Placed::refused) skip(name, "parent is a link or not a folder");
   }
 
   // Fails when `entryBytes` more content would take the extraction past its limit.
   void overCap(const std::string& rel, std::int64_t entryBytes) const {
-    if (result_.bytesWritten + entryBytes <= limit_) return;
+    if (folder_.bytesWritten() + entryBytes <= limit_) return;
     throw ArchiveError(archivePath_.toStdString() + " unpacks to more than " + std::to_string(limit_) + " bytes (" +
                        limitReason() + ", at " + rel + ")");
   }
@@ -349,7 +394,9 @@ bool ArchiveExtractor::copyFileIfMissing(const QString& source, const QString& f
     copyFileContent(in.get(), fd, source.toStdString(), rel);
     return 0;  // the bytes of a copy are not counted
   };
-  return target.place(rel, fill, nullptr) == extractor::SafeFolder::Placed::written;
+  if (target.place(rel, fill) != extractor::SafeFolder::Placed::staged) return false;
+  target.finish();
+  return target.filesWritten() == 1;
 }
 
 void ArchiveExtractor::moveFolderIntoPlace(const QString& staged, const QString& target) {

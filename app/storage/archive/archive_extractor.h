@@ -9,7 +9,7 @@
 // as parents of files, unless the limits ask for folders), symbolic and hard links, devices,
 // fifos, and any entry whose parent inside the folder is a link or not a folder. A file already present is left as it is. A new
 // file is written under a temporary name and renamed into place when complete, so no file ever
-// lies half-written under its real name.
+// lies half-written under its real name; files go into place in batches, flushed together.
 
 #include <QString>
 

@@ -1,10 +1,11 @@
 // The one way a finished file goes into place, against real files: what lands (a copy, a move,
-// bytes), what a failure leaves (the old target, no temporary), a missing folder, and a move
-// across file systems.
+// bytes, a batch), what a failure leaves (the old target, no temporary), a missing folder, and a
+// move across file systems.
 
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QFileInfo>
 #include <QFile>
 #include <QTemporaryDir>
 
@@ -12,8 +13,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstring>
 #include <functional>
 #include <stdexcept>
+#include <vector>
 
 #include "app/storage/file_into_place.h"
 #include "app/utils/path_helpers.h"
@@ -108,6 +111,65 @@ TEST(FileIntoPlace, KeepingAnExistingNameWritesNothingUnderIt) {
   EXPECT_EQ(fx.read(fx.dir + "/taken"), "first");
   EXPECT_EQ(fx.read(fx.dir + "/free"), "second");
   EXPECT_EQ(fx.names(), (QStringList{"free", "taken"}));
+}
+
+// A batch flushes its files together, then renames each: taken names keep their bytes, a failure
+// part-way leaves the names placed before it whole, and no temporary is left in any case.
+TEST(FileIntoPlace, ABatchPlacesWholeFilesOrNoneAndLeavesNoTemporary) {
+  IntoPlaceFixture fx;
+  ASSERT_TRUE(QDir(fx.dir).mkpath("sub"));
+  fx.put(fx.dir + "/taken", "old");
+  ASSERT_TRUE(QDir(fx.dir).mkpath("a folder/inside"));  // a file cannot be renamed over it
+  const int dirFd = ::open(QFile::encodeName(fx.dir).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  const int subFd = ::open(QFile::encodeName(fx.dir + "/sub").constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  ASSERT_GE(dirFd, 0);
+  ASSERT_GE(subFd, 0);
+  const auto bytes = [](const char* text) {
+    return [text](int fd) { ASSERT_EQ(::write(fd, text, std::strlen(text)), static_cast<ssize_t>(std::strlen(text))); };
+  };
+  const auto failing = [](int fd) {
+    ASSERT_EQ(::write(fd, "half", 4), 4);
+    throw FileSystemError("disk gone");
+  };
+  using Existing = StagedBatch::Existing;
+  {
+    StagedBatch batch;
+    batch.add(dirFd, "one", bytes("1"), dirFd, "one", Existing::keep);
+    batch.add(dirFd, "taken", bytes("new"), dirFd, "taken", Existing::keep);
+    // A writer dying mid-file drops that file alone; the batch goes on.
+    EXPECT_THROW(batch.add(dirFd, "broken", failing, dirFd, "broken", Existing::keep), FileSystemError);
+    batch.add(dirFd, "two", bytes("2"), subFd, "two", Existing::replace);
+    EXPECT_EQ(batch.folders(), 2u);
+    EXPECT_EQ(batch.place(), (std::vector<bool>{true, false, true}));
+    EXPECT_EQ(batch.size(), 0u);
+  }
+  EXPECT_EQ(fx.read(fx.dir + "/one"), "1");
+  EXPECT_EQ(fx.read(fx.dir + "/taken"), "old");
+  EXPECT_EQ(fx.read(fx.dir + "/sub/two"), "2");
+  EXPECT_FALSE(QFile::exists(fx.dir + "/broken"));
+  {
+    // A rename failing part-way: what came before is placed whole, what comes after is not.
+    StagedBatch batch;
+    batch.add(dirFd, "three", bytes("3"), dirFd, "three", Existing::replace);
+    batch.add(dirFd, "a folder", bytes("x"), dirFd, "a folder", Existing::replace);
+    batch.add(dirFd, "four", bytes("4"), dirFd, "four", Existing::replace);
+    EXPECT_THROW(batch.place(), FileSystemError);
+    EXPECT_EQ(batch.size(), 0u);
+  }
+  EXPECT_EQ(fx.read(fx.dir + "/three"), "3");
+  EXPECT_TRUE(QFileInfo(fx.dir + "/a folder/inside").isDir());
+  EXPECT_FALSE(QFile::exists(fx.dir + "/four"));
+  {
+    // Dropped unplaced: nothing lands, not even over a name it would replace.
+    StagedBatch batch;
+    batch.add(dirFd, "taken", bytes("dropped"), dirFd, "taken", Existing::replace);
+    batch.add(dirFd, "five", bytes("5"), subFd, "five", Existing::replace);
+  }
+  ::close(dirFd);
+  ::close(subFd);
+  EXPECT_EQ(fx.read(fx.dir + "/taken"), "old");
+  EXPECT_EQ(fx.names(), (QStringList{"a folder", "one", "sub", "taken", "three"}));
+  EXPECT_EQ(QDir(fx.dir + "/sub").entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), QStringList{"two"});
 }
 
 TEST(FileIntoPlace, AMoveAcrossFileSystemsCopiesAndRemovesTheSource) {

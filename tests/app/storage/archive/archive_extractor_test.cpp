@@ -154,6 +154,8 @@ TEST(ArchiveExtractor, LeavesExistingFilesAndAddsMissingOnesInTarAndZip) {
       ArchiveWriter w(f.archive, format);
       w.file("scene.blend", "original").file("textures/wood.png", "original png").file("textures/stone.png", "stone");
       w.file("big.bin", QByteArray(3 * 1024 * 1024 + 17, 'z'));
+      // A name the archive holds twice keeps its first file.
+      w.file("textures/stone.png", "a second stone");
     }
     const ArchiveExtraction result = ArchiveExtractor::extract(f.archive, f.scene);
     const std::map<QString, QByteArray> expected = {
@@ -164,8 +166,9 @@ TEST(ArchiveExtractor, LeavesExistingFilesAndAddsMissingOnesInTarAndZip) {
         {"big.bin", QByteArray(3 * 1024 * 1024 + 17, 'z')},
     };
     EXPECT_EQ(folderSnapshot(f.scene), expected) << (format == ArchiveWriter::Format::zip ? "zip" : "tar");
-    EXPECT_EQ(result.filesKept, 2);
+    EXPECT_EQ(result.filesKept, 3);
     EXPECT_EQ(result.filesWritten, 2);
+    EXPECT_EQ(result.bytesWritten, 5 + 3 * 1024 * 1024 + 17);
     // No temporary file or staging folder is left anywhere.
     for (const auto& [path, content] : folderSnapshot(f.root)) {
       EXPECT_FALSE(path.contains(".vorlane-")) << path.toStdString();
