@@ -1,3 +1,4 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Shapes
 
@@ -14,27 +15,33 @@ Item {
     width: 24
     height: 24
 
-    Shape {
-        anchors.fill: parent
-        layer.enabled: true
-        layer.samples: 4
-        ShapePath {
-            strokeColor: icon.color
-            strokeWidth: 2
-            fillColor: "transparent"
-            capStyle: ShapePath.RoundCap
-            PathAngleArc { centerX: 12; centerY: 12; radiusX: 9; radiusY: 9; startAngle: 0; sweepAngle: 360 }
-        }
-        ShapePath {
-            strokeColor: icon.color
-            strokeWidth: 2
-            fillColor: "transparent"
-            capStyle: ShapePath.RoundCap
-            startX: icon.cross ? 9 : 12
-            startY: icon.cross ? 9 : 7.5
-            PathLine { x: icon.cross ? 15 : 12; y: icon.cross ? 15 : 12.5 }
-            PathMove { x: icon.cross ? 15 : 12; y: icon.cross ? 9 : 16.2 }
-            PathLine { x: icon.cross ? 9 : 12; y: icon.cross ? 15 : 16.4 }
+    // Built anew each time the icon comes into a window (see TintedIcon: a software-drawn Shape
+    // that left a window crashes on its next frame).
+    Repeater {
+        model: icon.Window.window ? 1 : 0
+        delegate: Shape {
+            width: icon.width
+            height: icon.height
+            layer.enabled: true
+            layer.samples: 4
+            ShapePath {
+                strokeColor: icon.color
+                strokeWidth: 2
+                fillColor: "transparent"
+                capStyle: ShapePath.RoundCap
+                PathAngleArc { centerX: 12; centerY: 12; radiusX: 9; radiusY: 9; startAngle: 0; sweepAngle: 360 }
+            }
+            ShapePath {
+                strokeColor: icon.color
+                strokeWidth: 2
+                fillColor: "transparent"
+                capStyle: ShapePath.RoundCap
+                startX: icon.cross ? 9 : 12
+                startY: icon.cross ? 9 : 7.5
+                PathLine { x: icon.cross ? 15 : 12; y: icon.cross ? 15 : 12.5 }
+                PathMove { x: icon.cross ? 15 : 12; y: icon.cross ? 9 : 16.2 }
+                PathLine { x: icon.cross ? 9 : 12; y: icon.cross ? 15 : 16.4 }
+            }
         }
     }
 }

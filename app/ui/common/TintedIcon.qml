@@ -1,3 +1,4 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Shapes
 
@@ -10,17 +11,23 @@ Item {
     implicitWidth: size
     implicitHeight: size
 
-    Shape {
-        width: 24
-        height: 24
-        scale: icon.size / 24
-        transformOrigin: Item.TopLeft
-        antialiasing: true
-        ShapePath {
-            fillColor: icon.color
-            strokeWidth: -1
-            fillRule: ShapePath.WindingFill
-            PathSvg { path: icon.path }
+    // Built anew each time the icon comes into a window: Qt 6.4's software-drawn Shape keeps its
+    // scene node after leaving a window (a reused grid card does, between its cells) and crashes on
+    // the next frame that draws it.
+    Repeater {
+        model: icon.Window.window ? 1 : 0
+        delegate: Shape {
+            width: 24
+            height: 24
+            scale: icon.size / 24
+            transformOrigin: Item.TopLeft
+            antialiasing: true
+            ShapePath {
+                fillColor: icon.color
+                strokeWidth: -1
+                fillRule: ShapePath.WindingFill
+                PathSvg { path: icon.path }
+            }
         }
     }
 }

@@ -373,6 +373,33 @@ TEST_F(AssetScreens, CardsScrolledFarAndBackShowTheirOwnAsset) {
   shoot("assets_grid_after_scrolling_back");
 }
 
+// Assets without thumbnails show the grey cube, drawn as a shape: scrolled to the end and back,
+// the cards reused under other cells redraw theirs.
+TEST_F(AssetScreens, CardsWithoutThumbnailsScrollToTheEndAndBack) {
+  constexpr int kCount = 60;
+  seed({{"count", kCount}});
+  show(1300, 800);
+  ASSERT_TRUE(settleCards(10));
+  QQuickItem* feedGrid = find("feedGrid");
+  ASSERT_TRUE(feedGrid);
+  const auto topY = [&] { return feedGrid->property("originY").toDouble() - feedGrid->property("topMargin").toDouble(); };
+  const auto endY = [&] {
+    return feedGrid->property("originY").toDouble() + feedGrid->property("contentHeight").toDouble() +
+           feedGrid->property("bottomMargin").toDouble() - feedGrid->height();
+  };
+  const auto y = [&] { return feedGrid->property("contentY").toDouble(); };
+  for (int step = 0; step < 400 && !(feedGrid->property("count").toInt() >= kCount && y() >= endY() - 0.5); ++step) {
+    feedGrid->setProperty("contentY", std::min(y() + 150, endY()));
+    f.pump(2);
+  }
+  ASSERT_EQ(feedGrid->property("count").toInt(), kCount);
+  for (int step = 0; step < 400 && y() > topY() + 0.5; ++step) {
+    feedGrid->setProperty("contentY", std::max(y() - 150, topY()));
+    f.pump(2);
+  }
+  ASSERT_TRUE(f.pumpUntil([&] { return fakes::findAllInWindow(view.get(), "assetCube").size() >= 10; }, 3000));
+}
+
 // A card's menu, opened and then scrolled away from, closes: once its card is out of view (still
 // showing its asset), once its card went on to another asset, and for the grid's first card,
 // which the grid keeps however far it scrolls; back at the top no menu shows.
