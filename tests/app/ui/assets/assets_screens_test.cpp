@@ -180,6 +180,29 @@ struct AssetScreens : ::testing::Test {
     f.pump(20);
     fakes::saveShot(view.get(), name);
   }
+  // The grid's scroll position and the positions of its two ends.
+  static double gridY(QQuickItem* grid) { return grid->property("contentY").toDouble(); }
+  static double gridTopY(QQuickItem* grid) {
+    return grid->property("originY").toDouble() - grid->property("topMargin").toDouble();
+  }
+  static double gridEndY(QQuickItem* grid) {
+    return grid->property("originY").toDouble() + grid->property("contentHeight").toDouble() +
+           grid->property("bottomMargin").toDouble() - grid->height();
+  }
+  // Scrolls to the end of `count` assets, a row or so a step, the feed paging as it goes; and back.
+  void scrollToEnd(QQuickItem* grid, int count) {
+    for (int step = 0; step < 400 && !(grid->property("count").toInt() >= count && gridY(grid) >= gridEndY(grid) - 0.5);
+         ++step) {
+      grid->setProperty("contentY", std::min(gridY(grid) + 150, gridEndY(grid)));
+      f.pump(2);
+    }
+  }
+  void scrollToTop(QQuickItem* grid) {
+    for (int step = 0; step < 400 && gridY(grid) > gridTopY(grid) + 0.5; ++step) {
+      grid->setProperty("contentY", std::max(gridY(grid) - 150, gridTopY(grid)));
+      f.pump(2);
+    }
+  }
   void act(QQuickItem* card, scenes::MenuAction action) {
     ASSERT_TRUE(QMetaObject::invokeMethod(card, "act", Q_ARG(QVariant, static_cast<int>(action))));
     f.pump(20);
@@ -351,24 +374,11 @@ TEST_F(AssetScreens, CardsScrolledFarAndBackShowTheirOwnAsset) {
     }
   };
   expectOwnAssets("at the top");
-  // To the end, a row or so a step, the feed paging as it goes, and back.
-  const auto topY = [&] { return feedGrid->property("originY").toDouble() - feedGrid->property("topMargin").toDouble(); };
-  const auto endY = [&] {
-    return feedGrid->property("originY").toDouble() + feedGrid->property("contentHeight").toDouble() +
-           feedGrid->property("bottomMargin").toDouble() - feedGrid->height();
-  };
-  const auto y = [&] { return feedGrid->property("contentY").toDouble(); };
-  for (int step = 0; step < 400 && !(feedGrid->property("count").toInt() >= kCount && y() >= endY() - 0.5); ++step) {
-    feedGrid->setProperty("contentY", std::min(y() + 150, endY()));
-    f.pump(2);
-  }
+  scrollToEnd(feedGrid, kCount);
   ASSERT_EQ(feedGrid->property("count").toInt(), kCount);
   expectOwnAssets("at the end");
   EXPECT_LT(fakes::findAllInWindow(view.get(), "assetCard", false).size(), 40u) << "cards are reused, not built per asset";
-  for (int step = 0; step < 400 && y() > topY() + 0.5; ++step) {
-    feedGrid->setProperty("contentY", std::max(y() - 150, topY()));
-    f.pump(2);
-  }
+  scrollToTop(feedGrid);
   expectOwnAssets("back at the top");
   shoot("assets_grid_after_scrolling_back");
 }
@@ -382,21 +392,9 @@ TEST_F(AssetScreens, CardsWithoutThumbnailsScrollToTheEndAndBack) {
   ASSERT_TRUE(settleCards(10));
   QQuickItem* feedGrid = find("feedGrid");
   ASSERT_TRUE(feedGrid);
-  const auto topY = [&] { return feedGrid->property("originY").toDouble() - feedGrid->property("topMargin").toDouble(); };
-  const auto endY = [&] {
-    return feedGrid->property("originY").toDouble() + feedGrid->property("contentHeight").toDouble() +
-           feedGrid->property("bottomMargin").toDouble() - feedGrid->height();
-  };
-  const auto y = [&] { return feedGrid->property("contentY").toDouble(); };
-  for (int step = 0; step < 400 && !(feedGrid->property("count").toInt() >= kCount && y() >= endY() - 0.5); ++step) {
-    feedGrid->setProperty("contentY", std::min(y() + 150, endY()));
-    f.pump(2);
-  }
+  scrollToEnd(feedGrid, kCount);
   ASSERT_EQ(feedGrid->property("count").toInt(), kCount);
-  for (int step = 0; step < 400 && y() > topY() + 0.5; ++step) {
-    feedGrid->setProperty("contentY", std::max(y() - 150, topY()));
-    f.pump(2);
-  }
+  scrollToTop(feedGrid);
   ASSERT_TRUE(f.pumpUntil([&] { return fakes::findAllInWindow(view.get(), "assetCube").size() >= 10; }, 3000));
 }
 
@@ -414,12 +412,9 @@ TEST_F(AssetScreens, AnOpenCardMenuClosesWhenItsCardLeavesTheView) {
   ASSERT_TRUE(settleCards(10));
   QQuickItem* feedGrid = find("feedGrid");
   ASSERT_TRUE(feedGrid);
-  const auto y = [&] { return feedGrid->property("contentY").toDouble(); };
-  const auto topY = [&] { return feedGrid->property("originY").toDouble() - feedGrid->property("topMargin").toDouble(); };
-  const auto endY = [&] {
-    return feedGrid->property("originY").toDouble() + feedGrid->property("contentHeight").toDouble() +
-           feedGrid->property("bottomMargin").toDouble() - feedGrid->height();
-  };
+  const auto y = [&] { return gridY(feedGrid); };
+  const auto topY = [&] { return gridTopY(feedGrid); };
+  const auto endY = [&] { return gridEndY(feedGrid); };
   const auto anyMenuShown = [&] {
     for (QQuickItem* card : fakes::findAllInWindow(view.get(), "assetCard", false)) {
       for (QObject* menu : card->findChildren<QObject*>("assetCardMenu")) {
