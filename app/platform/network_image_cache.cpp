@@ -181,6 +181,7 @@ void NetworkImageCache::stop() {
   // A load left waiting keeps the cache, and its network would keep a thread of its own running
   // into the program's exit, where it races the teardown of what it uses: the downloads are
   // aborted and the network goes now, its thread with it. The loads waiting on them never resume.
+  if (!network_) return;  // stopped before
   for (QNetworkReply* reply : network_->findChildren<QNetworkReply*>()) reply->abort();
   network_.reset();
 }
