@@ -9,8 +9,10 @@
 #include <fcntl.h>
 #include <random>
 #include <sys/stat.h>
+#include <sys/utsname.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <utility>
 #include <vector>
 
@@ -61,6 +63,24 @@ StagedFile::Fill copyFrom(const QString& source, const std::string& what) {
 
 enum class Flush { now, later };
 
+constexpr off_t kEarlyWriteBack = off_t{1} << 20;
+
+// Whether syncfs reports the write-back errors met since the descriptor was opened (Linux 5.8 on);
+// before, it answered success whatever happened.
+bool syncfsReportsErrors() {
+#if defined(__linux__)
+  static const bool reports = [] {
+    struct utsname u {};
+    int major = 0, minor = 0;
+    if (::uname(&u) != 0 || std::sscanf(u.release, "%d.%d", &major, &minor) != 2) return false;
+    return major > 5 || (major == 5 && minor >= 8);
+  }();
+  return reports;
+#else
+  return false;
+#endif
+}
+
 // A new temporary in `folder` holding what `fill` writes, closed; its name. With `later` the
 // bytes are only sent on their way to the disk, for a flush of many files at once. Raises
 // FileSystemError and leaves no temporary.
@@ -80,8 +100,12 @@ std::string writeTemp(int folder, const std::string& what, const StagedFile::Fil
       if (::fsync(out.get()) != 0) throw FileSystemError(errnoText("cannot write " + what));
     } else {
 #if defined(__linux__) && defined(SYNC_FILE_RANGE_WRITE)
-      // Write-back starts now, so that the batch's flush mostly waits on writes already done.
-      ::sync_file_range(out.get(), 0, 0, SYNC_FILE_RANGE_WRITE);
+      // A large file starts its write-back now, beside the next file's writing; small ones cost
+      // more started one by one than written together by the batch's flush.
+      struct stat st {};
+      if (::fstat(out.get(), &st) == 0 && st.st_size >= kEarlyWriteBack) {
+        ::sync_file_range(out.get(), 0, 0, SYNC_FILE_RANGE_WRITE);
+      }
 #endif
     }
     if (!out.closeChecked()) throw FileSystemError(errnoText("cannot write " + what));
@@ -202,13 +226,27 @@ void StagedBatch::add(int folderFd, const std::string& what, const Fill& fill, i
 }
 
 std::vector<bool> StagedBatch::place() {
-  // Every file reaches the disk before any name points at it.
-  for (Staged& f : files_) {
-    UniqueFd fd(::openat(folders_[f.from].fd, f.temp.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
-    if (!fd.valid() || ::fdatasync(fd.get()) != 0) {
-      const std::string error = into_place::errnoText("cannot write " + f.what);
-      discard();
-      throw FileSystemError(error);
+  const auto fail = [this](const std::string& text) {
+    discard();
+    throw FileSystemError(text);
+  };
+  // A file system's flush names no file: the error names the batch.
+  const auto failAll = [&](const std::string& what) {
+    const int error = errno;
+    std::string text = what + files_.front().what;
+    if (files_.size() > 1) text += " and the " + std::to_string(files_.size() - 1) + " other files of its batch";
+    errno = error;
+    fail(into_place::errnoText(text));
+  };
+  const bool whole = !files_.empty() && into_place::syncfsReportsErrors();
+  // Every file reaches the disk before any name points at it: one flush of each file system
+  // rather than one per file, each of which costs a journal commit.
+  if (whole) {
+    if (!syncFileSystems()) failAll("cannot write ");
+  } else {
+    for (Staged& f : files_) {
+      UniqueFd fd(::openat(folders_[f.from].fd, f.temp.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
+      if (!fd.valid() || ::fdatasync(fd.get()) != 0) fail(into_place::errnoText("cannot write " + f.what));
     }
   }
   std::vector<bool> placed;
@@ -224,21 +262,38 @@ std::vector<bool> StagedBatch::place() {
       placed.push_back(false);
     } else {
       errno = error;
-      const std::string text = into_place::errnoText("cannot move " + f.what + " into place");
-      discard();
-      throw FileSystemError(text);
+      fail(into_place::errnoText("cannot move " + f.what + " into place"));
     }
   }
-  // The new names themselves reach the disk, once per folder.
-  for (std::size_t i = 0; i < folders_.size(); ++i) {
-    if (touched[i] && ::fsync(folders_[i].fd) != 0) {
-      const std::string text = into_place::errnoText("cannot write the folder of " + files_.front().what);
-      discard();
-      throw FileSystemError(text);
+  // The new names themselves reach the disk.
+  if (whole) {
+    if (!syncFileSystems()) failAll("cannot write the folders of ");
+  } else {
+    for (std::size_t i = 0; i < folders_.size(); ++i) {
+      if (touched[i] && ::fsync(folders_[i].fd) != 0) {
+        fail(into_place::errnoText("cannot write the folder of " + files_.front().what));
+      }
     }
   }
   discard();
   return placed;
+}
+
+bool StagedBatch::syncFileSystems() const {
+#if defined(__linux__)
+  // The first folder of each file system was open before any file of the batch was written there,
+  // so its descriptor sees every write-back error since.
+  std::vector<std::uint64_t> done;
+  for (const Folder& folder : folders_) {
+    if (std::find(done.begin(), done.end(), folder.dev) != done.end()) continue;
+    done.push_back(folder.dev);
+    if (::syncfs(folder.fd) != 0) return false;
+  }
+  return true;
+#else
+  errno = ENOSYS;
+  return false;
+#endif
 }
 
 void StagedBatch::discard() {

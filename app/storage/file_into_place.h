@@ -60,9 +60,10 @@ class StagedFile {
   QString target_;
 };
 
-// Many files placed together, flushed to disk in one pass rather than one flush each: every
-// temporary is written and closed as it is added, and `place` flushes them all, renames each into
-// place, then flushes each folder touched. The same guarantees as StagedFile: a name holds its old
+// Many files placed together, flushed to disk at once rather than one flush each: every temporary
+// is written and closed as it is added, and `place` flushes the file systems they are on, renames
+// each into place, then flushes again for the names (on kernels whose whole-file-system flush
+// does not report write errors, each file and folder is flushed by itself). The same guarantees as StagedFile: a name holds its old
 // file or the whole new one, and no temporary outlives the batch. Open descriptors are one per
 // folder involved, not one per file.
 class StagedBatch {
@@ -100,6 +101,8 @@ class StagedBatch {
     Existing existing;
   };
   std::size_t folderIndex(int fd, const std::string& what);
+  // Flushes each file system the batch's folders are on; false with errno set on failure.
+  bool syncFileSystems() const;
   void discard();
 
   struct Folder {
