@@ -32,6 +32,9 @@ namespace extractor {
 namespace {
 
 constexpr std::size_t kArchiveReadBlock = 1 << 20;
+// The pass over the headers reads little: the reader skips contents by seeking in whole blocks,
+// so with large blocks it would read most of the archive.
+constexpr std::size_t kHeaderReadBlock = 16 << 10;
 
 std::string errnoText(const std::string& what) { return what + ": " + std::strerror(errno); }
 
@@ -215,7 +218,7 @@ class Unpacker {
     if (limits_.maxBytes >= 0) limit_ = std::min(limit_, limits_.maxBytes);
     limit_ = std::max<std::int64_t>(limit_, 0);
     refuseOversized();
-    std::unique_ptr<struct archive, ArchiveDeleter> a = openArchive();
+    std::unique_ptr<struct archive, ArchiveDeleter> a = openArchive(kArchiveReadBlock);
     for (;;) {
       struct archive_entry* entry = nullptr;
       const int r = archive_read_next_header(a.get(), &entry);
@@ -236,7 +239,7 @@ class Unpacker {
     return e ? e : "unknown archive error";
   }
 
-  std::unique_ptr<struct archive, ArchiveDeleter> openArchive() const {
+  std::unique_ptr<struct archive, ArchiveDeleter> openArchive(std::size_t block) const {
     std::unique_ptr<struct archive, ArchiveDeleter> a(archive_read_new());
     if (!a) throw ArchiveError("out of memory");
     archive_read_support_filter_none(a.get());
@@ -244,7 +247,7 @@ class Unpacker {
     archive_read_support_format_gnutar(a.get());
     archive_read_support_format_zip(a.get());
     const QByteArray path = QFile::encodeName(archivePath_);
-    if (archive_read_open_filename(a.get(), path.constData(), kArchiveReadBlock) != ARCHIVE_OK) {
+    if (archive_read_open_filename(a.get(), path.constData(), block) != ARCHIVE_OK) {
       throw ArchiveError("cannot read " + archivePath_.toStdString() + ": " + errorOf(a.get()));
     }
     return a;
@@ -253,7 +256,7 @@ class Unpacker {
   // Reads the headers alone (contents are skipped) and refuses the archive when the files it would
   // write announce more than the limit: nothing is written for an archive that cannot fit.
   void refuseOversized() const {
-    std::unique_ptr<struct archive, ArchiveDeleter> a = openArchive();
+    std::unique_ptr<struct archive, ArchiveDeleter> a = openArchive(kHeaderReadBlock);
     std::int64_t total = 0;
     for (;;) {
       struct archive_entry* entry = nullptr;
