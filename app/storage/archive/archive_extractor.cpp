@@ -172,9 +172,9 @@ class SafeFolder {
     return total;
   }
 
-  // One flush for many small files (each flush costs about as much as writing a few thousand
-  // small ones); bounded so that the names held, the descriptors and the unflushed bytes stay
-  // small, and files keep landing as a long extraction goes.
+  // One flush for many small files (a flush costs about as much as writing hundreds of them);
+  // bounded so that the names held, the descriptors and the unflushed bytes stay small, and files
+  // keep landing as a long extraction goes.
   static constexpr std::size_t kBatchFiles = 4096;
   static constexpr std::int64_t kBatchBytes = std::int64_t{64} << 20;
   static constexpr std::size_t kBatchFolders = 64;
