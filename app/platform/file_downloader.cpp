@@ -10,6 +10,7 @@
 #include <coroutine>
 #include <optional>
 #include <string>
+#include <utility>
 
 #include "app/utils/async.h"
 #include "app/utils/url_helpers.h"
@@ -156,16 +157,14 @@ class FileTransfer final : public FileDownloadHandle {
 
   // Resumes the wait for the answer later on the loop, not inside the reply's signal or a cancel.
   void wake() {
-    if (!waiter_) return;
-    const std::coroutine_handle<> h = waiter_;
-    waiter_ = {};
-    QMetaObject::invokeMethod(&wakeContext_, [h] { h.resume(); }, Qt::QueuedConnection);
+    if (waiter_) resumeOnNextTurn(std::exchange(waiter_, {}), resumeContext_);
   }
 
   FileDownloadTask task_;
   QFile file_;
   QPointer<QNetworkReply> reply_;
-  QObject wakeContext_;
+  // The waiter's frame reads the transfer: a resume still queued when it goes is dropped.
+  QObject resumeContext_;
   std::coroutine_handle<> waiter_;
   std::optional<FileDownloadFailure> startFailure_;
   qint64 expectedBytes_ = -1;

@@ -23,9 +23,13 @@ QCoro::Task<> watch(QCoro::Task<> task, std::string where) {
 
 void launch(QCoro::Task<> task, std::string where) { watch(std::move(task), std::move(where)); }
 
+void resumeOnNextTurn(std::coroutine_handle<> handle, QObject& context) {
+  QMetaObject::invokeMethod(&context, [handle] { handle.resume(); }, Qt::QueuedConnection);
+}
+
 void resumeOnNextTurn(std::coroutine_handle<> handle) {
   // The application object outlives every frame, so the resumed frame may end inside this call.
-  QMetaObject::invokeMethod(QCoreApplication::instance(), [handle] { handle.resume(); }, Qt::QueuedConnection);
+  resumeOnNextTurn(handle, *QCoreApplication::instance());
 }
 
 void NextLoopTurn::await_suspend(std::coroutine_handle<> handle) const { resumeOnNextTurn(handle); }

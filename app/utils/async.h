@@ -11,6 +11,8 @@
 #include <string_view>
 #include <utility>
 
+class QObject;
+
 namespace vorlane {
 
 // Sends an uncaught failure to the report sink.
@@ -32,6 +34,8 @@ void guardedCall(std::string_view where, Fn&& fn) noexcept {
 // Resumes a suspended coroutine from a fresh turn of the event loop, after the current call has
 // returned.
 void resumeOnNextTurn(std::coroutine_handle<> handle);
+// The same, unless `context` is destroyed first: for a frame that reads an object that may go before.
+void resumeOnNextTurn(std::coroutine_handle<> handle, QObject& context);
 
 // `co_await nextLoopTurn()` goes on from a fresh turn of the event loop. After an await that a
 // signal resumes (a reply's end, a timer), it lets the signal's sender, or a receiver the frame

@@ -6,7 +6,7 @@
 
 #include "gql/schema.h"
 
-namespace vorlane::gql {
+namespace vorlane::gql::input_records_test {
 namespace {
 
 std::vector<const RecordDesc*> recordsOf(Family family) {
@@ -17,40 +17,40 @@ std::vector<const RecordDesc*> recordsOf(Family family) {
   return out;
 }
 
-Value inputSample(const TypeDesc& t, const std::string& field, int depth);
+Value sample(const TypeDesc& t, const std::string& field, int depth);
 
 // A record with every field set, nested records filled the same way (two levels deep).
-RecordPtr filledInput(const RecordDesc& d, int depth) {
+RecordPtr filled(const RecordDesc& d, int depth) {
   DynBuilder b(&d);
   for (int i = 0; i < d.fieldCount; ++i) {
     const FieldDesc& f = d.fields[i];
     if (f.type.kind == Kind::Record) {
-      if (depth < 2) b.setNested(i, std::make_shared<DynBuilder>(filledInput(*f.type.recordDesc(), depth + 1)));
+      if (depth < 2) b.setNested(i, std::make_shared<DynBuilder>(filled(*f.type.recordDesc(), depth + 1)));
     } else if (f.type.kind == Kind::List) {
       List items;
       if (depth < 2 || f.type.element->kind != Kind::Record) {
-        items.push_back(inputSample(*f.type.element, f.name, depth));
+        items.push_back(sample(*f.type.element, f.name, depth));
         if (f.type.element->nullable) items.emplace_back();
-        items.push_back(inputSample(*f.type.element, std::string(f.name) + "2", depth));
+        items.push_back(sample(*f.type.element, std::string(f.name) + "2", depth));
       }
       auto list = std::make_shared<DynList>(f.type.element);
       list->items() = items;
       b.setList(i, list);
     } else {
-      b.set(i, inputSample(f.type, f.name, depth));
+      b.set(i, sample(f.type, f.name, depth));
     }
   }
   return b.build();
 }
 
-Value inputSample(const TypeDesc& t, const std::string& field, int depth) {
+Value sample(const TypeDesc& t, const std::string& field, int depth) {
   switch (t.kind) {
     case Kind::Text: return "text of " + field;
     case Kind::Int: return int64_t(-7 - int64_t(field.size()));
     case Kind::Real: return 0.25 * double(field.size());
     case Kind::Bool: return false;
     case Kind::Enum: return EnumVal{t.enumDesc(), t.enumDesc()->count - 1};
-    case Kind::Record: return filledInput(*t.recordDesc(), depth + 1);
+    case Kind::Record: return filled(*t.recordDesc(), depth + 1);
     default: ADD_FAILURE() << "unexpected kind in an input record"; return {};
   }
 }
@@ -60,7 +60,7 @@ TEST(InputRecords, EveryFilledRecordRoundTripsThroughJson) {
   ASSERT_EQ(inputs.size(), 84u);
   for (const RecordDesc* d : inputs) {
     SCOPED_TRACE(d->name);
-    RecordPtr r = filledInput(*d, 0);
+    RecordPtr r = filled(*d, 0);
     Json j = r->toJson();
     // Required fields come first, then the optional ones, each in field order.
     std::vector<std::string> expected;
@@ -74,7 +74,7 @@ TEST(InputRecords, EveryFilledRecordRoundTripsThroughJson) {
     EXPECT_EQ(*back, *r);
     EXPECT_EQ(back->hash(), r->hash());
     EXPECT_EQ(back->toJson(), j);
-    RecordPtr twin = filledInput(*d, 0);
+    RecordPtr twin = filled(*d, 0);
     EXPECT_NE(twin.get(), r.get());
     EXPECT_EQ(*twin, *r);
     EXPECT_EQ(twin->hash(), r->hash());
@@ -406,4 +406,4 @@ TEST(InputRecords, BuildersSeedLazilyAndShareInstalledBuilders) {
 }
 
 }  // namespace
-}  // namespace vorlane::gql
+}  // namespace vorlane::gql::input_records_test

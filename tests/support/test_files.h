@@ -3,10 +3,12 @@
 // Files that tests lay out on disk.
 
 #include <QByteArray>
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QString>
+#include <QStringList>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -24,6 +26,28 @@ inline void touchFile(const QString& path, const QByteArray& content = "x") {
   QFile f(path);
   ASSERT_TRUE(f.open(QIODevice::WriteOnly)) << path.toStdString();
   f.write(content);
+}
+
+// The bytes of the file at `path`; none when it cannot be read.
+inline QByteArray fileBytes(const QString& path) {
+  QFile f(path);
+  return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+// The checksum the service writes for `bytes`: their MD5 in base64.
+inline std::string md5Base64(const QByteArray& bytes) {
+  return QCryptographicHash::hash(bytes, QCryptographicHash::Md5).toBase64().toStdString();
+}
+
+// The checksum of the file at `path`; empty when it cannot be read.
+inline std::string fileMd5Base64(const QString& path) {
+  QFile f(path);
+  return f.open(QIODevice::ReadOnly) ? md5Base64(f.readAll()) : std::string();
+}
+
+// What `folder` holds, hidden entries included, by name.
+inline QStringList folderEntries(const QString& folder) {
+  return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
 }
 
 // Makes `path` a folder whose inside cannot be read by its path, even by root: folders nested

@@ -19,8 +19,8 @@ AbstractButton {
         scenes: card.scenes
         onCloseDialog: (route, result) => Dialogs.closeRoute(route, result)
     }
-    readonly property int composableId: model.composableId
-    objectName: "sceneCard_" + model.uid
+    readonly property real composableId: model.state.composableId
+    objectName: "sceneCard_" + model.state.uid
     implicitHeight: 56
     hoverEnabled: true
     background: Rectangle {
@@ -54,26 +54,26 @@ AbstractButton {
             height: parent.height
             verticalAlignment: Text.AlignVCenter
             elide: Text.ElideRight
-            text: card.model.name
+            text: card.model.state.name
             color: Theme.colorOnBackground
             font.pixelSize: Theme.bodyMediumSize
         }
-        Cell { objectName: "sceneTakeCount"; width: 130; text: card.model.takeCount }
-        Cell { objectName: "sceneRenderCount"; width: 130; text: card.model.renderCount }
+        Cell { objectName: "sceneTakeCount"; width: 130; text: card.model.state.takeCount }
+        Cell { objectName: "sceneRenderCount"; width: 130; text: card.model.state.renderCount }
         Item {
             width: 120
             height: parent.height
             TintedIcon {
                 objectName: "sceneEditing"
-                visible: card.model.synced
+                visible: card.model.state.synced
                 x: 16
                 anchors.verticalCenter: parent.verticalCenter
                 size: 16
-                path: card.model.editingEnabled ? Icons.checkCircle : Icons.crossCircle
-                color: card.model.editingEnabled ? Theme.sceneEditingOn : Theme.sceneEditingOff
+                path: card.model.state.editingEnabled ? Icons.checkCircle : Icons.crossCircle
+                color: card.model.state.editingEnabled ? Theme.sceneEditingOn : Theme.sceneEditingOff
             }
         }
-        Cell { objectName: "sceneLastUpdated"; width: 200; text: card.model.lastUpdated }
+        Cell { objectName: "sceneLastUpdated"; width: 200; text: card.model.state.lastUpdated }
     }
 
     MouseArea {
@@ -99,21 +99,21 @@ AbstractButton {
     function act(action) {
         switch (action) {
         case MenuActions.Rename: card.openRename(); break
-        case MenuActions.CopyUid: Dialogs.showCopyUidDialog(card, "c-" + card.model.uid, "Scene"); break
+        case MenuActions.CopyUid: Dialogs.showCopyUidDialog(card, "c-" + card.model.state.uid, "Scene"); break
         case MenuActions.DeleteSelection: card.openDelete(); break
         }
     }
     function openRename() {
-        return Dialogs.showRenameDialog(card, "Rename Scene", "Enter a new name for the scene:", card.model.name,
+        return Dialogs.showRenameDialog(card, "Rename Scene", "Enter a new name for the scene:", card.model.state.name,
                                         (text, route) => card.model.rename(text, route, card))
     }
     // What the scene's page is opened with, so that it can name the scene before (or without) its
     // own record.
     function pagePeek() {
-        return { composableUid: card.model.uid, sceneName: card.model.name }
+        return { composableUid: card.model.state.uid, sceneName: card.model.state.name }
     }
     function openDelete() {
-        const message = "Are you sure you want to delete " + ViewKit.withName("<b>%1</b>", card.model.name) + " ?"
+        const message = "Are you sure you want to delete " + ViewKit.withName("<b>%1</b>", card.model.state.name) + " ?"
         return Dialogs.showConfirmationDialog(card, "Delete Scene", message, route => card.model.deleteScene(route, card))
     }
 }

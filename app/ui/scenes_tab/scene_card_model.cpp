@@ -5,6 +5,7 @@
 #include "app/state/composables/composable_state_controller.h"
 #include "app/state/platform/clock_providers.h"
 #include "app/ui/common/toast_stack_model.h"
+#include "app/ui/common/view_snapshot.h"
 #include "app/ui/record_menus/record_menus.h"
 #include "app/ui/scene_detail/scene_detail_tables.h"
 #include "app/utils/async.h"
@@ -85,6 +86,19 @@ std::optional<std::string> sceneRenameTarget(const QString& text, const std::str
   return name;
 }
 
+SceneCardView SceneCardView::of(const ComposablePeek& peek, const ComposableState& state, QString lastUpdated) {
+  const ComposablePeek live = state.livePeek(peek);
+  const auto* record = state.dataOrNull();
+  return {.composableId = peek.id,
+          .uid = QString::fromStdString(peek.uid),
+          .name = QString::fromStdString(live.name),
+          .takeCount = static_cast<int>(live.takeCount),
+          .renderCount = static_cast<int>(live.completedTakeCount),
+          .synced = record != nullptr,
+          .editingEnabled = record && record->editingEnabled,
+          .lastUpdated = std::move(lastUpdated)};
+}
+
 SceneCardModel::SceneCardModel(QObject* parent) : ContainerViewModel(parent) {}
 SceneCardModel::~SceneCardModel() = default;
 
@@ -95,12 +109,14 @@ void SceneCardModel::setPeek(const QVariant& peek) {
   ComposablePeek next = peek.value<ComposablePeek>();
   if (peek_ && *peek_ == next) return;
   peek_ = std::move(next);
+  emit inputChanged();
   bind();
 }
 
 void SceneCardModel::setDataSource(int source) {
   if (static_cast<int>(dataSource_) == source) return;
   dataSource_ = static_cast<DataSource>(source);
+  emit inputChanged();
   bind();
 }
 
@@ -114,10 +130,9 @@ void SceneCardModel::bind() {
                                          take(next);
                                          if (list_) list_->sceneStateChanged(next);
                                        });
-    state_ = container_->read(composableStateControllerProvider(peek_->id));
+    composable_ = container_->read(composableStateControllerProvider(peek_->id));
   }
-  live_ = state_.livePeek(*peek_);
-  emit changed();
+  publish();
   // A new peek or source loads again, after the view is laid out.
   later(Duration::zero(), [this, id = peek_->id, behaviour = sceneCardShowLoad(dataSource_, peek_->updatedAt)] {
     container_->notifier(composableStateControllerProvider(id)).load(behaviour);
@@ -125,17 +140,17 @@ void SceneCardModel::bind() {
 }
 
 void SceneCardModel::take(const ComposableState& next) {
-  state_ = next;
-  if (peek_) live_ = state_.livePeek(*peek_);
-  emit changed();
+  composable_ = next;
+  publish();
+}
+
+void SceneCardModel::publish() {
+  if (!peek_ || !container_) return;
+  const QString ago = scenes::relativeTimeAgo(peek_->updatedAt, container_->read(clockProvider)->now());
+  if (replaceSnapshot(state_, SceneCardView::of(*peek_, composable_, ago))) emit stateChanged();
 }
 
 QVariantList SceneCardModel::menu() { return scenes::toVariant(scenes::getSceneMenu()); }
-
-QString SceneCardModel::lastUpdated() const {
-  if (!peek_ || !container_) return {};
-  return scenes::relativeTimeAgo(peek_->updatedAt, container_->read(clockProvider)->now());
-}
 
 void SceneCardModel::visibleFraction(double fraction) {
   if (!shown_.cameIntoView(fraction) || !container_ || !peek_) return;
@@ -146,7 +161,7 @@ void SceneCardModel::visibleFraction(double fraction) {
 void SceneCardModel::rename(const QString& text, QObject* route, QQuickItem* context) {
   if (!container_ || !peek_) return;
   launch(scene_card::rename(QPointer<SceneCardModel>(this), QPointer<QObject>(route), QPointer<QQuickItem>(context),
-                            container_, peek_->id, sceneRenameTarget(text, live_.name)),
+                            container_, peek_->id, sceneRenameTarget(text, state_.name.toStdString())),
          "scene card: rename");
 }
 

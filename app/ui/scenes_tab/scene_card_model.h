@@ -34,21 +34,44 @@ LoadBehaviour sceneCardVisibleLoad(DataSource feedDataSource, Instant peekUpdate
 // What the rename dialog sends for a text: nothing for the same name or an empty text.
 std::optional<std::string> sceneRenameTarget(const QString& text, const std::string& currentName);
 
+// What a row shows: the feed's summary of the scene, kept live by the scene's holder.
+struct SceneCardView {
+  Q_GADGET
+  QML_VALUE_TYPE(sceneCardView)
+  // A double holds every id exactly; QML ints stop at 32 bits.
+  Q_PROPERTY(double composableId READ composableIdValue)
+  Q_PROPERTY(QString uid MEMBER uid)
+  Q_PROPERTY(QString name MEMBER name)
+  Q_PROPERTY(int takeCount MEMBER takeCount)
+  Q_PROPERTY(int renderCount MEMBER renderCount)
+  // The holder has the scene's record, which alone says whether editing is on.
+  Q_PROPERTY(bool synced MEMBER synced)
+  Q_PROPERTY(bool editingEnabled MEMBER editingEnabled)
+  Q_PROPERTY(QString lastUpdated MEMBER lastUpdated)
+
+ public:
+  std::int64_t composableId = 0;
+  QString uid;
+  QString name;
+  int takeCount = 0;
+  int renderCount = 0;
+  bool synced = false;
+  bool editingEnabled = false;
+  QString lastUpdated;
+  double composableIdValue() const { return static_cast<double>(composableId); }
+  bool operator==(const SceneCardView&) const = default;
+
+  // `peek` as the holder's `state` shows it, updated `lastUpdated` ago.
+  static SceneCardView of(const ComposablePeek& peek, const ComposableState& state, QString lastUpdated);
+};
+
 class SceneCardModel : public ContainerViewModel {
   Q_OBJECT
   QML_ELEMENT
-  Q_PROPERTY(QVariant peek READ peek WRITE setPeek NOTIFY changed)
-  Q_PROPERTY(int dataSource READ dataSource WRITE setDataSource NOTIFY changed)
-  Q_PROPERTY(vorlane::ScenesListModel* scenes MEMBER list_ NOTIFY changed)
-  // A double holds every id exactly; QML ints stop at 32 bits.
-  Q_PROPERTY(double composableId READ composableIdValue NOTIFY changed)
-  Q_PROPERTY(QString uid READ uid NOTIFY changed)
-  Q_PROPERTY(QString name READ name NOTIFY changed)
-  Q_PROPERTY(int takeCount READ takeCount NOTIFY changed)
-  Q_PROPERTY(int renderCount READ renderCount NOTIFY changed)
-  Q_PROPERTY(bool synced READ synced NOTIFY changed)
-  Q_PROPERTY(bool editingEnabled READ editingEnabled NOTIFY changed)
-  Q_PROPERTY(QString lastUpdated READ lastUpdated NOTIFY changed)
+  Q_PROPERTY(QVariant peek READ peek WRITE setPeek NOTIFY inputChanged)
+  Q_PROPERTY(int dataSource READ dataSource WRITE setDataSource NOTIFY inputChanged)
+  Q_PROPERTY(vorlane::ScenesListModel* scenes MEMBER list_ NOTIFY inputChanged)
+  Q_PROPERTY(vorlane::SceneCardView state READ state NOTIFY stateChanged)
   // The context menu's elements (record_menus.h's toVariant).
   Q_PROPERTY(QVariantList menu READ menu CONSTANT)
 
@@ -60,15 +83,7 @@ class SceneCardModel : public ContainerViewModel {
   void setPeek(const QVariant& peek);
   int dataSource() const { return static_cast<int>(dataSource_); }
   void setDataSource(int source);
-  qint64 composableId() const { return peek_ ? peek_->id : 0; }
-  double composableIdValue() const { return static_cast<double>(composableId()); }
-  QString uid() const { return peek_ ? QString::fromStdString(peek_->uid) : QString(); }
-  QString name() const { return QString::fromStdString(live_.name); }
-  int takeCount() const { return static_cast<int>(live_.takeCount); }
-  int renderCount() const { return static_cast<int>(live_.completedTakeCount); }
-  bool synced() const { return state_.dataOrNull() != nullptr; }
-  bool editingEnabled() const { return state_.dataOrNull() && state_.dataOrNull()->editingEnabled; }
-  QString lastUpdated() const;
+  const SceneCardView& state() const { return state_; }
   static QVariantList menu();
 
   // The visibility detector's report for the row.
@@ -79,22 +94,24 @@ class SceneCardModel : public ContainerViewModel {
   Q_INVOKABLE void deleteScene(QObject* route, QQuickItem* context);
 
  signals:
-  void changed();
+  void inputChanged();
+  void stateChanged();
   void closeDialog(QObject* route, bool result);
 
  private:
   void attach(state::Container& container) override;
   void bind();
   void take(const ComposableState& next);
+  void publish();
 
   std::optional<ComposablePeek> peek_;
   DataSource dataSource_ = DataSource::None_;
   QPointer<ScenesListModel> list_;
-  ComposableState state_;
-  ComposablePeek live_;
+  ComposableState composable_;
   std::optional<std::int64_t> boundId_;
   state::Subscription subscription_;
   HalfShown shown_;
+  SceneCardView state_;
 };
 
 }  // namespace vorlane

@@ -14,6 +14,7 @@
 using namespace vorlane;
 using fakes::runTask;
 
+namespace asset_source_test {
 namespace {
 
 // The seeded asset version the tests replace the source of.
@@ -26,7 +27,7 @@ ComposableVersion seededAssetVersion() {
   throw std::runtime_error("no seeded asset version");
 }
 
-std::string sourceUnhandledText(const std::function<void()>& fn) {
+std::string unhandledText(const std::function<void()>& fn) {
   try {
     fn();
   } catch (const std::exception& e) {
@@ -105,12 +106,12 @@ TEST_F(AssetSource, DropsAreCheckedAndOnlyAcceptedWhileWaiting) {
   holder().srcDoneDrop(env.cloud.writeFile("model.glb", 512).toStdString());
   ASSERT_TRUE(state().is<asset_upload_state::Uploading>()) << state().toString();
   const AssetUploadState uploading = state();
-  EXPECT_EQ(sourceUnhandledText([&] { holder().srcDoneDrop("/x/other.glb"); }), "unhandled " + uploading.toString());
-  EXPECT_EQ(sourceUnhandledText([&] { holder().updateComposable(1, old); }), "unhandled " + uploading.toString());
+  EXPECT_EQ(unhandledText([&] { holder().srcDoneDrop("/x/other.glb"); }), "unhandled " + uploading.toString());
+  EXPECT_EQ(unhandledText([&] { holder().updateComposable(1, old); }), "unhandled " + uploading.toString());
   EXPECT_EQ(state(), uploading);
   waitWhile([&] { return !state().is<asset_upload_state::SrcUploadComplete>(); });
   const AssetUploadState complete = state();
-  EXPECT_EQ(sourceUnhandledText([&] { holder().srcDoneDrop("/x/other.glb"); }), "unhandled " + complete.toString());
+  EXPECT_EQ(unhandledText([&] { holder().srcDoneDrop("/x/other.glb"); }), "unhandled " + complete.toString());
   EXPECT_EQ(state(), complete);
 }
 
@@ -184,3 +185,5 @@ TEST_F(AssetSource, AResetDropsTheRunningUploadsReports) {
   EXPECT_EQ(state(), AssetUploadState());
   EXPECT_TRUE(seen.back() == AssetUploadState());
 }
+
+}  // namespace asset_source_test

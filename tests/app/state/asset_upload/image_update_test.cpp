@@ -14,6 +14,7 @@
 using namespace vorlane;
 using fakes::runTask;
 
+namespace image_update_test {
 namespace {
 
 ComposableVersion seededThumbnailVersion() {
@@ -25,7 +26,7 @@ ComposableVersion seededThumbnailVersion() {
   throw std::runtime_error("no seeded asset version");
 }
 
-std::string imageFailureText(QCoro::Task<> task) {
+std::string failureText(QCoro::Task<> task) {
   try {
     runTask(std::move(task));
   } catch (const std::exception& e) {
@@ -124,7 +125,7 @@ TEST_F(ImageUpdate, DropsAreCheckedAndAReplacedImageSendsNoColour) {
   runTask(holder().thumbnailDrop("/x/image.jpg"));
   const auto* waiting = state().as<image_update_state::Waiting>();
   ASSERT_TRUE(waiting && waiting->error && waiting->error->is<image_upload_error::InvalidThumbnailFile>());
-  EXPECT_EQ(imageFailureText(holder().updateThumbnail(version)), "unhandled " + state().toString());
+  EXPECT_EQ(failureText(holder().updateThumbnail(version)), "unhandled " + state().toString());
   // A real PNG image whose extension is not written ".png" is refused all the same.
   runTask(holder().thumbnailDrop(env.writePng("image.PNG", qRgb(96, 120, 136), qRgb(96, 120, 136)).toStdString()));
   const auto* upper = state().as<image_update_state::Waiting>();
@@ -142,7 +143,7 @@ TEST_F(ImageUpdate, DropsAreCheckedAndAReplacedImageSendsNoColour) {
   // and the colour, and the update then carries no background_hex.
   runTask(holder().thumbnailDrop(first.toStdString()));
   env.fake().failNext("/_storage/upload", 1, 500);
-  EXPECT_EQ(imageFailureText(holder().updateThumbnail(version)).rfind("Failed to upload thumbnail (500) ", 0), 0u);
+  EXPECT_EQ(failureText(holder().updateThumbnail(version)).rfind("Failed to upload thumbnail (500) ", 0), 0u);
   const auto* failed = state().as<image_update_state::FileLoaded>();
   ASSERT_TRUE(failed && failed->error);
   EXPECT_EQ(failed->error->as<image_upload_error::ThumbnailUploadFailure>()->message, "Failed to upload thumbnail (500)");
@@ -161,13 +162,13 @@ TEST_F(ImageUpdate, AFailedMutationAlwaysEndsWithTheFixedText) {
   runTask(holder().thumbnailDrop(env.writePng("A.png", qRgb(96, 120, 136), qRgb(96, 120, 136)).toStdString()));
   ComposableVersion stale = version;
   stale.contentVersion += 7;  // the fake refuses an old content version with its own error
-  EXPECT_EQ(imageFailureText(holder().updateThumbnail(stale)), "The version changed meanwhile (40920)");
+  EXPECT_EQ(failureText(holder().updateThumbnail(stale)), "The version changed meanwhile (40920)");
   const auto* failed = state().as<image_update_state::UpdateFailed>();
   ASSERT_TRUE(failed);
   EXPECT_EQ(failed->error.as<image_upload_error::ThumbnailUpdateFailure>()->message, "An unknown error occured during asset update.");
   EXPECT_EQ(failed->oldComposableVersion, stale);
-  EXPECT_EQ(imageFailureText(holder().thumbnailDrop("/x/a.png")), "unhandled " + state().toString());
-  EXPECT_EQ(imageFailureText(holder().updateThumbnail(version)), "unhandled " + state().toString());
+  EXPECT_EQ(failureText(holder().thumbnailDrop("/x/a.png")), "unhandled " + state().toString());
+  EXPECT_EQ(failureText(holder().updateThumbnail(version)), "unhandled " + state().toString());
 }
 
 TEST_F(ImageUpdate, APaletteThatCannotBeComputedIsReported) {
@@ -175,8 +176,10 @@ TEST_F(ImageUpdate, APaletteThatCannotBeComputedIsReported) {
   ASSERT_TRUE(damaged.open(QIODevice::WriteOnly));
   damaged.write("\x89PNG\r\n\x1a\ntruncated");
   damaged.close();
-  EXPECT_NE(imageFailureText(holder().thumbnailDrop(damaged.fileName().toStdString())), "no failure");
+  EXPECT_NE(failureText(holder().thumbnailDrop(damaged.fileName().toStdString())), "no failure");
   const auto* waiting = state().as<image_update_state::Waiting>();
   ASSERT_TRUE(waiting && waiting->error);
   EXPECT_TRUE(waiting->error->is<image_upload_error::FailedToCalculatePalette>());
 }
+
+}  // namespace image_update_test

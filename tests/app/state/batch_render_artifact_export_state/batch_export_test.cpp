@@ -1,7 +1,6 @@
 // The render export against the fake cloud over real HTTP: the BatchExportTake query through the
 // GraphQL client, the real downloader fetching signed files, and a real folder on disk.
 
-#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
@@ -12,6 +11,7 @@
 #include "app/state/directories/directory_providers.h"
 #include "app/utils/async.h"
 #include "tests/app/state/sse/event_stream_fixture.h"
+#include "tests/support/test_files.h"
 
 using namespace vorlane;
 using namespace std::chrono_literals;
@@ -42,12 +42,6 @@ TEST(SanitizeExportPrefix, KeepsTheNameOneComponentOfTheChosenFolder) {
     SCOPED_TRACE(k.prefix);
     EXPECT_EQ(sanitizeExportPrefix(k.prefix), k.expected);
   }
-}
-
-std::string md5Of(const QString& path) {
-  QFile f(path);
-  if (!f.open(QIODevice::ReadOnly)) return {};
-  return QCryptographicHash::hash(f.readAll(), QCryptographicHash::Md5).toBase64().toStdString();
 }
 
 QStringList entriesOf(const QString& folder) {
@@ -197,7 +191,7 @@ TEST_F(BatchExport, EveryChosenFileLandsVerifiedUnderThePrefixWithDistinctNames)
     const auto* last = published.size() > 1 ? published[published.size() - 2].as<batch_export_state::Downloading>() : nullptr;
     placedAtDone = last != nullptr;
     for (const DownloadingFile& e : last ? last->downloadingFiles : std::vector<DownloadingFile>{}) {
-      placedAtDone = placedAtDone && md5Of(QString::fromStdString(e.filePath)) == e.request.checksum &&
+      placedAtDone = placedAtDone && fakes::fileMd5Base64(QString::fromStdString(e.filePath)) == e.request.checksum &&
                      !QFile::exists(QString::fromStdString(e.downloadFilePath));
     }
   });

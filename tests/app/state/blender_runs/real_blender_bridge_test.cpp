@@ -25,13 +25,14 @@
 using namespace vorlane;
 using namespace std::chrono_literals;
 
+namespace real_blender_bridge_test {
 namespace {
 
-constexpr std::int64_t kBridgeHall = 302;
-constexpr std::int64_t kBridgeHallVersion = 3202;
+constexpr std::int64_t kHall = 302;
+constexpr std::int64_t kHallVersion = 3202;
 
-QCoro::Task<> bridgeNoAutoDownload(state::Container&, std::int64_t, cv_state::Synced) { co_return; }
-QCoro::Task<> bridgeNoFrame() { co_return; }
+QCoro::Task<> noAutoDownload(state::Container&, std::int64_t, cv_state::Synced) { co_return; }
+QCoro::Task<> noFrame() { co_return; }
 
 // The hall's version in a scene folder of its own, the real Blender file of the application as
 // its scene; its archive is in the dependencies folder under the checksum the service holds.
@@ -50,10 +51,10 @@ struct BridgeRun {
     t.f.signIn(t.f.cloud->accountFirebaseUid());
     BlendSavePacing pacing;
     pacing.stagePause = Duration::zero();
-    pacing.nextFrame = bridgeNoFrame;
+    pacing.nextFrame = noFrame;
     ServiceConfig services = fakes::servicesAt(t.f.cloud->baseUrl());
     services.graphqlUrl = QUrl(t.f.cloud->baseUrl().toString() + "/graphql");
-    ComposableVersionAutoDownloadCheck check = bridgeNoAutoDownload;
+    ComposableVersionAutoDownloadCheck check = noAutoDownload;
     if (!t.startWithLogs({fakes::folderAt(depsPathProvider, deps), fakes::folderAt(scenesFolderProvider, scenes),
                           fakes::folderAt(tmpDirectoryProvider, t.dir.filePath("tmp")),
                           state::overrideWithValue(blendSavePacingProvider, pacing),
@@ -84,12 +85,12 @@ struct BridgeRun {
     const fake_cloud::TakeSeed seed = fake_cloud::TakeSeed::fromDefaultData();
     for (qint64 take : {fake_cloud::TakeSeed::kStillTakeId, fake_cloud::TakeSeed::kVideoTakeId}) {
       test::cacheSeededTake(*t.c, seed, take, [](Json& j) {
-        j["composable_id"] = kBridgeHall;
-        j["composable_version_id"] = kBridgeHallVersion;
+        j["composable_id"] = kHall;
+        j["composable_version_id"] = kHallVersion;
       });
-      test::downloadSeededTake(seed, take, deps, kBridgeHallVersion);
+      test::downloadSeededTake(seed, take, deps, kHallVersion);
     }
-    const ComposableVersion v = ComposableVersion::fromJson(*fakes::composableSeed().version(kBridgeHallVersion));
+    const ComposableVersion v = ComposableVersion::fromJson(*fakes::composableSeed().version(kHallVersion));
     fakes::touchFile(*v.getBlendSceneHdriPath(folder), "hdr");
     // Every other file of the version, so that it counts as downloaded.
     for (const FileDownloadRequest& r : DepHelpers::getComposableDeps(v)) fakes::touchFile(DepHelpers::depPath(r, deps), "x");
@@ -97,7 +98,7 @@ struct BridgeRun {
     QFile::remove(archive);
     if (!QFile::rename(baseTar, archive)) return false;
     t.f.cloud->control("composable-versions/update",
-                       Json{{"composable_version_id", kBridgeHallVersion},
+                       Json{{"composable_version_id", kHallVersion},
                             {"diff", {{"composable_type", {{"scene_type", {{"blend_scene_status", {{"blend_final_checksum", baseChecksum}}}}}}}}},
                             {"push", "none"}});
     return true;
@@ -130,15 +131,15 @@ TEST(RealBlenderBridge, AnAddonConnectsAsksSavesHearsTheNewVersionAndIsDroppedWh
   ASSERT_TRUE(run.start());
   // The version's holder stays while the save it runs goes on.
   const state::Subscription hold =
-      run.t.c->listen(composableVersionStateControllerProvider(kBridgeHallVersion), [](const auto&, const auto&) {});
+      run.t.c->listen(composableVersionStateControllerProvider(kHallVersion), [](const auto&, const auto&) {});
   const QByteArray before = [&] {
     QFile f(run.folder + "/scene.blend");
     f.open(QIODevice::ReadOnly);
     return f.readAll();
   }();
 
-  run.t.endpoint().openBlenderScene(run.folder + "/scene.blend", run.blender(installed), kBridgeHall);
-  const std::string id = run.t.idOf(kBridgeHall);
+  run.t.endpoint().openBlenderScene(run.folder + "/scene.blend", run.blender(installed), kHall);
+  const std::string id = run.t.idOf(kHall);
   ASSERT_FALSE(id.empty());
   ASSERT_TRUE(run.t.f.pumpUntil([&] { return QFile::exists(run.out) || !run.t.table().findId(id); }, 36000))
       << "no answer from the client";
@@ -211,3 +212,5 @@ TEST(RealBlenderBridge, AnAddonConnectsAsksSavesHearsTheNewVersionAndIsDroppedWh
 }
 
 }  // namespace
+
+}  // namespace real_blender_bridge_test

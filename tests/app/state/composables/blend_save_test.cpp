@@ -4,7 +4,6 @@
 // delta to the base archive.
 #include <gtest/gtest.h>
 
-#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QRandomGenerator>
@@ -31,17 +30,18 @@
 
 using namespace vorlane;
 
+namespace blend_save_test {
 namespace {
 
-constexpr std::int64_t kSaveHall = 302;
-constexpr std::int64_t kSaveHallVersion = 3202;
-const QString kSaveUpdatePath = QStringLiteral("/composable-api/v2/composable-versions/3202/update");
+constexpr std::int64_t kHall = 302;
+constexpr std::int64_t kHallVersion = 3202;
+const QString kUpdatePath = QStringLiteral("/composable-api/v2/composable-versions/3202/update");
 
 // Frames that end only when the test says so.
-struct SaveTestFrames {
+struct HeldFrames {
   std::vector<std::coroutine_handle<>> waiting;
   struct Awaiter {
-    SaveTestFrames& frames;
+    HeldFrames& frames;
     bool await_ready() const noexcept { return false; }
     void await_suspend(std::coroutine_handle<> h) { frames.waiting.push_back(h); }
     void await_resume() const noexcept {}
@@ -52,48 +52,38 @@ struct SaveTestFrames {
   }
 };
 
-QCoro::Task<> saveTestFrame(std::shared_ptr<SaveTestFrames> frames) { co_await SaveTestFrames::Awaiter{*frames}; }
-QCoro::Task<> saveTestNoFrame() { co_return; }
+QCoro::Task<> heldFrame(std::shared_ptr<HeldFrames> frames) { co_await HeldFrames::Awaiter{*frames}; }
+QCoro::Task<> noFrame() { co_return; }
 
-QCoro::Task<> saveTestRun(ComposableVersionStateController* holder, std::string finalChecksum, Composable composable,
-                          ComposableVersion version, bool* done) {
+QCoro::Task<> runSave(ComposableVersionStateController* holder, std::string finalChecksum, Composable composable,
+                      ComposableVersion version, bool* done) {
   co_await holder->updateBlendScene(std::move(finalChecksum), std::move(composable), std::move(version));
   *done = true;
 }
 
-QCoro::Task<> saveTestSmooth(ComposableVersionStateController* holder, double p, ComposableVersion base, bool* done) {
+QCoro::Task<> runSmooth(ComposableVersionStateController* holder, double p, ComposableVersion base, bool* done) {
   co_await holder->smoothUploadProgress(p, std::move(base));
   *done = true;
 }
 
-QByteArray saveTestRead(const QString& path) {
-  QFile f(path);
-  if (!f.open(QIODevice::ReadOnly)) return {};
-  return f.readAll();
-}
-
-QString saveTestChecksumOf(const QByteArray& bytes) {
-  return QString::fromLatin1(QCryptographicHash::hash(bytes, QCryptographicHash::Md5).toBase64());
-}
-
-QByteArray saveTestNoise(int size, quint32 seed) {
+QByteArray noise(int size, quint32 seed) {
   QByteArray out(size, '\0');
   QRandomGenerator gen(seed);
   for (char& c : out) c = static_cast<char>(gen.bounded(256));
   return out;
 }
 
-QString saveTestDepPath(const std::string& checksum, FileDownloadType kind, const QString& deps) {
+QString depPath(const std::string& checksum, FileDownloadType kind, const QString& deps) {
   return DepHelpers::depPath(FileDownloadRequest{checksum, std::move(kind), {}, {}}, deps);
 }
 
-std::string saveTestFinalChecksum(const ComposableVersion& v) {
+std::string finalChecksumOf(const ComposableVersion& v) {
   const auto* blender = v.composableType.as<SceneComposableType>()->sceneType.as<BlenderSceneType>();
   if (const auto* ready = blender->blendSceneStatus.as<ReadyBlendSceneStatus>()) return ready->blendFinalChecksum;
   return blender->blendSceneStatus.as<TestingBlendSceneStatus>()->blendFinalChecksum;
 }
 
-void saveTestManifest(const QString& folder, const std::string& composableUid, const std::string& versionUid) {
+void writeManifest(const QString& folder, const std::string& composableUid, const std::string& versionUid) {
   fakes::touchFile(folder + "/scene.yaml", QByteArray::fromStdString("composable_uid: \"" + composableUid + "\"\nversion_uid: \"" +
                                                                      versionUid + "\"\nversion: \"0.0.1\""));
 }
@@ -106,10 +96,10 @@ struct SaveFixture {
   QString tmp = fx.files.filePath("tmp");
   QString deps = fx.files.filePath("deps") + "/";
   QString folder = scenes + "/Stone Hall";
-  std::shared_ptr<SaveTestFrames> frames = std::make_shared<SaveTestFrames>();
+  std::shared_ptr<HeldFrames> frames = std::make_shared<HeldFrames>();
   std::vector<std::optional<std::int64_t>> marker;
   std::optional<state::Subscription> markerSub;
-  Composable composable = Composable::fromJson(*fakes::composableSeed().composable(kSaveHall));
+  Composable composable = Composable::fromJson(*fakes::composableSeed().composable(kHall));
   ComposableVersion base;
   std::string baseChecksum;
 
@@ -119,8 +109,8 @@ struct SaveFixture {
     BlendSavePacing pacing;
     pacing.stagePause = Duration::zero();
     auto given = frames;
-    pacing.nextFrame = manualFrames ? std::function<QCoro::Task<>()>([given] { return saveTestFrame(given); })
-                                    : std::function<QCoro::Task<>()>(saveTestNoFrame);
+    pacing.nextFrame = manualFrames ? std::function<QCoro::Task<>()>([given] { return heldFrame(given); })
+                                    : std::function<QCoro::Task<>()>(noFrame);
     ServiceConfig services = fakes::servicesAt(fx.f.cloud->baseUrl());
     services.graphqlUrl = QUrl(fx.f.cloud->baseUrl().toString() + "/graphql");
     fx.extraOverrides = {fakes::folderAt(scenesFolderProvider, scenes), fakes::folderAt(tmpDirectoryProvider, tmp),
@@ -131,18 +121,18 @@ struct SaveFixture {
     fx.c->read(sceneLocationControllerProvider);
     fakes::processEventsUntil(
         [&] { return fx.c->read(sceneLocationControllerProvider).kind != SceneLocationState::Kind::uninitialized; });
-    fx.putComposable(kSaveHall);
-    markerSub.emplace(fx.c->listen(localBuildingComposableVersionProvider(kSaveHall),
+    fx.putComposable(kHall);
+    markerSub.emplace(fx.c->listen(localBuildingComposableVersionProvider(kHall),
                                    [this](const auto&, const std::optional<std::int64_t>& v) { marker.push_back(v); }));
 
-    fakes::touchFile(folder + "/scene.blend", saveTestNoise(200'000, 1));
-    fakes::touchFile(folder + "/textures/wood.png", saveTestNoise(50'000, 2));
-    saveTestManifest(folder, composable.uid, "cv_3202");
+    fakes::touchFile(folder + "/scene.blend", noise(200'000, 1));
+    fakes::touchFile(folder + "/textures/wood.png", noise(50'000, 2));
+    writeManifest(folder, composable.uid, "cv_3202");
     const QString baseTar = fx.files.filePath("base.tar");
     baseChecksum = createTar(folder, baseTar).toBase64().toStdString();
     QFile::rename(baseTar, finalArchive(baseChecksum));
     fx.control("composable-versions/update",
-               Json{{"composable_version_id", kSaveHallVersion},
+               Json{{"composable_version_id", kHallVersion},
                     {"diff", {{"composable_type", {{"scene_type", {{"blend_scene_status", {{"blend_final_checksum", baseChecksum}}}}}}}}},
                     {"push", "none"}});
     base = fakes::runTask(holder().fetchLatestData(false));
@@ -151,36 +141,36 @@ struct SaveFixture {
     marker.clear();
   }
 
-  ComposableVersionStateController& holder() { return fx.holder(kSaveHallVersion); }
-  QString finalArchive(const std::string& checksum) const { return saveTestDepPath(checksum, FileDownloadType::tar(), deps); }
+  ComposableVersionStateController& holder() { return fx.holder(kHallVersion); }
+  QString finalArchive(const std::string& checksum) const { return depPath(checksum, FileDownloadType::tar(), deps); }
   // The user's edit in Blender: the scene changes a little, a backup appears beside it.
   void edit(quint32 seed) {
-    QByteArray blend = saveTestRead(folder + "/scene.blend");
-    blend.replace(1000 + static_cast<int>(seed) * 10, 8, saveTestNoise(8, seed));
+    QByteArray blend = fakes::fileBytes(folder + "/scene.blend");
+    blend.replace(1000 + static_cast<int>(seed) * 10, 8, noise(8, seed));
     fakes::touchFile(folder + "/scene.blend", blend);
     fakes::touchFile(folder + "/scene.blend1", "backup");
   }
   std::shared_ptr<bool> save(std::optional<ComposableVersion> version = std::nullopt, std::optional<std::string> checksum = std::nullopt) {
     auto done = std::make_shared<bool>(false);
-    launch(saveTestRun(&holder(), checksum.value_or(baseChecksum), composable, version.value_or(base), done.get()));
+    launch(runSave(&holder(), checksum.value_or(baseChecksum), composable, version.value_or(base), done.get()));
     return done;
   }
   bool finish(const std::shared_ptr<bool>& done) { return fx.f.pumpUntil([&] { return *done; }, 6000) && fx.settle(); }
-  const cv_state::Synced* synced() { return fx.state(kSaveHallVersion).syncedOrNull(); }
+  const cv_state::Synced* synced() { return fx.state(kHallVersion).syncedOrNull(); }
   std::vector<QByteArray> updateBodies() {
     std::vector<QByteArray> out;
-    for (const auto& r : fx.f.cloud->requests(kSaveUpdatePath)) out.push_back(r.body);
+    for (const auto& r : fx.f.cloud->requests(kUpdatePath)) out.push_back(r.body);
     return out;
   }
   QStringList tmpLeft() const { return QDir(tmp).entryList(QDir::NoDotAndDotDot | QDir::AllEntries); }
   // The version the last save made, as the cache holds it.
-  ComposableVersion cachedHall() { return ComposableVersion::fromJson(Json::parse(fx.cachedVersion(kSaveHallVersion)->data)); }
+  ComposableVersion cachedHall() { return ComposableVersion::fromJson(Json::parse(fx.cachedVersion(kHallVersion)->data)); }
   // What the add-ons were told, by stage.
   std::vector<std::string> told();
 };
 
 // What the holder went through, busy steps by their labels, progress above 0 left out.
-std::vector<std::string> saveTestStages(const std::vector<ComposableVersionState>& states) {
+std::vector<std::string> stagesOf(const std::vector<ComposableVersionState>& states) {
   std::vector<std::string> out;
   for (const ComposableVersionState& s : states) {
     if (const auto* b = s.as<cv_state::BuildingDelta>()) {
@@ -200,7 +190,7 @@ std::vector<std::string> saveTestStages(const std::vector<ComposableVersionState
 std::vector<std::string> SaveFixture::told() {
   std::vector<std::string> out;
   for (const auto& r : *fx.reports) {
-    const std::vector<std::string> stage = saveTestStages({r.state});
+    const std::vector<std::string> stage = stagesOf({r.state});
     out.push_back(stage.empty() ? "updating above 0" : stage[0]);
   }
   return out;
@@ -214,7 +204,7 @@ TEST(BlendSave, ASaveUploadsTheDeltaUpdatesTheVersionAndKeepsTheNewArchive) {
   auto done = s.save();
   ASSERT_TRUE(s.finish(done));
 
-  EXPECT_EQ(saveTestStages(s.fx.seen[kSaveHallVersion]),
+  EXPECT_EQ(stagesOf(s.fx.seen[kHallVersion]),
             (std::vector<std::string>{"buildingDelta 0.0 Creating Delta / Capturing project file changes...",
                                       "buildingDelta 0.2 Creating Delta / Capturing project file changes...",
                                       "buildingDelta 0.2 Moving Files / Preparing files for upload...", "updating 0", "synced"}));
@@ -222,7 +212,7 @@ TEST(BlendSave, ASaveUploadsTheDeltaUpdatesTheVersionAndKeepsTheNewArchive) {
   EXPECT_EQ(s.told(), (std::vector<std::string>{"buildingDelta 0.0 Creating Delta / Capturing project file changes...",
                                                 "buildingDelta 0.2 Moving Files / Preparing files for upload...", "updating 0",
                                                 "synced"}));
-  EXPECT_EQ(s.marker, (std::vector<std::optional<std::int64_t>>{kSaveHallVersion, std::nullopt}));
+  EXPECT_EQ(s.marker, (std::vector<std::optional<std::int64_t>>{kHallVersion, std::nullopt}));
 
   // The body, byte for byte, with the slot the service handed out.
   const std::vector<QByteArray> bodies = s.updateBodies();
@@ -243,14 +233,14 @@ TEST(BlendSave, ASaveUploadsTheDeltaUpdatesTheVersionAndKeepsTheNewArchive) {
   const std::optional<QString> key = s.fx.f.cloud->uploadedKey(QString::fromStdString(slotUid));
   ASSERT_TRUE(key);
   const QByteArray delta = *s.fx.f.cloud->storedFile(*key);
-  const QString deltaDep = saveTestDepPath(saveTestChecksumOf(delta).toStdString(), FileDownloadType::tarDelta(), s.deps);
-  EXPECT_EQ(saveTestRead(deltaDep), delta);
+  const QString deltaDep = depPath(fakes::md5Base64(delta), FileDownloadType::tarDelta(), s.deps);
+  EXPECT_EQ(fakes::fileBytes(deltaDep), delta);
   const QString rebuilt = s.fx.files.filePath("rebuilt.tar");
   ASSERT_TRUE(fakes::runTask(HDiffZPatch::patchFileAsync(s.finalArchive(s.baseChecksum), deltaDep, rebuilt)));
-  EXPECT_EQ(saveTestChecksumOf(saveTestRead(rebuilt)).toStdString(), newChecksum);
+  EXPECT_EQ(fakes::md5Base64(fakes::fileBytes(rebuilt)), newChecksum);
   EXPECT_EQ(createTar(s.folder, s.fx.files.filePath("expected.tar")).toBase64().toStdString(), newChecksum);
   // The new tar stays as the archive of the new content; nothing is left in the temporary folder.
-  EXPECT_EQ(saveTestRead(s.finalArchive(newChecksum)), saveTestRead(rebuilt));
+  EXPECT_EQ(fakes::fileBytes(s.finalArchive(newChecksum)), fakes::fileBytes(rebuilt));
   EXPECT_TRUE(s.tmpLeft().isEmpty()) << s.tmpLeft().join(", ").toStdString();
 
   // The holder keeps the base version's data, with the made version's flags, until the service's
@@ -259,7 +249,7 @@ TEST(BlendSave, ASaveUploadsTheDeltaUpdatesTheVersionAndKeepsTheNewArchive) {
   ASSERT_TRUE(end);
   EXPECT_EQ(end->data, s.base);
   EXPECT_TRUE(end->wasLocalBuilding);
-  EXPECT_EQ(saveTestFinalChecksum(s.cachedHall()), newChecksum);
+  EXPECT_EQ(finalChecksumOf(s.cachedHall()), newChecksum);
   EXPECT_FALSE(end->failure);
   EXPECT_EQ(end->loadSource, LoadSource::network());
   const cv_state::Synced toldEnd = *s.fx.reports->back().state.syncedOrNull();
@@ -267,8 +257,8 @@ TEST(BlendSave, ASaveUploadsTheDeltaUpdatesTheVersionAndKeepsTheNewArchive) {
   EXPECT_FALSE(toldEnd.wasLocalBuilding);
   EXPECT_EQ(end->downloaded, toldEnd.downloaded);
   EXPECT_EQ(end->extracted, toldEnd.extracted);
-  EXPECT_EQ(Json::parse(s.fx.cachedVersion(kSaveHallVersion)->data)["content_version"], 3);
-  EXPECT_EQ(s.fx.cachedVersion(kSaveHallVersion)->contentVersion, 3);
+  EXPECT_EQ(Json::parse(s.fx.cachedVersion(kHallVersion)->data)["content_version"], 3);
+  EXPECT_EQ(s.fx.cachedVersion(kHallVersion)->contentVersion, 3);
   EXPECT_FALSE(s.fx.logged("needs compacting"));
 }
 
@@ -292,14 +282,14 @@ TEST(BlendSave, SavesBackToBackRunInTurnAndTheWaitingOnesCoalesceOntoTheNewConte
   // The follow-up built on the archive the first one kept: no rebuild of the chain.
   EXPECT_FALSE(s.fx.logged("needs compacting"));
   // The marker stays set from the first start to the last end.
-  EXPECT_EQ(s.marker, (std::vector<std::optional<std::int64_t>>{kSaveHallVersion, std::nullopt}));
+  EXPECT_EQ(s.marker, (std::vector<std::optional<std::int64_t>>{kHallVersion, std::nullopt}));
   const cv_state::Synced* end = s.synced();
   ASSERT_TRUE(end);
   EXPECT_FALSE(end->failure);
   // The holder shows the base of the last save, the content the first one made.
   EXPECT_EQ(end->data.contentVersion, 3);
   EXPECT_EQ(s.cachedHall().contentVersion, 4);
-  EXPECT_EQ(saveTestFinalChecksum(s.cachedHall()), createTar(s.folder, s.fx.files.filePath("expected.tar")).toBase64().toStdString());
+  EXPECT_EQ(finalChecksumOf(s.cachedHall()), createTar(s.folder, s.fx.files.filePath("expected.tar")).toBase64().toStdString());
 }
 
 TEST(BlendSave, FailedSavesEndSyncedOnTheBaseVersionWithTheBuildingFailure) {
@@ -312,7 +302,7 @@ TEST(BlendSave, FailedSavesEndSyncedOnTheBaseVersionWithTheBuildingFailure) {
   const std::vector<Case> cases = {
       {"no scene folder", [](SaveFixture& s) { QFile::remove(s.folder + "/scene.yaml"); }, "Blend scene folder not found", false},
       {"two folders of the version",
-       [](SaveFixture& s) { saveTestManifest(s.scenes + "/Stone Hall copy", s.composable.uid, "cv_3202"); },
+       [](SaveFixture& s) { writeManifest(s.scenes + "/Stone Hall copy", s.composable.uid, "cv_3202"); },
        "Blend scene folder is ambiguous: 2 folders hold cv_3202", false},
       {"upload answered 200", [](SaveFixture& s) { s.fx.f.cloud->failNext("/_storage/upload", 1, 200); },
        "Upload failed with status code: 200", true},
@@ -324,7 +314,7 @@ TEST(BlendSave, FailedSavesEndSyncedOnTheBaseVersionWithTheBuildingFailure) {
       {"content moved on at the service",
        [](SaveFixture& s) {
          s.fx.control("composable-versions/update",
-                      Json{{"composable_version_id", kSaveHallVersion}, {"diff", {{"content_version", 5}}}, {"push", "none"}});
+                      Json{{"composable_version_id", kHallVersion}, {"diff", {{"content_version", 5}}}, {"push", "none"}});
        },
        "Composable version content has moved on (40911)", true},
   };
@@ -343,7 +333,7 @@ TEST(BlendSave, FailedSavesEndSyncedOnTheBaseVersionWithTheBuildingFailure) {
     EXPECT_TRUE(end->failure->is<cv_failure::BuildingFailure>());
     EXPECT_EQ(end->failure->message(), "Failed to build blend scene: Exception: " + c.message);
     bool sawUpdateFailure = false;
-    for (const auto& st : s.fx.seen[kSaveHallVersion]) {
+    for (const auto& st : s.fx.seen[kHallVersion]) {
       if (const auto* y = st.syncedOrNull(); y && y->failure && y->failure->is<cv_failure::UpdateFailure>()) {
         sawUpdateFailure = true;
         EXPECT_EQ(y->failure->message(), "Exception: " + c.message);
@@ -402,21 +392,21 @@ TEST(BlendSave, TheFolderOfTheBaseVersionIsTarredBeforeAnotherOneOfTheComposable
   // An older version of the hall, extracted earlier, comes first in path order.
   const QString older = s.scenes + "/A older hall";
   fakes::touchFile(older + "/scene.blend", "the older scene");
-  saveTestManifest(older, s.composable.uid, "cv_3201");
+  writeManifest(older, s.composable.uid, "cv_3201");
   s.edit(1);
   auto done = s.save();
   ASSERT_TRUE(s.finish(done));
   ASSERT_TRUE(s.synced());
   EXPECT_FALSE(s.synced()->failure);
   EXPECT_TRUE(s.fx.logged("taring " + s.folder.toStdString() + " -> "));
-  EXPECT_EQ(saveTestFinalChecksum(s.cachedHall()), createTar(s.folder, s.fx.files.filePath("expected.tar")).toBase64().toStdString());
+  EXPECT_EQ(finalChecksumOf(s.cachedHall()), createTar(s.folder, s.fx.files.filePath("expected.tar")).toBase64().toStdString());
 
   // Without a folder of the base version, the composable's folder is the one.
   SaveFixture t;
   const QString other = t.scenes + "/Hall elsewhere";
   QDir(t.folder).removeRecursively();
   fakes::touchFile(other + "/scene.blend", "moved scene");
-  saveTestManifest(other, t.composable.uid, "cv_3201");
+  writeManifest(other, t.composable.uid, "cv_3201");
   auto again = t.save();
   ASSERT_TRUE(t.finish(again));
   EXPECT_TRUE(t.fx.logged("taring " + other.toStdString() + " -> "));
@@ -430,18 +420,18 @@ TEST(BlendSave, UploadProgressRisesByTenthsOfTheGapPerFrame) {
   std::vector<double> shown;
   const auto progressSeen = [&] {
     shown.clear();
-    for (const auto& st : s.fx.seen[kSaveHallVersion]) {
+    for (const auto& st : s.fx.seen[kHallVersion]) {
       if (const auto* u = st.as<cv_state::Updating>()) shown.push_back(u->progress);
     }
     return shown;
   };
   bool done = false;
-  launch(saveTestSmooth(&h, 0.05, s.base, &done));
+  launch(runSmooth(&h, 0.05, s.base, &done));
   ASSERT_TRUE(done);  // a small gap is shown at once, without a frame
   EXPECT_EQ(progressSeen(), std::vector<double>{0.05});
 
   done = false;
-  launch(saveTestSmooth(&h, 0.5, s.base, &done));
+  launch(runSmooth(&h, 0.5, s.base, &done));
   int frames = 0;
   while (!done && frames < 50) {
     s.frames->tick();
@@ -457,17 +447,19 @@ TEST(BlendSave, UploadProgressRisesByTenthsOfTheGapPerFrame) {
 
   const std::size_t before = shown.size();
   done = false;
-  launch(saveTestSmooth(&h, 0.505, s.base, &done));
+  launch(runSmooth(&h, 0.505, s.base, &done));
   ASSERT_TRUE(done);
   EXPECT_EQ(progressSeen().size(), before);
 
   // Once the holder has left `updating`, a walk under way stops publishing.
   h.publish(ComposableVersionState::updating(0, s.base));
   done = false;
-  launch(saveTestSmooth(&h, 0.9, s.base, &done));
+  launch(runSmooth(&h, 0.9, s.base, &done));
   const ComposableVersionState finished = ComposableVersionState::synced(s.base, LoadSource::network(), s.fx.now(), true, true, true);
   h.publish(finished);
   s.frames->tick();
   ASSERT_TRUE(done);
-  EXPECT_EQ(s.fx.state(kSaveHallVersion), finished);
+  EXPECT_EQ(s.fx.state(kHallVersion), finished);
 }
+
+}  // namespace blend_save_test

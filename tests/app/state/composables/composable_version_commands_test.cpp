@@ -32,12 +32,13 @@
 using namespace vorlane;
 using fakes::runTask;
 
+namespace composable_version_commands_test {
 namespace {
 
 // A version holder reduced to what the commands use: its state, and records of what they asked of it.
-class CommandsTestHolder final : public state::StateHolder<ComposableVersionState> {
+class ScriptedHolder final : public state::StateHolder<ComposableVersionState> {
  public:
-  explicit CommandsTestHolder(std::int64_t id) : id_(id) {}
+  explicit ScriptedHolder(std::int64_t id) : id_(id) {}
 
   VersionCommandHost host() {
     VersionCommandHost h;
@@ -56,7 +57,7 @@ class CommandsTestHolder final : public state::StateHolder<ComposableVersionStat
     return h;
   }
   void show(ComposableVersionState s) { setState(std::move(s)); }
-  static QCoro::Task<> recordCacheWrite(CommandsTestHolder* self, state::WorkGuard alive, ComposableVersion v,
+  static QCoro::Task<> recordCacheWrite(ScriptedHolder* self, state::WorkGuard alive, ComposableVersion v,
                                         std::optional<Instant> fullUpdatedAt) {
     if (!alive.expired()) self->cacheWrites.emplace_back(std::move(v), fullUpdatedAt);
     co_return;
@@ -72,10 +73,10 @@ class CommandsTestHolder final : public state::StateHolder<ComposableVersionStat
   std::int64_t id_;
 };
 
-const state::NotifierFamily<CommandsTestHolder, std::int64_t> commandsTestHolderProvider("commandsTestHolderProvider",
-                                                                                        state::Lifetime::KeepAlive);
+const state::NotifierFamily<ScriptedHolder, std::int64_t> scriptedHolderProvider("scriptedHolderProvider",
+                                                                                 state::Lifetime::KeepAlive);
 
-class CommandsRecordingDelay final : public Delay {
+class RecordingDelay final : public Delay {
  public:
   QCoro::Task<> wait(Duration duration) override {
     waits.push_back(duration);
@@ -85,7 +86,7 @@ class CommandsRecordingDelay final : public Delay {
 };
 
 // A seeded version of the fake cloud, as its detail call serves it.
-ComposableVersion commandsSeededVersion(std::int64_t id) {
+ComposableVersion seededVersion(std::int64_t id) {
   QFile file(QStringLiteral(VORLANE_TEST_DATA_DIR "/../../tools/fake_cloud/data/composable_versions.json"));
   EXPECT_TRUE(file.open(QIODevice::ReadOnly));
   for (const Json& v : Json::parse(file.readAll().toStdString())) {
@@ -94,7 +95,7 @@ ComposableVersion commandsSeededVersion(std::int64_t id) {
   throw std::runtime_error("no seeded version " + std::to_string(id));
 }
 
-std::string commandsThrownText(const std::function<void()>& fn) {
+std::string thrownText(const std::function<void()>& fn) {
   try {
     fn();
   } catch (const std::exception& e) {
@@ -110,7 +111,7 @@ struct VersionCommands : ::testing::Test {
   QString token = session.accountIdToken();
   QTemporaryDir dir;
   std::shared_ptr<ManualTime> clock = std::make_shared<ManualTime>();
-  std::shared_ptr<CommandsRecordingDelay> delay = std::make_shared<CommandsRecordingDelay>();
+  std::shared_ptr<RecordingDelay> delay = std::make_shared<RecordingDelay>();
   api::GraphqlClientPtr client = session.client(session.openBox(), token);
   std::unique_ptr<state::Container> c;
   std::vector<std::optional<std::int64_t>> localBuilding;
@@ -138,10 +139,10 @@ struct VersionCommands : ::testing::Test {
     fakes::processEventsUntil([&] { return c->read(sceneLocationControllerProvider).kind != SceneLocationState::Kind::uninitialized; });
   }
 
-  CommandsTestHolder& holder(std::int64_t id) {
-    auto& h = c->notifier(commandsTestHolderProvider(id));
+  ScriptedHolder& holder(std::int64_t id) {
+    auto& h = c->notifier(scriptedHolderProvider(id));
     if (!publishedSub) {
-      publishedSub.emplace(c->listen(commandsTestHolderProvider(id),
+      publishedSub.emplace(c->listen(scriptedHolderProvider(id),
                                      [this](const auto&, const ComposableVersionState& s) { published.push_back(s); }));
     }
     return h;
@@ -152,7 +153,7 @@ struct VersionCommands : ::testing::Test {
   }
   cv_state::Synced showSynced(std::int64_t id, std::optional<CVFailure> failure = std::nullopt) {
     auto& h = holder(id);
-    h.show(ComposableVersionState::synced(commandsSeededVersion(id), LoadSource::cache(std::nullopt), clock->now(), true, false, true,
+    h.show(ComposableVersionState::synced(seededVersion(id), LoadSource::cache(std::nullopt), clock->now(), true, false, true,
                                           std::move(failure)));
     published.clear();
     return *h.state().syncedOrNull();
@@ -166,8 +167,8 @@ struct VersionCommands : ::testing::Test {
 }  // namespace
 
 TEST(VersionCommandBodies, ConversionBodyKeysInOrderAsExactBytes) {
-  Json standard = commandsSeededVersion(3101).toJson();
-  Json blender = commandsSeededVersion(3202).toJson();
+  Json standard = seededVersion(3101).toJson();
+  Json blender = seededVersion(3202).toJson();
   Json blenderWithoutSource = blender;
   blenderWithoutSource["composable_type"]["scene_type"].erase("from_composable_version_id");
   const std::string head = R"({"uid":"UID","composable_id":CID,"name":"Blend Original","platform_type":"DesktopAppPlatformType",)"
@@ -192,7 +193,7 @@ TEST(VersionCommandBodies, ConversionBodyKeysInOrderAsExactBytes) {
            {"Blender without a source: null", blenderWithoutSource, expected(blenderWithoutSource, "null")}}) {
     EXPECT_EQ(version_commands::convertBody(ComposableVersion::fromJson(c.version)).dump(), c.body) << c.name;
   }
-  EXPECT_EQ(commandsThrownText([] { version_commands::convertBody(commandsSeededVersion(3301)); }).rfind("unhandled ComposableType.asset", 0), 0u);
+  EXPECT_EQ(thrownText([] { version_commands::convertBody(seededVersion(3301)); }).rfind("unhandled ComposableType.asset", 0), 0u);
 }
 
 TEST_F(VersionCommands, RetryStaysRetryingAndReturnsAfterItsPause) {
@@ -222,7 +223,7 @@ TEST_F(VersionCommands, RetryAndCancelFailuresRestoreTheStartWithTheirTexts) {
     const cv_state::Synced start = showSynced(3201);
     const QString path = QStringLiteral("/composable-api/v2/composable-versions/3201/") + k.command;
     session.cloud.failNext(path, 1, 409, QByteArray::fromStdString(refusal.dump()));
-    const std::string raised = commandsThrownText([&] {
+    const std::string raised = thrownText([&] {
       auto host = holder(3201).host();
       runTask(std::string(k.command) == "retry" ? version_commands::retryComposableVersion(host, start.data)
                                                 : version_commands::cancelComposableVersion(host, start.data));
@@ -310,7 +311,7 @@ TEST_F(VersionCommands, ConvertCreatesTheBlenderSceneAndMarksTheComposableMeanwh
 TEST_F(VersionCommands, ConvertingAnAssetFailsBeforeSendingAndLeavesTheCellEmpty) {
   const cv_state::Synced start = showSynced(3301);
   watchLocalBuilding(start.data.composableId);
-  const std::string raised = commandsThrownText([&] { runTask(version_commands::convertStandardScene(holder(3301).host())); });
+  const std::string raised = thrownText([&] { runTask(version_commands::convertStandardScene(holder(3301).host())); });
 
   EXPECT_EQ(raised.rfind("unhandled ComposableType.asset", 0), 0u) << raised;
   EXPECT_TRUE(sent("/composable-api/v2/composable-versions/create").empty());
@@ -323,11 +324,11 @@ TEST_F(VersionCommands, ConvertingAnAssetFailsBeforeSendingAndLeavesTheCellEmpty
 
 TEST_F(VersionCommands, CommandsOutsideSyncedAreRefusedUnsent) {
   auto& h = holder(3201);
-  const ComposableVersion v = commandsSeededVersion(3201);
+  const ComposableVersion v = seededVersion(3201);
   for (const ComposableVersionState& s : {ComposableVersionState::notSynced(), ComposableVersionState::extracting(v)}) {
     h.show(s);
     for (int command = 0; command < 3; ++command) {
-      const std::string raised = commandsThrownText([&] {
+      const std::string raised = thrownText([&] {
         if (command == 0) runTask(version_commands::retryComposableVersion(h.host(), v));
         if (command == 1) runTask(version_commands::cancelComposableVersion(h.host(), v));
         if (command == 2) runTask(version_commands::convertStandardScene(h.host()));
@@ -362,11 +363,13 @@ TEST_F(VersionCommands, SplatsSendTheirVariablesAndReadTheAnswer) {
 
 TEST_F(VersionCommands, SplatFailuresNameTheBackendCodeWhenThereIsOne) {
   auto& h = holder(3201);
-  EXPECT_EQ(commandsThrownText([&] { runTask(version_commands::generateSplat(h.host(), "cv_nobody")); }),
+  EXPECT_EQ(thrownText([&] { runTask(version_commands::generateSplat(h.host(), "cv_nobody")); }),
             "Failed to generate splat: 40405");
-  EXPECT_EQ(commandsThrownText([&] { runTask(version_commands::regenerateSplat(h.host(), "cv_nobody")); }),
+  EXPECT_EQ(thrownText([&] { runTask(version_commands::regenerateSplat(h.host(), "cv_nobody")); }),
             "Failed to regenerate splat: 40405");
   session.cloud.failNext("/graphql", 1, 503);
-  EXPECT_EQ(commandsThrownText([&] { runTask(version_commands::regenerateSplat(h.host(), "cv_3201")); }),
+  EXPECT_EQ(thrownText([&] { runTask(version_commands::regenerateSplat(h.host(), "cv_3201")); }),
             "Failed to regenerate splat.");
 }
+
+}  // namespace composable_version_commands_test

@@ -33,18 +33,17 @@
 #include "tests/support/composable_seed.h"
 #include "tests/support/folder_overrides.h"
 #include "tests/support/run_task.h"
+#include "tests/support/test_files.h"
 
-namespace vorlane {
+namespace vorlane::scene_files_test {
 namespace {
 
 using fakes::ArchiveWriter;
 using fakes::folderSnapshot;
 using fakes::runTask;
 
-constexpr std::int64_t kSceneFilesVersionId = 9101;
-constexpr std::int64_t kSceneFilesComposableId = 301;
-
-std::string sceneFilesBase64Md5(const QString& path) { return fileMd5(path).toBase64().toStdString(); }
+constexpr std::int64_t kVersionId = 9101;
+constexpr std::int64_t kComposableId = 301;
 
 // The files one scene version needs, made for real: tars, deltas from the codec, captures.
 struct SceneFilesVersion {
@@ -96,7 +95,7 @@ struct SceneFilesFixture {
   }
   // Moves a made file into deps under its content name; answers its Base64 MD5.
   std::string intoDeps(const QString& path, FileDownloadType type) {
-    const std::string checksum = sceneFilesBase64Md5(path);
+    const std::string checksum = fakes::fileMd5Base64(path);
     const QString target = DepHelpers::depPath(FileDownloadRequest{checksum, type, {}, {}}, deps);
     QDir().mkpath(deps);
     QFile::remove(target);
@@ -136,13 +135,13 @@ struct SceneFilesFixture {
       EXPECT_TRUE(runTask(HDiffZPatch::createDeltaAsync(tars[i - 1], tars[i], d)));
       deltas.push_back(intoDeps(d, FileDownloadType::tarDelta()));
     }
-    v.finalChecksum = sceneFilesBase64Md5(tars.back());
+    v.finalChecksum = fakes::fileMd5Base64(tars.back());
     Json status = fakes::blendStatusJson("TestingBlendSceneStatus", src, deltas);
     status["blend_final_checksum"] = v.finalChecksum;
     Json scan = nullptr;
     if (withScan) scan = fakes::versionScanJson(captureIntoDeps("glb mesh", FileDownloadType::glb(), "mesh.glb"));
-    v.json = fakes::versionJson(kSceneFilesVersionId, "cv_scene_files", fakes::blenderSceneTypeJson(status, scan),
-                                kSceneFilesComposableId);
+    v.json = fakes::versionJson(kVersionId, "cv_scene_files", fakes::blenderSceneTypeJson(status, scan),
+                                kComposableId);
     if (withSky) {
       Json artifacts = Json::array();
       artifacts.push_back(Json::array({"mask_asset", fakes::kChecksumZero}));
@@ -157,12 +156,12 @@ struct SceneFilesFixture {
 
   ComposableVersionStateController& holder() {
     if (!sub) {
-      sub.emplace(c->listen(composableVersionStateControllerProvider(kSceneFilesVersionId),
+      sub.emplace(c->listen(composableVersionStateControllerProvider(kVersionId),
                             [this](const auto&, const ComposableVersionState& s) { seen.push_back(s); }));
     }
-    return c->notifier(composableVersionStateControllerProvider(kSceneFilesVersionId));
+    return c->notifier(composableVersionStateControllerProvider(kVersionId));
   }
-  const ComposableVersionState& state() { return c->read(composableVersionStateControllerProvider(kSceneFilesVersionId)); }
+  const ComposableVersionState& state() { return c->read(composableVersionStateControllerProvider(kVersionId)); }
   cv_state::Synced show(const SceneFilesVersion& v) {
     const ComposableVersion record = ComposableVersion::fromJson(v.json);
     cv_state::Synced s =
@@ -187,10 +186,10 @@ struct SceneFilesFixture {
   }
   QString newFolder() {
     return QDir(scenes).filePath(intialBlendSceneFolder(QString::fromStdString(composableName()),
-                                                        QString::fromStdString(fakes::composableSeed().composable(kSceneFilesComposableId)->at("uid").get<std::string>())));
+                                                        QString::fromStdString(fakes::composableSeed().composable(kComposableId)->at("uid").get<std::string>())));
   }
   static std::string composableName() {
-    return fakes::composableSeed().composable(kSceneFilesComposableId)->at("name").get<std::string>();
+    return fakes::composableSeed().composable(kComposableId)->at("name").get<std::string>();
   }
   std::vector<QString> hiddenLeftovers() const {
     std::vector<QString> out;
@@ -206,27 +205,22 @@ struct SceneFilesFixture {
   }
 };
 
-const std::vector<std::map<QString, QByteArray>> kSceneFilesStates = {
+const std::vector<std::map<QString, QByteArray>> kStates = {
     {{"scene.blend", QByteArray(70000, 'a')}, {"textures/wood.png", "wood"}},
     {{"scene.blend", QByteArray(70000, 'a') + "edit 1"}, {"textures/wood.png", "wood"}, {"textures/stone.png", "stone"}},
     {{"scene.blend", QByteArray(69000, 'a') + "edit 2"}, {"textures/stone.png", "stone 2"}},
 };
 
-QByteArray sceneFilesRead(const QString& path) {
-  QFile f(path);
-  return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
-}
-
 TEST(SceneFilesCompaction, RebuildsTheFinalArchiveFromSourceAndDeltas) {
   for (std::size_t deltas : {0u, 1u, 2u}) {
     SceneFilesFixture fx;
-    const std::vector<std::map<QString, QByteArray>> states(kSceneFilesStates.begin(), kSceneFilesStates.begin() + 1 + deltas);
+    const std::vector<std::map<QString, QByteArray>> states(kStates.begin(), kStates.begin() + 1 + deltas);
     const SceneFilesVersion v = fx.version(states);
     const QString finalPath = ComposableVersionStateController::getBlendFinalDepPath(v.finalChecksum, fx.deps);
     EXPECT_EQ(finalPath, fx.deps + base64ToHex(QString::fromStdString(v.finalChecksum)) + "[Vorlane].tar");
     runTask(ComposableVersionStateController::compactVersion(*fx.c, v.finalChecksum, finalPath,
                                                              ComposableVersion::fromJson(v.json)));
-    EXPECT_EQ(sceneFilesBase64Md5(finalPath), v.finalChecksum) << deltas << " deltas";
+    EXPECT_EQ(fakes::fileMd5Base64(finalPath), v.finalChecksum) << deltas << " deltas";
     EXPECT_EQ(fx.hiddenLeftovers(), std::vector<QString>{}) << "work folder left after " << deltas << " deltas";
   }
 }
@@ -257,7 +251,7 @@ TEST(SceneFilesCompaction, FailuresLeaveAnExistingFinalArchive) {
   };
   for (const Case& c : cases) {
     SceneFilesFixture fx;
-    SceneFilesVersion v = fx.version({kSceneFilesStates[0], kSceneFilesStates[1]});
+    SceneFilesVersion v = fx.version({kStates[0], kStates[1]});
     const std::string good = v.finalChecksum;
     c.spoil(v, fx.deps);
     const QString finalPath = ComposableVersionStateController::getBlendFinalDepPath(v.finalChecksum, fx.deps);
@@ -267,27 +261,27 @@ TEST(SceneFilesCompaction, FailuresLeaveAnExistingFinalArchive) {
     const std::string expected =
         c.message.empty() ? "checksum mismatch " + good + " != " + std::string(fakes::kChecksumCounting) : c.message;
     EXPECT_EQ(failure, expected) << c.label;
-    EXPECT_EQ(sceneFilesRead(finalPath), "archive from before") << c.label;
+    EXPECT_EQ(fakes::fileBytes(finalPath), "archive from before") << c.label;
     EXPECT_EQ(fx.hiddenLeftovers(), std::vector<QString>{}) << c.label;
   }
 }
 
 TEST(SceneFilesExtraction, NewFolderGetsArchiveManifestAndCaptures) {
   SceneFilesFixture fx;
-  const SceneFilesVersion v = fx.version(kSceneFilesStates);
+  const SceneFilesVersion v = fx.version(kStates);
   fx.show(v);
   EXPECT_EQ(fx.run(fx.holder().extract()), "");
 
   const QString folder = fx.newFolder();
   const auto files = folderSnapshot(folder);
   for (const auto& [rel, content] : v.finalFiles) EXPECT_EQ(files.at(rel), content) << rel.toStdString();
-  const std::string composableUid = fakes::composableSeed().composable(kSceneFilesComposableId)->at("uid");
+  const std::string composableUid = fakes::composableSeed().composable(kComposableId)->at("uid");
   EXPECT_EQ(files.at("scene.yaml").toStdString(),
             "composable_uid: \"" + composableUid + "\"\nversion_uid: \"cv_scene_files\"\nversion: \"0.0.1\"");
   const ComposableVersion record = ComposableVersion::fromJson(v.json);
   ASSERT_TRUE(record.getBlendSceneEnvironmentMeshPath(folder) && record.getBlendSceneHdriPath(folder));
-  EXPECT_EQ(sceneFilesRead(*record.getBlendSceneEnvironmentMeshPath(folder)), "glb mesh");
-  EXPECT_EQ(sceneFilesRead(*record.getBlendSceneHdriPath(folder)), "hdr sky");
+  EXPECT_EQ(fakes::fileBytes(*record.getBlendSceneEnvironmentMeshPath(folder)), "glb mesh");
+  EXPECT_EQ(fakes::fileBytes(*record.getBlendSceneHdriPath(folder)), "hdr sky");
   EXPECT_EQ(fx.hiddenLeftovers(), std::vector<QString>{});
 
   ASSERT_EQ(fx.seen.size(), 2u);
@@ -300,7 +294,7 @@ TEST(SceneFilesExtraction, NewFolderGetsArchiveManifestAndCaptures) {
 
 TEST(SceneFilesExtraction, ExistingFolderKeepsUserFilesAndGetsMissingOnesBack) {
   SceneFilesFixture fx;
-  const SceneFilesVersion v = fx.version(kSceneFilesStates);
+  const SceneFilesVersion v = fx.version(kStates);
   fx.show(v);
   ASSERT_EQ(fx.run(fx.holder().extract()), "");
   const QString folder = fx.newFolder();
@@ -310,15 +304,15 @@ TEST(SceneFilesExtraction, ExistingFolderKeepsUserFilesAndGetsMissingOnesBack) {
 
   fx.show(v);
   ASSERT_EQ(fx.run(fx.holder().extract()), "");
-  EXPECT_EQ(sceneFilesRead(folder + "/scene.blend"), "edited in Blender");
-  EXPECT_EQ(sceneFilesRead(folder + "/textures/stone.png"), "stone 2");
-  EXPECT_TRUE(sceneFilesRead(folder + "/scene.yaml").startsWith("composable_uid: \"c_"));
+  EXPECT_EQ(fakes::fileBytes(folder + "/scene.blend"), "edited in Blender");
+  EXPECT_EQ(fakes::fileBytes(folder + "/textures/stone.png"), "stone 2");
+  EXPECT_TRUE(fakes::fileBytes(folder + "/scene.yaml").startsWith("composable_uid: \"c_"));
   EXPECT_EQ(QDir(fx.scenes).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden).size(), 1);
 }
 
 TEST(SceneFilesExtraction, TakenFolderNameGivesADatedSibling) {
   SceneFilesFixture fx;
-  const SceneFilesVersion v = fx.version({kSceneFilesStates[0]});
+  const SceneFilesVersion v = fx.version({kStates[0]});
   const QString taken = fx.newFolder();
   QDir().mkpath(taken);
   SceneFilesFixture::ArchiveFixturePut(taken + "/other.txt", "someone else's");
@@ -332,12 +326,12 @@ TEST(SceneFilesExtraction, TakenFolderNameGivesADatedSibling) {
   const QRegularExpression dated("^" + QRegularExpression::escape(QFileInfo(taken).fileName()) +
                                  R"(_\d{4}-\d\d-\d\dT\d\d:\d\d:\d\d\.\d{6}$)");
   EXPECT_TRUE(dated.match(sibling).hasMatch()) << sibling.toStdString();
-  EXPECT_EQ(sceneFilesRead(fx.scenes + "/" + sibling + "/scene.blend"), kSceneFilesStates[0].at("scene.blend"));
+  EXPECT_EQ(fakes::fileBytes(fx.scenes + "/" + sibling + "/scene.blend"), kStates[0].at("scene.blend"));
 }
 
 TEST(SceneFilesExtraction, InterruptedUnpackIsNotTakenForTheSceneFolderAndGoesAtTheNextExtraction) {
   SceneFilesFixture fx;
-  const SceneFilesVersion v = fx.version({kSceneFilesStates[0]}, false, false);
+  const SceneFilesVersion v = fx.version({kStates[0]}, false, false);
   // What a run killed between the manifest and the rename leaves beside the folder.
   const QString leftover = QString(fx.scenes + "/%1extracting-Courtyard-abc123").arg(kWorkEntryPrefix);
   QDir().mkpath(leftover);
@@ -347,7 +341,7 @@ TEST(SceneFilesExtraction, InterruptedUnpackIsNotTakenForTheSceneFolderAndGoesAt
   const cv_state::Synced shown = fx.show(v);
   EXPECT_FALSE(shown.extracted);
   ASSERT_EQ(fx.run(fx.holder().extract()), "");
-  EXPECT_EQ(sceneFilesRead(fx.newFolder() + "/scene.blend"), kSceneFilesStates[0].at("scene.blend"));
+  EXPECT_EQ(fakes::fileBytes(fx.newFolder() + "/scene.blend"), kStates[0].at("scene.blend"));
   // Nothing of ours is left beside the scene folders.
   const QStringList hidden = QDir(fx.scenes).entryList({QString(kWorkEntryPrefix) + "*"}, QDir::AllEntries | QDir::Hidden);
   EXPECT_TRUE(hidden.isEmpty()) << hidden.join(", ").toStdString();
@@ -355,7 +349,7 @@ TEST(SceneFilesExtraction, InterruptedUnpackIsNotTakenForTheSceneFolderAndGoesAt
 
 TEST(SceneFilesExtraction, SkyCaptureWithoutHdrExtractsWithoutLightCapture) {
   SceneFilesFixture fx;
-  const SceneFilesVersion v = fx.version({kSceneFilesStates[0]}, true, true, false);
+  const SceneFilesVersion v = fx.version({kStates[0]}, true, true, false);
   fx.show(v);
   ASSERT_EQ(fx.run(fx.holder().extract()), "");
   EXPECT_FALSE(QFileInfo::exists(fx.newFolder() + "/light_captures"));
@@ -403,7 +397,7 @@ TEST(SceneFilesExtraction, FailuresAreRecordedOnTheSyncedState) {
   };
   for (const Case& c : cases) {
     SceneFilesFixture fx;
-    SceneFilesVersion v = fx.version({kSceneFilesStates[0]});
+    SceneFilesVersion v = fx.version({kStates[0]});
     c.spoil(fx, v);
     const cv_state::Synced start = fx.show(v);
     const std::string failure = fx.run(fx.holder().extract());
@@ -422,7 +416,7 @@ TEST(SceneFilesExtraction, FailuresAreRecordedOnTheSyncedState) {
 
 TEST(SceneFilesExtraction, RefusedOutsideSyncedWithoutChange) {
   SceneFilesFixture fx;
-  const SceneFilesVersion v = fx.version({kSceneFilesStates[0]});
+  const SceneFilesVersion v = fx.version({kStates[0]});
   fx.holder().publish(ComposableVersionState::extracting(ComposableVersion::fromJson(v.json)));
   fx.seen.clear();
   EXPECT_EQ(fx.run(fx.holder().extract()).rfind("unhandled ComposableVersionState.extracting", 0), 0u);
@@ -435,14 +429,14 @@ TEST(SceneFilesExtraction, RefusedOutsideSyncedWithoutChange) {
 
 TEST(SceneFilesHandOver, DiscardedHolderLoadsTheVersionThenExtracts) {
   SceneFilesFixture fx;
-  const SceneFilesVersion v = fx.version(kSceneFilesStates);
+  const SceneFilesVersion v = fx.version(kStates);
   fx.cache(v);
   ASSERT_TRUE(fx.holder().state().is<cv_state::NotSynced>());
   EXPECT_EQ(fx.run(fx.holder().onDownloaded()), "");
   const cv_state::Synced* done = fx.state().syncedOrNull();
   ASSERT_TRUE(done);
   EXPECT_TRUE(done->downloaded && done->extracted);
-  EXPECT_EQ(sceneFilesRead(fx.newFolder() + "/scene.blend"), kSceneFilesStates[2].at("scene.blend"));
+  EXPECT_EQ(fakes::fileBytes(fx.newFolder() + "/scene.blend"), kStates[2].at("scene.blend"));
 
   // Already extracted: the flags only, no second extraction.
   fx.seen.clear();
@@ -453,7 +447,7 @@ TEST(SceneFilesHandOver, DiscardedHolderLoadsTheVersionThenExtracts) {
 
 TEST(SceneFilesHandOver, MissingFilesFailTheHandOver) {
   SceneFilesFixture fx;
-  SceneFilesVersion v = fx.version({kSceneFilesStates[0]});
+  SceneFilesVersion v = fx.version({kStates[0]});
   const std::optional<QString> hdr = ComposableVersion::fromJson(v.json).getHdriPath(fx.deps);
   ASSERT_TRUE(hdr && QFile::remove(*hdr));
   fx.show(v);
@@ -475,13 +469,13 @@ TEST(SceneFilesAutoCheck, DownloadsOnlyWhatTheUserDownloadedBeforeAndExtractsWha
   };
   for (const Case& c : cases) {
     SceneFilesFixture fx;
-    const SceneFilesVersion v = fx.version({kSceneFilesStates[0]});
+    const SceneFilesVersion v = fx.version({kStates[0]});
     if (!c.filesPresent) QDir(fx.deps).removeRecursively();
     if (c.userDownloaded) runTask(fx.c->notifier(localSettingsStateProvider).addUserDownloadedComposable("cv_scene_files"));
     const cv_state::Synced shown = fx.show(v);
-    EXPECT_EQ(fx.run(ComposableVersionStateController::_checkForAutoDownloadAndExtraction(*fx.c, kSceneFilesVersionId, shown)), "")
+    EXPECT_EQ(fx.run(ComposableVersionStateController::_checkForAutoDownloadAndExtraction(*fx.c, kVersionId, shown)), "")
         << c.label;
-    EXPECT_EQ(*fx.downloadsStarted, c.expectDownload ? std::vector<std::int64_t>{kSceneFilesVersionId} : std::vector<std::int64_t>{})
+    EXPECT_EQ(*fx.downloadsStarted, c.expectDownload ? std::vector<std::int64_t>{kVersionId} : std::vector<std::int64_t>{})
         << c.label;
     EXPECT_EQ(fx.state().syncedOrNull()->extracted, c.expectExtracted) << c.label;
   }
@@ -489,12 +483,12 @@ TEST(SceneFilesAutoCheck, DownloadsOnlyWhatTheUserDownloadedBeforeAndExtractsWha
 
 TEST(SceneFilesAutoCheck, DoesNotRetryContentThatFailedToExtract) {
   SceneFilesFixture fx;
-  SceneFilesVersion v = fx.version({kSceneFilesStates[0]});
+  SceneFilesVersion v = fx.version({kStates[0]});
   v.json["composable_type"]["scene_type"]["blend_scene_status"]["blend_final_checksum"] = fakes::kChecksumZero;
   const cv_state::Synced shown = fx.show(v);
-  EXPECT_NE(fx.run(ComposableVersionStateController::_checkForAutoDownloadAndExtraction(*fx.c, kSceneFilesVersionId, shown)), "");
+  EXPECT_NE(fx.run(ComposableVersionStateController::_checkForAutoDownloadAndExtraction(*fx.c, kVersionId, shown)), "");
   fx.show(v);
-  EXPECT_EQ(fx.run(ComposableVersionStateController::_checkForAutoDownloadAndExtraction(*fx.c, kSceneFilesVersionId, shown)), "");
+  EXPECT_EQ(fx.run(ComposableVersionStateController::_checkForAutoDownloadAndExtraction(*fx.c, kVersionId, shown)), "");
   EXPECT_TRUE(fx.seen.empty()) << "a second automatic extraction ran";
   // The user's own Extract still tries again.
   EXPECT_NE(fx.run(fx.holder().extract()), "");
@@ -502,4 +496,4 @@ TEST(SceneFilesAutoCheck, DoesNotRetryContentThatFailedToExtract) {
 }
 
 }  // namespace
-}  // namespace vorlane
+}  // namespace vorlane::scene_files_test

@@ -5,7 +5,6 @@
 
 #include <gtest/gtest.h>
 
-#include <QCryptographicHash>
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
@@ -40,35 +39,22 @@
 #include "tests/support/run_task.h"
 #include "tests/support/test_files.h"
 
-namespace vorlane {
+namespace vorlane::scene_road_test {
 namespace {
 
-constexpr std::int64_t kRoadVersion = 3902;  // source and two deltas, HDR and mesh
-constexpr std::int64_t kRoadComposable = 390;
-const QString kRoadUpdatePath = QStringLiteral("/composable-api/v2/composable-versions/3902/update");
+constexpr std::int64_t kVersion = 3902;  // source and two deltas, HDR and mesh
+constexpr std::int64_t kComposable = 390;
+const QString kUpdatePath = QStringLiteral("/composable-api/v2/composable-versions/3902/update");
 
-QCoro::Task<> roadNoFrame() { co_return; }
+QCoro::Task<> noFrame() { co_return; }
 
-QCoro::Task<> roadSave(ComposableVersionStateController* holder, std::string finalChecksum, Composable composable,
-                       ComposableVersion version, std::shared_ptr<bool> done) {
+QCoro::Task<> runSave(ComposableVersionStateController* holder, std::string finalChecksum, Composable composable,
+                      ComposableVersion version, std::shared_ptr<bool> done) {
   co_await holder->updateBlendScene(std::move(finalChecksum), std::move(composable), std::move(version));
   *done = true;
 }
 
-QByteArray roadRead(const QString& path) {
-  QFile f(path);
-  return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
-}
-
-std::string roadMd5(const QString& path) {
-  return QCryptographicHash::hash(roadRead(path), QCryptographicHash::Md5).toBase64().toStdString();
-}
-
-QStringList roadEntries(const QString& folder) {
-  return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
-}
-
-std::string roadFinalChecksum(const ComposableVersion& v) {
+std::string finalChecksumOf(const ComposableVersion& v) {
   const auto* blender = v.composableType.as<SceneComposableType>()->sceneType.as<BlenderSceneType>();
   if (const auto* ready = blender->blendSceneStatus.as<ReadyBlendSceneStatus>()) return ready->blendFinalChecksum;
   return blender->blendSceneStatus.as<TestingBlendSceneStatus>()->blendFinalChecksum;
@@ -93,7 +79,7 @@ struct RoadMachine {
     QDir().mkpath(home.filePath("db"));
     BlendSavePacing pacing;
     pacing.stagePause = Duration::zero();
-    pacing.nextFrame = roadNoFrame;
+    pacing.nextFrame = noFrame;
     ServiceConfig services = fakes::servicesAt(f.cloud->baseUrl());
     services.graphqlUrl = QUrl(f.cloud->baseUrl().toString() + "/graphql");
     c = f.makeContainer({
@@ -113,7 +99,7 @@ struct RoadMachine {
     EXPECT_TRUE(f.pumpUntil([&] { return c->read(localSettingsStateProvider).loaded() != nullptr; }));
     EXPECT_EQ(c->read(sceneLocationControllerProvider),
               (SceneLocationState{SceneLocationState::Kind::auto_, scenes.toStdString()}));
-    versionSub.emplace(c->listen(composableVersionStateControllerProvider(kRoadVersion), [](const auto&, const auto&) {}));
+    versionSub.emplace(c->listen(composableVersionStateControllerProvider(kVersion), [](const auto&, const auto&) {}));
   }
   ~RoadMachine() {
     downloadSub.reset();
@@ -123,14 +109,14 @@ struct RoadMachine {
 
   ComposableVersionDownloadController& downloader() {
     if (!downloadSub) {
-      downloadSub = c->listen(composableVersionDownloadStateControllerProvider(kRoadVersion),
+      downloadSub = c->listen(composableVersionDownloadStateControllerProvider(kVersion),
                               [this](const auto&, const ComposableVersionDownloadState& s) { downloadSeen.push_back(s); });
     }
-    return c->notifier(composableVersionDownloadStateControllerProvider(kRoadVersion));
+    return c->notifier(composableVersionDownloadStateControllerProvider(kVersion));
   }
-  const ComposableVersionDownloadState& download() { return c->read(composableVersionDownloadStateControllerProvider(kRoadVersion)); }
-  ComposableVersionStateController& holder() { return c->notifier(composableVersionStateControllerProvider(kRoadVersion)); }
-  const ComposableVersionState& version() { return c->read(composableVersionStateControllerProvider(kRoadVersion)); }
+  const ComposableVersionDownloadState& download() { return c->read(composableVersionDownloadStateControllerProvider(kVersion)); }
+  ComposableVersionStateController& holder() { return c->notifier(composableVersionStateControllerProvider(kVersion)); }
+  const ComposableVersionState& version() { return c->read(composableVersionStateControllerProvider(kVersion)); }
 
   // What the service holds now, through this machine's own holder.
   ComposableVersion latest() { return fakes::runTask(holder().fetchLatestData(false)); }
@@ -156,7 +142,7 @@ struct RoadMachine {
     QStringList found;
     while (it.hasNext()) {
       const QString manifest = it.next();
-      if (roadRead(manifest).contains(QByteArray::fromStdString("version_uid: \"" + versionUid + "\""))) {
+      if (fakes::fileBytes(manifest).contains(QByteArray::fromStdString("version_uid: \"" + versionUid + "\""))) {
         found << QFileInfo(manifest).absolutePath();
       }
     }
@@ -169,20 +155,20 @@ struct RoadMachine {
   void expectOnlyVerifiedFiles(const ComposableVersion& v) {
     std::map<QString, std::string> wanted;
     for (const FileDownloadRequest& r : DepHelpers::getComposableDeps(v)) wanted[QFileInfo(DepHelpers::depPath(r, deps)).fileName()] = r.checksum;
-    for (const QString& name : roadEntries(deps)) {
+    for (const QString& name : fakes::folderEntries(deps)) {
       if (name.endsWith("[Vorlane].tar")) continue;  // a rebuilt final archive
       ASSERT_TRUE(wanted.count(name)) << "unexpected " << name.toStdString();
-      EXPECT_EQ(roadMd5(deps + name), wanted.at(name)) << name.toStdString();
+      EXPECT_EQ(fakes::fileMd5Base64(deps + name), wanted.at(name)) << name.toStdString();
     }
     QStringList kept;
     if (const auto* d = download().downloadingOrNull(); d && d->downloadFailure) {
       for (const DownloadingFile& file : d->downloadingFiles) {
         if (file.progress != 1.0) continue;
         kept << QFileInfo(QString::fromStdString(file.downloadFilePath)).fileName();
-        EXPECT_EQ(roadMd5(QString::fromStdString(file.downloadFilePath)), file.request.checksum);
+        EXPECT_EQ(fakes::fileMd5Base64(QString::fromStdString(file.downloadFilePath)), file.request.checksum);
       }
     }
-    QStringList left = roadEntries(downloads);
+    QStringList left = fakes::folderEntries(downloads);
     left.sort();
     kept.sort();
     EXPECT_EQ(left, kept);
@@ -190,14 +176,14 @@ struct RoadMachine {
 
   std::shared_ptr<bool> save(const ComposableVersion& base) {
     auto done = std::make_shared<bool>(false);
-    const Composable composable = fakes::runTask(c->notifier(composableStateControllerProvider(kRoadComposable)).getData());
-    launch(roadSave(&holder(), roadFinalChecksum(base), composable, base, done), "road save");
+    const Composable composable = fakes::runTask(c->notifier(composableStateControllerProvider(kComposable)).getData());
+    launch(runSave(&holder(), finalChecksumOf(base), composable, base, done), "road save");
     return done;
   }
 };
 
 // The folder without what a save leaves out (Blender's numbered backups).
-std::map<QString, QByteArray> roadSaved(const QString& folder) {
+std::map<QString, QByteArray> savedFiles(const QString& folder) {
   std::map<QString, QByteArray> out = fakes::folderSnapshot(folder);
   for (auto it = out.begin(); it != out.end();) {
     it = it->first.contains(QRegularExpression(R"(\.blend\d+$)")) ? out.erase(it) : std::next(it);
@@ -205,8 +191,8 @@ std::map<QString, QByteArray> roadSaved(const QString& folder) {
   return out;
 }
 
-void roadEdit(const QString& folder, const QByteArray& mark, int at) {
-  QByteArray blend = roadRead(folder + "/scene.blend");
+void editScene(const QString& folder, const QByteArray& mark, int at) {
+  QByteArray blend = fakes::fileBytes(folder + "/scene.blend");
   ASSERT_GT(blend.size(), at + mark.size());
   blend.replace(at, mark.size(), mark);
   fakes::touchFile(folder + "/scene.blend", blend);
@@ -234,7 +220,7 @@ TEST(SceneRoad, DownloadThroughFaultsUnpackEditSaveAndRebuildOnASecondMachine) {
   EXPECT_EQ(a.download().downloadingOrNull()->downloadFailure->kind(), FileDownloadFailure::Kind::checksumMismatch);
   f.pump(40);
   a.expectOnlyVerifiedFiles(published);
-  EXPECT_FALSE(QFile::exists(DepHelpers::depPath(files[1], a.deps)) && roadRead(DepHelpers::depPath(files[1], a.deps)) == "not the mesh");
+  EXPECT_FALSE(QFile::exists(DepHelpers::depPath(files[1], a.deps)) && fakes::fileBytes(DepHelpers::depPath(files[1], a.deps)) == "not the mesh");
 
   // Retry: the damaged delta's body is cut short (the files verified before are not fetched again).
   const QString delta1 = QUrl(QString::fromStdString(files[3].url)).path();
@@ -257,24 +243,24 @@ TEST(SceneRoad, DownloadThroughFaultsUnpackEditSaveAndRebuildOnASecondMachine) {
   f.pump(60);
   a.expectOnlyVerifiedFiles(published);
   EXPECT_FALSE(a.version().is<cv_state::Extracting>());
-  EXPECT_TRUE(roadEntries(a.scenes).isEmpty());
+  EXPECT_TRUE(fakes::folderEntries(a.scenes).isEmpty());
 
   // Retry without faults: every file arrives and the scene is unpacked by the hand-over.
   f.cloud->control("downloads/faults/clear");
   a.startDownload(published);
   ASSERT_TRUE(f.pumpUntil([&] { return a.unpacked(); }, 6000)) << a.download().logText() << " / " << a.version().logText();
   a.expectOnlyVerifiedFiles(published);
-  for (const FileDownloadRequest& r : files) EXPECT_EQ(roadMd5(DepHelpers::depPath(r, a.deps)), r.checksum);
+  for (const FileDownloadRequest& r : files) EXPECT_EQ(fakes::fileMd5Base64(DepHelpers::depPath(r, a.deps)), r.checksum);
   const QString folderA = a.sceneFolder(published.uid);
   ASSERT_FALSE(folderA.isEmpty());
-  EXPECT_EQ(roadRead(folderA + "/textures/wood.txt"), "A workshop scene.\nOiled.\n");
-  EXPECT_EQ(roadMd5(ComposableVersionStateController::getBlendFinalDepPath(roadFinalChecksum(published), a.deps)),
-            roadFinalChecksum(published));
-  EXPECT_TRUE(roadEntries(a.tmp).isEmpty());
-  for (const QString& name : roadEntries(a.scenes)) EXPECT_FALSE(name.startsWith('.')) << name.toStdString();
+  EXPECT_EQ(fakes::fileBytes(folderA + "/textures/wood.txt"), "A workshop scene.\nOiled.\n");
+  EXPECT_EQ(fakes::fileMd5Base64(ComposableVersionStateController::getBlendFinalDepPath(finalChecksumOf(published), a.deps)),
+            finalChecksumOf(published));
+  EXPECT_TRUE(fakes::folderEntries(a.tmp).isEmpty());
+  for (const QString& name : fakes::folderEntries(a.scenes)) EXPECT_FALSE(name.startsWith('.')) << name.toStdString();
 
   // The user edits the scene in Blender and adds a texture; Blender leaves a backup beside it.
-  roadEdit(folderA, "EDITED-ON-A", 2048);
+  editScene(folderA, "EDITED-ON-A", 2048);
   fakes::touchFile(folderA + "/textures/stone.txt", "Granite.\n");
   ASSERT_TRUE(a.version().syncedOrNull());
   const ComposableVersion baseA = a.version().syncedOrNull()->data;
@@ -286,14 +272,14 @@ TEST(SceneRoad, DownloadThroughFaultsUnpackEditSaveAndRebuildOnASecondMachine) {
   // The holder shows the base with wasLocalBuilding until the service's update of the version comes.
   EXPECT_EQ(afterSave->data.contentVersion, 3);
   EXPECT_TRUE(afterSave->wasLocalBuilding);
-  const std::map<QString, QByteArray> edited = roadSaved(folderA);
+  const std::map<QString, QByteArray> edited = savedFiles(folderA);
   EXPECT_EQ(edited.at("textures/stone.txt"), "Granite.\n");
 
   // A second machine: nothing downloaded, nothing cached, no settings; the same account. Its
   // version holder has shown nothing yet, so the hand-over loads the version itself.
   const ComposableVersion saved4 = a.latest();
   ASSERT_EQ(saved4.contentVersion, 4);
-  EXPECT_EQ(roadFinalChecksum(saved4), createTar(folderA, a.home.filePath("check.tar")).toBase64().toStdString());
+  EXPECT_EQ(finalChecksumOf(saved4), createTar(folderA, a.home.filePath("check.tar")).toBase64().toStdString());
   RoadMachine b(f);
   ASSERT_TRUE(b.version().is<cv_state::NotSynced>());
   a.versionSub.reset();
@@ -307,14 +293,14 @@ TEST(SceneRoad, DownloadThroughFaultsUnpackEditSaveAndRebuildOnASecondMachine) {
 
   // Two saves back to back on the second machine, both handed the version it showed: they run in
   // turn, the later one on the content the first one made.
-  const std::size_t updatesBefore = f.cloud->requests(kRoadUpdatePath).size();
+  const std::size_t updatesBefore = f.cloud->requests(kUpdatePath).size();
   const ComposableVersion baseB = b.version().syncedOrNull()->data;
-  roadEdit(folderB, "FIRST-ON-B", 4096);
+  editScene(folderB, "FIRST-ON-B", 4096);
   auto first = b.save(baseB);
-  roadEdit(folderB, "SECOND-ON-B", 8192);
+  editScene(folderB, "SECOND-ON-B", 8192);
   auto second = b.save(baseB);
   ASSERT_TRUE(f.pumpUntil([&] { return *first && *second; }, 8000)) << b.version().logText();
-  const auto updates = f.cloud->requests(kRoadUpdatePath);
+  const auto updates = f.cloud->requests(kUpdatePath);
   ASSERT_EQ(updates.size(), updatesBefore + 2);
   EXPECT_EQ(Json::parse(updates[updatesBefore].body.toStdString())["composable_type_in"]["previous_content_version"], 4);
   EXPECT_EQ(Json::parse(updates[updatesBefore + 1].body.toStdString())["composable_type_in"]["previous_content_version"], 5);
@@ -322,20 +308,20 @@ TEST(SceneRoad, DownloadThroughFaultsUnpackEditSaveAndRebuildOnASecondMachine) {
   ASSERT_TRUE(end);
   ASSERT_FALSE(end->failure) << end->failure->message();
   EXPECT_TRUE(end->wasLocalBuilding);
-  EXPECT_EQ(b.c->read(localBuildingComposableVersionProvider(kRoadComposable)), std::nullopt);
-  EXPECT_TRUE(roadEntries(b.tmp).isEmpty()) << roadEntries(b.tmp).join(", ").toStdString();
+  EXPECT_EQ(b.c->read(localBuildingComposableVersionProvider(kComposable)), std::nullopt);
+  EXPECT_TRUE(fakes::folderEntries(b.tmp).isEmpty()) << fakes::folderEntries(b.tmp).join(", ").toStdString();
 
   // The deltas of the two saves chain: a third machine rebuilds the second machine's folder.
   const ComposableVersion saved6 = b.latest();
   ASSERT_EQ(saved6.contentVersion, 6);
-  EXPECT_EQ(roadFinalChecksum(saved6), createTar(folderB, b.home.filePath("check.tar")).toBase64().toStdString());
+  EXPECT_EQ(finalChecksumOf(saved6), createTar(folderB, b.home.filePath("check.tar")).toBase64().toStdString());
   b.versionSub.reset();
   b.downloadSub.reset();
   RoadMachine third(f);
   third.startDownload(saved6);
   ASSERT_TRUE(f.pumpUntil([&] { return third.unpacked(); }, 6000)) << third.download().logText() << " / " << third.version().logText();
-  EXPECT_EQ(fakes::folderSnapshot(third.sceneFolder(saved6.uid)), roadSaved(folderB));
+  EXPECT_EQ(fakes::folderSnapshot(third.sceneFolder(saved6.uid)), savedFiles(folderB));
 }
 
 }  // namespace
-}  // namespace vorlane
+}  // namespace vorlane::scene_road_test

@@ -10,12 +10,13 @@
 
 using namespace vorlane;
 
+namespace version_commands_holder_test {
 namespace {
 
-constexpr std::int64_t kCommandsHall = 302;
-constexpr std::int64_t kCommandsHallVersion = 3202;
+constexpr std::int64_t kHall = 302;
+constexpr std::int64_t kHallVersion = 3202;
 
-QCoro::Task<> commandsHolderCancel(VersionCommandHost host, ComposableVersion shown, bool* finished) {
+QCoro::Task<> runCancel(VersionCommandHost host, ComposableVersion shown, bool* finished) {
   try {
     co_await version_commands::cancelComposableVersion(std::move(host), std::move(shown));
   } catch (const std::exception&) {
@@ -23,7 +24,7 @@ QCoro::Task<> commandsHolderCancel(VersionCommandHost host, ComposableVersion sh
   *finished = true;
 }
 
-QCoro::Task<> commandsHolderConvert(ComposableVersionStateController* holder, std::optional<ComposableVersion>* created) {
+QCoro::Task<> runConvert(ComposableVersionStateController* holder, std::optional<ComposableVersion>* created) {
   *created = co_await holder->convertStandardScene();
 }
 
@@ -33,20 +34,20 @@ TEST(VersionCommandsOnTheHolder, ACancelOvertakenByAFullUpdateEndsOnItAndKeepsIt
   for (const bool fails : {false, true}) {
     SCOPED_TRACE(fails ? "failing cancel" : "cancel");
     test::VersionHolderFixture fx;
-    fx.putComposable(kCommandsHall);
-    auto& h = fx.holder(kCommandsHallVersion);
+    fx.putComposable(kHall);
+    auto& h = fx.holder(kHallVersion);
     fakes::runTask(h.fetchLatestData(false));
-    const cv_state::Synced start = *fx.state(kCommandsHallVersion).syncedOrNull();
+    const cv_state::Synced start = *fx.state(kHallVersion).syncedOrNull();
     const QString path = QStringLiteral("/composable-api/v2/composable-versions/3202/cancel");
     if (fails) fx.f.cloud->failNext(path, 1, 409, R"({"message":"No","code":40912})");
 
     std::vector<std::int64_t> composableDeltas;
     bool done = false;
-    launch(commandsHolderCancel(
-        version_commands::versionCommandHostOf(*fx.c, kCommandsHallVersion,
+    launch(runCancel(
+        version_commands::versionCommandHostOf(*fx.c, kHallVersion,
                                                [&](std::int64_t id, Json) { composableDeltas.push_back(id); }),
         start.data, &done));
-    ASSERT_EQ(fx.state(kCommandsHallVersion), ComposableVersionState::cancelling(start.data));
+    ASSERT_EQ(fx.state(kHallVersion), ComposableVersionState::cancelling(start.data));
     // The update is applied before the cancel's answer, which needs the loop, is read.
     ComposableVersion newer = start.data;
     newer.name = "Hall, renamed meanwhile";
@@ -55,7 +56,7 @@ TEST(VersionCommandsOnTheHolder, ACancelOvertakenByAFullUpdateEndsOnItAndKeepsIt
     ASSERT_TRUE(fx.f.pumpUntil([&] { return done; }));
     ASSERT_TRUE(fx.settle());
 
-    const cv_state::Synced* after = fx.state(kCommandsHallVersion).syncedOrNull();
+    const cv_state::Synced* after = fx.state(kHallVersion).syncedOrNull();
     ASSERT_TRUE(after);
     EXPECT_EQ(after->data, newer);
     EXPECT_EQ(after->loadSource, LoadSource::websocketFullUpdate());
@@ -64,7 +65,7 @@ TEST(VersionCommandsOnTheHolder, ACancelOvertakenByAFullUpdateEndsOnItAndKeepsIt
       EXPECT_EQ(after->failure->message(), std::string(version_commands::kCancelFailurePrefix) + "No (40912)");
     }
     // The cancel's own answer is older than the update: the cache keeps the update.
-    EXPECT_EQ(Json::parse(fx.cachedVersion(kCommandsHallVersion)->data)["name"], "Hall, renamed meanwhile");
+    EXPECT_EQ(Json::parse(fx.cachedVersion(kHallVersion)->data)["name"], "Hall, renamed meanwhile");
     EXPECT_TRUE(composableDeltas.empty());
   }
 }
@@ -78,7 +79,7 @@ TEST(VersionCommandsOnTheHolder, AConversionMarksTheComposableInItsHolderAndCach
   fakes::runTask(h.fetchLatestData(false));
   auto sceneSub = fx.c->listen(composableStateControllerProvider(kScene), [](const auto&, const auto&) {});
   std::optional<ComposableVersion> created;
-  launch(commandsHolderConvert(&h, &created));
+  launch(runConvert(&h, &created));
   ASSERT_TRUE(fx.f.pumpUntil([&] { return created.has_value(); }));
   EXPECT_EQ(created->composableId, kScene);
   auto marked = [&] {
@@ -93,3 +94,5 @@ TEST(VersionCommandsOnTheHolder, AConversionMarksTheComposableInItsHolderAndCach
   ASSERT_TRUE(fx.state(kStandard).syncedOrNull());
   EXPECT_EQ(fx.state(kStandard).syncedOrNull()->data.id, kStandard);
 }
+
+}  // namespace version_commands_holder_test

@@ -3,7 +3,6 @@
 // error statuses, dropped connections).
 
 #include <QCoreApplication>
-#include <QCryptographicHash>
 #include <QDir>
 #include <QFileInfo>
 #include <QFile>
@@ -31,22 +30,17 @@
 #include "tests/support/composable_seed.h"
 #include "tests/support/folder_overrides.h"
 #include "tests/support/run_task.h"
+#include "tests/support/test_files.h"
 
-namespace vorlane::test {
+namespace vorlane::test::version_download_test {
 namespace {
 
 constexpr std::int64_t kOneDeltaFree = 3901;  // HDR, mesh, source
 constexpr std::int64_t kWithDeltas = 3902;    // HDR, mesh, source, two deltas
 constexpr char kFilesPrefix[] = "/_storage/files/";
 
-QStringList downloadFolderFiles(const QString& folder) {
+QStringList folderFiles(const QString& folder) {
   return QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
-}
-
-std::string downloadMd5Of(const QString& path) {
-  QFile f(path);
-  if (!f.open(QIODevice::ReadOnly)) return {};
-  return QCryptographicHash::hash(f.readAll(), QCryptographicHash::Md5).toBase64().toStdString();
 }
 
 struct DownloadFixture {
@@ -127,18 +121,18 @@ struct DownloadFixture {
 };
 
 void expectAllInDeps(DownloadFixture& d, std::int64_t id) {
-  for (const auto& [path, checksum] : d.needed(id)) EXPECT_EQ(downloadMd5Of(path), checksum) << path.toStdString();
+  for (const auto& [path, checksum] : d.needed(id)) EXPECT_EQ(fakes::fileMd5Base64(path), checksum) << path.toStdString();
   QStringList expected;
   for (const auto& [path, checksum] : d.needed(id)) expected << QFileInfo(path).fileName();
   // The hand-over unpacked the scene, from the archive it rebuilt beside the files.
   const std::string finalChecksum =
       d.versions.at(id)["composable_type"]["scene_type"]["blend_scene_status"]["blend_final_checksum"].get<std::string>();
   const QString finalArchive = ComposableVersionStateController::getBlendFinalDepPath(finalChecksum, d.deps);
-  EXPECT_EQ(downloadMd5Of(finalArchive), finalChecksum);
+  EXPECT_EQ(fakes::fileMd5Base64(finalArchive), finalChecksum);
   expected << QFileInfo(finalArchive).fileName();
   expected.sort();
-  EXPECT_EQ(downloadFolderFiles(d.deps), expected);
-  EXPECT_TRUE(downloadFolderFiles(d.downloads).isEmpty());
+  EXPECT_EQ(folderFiles(d.deps), expected);
+  EXPECT_TRUE(folderFiles(d.downloads).isEmpty());
 }
 
 TEST(VersionDownload, FetchesEveryFileVerifiesItAndHandsOver) {
@@ -243,10 +237,10 @@ TEST(VersionDownload, FaultsEndInARetryableFailureAndTheRetryCompletes) {
       if (file.progress == 1.0) kept << QFileInfo(QString::fromStdString(file.downloadFilePath)).fileName();
     }
     kept.sort();
-    EXPECT_EQ(downloadFolderFiles(d.downloads), kept);
+    EXPECT_EQ(folderFiles(d.downloads), kept);
     const QString srcDep = d.needed(kWithDeltas)[2].first;
     EXPECT_FALSE(QFile::exists(srcDep));
-    for (const QString& name : downloadFolderFiles(d.deps)) {
+    for (const QString& name : folderFiles(d.deps)) {
       EXPECT_FALSE(name.startsWith('.')) << name.toStdString();
     }
 
@@ -271,7 +265,7 @@ TEST(VersionDownload, AChecksumMismatchStopsTheOtherTransfersAndDeletesTheirFile
   const QByteArray served = *d.f.cloud->storedFile(QStringLiteral("blender/workshop-sky.hdr"));
   QByteArray flipped = served;
   for (qsizetype i = 0; i < flipped.size(); i += 97) flipped[i] = char(flipped[i] ^ 0x5a);
-  const std::string got = QCryptographicHash::hash(flipped, QCryptographicHash::Md5).toBase64().toStdString();
+  const std::string got = fakes::md5Base64(flipped);
   EXPECT_EQ(dl->downloadFailure->message(),
             "Checksum mismatch for " + hdr.checksum + "!=" + got + " at " + d.f.cloud->baseUrl().toString().toStdString() +
                 "/_storage/files/blender/workshop-sky.hdr?…");
@@ -285,8 +279,8 @@ TEST(VersionDownload, AChecksumMismatchStopsTheOtherTransfersAndDeletesTheirFile
   }
   verified.sort();
   d.f.pump(100);
-  EXPECT_EQ(downloadFolderFiles(d.downloads), verified);
-  EXPECT_TRUE(downloadFolderFiles(d.deps).isEmpty());
+  EXPECT_EQ(folderFiles(d.downloads), verified);
+  EXPECT_TRUE(folderFiles(d.deps).isEmpty());
   EXPECT_EQ(d.state(kWithDeltas).downloadingOrNull()->progress, -2);
 }
 
@@ -306,8 +300,8 @@ void failWithFourVerified(DownloadFixture& d, const QString& sourcePath) {
   EXPECT_EQ(d.f.cloud->releaseHeld(), 1);
   ASSERT_TRUE(d.f.pumpUntil([&] { return d.failed(kWithDeltas); }, 4000));
   EXPECT_EQ(d.state(kWithDeltas).downloadingOrNull()->downloadFailure->kind(), FileDownloadFailure::Kind::checksumMismatch);
-  EXPECT_EQ(downloadFolderFiles(d.downloads).size(), 4);
-  EXPECT_TRUE(downloadFolderFiles(d.deps).isEmpty());
+  EXPECT_EQ(folderFiles(d.downloads).size(), 4);
+  EXPECT_TRUE(folderFiles(d.deps).isEmpty());
   d.f.cloud->storeFile(key, served);
   d.seen.clear();
 }
@@ -350,7 +344,7 @@ TEST(VersionDownload, ARetryAfterAMismatchFetchesOnlyWhatWasNotVerified) {
     DownloadFixture d;
     failWithFourVerified(d, pathOf(DepHelpers::getComposableDeps(d.version(kWithDeltas))[2]));
     d.holder(kWithDeltas).cancelDownload();
-    EXPECT_TRUE(downloadFolderFiles(d.downloads).isEmpty());
+    EXPECT_TRUE(folderFiles(d.downloads).isEmpty());
   }
 }
 
@@ -388,7 +382,7 @@ TEST(VersionDownload, CancelStopsEverythingAndASecondStartWhileRunningIsIgnored)
   }
   ASSERT_TRUE(d.download(kOneDeltaFree, [&] {
     const auto* dl = d.state(kOneDeltaFree).downloadingOrNull();
-    return dl && dl->progress > 0 && d.f.requests(sky) == 1 && !downloadFolderFiles(d.downloads).isEmpty();
+    return dl && dl->progress > 0 && d.f.requests(sky) == 1 && !folderFiles(d.downloads).isEmpty();
   }));
   const int fetched = d.f.requests(kFilesPrefix);
   fakes::runTask(d.holder(kOneDeltaFree).downloadComposable(d.version(kOneDeltaFree)));
@@ -397,12 +391,12 @@ TEST(VersionDownload, CancelStopsEverythingAndASecondStartWhileRunningIsIgnored)
 
   d.holder(kOneDeltaFree).cancelDownload();
   EXPECT_EQ(d.state(kOneDeltaFree), ComposableVersionDownloadState::notDownloaded());
-  EXPECT_TRUE(downloadFolderFiles(d.downloads).isEmpty());
+  EXPECT_TRUE(folderFiles(d.downloads).isEmpty());
   d.f.cloud->releaseHeld();
   d.f.pump(60);
   EXPECT_EQ(d.state(kOneDeltaFree), ComposableVersionDownloadState::notDownloaded());
-  EXPECT_TRUE(downloadFolderFiles(d.downloads).isEmpty());
-  EXPECT_TRUE(downloadFolderFiles(d.deps).isEmpty());
+  EXPECT_TRUE(folderFiles(d.downloads).isEmpty());
+  EXPECT_TRUE(folderFiles(d.deps).isEmpty());
 
   try {
     d.holder(kOneDeltaFree).cancelDownload();
@@ -456,8 +450,8 @@ TEST(VersionDownload, KilledMidDownloadLeavesNothingInDeps) {
   ASSERT_TRUE(out.contains("transferring")) << out.toStdString() << child.readAllStandardError().toStdString();
   child.kill();
   ASSERT_TRUE(child.waitForFinished(10000));
-  EXPECT_TRUE(downloadFolderFiles(dir.filePath("deps")).isEmpty()) << downloadFolderFiles(dir.filePath("deps")).join(' ').toStdString();
-  EXPECT_FALSE(downloadFolderFiles(dir.filePath("downloads")).isEmpty());
+  EXPECT_TRUE(folderFiles(dir.filePath("deps")).isEmpty()) << folderFiles(dir.filePath("deps")).join(' ').toStdString();
+  EXPECT_FALSE(folderFiles(dir.filePath("downloads")).isEmpty());
 }
 
 TEST(VersionDownloadKillChild, DownloadsUntilKilled) {
@@ -488,4 +482,4 @@ TEST(VersionDownloadKillChild, DownloadsUntilKilled) {
 }
 
 }  // namespace
-}  // namespace vorlane::test
+}  // namespace vorlane::test::version_download_test

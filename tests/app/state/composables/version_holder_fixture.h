@@ -34,18 +34,22 @@ struct PluginReport {
   ComposableVersionState state;
 };
 
+namespace version_holder_fixture {
+
 // As the add-on endpoint takes a report: a composable the cache does not hold fails it.
-inline QCoro::Task<> versionTestRecordReport(state::Container* c, std::shared_ptr<std::vector<PluginReport>> reports,
-                                             std::int64_t id, ComposableVersionState s) {
+inline QCoro::Task<> recordReport(state::Container* c, std::shared_ptr<std::vector<PluginReport>> reports,
+                                  std::int64_t id, ComposableVersionState s) {
   std::shared_ptr<LocalCacheDatabase> db = co_await state::awaitData(*c, cacheDatabaseProvider);
   if (!db->composableWrappers().get(id)) throw std::runtime_error("composable not found");
   reports->push_back({id, std::move(s)});
 }
 
-inline QCoro::Task<> versionTestCheckOutcome(bool fail) {
+inline QCoro::Task<> checkOutcome(bool fail) {
   if (fail) throw std::runtime_error("no space left on device");
   co_return;
 }
+
+}  // namespace version_holder_fixture
 
 // Every "<x>download_expire" of a record, at any depth, set to `expire`.
 inline void setDownloadExpiries(Json& node, const std::string& expire) {
@@ -96,7 +100,7 @@ struct VersionHolderFixture {
     auto fail = failCheck;
     ComposableVersionAutoDownloadCheck check = [checksTo, fail](state::Container&, std::int64_t id, cv_state::Synced s) {
       checksTo->push_back({id, std::move(s)});
-      return versionTestCheckOutcome(*fail);
+      return version_holder_fixture::checkOutcome(*fail);
     };
     std::vector<state::Override> overrides{
         fakes::folderAt(depsPathProvider, files.filePath("deps") + "/"),
@@ -104,7 +108,7 @@ struct VersionHolderFixture {
     for (const state::Override& o : extraOverrides) overrides.push_back(o);
     std::unique_ptr<state::Container> made = f.makeContainer(std::move(overrides));
     made->read(versionUpdateRegistryProvider)->add("recorder", [c = made.get(), reportsTo](std::int64_t id, ComposableVersionState s) {
-      return versionTestRecordReport(c, reportsTo, id, std::move(s));
+      return version_holder_fixture::recordReport(c, reportsTo, id, std::move(s));
     });
     return made;
   }

@@ -11,10 +11,10 @@
 #include "app/state/http_connection/composable_info.h"
 #include "tests/app/data_models/composables/composable_version_fixtures.h"
 
-namespace vorlane {
+namespace vorlane::composable_info_result_test {
 namespace {
 
-ComposableVersion infoVersion(Json status, const char* updatedAt = "2026-03-01T12:00:00+02:00") {
+ComposableVersion versionWith(Json status, const char* updatedAt = "2026-03-01T12:00:00+02:00") {
   Json json = version_fixtures::smallVersion();
   json["content_version"] = 7;
   json["status"] = std::move(status);
@@ -22,8 +22,8 @@ ComposableVersion infoVersion(Json status, const char* updatedAt = "2026-03-01T1
   return ComposableVersion::fromJson(json);
 }
 
-ComposableVersionState infoSynced(Json status) {
-  return ComposableVersionState::synced(infoVersion(std::move(status)), LoadSource::network(),
+ComposableVersionState syncedWith(Json status) {
+  return ComposableVersionState::synced(versionWith(std::move(status)), LoadSource::network(),
                                         Instant::fromMicros(0), true, true, false);
 }
 
@@ -31,7 +31,7 @@ Json buildingStage(const char* stage) {
   return {{"status_type", "BuildingComposableVersionStatus"}, {"stage", stage}};
 }
 
-std::string infoBytes(const char* updating, const char* message, const std::string& more = "") {
+std::string resultBytes(const char* updating, const char* message, const std::string& more = "") {
   return std::string(R"({"composable_name":"Kitchen","backend_content_version":7,"updated_at":"2026-03-01T10:00:00.000Z","updating":)") +
          updating + R"(,"update_message":")" + message + "\"" + more + "}";
 }
@@ -39,47 +39,47 @@ std::string infoBytes(const char* updating, const char* message, const std::stri
 TEST(ComposableInfoResult, EveryStateAndStatusGivesItsTexts) {
   const Instant now = Instant::parseIso("2026-04-02T08:30:00.5Z");
   const Json defaultStatus = {{"status_type", "DefaultComposableVersionStatus"}};
-  const ComposableVersion version = infoVersion(defaultStatus);
+  const ComposableVersion version = versionWith(defaultStatus);
   struct Case {
     const char* name;
     ComposableVersionState state;
     std::string expected;
   };
   const std::vector<Case> cases = {
-      {"default", infoSynced(defaultStatus), infoBytes("false", "Default")},
-      {"deleted", infoSynced({{"status_type", "DeletedComposableVersionStatus"}}), infoBytes("false", "Deleted")},
-      {"cancelled", infoSynced({{"status_type", "CancelledComposableVersionStatus"}}), infoBytes("false", "Cancelled")},
-      {"unknown status", infoSynced({{"status_type", "ArchivedComposableVersionStatus"}}), infoBytes("false", "Unknown")},
-      {"queued", infoSynced(buildingStage("QueuedForBuildingComposableBuildingStage")), infoBytes("true", "Queued for Building")},
-      {"testing", infoSynced(buildingStage("TestingComposableBuildingStage")), infoBytes("true", "Testing Scene")},
-      {"building", infoSynced(buildingStage("BuildingComposableBuildingStage")), infoBytes("true", "Building")},
-      {"queued proxy", infoSynced(buildingStage("QueuedForProxyGenerationComposableBuildingStage")),
-       infoBytes("true", "Queue for Proxy Generation")},
-      {"proxy", infoSynced(buildingStage("GeneratingProxyComposableBuildingStage")), infoBytes("true", "Generating Proxy")},
-      {"queued splat", infoSynced(buildingStage("QueuedForSplatGenerationComposableBuildingStage")),
-       infoBytes("true", "Queue for Splat Generation")},
-      {"splat", infoSynced(buildingStage("GeneratingSplatComposableBuildingStage")), infoBytes("true", "Generating Splat")},
-      {"unknown stage", infoSynced(buildingStage("PaintingComposableBuildingStage")), infoBytes("true", "-")},
-      {"failed", infoSynced({{"status_type", "FailedComposableVersionStatus"}, {"error", "SceneBuildComposableVersionFailed"}, {"message", "no mesh"}}),
-       infoBytes("false", "Failed", R"(,"error_message":"ComposableVersionFailed.sceneBuild(): no mesh")")},
-      {"failed without a message", infoSynced({{"status_type", "FailedComposableVersionStatus"}, {"error", "QueueTimeoutComposableVersionFailed"}}),
-       infoBytes("false", "Failed", R"(,"error_message":"ComposableVersionFailed.queueTimeout(): null")")},
-      {"failed of an unknown kind", infoSynced({{"status_type", "FailedComposableVersionStatus"}, {"error", "Melted"}, {"message", "m"}}),
-       infoBytes("false", "Failed", R"(,"error_message":"ComposableVersionFailed.unknown(): m")")},
+      {"default", syncedWith(defaultStatus), resultBytes("false", "Default")},
+      {"deleted", syncedWith({{"status_type", "DeletedComposableVersionStatus"}}), resultBytes("false", "Deleted")},
+      {"cancelled", syncedWith({{"status_type", "CancelledComposableVersionStatus"}}), resultBytes("false", "Cancelled")},
+      {"unknown status", syncedWith({{"status_type", "ArchivedComposableVersionStatus"}}), resultBytes("false", "Unknown")},
+      {"queued", syncedWith(buildingStage("QueuedForBuildingComposableBuildingStage")), resultBytes("true", "Queued for Building")},
+      {"testing", syncedWith(buildingStage("TestingComposableBuildingStage")), resultBytes("true", "Testing Scene")},
+      {"building", syncedWith(buildingStage("BuildingComposableBuildingStage")), resultBytes("true", "Building")},
+      {"queued proxy", syncedWith(buildingStage("QueuedForProxyGenerationComposableBuildingStage")),
+       resultBytes("true", "Queue for Proxy Generation")},
+      {"proxy", syncedWith(buildingStage("GeneratingProxyComposableBuildingStage")), resultBytes("true", "Generating Proxy")},
+      {"queued splat", syncedWith(buildingStage("QueuedForSplatGenerationComposableBuildingStage")),
+       resultBytes("true", "Queue for Splat Generation")},
+      {"splat", syncedWith(buildingStage("GeneratingSplatComposableBuildingStage")), resultBytes("true", "Generating Splat")},
+      {"unknown stage", syncedWith(buildingStage("PaintingComposableBuildingStage")), resultBytes("true", "-")},
+      {"failed", syncedWith({{"status_type", "FailedComposableVersionStatus"}, {"error", "SceneBuildComposableVersionFailed"}, {"message", "no mesh"}}),
+       resultBytes("false", "Failed", R"(,"error_message":"ComposableVersionFailed.sceneBuild(): no mesh")")},
+      {"failed without a message", syncedWith({{"status_type", "FailedComposableVersionStatus"}, {"error", "QueueTimeoutComposableVersionFailed"}}),
+       resultBytes("false", "Failed", R"(,"error_message":"ComposableVersionFailed.queueTimeout(): null")")},
+      {"failed of an unknown kind", syncedWith({{"status_type", "FailedComposableVersionStatus"}, {"error", "Melted"}, {"message", "m"}}),
+       resultBytes("false", "Failed", R"(,"error_message":"ComposableVersionFailed.unknown(): m")")},
       {"a failed local save", ComposableVersionState::synced(version, LoadSource::network(), Instant::fromMicros(0), true, true, false,
                                                              CVFailure::updateFailure("Failed to build blend scene: Exception: disk full", Instant::fromMicros(0))),
-       infoBytes("false", "Default", R"(,"error_message":"Failed to build blend scene: Exception: disk full")")},
+       resultBytes("false", "Default", R"(,"error_message":"Failed to build blend scene: Exception: disk full")")},
       {"not synced", ComposableVersionState::notSynced(),
        R"({"composable_name":"Kitchen","backend_content_version":0,"updated_at":"2026-04-02T08:30:00.500Z","updating":true,"update_message":"Not Synced"})"},
-      {"building state", ComposableVersionState::building(version), infoBytes("true", "Building")},
-      {"retrying", ComposableVersionState::retrying(version), infoBytes("true", "Retrying")},
-      {"cancelling", ComposableVersionState::cancelling(version), infoBytes("true", "Cancelling")},
-      {"extracting", ComposableVersionState::extracting(version), infoBytes("true", "Extracting")},
-      {"updating", ComposableVersionState::updating(0.4, version), infoBytes("true", "Updating")},
+      {"building state", ComposableVersionState::building(version), resultBytes("true", "Building")},
+      {"retrying", ComposableVersionState::retrying(version), resultBytes("true", "Retrying")},
+      {"cancelling", ComposableVersionState::cancelling(version), resultBytes("true", "Cancelling")},
+      {"extracting", ComposableVersionState::extracting(version), resultBytes("true", "Extracting")},
+      {"updating", ComposableVersionState::updating(0.4, version), resultBytes("true", "Updating")},
       {"building a delta", ComposableVersionState::buildingDelta(0.1, "Creating Delta", "Capturing project file changes...", version),
-       infoBytes("true", "Creating Delta")},
-      {"deleting", ComposableVersionState::deleting(version), infoBytes("true", "Deleting")},
-      {"updating details", ComposableVersionState::updatingDetails(version), infoBytes("true", "Updating")},
+       resultBytes("true", "Creating Delta")},
+      {"deleting", ComposableVersionState::deleting(version), resultBytes("true", "Deleting")},
+      {"updating details", ComposableVersionState::updatingDetails(version), resultBytes("true", "Updating")},
       {"deleted", ComposableVersionState::deleted(),
        R"({"composable_name":"Kitchen","backend_content_version":0,"updated_at":"2026-04-02T08:30:00.500Z","updating":false,"update_message":"Deleted"})"},
   };
@@ -95,10 +95,10 @@ TEST(ComposableInfoResult, TimesAreUtcWithMillisecondsOrMicroseconds) {
   };
   for (const auto& [given, expected] : cases) {
     EXPECT_EQ(composableInfoTimeText(Instant::parseIso(given)), expected) << given;
-    const auto state = ComposableVersionState::extracting(infoVersion({{"status_type", "DefaultComposableVersionStatus"}}, given));
+    const auto state = ComposableVersionState::extracting(versionWith({{"status_type", "DefaultComposableVersionStatus"}}, given));
     EXPECT_EQ(generateInfoResult("K", state, Instant::fromMicros(0)).updatedAt, expected) << given;
   }
 }
 
 }  // namespace
-}  // namespace vorlane
+}  // namespace vorlane::composable_info_result_test

@@ -4,14 +4,14 @@
 
 #include "tests/app/state/http_connection/endpoint_fixture.h"
 
-namespace vorlane::test {
+namespace vorlane::test::plugin_connections_test {
 namespace {
 
 using namespace std::chrono_literals;
 
 constexpr char kUnknown[] = "unknown connection, try reconnecting";
 
-PluginConnection connectionsConnected(const std::string& id, std::int64_t composableId, std::int64_t port) {
+PluginConnection connected(const std::string& id, std::int64_t composableId, std::int64_t port) {
   return PluginConnectionConnected{{}, id, composableId, port};
 }
 
@@ -32,21 +32,21 @@ TEST(PluginConnections, AConnectionRequestAddsOrUpdatesOneEntryAndAnswersWithThe
             Json::parse(R"J({"event":{"data":{"accepted":true,"hub_version":"1.4.0 (57)",)J"
                         R"J("compositor_version":"VorlaneCompositing_v1_1_4","connection_id":"conn-a"},)J"
                         R"J("key":"connection_response"},"jdi_key":"ConnectionJdi"})J"));
-  EXPECT_EQ(fx.table(), PluginConnections({connectionsConnected("conn-a", 301, 9123)}));
+  EXPECT_EQ(fx.table(), PluginConnections({connected("conn-a", 301, 9123)}));
 
   // Again, on another port (a real: truncated) and naming another composable: the port moves,
   // the composable stays.
   const RawReply again = fx.post(connectionRequestJson("c_stone_hall", "conn-a", "9200.7"));
   EXPECT_EQ(again.text(), first.text());
-  EXPECT_EQ(fx.table(), PluginConnections({connectionsConnected("conn-a", 301, 9200)}));
+  EXPECT_EQ(fx.table(), PluginConnections({connected("conn-a", 301, 9200)}));
 
   // A Blender started for 302 connects with its launch's id: the launch's composable holds,
   // even for a uid the cache does not know.
   fx.endpoint().addConnecting("launch-1", 302);
   EXPECT_EQ(fx.post(connectionRequestJson("c_nowhere", "launch-1", "9300")).status, 200);
-  EXPECT_EQ(fx.table(), PluginConnections({connectionsConnected("conn-a", 301, 9200), connectionsConnected("launch-1", 302, 9300)}));
+  EXPECT_EQ(fx.table(), PluginConnections({connected("conn-a", 301, 9200), connected("launch-1", 302, 9300)}));
   fx.endpoint().removeConnection("launch-1");
-  EXPECT_EQ(fx.table(), PluginConnections({connectionsConnected("conn-a", 301, 9200)}));
+  EXPECT_EQ(fx.table(), PluginConnections({connected("conn-a", 301, 9200)}));
 }
 
 TEST(PluginConnections, HeartbeatsKeepAConnectionAliveForThreeSecondsAndNoMore) {
@@ -109,7 +109,7 @@ TEST(PluginConnections, ConnectionsMadeAtOnceAllLand) {
   b.send(rawRequest("POST", "/", QByteArray::fromStdString(connectionRequestJson("c_stone_hall", "conn-b", "9002")), fx.port()));
   EXPECT_EQ(a.receive().status, 200);
   EXPECT_EQ(b.receive().status, 200);
-  EXPECT_EQ(fx.table(), PluginConnections({connectionsConnected("conn-a", 301, 9001), connectionsConnected("conn-b", 302, 9002)}));
+  EXPECT_EQ(fx.table(), PluginConnections({connected("conn-a", 301, 9001), connected("conn-b", 302, 9002)}));
 }
 
 TEST(PluginConnections, AHeartbeatIsAnsweredWhileASlowRequestWaits) {
@@ -143,12 +143,12 @@ TEST(PluginConnections, StateTextsNameEveryField) {
                 ", pluginLogPath: /logs/a.txt), appPort: 9123, connections: {PluginConnection.connecting(platform: "
                 "SoftwarePlatform.blender(), connectionId: l, composableId: 3)})");
   // The table is a set: order does not count, and equal tables hash alike.
-  const PluginConnections ab({connectionsConnected("a", 1, 1), connectionsConnected("b", 2, 2)});
-  const PluginConnections ba({connectionsConnected("b", 2, 2), connectionsConnected("a", 1, 1), connectionsConnected("b", 2, 2)});
+  const PluginConnections ab({connected("a", 1, 1), connected("b", 2, 2)});
+  const PluginConnections ba({connected("b", 2, 2), connected("a", 1, 1), connected("b", 2, 2)});
   EXPECT_EQ(ab, ba);
   EXPECT_EQ(ab.hash(), ba.hash());
   EXPECT_EQ(ba.size(), 2u);
 }
 
 }  // namespace
-}  // namespace vorlane::test
+}  // namespace vorlane::test::plugin_connections_test

@@ -7,7 +7,7 @@
 #include "app/platform/preferences_store.h"
 #include "tests/app/state/http_connection/endpoint_fixture.h"
 
-namespace vorlane::test {
+namespace vorlane::test::plugin_endpoint_test {
 namespace {
 
 constexpr char kFailure[] = "Unknown error occured during handling of the request";
@@ -37,7 +37,7 @@ class RecordingPreferences final : public PreferencesStore {
 };
 
 // A port free at this moment.
-quint16 endpointFreePort() {
+quint16 freePort() {
   QTcpServer probe;
   probe.listen(QHostAddress::LocalHost, 0);
   return probe.serverPort();
@@ -50,7 +50,7 @@ TEST(PluginEndpoint, ChoosesItsPortFromTheStoredOneElseADrawnOneThatItSaves) {
     EndpointFixture fx;
     QTcpServer other;  // another program on the stored port
     std::optional<std::int64_t> storedPort;
-    if (stored == Stored::free) storedPort = endpointFreePort();
+    if (stored == Stored::free) storedPort = freePort();
     if (stored == Stored::taken) {
       ASSERT_TRUE(other.listen(QHostAddress::LocalHost, 0));
       storedPort = other.serverPort();
@@ -328,4 +328,4 @@ TEST(PluginEndpoint, AnswersPipelinedRequestsInTheirOrderWhileASlowOneWaits) {
 }
 
 }  // namespace
-}  // namespace vorlane::test
+}  // namespace vorlane::test::plugin_endpoint_test

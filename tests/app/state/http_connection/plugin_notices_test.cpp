@@ -3,19 +3,19 @@
 #include "app/state/composables/version_update_registry.h"
 #include "tests/app/state/http_connection/endpoint_fixture.h"
 
-namespace vorlane::test {
+namespace vorlane::test::plugin_notices_test {
 namespace {
 
 // The notice's info result, as the info handler will build it: here the composable's name and
 // the state's text, enough to tell what reached whom.
-ComposableInfoResult noticesInfoResult(const std::string& name, const ComposableVersionState& s) {
+ComposableInfoResult infoResult(const std::string& name, const ComposableVersionState& s) {
   return {.composableName = name, .backendContentVersion = 7, .updatedAt = "2026-01-01T00:00:00.000Z", .updating = true,
           .updateMessage = s.toString(), .errorMessage = std::nullopt};
 }
 
 struct NoticeFixture : EndpointFixture {
   NoticeFixture() {
-    handlers.infoResult = noticesInfoResult;
+    handlers.infoResult = infoResult;
     EXPECT_TRUE(start());
     seedComposables();
   }
@@ -95,4 +95,4 @@ TEST(PluginNotices, AComposableTheCacheDoesNotHoldFailsAndSendsNothing) {
 }
 
 }  // namespace
-}  // namespace vorlane::test
+}  // namespace vorlane::test::plugin_notices_test

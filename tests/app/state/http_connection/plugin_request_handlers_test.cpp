@@ -22,29 +22,29 @@
 #include "tests/support/folder_overrides.h"
 #include "tests/support/test_files.h"
 
-namespace vorlane::test {
+namespace vorlane::test::plugin_request_handlers_test {
 namespace {
 
-std::string requestsInfoJson(const std::string& uid) {
+std::string infoJson(const std::string& uid) {
   return R"({"event":{"data":{"composable_uid":")" + uid +
          R"(","composable_version_uid":"cv_other"},"key":"composable_info_request"},"jdi_key":"ComposableJdi"})";
 }
 
-std::string requestsSaveJson(const std::string& uid) {
+std::string saveJson(const std::string& uid) {
   return R"({"event":{"data":{"composable_uid":")" + uid +
          R"(","blend_file_path":"relative/elsewhere.blend"},"key":"composable_save_request"},"jdi_key":"ComposableJdi"})";
 }
 
-std::string requestsInfoAnswer(const std::string& infoResult) {
+std::string infoAnswer(const std::string& infoResult) {
   return R"({"event":{"data":{"info_result":)" + infoResult + R"(},"key":"composable_info_response"},"jdi_key":"ComposableJdi"})";
 }
 
-constexpr char kRequestsSaveRefused[] =
+constexpr char kSaveRefused[] =
     R"({"event":{"data":{"success":false,"error_message":"An error occured while saving the scene"},"key":"composable_save_response"},"jdi_key":"ComposableJdi"})";
-constexpr char kRequestsSaveTaken[] =
+constexpr char kSaveTaken[] =
     R"({"event":{"data":{"success":true},"key":"composable_save_response"},"jdi_key":"ComposableJdi"})";
 
-QCoro::Task<> requestsNoAutoDownload(state::Container&, std::int64_t, cv_state::Synced) { co_return; }
+QCoro::Task<> noAutoDownload(state::Container&, std::int64_t, cv_state::Synced) { co_return; }
 
 struct RequestsFixture {
   EndpointFixture fx;
@@ -55,7 +55,7 @@ struct RequestsFixture {
     QDir().mkpath(deps);
     fx.handlers = defaultPluginMessageHandlers();
     fx.f.signIn(fx.f.cloud->accountFirebaseUid());
-    ComposableVersionAutoDownloadCheck check = requestsNoAutoDownload;
+    ComposableVersionAutoDownloadCheck check = noAutoDownload;
     EXPECT_TRUE(fx.start({fakes::folderAt(depsPathProvider, deps),
                           state::overrideWithValue(composableVersionAutoDownloadCheckProvider, check)}));
     fx.seedComposables();
@@ -92,24 +92,24 @@ TEST(PluginRequestHandlers, InfoAnswersTheVersionBeingChangedElseUpdatingElseCur
   const std::string changed = R"({"composable_name":"Courtyard at Dusk","backend_content_version":3,"updated_at":"2026-02-01T08:00:00.000Z",)";
   const std::vector<Case> cases = {
       {"current version, asked about another", "c_courtyard_dusk", nullptr,
-       requestsInfoAnswer(courtyard + R"("updating":false,"update_message":"Default"})")},
+       infoAnswer(courtyard + R"("updating":false,"update_message":"Default"})")},
       {"testing on the service", "c_courtyard_dusk",
        [](RequestsFixture& r) {
          r.changeVersion(3101, {{"status", {{"status_type", "BuildingComposableVersionStatus"}, {"stage", "TestingComposableBuildingStage"}}},
                                {"updated_at", "2026-02-01T09:00:00.000+01:00"}});
        },
-       requestsInfoAnswer(changed + R"("updating":true,"update_message":"Testing Scene"})")},
+       infoAnswer(changed + R"("updating":true,"update_message":"Testing Scene"})")},
       {"failed on the service", "c_courtyard_dusk",
        [](RequestsFixture& r) {
          r.changeVersion(3101, {{"status", {{"status_type", "FailedComposableVersionStatus"}, {"error", "SceneBuildComposableVersionFailed"}, {"message", "no camera"}}},
                                {"updated_at", "2026-02-01T09:00:00.000+01:00"}});
        },
-       requestsInfoAnswer(changed +
-                          R"("updating":false,"update_message":"Failed","error_message":"ComposableVersionFailed.sceneBuild(): no camera"})")},
+       infoAnswer(changed +
+                  R"("updating":false,"update_message":"Failed","error_message":"ComposableVersionFailed.sceneBuild(): no camera"})")},
       {"an updating version", "c_stone_hall", nullptr,
-       requestsInfoAnswer(R"({"composable_name":"Stone Hall","backend_content_version":3,"updated_at":")" +
-                          fakes::composableSeed().version(3203)->at("updated_at").get<std::string>() +
-                          R"(","updating":true,"update_message":"Queue for Proxy Generation"})")},
+       infoAnswer(R"({"composable_name":"Stone Hall","backend_content_version":3,"updated_at":")" +
+                  fakes::composableSeed().version(3203)->at("updated_at").get<std::string>() +
+                  R"(","updating":true,"update_message":"Queue for Proxy Generation"})")},
       {"a save from Blender in progress", "c_courtyard_dusk",
        [](RequestsFixture& r) {
          const ComposableVersion v = ComposableVersion::fromJson(*fakes::composableSeed().version(3101));
@@ -117,7 +117,7 @@ TEST(PluginRequestHandlers, InfoAnswersTheVersionBeingChangedElseUpdatingElseCur
              .publish(ComposableVersionState::buildingDelta(0.1, "Creating Delta", "Capturing project file changes...", v));
          r.markSaving(301, 3101);
        },
-       requestsInfoAnswer(courtyard + R"("updating":true,"update_message":"Creating Delta"})")},
+       infoAnswer(courtyard + R"("updating":true,"update_message":"Creating Delta"})")},
       {"not in the cache", "c_nowhere", nullptr,
        R"({"event":{"data":{"error_message":"Error: composable not found"},"key":"composable_info_response"},"jdi_key":"ComposableJdi"})"},
   };
@@ -125,7 +125,7 @@ TEST(PluginRequestHandlers, InfoAnswersTheVersionBeingChangedElseUpdatingElseCur
     RequestsFixture r;
     const state::Subscription hold = r.fx.c->listen(composableVersionStateControllerProvider(3101), [](const auto&, const auto&) {});
     if (c.given) c.given(r);
-    const RawReply reply = r.fx.post(requestsInfoJson(c.uid));
+    const RawReply reply = r.fx.post(infoJson(c.uid));
     EXPECT_EQ(reply.status, 200) << c.name;
     EXPECT_EQ(reply.text(), c.answer) << c.name;
   }
@@ -171,9 +171,9 @@ TEST(PluginRequestHandlers, SaveIsRefusedWithTheFixedTextAndTheReasonLogged) {
   for (const Case& c : cases) {
     RequestsFixture r;
     if (c.given) c.given(r);
-    const RawReply reply = r.fx.post(requestsSaveJson(c.uid));
+    const RawReply reply = r.fx.post(saveJson(c.uid));
     EXPECT_EQ(reply.status, 200) << c.name;
-    EXPECT_EQ(reply.text(), kRequestsSaveRefused) << c.name;
+    EXPECT_EQ(reply.text(), kSaveRefused) << c.name;
     EXPECT_TRUE(r.fx.logged(c.reason)) << c.name;
   }
 }
@@ -188,8 +188,8 @@ TEST(PluginRequestHandlers, SaveOfAFailedVersionIsTakenOnAndAnsweredBeforeItRuns
     std::vector<std::optional<std::int64_t>> marks;
     const state::Subscription sub = r.fx.c->listen(localBuildingComposableVersionProvider(302),
                                                    [&](const auto&, const std::optional<std::int64_t>& v) { marks.push_back(v); });
-    const RawReply reply = r.fx.post(requestsSaveJson("c_stone_hall"));
-    EXPECT_EQ(reply.text(), kRequestsSaveTaken) << failed;
+    const RawReply reply = r.fx.post(saveJson("c_stone_hall"));
+    EXPECT_EQ(reply.text(), kSaveTaken) << failed;
     // The save runs on its own (here without a scene folder, so it ends failed) and lifts its mark.
     EXPECT_TRUE(fakes::processEventsUntil([&] { return !marks.empty() && !marks.back(); })) << failed;
     ASSERT_FALSE(marks.empty());
@@ -198,4 +198,4 @@ TEST(PluginRequestHandlers, SaveOfAFailedVersionIsTakenOnAndAnsweredBeforeItRuns
 }
 
 }  // namespace
-}  // namespace vorlane::test
+}  // namespace vorlane::test::plugin_request_handlers_test

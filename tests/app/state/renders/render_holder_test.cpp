@@ -8,11 +8,12 @@
 using namespace vorlane;
 using namespace std::chrono_literals;
 
+namespace render_holder_test {
 namespace {
 
 using RenderHolder = test::RenderHolders;
 
-LoadBehaviour renderEager(std::optional<Instant> peek) {
+LoadBehaviour eagerLoad(std::optional<Instant> peek) {
   return LoadBehaviour::networkFirstWebsocketEager({.feedDataSource = DataSource::Link, .peekUpdatedAt = peek, .minTimeSinceLoad = 60s});
 }
 
@@ -51,7 +52,7 @@ TEST_F(RenderHolder, PreviewImagesOnDiskAndTheStreamAddressDecideARefresh) {
     }
     logs.clear();
     const int rest = f.requests(test::kRenderDetail), push = f.requests(test::kRenderDetailWs);
-    holder(id).load(renderEager(test::kRenderUpdatedAt));
+    holder(id).load(eagerLoad(test::kRenderUpdatedAt));
     ASSERT_TRUE(settle());
     EXPECT_EQ(f.requests(test::kRenderDetail) - rest, row.refresh ? 1 : 0);
     EXPECT_EQ(f.requests(test::kRenderDetailWs) - push, row.refresh ? 0 : 1);
@@ -124,8 +125,8 @@ TEST_F(RenderHolder, AServiceFailureOfAFetchBecomesTheStateAndOnlyOtherFailuresA
   // Queued: a second request while one runs is refused with its own line, and a service failure
   // reaches no crash report.
   f.cloud->holdNext(detail, 1);
-  holder(id).load(renderEager(std::nullopt));
-  holder(id).load(renderEager(std::nullopt));
+  holder(id).load(eagerLoad(std::nullopt));
+  holder(id).load(eagerLoad(std::nullopt));
   ASSERT_TRUE(f.pumpUntil([&] {
     return f.cloud->heldCount() == 1 && logged("WARNING render_state_controller: render already in fetch queue");
   }));
@@ -134,7 +135,7 @@ TEST_F(RenderHolder, AServiceFailureOfAFetchBecomesTheStateAndOnlyOtherFailuresA
   EXPECT_EQ(test::renderSource(state(id)), "network");
   const std::size_t reports = f.crashes->captured.size();
   f.cloud->failNext(detail, 1, 404, QByteArray::fromStdString(backendError.dump()));
-  holder(id).load(renderEager(std::nullopt));
+  holder(id).load(eagerLoad(std::nullopt));
   ASSERT_TRUE(settle());
   EXPECT_EQ(test::renderSource(state(id)), "failed");
   EXPECT_EQ(f.crashes->captured.size(), reports);
@@ -142,3 +143,5 @@ TEST_F(RenderHolder, AServiceFailureOfAFetchBecomesTheStateAndOnlyOtherFailuresA
 }
 
 }  // namespace
+
+}  // namespace render_holder_test

@@ -4,7 +4,6 @@
 // download host at signed addresses, the dependency and temporary download folders in a
 // temporary folder, every published state and log line kept.
 
-#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -26,22 +25,9 @@
 #include "tests/support/account_fixture.h"
 #include "tests/support/archive_fixture.h"
 #include "tests/support/folder_overrides.h"
+#include "tests/support/test_files.h"
 
 namespace vorlane::test {
-
-inline QStringList takeFolderEntries(const QString& folder) {
-  return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
-}
-
-inline std::string takeMd5Of(const QByteArray& bytes) {
-  return QCryptographicHash::hash(bytes, QCryptographicHash::Md5).toBase64().toStdString();
-}
-
-inline std::string takeFileMd5(const QString& path) {
-  QFile f(path);
-  if (!f.open(QIODevice::ReadOnly)) return {};
-  return takeMd5Of(f.readAll());
-}
 
 // Bytes of a given size that differ by seed.
 inline QByteArray takeBytes(const char* head, int size, int seed) {
@@ -87,7 +73,7 @@ struct TakeDownloadFixture {
   // Puts the file on the download host; its request, unpacked into its checksum's folder when a zip.
   FileDownloadRequest serve(const std::string& key, const QByteArray& bytes, FileDownloadType type) {
     f.cloud->storeFile(QString::fromStdString(key), bytes);
-    FileDownloadRequest r{.checksum = takeMd5Of(bytes),
+    FileDownloadRequest r{.checksum = fakes::md5Base64(bytes),
                           .fileType = type,
                           .url = f.cloud->signedDownloadUrl(QString::fromStdString(key)).toStdString(),
                           .urlExpiresAt = f.time->now()};

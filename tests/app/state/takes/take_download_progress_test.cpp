@@ -79,7 +79,7 @@ TEST(TakeDownloadProgress, OnlyFractionsStrictlyInsideCountAndOnlyTheCheckComple
   // B fails its check: every transfer is stopped, and later reports change nothing.
   downloader->finish(1, "not b");
   ASSERT_TRUE(d.f.pumpUntil([&] { return d.error().has_value(); }));
-  EXPECT_EQ(d.error()->message, "Checksum mismatch for " + requests[1].checksum + "!=" + takeMd5Of("not b") + " ");
+  EXPECT_EQ(d.error()->message, "Checksum mismatch for " + requests[1].checksum + "!=" + fakes::md5Base64("not b") + " ");
   for (const auto& h : downloader->handles) EXPECT_TRUE(h->cancelled);
   const TakeDownloadState failed = d.state();
   downloader->tasks[1].onProgress(60, 100);
@@ -87,7 +87,7 @@ TEST(TakeDownloadProgress, OnlyFractionsStrictlyInsideCountAndOnlyTheCheckComple
   d.f.pump(4);
   EXPECT_EQ(d.state(), failed);
   EXPECT_TRUE(d.logged("task " + requests[1].checksum + " json progress update (0.6) but was cancelled"));
-  EXPECT_TRUE(takeFolderEntries(d.deps).isEmpty());
+  EXPECT_TRUE(fakes::folderEntries(d.deps).isEmpty());
 }
 
 }  // namespace

@@ -71,7 +71,7 @@ std::vector<FileDownloadRequest> videoTake(TakeDownloadFixture& d) {
 void expectInDeps(TakeDownloadFixture& d, const std::vector<FileDownloadRequest>& requests) {
   QStringList expected;
   for (const FileDownloadRequest& r : requests) {
-    EXPECT_EQ(takeFileMd5(d.depOf(r)), r.checksum) << r.checksum;
+    EXPECT_EQ(fakes::fileMd5Base64(d.depOf(r)), r.checksum) << r.checksum;
     expected << QFileInfo(d.depOf(r)).fileName();
     if (!r.extractZipPath) continue;
     const QString folder = QString::fromStdString(*r.extractZipPath);
@@ -82,8 +82,8 @@ void expectInDeps(TakeDownloadFixture& d, const std::vector<FileDownloadRequest>
   }
   expected.removeDuplicates();
   expected.sort();
-  EXPECT_EQ(takeFolderEntries(d.deps), expected);
-  EXPECT_TRUE(takeFolderEntries(d.downloads).isEmpty());
+  EXPECT_EQ(fakes::folderEntries(d.deps), expected);
+  EXPECT_TRUE(fakes::folderEntries(d.downloads).isEmpty());
 }
 
 TEST(TakeDownload, StillAndVideoTakesArriveVerifiedAndTheHolderStartsAfresh) {
@@ -212,15 +212,15 @@ TEST(TakeDownload, FaultsEndTheDownloadAsFailedAndLeaveNothingBehind) {
       const QByteArray served = *d.f.cloud->storedFile(QStringLiteral("takes/video/backplate.mp4"));
       QByteArray flipped = served;
       for (qsizetype i = 0; i < flipped.size(); i += 97) flipped[i] = char(flipped[i] ^ 0x5a);
-      const std::string mismatch = "Checksum mismatch for " + requests[2].checksum + "!=" + takeMd5Of(flipped);
+      const std::string mismatch = "Checksum mismatch for " + requests[2].checksum + "!=" + fakes::md5Base64(flipped);
       EXPECT_EQ(error.message, mismatch + " ");
       EXPECT_TRUE(std::any_of(d.f.crashes->captured.begin(), d.f.crashes->captured.end(),
                               [&](const auto& c) { return c.message == mismatch; }));
     }
     d.f.pump(60);  // late reports of the stopped transfers change nothing
     EXPECT_EQ(*d.error(), error);
-    EXPECT_TRUE(takeFolderEntries(d.downloads).isEmpty());
-    EXPECT_TRUE(takeFolderEntries(d.deps).isEmpty()) << takeFolderEntries(d.deps).join(' ').toStdString();
+    EXPECT_TRUE(fakes::folderEntries(d.downloads).isEmpty());
+    EXPECT_TRUE(fakes::folderEntries(d.deps).isEmpty()) << fakes::folderEntries(d.deps).join(' ').toStdString();
 
     d.holder().resetIfErrors();
     EXPECT_EQ(d.state(), TakeDownloadState::notDownloading());
@@ -262,7 +262,7 @@ TEST(TakeDownload, CancelAndTheClearOfTheDependencyFolderStopEveryTransfer) {
     d.control("downloads/faults", {{"key", "takes/"}, {"count", 6}, {"slow", {{"chunk_bytes", 2048}, {"interval_ms", 50}}}});
     ASSERT_TRUE(d.download(requests, [&] {
       const auto* dl = d.state().downloadingOrNull();
-      return dl && dl->progress > 0 && takeFolderEntries(d.downloads).size() == 6;
+      return dl && dl->progress > 0 && fakes::folderEntries(d.downloads).size() == 6;
     }));
     // A second start while one runs is ignored: no new transfers, the same entries.
     const int fetched = d.f.requests(kTakeFiles);
@@ -278,11 +278,11 @@ TEST(TakeDownload, CancelAndTheClearOfTheDependencyFolderStopEveryTransfer) {
       d.holder().cancelDownload();
     }
     EXPECT_EQ(d.state(), TakeDownloadState::notDownloading());
-    EXPECT_TRUE(takeFolderEntries(d.downloads).isEmpty());
+    EXPECT_TRUE(fakes::folderEntries(d.downloads).isEmpty());
     d.f.pump(100);
     EXPECT_EQ(d.state(), TakeDownloadState::notDownloading());
-    EXPECT_TRUE(takeFolderEntries(d.downloads).isEmpty());
-    EXPECT_TRUE(takeFolderEntries(d.deps).isEmpty());
+    EXPECT_TRUE(fakes::folderEntries(d.downloads).isEmpty());
+    EXPECT_TRUE(fakes::folderEntries(d.deps).isEmpty());
     EXPECT_EQ(d.f.cloud->requestCount(kTakeFiles), fetched);
     (void)running;
 
@@ -315,7 +315,7 @@ TEST(TakeDownload, ArchivesUnpackOnlyInsideTheirFolder) {
   EXPECT_EQ(folderSnapshot(folder), (std::map<QString, QByteArray>{{"frames", "<dir>"}, {"frames/1000.exr", "inside"}}));
   QStringList expected{QFileInfo(d.depOf(archive)).fileName(), QFileInfo(folder).fileName()};
   expected.sort();
-  EXPECT_EQ(takeFolderEntries(d.deps), expected);
+  EXPECT_EQ(fakes::folderEntries(d.deps), expected);
   EXPECT_FALSE(QFile::exists(QStringLiteral("/tmp/absolute-take.exr")));
 
   // An archive that passes its checksum but does not unpack never enters the dependency folder: the
@@ -329,8 +329,8 @@ TEST(TakeDownload, ArchivesUnpackOnlyInsideTheirFolder) {
     EXPECT_EQ(d.f.requests(brokenPath), attempt);
     EXPECT_FALSE(QFile::exists(d.depOf(broken)));
     EXPECT_FALSE(QFileInfo::exists(QString::fromStdString(*broken.extractZipPath)));
-    for (const QString& name : takeFolderEntries(d.deps)) EXPECT_FALSE(name.startsWith('.')) << name.toStdString();
-    EXPECT_TRUE(takeFolderEntries(d.downloads).isEmpty());
+    for (const QString& name : fakes::folderEntries(d.deps)) EXPECT_FALSE(name.startsWith('.')) << name.toStdString();
+    EXPECT_TRUE(fakes::folderEntries(d.downloads).isEmpty());
   }
   // One already in the dependency folder (an older run's) goes when it fails to unpack.
   {
@@ -360,7 +360,7 @@ TEST(TakeDownload, SeededTakesAreFetchedWhenTheCheckFindsThemMissing) {
     for (Json& artifact : versionJson["ar_sky"]["artifacts"]) {
       if (artifact["artifact_type"] != "hdr_asset") continue;
       artifact["download_url"] = d.f.cloud->signedDownloadUrl(QStringLiteral("takes/courtyard-sky.hdr")).toStdString();
-      artifact["checksum"] = takeMd5Of(sky);
+      artifact["checksum"] = fakes::md5Base64(sky);
     }
     const ComposableVersion version = ComposableVersion::fromJson(versionJson);
     std::vector<FileDownloadRequest> requests = DepHelpers::getTakeDeps(take, d.deps);

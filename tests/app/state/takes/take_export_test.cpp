@@ -9,23 +9,18 @@
 #include "app/state/container.h"
 #include "app/state/takes/take_export_controller.h"
 #include "tests/support/run_task.h"
+#include "tests/support/test_files.h"
 
-namespace vorlane {
+namespace vorlane::take_export_test {
 namespace {
-
-void takeExportWrite(const QString& path, const QByteArray& bytes) {
-  QFile file(path);
-  ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-  file.write(bytes);
-}
 
 TEST(TakeExport, CopiesLandWholeOrNotAtAll) {
   QTemporaryDir deps;
   QTemporaryDir chosen;
   QFile source(deps.filePath("plate[Vorlane].png"));
-  takeExportWrite(source.fileName(), QByteArray(4096, 'p'));
+  fakes::touchFile(source.fileName(), QByteArray(4096, 'p'));
   // An older export of the same name is replaced, not kept beside.
-  takeExportWrite(chosen.filePath("K_Take-1-backplate.png"), "old");
+  fakes::touchFile(chosen.filePath("K_Take-1-backplate.png"), "old");
 
   const TakeFileCopyOutcome outcome = copyTakeFiles(
       {{"Backplate", source.fileName(), "K_Take-1-backplate.png"},
@@ -52,7 +47,7 @@ TEST(TakeExport, CopiesLandWholeOrNotAtAll) {
 TEST(TakeExport, TheDialogsHolderShowsTheCopyAndItsOutcome) {
   QTemporaryDir deps;
   QTemporaryDir chosen;
-  takeExportWrite(deps.filePath("matte.png"), "m");
+  fakes::touchFile(deps.filePath("matte.png"), "m");
   state::Container c;
   std::vector<TakeExportState> seen;
   state::Subscription sub = c.listen(takeExportProvider("dialog-1"), [&](const auto&, const TakeExportState& s) { seen.push_back(s); });
@@ -72,4 +67,4 @@ TEST(TakeExport, TheDialogsHolderShowsTheCopyAndItsOutcome) {
 }
 
 }  // namespace
-}  // namespace vorlane
+}  // namespace vorlane::take_export_test

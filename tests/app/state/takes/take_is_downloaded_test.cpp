@@ -16,10 +16,10 @@
 #include "tests/support/composable_seed.h"
 #include "tests/support/run_task.h"
 
-namespace vorlane::test {
+namespace vorlane::test::take_is_downloaded_test {
 namespace {
 
-constexpr std::int64_t kIsDownloadedVersion = 3101;
+constexpr std::int64_t kVersion = 3101;
 
 // The seeded still take 7001 watched through the provider, its version's sky capture served by
 // the fake cloud.
@@ -31,14 +31,14 @@ struct TakeIsDownloadedFixture : TakeDownloadFixture {
     f.signIn(fakes::kAdaFirebaseUid);
     const QByteArray sky = takeBytes("#?RADIANCE\n", 30'000, 9);
     f.cloud->storeFile(QStringLiteral("takes/courtyard-sky.hdr"), sky);
-    Json arSky = (*fakes::composableSeed().version(kIsDownloadedVersion))["ar_sky"];
+    Json arSky = (*fakes::composableSeed().version(kVersion))["ar_sky"];
     for (Json& artifact : arSky["artifacts"]) {
       if (artifact["artifact_type"] != "hdr_asset") continue;
       artifact["download_url"] = f.cloud->signedDownloadUrl(QStringLiteral("takes/courtyard-sky.hdr")).toStdString();
-      artifact["checksum"] = takeMd5Of(sky);
+      artifact["checksum"] = fakes::md5Base64(sky);
     }
     const Json answer = control("composable-versions/update",
-                                {{"composable_version_id", kIsDownloadedVersion}, {"diff", {{"ar_sky", arSky}}}, {"push", "none"}});
+                                {{"composable_version_id", kVersion}, {"diff", {{"ar_sky", arSky}}}, {"push", "none"}});
     EXPECT_FALSE(answer.is_null()) << answer.dump();
   }
   ~TakeIsDownloadedFixture() { valueSub.reset(); }
@@ -52,7 +52,7 @@ struct TakeIsDownloadedFixture : TakeDownloadFixture {
   // As the take views do: the take and its version fetched by their holders.
   void fetchRecords() {
     (void)fakes::runTask(c->notifier(takeStateControllerProvider(takeId)).fetchLatestData());
-    (void)fakes::runTask(c->notifier(composableVersionStateControllerProvider(kIsDownloadedVersion)).fetchLatestData());
+    (void)fakes::runTask(c->notifier(composableVersionStateControllerProvider(kVersion)).fetchLatestData());
   }
   const AsyncValue<TakeIsDownloaded>& value() { return c->read(takeIsDownloadedProvider(takeId)); }
   bool valueIs(const TakeIsDownloaded& expected) {
@@ -60,7 +60,7 @@ struct TakeIsDownloadedFixture : TakeDownloadFixture {
     return v && *v == expected;
   }
   const Take* takeRecord() { return c->read(takeStateControllerProvider(takeId)).dataOrNull(); }
-  const ComposableVersion* versionRecord() { return c->read(composableVersionStateControllerProvider(kIsDownloadedVersion)).data(); }
+  const ComposableVersion* versionRecord() { return c->read(composableVersionStateControllerProvider(kVersion)).data(); }
   // The take and its version loaded, and the disk checked for them.
   bool loaded() { return takeRecord() && versionRecord() && value().hasData(); }
 
@@ -82,7 +82,7 @@ TEST(TakeIsDownloaded, MissingWhileFetchingThenOnDiskUntilTheDependencyFolderIsC
   d.fetchRecords();
   ASSERT_TRUE(d.f.pumpUntil([&] { return d.loaded(); }, 2000)) << d.trail();
   EXPECT_EQ(d.value(), AsyncValue<TakeIsDownloaded>::data(kMissing));
-  ASSERT_EQ(d.takeRecord()->composableVersionId, kIsDownloadedVersion);
+  ASSERT_EQ(d.takeRecord()->composableVersionId, kVersion);
 
   d.values.clear();
   d.holder().downloadTake(*d.takeRecord(), *d.versionRecord());
@@ -117,12 +117,12 @@ TEST(TakeIsDownloaded, AChecksumMismatchShowsItsTextUntilTheResetReturnsToTheDis
   ASSERT_TRUE(d.f.pumpUntil([&] { return d.error().has_value(); }, 3000)) << d.trail();
   QByteArray flipped = *d.f.cloud->storedFile(QStringLiteral("takes/still_7001/backplate.png"));
   for (qsizetype i = 0; i < flipped.size(); i += 97) flipped[i] = char(flipped[i] ^ 0x5a);
-  const std::string text = "Checksum mismatch for " + backplate->checksum + "!=" + takeMd5Of(flipped) + " ";
+  const std::string text = "Checksum mismatch for " + backplate->checksum + "!=" + fakes::md5Base64(flipped) + " ";
   ASSERT_TRUE(d.f.pumpUntil([&] { return d.valueIs({false, text}); }, 500)) << d.trail();
 
   d.holder().resetIfErrors();
   ASSERT_TRUE(d.f.pumpUntil([&] { return d.valueIs(kMissing); }, 500)) << d.trail();
-  EXPECT_TRUE(takeFolderEntries(d.deps).isEmpty());
+  EXPECT_TRUE(fakes::folderEntries(d.deps).isEmpty());
 
   d.control("downloads/faults/clear", Json::object());
   d.holder().downloadTake(take, version);
@@ -139,4 +139,4 @@ TEST(TakeIsDownloaded, ATakeTheServiceDoesNotKnowIsNotDownloaded) {
 }
 
 }  // namespace
-}  // namespace vorlane::test
+}  // namespace vorlane::test::take_is_downloaded_test

@@ -6,13 +6,14 @@
 using namespace vorlane;
 using namespace std::chrono_literals;
 
+namespace take_updates_test {
 namespace {
 
 using TakeUpdates = test::TakeHolders;
 
 enum class Kind { delta, full };
 
-struct TakeUpdateRow {
+struct UpdateRow {
   const char* name;
   Kind kind;
   bool shown;      // a fetched copy is shown before the update
@@ -22,7 +23,7 @@ struct TakeUpdateRow {
   std::string warning;
 };
 
-const TakeUpdateRow kTakeUpdateRows[] = {
+const UpdateRow kUpdateRows[] = {
     {"partial, newer, nothing shown", Kind::delta, false, 1s, true, "delta", ""},
     {"partial, same time: applied", Kind::delta, false, 0s, true, "delta", ""},
     {"partial, older: dropped", Kind::delta, false, -1s, false, "notSynced",
@@ -34,7 +35,7 @@ const TakeUpdateRow kTakeUpdateRows[] = {
 
 TEST_F(TakeUpdates, PartialUpdatesYieldToTheCacheAndFullUpdatesAlwaysApply) {
   const std::int64_t id = test::kCourtyardTake;
-  for (const TakeUpdateRow& row : kTakeUpdateRows) {
+  for (const UpdateRow& row : kUpdateRows) {
     SCOPED_TRACE(row.name);
     restartAt(test::kTakeUpdatedAt + 1h);
     db().clearAll();
@@ -104,3 +105,5 @@ TEST_F(TakeUpdates, PartialUpdatesWithoutACopyOrNotMakingATakeAreDroppedAndADisc
 }
 
 }  // namespace
+
+}  // namespace take_updates_test

@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <QCryptographicHash>
 
 #include <algorithm>
 #include <memory>
@@ -13,16 +12,14 @@
 #include "app/utils/async.h"
 #include "app/utils/json.h"
 #include "tests/support/run_task.h"
+#include "tests/support/test_files.h"
 #include "tests/support/upload_cloud.h"
 
 using namespace vorlane;
 using fakes::runTask;
 
+namespace slot_uploader_test {
 namespace {
-
-std::string md5Base64(const QByteArray& content) {
-  return QCryptographicHash::hash(content, QCryptographicHash::Md5).toBase64().toStdString();
-}
 
 // What one upload reported, in order: "slot <uid>" and the progress fractions.
 struct SlotReportLog {
@@ -34,7 +31,7 @@ struct SlotReportLog {
 };
 
 template <typename E>
-std::optional<E> slotFailure(QCoro::Task<UploadSlot> task) {
+std::optional<E> failureOf(QCoro::Task<UploadSlot> task) {
   try {
     runTask(std::move(task));
   } catch (const E& e) {
@@ -84,7 +81,7 @@ TEST_F(SlotUploaderTest, PutsTheFileIntoASlotOfItsClassWithProgress) {
   const UploadSlot slot = runTask(uploader.upload({path, gql::GFileClass::asset_glb, kSlotRequestUnknownError, log.reports()}));
 
   ASSERT_EQ(slotRequests().size(), 1u);
-  EXPECT_EQ(slotRequests()[0].dump(), R"({"upload_slot_in":{"checksum":")" + md5Base64(content) + R"(","file_class":"asset_glb"}})");
+  EXPECT_EQ(slotRequests()[0].dump(), R"({"upload_slot_in":{"checksum":")" + fakes::md5Base64(content) + R"(","file_class":"asset_glb"}})");
   EXPECT_EQ(stored(slot.uid), content);
   EXPECT_EQ(log.slotUids, std::vector<std::string>{slot.uid});
   ASSERT_FALSE(log.progress.empty());
@@ -100,18 +97,18 @@ TEST_F(SlotUploaderTest, FailuresCarryTheirTextsAndStatus) {
 
   // Slot refused by the backend with its own record, and with nothing the user text could use.
   fake.failNext("/graphql", 1, 200, R"({"errors":[{"message":"{\"message\":\"Slots are off\",\"code\":77}"}]})");
-  const auto refused = slotFailure<SlotRequestError>(uploader.upload({path, gql::GFileClass::asset_thumbnail, custom}));
+  const auto refused = failureOf<SlotRequestError>(uploader.upload({path, gql::GFileClass::asset_thumbnail, custom}));
   ASSERT_TRUE(refused);
   EXPECT_EQ(std::string(refused->what()), "Slots are off (77)");
 
   fake.failNext("/graphql", 1, 200, R"({"data":null,"errors":[{"message":"boom"}]})");
-  const auto unexplained = slotFailure<SlotRequestError>(uploader.upload({path, gql::GFileClass::asset_thumbnail, custom}));
+  const auto unexplained = failureOf<SlotRequestError>(uploader.upload({path, gql::GFileClass::asset_thumbnail, custom}));
   ASSERT_TRUE(unexplained);
   EXPECT_EQ(std::string(unexplained->what()), custom);
 
   // The slot answers, but not with 204: the status and its body reach the caller.
   fake.failNext("/_storage/upload", 1, 500, R"({"message":"disk full"})");
-  const auto status = slotFailure<UploadStatusError>(uploader.upload({path, gql::GFileClass::asset_thumbnail}));
+  const auto status = failureOf<UploadStatusError>(uploader.upload({path, gql::GFileClass::asset_thumbnail}));
   ASSERT_TRUE(status);
   EXPECT_EQ(status->statusCode, 500);
   EXPECT_EQ(std::string(status->what()), "Upload failed with status code: 500");
@@ -120,14 +117,14 @@ TEST_F(SlotUploaderTest, FailuresCarryTheirTextsAndStatus) {
   // No status at all: a dropped connection (the network layer sends again once on its own) and a
   // file that cannot be read.
   fake.dropNext("/_storage/upload", 3);
-  const auto dropped = slotFailure<SlotTransferError>(uploader.upload({path, gql::GFileClass::asset_thumbnail}));
+  const auto dropped = failureOf<SlotTransferError>(uploader.upload({path, gql::GFileClass::asset_thumbnail}));
   fake.clearFaults();
   ASSERT_TRUE(dropped);
   EXPECT_EQ(std::string(dropped->what()).rfind("Upload failed: ", 0), 0u) << dropped->what();
 
   const std::size_t before = slotRequests().size();
   const auto unreadable =
-      slotFailure<SlotTransferError>(uploader.upload({cloud.files.filePath("missing.png"), gql::GFileClass::asset_thumbnail}));
+      failureOf<SlotTransferError>(uploader.upload({cloud.files.filePath("missing.png"), gql::GFileClass::asset_thumbnail}));
   ASSERT_TRUE(unreadable);
   EXPECT_NE(std::string(unreadable->what()).find("missing.png"), std::string::npos) << unreadable->what();
   EXPECT_EQ(slotRequests().size(), before);
@@ -144,7 +141,7 @@ TEST_F(SlotUploaderTest, ANewerUploadAbortsTheOlderMidBodyAndDropsItsReports) {
     if (!second && p < 1.0) second.emplace(uploader.upload({small, gql::GFileClass::asset_blend, kSlotRequestUnknownError, newer.reports()}));
   };
   auto first = uploader.upload({big, gql::GFileClass::asset_blend, kSlotRequestUnknownError, olderReports});
-  EXPECT_TRUE(slotFailure<UploadAborted>(std::move(first)));
+  EXPECT_TRUE(failureOf<UploadAborted>(std::move(first)));
   ASSERT_TRUE(second);
   const UploadSlot slot = runTask(std::move(*second));
 
@@ -187,7 +184,7 @@ TEST_F(SlotUploaderTest, AbortOrTheUploadersEndStopsEachStep) {
     auto task = own->upload({path, gql::GFileClass::asset_usdz, kSlotRequestUnknownError, reports});
     // Stopped before the task has run: the slot request's answer, whenever it comes, comes after.
     if (std::string(c.when) == "slot request") stop();
-    EXPECT_TRUE(slotFailure<UploadAborted>(std::move(task)));
+    EXPECT_TRUE(failureOf<UploadAborted>(std::move(task)));
     if (std::string(c.when) == "slot request") {
       EXPECT_TRUE(log.slotUids.empty());
       EXPECT_EQ(cloud.session.cloud.requestCount("/_storage/upload"), uploadsBefore);
@@ -226,3 +223,5 @@ TEST(SlotResponseText, DecodesUtf8AndRefusesMalformedBytes) {
     EXPECT_THROW(readResponseAsString(QByteArray(bad)), std::runtime_error) << bad;
   }
 }
+
+}  // namespace slot_uploader_test

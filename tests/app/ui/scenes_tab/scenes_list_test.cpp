@@ -364,7 +364,7 @@ TEST_F(ScenesListScreens, RefusedRenameAndDeleteToastAndKeepTheScene) {
   QQuickItem* card = find("sceneCard_c_stone_hall");
   auto* m = qobject_cast<SceneCardModel*>(card->property("model").value<QObject*>());
   ASSERT_TRUE(m);
-  ASSERT_TRUE(f.pumpUntil([&] { return m->synced(); }));
+  ASSERT_TRUE(f.pumpUntil([&] { return m->state().synced; }));
   // The card's menu is the application's one menu, Delete marked destructive.
   QVariant menu;
   QMetaObject::invokeMethod(card, "openMenu", Q_RETURN_ARG(QVariant, menu));
@@ -412,7 +412,7 @@ TEST_F(ScenesListScreens, RefusedRenameAndDeleteToastAndKeepTheScene) {
   EXPECT_TRUE(toasts(ToastStackModel::MessageRole).contains("That name is taken (42210)"))
       << toasts(ToastStackModel::MessageRole).join(" | ").toStdString();
   EXPECT_TRUE(f.pumpUntil([&] { return dialogs().depth() == 0; }));
-  EXPECT_EQ(m->name(), "Stone Hall");
+  EXPECT_EQ(m->state().name, "Stone Hall");
 
   f.cloud->failNext(deletePath, 1, 500, R"({"detail":"Internal Server Error"})");
   QMetaObject::invokeMethod(card, "openDelete", Q_RETURN_ARG(QVariant, route));
