@@ -309,7 +309,9 @@ TakeFeedWritten feedWrite(const std::vector<TakeWrapper>& records, std::vector<C
     out.takes = response.takes.size();
     std::stable_sort(response.takes.begin(), response.takes.end(),
                      [](const JdiTake& a, const JdiTake& b) { return a.sequenceNumber < b.sequenceNumber; });
-    out.json = QByteArray::fromStdString(OutboundHandler::take(OutboundTakeJdi::takeFeedResponse(std::move(response))).toJson().dump());
+    std::string text;
+    OutboundHandler::take(OutboundTakeJdi::takeFeedResponse(std::move(response))).appendJson(text);
+    out.json = QByteArray::fromStdString(text);
   } catch (...) {
     out.failure = std::current_exception();
   }
