@@ -181,7 +181,10 @@ TEST(AddonTakeMessages, TextWriterGivesTheDumpedBytes) {
   const std::vector<std::pair<std::string, OutboundHandler>> cases = {
       {"no takes", answer({})},
       {"plain", answer({leanStillTake(), leanStillTake()})},
-      {"escapes", answer({withText("a\"b\\c/d\b\f\n\r\t\x01\x1f\x7f")})},
+      {"quote", answer({withText("a\"b")})},
+      {"backslash", answer({withText("a\\b/c")})},
+      {"control characters", answer({withText("\b\f\n\r\t\x01\x1f")})},
+      {"delete", answer({withText("a\x7f")})},
       {"UTF-8", answer({withText("Szene \xc3\xa4\xe2\x82\xac\xf0\x9f\x8e\xac")})},
       {"zero", answer({withReal(0.0)})},
       {"negative zero", answer({withReal(-0.0)})},
