@@ -224,11 +224,14 @@ class TextUnion : public detail::Dispatch<Alts...> {
   std::uint32_t hash() const;                                       \
   friend bool operator==(const Type& a, const Type& b);
 
-// The same for a union that is only ever written: no reader.
+// The same for a union that is only ever written: no reader; appendJson as for a written record.
 #define VORLANE_WRITTEN_RECORD_UNION(Type)                           \
   using RecordUnion::RecordUnion;                                   \
   static constexpr bool kHashedRecord = true;                       \
   ::vorlane::Json toJson() const;                                   \
+  void appendJson(std::string& out,                                 \
+                  ::vorlane::Json::error_handler_t invalidUtf8 =    \
+                      ::vorlane::Json::error_handler_t::strict) const; \
   std::string toString() const;                                     \
   std::uint32_t hash() const;                                       \
   friend bool operator==(const Type& a, const Type& b);

@@ -112,11 +112,15 @@ struct std::hash<T> {
   std::uint32_t hash() const;                                       \
   friend bool operator==(const Type& a, const Type& b);
 
-// A record that is only ever written (messages the application sends): no reader.
+// A record that is only ever written (messages the application sends): no reader. appendJson
+// appends the bytes toJson().dump() gives without building the JSON value (large answers).
 #define VORLANE_WRITTEN_RECORD(Type)                                 \
   VORLANE_RECORD_FIELDS                                             \
   static constexpr bool kHashedRecord = true;                       \
   ::vorlane::Json toJson() const;                                   \
+  void appendJson(std::string& out,                                 \
+                  ::vorlane::Json::error_handler_t invalidUtf8 =    \
+                      ::vorlane::Json::error_handler_t::strict) const; \
   std::string toString() const;                                     \
   std::uint32_t hash() const;                                       \
   friend bool operator==(const Type& a, const Type& b);

@@ -5,6 +5,7 @@
 // members VORLANE_VALUE_RECORD and VORLANE_RECORD_UNION declare.
 
 #include <array>
+#include <charconv>
 #include <cmath>
 #include <optional>
 #include <string>
@@ -299,6 +300,116 @@ Json writeRecord(const T& v) {
   return out;
 }
 
+// Writing straight to text: the bytes dump() gives for the value the writers above build, without
+// building it. Anything without a plain form of its own here goes through that value.
+template <class T>
+concept AppendsJson = requires(const T& t, std::string& out) { t.appendJson(out, Json::error_handler_t::strict); };
+
+inline void appendDumped(std::string& out, const Json& v, Json::error_handler_t invalidUtf8) {
+  out += v.dump(-1, ' ', false, invalidUtf8);
+}
+
+// Only text that needs no escaping or UTF-8 check is copied as it is.
+inline void appendJsonString(std::string& out, std::string_view s, Json::error_handler_t invalidUtf8) {
+  for (const char c : s) {
+    const auto u = static_cast<unsigned char>(c);
+    if (u < 0x20 || u >= 0x80 || c == '"' || c == '\\') return appendDumped(out, Json(std::string(s)), invalidUtf8);
+  }
+  out += '"';
+  out += s;
+  out += '"';
+}
+
+// The shortest text that reads back the same, as dump() writes it (1.0, not 1; null when not finite).
+inline void appendJsonDouble(std::string& out, double v) {
+  if (!std::isfinite(v)) {
+    out += "null";
+    return;
+  }
+  std::array<char, 64> buffer{};
+  const char* end = nlohmann::detail::to_chars(buffer.data(), buffer.data() + buffer.size(), v);
+  out.append(buffer.data(), static_cast<std::size_t>(end - buffer.data()));
+}
+
+template <class M, class C>
+void appendValue(std::string& out, const M& v, Json::error_handler_t invalidUtf8) {
+  if constexpr (AppendsJson<M>) {
+    v.appendJson(out, invalidUtf8);
+  } else if constexpr (std::is_same_v<C, DefaultCodec> && std::is_same_v<M, std::string>) {
+    appendJsonString(out, v, invalidUtf8);
+  } else if constexpr (std::is_same_v<C, DefaultCodec> && std::is_same_v<M, bool>) {
+    out += v ? "true" : "false";
+  } else if constexpr (std::is_same_v<C, DefaultCodec> && std::is_same_v<M, std::int64_t>) {
+    std::array<char, 24> buffer{};
+    const auto written = std::to_chars(buffer.data(), buffer.data() + buffer.size(), v);
+    out.append(buffer.data(), static_cast<std::size_t>(written.ptr - buffer.data()));
+  } else if constexpr (std::is_same_v<C, DefaultCodec> && std::is_same_v<M, double>) {
+    appendJsonDouble(out, v);
+  } else if constexpr (std::is_same_v<C, DefaultCodec> && IsVector<M>::value) {
+    out += '[';
+    for (std::size_t i = 0; i < v.size(); ++i) {
+      if (i) out += ',';
+      appendValue<typename IsVector<M>::Inner, C>(out, v[i], invalidUtf8);
+    }
+    out += ']';
+  } else {
+    appendDumped(out, Codec<M, C>::write(v), invalidUtf8);
+  }
+}
+
+// The members writeFields appends, in its order; `first` says no member has been written yet.
+template <class T>
+void appendFields(const T& v, std::string& out, bool& first, Json::error_handler_t invalidUtf8) {
+  std::apply(
+      [&](const auto&... f) {
+        (
+            [&] {
+              using F = std::remove_cvref_t<decltype(f)>;
+              using M = typename F::Member;
+              using C = typename F::Codec;
+              const M& m = v.*f.member;
+              if (f.flags & kNotWritten) return;
+              if constexpr (IsOptional<M>::value) {
+                if constexpr (requires { T::kOmitsAbsent; }) {
+                  if (!m) return;
+                }
+              }
+              if (!first) out += ',';
+              first = false;
+              appendJsonString(out, f.key, invalidUtf8);
+              out += ':';
+              if constexpr (IsOptional<M>::value) {
+                if (m) appendValue<typename IsOptional<M>::Inner, C>(out, *m, invalidUtf8);
+                else out += "null";
+              } else {
+                appendValue<M, C>(out, m, invalidUtf8);
+              }
+            }(),
+            ...);
+      },
+      fieldsOf<T>());
+}
+
+template <class T>
+void appendRecord(const T& v, std::string& out, Json::error_handler_t invalidUtf8) {
+  out += '{';
+  bool first = true;
+  appendFields(v, out, first, invalidUtf8);
+  out += '}';
+}
+
+template <class U>
+void appendUnion(const U& u, std::string& out, Json::error_handler_t invalidUtf8) {
+  out += '{';
+  bool first = true;
+  u.map([&](const auto& alt) { appendFields(alt, out, first, invalidUtf8); });
+  if (!first) out += ',';
+  appendJsonString(out, U::kKey, invalidUtf8);
+  out += ':';
+  appendJsonString(out, u.text(), invalidUtf8);
+  out += '}';
+}
+
 // Equality: JSON objects ignore key order and compare numbers by value.
 template <class M>
 bool equalValue(const M& a, const M& b) {
@@ -515,12 +626,18 @@ std::string unionText(const U& u) {
 
 #define VORLANE_DEFINE_WRITTEN_RECORD(Type)                                                           \
   ::vorlane::Json Type::toJson() const { return ::vorlane::record::detail::writeRecord(*this); }        \
+  void Type::appendJson(std::string& out, ::vorlane::Json::error_handler_t invalidUtf8) const {          \
+    ::vorlane::record::detail::appendRecord(*this, out, invalidUtf8);                                   \
+  }                                                                                                     \
   std::string Type::toString() const { return ::vorlane::record::detail::recordText(*this); }           \
   std::uint32_t Type::hash() const { return ::vorlane::record::detail::hashFields(*this, 0); }          \
   bool operator==(const Type& a, const Type& b) { return ::vorlane::record::detail::equalFields(a, b); }
 
 #define VORLANE_DEFINE_WRITTEN_RECORD_UNION(Type)                                                     \
   ::vorlane::Json Type::toJson() const { return ::vorlane::record::detail::writeUnion(*this); }         \
+  void Type::appendJson(std::string& out, ::vorlane::Json::error_handler_t invalidUtf8) const {          \
+    ::vorlane::record::detail::appendUnion(*this, out, invalidUtf8);                                    \
+  }                                                                                                     \
   std::string Type::toString() const { return ::vorlane::record::detail::unionText(*this); }            \
   std::uint32_t Type::hash() const { return ::vorlane::record::detail::hashUnion(*this); }              \
   bool operator==(const Type& a, const Type& b) { return ::vorlane::record::detail::equalUnions(a, b); }

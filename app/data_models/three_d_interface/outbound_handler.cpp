@@ -13,7 +13,8 @@ VORLANE_DEFINE_WRITTEN_RECORD_UNION(OutboundHandler)
 
 QByteArray writeOutboundMessage(const OutboundHandler& message) {
   // A path that is not UTF-8 must not make a reply throw: it goes out with U+FFFD in its place.
-  const std::string text = message.toJson().dump(-1, ' ', false, Json::error_handler_t::replace);
+  std::string text;
+  message.appendJson(text, Json::error_handler_t::replace);
   return QByteArray(text.data(), static_cast<qsizetype>(text.size()));
 }
 

@@ -213,25 +213,39 @@ struct TakeFeedLook {
   double directSunHdriIntensityMultiplier = 0;
 };
 
-JdiTake feedBuild(const DepFiles::TakeOfVersion& of, const TakeFeedLook& look) {
-  const Take& take = *of.take;
-  const ComposableVersion& version = *of.version;
+// The environment files of the takes of one version: the same for each of them.
+struct TakeFeedEnvironment {
+  std::optional<std::string> hdri;
+  std::optional<std::string> mesh;
+};
+
+TakeFeedEnvironment feedEnvironment(const ComposableVersion& version, const TakeFeedLook& look) {
   const ComposableVersion& current = *look.current;
   const QString& deps = look.deps;
   const std::optional<QString>& blendFolder = look.blendFolder;
+  TakeFeedEnvironment out;
+  out.hdri = feedEnvironmentPath(
+      blendFolder, [&](const QString& f) { return version.getBlendSceneHdriPath(f); },
+      [&](const QString& f) { return version.getRelativeBlendSceneHdriPath(f); }, [&] { return current.getHdriPath(deps); });
+  out.mesh = feedEnvironmentPath(
+      blendFolder, [&](const QString& f) { return version.getBlendSceneEnvironmentMeshPath(f); },
+      [&](const QString& f) { return version.getRelativeBlendSceneEnvironmentMeshPath(f); },
+      [&] { return current.getEnvironmentMeshPath(deps); });
+  return out;
+}
+
+JdiTake feedBuild(const DepFiles::TakeOfVersion& of, const TakeFeedEnvironment& environment, const TakeFeedLook& look) {
+  const Take& take = *of.take;
+  const ComposableVersion& version = *of.version;
+  const QString& deps = look.deps;
   JdiTake out;
   const std::optional<QString> frameData = take.getFrameData(deps);
   const std::optional<QString> backplate = take.getBackplatePath(deps);
   if (!frameData || !backplate) throw std::runtime_error("failed to fetch frameDataPath or backplatePath");
   out.frameDataPath = frameData->toStdString();
   out.backplatePath = backplate->toStdString();
-  out.environmentHdri = feedEnvironmentPath(
-      blendFolder, [&](const QString& f) { return version.getBlendSceneHdriPath(f); },
-      [&](const QString& f) { return version.getRelativeBlendSceneHdriPath(f); }, [&] { return current.getHdriPath(deps); });
-  out.environmentMeshPath = feedEnvironmentPath(
-      blendFolder, [&](const QString& f) { return version.getBlendSceneEnvironmentMeshPath(f); },
-      [&](const QString& f) { return version.getRelativeBlendSceneEnvironmentMeshPath(f); },
-      [&] { return current.getEnvironmentMeshPath(deps); });
+  out.environmentHdri = environment.hdri;
+  out.environmentMeshPath = environment.mesh;
   const auto* unpacked = look.unpacker.as<AssetUnpackerStateUnpacked>();
   if (!unpacked) throw std::runtime_error("unhandled " + look.unpacker.toString());
   out.compositorFilepath = unpacked->compositorPath;
@@ -303,13 +317,21 @@ TakeFeedWritten feedWrite(const std::vector<TakeWrapper>& records, std::vector<C
     out.onDisk = DepFiles::takesOnDisk(takes, look.deps);
     TakeFeedResponse response;
     response.takes.reserve(takes.size());
+    // Tested once a version, not once a take.
+    std::map<const ComposableVersion*, TakeFeedEnvironment> environments;
     for (std::size_t i = 0; i < takes.size(); ++i) {
-      if (out.onDisk[i].present) response.takes.push_back(feedBuild(takes[i], look));
+      if (!out.onDisk[i].present) continue;
+      const ComposableVersion* version = takes[i].version.get();
+      auto environment = environments.find(version);
+      if (environment == environments.end()) environment = environments.emplace(version, feedEnvironment(*version, look)).first;
+      response.takes.push_back(feedBuild(takes[i], environment->second, look));
     }
     out.takes = response.takes.size();
     std::stable_sort(response.takes.begin(), response.takes.end(),
                      [](const JdiTake& a, const JdiTake& b) { return a.sequenceNumber < b.sequenceNumber; });
-    out.json = QByteArray::fromStdString(OutboundHandler::take(OutboundTakeJdi::takeFeedResponse(std::move(response))).toJson().dump());
+    std::string text;
+    OutboundHandler::take(OutboundTakeJdi::takeFeedResponse(std::move(response))).appendJson(text);
+    out.json = QByteArray::fromStdString(text);
   } catch (...) {
     out.failure = std::current_exception();
   }

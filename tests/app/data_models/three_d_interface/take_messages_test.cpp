@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <limits>
 #include <string>
 #include <utility>
 #include <vector>
@@ -143,6 +145,70 @@ TEST(AddonTakeMessages, FeedAnswersHaveExactBytes) {
        R"("key":"take_feed_response"},"jdi_key":"TakeJdi"})"},
   };
   for (const auto& [message, bytes] : cases) EXPECT_EQ(written(message), bytes);
+}
+
+// The feed's answer is written straight to text: the same bytes as the JSON value's dump, for the
+// values where a hand-written form could differ (escapes, UTF-8, reals, integer bounds).
+TEST(AddonTakeMessages, TextWriterGivesTheDumpedBytes) {
+  const auto answer = [](std::vector<JdiTake> takes) {
+    return OutboundHandler::take(OutboundTakeJdi::takeFeedResponse({.takes = std::move(takes), .downloading = true, .errorMessage = {}}));
+  };
+  const auto withText = [](std::string text) {
+    JdiTake take = leanStillTake();
+    take.uid = text;
+    take.environmentHdri = "//" + text;
+    return take;
+  };
+  const auto withReal = [](double value) {
+    JdiTake take = leanStillTake();
+    take.exposureOffset = value;
+    take.arSkyCaptureConfig = JdiArSkyCaptureConfig{.deviceExposureConfig = {.iso = value, .duration = -value},
+                                                    .initialForwardVector = {value, 0.1, 1e21},
+                                                    .sunDirectionForwardVector = {},
+                                                    .chromaticityX = {},
+                                                    .chromaticityY = value,
+                                                    .temperature = {},
+                                                    .tint = {}};
+    return take;
+  };
+  JdiTake bounds = leanStillTake();
+  bounds.sequenceNumber = std::numeric_limits<std::int64_t>::min();
+  bounds.composableVersionTakeClipFrameCount = std::numeric_limits<std::int64_t>::max();
+  bounds.frameSettings.frameRate = 0;
+  bounds.experimentalFeatures = std::vector{JdiTakeExperimentalFeature::unknown()};
+  bounds.valueOverrides = JdiComposableValueOverrides{.hdriIntensity = 0.0, .sunEnabled = {}};
+
+  const std::vector<std::pair<std::string, OutboundHandler>> cases = {
+      {"no takes", answer({})},
+      {"plain", answer({leanStillTake(), leanStillTake()})},
+      {"quote", answer({withText("a\"b")})},
+      {"backslash", answer({withText("a\\b/c")})},
+      {"control characters", answer({withText("\b\f\n\r\t\x01\x1f")})},
+      {"delete", answer({withText("a\x7f")})},
+      {"UTF-8", answer({withText("Szene \xc3\xa4\xe2\x82\xac\xf0\x9f\x8e\xac")})},
+      {"zero", answer({withReal(0.0)})},
+      {"negative zero", answer({withReal(-0.0)})},
+      {"fraction", answer({withReal(1.0 / 3.0)})},
+      {"large", answer({withReal(1.7976931348623157e308)})},
+      {"small", answer({withReal(5e-324)})},
+      {"not a number", answer({withReal(std::numeric_limits<double>::quiet_NaN())})},
+      {"infinite", answer({withReal(-std::numeric_limits<double>::infinity())})},
+      {"integer bounds", answer({bounds})},
+  };
+  for (const auto& [name, message] : cases) {
+    std::string text;
+    message.appendJson(text);
+    EXPECT_EQ(text, message.toJson().dump()) << name;
+    EXPECT_EQ(written(message), message.toJson().dump(-1, ' ', false, Json::error_handler_t::replace)) << name;
+  }
+
+  // Text that is not UTF-8 fails as the dump does, or goes out with U+FFFD in the reply.
+  const OutboundHandler broken = answer({withText("bad \xff\xfe end")});
+  std::string text = "kept";
+  EXPECT_THROW(broken.appendJson(text), nlohmann::json::exception);
+  EXPECT_THROW(static_cast<void>(broken.toJson().dump()), nlohmann::json::exception);
+  EXPECT_EQ(written(broken), broken.toJson().dump(-1, ' ', false, Json::error_handler_t::replace));
+  EXPECT_NE(written(broken).find("bad \xef\xbf\xbd"), std::string::npos);
 }
 
 TEST(AddonTakeMessages, TextForms) {
