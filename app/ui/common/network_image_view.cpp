@@ -1,8 +1,6 @@
 #include "app/ui/common/network_image_view.h"
 
 #include <QImageReader>
-#include <QPainter>
-#include <QPainterPath>
 #include <QQuickWindow>
 #include <QSGImageNode>
 #include <QSGTexture>
@@ -13,6 +11,7 @@
 #include "app/state/engine_container.h"
 #include "app/state/platform/network_image_cache_provider.h"
 #include "app/state/scene_detail/image_player_state.h"
+#include "app/ui/common/rounded_cut.h"
 #include "app/utils/async.h"
 
 namespace vorlane {
@@ -218,30 +217,7 @@ QSGNode* NetworkImageView::updatePaintNode(QSGNode* old, UpdatePaintNodeData*) {
 }
 
 QImage NetworkImageView::cut(QSize pixels, const QRectF& crop, qreal dpr) const {
-  QImage out(pixels, QImage::Format_ARGB32_Premultiplied);
-  out.fill(Qt::transparent);
-  QPainter p(&out);
-  p.setRenderHint(QPainter::Antialiasing);
-  p.setRenderHint(QPainter::SmoothPixmapTransform);
-  const QRectF all(QPointF(0, 0), QSizeF(pixels));
-  const qreal r = std::min<qreal>(radius_ * dpr, std::min(pixels.width(), pixels.height()) / 2.0);
-  QPainterPath outline;
-  outline.addRoundedRect(all, r, r);
-  if (r > 0) p.setClipPath(outline);
-  p.drawImage(all, image_, crop);
-  if (framed()) {
-    // The ring between the outline and the same outline moved in by the width, as a bordered
-    // rounded rectangle draws it: straight sides on whole pixels, smooth corners.
-    p.setClipping(false);
-    const qreal w = std::min(borderWidth_ * dpr, std::min(all.width(), all.height()) / 2.0);
-    const qreal inner = std::max<qreal>(0, r - w);
-    QPainterPath ring = outline;
-    ring.addRoundedRect(all.adjusted(w, w, -w, -w), inner, inner);
-    ring.setFillRule(Qt::OddEvenFill);
-    p.fillPath(ring, borderColor_);
-  }
-  p.end();
-  return out;
+  return roundedCut(image_, pixels, crop, radius_ * dpr, framed() ? borderWidth_ * dpr : 0, borderColor_);
 }
 
 }  // namespace vorlane

@@ -1,0 +1,21 @@
+#pragma once
+
+// An image cut to a box with rounded corners and a frame drawn over its edge, as an image view
+// makes its texture once per image and box.
+
+#include <QColor>
+#include <QImage>
+#include <QRectF>
+#include <QSize>
+
+namespace vorlane {
+
+// The part `crop` of `image` drawn at `pixels`, its corners rounded by `radius` and a frame
+// `frameWidth` wide in `frameColor` over its edge (lengths in pixels; a width of 0 or a clear
+// colour draws no frame). The outline and the frame are drawn once per box and kept, and only the
+// pixels along the edge are touched per image: a painter filling the frame or clipping to the
+// outline hands each fill taller than some 96 lines to the global thread pool and waits for it.
+QImage roundedCut(const QImage& image, QSize pixels, const QRectF& crop, qreal radius, qreal frameWidth,
+                  const QColor& frameColor);
+
+}  // namespace vorlane
