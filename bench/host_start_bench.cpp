@@ -3,8 +3,9 @@
 // memory held once idle (vorlane-hub signed out, on the sign-in page), the same two signed in
 // (the sign-in restored from the keyring, the main window's first frame with the scenes list of
 // an account of 1,000 scenes), the wall time of a second start that hands a link to the running
-// one, the frames each draws a second once idle (none for a window at rest), and the native
-// component registrations alone.
+// one, the frames each draws a second once idle (none for a window at rest), where the idle
+// memory lies (mapped files, written library data, heap), and the native component registrations
+// alone.
 //
 // Both programs run offscreen with the scene graph's render-loop timing on, each line stamped
 // with the monotonic clock: the first such line marks the first frame. vorlane-hub runs against
@@ -30,6 +31,7 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <cctype>
 #include <csignal>
 #include <cstdio>
 #include <cstring>
@@ -291,6 +293,47 @@ struct BenchStart {
   }
 };
 
+// Where a program's resident memory lies, in MB: pages of mapped files (libraries, fonts), split
+// into the application module's and the rest; the anonymous pages inside those mappings (library
+// data written by relocation or at run time); and the other anonymous pages (malloc's heap and
+// thread arenas, large blocks, the script engine's heap, stacks). Library pages count whole though
+// other programs share them: that is what the resident figure counts too.
+struct MemoryKinds {
+  double moduleFiles = 0, otherFiles = 0, libraryData = 0, anonymous = 0, threads = 0;
+};
+
+std::optional<MemoryKinds> memoryKindsOf(qint64 pid) {
+  QFile smaps(QStringLiteral("/proc/%1/smaps").arg(pid));
+  QFile status(QStringLiteral("/proc/%1/status").arg(pid));
+  if (!smaps.open(QIODevice::ReadOnly) || !status.open(QIODevice::ReadOnly)) return std::nullopt;
+  MemoryKinds kinds;
+  QByteArray path;  // the file of the mapping being read, empty for an anonymous one
+  double rss = 0;
+  const auto mb = [](const QByteArray& line) { return line.mid(line.indexOf(':') + 1).simplified().split(' ').front().toDouble() / 1024; };
+  for (const QByteArray& line : smaps.readAll().split('\n')) {
+    if (line.isEmpty()) continue;
+    if (std::isxdigit(static_cast<unsigned char>(line[0])) && !std::isupper(static_cast<unsigned char>(line[0]))) {
+      // A mapping's first line: range, permissions, offset, device, inode, then its name.
+      const QList<QByteArray> fields = line.simplified().split(' ');
+      path = fields.size() > 5 && fields[5].startsWith('/') && !fields[5].startsWith("/memfd:") ? fields[5] : QByteArray();
+    } else if (line.startsWith("Rss:")) {
+      rss = mb(line);
+    } else if (line.startsWith("Anonymous:")) {
+      const double anonymous = mb(line);
+      if (path.isEmpty()) {
+        kinds.anonymous += rss;
+      } else {
+        (path.endsWith("/libvorlane_hub_app.so") ? kinds.moduleFiles : kinds.otherFiles) += rss - anonymous;
+        kinds.libraryData += anonymous;
+      }
+    }
+  }
+  for (const QByteArray& line : status.readAll().split('\n')) {
+    if (line.startsWith("Threads:")) kinds.threads = line.mid(8).trimmed().toDouble();
+  }
+  return kinds;
+}
+
 double median(std::vector<double> values) {
   if (values.empty()) return 0;
   std::sort(values.begin(), values.end());
@@ -300,7 +343,21 @@ double median(std::vector<double> values) {
 
 struct Figures {
   std::vector<double> frame, rss, idleFps;
+  std::vector<MemoryKinds> kinds;
 };
+
+// Each kind's median over the starts, printed after `who`.
+void printMemoryKinds(const char* who, const std::vector<MemoryKinds>& all) {
+  const auto of = [&](double MemoryKinds::*kind) {
+    std::vector<double> values;
+    for (const MemoryKinds& k : all) values.push_back(k.*kind);
+    return median(values);
+  };
+  std::printf("  %s: files %.1f MB (the application module %.1f), written library data %.1f MB, heap and other anonymous %.1f MB, "
+              "%.0f threads\n",
+              who, of(&MemoryKinds::moduleFiles) + of(&MemoryKinds::otherFiles), of(&MemoryKinds::moduleFiles),
+              of(&MemoryKinds::libraryData), of(&MemoryKinds::anonymous), of(&MemoryKinds::threads));
+}
 
 // The hub's sign-in as the keyring of this run holds it: the stored record, or none.
 std::optional<Json> storedSignIn() {
@@ -374,6 +431,7 @@ bool measureStart(const QString& program, Figures& out, int idleMs) {
   out.frame.push_back(seconds);
   start.idle(idleMs);
   out.rss.push_back(start.residentMb());
+  if (const auto kinds = memoryKindsOf(start.process.processId())) out.kinds.push_back(*kinds);
   out.idleFps.push_back(start.framesPerSecondOver(idleMs / 2));
   return true;
 }
@@ -450,6 +508,7 @@ bool measureSignedInStart(const QString& hub, const GraphqlArrivals& arrivals, F
   out.frame.push_back(seconds);
   start.idle(idleMs);
   out.rss.push_back(start.residentMb());
+  if (const auto kinds = memoryKindsOf(start.process.processId())) out.kinds.push_back(*kinds);
   out.idleFps.push_back(start.framesPerSecondOver(idleMs / 2));
   // How far the list paged in meanwhile.
   const QList<vorlane::fake_cloud::RecordedRequest> feed = g_hostBenchCloud->graphqlRequests("GetComposableFeedPeek");
@@ -580,6 +639,10 @@ int main(int argc, char** argv) {
   std::printf("idle memory after %d ms: vorlane-hub signed in, %d scenes seeded (%d rows asked for), %.1f MB, bare %.1f MB, "
               "ratio %.2f (goal <= 2)\n",
               idleMs, kSignedInScenes, rowsAsked, signedInRss, signedInBareRss, signedInRss / signedInBareRss);
+  std::printf("resident memory by kind once idle (medians of each kind):\n");
+  printMemoryKinds("bare Qt Quick window", bare.kinds);
+  printMemoryKinds("vorlane-hub signed out", hub.kinds);
+  printMemoryKinds("vorlane-hub signed in", signedIn.kinds);
   std::printf("frames a second over the idle time's second half (0 at rest): vorlane-hub signed out %.1f, signed in %.1f, "
               "bare %.1f\n",
               median(hub.idleFps), median(signedIn.idleFps), median(bare.idleFps));
