@@ -16,8 +16,16 @@ Rectangle {
 
     // Told when the page comes on screen or leaves it, not on every resize.
     readonly property bool onScreen: visible && width > 0 && height > 0
-    onOnScreenChanged: root.model.visibilityChanged(onScreen ? 1 : 0)
-    Component.onCompleted: if (onScreen) root.model.visibilityChanged(1)
+    // What was told last: made over several turns, the page can come on screen before it is
+    // complete, and that is one visibility, not two (the second would refresh the first load).
+    property bool toldOnScreen: false
+    function tellVisibility() {
+        if (onScreen === toldOnScreen) return
+        toldOnScreen = onScreen
+        root.model.visibilityChanged(onScreen ? 1 : 0)
+    }
+    onOnScreenChanged: tellVisibility()
+    Component.onCompleted: tellVisibility()
 
     component ColumnTitle: Item {
         id: title

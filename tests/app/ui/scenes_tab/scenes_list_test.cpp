@@ -4,9 +4,11 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QFile>
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickView>
+#include <QTemporaryDir>
 
 #include <memory>
 
@@ -280,6 +282,40 @@ TEST_F(ScenesListScreens, PagesOfSixtyFourBringAllScenesInAndTheFirstVisibilityO
   f.pump(40);
   EXPECT_GT(feedRequests(), before);
   EXPECT_TRUE(c->read(scenesTabNeedsRefreshStateProvider));
+}
+
+// In the main window the page is its navigator's first one, on screen before it is complete: that
+// and its completion are one visibility, which loads the first page once (a second page-0
+// request built every row twice at each start).
+TEST_F(ScenesListScreens, AsItsNavigatorsFirstPageItAsksForItsFirstPageOnce) {
+  start();
+  seed(3, kScenesListWorkspace);
+  selectWorkspace(kScenesListWorkspace);
+  QTemporaryDir dir;
+  QFile navigator(dir.filePath("Navigator.qml"));
+  ASSERT_TRUE(navigator.open(QIODevice::WriteOnly));
+  // Made as the flow makes the main window: incubated over several turns.
+  navigator.write("import QtQuick\nimport QtQuick.Controls\nimport Vorlane.ScenesTab\n"
+                  "Loader { asynchronous: true; sourceComponent: StackView { initialItem: ScenesTabRoot {} } }\n");
+  navigator.close();
+  view = std::make_unique<QQuickView>();
+  EngineContainer::attach(*view->engine(), *c);
+  prepareEngine(*view->engine());
+  view->setResizeMode(QQuickView::SizeRootObjectToView);
+  view->resize(1152, 720);
+  view->setSource(QUrl::fromLocalFile(navigator.fileName()));
+  ASSERT_EQ(view->status(), QQuickView::Ready) << view->errors().value(0).toString().toStdString();
+  view->show();
+  ASSERT_TRUE(f.pumpUntil([&] { return feedRequests() > 0; }));
+  f.pump(40);
+  EXPECT_EQ(feedRequests(), 1);
+  EXPECT_TRUE(c->read(scenesTabNeedsRefreshStateProvider));
+
+  auto* page = fakes::findInWindow(view.get(), "scenesTabRoot");
+  ASSERT_TRUE(page);
+  page->setVisible(false);
+  page->setVisible(true);
+  EXPECT_TRUE(f.pumpUntil([&] { return feedRequests() == 2; })) << "a later visibility refreshes";
 }
 
 TEST_F(ScenesListScreens, AnAnswerForTheLastWorkspaceNeverLandsInTheNewOnesList) {
