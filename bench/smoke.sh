@@ -3,7 +3,8 @@
 # or running unseen (the test benches.smoke; the figures of such a run mean nothing).
 #   bench/smoke.sh BUILD_DIR [CMAKE]
 # A program fails when it does not build, exits other than 0, or one of its benchmarks reports
-# an error. Each runs in a home, runtime and temporary folder of its own.
+# an error. Each runs in a home, runtime and temporary folder of its own; two run at a time
+# (VORLANE_SMOKE_JOBS).
 set -uo pipefail
 [ $# -ge 1 ] || { echo "usage: $0 BUILD_DIR [CMAKE]" >&2; exit 2; }
 build=$(cd "$1" && pwd)
@@ -45,13 +46,10 @@ secs() { printf '%d.%d' $(($1 / 1000)) $(($1 % 1000 / 100)); }
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/vorlane-bench-smoke.XXXXXX")
 trap 'rm -rf "$work"' EXIT
-failed=()
-ran=()
-start=$(ms)
-for cpp in "$src"/*_bench.cpp; do
-  name=$(basename "$cpp" .cpp)
-  ran+=("$name")
-  dir=$work/$name
+
+# One program's run; its verdict line goes to $work/<name>/verdict, and "failed" marks a failure.
+smoke_one() {
+  local name=$1 dir=$work/$1 rc seconds why t0 args
   mkdir -p "$dir/home" "$dir/runtime" "$dir/tmp"
   chmod 700 "$dir/runtime"
   read -r -a args <<<"$(args_of "$name" "$dir/results.json")"
@@ -77,12 +75,35 @@ for cpp in "$src"/*_bench.cpp; do
     fi
   fi
   if [ -n "$why" ]; then
-    printf 'FAIL %-28s %6s s  %s: %s\n' "$name" "$seconds" "$why" "${args[*]}"
-    sed 's/^/    /' "$dir/log" | tail -n 40
-    failed+=("$name")
+    printf 'FAIL %-28s %6s s  %s: %s\n' "$name" "$seconds" "$why" "${args[*]}" >"$dir/verdict"
+    sed 's/^/    /' "$dir/log" | tail -n 40 >>"$dir/verdict"
+    : >"$dir/failed"
   else
-    printf 'ok   %-28s %6s s\n' "$name" "$seconds"
+    printf 'ok   %-28s %6s s\n' "$name" "$seconds" >"$dir/verdict"
   fi
+}
+
+# Two programs run at a time: a smoke run mostly waits on its children, sockets and files, and on
+# a small machine this test is the last one of the suite, so one at a time would leave a core idle.
+parallel=${VORLANE_SMOKE_JOBS:-2}
+failed=()
+ran=()
+start=$(ms)
+for cpp in "$src"/*_bench.cpp; do
+  name=$(basename "$cpp" .cpp)
+  ran+=("$name")
+  while [ "$(jobs -rp | wc -l)" -ge "$parallel" ]; do wait -n; done
+  smoke_one "$name" &
+done
+wait
+for name in "${ran[@]}"; do
+  if [ ! -s "$work/$name/verdict" ]; then
+    echo "FAIL $name: its run gave no verdict"
+    failed+=("$name")
+    continue
+  fi
+  cat "$work/$name/verdict"
+  [ -e "$work/$name/failed" ] && failed+=("$name")
 done
 echo "smoke: ${#ran[@]} benches run in $(secs $(($(ms) - start))) s"
 if [ ${#failed[@]} -gt 0 ]; then

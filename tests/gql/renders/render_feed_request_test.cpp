@@ -158,7 +158,7 @@ Json minimalItem() {
           {"id", 11}};
 }
 
-std::string readFailure(const Json& page) {
+std::string feedPageFailure(const Json& page) {
   try {
     GGetRenderFeedPeekReq::parseData(page);
   } catch (const std::exception& e) {
@@ -196,11 +196,11 @@ TEST(RenderFeedPage, ItemsReadStrictlyAndWriteTheirRequiredKeysFirst) {
     SCOPED_TRACE(c.what);
     Json j = minimalItem();
     c.change(j);
-    const std::string failure = readFailure(Json{{"getRenderPeekFeed", {j}}, {"cursor", 1}});
+    const std::string failure = feedPageFailure(Json{{"getRenderPeekFeed", {j}}, {"cursor", 1}});
     if (c.failure == "type") EXPECT_EQ(failure.rfind(outer, 0), 0u) << failure;
     else EXPECT_EQ(failure, c.failure);
   }
-  EXPECT_NE(readFailure(Json{{"getRenderPeekFeed", {minimalItem(), nullptr}}}), "");
+  EXPECT_NE(feedPageFailure(Json{{"getRenderPeekFeed", {minimalItem(), nullptr}}}), "");
 
   // A kind of render that the schema does not list still reads; the nine required keys are
   // written in their order, and nothing else.

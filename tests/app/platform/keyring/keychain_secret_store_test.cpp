@@ -5,6 +5,7 @@
 #include <signal.h>
 
 #include <algorithm>
+#include <chrono>
 
 #include <gtest/gtest.h>
 
@@ -49,6 +50,9 @@ class WithoutKeyringTest : public KeyringSandboxTest {
 class WithSilentKeyringTest : public KeyringSandboxTest {
  protected:
   std::string expectedSandbox() const override { return "silent"; }
+  // The keyring is stopped and cannot answer within any limit: a short one spares the test the
+  // product's full wait.
+  static constexpr std::chrono::milliseconds kSilentLimit{1000};
   // Silent again for the tests that follow in this sandbox.
   void TearDown() override { signal(SIGSTOP); }
   void wake() { signal(SIGCONT); }
@@ -147,10 +151,10 @@ TEST_F(WithoutKeyringTest, SecretsStayInMemoryAndNoFileHoldsAToken) {
 // written and removed while the keyring was silent reaches it once it answers, in order, so a
 // removal is not undone by the late write before it.
 TEST_F(WithSilentKeyringTest, SecretsGoToMemoryAndTheKeyringGetsTheLastWordWhenItAnswers) {
-  KeychainSecretStore store(QStringLiteral("Vorlane Hub tests"));
+  KeychainSecretStore store(QStringLiteral("Vorlane Hub tests"), kSilentLimit);
   runTask(store.write(QStringLiteral("gone"), QStringLiteral("first-secret")));
   EXPECT_FALSE(store.keyringAnswered());
-  EXPECT_TRUE(logged("gave no answer within " + std::to_string(kKeyringAnswerLimit.count()) +
+  EXPECT_TRUE(logged("gave no answer within " + std::to_string(kSilentLimit.count()) +
                      " ms: gone is kept in memory for this run"))
       << ::testing::PrintToString(logs);
   EXPECT_EQ(runTask(store.read(QStringLiteral("gone"))), std::optional<QString>(QStringLiteral("first-secret")));

@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
+#include <string>
 
 #include "tests/support/sign_in_fixture.h"
 
@@ -18,9 +20,12 @@ class SignInAcrossRuns : public test::SignInFixture, public ::testing::WithParam
       GTEST_SKIP() << "runs in the " << GetParam() << " sandbox only";
     }
   }
-  // Each run reads the keyring through a store of its own.
+  // Each run reads the keyring through a store of its own. The silent keyring is stopped and
+  // cannot answer within any limit: a short one spares each run the product's full wait.
   void startRunOnKeyring() {
-    secrets = std::make_shared<KeychainSecretStore>();
+    const bool silent = std::string(GetParam()) == "silent";
+    secrets = std::make_shared<KeychainSecretStore>(QStringLiteral("Vorlane Hub"),
+                                                    silent ? std::chrono::milliseconds(1000) : kKeyringAnswerLimit);
     startRun();
   }
 };
