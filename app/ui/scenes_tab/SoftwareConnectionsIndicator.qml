@@ -8,7 +8,7 @@ Item {
     id: indicator
     objectName: "softwareConnectionsIndicator"
     readonly property SoftwareConnectionsIndicatorModel model: SoftwareConnectionsIndicatorModel {}
-    readonly property bool shown: model.count > 0
+    readonly property bool shown: model.state.count > 0
     signal clicked()
     visible: shown
     implicitWidth: shown ? pill.implicitWidth + 16 : 0
@@ -36,7 +36,7 @@ Item {
             PlainText {
                 objectName: "softwareConnectionsCount"
                 anchors.verticalCenter: parent.verticalCenter
-                text: indicator.model.count
+                text: indicator.model.state.count
                 color: Theme.withAlpha(Theme.colorOnBackground, 0.8)
                 font.pixelSize: 12
                 font.weight: Font.Medium

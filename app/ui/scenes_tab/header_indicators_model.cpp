@@ -7,6 +7,7 @@
 #include "app/state/platform/clock_providers.h"
 #include "app/state/processing_takes/processing_jobs_controller.h"
 #include "app/state/processing_takes/processing_jobs_state.h"
+#include "app/ui/common/view_snapshot.h"
 #include "app/utils/async.h"
 #include "app/utils/logging.h"
 
@@ -73,16 +74,14 @@ void JobsIndicatorModel::click() {
   openEndTab(*container_, EndTabMode::jobs());
 }
 
+SoftwareConnectionsIndicatorView SoftwareConnectionsIndicatorView::of(const PluginState& state) {
+  const PluginStateInitialised* up = state.initialisedOrNull();
+  return {up ? static_cast<int>(up->connections.size()) : 0};
+}
+
 void SoftwareConnectionsIndicatorModel::attach(state::Container& container) {
-  const auto countOf = [](const PluginState& s) {
-    const PluginStateInitialised* up = s.initialisedOrNull();
-    return up ? static_cast<int>(up->connections.size()) : 0;
-  };
-  subscription_ = container.listen(pluginControllerProvider, [this, countOf](const PluginState&, const PluginState& next) {
-    count_ = countOf(next);
-    emit changed();
-  });
-  count_ = countOf(container.read(pluginControllerProvider));
+  subscription_ = followSnapshot(container, pluginControllerProvider, state_, &SoftwareConnectionsIndicatorView::of,
+                                 [this] { emit stateChanged(); });
   connectionsIndicatorLog().finer("Building SoftwareConnectionsIndicator");
 }
 

@@ -15,6 +15,7 @@
 
 namespace vorlane {
 
+class PluginState;
 class ProcessingJobState;
 
 // True for a rise of the jobs in flight between two synced states: that starts a spinner period.
@@ -82,26 +83,39 @@ class JobsIndicatorModel : public ContainerViewModel {
   JobsIndicatorView state_;
 };
 
+// What the add-on connections indicator shows.
+struct SoftwareConnectionsIndicatorView {
+  Q_GADGET
+  QML_VALUE_TYPE(softwareConnectionsIndicatorView)
+  Q_PROPERTY(int count MEMBER count)
+
+ public:
+  // Connecting add-ons count too; 0 while the endpoint is not up.
+  int count = 0;
+  bool operator==(const SoftwareConnectionsIndicatorView&) const = default;
+
+  static SoftwareConnectionsIndicatorView of(const PluginState& state);
+};
+
 class SoftwareConnectionsIndicatorModel : public ContainerViewModel {
   Q_OBJECT
   QML_ELEMENT
-  // Connecting add-ons count too; 0 while the endpoint is not up.
-  Q_PROPERTY(int count READ count NOTIFY changed)
+  Q_PROPERTY(vorlane::SoftwareConnectionsIndicatorView state READ state NOTIFY stateChanged)
 
  public:
   using ContainerViewModel::ContainerViewModel;
 
-  int count() const { return count_; }
+  const SoftwareConnectionsIndicatorView& state() const { return state_; }
   Q_INVOKABLE void click();
 
  signals:
-  void changed();
+  void stateChanged();
 
  private:
   void attach(state::Container& container) override;
 
   state::Subscription subscription_;
-  int count_ = 0;
+  SoftwareConnectionsIndicatorView state_;
 };
 
 }  // namespace vorlane
