@@ -26,7 +26,7 @@ Item {
             spacing: 12
             Button {
                 objectName: "buyCreditsRow"
-                visible: page.model.offersLoaded
+                visible: page.model.state.offersLoaded
                 width: parent.width
                 height: 44
                 background: Rectangle { color: Theme.tertiary; radius: 10 }
@@ -57,7 +57,7 @@ Item {
                     }
                     Rectangle {
                         objectName: "creditsRows"
-                        visible: page.model.hasBalance
+                        visible: page.model.state.hasBalance
                         width: parent.width
                         height: rows.implicitHeight + 24
                         color: Theme.surfaceVariant
@@ -68,7 +68,7 @@ Item {
                             width: parent.width - 24
                             spacing: 8
                             Repeater {
-                                model: page.model.rows
+                                model: page.model.state.rows
                                 delegate: Column {
                                     id: tokenItem
                                     objectName: "tokenItem"
@@ -96,7 +96,7 @@ Item {
                     }
                     PlainText {
                         objectName: "creditsTotal"
-                        text: page.model.totalText
+                        text: page.model.state.totalText
                         color: Theme.colorOnBackground
                         font.pixelSize: 32
                         font.bold: true

@@ -38,7 +38,7 @@ Item {
             PlainText {
                 objectName: "creditsIndicatorTotal"
                 anchors.verticalCenter: parent.verticalCenter
-                text: indicator.model.totalText
+                text: indicator.model.state.totalText
                 color: Theme.colorOnBackground
                 font.family: Theme.monoFamily
                 font.pixelSize: 13

@@ -6,6 +6,7 @@
 
 #include "app/state/credits/credits_bundle_offers_controller.h"
 #include "app/state/me/me_controller.h"
+#include "app/ui/common/view_snapshot.h"
 #include "app/utils/string_extension.h"
 
 namespace vorlane {
@@ -56,14 +57,14 @@ void CreditsDialogModel::attach(state::Container& container) {
 void CreditsDialogModel::update() {
   if (!container_) return;
   const FlowOptimisticBalanceState& balance = container_->read(flowOptimisticBalanceProvider);
-  offersLoaded_ = container_->read(creditsBundleOffersStateProvider).is<CreditBundleOffersLoaded>();
-  hasBalance_ = balance.unclearedBalance().has_value();
-  rows_.clear();
+  CreditsDialogView next;
+  next.offersLoaded = container_->read(creditsBundleOffersStateProvider).is<CreditBundleOffersLoaded>();
+  next.hasBalance = balance.unclearedBalance().has_value();
   for (const CreditBalanceRow& row : creditBalanceRows(balance)) {
-    rows_.append(QVariantMap{{QStringLiteral("label"), row.label}, {QStringLiteral("amount"), CreditsExtension::toCreditsString(row.amount)}});
+    next.rows.append(QVariantMap{{QStringLiteral("label"), row.label}, {QStringLiteral("amount"), CreditsExtension::toCreditsString(row.amount)}});
   }
-  totalText_ = CreditsExtension::toCreditsString(balance.unclearedBalanceTotal());
-  emit changed();
+  next.totalText = CreditsExtension::toCreditsString(balance.unclearedBalanceTotal());
+  if (replaceSnapshot(state_, std::move(next))) emit stateChanged();
 }
 
 void CreditsDialogModel::refresh() {

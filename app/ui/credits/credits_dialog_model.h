@@ -26,38 +26,47 @@ struct CreditBalanceRow {
 // One row per kind but the system's, refunded first and purchased last; none before a wallet.
 std::vector<CreditBalanceRow> creditBalanceRows(const FlowOptimisticBalanceState& state);
 
+// What the page and the indicator show.
+struct CreditsDialogView {
+  Q_GADGET
+  QML_VALUE_TYPE(creditsDialogView)
+  Q_PROPERTY(bool offersLoaded MEMBER offersLoaded)
+  Q_PROPERTY(bool hasBalance MEMBER hasBalance)
+  // {label, amount} per balance row, amounts as shown.
+  Q_PROPERTY(QVariantList rows MEMBER rows)
+  Q_PROPERTY(QString totalText MEMBER totalText)
+
+ public:
+  bool offersLoaded = false;
+  bool hasBalance = false;
+  QVariantList rows;
+  QString totalText = QStringLiteral("0");
+  bool operator==(const CreditsDialogView&) const = default;
+};
+
 class CreditsDialogModel : public ContainerViewModel {
   Q_OBJECT
   QML_ELEMENT
-  Q_PROPERTY(bool offersLoaded READ offersLoaded NOTIFY changed)
-  Q_PROPERTY(bool hasBalance READ hasBalance NOTIFY changed)
-  Q_PROPERTY(QVariantList rows READ rows NOTIFY changed)
-  Q_PROPERTY(QString totalText READ totalText NOTIFY changed)
+  Q_PROPERTY(vorlane::CreditsDialogView state READ state NOTIFY stateChanged)
 
  public:
   explicit CreditsDialogModel(QObject* parent = nullptr);
   ~CreditsDialogModel() override;
 
-  bool offersLoaded() const { return offersLoaded_; }
-  bool hasBalance() const { return hasBalance_; }
-  QVariantList rows() const { return rows_; }
-  QString totalText() const { return totalText_; }
+  const CreditsDialogView& state() const { return state_; }
 
   // Refetches the account and the offers; the page shows what the holders publish.
   Q_INVOKABLE void refresh();
 
  signals:
-  void changed();
+  void stateChanged();
 
  private:
   void attach(state::Container& container) override;
   void update();
 
   std::vector<state::Subscription> subscriptions_;
-  bool offersLoaded_ = false;
-  bool hasBalance_ = false;
-  QVariantList rows_;
-  QString totalText_ = QStringLiteral("0");
+  CreditsDialogView state_;
 };
 
 }  // namespace vorlane
