@@ -25,11 +25,11 @@ Column {
         objectName: "defaultWorkspaceRow"
         width: page.width - 2 * page.padding
         label: "Default Workspace"
-        selected: page.model.defaultSelected
+        selected: page.model.state.defaultSelected
         onTapped: page.model.selectDefault()
     }
     Repeater {
-        model: page.model.ownRows
+        model: page.model.state.ownRows
         WorkspaceToggle {
             id: ownRow
             required property var modelData
@@ -43,11 +43,11 @@ Column {
     }
     SectionTitle {
         objectName: "memberWorkspacesTitle"
-        visible: page.model.memberRows.length > 0
+        visible: page.model.state.memberRows.length > 0
         text: "MEMBER WORKSPACES"
     }
     Repeater {
-        model: page.model.memberRows
+        model: page.model.state.memberRows
         WorkspaceToggle {
             id: memberRow
             required property var modelData

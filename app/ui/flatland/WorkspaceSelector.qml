@@ -21,7 +21,7 @@ Button {
             objectName: "workspaceSelectorLabel"
             Layout.fillWidth: true
             Layout.leftMargin: 4
-            text: selector.model.label
+            text: selector.model.state.label
             elide: Text.ElideRight
             color: Theme.workspaceSelectorText
             font.pixelSize: 15

@@ -4,6 +4,7 @@
 
 #include "app/state/me/me_controller.h"
 #include "app/state/workspace/workspace_selector.h"
+#include "app/ui/common/view_snapshot.h"
 #include "app/utils/logging.h"
 
 namespace vorlane {
@@ -54,10 +55,8 @@ void WorkspaceDialogModel::update() {
     }
     return out;
   };
-  defaultSelected_ = !selected.has_value();
-  ownRows_ = rows(sections_.own);
-  memberRows_ = rows(sections_.member);
-  emit changed();
+  WorkspaceDialogView next{!selected.has_value(), rows(sections_.own), rows(sections_.member)};
+  if (replaceSnapshot(state_, std::move(next))) emit stateChanged();
 }
 
 void WorkspaceDialogModel::selectDefault() {
@@ -87,10 +86,9 @@ void WorkspaceSelectorModel::attach(state::Container& container) {
 void WorkspaceSelectorModel::update() {
   const std::optional<WorkspaceBase>& selected = container_->read(workspaceSelectorProvider);
   names_.follow(*container_, selected ? std::vector<std::int64_t>{selected->id} : std::vector<std::int64_t>{});
-  const QString next = selected ? names_.label(*container_, *selected) : QStringLiteral("Default Workspace");
-  if (next == label_) return;
-  label_ = next;
-  emit changed();
+  WorkspaceSelectorView next;
+  if (selected) next.label = names_.label(*container_, *selected);
+  if (replaceSnapshot(state_, std::move(next))) emit stateChanged();
 }
 
 }  // namespace vorlane

@@ -24,27 +24,38 @@ struct WorkspaceSections {
 // Split by owner, each in the account's order.
 WorkspaceSections splitWorkspaces(const CreatorFull& account);
 
+// What the dialog shows.
+struct WorkspaceDialogView {
+  Q_GADGET
+  QML_VALUE_TYPE(workspaceDialogView)
+  Q_PROPERTY(bool defaultSelected MEMBER defaultSelected)
+  // Rows as {label, selected}.
+  Q_PROPERTY(QVariantList ownRows MEMBER ownRows)
+  Q_PROPERTY(QVariantList memberRows MEMBER memberRows)
+
+ public:
+  bool defaultSelected = true;
+  QVariantList ownRows;
+  QVariantList memberRows;
+  bool operator==(const WorkspaceDialogView&) const = default;
+};
+
 class WorkspaceDialogModel : public ContainerViewModel {
   Q_OBJECT
   QML_ELEMENT
-  Q_PROPERTY(bool defaultSelected READ defaultSelected NOTIFY changed)
-  // Rows as {label, selected}.
-  Q_PROPERTY(QVariantList ownRows READ ownRows NOTIFY changed)
-  Q_PROPERTY(QVariantList memberRows READ memberRows NOTIFY changed)
+  Q_PROPERTY(vorlane::WorkspaceDialogView state READ state NOTIFY stateChanged)
 
  public:
   explicit WorkspaceDialogModel(QObject* parent = nullptr);
 
-  bool defaultSelected() const { return defaultSelected_; }
-  QVariantList ownRows() const { return ownRows_; }
-  QVariantList memberRows() const { return memberRows_; }
+  const WorkspaceDialogView& state() const { return state_; }
 
   Q_INVOKABLE void selectDefault();
   Q_INVOKABLE void selectOwn(int index);
   Q_INVOKABLE void selectMember(int index);
 
  signals:
-  void changed();
+  void stateChanged();
 
  private:
   void attach(state::Container& container) override;
@@ -53,22 +64,31 @@ class WorkspaceDialogModel : public ContainerViewModel {
   std::vector<state::Subscription> subscriptions_;
   WorkspaceNames names_;
   WorkspaceSections sections_;
-  bool defaultSelected_ = true;
-  QVariantList ownRows_;
-  QVariantList memberRows_;
+  WorkspaceDialogView state_;
+};
+
+// What the selector shows.
+struct WorkspaceSelectorView {
+  Q_GADGET
+  QML_VALUE_TYPE(workspaceSelectorView)
+  Q_PROPERTY(QString label MEMBER label)
+
+ public:
+  QString label = QStringLiteral("Default Workspace");
+  bool operator==(const WorkspaceSelectorView&) const = default;
 };
 
 class WorkspaceSelectorModel : public ContainerViewModel {
   Q_OBJECT
   QML_ELEMENT
-  Q_PROPERTY(QString label READ label NOTIFY changed)
+  Q_PROPERTY(vorlane::WorkspaceSelectorView state READ state NOTIFY stateChanged)
 
  public:
   explicit WorkspaceSelectorModel(QObject* parent = nullptr);
-  QString label() const { return label_; }
+  const WorkspaceSelectorView& state() const { return state_; }
 
  signals:
-  void changed();
+  void stateChanged();
 
  private:
   void attach(state::Container& container) override;
@@ -76,7 +96,7 @@ class WorkspaceSelectorModel : public ContainerViewModel {
 
   std::vector<state::Subscription> subscriptions_;
   WorkspaceNames names_;
-  QString label_ = QStringLiteral("Default Workspace");
+  WorkspaceSelectorView state_;
 };
 
 }  // namespace vorlane
