@@ -23,24 +23,24 @@ Item {
         id: box
         objectName: "renderMediaBox"
         // The tag of the page's shared media; no other view carries it.
-        readonly property string heroTag: root.model.uid + "-" + root.playerKey
+        readonly property string heroTag: root.model.state.uid + "-" + root.playerKey
         anchors.centerIn: parent
         width: Math.min(root.width, root.height * root.ratio)
         height: root.ratio > 0 ? width / root.ratio : 0
         ComponentSlot {
             anchors.fill: parent
-            sourceComponent: root.model.body === RenderDetailModel.Synced ? synced
-                           : root.model.body === RenderDetailModel.Loading ? loading : null
+            sourceComponent: root.model.state.body === RenderDetailKinds.Synced ? synced
+                           : root.model.state.body === RenderDetailKinds.Loading ? loading : null
         }
     }
     PlainText {
         objectName: "renderPageError"
-        visible: root.model.body === RenderDetailModel.Error
+        visible: root.model.state.body === RenderDetailKinds.Error
         anchors.centerIn: parent
         width: Math.min(implicitWidth, root.width - 48)
         horizontalAlignment: Text.AlignHCenter
         wrapMode: Text.Wrap
-        text: root.model.errorMessage
+        text: root.model.state.errorMessage
         color: Theme.colorOnBackground
         font.pixelSize: Theme.bodyMediumSize
     }
@@ -50,15 +50,15 @@ Item {
         TakeDisplay {
             anchors.fill: parent
             objectName: "renderTakeDisplay"
-            videoUrl: root.model.videoUrl
+            videoUrl: root.model.state.videoUrl
             // A still without its full image keeps the thumbnail.
-            imageUrl: root.model.isVideo ? "" : root.model.imageUrl.length > 0 ? root.model.imageUrl : root.thumbnailUrl
+            imageUrl: root.model.isVideo ? "" : root.model.state.imageUrl.length > 0 ? root.model.state.imageUrl : root.thumbnailUrl
             thumbnailUrl: root.thumbnailUrl
             backgroundColor: Theme.tertiaryFill
             aspectRatio: root.ratio
             cacheKeySuffix: "render_square"
             gestureConfig: root.zoomSettings
-            videoKey: root.model.uid
+            videoKey: root.model.state.uid
             showControls: true
             removePlayerOnExit: true
             videoOverlay: root.model.isVideo ? spinner : null
@@ -75,7 +75,7 @@ Item {
             backgroundColor: Theme.renderLoadingBackground
             aspectRatio: root.ratio
             cacheKeySuffix: "render_square"
-            videoKey: root.model.uid
+            videoKey: root.model.state.uid
             showControls: false
             removePlayerOnExit: false
             videoOverlay: root.model.isVideo ? spinner : null

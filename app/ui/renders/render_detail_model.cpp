@@ -5,6 +5,7 @@
 
 #include "app/state/platform/clock_providers.h"
 #include "app/state/renders/render_state_controller.h"
+#include "app/ui/common/view_snapshot.h"
 #include "app/utils/async.h"
 #include "app/utils/logging.h"
 
@@ -27,7 +28,7 @@ LoadBehaviour renderPageLoad(Instant peekUpdatedAt) {
                                                     .maxCacheAge = std::chrono::seconds(120)});
 }
 
-RenderDetailModel::RenderDetailModel(QObject* parent) : ContainerViewModel(parent) {}
+RenderDetailModel::RenderDetailModel(QObject* parent) : RenderDetailKinds(parent) {}
 RenderDetailModel::~RenderDetailModel() = default;
 
 void RenderDetailModel::attach(state::Container&) { bind(); }
@@ -36,6 +37,7 @@ void RenderDetailModel::setPeek(const QVariant& peek) {
   if (peek == peek_) return;
   peek_ = peek;
   emit peekChanged();
+  publish();
   bind();
 }
 
@@ -48,10 +50,10 @@ void RenderDetailModel::bind() {
     boundId_ = id;
     subscription_ = container_->listen(renderStateControllerProvider(id), [this](const RenderState&, const RenderState& next) {
       state_ = next;
-      emit changed();
+      publish();
     });
     state_ = container_->read(renderStateControllerProvider(id));
-    emit changed();
+    publish();
   }
   const QDateTime updatedAt = m.value(QStringLiteral("updatedAt")).toDateTime();
   const Instant peekTime = updatedAt.isValid() ? Instant::fromQDateTime(updatedAt) : Instant{};
@@ -60,38 +62,29 @@ void RenderDetailModel::bind() {
   });
 }
 
-RenderDetailModel::Body RenderDetailModel::body() const {
-  if (state_.dataOrNull()) return Body::Synced;
-  const auto* n = state_.as<render_state::NotSynced>();
-  return n && n->error ? Body::Error : Body::Loading;
-}
-
-QString RenderDetailModel::errorMessage() const {
-  const auto* n = state_.as<render_state::NotSynced>();
-  return n && n->error ? QString::fromStdString(n->error->message) : QString();
-}
-
-QString RenderDetailModel::uid() const {
-  if (const Render* r = state_.dataOrNull()) return QString::fromStdString(r->uid);
-  return peek_.toMap().value(QStringLiteral("uid")).toString();
+RenderDetailView RenderDetailView::of(const RenderState& state, const QString& peekUid, bool video) {
+  RenderDetailView out;
+  const auto* n = state.as<render_state::NotSynced>();
+  if (n && n->error) {
+    out.body = RenderDetailKinds::Body::Error;
+    out.errorMessage = QString::fromStdString(n->error->message);
+  }
+  const Render* r = state.dataOrNull();
+  out.uid = r ? QString::fromStdString(r->uid) : peekUid;
+  if (!r) return out;
+  out.body = RenderDetailKinds::Body::Synced;
+  const std::optional<RenderArtifact> artifact = video ? r->streamArtifact() : r->imageViewArtifact();
+  (video ? out.videoUrl : out.imageUrl) = artifact ? QString::fromStdString(artifact->downloadUrl) : QString();
+  return out;
 }
 
 bool RenderDetailModel::isVideo() const {
   return peek_.toMap().value(QStringLiteral("renderTypeKey")).toString() == QLatin1String("VideoRenderType");
 }
 
-QString RenderDetailModel::videoUrl() const {
-  const Render* r = state_.dataOrNull();
-  if (!r || !isVideo()) return {};
-  const std::optional<RenderArtifact> stream = r->streamArtifact();
-  return stream ? QString::fromStdString(stream->downloadUrl) : QString();
-}
-
-QString RenderDetailModel::imageUrl() const {
-  const Render* r = state_.dataOrNull();
-  if (!r || isVideo()) return {};
-  const std::optional<RenderArtifact> image = r->imageViewArtifact();
-  return image ? QString::fromStdString(image->downloadUrl) : QString();
+void RenderDetailModel::publish() {
+  const QString peekUid = peek_.toMap().value(QStringLiteral("uid")).toString();
+  if (replaceSnapshot(view_, RenderDetailView::of(state_, peekUid, isVideo()))) emit stateChanged();
 }
 
 }  // namespace vorlane
