@@ -15,24 +15,24 @@ Item {
         versionId: root.versionId
         context: root
     }
-    readonly property int control: model.control
-    implicitWidth: control === OpenButtonModel.Open ? openControl.implicitWidth
-                 : control === OpenButtonModel.PluginNotInitialised ? notInitialised.implicitWidth
-                 : control === OpenButtonModel.Nothing ? 0 : label.implicitWidth
-    implicitHeight: control === OpenButtonModel.Nothing ? 0 : 30
+    readonly property int control: model.state.control
+    implicitWidth: control === OpenButtonKinds.Open ? openControl.implicitWidth
+                 : control === OpenButtonKinds.PluginNotInitialised ? notInitialised.implicitWidth
+                 : control === OpenButtonKinds.Nothing ? 0 : label.implicitWidth
+    implicitHeight: control === OpenButtonKinds.Nothing ? 0 : 30
 
     OpenLabel {
         id: label
-        visible: root.control === OpenButtonModel.InvalidBlenderVersion || root.control === OpenButtonModel.Opening
-                 || root.control === OpenButtonModel.Opened
-        text: root.control === OpenButtonModel.InvalidBlenderVersion ? "Invalid Blender Version"
-            : root.control === OpenButtonModel.Opened ? "Opened" : "Opening..."
-        action: root.control === OpenButtonModel.InvalidBlenderVersion ? root.model.explainInvalidVersion : null
+        visible: root.control === OpenButtonKinds.InvalidBlenderVersion || root.control === OpenButtonKinds.Opening
+                 || root.control === OpenButtonKinds.Opened
+        text: root.control === OpenButtonKinds.InvalidBlenderVersion ? "Invalid Blender Version"
+            : root.control === OpenButtonKinds.Opened ? "Opened" : "Opening..."
+        action: root.control === OpenButtonKinds.InvalidBlenderVersion ? root.model.explainInvalidVersion : null
     }
     Row {
         id: notInitialised
         objectName: "pluginNotInitialised"
-        visible: root.control === OpenButtonModel.PluginNotInitialised
+        visible: root.control === OpenButtonKinds.PluginNotInitialised
         height: 30
         spacing: 4
         TintedIcon { anchors.verticalCenter: parent.verticalCenter; path: Icons.exclamationCircle; size: 16; color: Theme.sceneErrorRed }
@@ -46,7 +46,7 @@ Item {
     HeaderButton {
         id: openControl
         objectName: "openControl"
-        visible: root.control === OpenButtonModel.Open
+        visible: root.control === OpenButtonKinds.Open
         label: "Open"
         primary: true
         tooltip: "Open the scene in blender"

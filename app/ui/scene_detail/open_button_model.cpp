@@ -13,6 +13,7 @@
 #include "app/state/scene_detail/scene_detail_providers.h"
 #include "app/storage/dep_files.h"
 #include "app/ui/common/toast_stack_model.h"
+#include "app/ui/common/view_snapshot.h"
 #include "app/ui/scene_detail/scene_detail_tables.h"
 #include "app/utils/async.h"
 #include "app/utils/logging.h"
@@ -53,7 +54,7 @@ OpenButtonModel::Control controlOf(scenes::OpenControl c) {
 }  // namespace
 }  // namespace open_button
 
-OpenButtonModel::OpenButtonModel(QObject* parent) : ContainerViewModel(parent) {}
+OpenButtonModel::OpenButtonModel(QObject* parent) : OpenButtonKinds(parent) {}
 OpenButtonModel::~OpenButtonModel() = default;
 
 void OpenButtonModel::attach(state::Container&) {}
@@ -61,39 +62,43 @@ void OpenButtonModel::attach(state::Container&) {}
 void OpenButtonModel::componentComplete() {
   started_ = true;
   follow();
+  publish();
 }
 
 void OpenButtonModel::setComposableId(int id) {
   if (composableId_ == id) return;
   composableId_ = id;
   if (started_) follow();
-  emit changed();
+  emit inputChanged();
+  publish();
 }
 
 void OpenButtonModel::setComposableUid(const QString& uid) {
   if (composableUid_ == uid) return;
   composableUid_ = uid;
   if (started_) follow();
-  emit changed();
+  emit inputChanged();
+  publish();
 }
 
 void OpenButtonModel::setVersionId(qint64 id) {
   if (versionId_ == id) return;
   versionId_ = id;
   if (started_) follow();
-  emit changed();
+  emit inputChanged();
+  publish();
 }
 
 void OpenButtonModel::follow() {
   if (!container_) return;
   state::Container& c = *container_;
-  const auto again = [this](const auto&, const auto&) { emit changed(); };
+  const auto again = [this](const auto&, const auto&) { publish(); };
   blender_ = c.listen(blenderExecutableControllerProvider, again);
   plugin_ = c.listen(pluginControllerProvider,
                      [this](const PluginState& previous, const PluginState& next) { onPluginChanged(previous, next); });
   version_ = c.listen(composableVersionStateControllerProvider(versionId_), [this](const auto&, const auto&) {
     checkBlendFile();
-    emit changed();
+    publish();
   });
   const std::string uid = composableUid_.toStdString();
   if (uid != openingUid_ || !opening_.active()) {
@@ -115,7 +120,7 @@ void OpenButtonModel::onPluginChanged(const PluginState& previous, const PluginS
                                      QString::fromStdString(now->error->pluginLogPath.value_or(std::string())));
     }
   }
-  emit changed();
+  publish();
 }
 
 void OpenButtonModel::checkBlendFile() {
@@ -138,7 +143,7 @@ QCoro::Task<> OpenButtonModel::checkBlendFileOf(QPointer<OpenButtonModel> self, 
   const std::optional<QString> blend = folder ? open_button::blendInside(*folder) : std::nullopt;
   self->blendExists_ = blend.has_value();
   self->blendFile_ = blend.value_or(QString());
-  emit self->changed();
+  self->publish();
 }
 
 OpenButtonModel::Control OpenButtonModel::control() const {
@@ -148,6 +153,10 @@ OpenButtonModel::Control OpenButtonModel::control() const {
   const bool opening = !openingUid_.empty() && container_->read(isOpeningCheckProvider(openingUid_));
   const ComposableVersionState& version = container_->read(composableVersionStateControllerProvider(versionId_));
   return open_button::controlOf(scenes::decideOpen({blender, plugin, composableId_, opening, version, blendExists_}));
+}
+
+void OpenButtonModel::publish() {
+  if (replaceSnapshot(state_, OpenButtonView{control()})) emit stateChanged();
 }
 
 void OpenButtonModel::explainInvalidVersion() {

@@ -21,19 +21,43 @@
 
 namespace vorlane {
 
-class OpenButtonModel : public ContainerViewModel {
+// The button's kinds, on a base of its own so that the snapshot before it can name them
+// (`OpenButtonKinds.Open` in QML: QML tooling of Qt 6.4 finds no enum of a base through the model).
+class OpenButtonKinds : public ContainerViewModel {
   Q_OBJECT
   QML_ELEMENT
-  Q_PROPERTY(int composableId READ composableId WRITE setComposableId NOTIFY changed)
-  Q_PROPERTY(QString composableUid READ composableUid WRITE setComposableUid NOTIFY changed)
-  Q_PROPERTY(double versionId READ versionIdNumber WRITE setVersionIdNumber NOTIFY changed)
-  Q_PROPERTY(QQuickItem* context MEMBER context_ NOTIFY changed)
-  Q_PROPERTY(Control control READ control NOTIFY changed)
+  QML_UNCREATABLE("the kinds of the Open button")
 
  public:
   enum class Control { Nothing, InvalidBlenderVersion, PluginNotInitialised, Opening, Opened, Open };
   Q_ENUM(Control)
 
+  using ContainerViewModel::ContainerViewModel;
+};
+
+// What the button shows.
+struct OpenButtonView {
+  Q_GADGET
+  QML_VALUE_TYPE(openButtonView)
+  // An OpenButtonKinds::Control, as an int (see contentDisplayType.kind).
+  Q_PROPERTY(int control READ controlValue)
+
+ public:
+  OpenButtonKinds::Control control = OpenButtonKinds::Control::Nothing;
+  int controlValue() const { return static_cast<int>(control); }
+  bool operator==(const OpenButtonView&) const = default;
+};
+
+class OpenButtonModel : public OpenButtonKinds {
+  Q_OBJECT
+  QML_ELEMENT
+  Q_PROPERTY(int composableId READ composableId WRITE setComposableId NOTIFY inputChanged)
+  Q_PROPERTY(QString composableUid READ composableUid WRITE setComposableUid NOTIFY inputChanged)
+  Q_PROPERTY(double versionId READ versionIdNumber WRITE setVersionIdNumber NOTIFY inputChanged)
+  Q_PROPERTY(QQuickItem* context MEMBER context_ NOTIFY inputChanged)
+  Q_PROPERTY(vorlane::OpenButtonView state READ state NOTIFY stateChanged)
+
+ public:
   explicit OpenButtonModel(QObject* parent = nullptr);
   ~OpenButtonModel() override;
 
@@ -46,19 +70,22 @@ class OpenButtonModel : public ContainerViewModel {
   // QML numbers are doubles; ids stay well inside their exact range.
   double versionIdNumber() const { return static_cast<double>(versionId_); }
   void setVersionIdNumber(double id) { setVersionId(static_cast<qint64>(id)); }
-  Control control() const;
+  const OpenButtonView& state() const { return state_; }
 
   // "Invalid Blender Version" tapped: says which versions work.
   Q_INVOKABLE void explainInvalidVersion();
   Q_INVOKABLE void open();
 
  signals:
-  void changed();
+  void inputChanged();
+  void stateChanged();
 
  private:
   void attach(state::Container& container) override;
   void componentComplete() override;
   void follow();
+  Control control() const;
+  void publish();
   void checkBlendFile();
   static QCoro::Task<> checkBlendFileOf(QPointer<OpenButtonModel> self, state::Container* container, std::string uid,
                                         int generation);
@@ -81,6 +108,7 @@ class OpenButtonModel : public ContainerViewModel {
   QString blendFile_;
   int checks_ = 0;
   std::optional<std::int64_t> toastedErrorAt_;
+  OpenButtonView state_;
 };
 
 }  // namespace vorlane
