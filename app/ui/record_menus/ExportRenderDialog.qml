@@ -26,7 +26,7 @@ ModalRoute {
         id: page
         objectName: "exportRenderPage"
         readonly property ExportRenderModel model: route.exportModel
-        readonly property int exportState: route.exportModel.exportState
+        readonly property int exportState: route.exportModel.state.exportState
         implicitWidth: 400
         implicitHeight: column.implicitHeight + 48
 
@@ -48,9 +48,9 @@ ModalRoute {
             // Message boxes: uninitialized, fetching, fetch failed.
             Item {
                 objectName: "exportMessageBox"
-                visible: page.exportState === ExportRenderModel.Uninitialized
-                         || page.exportState === ExportRenderModel.FetchingArtifacts
-                         || page.exportState === ExportRenderModel.FetchFailed
+                visible: page.exportState === ExportRenderKinds.Uninitialized
+                         || page.exportState === ExportRenderKinds.FetchingArtifacts
+                         || page.exportState === ExportRenderKinds.FetchFailed
                 width: parent.width
                 height: Math.max(80, messageRow.implicitHeight + 24)
                 Row {
@@ -58,14 +58,14 @@ ModalRoute {
                     anchors.centerIn: parent
                     spacing: 16
                     BusyIndicator {
-                        visible: page.exportState === ExportRenderModel.FetchingArtifacts
+                        visible: page.exportState === ExportRenderKinds.FetchingArtifacts
                         running: visible
                         width: 28
                         height: 28
                         anchors.verticalCenter: parent.verticalCenter
                     }
                     TintedIcon {
-                        visible: page.exportState === ExportRenderModel.FetchFailed
+                        visible: page.exportState === ExportRenderKinds.FetchFailed
                         path: Icons.errorOutline
                         size: 24
                         color: Theme.sceneErrorRed
@@ -74,8 +74,8 @@ ModalRoute {
                     Text {
                         objectName: "exportMessage"
                         anchors.verticalCenter: parent.verticalCenter
-                        text: page.exportState === ExportRenderModel.FetchingArtifacts ? "Fetching Artifacts"
-                            : page.exportState === ExportRenderModel.FetchFailed ? "Artifact Fetch Error"
+                        text: page.exportState === ExportRenderKinds.FetchingArtifacts ? "Fetching Artifacts"
+                            : page.exportState === ExportRenderKinds.FetchFailed ? "Artifact Fetch Error"
                             : "Failed to initialize"
                         textFormat: Text.PlainText
                         color: Theme.colorOnBackground
@@ -85,12 +85,12 @@ ModalRoute {
             }
             Column {
                 objectName: "artifactColumn"
-                visible: page.exportState === ExportRenderModel.FetchDone
+                visible: page.exportState === ExportRenderKinds.FetchDone
                 width: parent.width
                 // A render the service holds no exportable file for says so, not an empty box.
                 Text {
                     objectName: "exportNothingMessage"
-                    visible: route.exportModel.rows.length === 0
+                    visible: route.exportModel.state.rows.length === 0
                     width: parent.width
                     topPadding: 12
                     bottomPadding: 12
@@ -102,7 +102,7 @@ ModalRoute {
                     font.pixelSize: Theme.bodyMediumSize
                 }
                 Repeater {
-                    model: route.exportModel.rows
+                    model: route.exportModel.state.rows
                     delegate: ExportCheckRow {
                         id: artifactRow
                         required property var modelData
@@ -117,9 +117,9 @@ ModalRoute {
             // Progress boxes: downloading, done, failed.
             Column {
                 objectName: "exportProgressBox"
-                visible: page.exportState === ExportRenderModel.Downloading
-                         || page.exportState === ExportRenderModel.DownloadDone
-                         || page.exportState === ExportRenderModel.DownloadFailed
+                visible: page.exportState === ExportRenderKinds.Downloading
+                         || page.exportState === ExportRenderKinds.DownloadDone
+                         || page.exportState === ExportRenderKinds.DownloadFailed
                 width: parent.width
                 topPadding: 12
                 bottomPadding: 12
@@ -127,7 +127,7 @@ ModalRoute {
                 Row {
                     spacing: 8
                     TintedIcon {
-                        visible: page.exportState === ExportRenderModel.DownloadFailed
+                        visible: page.exportState === ExportRenderKinds.DownloadFailed
                         path: Icons.errorOutline
                         size: 24
                         color: Theme.sceneErrorRed
@@ -135,8 +135,8 @@ ModalRoute {
                     Text {
                         objectName: "exportProgressText"
                         anchors.verticalCenter: parent.verticalCenter
-                        text: page.exportState === ExportRenderModel.DownloadFailed ? "Failed to download render"
-                            : page.exportState === ExportRenderModel.DownloadDone ? "Done" : "Downloading..."
+                        text: page.exportState === ExportRenderKinds.DownloadFailed ? "Failed to download render"
+                            : page.exportState === ExportRenderKinds.DownloadDone ? "Done" : "Downloading..."
                         textFormat: Text.PlainText
                         color: Theme.colorOnBackground
                         font.pixelSize: Theme.bodyMediumSize
@@ -147,7 +147,7 @@ ModalRoute {
                     width: parent.width
                     barHeight: 8
                     cornerRadius: 8
-                    value: page.exportState === ExportRenderModel.DownloadFailed ? 0 : route.exportModel.progress
+                    value: page.exportState === ExportRenderKinds.DownloadFailed ? 0 : route.exportModel.state.progress
                 }
             }
             Row {
@@ -156,15 +156,15 @@ ModalRoute {
                 DialogCancelButton {
                     objectName: "exportCancel"
                     callback: function() { route.exportModel.cancel(page) }
-                    opacity: route.exportModel.cancelling ? 0.5 : 1
-                    enabled: !route.exportModel.cancelling
+                    opacity: route.exportModel.state.cancelling ? 0.5 : 1
+                    enabled: !route.exportModel.state.cancelling
                 }
                 DialogButton {
                     objectName: "exportButton"
                     label: "Export"
                     callback: function() { route.exportModel.exportFiles(page) }
-                    opacity: route.exportModel.canExport ? 1 : 0.5
-                    enabled: route.exportModel.canExport
+                    opacity: route.exportModel.state.canExport ? 1 : 0.5
+                    enabled: route.exportModel.state.canExport
                 }
             }
         }

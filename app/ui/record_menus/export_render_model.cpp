@@ -19,10 +19,22 @@
 namespace vorlane {
 
 ExportRenderModel::ExportRenderModel(QObject* parent)
-    : ContainerViewModel(parent), dialog_(QUuid::createUuid().toString(QUuid::WithoutBraces).toStdString()) {}
+    : ExportRenderKinds(parent), dialog_(QUuid::createUuid().toString(QUuid::WithoutBraces).toStdString()) {}
 ExportRenderModel::~ExportRenderModel() = default;
 
 void ExportRenderModel::attach(state::Container&) {}
+
+void ExportRenderModel::setRenderId(int id) {
+  if (renderId_ == id) return;
+  renderId_ = id;
+  emit inputChanged();
+}
+
+void ExportRenderModel::setComposableId(int id) {
+  if (composableId_ == id) return;
+  composableId_ = id;
+  emit inputChanged();
+}
 
 void ExportRenderModel::componentComplete() {
   if (!container_) return;
@@ -42,43 +54,40 @@ void ExportRenderModel::follow() {
     exportSub_ = container_->listen(
         batchExportStateProvider(exportKey()),
         [this](const RenderArtifactBatchExportState&, const RenderArtifactBatchExportState& next) {
-          emit changed();
+          publish();
           if (next.is<batch_export_state::DownloadDone>()) emit closeRequested();
         },
         true);
   }
-  emit changed();
+  publish();
 }
 
-ExportRenderModel::ExportState ExportRenderModel::exportState() const {
-  if (uid_.empty()) return ExportState::FetchingArtifacts;
-  return variantKind<ExportState, ExportState::DownloadFailed>(container_->read(batchExportStateProvider(exportKey())));
-}
-
-double ExportRenderModel::progress() const {
-  if (uid_.empty()) return 0;
-  const RenderArtifactBatchExportState& s = container_->read(batchExportStateProvider(exportKey()));
-  if (const auto* d = s.as<batch_export_state::Downloading>()) return std::clamp(d->progress, 0.0, 1.0);
-  return s.is<batch_export_state::DownloadDone>() ? 1.0 : 0.0;
-}
-
-QVariantList ExportRenderModel::rows() const {
-  QVariantList out;
-  if (uid_.empty()) return out;
-  const RenderArtifactBatchExportState& s = container_->read(batchExportStateProvider(exportKey()));
-  const auto* done = s.as<batch_export_state::FetchDone>();
-  if (!done) return out;
-  for (std::size_t i = 0; i < done->renderArtifacts.size(); ++i) {
-    const RenderArtifactType& type = done->renderArtifacts[i].artifactType;
-    if (!scenes::isExportableArtifact(type)) continue;
-    out.push_back(QVariantMap{{"index", static_cast<int>(i)},
-                              {"label", scenes::artifactRowLabel(type)},
-                              {"ticked", std::find(ticked_.begin(), ticked_.end(), type) != ticked_.end()}});
+void ExportRenderModel::publish() {
+  ExportRenderView next;
+  next.canExport = exportable();
+  next.cancelling = cancelling_;
+  if (!uid_.empty()) {
+    const RenderArtifactBatchExportState& s = container_->read(batchExportStateProvider(exportKey()));
+    next.exportState = variantKind<ExportState, ExportState::DownloadFailed>(s);
+    if (const auto* d = s.as<batch_export_state::Downloading>()) {
+      next.progress = std::clamp(d->progress, 0.0, 1.0);
+    } else if (s.is<batch_export_state::DownloadDone>()) {
+      next.progress = 1.0;
+    }
+    if (const auto* done = s.as<batch_export_state::FetchDone>()) {
+      for (std::size_t i = 0; i < done->renderArtifacts.size(); ++i) {
+        const RenderArtifactType& type = done->renderArtifacts[i].artifactType;
+        if (!scenes::isExportableArtifact(type)) continue;
+        next.rows.push_back(QVariantMap{{"index", static_cast<int>(i)},
+                                        {"label", scenes::artifactRowLabel(type)},
+                                        {"ticked", std::find(ticked_.begin(), ticked_.end(), type) != ticked_.end()}});
+      }
+    }
   }
-  return out;
+  if (replaceSnapshot(state_, std::move(next))) emit stateChanged();
 }
 
-bool ExportRenderModel::canExport() const {
+bool ExportRenderModel::exportable() const {
   if (uid_.empty() || picking_) return false;
   if (!container_->read(batchExportStateProvider(exportKey())).is<batch_export_state::FetchDone>()) return false;
   // Only listed kinds count: a ticked kind the list no longer shows exports nothing.
@@ -97,17 +106,17 @@ void ExportRenderModel::toggle(int index) {
   } else {
     ticked_.erase(found);
   }
-  emit changed();
+  publish();
 }
 
 void ExportRenderModel::exportFiles(QQuickItem*) {
   const Render* r = render();
-  if (!canExport() || !r) return;
+  if (!exportable() || !r) return;
   std::optional<std::int64_t> composable;
   if (composableId_ > 0) composable = composableId_;
   std::string prefix = scenes::renderExportPrefix(*r, composable, container_->read(currentComposableProvider));
   picking_ = true;
-  emit changed();
+  publish();
   launch(runExport(QPointer<ExportRenderModel>(this), container_, exportKey(), std::move(prefix)), "export render");
 }
 
@@ -120,8 +129,8 @@ QCoro::Task<> ExportRenderModel::runExport(QPointer<ExportRenderModel> self, sta
   co_await nextLoopTurn();
   if (!self) co_return;
   self->picking_ = false;
-  emit self->changed();
-  if (!folder || !self->canExport()) co_return;
+  self->publish();
+  if (!folder || !self->exportable()) co_return;
   std::vector<RenderArtifactType> listed;
   for (const RenderArtifactType& t : self->ticked_) {
     if (scenes::isExportableArtifact(t)) listed.push_back(t);
@@ -140,7 +149,7 @@ void ExportRenderModel::cancel(QQuickItem* context) {
     return;
   }
   cancelling_ = true;
-  emit changed();
+  publish();
   launch(runCancel(QPointer<ExportRenderModel>(this), QPointer<QQuickItem>(context), container_, exportKey(), downloading),
          "export render: cancel");
 }
@@ -151,7 +160,7 @@ QCoro::Task<> ExportRenderModel::runCancel(QPointer<ExportRenderModel> self, QPo
   co_await nextLoopTurn();
   if (!self) co_return;
   self->cancelling_ = false;
-  emit self->changed();
+  self->publish();
   if (context && context->window() && context->isVisible()) emit self->closeRequested();
 }
 

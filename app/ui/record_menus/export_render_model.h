@@ -24,36 +24,63 @@
 
 namespace vorlane {
 
-class ExportRenderModel : public ContainerViewModel {
+// The dialog's kinds, on a base of its own so that the snapshot before it can name them
+// (`ExportRenderKinds.FetchDone` in QML: QML tooling of Qt 6.4 finds no enum of a base through the model).
+class ExportRenderKinds : public ContainerViewModel {
   Q_OBJECT
   QML_ELEMENT
-  Q_PROPERTY(int renderId READ renderId WRITE setRenderId NOTIFY changed)
-  // The scene the render belongs to, when the caller knows it (0: unknown).
-  Q_PROPERTY(int composableId READ composableId WRITE setComposableId NOTIFY changed)
-  // The export state's variant.
-  Q_PROPERTY(ExportState exportState READ exportState NOTIFY changed)
-  Q_PROPERTY(double progress READ progress NOTIFY changed)
-  // {index, label, ticked} per listed artifact.
-  Q_PROPERTY(QVariantList rows READ rows NOTIFY changed)
-  Q_PROPERTY(bool canExport READ canExport NOTIFY changed)
-  Q_PROPERTY(bool cancelling MEMBER cancelling_ NOTIFY changed)
+  QML_UNCREATABLE("the kinds of the render export dialog")
 
  public:
   // In the order of the export state's variants.
   enum class ExportState { Uninitialized, FetchingArtifacts, FetchFailed, FetchDone, Downloading, DownloadDone, DownloadFailed };
   Q_ENUM(ExportState)
 
+  using ContainerViewModel::ContainerViewModel;
+};
+
+// What the dialog shows.
+struct ExportRenderView {
+  Q_GADGET
+  QML_VALUE_TYPE(exportRenderView)
+  // The export state's variant, an ExportRenderKinds::ExportState as an int (see contentDisplayType.kind).
+  Q_PROPERTY(int exportState READ exportStateValue)
+  Q_PROPERTY(double progress MEMBER progress)
+  // {index, label, ticked} per listed artifact.
+  Q_PROPERTY(QVariantList rows MEMBER rows)
+  Q_PROPERTY(bool canExport MEMBER canExport)
+  Q_PROPERTY(bool cancelling MEMBER cancelling)
+
+ public:
+  ExportRenderKinds::ExportState exportState = ExportRenderKinds::ExportState::FetchingArtifacts;
+  double progress = 0;
+  QVariantList rows;
+  bool canExport = false;
+  bool cancelling = false;
+  int exportStateValue() const { return static_cast<int>(exportState); }
+  bool operator==(const ExportRenderView&) const = default;
+};
+
+class ExportRenderModel : public ExportRenderKinds {
+  Q_OBJECT
+  QML_ELEMENT
+  Q_PROPERTY(int renderId READ renderId WRITE setRenderId NOTIFY inputChanged)
+  // The scene the render belongs to, when the caller knows it (0: unknown).
+  Q_PROPERTY(int composableId READ composableId WRITE setComposableId NOTIFY inputChanged)
+  Q_PROPERTY(vorlane::ExportRenderView state READ state NOTIFY stateChanged)
+
+ public:
   explicit ExportRenderModel(QObject* parent = nullptr);
   ~ExportRenderModel() override;
 
   int renderId() const { return static_cast<int>(renderId_); }
-  void setRenderId(int id) { renderId_ = id; }
+  void setRenderId(int id);
   int composableId() const { return static_cast<int>(composableId_); }
-  void setComposableId(int id) { composableId_ = id; }
-  ExportState exportState() const;
-  double progress() const;
-  QVariantList rows() const;
-  bool canExport() const;
+  void setComposableId(int id);
+  const ExportRenderView& state() const { return state_; }
+  ExportState exportState() const { return state_.exportState; }
+  const QVariantList& rows() const { return state_.rows; }
+  bool canExport() const { return state_.canExport; }
 
   // Ticks or unticks the kind of the fetched artifact at `index`.
   Q_INVOKABLE void toggle(int index);
@@ -63,7 +90,8 @@ class ExportRenderModel : public ContainerViewModel {
   Q_INVOKABLE void cancel(QQuickItem* context);
 
  signals:
-  void changed();
+  void inputChanged();
+  void stateChanged();
   void closeRequested();
 
  private:
@@ -71,6 +99,8 @@ class ExportRenderModel : public ContainerViewModel {
   void componentComplete() override;
   const Render* render() const;
   void follow();
+  bool exportable() const;
+  void publish();
   BatchExportKey exportKey() const { return {uid_, dialog_}; }
   static QCoro::Task<> runExport(QPointer<ExportRenderModel> self, state::Container* container, BatchExportKey key,
                                  std::string prefix);
@@ -87,6 +117,7 @@ class ExportRenderModel : public ContainerViewModel {
   bool cancelling_ = false;
   state::Subscription renderSub_;
   state::Subscription exportSub_;
+  ExportRenderView state_;
 };
 
 }  // namespace vorlane
