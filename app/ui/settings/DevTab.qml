@@ -14,15 +14,15 @@ Rectangle {
     PlainText {
         objectName: "authStateName"
         anchors.centerIn: parent
-        visible: !tab.model.loggedIn
-        text: tab.model.authStateName
+        visible: !tab.model.state.loggedIn
+        text: tab.model.state.authStateName
         color: Theme.colorOnBackground
         font.pixelSize: Theme.bodyMediumSize
     }
     BusyIndicator {
         objectName: "tokenRing"
         anchors.centerIn: parent
-        visible: tab.model.loggedIn && tab.model.tokenStatus === DevTabModel.Requesting
+        visible: tab.model.state.loggedIn && tab.model.state.tokenStatus === DevTabKinds.Requesting
         running: visible
     }
     Flickable {
@@ -31,7 +31,7 @@ Rectangle {
         anchors.top: parent.top
         anchors.bottom: parent.bottom
         width: 400
-        visible: tab.model.loggedIn && tab.model.tokenStatus !== DevTabModel.Requesting
+        visible: tab.model.state.loggedIn && tab.model.state.tokenStatus !== DevTabKinds.Requesting
         contentHeight: column.height
         clip: true
         Column {
@@ -42,13 +42,13 @@ Rectangle {
             Item {
                 width: parent.width
                 height: 32
-                visible: tab.model.hubVersion.length > 0
+                visible: tab.model.state.hubVersion.length > 0
                 LabelText { label: "Hub Version"; anchors.verticalCenter: parent.verticalCenter }
                 PlainText {
                     objectName: "devHubVersion"
                     anchors.right: parent.right
                     anchors.verticalCenter: parent.verticalCenter
-                    text: tab.model.hubVersion
+                    text: tab.model.state.hubVersion
                     color: Theme.colorOnBackground
                     font.pixelSize: Theme.bodyMediumSize
                 }
@@ -62,8 +62,8 @@ Rectangle {
                     anchors.right: parent.right
                     anchors.verticalCenter: parent.verticalCenter
                     // Only an account that is itself a super creator changes the payment mode.
-                    enabled: tab.model.ownSuperCreator
-                    checked: tab.model.forceStripeLivemode
+                    enabled: tab.model.state.ownSuperCreator
+                    checked: tab.model.state.forceStripeLivemode
                     onToggled: tab.model.setForceStripeLivemode(checked)
                 }
             }
@@ -75,7 +75,7 @@ Rectangle {
                     objectName: "simulationSwitch"
                     anchors.right: parent.right
                     anchors.verticalCenter: parent.verticalCenter
-                    checked: tab.model.simulateNonSuperCreator
+                    checked: tab.model.state.simulateNonSuperCreator
                     onToggled: tab.model.setSimulateNonSuperCreator(checked)
                 }
             }
@@ -86,7 +86,7 @@ Rectangle {
                     id: copyButton
                     objectName: "copyTokenButton"
                     anchors.centerIn: parent
-                    readonly property bool enabled: tab.model.ownSuperCreator
+                    readonly property bool enabled: tab.model.state.ownSuperCreator
                     signal clicked()
                     onClicked: if (enabled) tab.model.copyToken(tab)
                     width: copyLabel.implicitWidth + 48

@@ -15,6 +15,7 @@
 #include "app/state/settings/local_settings_controller.h"
 #include "app/state/workspace/workspace_selector.h"
 #include "app/ui/common/toast_stack_model.h"
+#include "app/ui/common/view_snapshot.h"
 #include "app/utils/async.h"
 #include "app/utils/clock.h"
 
@@ -26,7 +27,7 @@ QCoro::Task<> clearCopiedTokenLater(std::shared_ptr<Clipboard> clipboard, std::s
   if (clipboard->text() == token) clipboard->clear();
 }
 
-DevTabModel::DevTabModel(QObject* parent) : ContainerViewModel(parent) {}
+DevTabModel::DevTabModel(QObject* parent) : DevTabKinds(parent) {}
 DevTabModel::~DevTabModel() = default;
 
 void DevTabModel::attach(state::Container& container) {
@@ -45,11 +46,7 @@ void DevTabModel::attach(state::Container& container) {
 }
 
 void DevTabModel::update() {
-  state::Container& c = *container_;
-  const AuthState& auth = c.read(authProvider);
-  const auto* signedIn = auth.as<auth_state::LoggedIn>();
-  loggedIn_ = signedIn != nullptr;
-  authStateName_ = QString::fromStdString(auth.variantName());
+  const auto* signedIn = container_->read(authProvider).as<auth_state::LoggedIn>();
   const std::shared_ptr<IdentityUser> user = signedIn ? signedIn->firebaseUser : nullptr;
   if (user != tokenUser_) {
     // A new sign-in state builds the page anew: the old token is dropped and a new one asked for.
@@ -59,12 +56,23 @@ void DevTabModel::update() {
     ++generation_;
     if (user) launch(requestToken(user, generation_), "developer tab token");
   }
+  publish();
+}
+
+void DevTabModel::publish() {
+  state::Container& c = *container_;
+  const AuthState& auth = c.read(authProvider);
+  DevTabView next;
+  next.loggedIn = auth.is<auth_state::LoggedIn>();
+  next.authStateName = QString::fromStdString(auth.variantName());
+  next.tokenStatus = tokenStatus_;
+  next.hubVersion = hubVersion_;
   const auto* me = c.read(meProvider).authenticatedOrNull();
-  ownSuperCreator_ = me != nullptr && me->backendData.isSupercreator;
+  next.ownSuperCreator = me != nullptr && me->backendData.isSupercreator;
   const auto* settings = c.read(localSettingsStateProvider).loaded();
-  forceStripeLivemode_ = settings != nullptr && settings->forceStripeLivemode;
-  simulateNonSuperCreator_ = c.read(nonSuperCreatorSimulatorProvider);
-  emit changed();
+  next.forceStripeLivemode = settings != nullptr && settings->forceStripeLivemode;
+  next.simulateNonSuperCreator = c.read(nonSuperCreatorSimulatorProvider);
+  if (replaceSnapshot(state_, std::move(next))) emit stateChanged();
 }
 
 QCoro::Task<> DevTabModel::requestToken(std::shared_ptr<IdentityUser> user, int generation) {
@@ -79,11 +87,11 @@ QCoro::Task<> DevTabModel::requestToken(std::shared_ptr<IdentityUser> user, int 
   if (token && token->isEmpty()) token.reset();
   self->token_ = std::move(token);
   self->tokenStatus_ = self->token_ ? TokenStatus::Received : TokenStatus::Failed;
-  emit self->changed();
+  self->publish();
 }
 
 void DevTabModel::setForceStripeLivemode(bool on) {
-  if (!container_ || !ownSuperCreator_) return;
+  if (!container_ || !state_.ownSuperCreator) return;
   launch(container_->notifier(localSettingsStateProvider).setForceStripeLivemode(on), "developer tab");
   container_->notifier(meProvider).refreshCreator();
 }
@@ -94,7 +102,7 @@ void DevTabModel::setSimulateNonSuperCreator(bool on) {
 }
 
 void DevTabModel::copyToken(QQuickItem* context) {
-  if (!container_ || !ownSuperCreator_ || tokenStatus_ == TokenStatus::Requesting) return;
+  if (!container_ || !state_.ownSuperCreator || tokenStatus_ == TokenStatus::Requesting) return;
   if (!token_) {
     spawnErrorToast(context, QStringLiteral("The ID token could not be obtained; nothing was copied."),
                     QStringLiteral("Copy Token"));

@@ -30,34 +30,58 @@ inline constexpr std::chrono::seconds kCopiedTokenLifetime{60};
 // Clears the clipboard after kCopiedTokenLifetime if it still holds `token`.
 QCoro::Task<> clearCopiedTokenLater(std::shared_ptr<Clipboard> clipboard, std::shared_ptr<Delay> delay, QString token);
 
-class DevTabModel : public ContainerViewModel {
+// The tab's kinds, on a base of its own so that the snapshot before it can name them
+// (`DevTabKinds.Requesting` in QML: QML tooling of Qt 6.4 finds no enum of a base through the model).
+class DevTabKinds : public ContainerViewModel {
   Q_OBJECT
   QML_ELEMENT
-  Q_PROPERTY(bool loggedIn READ loggedIn NOTIFY changed)
-  // The sign-in state's name, shown outside loggedIn.
-  Q_PROPERTY(QString authStateName READ authStateName NOTIFY changed)
-  Q_PROPERTY(TokenStatus tokenStatus READ tokenStatus NOTIFY changed)
-  Q_PROPERTY(QString hubVersion READ hubVersion NOTIFY changed)
-  // The account's own flag: the simulation does not change it.
-  Q_PROPERTY(bool ownSuperCreator READ ownSuperCreator NOTIFY changed)
-  Q_PROPERTY(bool forceStripeLivemode READ forceStripeLivemode NOTIFY changed)
-  Q_PROPERTY(bool simulateNonSuperCreator READ simulateNonSuperCreator NOTIFY changed)
+  QML_UNCREATABLE("the kinds of the developer tab")
 
  public:
   // The ID token the page copies: asked for, come, or its request failed.
   enum class TokenStatus { Requesting, Received, Failed };
   Q_ENUM(TokenStatus)
 
+  using ContainerViewModel::ContainerViewModel;
+};
+
+// What the tab shows; never the token.
+struct DevTabView {
+  Q_GADGET
+  QML_VALUE_TYPE(devTabView)
+  Q_PROPERTY(bool loggedIn MEMBER loggedIn)
+  // The sign-in state's name, shown outside loggedIn.
+  Q_PROPERTY(QString authStateName MEMBER authStateName)
+  // A DevTabKinds::TokenStatus, as an int (see contentDisplayType.kind).
+  Q_PROPERTY(int tokenStatus READ tokenStatusValue)
+  Q_PROPERTY(QString hubVersion MEMBER hubVersion)
+  // The account's own flag: the simulation does not change it.
+  Q_PROPERTY(bool ownSuperCreator MEMBER ownSuperCreator)
+  Q_PROPERTY(bool forceStripeLivemode MEMBER forceStripeLivemode)
+  Q_PROPERTY(bool simulateNonSuperCreator MEMBER simulateNonSuperCreator)
+
+ public:
+  bool loggedIn = false;
+  QString authStateName;
+  DevTabKinds::TokenStatus tokenStatus = DevTabKinds::TokenStatus::Requesting;
+  QString hubVersion;
+  bool ownSuperCreator = false;
+  bool forceStripeLivemode = false;
+  bool simulateNonSuperCreator = false;
+  int tokenStatusValue() const { return static_cast<int>(tokenStatus); }
+  bool operator==(const DevTabView&) const = default;
+};
+
+class DevTabModel : public DevTabKinds {
+  Q_OBJECT
+  QML_ELEMENT
+  Q_PROPERTY(vorlane::DevTabView state READ state NOTIFY stateChanged)
+
+ public:
   explicit DevTabModel(QObject* parent = nullptr);
   ~DevTabModel() override;
 
-  bool loggedIn() const { return loggedIn_; }
-  QString authStateName() const { return authStateName_; }
-  TokenStatus tokenStatus() const { return tokenStatus_; }
-  QString hubVersion() const { return hubVersion_; }
-  bool ownSuperCreator() const { return ownSuperCreator_; }
-  bool forceStripeLivemode() const { return forceStripeLivemode_; }
-  bool simulateNonSuperCreator() const { return simulateNonSuperCreator_; }
+  const DevTabView& state() const { return state_; }
 
   // Stored, then the account is loaded again; only for an account that is itself a super creator.
   Q_INVOKABLE void setForceStripeLivemode(bool on);
@@ -66,24 +90,21 @@ class DevTabModel : public ContainerViewModel {
   Q_INVOKABLE void copyToken(QQuickItem* context);
 
  signals:
-  void changed();
+  void stateChanged();
 
  private:
   void attach(state::Container& container) override;
   void update();
+  void publish();
   QCoro::Task<> requestToken(std::shared_ptr<IdentityUser> user, int generation);
 
   std::vector<state::Subscription> subscriptions_;
   std::shared_ptr<IdentityUser> tokenUser_;
   std::optional<QString> token_;
   int generation_ = 0;
-  bool loggedIn_ = false;
-  QString authStateName_;
   TokenStatus tokenStatus_ = TokenStatus::Requesting;
   QString hubVersion_;
-  bool ownSuperCreator_ = false;
-  bool forceStripeLivemode_ = false;
-  bool simulateNonSuperCreator_ = false;
+  DevTabView state_;
 };
 
 }  // namespace vorlane

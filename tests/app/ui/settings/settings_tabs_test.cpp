@@ -266,8 +266,11 @@ TEST_F(SettingsScreens, CopyTokenCopiesASecretAndClearsItAfterAMinute) {
   signIn();
   ASSERT_TRUE(f.pumpUntil([&] { return find("copyTokenButton") != nullptr; }));
   EXPECT_FALSE(find("authStateName"));
-  for (const char* prop : {"tokenStatus", "authStateName", "hubVersion"}) {
-    EXPECT_FALSE(dev()->property(prop).toString().contains(f.tokens->token.value_or("?"))) << prop;
+  const QVariant shown = dev()->property("state");
+  const QMetaObject& view = DevTabView::staticMetaObject;
+  for (int i = view.propertyOffset(); i < view.propertyCount(); ++i) {
+    const QMetaProperty prop = view.property(i);
+    EXPECT_FALSE(prop.readOnGadget(shown.constData()).toString().contains(f.tokens->token.value_or("?"))) << prop.name();
   }
   shoot("dev_tab_signed_in");
 
@@ -300,13 +303,13 @@ TEST_F(SettingsScreens, CopyTokenNeedsTheAccountsOwnFlagAndAToken) {
   EXPECT_FALSE(live->isEnabled());
   dev()->setForceStripeLivemode(true);
   f.pump(10);
-  EXPECT_FALSE(dev()->forceStripeLivemode());
+  EXPECT_FALSE(dev()->state().forceStripeLivemode);
 
   // A super creator whose token request ends without a token: nothing is copied.
   f.cloud->updateRecord("creator", 1001, {{"is_supercreator", true}});
   c->notifier(meProvider).refreshCreator();
   f.auth->set(AuthState::loggedIn(test::fakeUser(fakes::kAdaFirebaseUid, false, QString())));
-  ASSERT_TRUE(f.pumpUntil([&] { return dev()->ownSuperCreator() && dev()->tokenStatus() == DevTabModel::TokenStatus::Failed; }));
+  ASSERT_TRUE(f.pumpUntil([&] { return dev()->state().ownSuperCreator && dev()->state().tokenStatus == DevTabModel::TokenStatus::Failed; }));
   click("copyTokenButton");
   EXPECT_TRUE(clipboard->copies.empty());
 }
@@ -318,20 +321,20 @@ TEST_F(SettingsScreens, LiveModeSurvivesARestartTheSimulationDoesNot) {
   const int loadsBefore = f.requests(fakes::AccountFixture::kMeDetail);
   dev()->setForceStripeLivemode(true);
   dev()->setSimulateNonSuperCreator(true);
-  ASSERT_TRUE(f.pumpUntil([&] { return dev()->forceStripeLivemode(); }));
+  ASSERT_TRUE(f.pumpUntil([&] { return dev()->state().forceStripeLivemode; }));
   EXPECT_TRUE(f.pumpUntil([&] { return f.requests(fakes::AccountFixture::kMeDetail) > loadsBefore; }))
       << "the account is loaded again";
   EXPECT_TRUE(c->read(nonSuperCreatorSimulatorProvider));
   EXPECT_FALSE(c->read(superCreatorProvider));
-  EXPECT_TRUE(dev()->ownSuperCreator()) << "the simulation does not take the developer's own controls";
+  EXPECT_TRUE(dev()->state().ownSuperCreator) << "the simulation does not take the developer's own controls";
 
   restart();
   show("DevTab");
   signIn();
   ASSERT_TRUE(f.pumpUntil([&] { return find("liveModeSwitch") != nullptr; }));
-  EXPECT_TRUE(dev()->forceStripeLivemode());
+  EXPECT_TRUE(dev()->state().forceStripeLivemode);
   EXPECT_TRUE(find("liveModeSwitch")->property("checked").toBool());
-  EXPECT_FALSE(dev()->simulateNonSuperCreator());
+  EXPECT_FALSE(dev()->state().simulateNonSuperCreator);
   EXPECT_FALSE(find("simulationSwitch")->property("checked").toBool());
 }
 
