@@ -37,7 +37,7 @@ Rectangle {
         PlainText {
             objectName: "buyCreditsAmount"
             width: parent.width
-            text: page.model.creditsText
+            text: page.model.state.creditsText
             color: Theme.colorOnBackground
             font.pixelSize: 42
             font.bold: true
@@ -53,19 +53,19 @@ Rectangle {
                 id: price
                 objectName: "buyCreditsPrice"
                 anchors.centerIn: parent
-                text: page.model.priceText
+                text: page.model.state.priceText
                 color: Theme.colorOnPrimaryContainer
                 font.pixelSize: Theme.bodyMediumSize
             }
         }
         CustomCupertinoSlider {
             objectName: "buyCreditsSlider"
-            visible: page.model.showSlider
+            visible: page.model.state.showSlider
             width: parent.width
             min: 0
-            max: Math.max(1, page.model.count - 1)
-            divisions: Math.max(1, page.model.count - 1)
-            value: page.model.slider
+            max: Math.max(1, page.model.state.count - 1)
+            divisions: Math.max(1, page.model.state.count - 1)
+            value: page.model.state.slider
             onChanged: next => page.model.setSlider(next)
         }
         Button {
@@ -78,7 +78,7 @@ Rectangle {
             contentItem: Item {
                 PlainText {
                     anchors.centerIn: parent
-                    visible: !page.model.isPurchaseComplete && !page.model.isPurchasing
+                    visible: !page.model.state.isPurchaseComplete && !page.model.state.isPurchasing
                     text: "Buy Credits"
                     color: Theme.colorOnBackground
                     font.pixelSize: Theme.bodyLargeSize
@@ -87,13 +87,13 @@ Rectangle {
                     objectName: "buyCreditsSpinner"
                     anchors.centerIn: parent
                     width: 28; height: 28
-                    visible: page.model.isPurchasing && !page.model.isPurchaseComplete
+                    visible: page.model.state.isPurchasing && !page.model.state.isPurchaseComplete
                     running: visible
                 }
                 PlainText {
                     objectName: "buyCreditsCheck"
                     anchors.centerIn: parent
-                    visible: page.model.isPurchaseComplete
+                    visible: page.model.state.isPurchaseComplete
                     text: "\u2713"
                     color: Theme.colorOnBackground
                     font.pixelSize: 24

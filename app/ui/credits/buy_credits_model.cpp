@@ -7,18 +7,20 @@
 #include "app/state/me/me_controller.h"
 #include "app/state/remote_config/remote_config_controller.h"
 #include "app/ui/common/toast_stack_model.h"
+#include "app/ui/common/view_snapshot.h"
 #include "app/utils/async.h"
 #include "app/utils/string_extension.h"
 
 namespace vorlane {
 
-BuyCreditsModel::BuyCreditsModel(QObject* parent) : ContainerViewModel(parent) {}
+// The defaults show until a container's remote config is read.
+BuyCreditsModel::BuyCreditsModel(QObject* parent) : ContainerViewModel(parent) { publish(); }
 BuyCreditsModel::~BuyCreditsModel() = default;
 
 void BuyCreditsModel::setContext(QQuickItem* context) {
   if (context_ == context) return;
   context_ = context;
-  emit changed();
+  emit inputChanged();
 }
 
 void BuyCreditsModel::attach(state::Container& container) {
@@ -26,7 +28,7 @@ void BuyCreditsModel::attach(state::Container& container) {
   if (loaded) {
     offer_ = loaded->defaultOffer;
     CreditsPurchase::Hooks hooks;
-    hooks.changed = [this] { emit changed(); };
+    hooks.changed = [this] { publish(); };
     hooks.toast = [this](const QString& message, Duration autoClose) {
       if (context_) spawnGeneralToast(context_, message, autoClose);
     };
@@ -47,7 +49,12 @@ void BuyCreditsModel::readConfig() {
   count_ = config.creditsBundleOffersCount();
   multiplier_ = config.creditsBundleOffersQuantityMultiplier();
   slider_ = std::clamp<std::int64_t>(slider_, 0, count_ - 1);
-  emit changed();
+  publish();
+}
+
+void BuyCreditsModel::publish() {
+  BuyCreditsView next{ready(), count(), slider(), showSlider(), creditsText(), priceText(), isPurchasing(), isPurchaseComplete()};
+  if (replaceSnapshot(state_, std::move(next))) emit stateChanged();
 }
 
 std::int64_t BuyCreditsModel::quantity() const { return creditsQuantity(slider_, multiplier_); }
@@ -63,7 +70,7 @@ void BuyCreditsModel::setSlider(double value) {
   const auto next = std::clamp<std::int64_t>(std::llround(value), 0, count_ - 1);
   if (next == slider_) return;
   slider_ = next;
-  emit changed();
+  publish();
 }
 
 bool BuyCreditsModel::press() {

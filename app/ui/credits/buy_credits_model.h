@@ -20,19 +20,37 @@
 
 namespace vorlane {
 
+// What the buy page shows.
+struct BuyCreditsView {
+  Q_GADGET
+  QML_VALUE_TYPE(buyCreditsView)
+  Q_PROPERTY(bool ready MEMBER ready)
+  Q_PROPERTY(int count MEMBER count)
+  Q_PROPERTY(int slider MEMBER slider)
+  Q_PROPERTY(bool showSlider MEMBER showSlider)
+  Q_PROPERTY(QString creditsText MEMBER creditsText)
+  Q_PROPERTY(QString priceText MEMBER priceText)
+  Q_PROPERTY(bool isPurchasing MEMBER isPurchasing)
+  Q_PROPERTY(bool isPurchaseComplete MEMBER isPurchaseComplete)
+
+ public:
+  bool ready = false;
+  int count = 0;
+  int slider = 0;
+  bool showSlider = false;
+  QString creditsText;
+  QString priceText;
+  bool isPurchasing = false;
+  bool isPurchaseComplete = false;
+  bool operator==(const BuyCreditsView&) const = default;
+};
+
 class BuyCreditsModel : public ContainerViewModel {
   Q_OBJECT
   QML_ELEMENT
   // Where toasts show: the page.
-  Q_PROPERTY(QQuickItem* context READ context WRITE setContext NOTIFY changed)
-  Q_PROPERTY(bool ready READ ready NOTIFY changed)
-  Q_PROPERTY(int count READ count NOTIFY changed)
-  Q_PROPERTY(int slider READ slider NOTIFY changed)
-  Q_PROPERTY(bool showSlider READ showSlider NOTIFY changed)
-  Q_PROPERTY(QString creditsText READ creditsText NOTIFY changed)
-  Q_PROPERTY(QString priceText READ priceText NOTIFY changed)
-  Q_PROPERTY(bool isPurchasing READ isPurchasing NOTIFY changed)
-  Q_PROPERTY(bool isPurchaseComplete READ isPurchaseComplete NOTIFY changed)
+  Q_PROPERTY(QQuickItem* context READ context WRITE setContext NOTIFY inputChanged)
+  Q_PROPERTY(vorlane::BuyCreditsView state READ state NOTIFY stateChanged)
 
  public:
   explicit BuyCreditsModel(QObject* parent = nullptr);
@@ -50,6 +68,7 @@ class BuyCreditsModel : public ContainerViewModel {
   bool isPurchaseComplete() const { return purchase_ && purchase_->isPurchaseComplete(); }
   std::int64_t quantity() const;
   CreditsPurchase* purchase() const { return purchase_.get(); }
+  const BuyCreditsView& state() const { return state_; }
 
   // Stores the nearest step within the slider's range.
   Q_INVOKABLE void setSlider(double value);
@@ -62,13 +81,15 @@ class BuyCreditsModel : public ContainerViewModel {
   Q_INVOKABLE static QString emailError(const QString& text);
 
  signals:
-  void changed();
+  void inputChanged();
+  void stateChanged();
   void emailNeeded();
   void closeRequested();
 
  private:
   void attach(state::Container& container) override;
   void readConfig();
+  void publish();
 
   QPointer<QQuickItem> context_;
   std::unique_ptr<CreditsPurchase> purchase_;
@@ -77,6 +98,7 @@ class BuyCreditsModel : public ContainerViewModel {
   std::int64_t count_ = 40;
   std::int64_t multiplier_ = 2;
   std::int64_t slider_ = 0;
+  BuyCreditsView state_;
 };
 
 }  // namespace vorlane
