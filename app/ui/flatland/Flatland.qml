@@ -34,7 +34,7 @@ Rectangle {
             objectName: "pageView"
             Layout.fillWidth: true
             Layout.fillHeight: true
-            currentIndex: flatland.model.selectedIndex
+            currentIndex: flatland.model.state.selectedIndex
             ScenesTab { model: flatland.model }
             // Built when first shown, then kept while other tabs show.
             Loader {
@@ -56,7 +56,7 @@ Rectangle {
             Loader {
                 objectName: "devTabLoader"
                 // Built only for an account that may see it, and kept while it is shown.
-                active: flatland.model.devPageShown
+                active: flatland.model.state.devPageShown
                 sourceComponent: Component { DevTab {} }
             }
         }
@@ -76,8 +76,8 @@ Rectangle {
             // The panel lives while the drawer shows: each opening starts its feed again.
             active: endDrawer.visible
             onLoaded: (panelLoader.item as EndDrawerPanel).closeRequested.connect(endDrawer.close)
-            sourceComponent: flatland.model.endTabMode === FlatlandModel.Jobs ? jobsPanel
-                           : flatland.model.endTabMode === FlatlandModel.SoftwareConnections ? connectionsPanel : null
+            sourceComponent: flatland.model.state.endTabMode === FlatlandKinds.Jobs ? jobsPanel
+                           : flatland.model.state.endTabMode === FlatlandKinds.SoftwareConnections ? connectionsPanel : null
         }
     }
     Component { id: jobsPanel; ProcessingJobsColumn {} }

@@ -24,7 +24,7 @@ Rectangle {
             Layout.fillHeight: true
             spacing: 4
             clip: true
-            model: column.model.destinations
+            model: column.model.state.destinations
             delegate: Button {
                 id: entry
                 required property var modelData
@@ -33,7 +33,7 @@ Rectangle {
                 width: column.width - 16
                 height: 40
                 flat: true
-                readonly property bool selected: entry.index === column.model.selectedIndex
+                readonly property bool selected: entry.index === column.model.state.selectedIndex
                 readonly property int destination: modelData.destination
                 background: Rectangle {
                     radius: Theme.borderRadius
@@ -46,15 +46,15 @@ Rectangle {
                         width: 22; height: 22
                         anchors.verticalCenter: parent.verticalCenter
                         TintedIcon {
-                            visible: entry.destination === FlatlandModel.Scenes || entry.destination === FlatlandModel.Dev
-                            path: entry.destination === FlatlandModel.Dev ? Icons.code : Icons.stackedSquares
+                            visible: entry.destination === FlatlandKinds.Scenes || entry.destination === FlatlandKinds.Dev
+                            path: entry.destination === FlatlandKinds.Dev ? Icons.code : Icons.stackedSquares
                             color: Theme.primary
                             size: 22
                         }
                         Image {
-                            visible: entry.destination === FlatlandModel.Assets || entry.destination === FlatlandModel.Settings
+                            visible: entry.destination === FlatlandKinds.Assets || entry.destination === FlatlandKinds.Settings
                             anchors.fill: parent
-                            source: entry.destination === FlatlandModel.Settings ? Theme.settingsTabIcon : Theme.assetsTabIcon
+                            source: entry.destination === FlatlandKinds.Settings ? Theme.settingsTabIcon : Theme.assetsTabIcon
                             sourceSize.width: 44
                             sourceSize.height: 44
                         }
@@ -73,20 +73,20 @@ Rectangle {
         Button {
             id: profile
             objectName: "profileMenuAnchor"
-            visible: column.model.profileShown
+            visible: column.model.state.profileShown
             Layout.fillWidth: true
             flat: true
             background: Item {}
             contentItem: RowLayout {
                 spacing: 10
                 DisplayPicture {
-                    pictureUrl: column.model.profilePicture
-                    displayName: column.model.profileInitials
+                    pictureUrl: column.model.state.profilePicture
+                    displayName: column.model.state.profileInitials
                 }
                 PlainText {
                     objectName: "profileName"
                     Layout.fillWidth: true
-                    text: column.model.profileName
+                    text: column.model.state.profileName
                     elide: Text.ElideRight
                     color: Theme.colorOnBackground
                     font.pixelSize: Theme.labelLargeSize

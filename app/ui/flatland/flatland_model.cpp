@@ -11,6 +11,7 @@
 #include "app/state/remote_config/remote_config_controller.h"
 #include "app/state/updater/auto_updater_controller.h"
 #include "app/state/workspace/workspace_selector.h"
+#include "app/ui/common/view_snapshot.h"
 #include "app/utils/async.h"
 #include "app/utils/logging.h"
 #include "app/utils/string_extension.h"
@@ -47,7 +48,7 @@ std::vector<TabDestination> getTabDestinations(bool isSuperCreator) {
   return out;
 }
 
-FlatlandModel::FlatlandModel(QObject* parent) : ContainerViewModel(parent) {}
+FlatlandModel::FlatlandModel(QObject* parent) : FlatlandKinds(parent) {}
 
 FlatlandModel::~FlatlandModel() {
   if (container_) container_->read(mainScaffoldKeyProvider)->detach();
@@ -90,32 +91,28 @@ void FlatlandModel::update() {
     return;  // the change calls back
   }
 
-  QVariantList destinations;
+  FlatlandView next;
   for (const auto& d : list) {
-    destinations.push_back(QVariantMap{
+    next.destinations.push_back(QVariantMap{
         {"label", d.label}, {"destination", static_cast<int>(d.destination)}, {"name", flatland::destinationName(d.destination)}});
   }
-  destinations_ = destinations;
-  selectedIndex_ = selected;
-  superCreator_ = super;
-  devPageShown_ = super || selected == flatland::kDevPageIndex;
+  next.selectedIndex = selected;
+  next.superCreator = super;
+  next.devPageShown = super || selected == flatland::kDevPageIndex;
   const auto& mode = container_->read(endTabModeProvider);
-  endTabMode_ = !mode                       ? EndTab::None
-                : mode->is<EndTabModeJobs>() ? EndTab::Jobs
-                                             : EndTab::SoftwareConnections;
+  next.endTabMode = !mode                       ? EndTab::None
+                    : mode->is<EndTabModeJobs>() ? EndTab::Jobs
+                                                 : EndTab::SoftwareConnections;
 
-  profileShown_ = signedIn != nullptr;
-  profileName_.clear();
-  profileInitials_.clear();
-  profilePicture_.clear();
+  next.profileShown = signedIn != nullptr;
   if (signedIn) {
     const CreatorFull& a = signedIn->backendData;
     const QString username = QString::fromStdString(a.username);
-    profileName_ = a.name ? QString::fromStdString(*a.name) : StringExtension::capitalize(username);
-    profileInitials_ = (a.name ? QString::fromStdString(*a.name) : username).toUpper();
-    profilePicture_ = a.profilePictureDownloadUrl ? QString::fromStdString(*a.profilePictureDownloadUrl) : QString();
+    next.profileName = a.name ? QString::fromStdString(*a.name) : StringExtension::capitalize(username);
+    next.profileInitials = (a.name ? QString::fromStdString(*a.name) : username).toUpper();
+    next.profilePicture = a.profilePictureDownloadUrl ? QString::fromStdString(*a.profilePictureDownloadUrl) : QString();
   }
-  emit changed();
+  if (replaceSnapshot(state_, std::move(next))) emit stateChanged();
 }
 
 void FlatlandModel::tapDestination(int index) {
@@ -124,7 +121,7 @@ void FlatlandModel::tapDestination(int index) {
     container_->notifier(scenesTabPopCountProvider).bump();
     return;
   }
-  if (index < 0 || index >= destinations_.size()) return;
+  if (index < 0 || index >= state_.destinations.size()) return;
   container_->notifier(selectedDestinationProvider).select(index);
 }
 

@@ -14,21 +14,12 @@
 
 namespace vorlane {
 
-class FlatlandModel : public ContainerViewModel {
+// The main window's kinds, on a base of their own so that the snapshot before it can name them
+// (`FlatlandKinds.Jobs` in QML: QML tooling of Qt 6.4 finds no enum of a base through the model).
+class FlatlandKinds : public ContainerViewModel {
   Q_OBJECT
   QML_ELEMENT
-  // {label, destination, name} per entry: the Destination draws its icon, the name names its item.
-  Q_PROPERTY(QVariantList destinations READ destinations NOTIFY changed)
-  Q_PROPERTY(int selectedIndex READ selectedIndex NOTIFY changed)
-  Q_PROPERTY(bool superCreator READ superCreator NOTIFY changed)
-  // The developer page is built for a super creator, and stays while it is shown after the flag
-  // turned off.
-  Q_PROPERTY(bool devPageShown READ devPageShown NOTIFY changed)
-  Q_PROPERTY(EndTab endTabMode READ endTabMode NOTIFY changed)
-  Q_PROPERTY(bool profileShown READ profileShown NOTIFY changed)
-  Q_PROPERTY(QString profileName READ profileName NOTIFY changed)
-  Q_PROPERTY(QString profileInitials READ profileInitials NOTIFY changed)
-  Q_PROPERTY(QString profilePicture READ profilePicture NOTIFY changed)
+  QML_UNCREATABLE("the kinds of the main window")
 
  public:
   // What the end drawer shows.
@@ -38,27 +29,60 @@ class FlatlandModel : public ContainerViewModel {
   enum class Destination { Scenes, Assets, Settings, Dev };
   Q_ENUM(Destination)
 
+  using ContainerViewModel::ContainerViewModel;
+};
+
+// What the main window shows.
+struct FlatlandView {
+  Q_GADGET
+  QML_VALUE_TYPE(flatlandView)
+  // {label, destination, name} per entry: the Destination draws its icon, the name names its item.
+  Q_PROPERTY(QVariantList destinations MEMBER destinations)
+  Q_PROPERTY(int selectedIndex MEMBER selectedIndex)
+  Q_PROPERTY(bool superCreator MEMBER superCreator)
+  // The developer page is built for a super creator, and stays while it is shown after the flag
+  // turned off.
+  Q_PROPERTY(bool devPageShown MEMBER devPageShown)
+  // A FlatlandKinds::EndTab, as an int (see contentDisplayType.kind).
+  Q_PROPERTY(int endTabMode READ endTabModeValue)
+  Q_PROPERTY(bool profileShown MEMBER profileShown)
+  Q_PROPERTY(QString profileName MEMBER profileName)
+  Q_PROPERTY(QString profileInitials MEMBER profileInitials)
+  Q_PROPERTY(QString profilePicture MEMBER profilePicture)
+
+ public:
+  QVariantList destinations;
+  int selectedIndex = 0;
+  bool superCreator = false;
+  bool devPageShown = false;
+  FlatlandKinds::EndTab endTabMode = FlatlandKinds::EndTab::None;
+  bool profileShown = false;
+  QString profileName;
+  QString profileInitials;
+  QString profilePicture;
+  int endTabModeValue() const { return static_cast<int>(endTabMode); }
+  bool operator==(const FlatlandView&) const = default;
+};
+
+class FlatlandModel : public FlatlandKinds {
+  Q_OBJECT
+  QML_ELEMENT
+  Q_PROPERTY(vorlane::FlatlandView state READ state NOTIFY stateChanged)
+
+ public:
   explicit FlatlandModel(QObject* parent = nullptr);
   ~FlatlandModel() override;
 
-  QVariantList destinations() const { return destinations_; }
-  int selectedIndex() const { return selectedIndex_; }
-  bool superCreator() const { return superCreator_; }
-  bool devPageShown() const { return devPageShown_; }
-  EndTab endTabMode() const { return endTabMode_; }
-  bool profileShown() const { return profileShown_; }
-  QString profileName() const { return profileName_; }
-  QString profileInitials() const { return profileInitials_; }
-  QString profilePicture() const { return profilePicture_; }
+  const FlatlandView& state() const { return state_; }
 
   Q_INVOKABLE void tapDestination(int index);
   // Signs the user out of the sign-in service; the sign-in state follows.
   Q_INVOKABLE void logout();
   // Jobs or SoftwareConnections.
-  Q_INVOKABLE void openEndTab(vorlane::FlatlandModel::EndTab tab);
+  Q_INVOKABLE void openEndTab(vorlane::FlatlandKinds::EndTab tab);
 
  signals:
-  void changed();
+  void stateChanged();
   void openEndDrawerRequested();
 
  private:
@@ -66,15 +90,7 @@ class FlatlandModel : public ContainerViewModel {
   void update();
 
   std::vector<state::Subscription> subscriptions_;
-  QVariantList destinations_;
-  int selectedIndex_ = 0;
-  bool superCreator_ = false;
-  bool devPageShown_ = false;
-  EndTab endTabMode_ = EndTab::None;
-  bool profileShown_ = false;
-  QString profileName_;
-  QString profileInitials_;
-  QString profilePicture_;
+  FlatlandView state_;
 };
 
 struct TabDestination {

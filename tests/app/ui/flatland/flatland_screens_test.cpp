@@ -73,7 +73,7 @@ struct FlatlandScreens : ::testing::Test {
   }
   std::vector<std::string> destinationLabels() {
     std::vector<std::string> out;
-    for (const QVariant& d : model()->destinations()) out.push_back(d.toMap().value("label").toString().toStdString());
+    for (const QVariant& d : model()->state().destinations) out.push_back(d.toMap().value("label").toString().toStdString());
     return out;
   }
   int selected() { return e.c->read(selectedDestinationProvider); }
@@ -115,7 +115,7 @@ struct FlatlandScreens : ::testing::Test {
   void setSuperCreator(bool on) {
     e.f.cloud->updateRecord("creator", 1001, {{"is_supercreator", on}});
     e.c->notifier(meProvider).refreshCreator();
-    ASSERT_TRUE(e.f.pumpUntil([&] { return model()->superCreator() == on; }));
+    ASSERT_TRUE(e.f.pumpUntil([&] { return model()->state().superCreator == on; }));
     settle(10);
   }
 };
@@ -209,7 +209,7 @@ TEST_F(FlatlandScreens, TheSimulationOfAnOrdinaryAccountCanBeTurnedOff) {
   ASSERT_EQ(pageShown(), "devTab");
 
   tap(find("simulationSwitch"));
-  ASSERT_TRUE(e.f.pumpUntil([&] { return !model()->superCreator(); }));
+  ASSERT_TRUE(e.f.pumpUntil([&] { return !model()->state().superCreator; }));
   settle(10);
   EXPECT_EQ(destinationLabels(), (std::vector<std::string>{"Scenes", "My Uploads", "Settings"}));
   EXPECT_EQ(pageShown(), "devTab");
@@ -219,7 +219,7 @@ TEST_F(FlatlandScreens, TheSimulationOfAnOrdinaryAccountCanBeTurnedOff) {
   shoot("main_window_simulating_ordinary");
 
   tap(find("simulationSwitch"));
-  ASSERT_TRUE(e.f.pumpUntil([&] { return model()->superCreator(); }));
+  ASSERT_TRUE(e.f.pumpUntil([&] { return model()->state().superCreator; }));
   settle(10);
   EXPECT_EQ(destinationLabels().back(), "Dev");
   EXPECT_EQ(pageShown(), "devTab");
