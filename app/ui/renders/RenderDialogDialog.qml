@@ -39,7 +39,7 @@ ModalRoute {
                 font.pixelSize: Theme.titleLargeSize
                 font.weight: Font.DemiBold
             }
-            InfoChip { objectName: "renderVersionChip"; text: route.renderModel.versionLabel; visible: text.length > 0 }
+            InfoChip { objectName: "renderVersionChip"; text: route.renderModel.state.versionLabel; visible: text.length > 0 }
             Item { width: 1; height: 4 }
             Text {
                 text: "RESOLUTION"
@@ -50,7 +50,7 @@ ModalRoute {
             }
             Row {
                 Repeater {
-                    model: route.renderModel.resolutions
+                    model: route.renderModel.state.resolutions
                     delegate: SelectionChip {
                         id: resolutionChip
                         required property var modelData
@@ -70,7 +70,7 @@ ModalRoute {
             }
             Row {
                 Repeater {
-                    model: route.renderModel.outputTypes
+                    model: route.renderModel.state.outputTypes
                     delegate: SelectionChip {
                         id: outputChip
                         required property var modelData
@@ -91,9 +91,9 @@ ModalRoute {
             }
             Text {
                 objectName: "renderEstimate"
-                text: route.renderModel.estimateText
+                text: route.renderModel.state.estimateText
                 textFormat: Text.PlainText
-                color: route.renderModel.affordable ? Theme.colorOnBackground : Theme.sceneErrorRed
+                color: route.renderModel.state.affordable ? Theme.colorOnBackground : Theme.sceneErrorRed
                 font.pointSize: 21
                 font.weight: Font.Bold
                 font.family: route.renderModel.estimateFamily
@@ -109,8 +109,8 @@ ModalRoute {
                 objectName: "renderButton"
                 label: "Render"
                 callback: function() { route.renderModel.render(page) }
-                opacity: route.renderModel.canRender ? 1 : 0.5
-                enabled: route.renderModel.canRender
+                opacity: route.renderModel.state.canRender ? 1 : 0.5
+                enabled: route.renderModel.state.canRender
             }
         }
     }

@@ -18,6 +18,7 @@
 #include "app/state/storage/cache_database_provider.h"
 #include "app/state/takes/take_state_controller.h"
 #include "app/ui/common/toast_stack_model.h"
+#include "app/ui/common/view_snapshot.h"
 #include "app/ui/renders/render_dialog_rules.h"
 #include "app/utils/async.h"
 
@@ -43,6 +44,11 @@ QString RenderDialogModel::estimateFamily() {
 }
 
 RenderDialogModel::RenderDialogModel(QObject* parent) : ContainerViewModel(parent) {}
+
+void RenderDialogModel::publish() {
+  RenderDialogView next{ready(), versionLabel(), resolutions(), outputTypes(), estimateText(), affordable(), creating(), canRender()};
+  if (replaceSnapshot(state_, std::move(next))) emit stateChanged();
+}
 RenderDialogModel::~RenderDialogModel() = default;
 
 void RenderDialogModel::attach(state::Container&) {}
@@ -50,14 +56,14 @@ void RenderDialogModel::attach(state::Container&) {}
 void RenderDialogModel::componentComplete() {
   if (!container_) return;
   state::Container& c = *container_;
-  auto onChange = [this](const auto&, const auto&) { emit changed(); };
+  auto onChange = [this](const auto&, const auto&) { publish(); };
   takeSub_ = c.listen(takeStateControllerProvider(takeId_), onChange, true);
   versionSub_ = c.listen(composableVersionStateControllerProvider(versionId_), onChange, true);
   balanceSub_ = c.listen(flowOptimisticBalanceProvider, onChange, true);
   // The take row shows a synced take; a dialog opened from elsewhere loads what it lacks.
   if (!take()) c.notifier(takeStateControllerProvider(takeId_)).load(render_dialog::load());
   if (!version()) c.notifier(composableVersionStateControllerProvider(versionId_)).load(render_dialog::load());
-  emit changed();
+  publish();
 }
 
 const Take* RenderDialogModel::take() const {
@@ -126,21 +132,21 @@ void RenderDialogModel::selectResolution(const QString& key) {
   for (const scenes::ResolutionChoice& r : scenes::offeredResolutions(*t)) {
     if (render_dialog::keyText(r.key.toJsonString()) == key) selectedResolution_ = r.key;
   }
-  emit changed();
+  publish();
 }
 
 void RenderDialogModel::selectOutputType(const QString& key) {
   for (const scenes::OutputTypeChoice& o : scenes::offeredOutputTypes()) {
     if (render_dialog::keyText(o.format.toJsonString()) == key) selectedFrameFileFormat_ = o.format;
   }
-  emit changed();
+  publish();
 }
 
 void RenderDialogModel::render(QQuickItem* context) {
   if (!canRender()) return;
   // Set before the first wait: a second press finds the button inactive.
   creating_ = true;
-  emit changed();
+  publish();
   launch(runCreate(QPointer<RenderDialogModel>(this), QPointer<QQuickItem>(context), container_, Take(*take()), versionId_,
                    selectedResolution_, selectedFrameFileFormat_),
          "render dialog: create");
@@ -177,7 +183,7 @@ QCoro::Task<> RenderDialogModel::runCreate(QPointer<RenderDialogModel> self, QPo
   if (!self) co_return;
   self->done_ = true;
   self->creating_ = false;
-  emit self->changed();
+  self->publish();
   if (render_dialog::shown(context)) emit self->closeRequested();
 }
 

@@ -23,23 +23,41 @@
 
 namespace vorlane {
 
+// What the dialog shows.
+struct RenderDialogView {
+  Q_GADGET
+  QML_VALUE_TYPE(renderDialogView)
+  // Both the take and the version are known.
+  Q_PROPERTY(bool ready MEMBER ready)
+  Q_PROPERTY(QString versionLabel MEMBER versionLabel)
+  // {label, key, selected} per chip.
+  Q_PROPERTY(QVariantList resolutions MEMBER resolutions)
+  Q_PROPERTY(QVariantList outputTypes MEMBER outputTypes)
+  Q_PROPERTY(QString estimateText MEMBER estimateText)
+  Q_PROPERTY(bool affordable MEMBER affordable)
+  Q_PROPERTY(bool creating MEMBER creating)
+  Q_PROPERTY(bool canRender MEMBER canRender)
+
+ public:
+  bool ready = false;
+  QString versionLabel;
+  QVariantList resolutions;
+  QVariantList outputTypes;
+  QString estimateText;
+  bool affordable = false;
+  bool creating = false;
+  bool canRender = false;
+  bool operator==(const RenderDialogView&) const = default;
+};
+
 class RenderDialogModel : public ContainerViewModel {
   Q_OBJECT
   QML_ELEMENT
-  Q_PROPERTY(int takeId READ takeId WRITE setTakeId NOTIFY changed)
-  Q_PROPERTY(int versionId READ versionId WRITE setVersionId NOTIFY changed)
+  Q_PROPERTY(int takeId READ takeId WRITE setTakeId NOTIFY inputChanged)
+  Q_PROPERTY(int versionId READ versionId WRITE setVersionId NOTIFY inputChanged)
   // "SF Mono" where it is installed, else the system's fixed-width family.
   Q_PROPERTY(QString estimateFamily READ estimateFamily CONSTANT)
-  // Both the take and the version are known.
-  Q_PROPERTY(bool ready READ ready NOTIFY changed)
-  Q_PROPERTY(QString versionLabel READ versionLabel NOTIFY changed)
-  // {label, key, selected} per chip.
-  Q_PROPERTY(QVariantList resolutions READ resolutions NOTIFY changed)
-  Q_PROPERTY(QVariantList outputTypes READ outputTypes NOTIFY changed)
-  Q_PROPERTY(QString estimateText READ estimateText NOTIFY changed)
-  Q_PROPERTY(bool affordable READ affordable NOTIFY changed)
-  Q_PROPERTY(bool creating READ creating NOTIFY changed)
-  Q_PROPERTY(bool canRender READ canRender NOTIFY changed)
+  Q_PROPERTY(vorlane::RenderDialogView state READ state NOTIFY stateChanged)
 
  public:
   explicit RenderDialogModel(QObject* parent = nullptr);
@@ -59,6 +77,7 @@ class RenderDialogModel : public ContainerViewModel {
   bool affordable() const;
   bool creating() const { return creating_; }
   bool canRender() const;
+  const RenderDialogView& state() const { return state_; }
 
   Q_INVOKABLE void selectResolution(const QString& key);
   Q_INVOKABLE void selectOutputType(const QString& key);
@@ -66,12 +85,14 @@ class RenderDialogModel : public ContainerViewModel {
   Q_INVOKABLE void render(QQuickItem* context);
 
  signals:
-  void changed();
+  void inputChanged();
+  void stateChanged();
   void closeRequested();
 
  private:
   void attach(state::Container& container) override;
   void componentComplete() override;
+  void publish();
   const Take* take() const;
   const ComposableVersion* version() const;
   static QCoro::Task<> runCreate(QPointer<RenderDialogModel> self, QPointer<QQuickItem> context, state::Container* container,
@@ -88,6 +109,7 @@ class RenderDialogModel : public ContainerViewModel {
   state::Subscription takeSub_;
   state::Subscription versionSub_;
   state::Subscription balanceSub_;
+  RenderDialogView state_;
 };
 
 }  // namespace vorlane
