@@ -180,7 +180,7 @@ TEST_F(SceneDetailScreens, StatusPanelFromDownloadToOpened) {
   ASSERT_TRUE(until([&] { return openControl() == "InvalidBlenderVersion"; }));
   shoot("scene_status_invalid_blender_version");
   click(find("openLabel"));
-  settle();
+  ASSERT_TRUE(until([&] { return !toastTitles().isEmpty(); }));
   EXPECT_EQ(toastTitles(), QStringList{"Invalid Blender Version"});
 
   chooseBlender("4.4.2");

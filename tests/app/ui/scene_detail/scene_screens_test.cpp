@@ -385,7 +385,7 @@ TEST_F(ResetVersionFlow, ASceneOpenInBlenderIsNeitherMovedNorReset) {
   m->tapVersion(3201);
   c->notifier(pluginControllerProvider).addConnecting("k-hall", kStoneHall);
   click(item("setVersionButton"));
-  settle();
+  ASSERT_TRUE(f.pumpUntil([&] { return !toastTitles().isEmpty(); }));
   EXPECT_EQ(toastTitles(), QStringList{"Reset Error"});
   EXPECT_EQ(f.requests(kResetPath), 0);
   EXPECT_TRUE(QFileInfo(sceneFolder + "/scene.yaml").isFile());
