@@ -191,14 +191,17 @@ void TakeViewModel::followVersion() {
   version_ = {};
   if (versionId_ != 0) {
     version_ = container_->listen(composableVersionStateControllerProvider(versionId_),
-                                  [this](const auto&, const auto&) { emit versionChanged(); });
+                                  [this](const auto&, const auto&) { updateVersionRecord(); });
   }
-  emit versionChanged();
+  updateVersionRecord();
 }
 
-bool TakeViewModel::hasVersionRecord() const {
-  if (!container_ || versionId_ == 0 || !version_.active()) return false;
-  return container_->read(composableVersionStateControllerProvider(versionId_)).data() != nullptr;
+void TakeViewModel::updateVersionRecord() {
+  const bool known = container_ && versionId_ != 0 && version_.active() &&
+                     container_->read(composableVersionStateControllerProvider(versionId_)).data() != nullptr;
+  if (known == hasVersionRecord_) return;
+  hasVersionRecord_ = known;
+  emit versionChanged();
 }
 
 void TakeViewModel::updateRowIds() {

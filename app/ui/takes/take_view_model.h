@@ -66,7 +66,7 @@ class TakeViewModel : public ContainerViewModel {
   QString requestId() const;
   PagedFeedModel* feed() const { return feed_; }
   QObject* feedObject() const { return feed_; }
-  bool hasVersionRecord() const;
+  bool hasVersionRecord() const { return hasVersionRecord_; }
   QStringList rowIds() const { return rowIds_; }
   std::optional<gql::TakeFeedRequest> request() const { return request_; }
 
@@ -86,6 +86,7 @@ class TakeViewModel : public ContainerViewModel {
   void componentComplete() override;
   void start();
   void followVersion();
+  void updateVersionRecord();
   void updateRowIds();
 
   std::int64_t composableId_ = 0;
@@ -94,6 +95,7 @@ class TakeViewModel : public ContainerViewModel {
   bool completed_ = false;
   std::optional<gql::TakeFeedRequest> request_;
   PagedFeedModel* feed_ = nullptr;
+  bool hasVersionRecord_ = false;
   QStringList rowIds_;
   state::Subscription feedKeepAlive_;
   state::Subscription scene_;
