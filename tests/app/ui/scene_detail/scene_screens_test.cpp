@@ -8,6 +8,7 @@
 #include <QQmlComponent>
 #include <QQuickItem>
 #include <QQuickView>
+#include <QSignalSpy>
 #include <QTest>
 
 #include <memory>
@@ -360,6 +361,27 @@ TEST_F(ResetVersionFlow, FailedResetBringsTheBackupBackAndASecondTryLandsIt) {
   // The service made the chosen version current.
   const Composable hall = fakes::runTask(c->read(composableApiClientProvider)->getComposable(kStoneHall));
   EXPECT_EQ(hall.currentComposableVersionId, 3201);
+}
+
+// The scene's holder publishing the same scene again changes nothing shown: no signal; a choice is one.
+TEST_F(ResetVersionFlow, TheSceneLoadedAgainUnchangedSignalsNothing) {
+  startWithScene();
+  ResetVersionModel* m = open();
+  ASSERT_TRUE(m);
+  ASSERT_TRUE(f.pumpUntil([&] { return !m->sceneFolder().isEmpty(); }));
+  settle();
+  QSignalSpy published(m, &ResetVersionModel::stateChanged);
+  const Composable* hall = c->read(composableStateControllerProvider(kStoneHall)).dataOrNull();
+  ASSERT_TRUE(hall);
+  const Instant later = f.time->now() + std::chrono::seconds(1);
+  c->notifier(composableStateControllerProvider(kStoneHall))
+      .setStateOf(ComposableState::synced(*hall, LoadSource::network(), later));
+  ASSERT_EQ(c->read(composableStateControllerProvider(kStoneHall)).as<composable_state::Synced>()->loadTime, later);
+  settle();
+  EXPECT_EQ(published.count(), 0);
+  m->tapVersion(3201);
+  EXPECT_EQ(published.count(), 1);
+  EXPECT_TRUE(m->canSetVersion());
 }
 
 TEST_F(ResetVersionFlow, MissingBackupsFolderIsABackupErrorAndNoReset) {
