@@ -140,7 +140,7 @@ void ResetVersionModel::publish() {
   next.sceneFolder = sceneFolder_.value_or(QString());
   next.backupsFolder = backupsFolder_.value_or(QString());
   next.resetting = resetting_;
-  next.canSetVersion = chosen_ && !resetting_ && next.synced && sceneFolderKnown_;
+  next.canSetVersion = chosen_ && !resetting_ && !ended_ && next.synced && sceneFolderKnown_;
   if (replaceSnapshot(state_, std::move(next))) emit stateChanged();
 }
 
@@ -233,6 +233,7 @@ QCoro::Task<> ResetVersionModel::runReset(QPointer<ResetVersionModel> self, QPoi
 
 void ResetVersionModel::finishReset() {
   resetting_ = false;
+  ended_ = true;
   publish();
   emit closeRequested();
 }

@@ -49,7 +49,7 @@ struct ResetVersionView {
   Q_PROPERTY(QString sceneFolder MEMBER sceneFolder)
   Q_PROPERTY(QString backupsFolder MEMBER backupsFolder)
   Q_PROPERTY(bool resetting MEMBER resetting)
-  // A version chosen, no reset running, and both folder lookups done.
+  // A version chosen, no reset run or running, and both folder lookups done.
   Q_PROPERTY(bool canSetVersion MEMBER canSetVersion)
 
  public:
@@ -120,6 +120,8 @@ class ResetVersionModel : public ResetVersionKinds {
   std::optional<QString> sceneFolder_;
   std::optional<QString> backupsFolder_;
   bool resetting_ = false;
+  // A reset ran: the dialog closes and sets no other version, however late a press comes.
+  bool ended_ = false;
   state::Subscription composableSub_;
   ResetVersionView state_;
 };

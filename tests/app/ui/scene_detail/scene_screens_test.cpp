@@ -5,6 +5,7 @@
 #include <QFile>
 #include <QImage>
 #include <QPainter>
+#include <QPointer>
 #include <QQmlComponent>
 #include <QQuickItem>
 #include <QQuickView>
@@ -332,13 +333,16 @@ TEST_F(ResetVersionFlow, FailedResetBringsTheBackupBackAndASecondTryLandsIt) {
   shoot("reset_version_backup_notice");
 
   f.cloud->failNext(kResetPath, 1, 500, R"({"detail":"Internal Server Error"})");
+  // A press that comes as the ended reset closes the dialog.
+  QPointer<QQuickItem> page = item("resetVersionPage");
+  QObject::connect(m, &ResetVersionModel::closeRequested, m, [m, page] { m->setVersion(page); });
   QQuickItem* setButton = item("setVersionButton");
   click(setButton);
   EXPECT_TRUE(m->resetting());
   EXPECT_TRUE(item("resetVersionPage")) << "the dialog stays while the reset runs";
   click(setButton);
   ASSERT_TRUE(f.pumpUntil([&] { return item("resetVersionPage") == nullptr; }));
-  EXPECT_EQ(f.requests(kResetPath), 1) << "a second press during the reset sends nothing";
+  EXPECT_EQ(f.requests(kResetPath), 1) << "a second press during the reset, or as it closes, sends nothing";
   EXPECT_EQ(toastTitles(), QStringList{"Reset Error"});
   EXPECT_TRUE(QFileInfo(sceneFolder + "/textures/wall.png").isFile()) << "the folder is back in place";
   EXPECT_TRUE(backupsHeld().isEmpty());
