@@ -52,7 +52,7 @@ Item {
         anchors.bottom: parent.bottom
         width: indicator ? indicator.width : 0
         height: indicator ? indicator.height : 0
-        visible: root.imageState.loading
+        visible: root.imageState.state.loading
         Repeater {
             model: root.hasImage && !root.hasVideo && root.imageLoadingIndicator !== null ? 1 : 0
             delegate: root.imageLoadingIndicator
@@ -67,7 +67,7 @@ Item {
     Item {
         objectName: "videoOverlay"
         anchors.fill: parent
-        visible: !root.player.initialized
+        visible: !root.player.state.initialized
         Repeater {
             model: root.videoOverlay !== null ? 1 : 0
             delegate: root.videoOverlay

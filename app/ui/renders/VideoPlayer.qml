@@ -26,7 +26,7 @@ Item {
     Item {
         objectName: "videoPoster"
         anchors.fill: parent
-        opacity: root.model.initialized ? 0 : 1
+        opacity: root.model.state.initialized ? 0 : 1
         visible: opacity > 0
         Behavior on opacity { NumberAnimation { duration: 300 } }
         // The poster fills its layer (a Repeater: Qt 6.4's Loader refuses a component of a Bound file).
@@ -40,7 +40,7 @@ Item {
         objectName: "videoOutput"
         anchors.fill: parent
         color: Theme.renderPageBackground
-        opacity: root.model.initialized ? 1 : 0
+        opacity: root.model.state.initialized ? 1 : 0
         visible: opacity > 0
         Behavior on opacity { NumberAnimation { duration: 300 } }
         // The player's own item is placed here by the model.
@@ -50,8 +50,8 @@ Item {
         anchors.left: parent.left
         anchors.right: parent.right
         anchors.bottom: parent.bottom
-        visible: root.showControls && root.model.initialized
-        playing: root.model.playing
+        visible: root.showControls && root.model.state.initialized
+        playing: root.model.state.playing
         onToggled: root.model.togglePlay()
     }
 }

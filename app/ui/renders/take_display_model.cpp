@@ -7,6 +7,7 @@
 #include "app/state/platform/media_player_provider.h"
 #include "app/state/scene_detail/image_player_state.h"
 #include "app/state/video_controller/pending_player_removal.h"
+#include "app/ui/common/view_snapshot.h"
 #include "app/utils/async.h"
 #include "app/utils/logging.h"
 
@@ -53,6 +54,7 @@ QCoro::Task<> removeLater(state::Container* container, std::shared_ptr<Delay> de
 void ImagePlayerStateModel::setKey(const QString& key) {
   if (key == key_) return;
   key_ = key;
+  emit inputChanged();
   bind();
 }
 
@@ -61,21 +63,16 @@ void ImagePlayerStateModel::attach(state::Container&) { bind(); }
 void ImagePlayerStateModel::bind() {
   if (!container_ || key_.isEmpty()) return;
   const auto provider = imagePlayerStateProvider(key_.toStdString());
-  subscription_ = container_->listen(provider, [this](const ImagePlayerState&, const ImagePlayerState& next) {
-    if (loading_ == next.isLoading()) return;
-    loading_ = next.isLoading();
-    emit changed();
-  });
-  const bool loading = container_->read(provider).isLoading();
-  if (loading == loading_) return;
-  loading_ = loading;
-  emit changed();
+  subscription_ = followSnapshot(
+      *container_, provider, state_, [](const ImagePlayerState& s) { return ImagePlayerView{s.isLoading()}; },
+      [this] { emit stateChanged(); });
 }
 
 void ScenePlayerWatch::setVideoKey(const QString& key) {
   const std::string next = key.toStdString();
   if (next == videoKey_) return;
   videoKey_ = next;
+  emit inputChanged();
   if (container_) take(container_->read(videoControllerManagerProvider));
 }
 
@@ -92,7 +89,9 @@ void ScenePlayerWatch::take(const VideoControllerState& state) {
   if (next == entry_) return;
   entry_ = std::move(next);
   entryChanged();
-  emit changed();
+  const bool player = entry_.player != nullptr;
+  if (replaceSnapshot(state_, ScenePlayerView{player, player && entry_.state.initialized, player && entry_.state.playing}))
+    emit stateChanged();
 }
 
 VideoPlayerModel::VideoPlayerModel(QObject* parent) : ScenePlayerWatch(parent) {}
@@ -113,7 +112,7 @@ void VideoPlayerModel::setUrl(const QString& url) {
   const std::string next = url.toStdString();
   if (next == url_) return;
   url_ = next;
-  emit changed();
+  emit inputChanged();
 }
 
 void VideoPlayerModel::setHost(QQuickItem* host) {
@@ -126,7 +125,7 @@ void VideoPlayerModel::setHost(QQuickItem* host) {
     connect(host_, &QQuickItem::heightChanged, this, &VideoPlayerModel::fit);
   }
   place();
-  emit changed();
+  emit inputChanged();
 }
 
 void VideoPlayerModel::componentComplete() {

@@ -24,30 +24,58 @@ namespace vorlane {
 // finds the player still there.
 inline constexpr Duration kScenePlayerWait = std::chrono::milliseconds(300);
 
+// What a display shows of its image's loading.
+struct ImagePlayerView {
+  Q_GADGET
+  QML_VALUE_TYPE(imagePlayerView)
+  Q_PROPERTY(bool loading MEMBER loading)
+
+ public:
+  bool loading = true;
+  bool operator==(const ImagePlayerView&) const = default;
+};
+
 // Whether the image under `key` is still loading.
 class ImagePlayerStateModel : public ContainerViewModel {
   Q_OBJECT
   QML_ELEMENT
-  Q_PROPERTY(QString key READ key WRITE setKey NOTIFY changed)
-  Q_PROPERTY(bool loading READ loading NOTIFY changed)
+  Q_PROPERTY(QString key READ key WRITE setKey NOTIFY inputChanged)
+  Q_PROPERTY(vorlane::ImagePlayerView state READ state NOTIFY stateChanged)
 
  public:
   using ContainerViewModel::ContainerViewModel;
 
   QString key() const { return key_; }
   void setKey(const QString& key);
-  bool loading() const { return loading_; }
+  const ImagePlayerView& state() const { return state_; }
 
  signals:
-  void changed();
+  void inputChanged();
+  void stateChanged();
 
  private:
   void attach(state::Container& container) override;
   void bind();
 
   QString key_;
-  bool loading_ = true;
+  ImagePlayerView state_;
   state::Subscription subscription_;
+};
+
+// What a display shows of the "scene-detail" player.
+struct ScenePlayerView {
+  Q_GADGET
+  QML_VALUE_TYPE(scenePlayerView)
+  // An entry under the key holds this render's player.
+  Q_PROPERTY(bool hasPlayer MEMBER hasPlayer)
+  Q_PROPERTY(bool initialized MEMBER initialized)
+  Q_PROPERTY(bool playing MEMBER playing)
+
+ public:
+  bool hasPlayer = false;
+  bool initialized = false;
+  bool playing = false;
+  bool operator==(const ScenePlayerView&) const = default;
 };
 
 // The "scene-detail" player as far as the render `videoKey` goes: a player of
@@ -55,23 +83,19 @@ class ImagePlayerStateModel : public ContainerViewModel {
 class ScenePlayerWatch : public ContainerViewModel {
   Q_OBJECT
   QML_ELEMENT
-  Q_PROPERTY(QString videoKey READ videoKey WRITE setVideoKey NOTIFY changed)
-  // An entry under the key holds this render's player.
-  Q_PROPERTY(bool hasPlayer READ hasPlayer NOTIFY changed)
-  Q_PROPERTY(bool initialized READ initialized NOTIFY changed)
-  Q_PROPERTY(bool playing READ playing NOTIFY changed)
+  Q_PROPERTY(QString videoKey READ videoKey WRITE setVideoKey NOTIFY inputChanged)
+  Q_PROPERTY(vorlane::ScenePlayerView state READ state NOTIFY stateChanged)
 
  public:
   using ContainerViewModel::ContainerViewModel;
 
   QString videoKey() const { return QString::fromStdString(videoKey_); }
   void setVideoKey(const QString& key);
-  bool hasPlayer() const { return entry_.player != nullptr; }
-  bool initialized() const { return entry_.player && entry_.state.initialized; }
-  bool playing() const { return entry_.player && entry_.state.playing; }
+  const ScenePlayerView& state() const { return state_; }
 
  signals:
-  void changed();
+  void inputChanged();
+  void stateChanged();
 
  protected:
   void attach(state::Container& container) override;
@@ -84,6 +108,7 @@ class ScenePlayerWatch : public ContainerViewModel {
  private:
   void take(const VideoControllerState& state);
 
+  ScenePlayerView state_;
   state::Subscription subscription_;
 };
 
@@ -94,13 +119,12 @@ class ScenePlayerWatch : public ContainerViewModel {
 class VideoPlayerModel : public ScenePlayerWatch {
   Q_OBJECT
   QML_ELEMENT
-  Q_PROPERTY(QString url READ url WRITE setUrl NOTIFY changed)
-  Q_PROPERTY(bool removePlayerOnExit MEMBER removePlayerOnExit_ NOTIFY changed)
-  Q_PROPERTY(QQuickItem* host READ host WRITE setHost NOTIFY changed)
+  Q_PROPERTY(QString url READ url WRITE setUrl NOTIFY inputChanged)
+  Q_PROPERTY(bool removePlayerOnExit MEMBER removePlayerOnExit_ NOTIFY inputChanged)
+  Q_PROPERTY(QQuickItem* host READ host WRITE setHost NOTIFY inputChanged)
   // The watch's own, named again for the QML tooling, which does not follow the base.
-  Q_PROPERTY(QString videoKey READ videoKey WRITE setVideoKey NOTIFY changed)
-  Q_PROPERTY(bool initialized READ initialized NOTIFY changed)
-  Q_PROPERTY(bool playing READ playing NOTIFY changed)
+  Q_PROPERTY(QString videoKey READ videoKey WRITE setVideoKey NOTIFY inputChanged)
+  Q_PROPERTY(vorlane::ScenePlayerView state READ state NOTIFY stateChanged)
 
  public:
   explicit VideoPlayerModel(QObject* parent = nullptr);

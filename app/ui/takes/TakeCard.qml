@@ -39,7 +39,7 @@ Item {
         anchors.fill: parent
         BlockViewShimmerRow {
             objectName: "takeShimmerRow"
-            visible: !card.model.synced
+            visible: !card.model.state.synced
             anchors.fill: parent
             columns: card.columns
             stripe: card.stripe
@@ -47,7 +47,7 @@ Item {
         BlockViewRow {
             id: blockRow
             objectName: "takeBlockViewRow"
-            visible: card.model.synced
+            visible: card.model.state.synced
             anchors.fill: parent
             item: card.model
             itemId: card.model.uid
@@ -59,7 +59,7 @@ Item {
         MouseArea {
             objectName: "takeMenuArea"
             anchors.fill: parent
-            enabled: card.model.synced
+            enabled: card.model.state.synced
             acceptedButtons: Qt.RightButton
             onClicked: mouse => card.openMenu(mouse.x, mouse.y)
         }
@@ -80,7 +80,7 @@ Item {
             context: card.scrollView ? card.scrollView : card
             takeId: card.model.takeId
             takeUid: card.model.uid
-            sequenceNumber: card.model.sequenceNumber
+            sequenceNumber: card.model.state.sequenceNumber
             onDeleted: uids => { if (card.takeView) card.takeView.takesDeleted(uids) }
         }
     }

@@ -8,50 +8,50 @@ Item {
     id: cell
     property var item
     property real leftPadding: 0
-    readonly property int kind: item ? item.cellKind : TakeCardModel.Nothing
+    readonly property int kind: item ? item.state.cellKind : TakeCardKinds.Nothing
     objectName: "takeDownloadCell"
     height: parent ? parent.height : 52
     width: parent ? parent.width : 100
 
     AnimatedProgressIndicator {
         objectName: "takeDownloadProgress"
-        visible: cell.kind === TakeCardModel.Progress
+        visible: cell.kind === TakeCardKinds.Progress
         x: cell.leftPadding
         width: cell.width - cell.leftPadding - 8
         anchors.verticalCenter: parent.verticalCenter
-        value: cell.item ? cell.item.cellProgress : 0
+        value: cell.item ? cell.item.state.cellProgress : 0
         trackColor: Theme.surfaceVariant
         barColor: Theme.primary
         barHeight: 5
         cornerRadius: 5
     }
     TakeErrorIcon {
-        visible: cell.kind === TakeCardModel.Error
+        visible: cell.kind === TakeCardKinds.Error
         x: cell.leftPadding - 8
         anchors.verticalCenter: parent.verticalCenter
-        title: cell.item ? cell.item.cellTitle : ""
-        message: cell.item ? cell.item.cellMessage : ""
+        title: cell.item ? cell.item.state.cellTitle : ""
+        message: cell.item ? cell.item.state.cellMessage : ""
         copyableId: cell.item ? "t-" + cell.item.uid : ""
-        retryable: cell.item ? cell.item.cellRetry : false
+        retryable: cell.item ? cell.item.state.cellRetry : false
         onRetry: if (cell.item) cell.item.retryCell()
     }
     IndeterminateIcon {
-        visible: cell.kind === TakeCardModel.Indeterminate
+        visible: cell.kind === TakeCardKinds.Indeterminate
         x: cell.leftPadding
         anchors.verticalCenter: parent.verticalCenter
     }
     DownloadedIcon {
-        visible: cell.kind === TakeCardModel.Downloaded || cell.kind === TakeCardModel.NotDownloaded
+        visible: cell.kind === TakeCardKinds.Downloaded || cell.kind === TakeCardKinds.NotDownloaded
         x: cell.leftPadding
         anchors.verticalCenter: parent.verticalCenter
-        downloaded: cell.kind === TakeCardModel.Downloaded
+        downloaded: cell.kind === TakeCardKinds.Downloaded
     }
     BlockViewText {
         objectName: "takeStatusText"
-        visible: cell.kind === TakeCardModel.Text
+        visible: cell.kind === TakeCardKinds.Text
         x: cell.leftPadding
         width: cell.width - cell.leftPadding
         height: cell.height
-        text: cell.item ? cell.item.cellTitle : ""
+        text: cell.item ? cell.item.state.cellTitle : ""
     }
 }

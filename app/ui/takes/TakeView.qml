@@ -37,27 +37,27 @@ Item {
     readonly property BlockViewColumns columns: BlockViewColumns {
         BlockViewSection {
             title: "Name"
-            cell: TakeCellText { objectName: "takeName"; leftPadding: 16; text: item ? item.name : "" }
+            cell: TakeCellText { objectName: "takeName"; leftPadding: 16; text: item ? item.state.name : "" }
         }
         BlockViewSection {
             title: "Type"
             width: 70
-            cell: TakeCellText { objectName: "takeType"; leftPadding: 12; text: item ? item.typeText : "" }
+            cell: TakeCellText { objectName: "takeType"; leftPadding: 12; text: item ? item.state.typeText : "" }
         }
         BlockViewSection {
             title: "Orientation"
             width: 110
-            cell: TakeCellText { objectName: "takeOrientation"; leftPadding: 12; text: item ? item.orientation : "" }
+            cell: TakeCellText { objectName: "takeOrientation"; leftPadding: 12; text: item ? item.state.orientation : "" }
         }
         BlockViewSection {
             title: "Backplate Resolution"
             width: 190
-            cell: TakeCellText { objectName: "takeBackplate"; leftPadding: 12; text: item ? item.backplate : "" }
+            cell: TakeCellText { objectName: "takeBackplate"; leftPadding: 12; text: item ? item.state.backplate : "" }
         }
         BlockViewSection {
             title: "Renders"
             width: 80
-            cell: TakeCellText { objectName: "takeRenderCount"; leftPadding: 12; text: item ? item.renderCount : "" }
+            cell: TakeCellText { objectName: "takeRenderCount"; leftPadding: 12; text: item ? item.state.renderCount : "" }
         }
         BlockViewSection {
             title: "Download"

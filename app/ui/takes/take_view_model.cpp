@@ -14,6 +14,7 @@
 #include "app/state/takes/take_state_controller.h"
 #include "app/state/workspace/workspace_selector.h"
 #include "app/ui/common/feed_list_model.h"
+#include "app/ui/common/view_snapshot.h"
 #include "app/ui/takes/take_selection_model.h"
 #include "app/utils/async.h"
 #include "app/utils/logging.h"
@@ -55,6 +56,21 @@ const ComposableVersionState& noVersion() {
 const TakeState& cardNoTake() {
   static const TakeState none;
   return none;
+}
+
+TakeCardKinds::CellKind cellKindOf(scenes::TakeDownloadCell::Kind kind) {
+  using Kind = scenes::TakeDownloadCell::Kind;
+  using CellKind = TakeCardKinds::CellKind;
+  switch (kind) {
+    case Kind::nothing: return CellKind::Nothing;
+    case Kind::progress: return CellKind::Progress;
+    case Kind::error: return CellKind::Error;
+    case Kind::indeterminate: return CellKind::Indeterminate;
+    case Kind::downloaded: return CellKind::Downloaded;
+    case Kind::notDownloaded: return CellKind::NotDownloaded;
+    case Kind::text: return CellKind::Text;
+  }
+  return CellKind::Nothing;
 }
 
 }  // namespace
@@ -106,14 +122,14 @@ void TakeViewModel::componentComplete() {
 void TakeViewModel::setComposableId(int id) {
   if (composableId_ == id) return;
   composableId_ = id;
-  emit inputsChanged();
+  emit inputChanged();
   start();
 }
 
 void TakeViewModel::setComposableUid(const QString& uid) {
   if (composableUid_ == uid) return;
   composableUid_ = uid;
-  emit inputsChanged();
+  emit inputChanged();
   start();
 }
 
@@ -121,7 +137,7 @@ void TakeViewModel::setVersionIdNumber(double id) {
   const auto next = static_cast<std::int64_t>(id);
   if (versionId_ == next) return;
   versionId_ = next;
-  emit inputsChanged();
+  emit inputChanged();
   if (completed_ && container_) followVersion();
 }
 
@@ -175,14 +191,17 @@ void TakeViewModel::followVersion() {
   version_ = {};
   if (versionId_ != 0) {
     version_ = container_->listen(composableVersionStateControllerProvider(versionId_),
-                                  [this](const auto&, const auto&) { emit versionChanged(); });
+                                  [this](const auto&, const auto&) { updateVersionRecord(); });
   }
-  emit versionChanged();
+  updateVersionRecord();
 }
 
-bool TakeViewModel::hasVersionRecord() const {
-  if (!container_ || versionId_ == 0 || !version_.active()) return false;
-  return container_->read(composableVersionStateControllerProvider(versionId_)).data() != nullptr;
+void TakeViewModel::updateVersionRecord() {
+  const bool known = container_ && versionId_ != 0 && version_.active() &&
+                     container_->read(composableVersionStateControllerProvider(versionId_)).data() != nullptr;
+  if (known == hasVersionRecord_) return;
+  hasVersionRecord_ = known;
+  emit versionChanged();
 }
 
 void TakeViewModel::updateRowIds() {
@@ -209,7 +228,7 @@ void TakeViewModel::takesDeleted(const QStringList& uids) {
 
 // --- one row ---
 
-TakeCardModel::TakeCardModel(QObject* parent) : ContainerViewModel(parent) {}
+TakeCardModel::TakeCardModel(QObject* parent) : TakeCardKinds(parent) {}
 TakeCardModel::~TakeCardModel() = default;
 
 void TakeCardModel::componentComplete() {
@@ -220,7 +239,7 @@ void TakeCardModel::componentComplete() {
 void TakeCardModel::setView(TakeViewModel* view) {
   if (view_ == view) return;
   view_ = view;
-  emit inputsChanged();
+  emit inputChanged();
 }
 
 void TakeCardModel::setPeek(const QVariant& peek) {
@@ -228,15 +247,16 @@ void TakeCardModel::setPeek(const QVariant& peek) {
   if (peek.canConvert<TakePeek>()) next = peek.value<TakePeek>();
   if (next == peek_) return;
   peek_ = std::move(next);
-  emit inputsChanged();
+  emit inputChanged();
   start();
+  publish();
 }
 
 void TakeCardModel::setDataSource(int source) {
   const auto next = static_cast<DataSource>(source);
   if (next == dataSource_) return;
   dataSource_ = next;
-  emit inputsChanged();
+  emit inputChanged();
   start();
 }
 
@@ -316,7 +336,7 @@ void TakeCardModel::recompute() {
     checkedTake_ = followedTake_;
     checkDownloadLater();
   }
-  emit changed();
+  publish();
 }
 
 void TakeCardModel::checkDownloadLater() {
@@ -357,50 +377,25 @@ QStringList TakeCardModel::prepareMenu(QObject* selectionObject) {
   return selection->selectForMenu(uid());
 }
 
-bool TakeCardModel::synced() const { return takeState().dataOrNull() != nullptr; }
-
-double TakeCardModel::sequenceNumber() const {
+void TakeCardModel::publish() {
+  TakeCardView next;
   const Take* t = takeState().dataOrNull();
-  return t ? static_cast<double>(t->sequenceNumber) : (peek_ ? static_cast<double>(peek_->sequenceNumber) : 0);
-}
-
-QString TakeCardModel::name() const {
-  const Take* t = takeState().dataOrNull();
-  return t ? QString::fromStdString(t->takeName()) : QString();
-}
-
-TakeCardModel::CellKind TakeCardModel::cellKind() const {
-  using Kind = scenes::TakeDownloadCell::Kind;
-  switch (cell_.kind) {
-    case Kind::nothing: return CellKind::Nothing;
-    case Kind::progress: return CellKind::Progress;
-    case Kind::error: return CellKind::Error;
-    case Kind::indeterminate: return CellKind::Indeterminate;
-    case Kind::downloaded: return CellKind::Downloaded;
-    case Kind::notDownloaded: return CellKind::NotDownloaded;
-    case Kind::text: return CellKind::Text;
+  next.synced = t != nullptr;
+  next.sequenceNumber =
+      t ? static_cast<double>(t->sequenceNumber) : (peek_ ? static_cast<double>(peek_->sequenceNumber) : 0);
+  if (t) {
+    next.name = QString::fromStdString(t->takeName());
+    next.typeText = scenes::takeTypeText(*t);
+    next.orientation = QString::fromStdString(t->frameSettings.orientationString());
+    next.backplate = QString::fromStdString(backplateResolutionText(t->frameSettings));
+    next.renderCount = QString::number(t->renderCount);
   }
-  return CellKind::Nothing;
-}
-
-QString TakeCardModel::typeText() const {
-  const Take* t = takeState().dataOrNull();
-  return t ? scenes::takeTypeText(*t) : QString();
-}
-
-QString TakeCardModel::orientation() const {
-  const Take* t = takeState().dataOrNull();
-  return t ? QString::fromStdString(t->frameSettings.orientationString()) : QString();
-}
-
-QString TakeCardModel::backplate() const {
-  const Take* t = takeState().dataOrNull();
-  return t ? QString::fromStdString(backplateResolutionText(t->frameSettings)) : QString();
-}
-
-QString TakeCardModel::renderCount() const {
-  const Take* t = takeState().dataOrNull();
-  return t ? QString::number(t->renderCount) : QString();
+  next.cellKind = take_view::cellKindOf(cell_.kind);
+  next.cellProgress = cell_.progress;
+  next.cellTitle = cell_.title;
+  next.cellMessage = cell_.message;
+  next.cellRetry = cell_.retry != scenes::TakeDownloadCell::Retry::none;
+  if (replaceSnapshot(state_, std::move(next))) emit stateChanged();
 }
 
 }  // namespace vorlane

@@ -41,10 +41,10 @@ LoadBehaviour takeCardVersionLoad();
 class TakeViewModel : public ContainerViewModel {
   Q_OBJECT
   QML_ELEMENT
-  Q_PROPERTY(int composableId READ composableId WRITE setComposableId NOTIFY inputsChanged)
-  Q_PROPERTY(QString composableUid READ composableUid WRITE setComposableUid NOTIFY inputsChanged)
+  Q_PROPERTY(int composableId READ composableId WRITE setComposableId NOTIFY inputChanged)
+  Q_PROPERTY(QString composableUid READ composableUid WRITE setComposableUid NOTIFY inputChanged)
   // The scene's current version, whose record the Render buttons need.
-  Q_PROPERTY(double versionId READ versionIdNumber WRITE setVersionIdNumber NOTIFY inputsChanged)
+  Q_PROPERTY(double versionId READ versionIdNumber WRITE setVersionIdNumber NOTIFY inputChanged)
   Q_PROPERTY(QString requestId READ requestId NOTIFY feedChanged)
   // A PagedFeedModel; typed loosely so that the module needs no foreign type
   // data.
@@ -66,7 +66,7 @@ class TakeViewModel : public ContainerViewModel {
   QString requestId() const;
   PagedFeedModel* feed() const { return feed_; }
   QObject* feedObject() const { return feed_; }
-  bool hasVersionRecord() const;
+  bool hasVersionRecord() const { return hasVersionRecord_; }
   QStringList rowIds() const { return rowIds_; }
   std::optional<gql::TakeFeedRequest> request() const { return request_; }
 
@@ -76,7 +76,7 @@ class TakeViewModel : public ContainerViewModel {
   Q_INVOKABLE void takesDeleted(const QStringList& uids);
 
  signals:
-  void inputsChanged();
+  void inputChanged();
   void feedChanged();
   void versionChanged();
   void rowsChanged();
@@ -86,6 +86,7 @@ class TakeViewModel : public ContainerViewModel {
   void componentComplete() override;
   void start();
   void followVersion();
+  void updateVersionRecord();
   void updateRowIds();
 
   std::int64_t composableId_ = 0;
@@ -94,42 +95,78 @@ class TakeViewModel : public ContainerViewModel {
   bool completed_ = false;
   std::optional<gql::TakeFeedRequest> request_;
   PagedFeedModel* feed_ = nullptr;
+  bool hasVersionRecord_ = false;
   QStringList rowIds_;
   state::Subscription feedKeepAlive_;
   state::Subscription scene_;
   state::Subscription version_;
 };
 
-class TakeCardModel : public ContainerViewModel {
+// A row's kinds, on a base of its own so that the snapshot before it can name them
+// (`TakeCardKinds.Progress` in QML: QML tooling of Qt 6.4 finds no enum of a base through the model).
+class TakeCardKinds : public ContainerViewModel {
   Q_OBJECT
   QML_ELEMENT
-  Q_PROPERTY(vorlane::TakeViewModel* view READ view WRITE setView NOTIFY inputsChanged)
-  Q_PROPERTY(QVariant peek READ peek WRITE setPeek NOTIFY inputsChanged)
-  Q_PROPERTY(int dataSource READ dataSource WRITE setDataSource NOTIFY inputsChanged)
-  // Ids are whole numbers beyond int's range: held as doubles.
-  Q_PROPERTY(double takeId READ takeIdNumber NOTIFY inputsChanged)
-  Q_PROPERTY(QString uid READ uid NOTIFY inputsChanged)
-  Q_PROPERTY(QString peekText READ peekText NOTIFY inputsChanged)
-  Q_PROPERTY(bool synced READ synced NOTIFY changed)
-  Q_PROPERTY(double sequenceNumber READ sequenceNumber NOTIFY changed)
-  Q_PROPERTY(QString name READ name NOTIFY changed)
-  Q_PROPERTY(QString typeText READ typeText NOTIFY changed)
-  Q_PROPERTY(QString orientation READ orientation NOTIFY changed)
-  Q_PROPERTY(QString backplate READ backplate NOTIFY changed)
-  Q_PROPERTY(QString renderCount READ renderCount NOTIFY changed)
-  // The download cell; Text shows the status in `cellTitle`.
-  Q_PROPERTY(CellKind cellKind READ cellKind NOTIFY changed)
-  Q_PROPERTY(double cellProgress READ cellProgress NOTIFY changed)
-  Q_PROPERTY(QString cellTitle READ cellTitle NOTIFY changed)
-  Q_PROPERTY(QString cellMessage READ cellMessage NOTIFY changed)
-  Q_PROPERTY(bool cellRetry READ cellRetry NOTIFY changed)
-  // Whether the row is in the selection, for the Render button's look.
-  Q_PROPERTY(bool selected MEMBER selected_ NOTIFY selectedChanged)
+  QML_UNCREATABLE("the kinds of a take row")
 
  public:
   enum class CellKind { Nothing, Progress, Error, Indeterminate, Downloaded, NotDownloaded, Text };
   Q_ENUM(CellKind)
 
+  using ContainerViewModel::ContainerViewModel;
+};
+
+// What a row shows of its take.
+struct TakeCardView {
+  Q_GADGET
+  QML_VALUE_TYPE(takeCardView)
+  Q_PROPERTY(bool synced MEMBER synced)
+  Q_PROPERTY(double sequenceNumber MEMBER sequenceNumber)
+  Q_PROPERTY(QString name MEMBER name)
+  Q_PROPERTY(QString typeText MEMBER typeText)
+  Q_PROPERTY(QString orientation MEMBER orientation)
+  Q_PROPERTY(QString backplate MEMBER backplate)
+  Q_PROPERTY(QString renderCount MEMBER renderCount)
+  // The download cell, a TakeCardKinds::CellKind as an int (see contentDisplayType.kind); Text
+  // shows the status in `cellTitle`.
+  Q_PROPERTY(int cellKind READ cellKindValue)
+  Q_PROPERTY(double cellProgress MEMBER cellProgress)
+  Q_PROPERTY(QString cellTitle MEMBER cellTitle)
+  Q_PROPERTY(QString cellMessage MEMBER cellMessage)
+  Q_PROPERTY(bool cellRetry MEMBER cellRetry)
+
+ public:
+  bool synced = false;
+  double sequenceNumber = 0;
+  QString name;
+  QString typeText;
+  QString orientation;
+  QString backplate;
+  QString renderCount;
+  TakeCardKinds::CellKind cellKind = TakeCardKinds::CellKind::Nothing;
+  double cellProgress = 0;
+  QString cellTitle;
+  QString cellMessage;
+  bool cellRetry = false;
+  int cellKindValue() const { return static_cast<int>(cellKind); }
+  bool operator==(const TakeCardView&) const = default;
+};
+
+class TakeCardModel : public TakeCardKinds {
+  Q_OBJECT
+  QML_ELEMENT
+  Q_PROPERTY(vorlane::TakeViewModel* view READ view WRITE setView NOTIFY inputChanged)
+  Q_PROPERTY(QVariant peek READ peek WRITE setPeek NOTIFY inputChanged)
+  Q_PROPERTY(int dataSource READ dataSource WRITE setDataSource NOTIFY inputChanged)
+  // Ids are whole numbers beyond int's range: held as doubles.
+  Q_PROPERTY(double takeId READ takeIdNumber NOTIFY inputChanged)
+  Q_PROPERTY(QString uid READ uid NOTIFY inputChanged)
+  Q_PROPERTY(QString peekText READ peekText NOTIFY inputChanged)
+  // Whether the row is in the selection, for the Render button's look.
+  Q_PROPERTY(bool selected MEMBER selected_ NOTIFY inputChanged)
+  Q_PROPERTY(vorlane::TakeCardView state READ state NOTIFY stateChanged)
+
+ public:
   explicit TakeCardModel(QObject* parent = nullptr);
   ~TakeCardModel() override;
 
@@ -143,18 +180,17 @@ class TakeCardModel : public ContainerViewModel {
   double takeIdNumber() const { return static_cast<double>(takeId()); }
   QString uid() const { return peek_ ? QString::fromStdString(peek_->uid) : QString(); }
   QString peekText() const { return peek_ ? QString::fromStdString(peek_->toString()) : QString(); }
-  bool synced() const;
-  double sequenceNumber() const;
-  QString name() const;
-  QString typeText() const;
-  QString orientation() const;
-  QString backplate() const;
-  QString renderCount() const;
-  CellKind cellKind() const;
-  double cellProgress() const { return cell_.progress; }
-  QString cellTitle() const { return cell_.title; }
-  QString cellMessage() const { return cell_.message; }
-  bool cellRetry() const { return cell_.retry != scenes::TakeDownloadCell::Retry::none; }
+  const TakeCardView& state() const { return state_; }
+  bool synced() const { return state_.synced; }
+  const QString& name() const { return state_.name; }
+  const QString& typeText() const { return state_.typeText; }
+  const QString& orientation() const { return state_.orientation; }
+  const QString& backplate() const { return state_.backplate; }
+  const QString& renderCount() const { return state_.renderCount; }
+  CellKind cellKind() const { return state_.cellKind; }
+  const QString& cellTitle() const { return state_.cellTitle; }
+  const QString& cellMessage() const { return state_.cellMessage; }
+  bool cellRetry() const { return state_.cellRetry; }
   const scenes::TakeDownloadCell& cell() const { return cell_; }
 
   // The part of the row on screen, 0 to 1.
@@ -167,9 +203,8 @@ class TakeCardModel : public ContainerViewModel {
   Q_INVOKABLE QStringList prepareMenu(QObject* selection);
 
  signals:
-  void inputsChanged();
-  void changed();
-  void selectedChanged();
+  void inputChanged();
+  void stateChanged();
 
  private:
   void attach(state::Container&) override {}
@@ -178,6 +213,7 @@ class TakeCardModel : public ContainerViewModel {
   void onTakeState(const TakeState& next);
   void followVersion(std::int64_t versionId);
   void recompute();
+  void publish();
   void checkDownloadLater();
   const TakeState& takeState() const;
 
@@ -198,6 +234,7 @@ class TakeCardModel : public ContainerViewModel {
   state::Subscription version_;
   state::Subscription download_;
   state::Subscription downloaded_;
+  TakeCardView state_;
 };
 
 }  // namespace vorlane

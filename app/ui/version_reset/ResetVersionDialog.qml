@@ -45,7 +45,7 @@ ModalRoute {
             }
             BusyIndicator {
                 objectName: "resetLoading"
-                visible: !route.resetModel.synced || route.resetModel.versionsStatus === ResetVersionModel.Pending
+                visible: !route.resetModel.state.synced || route.resetModel.state.versionsStatus === ResetVersionKinds.Pending
                 running: visible
                 anchors.horizontalCenter: parent.horizontalCenter
                 width: 32
@@ -53,22 +53,22 @@ ModalRoute {
             }
             Text {
                 objectName: "versionsError"
-                visible: route.resetModel.synced && route.resetModel.versionsStatus === ResetVersionModel.Failed
+                visible: route.resetModel.state.synced && route.resetModel.state.versionsStatus === ResetVersionKinds.Failed
                 width: parent.width
                 wrapMode: Text.Wrap
-                text: route.resetModel.versionsError
+                text: route.resetModel.state.versionsError
                 textFormat: Text.PlainText
                 color: Theme.colorOnSurface
             }
             ListView {
                 id: list
                 objectName: "versionList"
-                visible: route.resetModel.synced && route.resetModel.versionsStatus === ResetVersionModel.Ready
+                visible: route.resetModel.state.synced && route.resetModel.state.versionsStatus === ResetVersionKinds.Ready
                 width: parent.width
                 height: Math.min(255, contentHeight)
                 clip: true
                 spacing: 2
-                model: route.resetModel.versions
+                model: route.resetModel.state.versions
                 delegate: Rectangle {
                     id: row
                     required property var modelData
@@ -123,7 +123,7 @@ ModalRoute {
             }
             Row {
                 objectName: "backupNotice"
-                visible: list.visible && route.resetModel.sceneFolder.length > 0
+                visible: list.visible && route.resetModel.state.sceneFolder.length > 0
                 width: parent.width
                 spacing: 4
                 TintedIcon {
@@ -135,7 +135,7 @@ ModalRoute {
                     objectName: "backupNoticeText"
                     width: parent.width - 20
                     wrapMode: Text.WrapAtWordBoundaryOrAnywhere
-                    text: " Existing Scene Data Detected. Backup will be saved to " + route.resetModel.backupsFolder
+                    text: " Existing Scene Data Detected. Backup will be saved to " + route.resetModel.state.backupsFolder
                     textFormat: Text.PlainText
                     color: Theme.withAlpha(Theme.colorOnBackground, 0.6)
                     font.pixelSize: 12
@@ -149,8 +149,8 @@ ModalRoute {
                     objectName: "setVersionButton"
                     label: "Set Version"
                     callback: function() { route.resetModel.setVersion(page) }
-                    opacity: route.resetModel.canSetVersion ? 1 : 0.5
-                    enabled: route.resetModel.canSetVersion
+                    opacity: route.resetModel.state.canSetVersion ? 1 : 0.5
+                    enabled: route.resetModel.state.canSetVersion
                 }
             }
         }

@@ -19,6 +19,7 @@
 #include "app/state/rest/rest_client_providers.h"
 #include "app/storage/dep_files.h"
 #include "app/ui/common/toast_stack_model.h"
+#include "app/ui/common/view_snapshot.h"
 #include "app/utils/async.h"
 #include "app/utils/logging.h"
 
@@ -41,18 +42,24 @@ struct ResetVersionModel::Version {
   ComposableVersionPeekV2 peek;
 };
 
-ResetVersionModel::ResetVersionModel(QObject* parent) : ContainerViewModel(parent) {}
+ResetVersionModel::ResetVersionModel(QObject* parent) : ResetVersionKinds(parent) {}
 ResetVersionModel::~ResetVersionModel() = default;
 
 void ResetVersionModel::attach(state::Container&) {}
 
 void ResetVersionModel::componentComplete() { startLoads(); }
 
+void ResetVersionModel::setComposableId(int id) {
+  if (composableId_ == id) return;
+  composableId_ = id;
+  emit inputChanged();
+}
+
 void ResetVersionModel::startLoads() {
   if (!container_) return;
   state::Container& c = *container_;
   composableSub_ = c.listen(
-      composableStateControllerProvider(composableId_), [this](const auto&, const auto&) { emit changed(); }, true);
+      composableStateControllerProvider(composableId_), [this](const auto&, const auto&) { publish(); }, true);
   LoadBehaviourNetworkFirstWebsocketEager eager;
   eager.feedDataSource = DataSource::Link;
   eager.peekUpdatedAt = updatedAt_.isValid() ? std::optional<Instant>(Instant::fromQDateTime(updatedAt_)) : std::nullopt;
@@ -72,6 +79,7 @@ void ResetVersionModel::startLoads() {
   QPointer<ResetVersionModel> self(this);
   launch(loadVersions(self, container_, composableId_), "reset version: versions");
   launch(findSceneFolder(self, container_, composableUid_.toStdString()), "reset version: scene folder");
+  publish();
 }
 
 QCoro::Task<> ResetVersionModel::loadVersions(QPointer<ResetVersionModel> self, state::Container* container,
@@ -90,7 +98,7 @@ QCoro::Task<> ResetVersionModel::loadVersions(QPointer<ResetVersionModel> self, 
     self->versionsLoaded_ = true;
     self->versionsFailure_ = self->versionsError_;
   }
-  emit self->changed();
+  self->publish();
 }
 
 QCoro::Task<> ResetVersionModel::findSceneFolder(QPointer<ResetVersionModel> self, state::Container* container,
@@ -105,41 +113,35 @@ QCoro::Task<> ResetVersionModel::findSceneFolder(QPointer<ResetVersionModel> sel
   if (!self) co_return;
   self->sceneFolder_ = folder;
   self->sceneFolderKnown_ = true;
-  emit self->changed();
+  self->publish();
 }
 
-bool ResetVersionModel::synced() const {
-  if (!container_) return false;
-  return container_->read(composableStateControllerProvider(composableId_)).is<composable_state::Synced>();
-}
-
-ResetVersionModel::VersionsStatus ResetVersionModel::versionsStatus() const {
-  if (!versionsLoaded_) return VersionsStatus::Pending;
-  return versionsFailure_ ? VersionsStatus::Failed : VersionsStatus::Ready;
-}
-
-QVariantList ResetVersionModel::versions() const {
-  QVariantList out;
-  if (!versions_ || !container_) return out;
-  std::optional<std::int64_t> current;
-  if (const auto* s = container_->read(composableStateControllerProvider(composableId_)).as<composable_state::Synced>()) {
-    current = s->data.currentComposableVersionId;
+void ResetVersionModel::publish() {
+  ResetVersionView next;
+  const auto* synced =
+      container_ ? container_->read(composableStateControllerProvider(composableId_)).as<composable_state::Synced>() : nullptr;
+  next.synced = synced != nullptr;
+  if (versionsLoaded_) next.versionsStatus = versionsFailure_ ? VersionsStatus::Failed : VersionsStatus::Ready;
+  next.versionsError = versionsError_;
+  const std::optional<std::int64_t> current =
+      synced ? std::optional<std::int64_t>(synced->data.currentComposableVersionId) : std::nullopt;
+  if (versions_) {
+    for (const Version& v : *versions_) {
+      next.versions.push_back(QVariantMap{
+          {"id", QVariant::fromValue<qint64>(v.peek.id)},
+          {"contentVersion", QVariant::fromValue<qint64>(v.peek.contentVersion)},
+          {"created", v.peek.createdAt.toQDateTime().toLocalTime().toString(QStringLiteral("MMMM d yyyy, HH:mm"))},
+          {"failed", v.peek.status.is<FailedComposableVersionStatus>()},
+          {"current", current == v.peek.id},
+          {"chosen", chosen_ == v.peek.id},
+      });
+    }
   }
-  for (const Version& v : *versions_) {
-    out.push_back(QVariantMap{
-        {"id", QVariant::fromValue<qint64>(v.peek.id)},
-        {"contentVersion", QVariant::fromValue<qint64>(v.peek.contentVersion)},
-        {"created", v.peek.createdAt.toQDateTime().toLocalTime().toString(QStringLiteral("MMMM d yyyy, HH:mm"))},
-        {"failed", v.peek.status.is<FailedComposableVersionStatus>()},
-        {"current", current == v.peek.id},
-        {"chosen", chosen_ == v.peek.id},
-    });
-  }
-  return out;
-}
-
-bool ResetVersionModel::canSetVersion() const {
-  return chosen_ && !resetting_ && synced() && sceneFolderKnown_;
+  next.sceneFolder = sceneFolder_.value_or(QString());
+  next.backupsFolder = backupsFolder_.value_or(QString());
+  next.resetting = resetting_;
+  next.canSetVersion = chosen_ && !resetting_ && !ended_ && next.synced && sceneFolderKnown_;
+  if (replaceSnapshot(state_, std::move(next))) emit stateChanged();
 }
 
 void ResetVersionModel::tapVersion(qint64 versionId) {
@@ -154,7 +156,7 @@ void ResetVersionModel::tapVersion(qint64 versionId) {
   }
   if (!tapped || current == versionId || tapped->peek.status.is<FailedComposableVersionStatus>()) return;
   chosen_ = chosen_ == versionId ? std::nullopt : std::optional<std::int64_t>(versionId);
-  emit changed();
+  publish();
 }
 
 void ResetVersionModel::setVersion(QQuickItem* context) {
@@ -172,7 +174,7 @@ void ResetVersionModel::setVersion(QQuickItem* context) {
     }
   }
   resetting_ = true;
-  emit changed();
+  publish();
   launch(runReset(QPointer<ResetVersionModel>(this), QPointer<QQuickItem>(context), container_, composableId_, *chosen_,
                   sceneFolder_, backupsFolder_),
          "reset version");
@@ -231,7 +233,8 @@ QCoro::Task<> ResetVersionModel::runReset(QPointer<ResetVersionModel> self, QPoi
 
 void ResetVersionModel::finishReset() {
   resetting_ = false;
-  emit changed();
+  ended_ = true;
+  publish();
   emit closeRequested();
 }
 

@@ -22,47 +22,77 @@
 
 namespace vorlane {
 
-class ResetVersionModel : public ContainerViewModel {
+// The dialog's kinds, on a base of its own so that the snapshot before it can name them
+// (`ResetVersionKinds.Ready` in QML: QML tooling of Qt 6.4 finds no enum of a base through the model).
+class ResetVersionKinds : public ContainerViewModel {
   Q_OBJECT
   QML_ELEMENT
-  Q_PROPERTY(int composableId READ composableId WRITE setComposableId NOTIFY changed)
-  Q_PROPERTY(QString composableUid MEMBER composableUid_ NOTIFY changed)
-  Q_PROPERTY(QDateTime updatedAt MEMBER updatedAt_ NOTIFY changed)
-  Q_PROPERTY(bool synced READ synced NOTIFY changed)
-  Q_PROPERTY(VersionsStatus versionsStatus READ versionsStatus NOTIFY changed)
-  Q_PROPERTY(QString versionsError READ versionsError NOTIFY changed)
-  // {id, contentVersion, created, failed, current, chosen} per version.
-  Q_PROPERTY(QVariantList versions READ versions NOTIFY changed)
-  Q_PROPERTY(QString sceneFolder READ sceneFolder NOTIFY changed)
-  Q_PROPERTY(QString backupsFolder READ backupsFolder NOTIFY changed)
-  Q_PROPERTY(bool resetting READ resetting NOTIFY changed)
-  Q_PROPERTY(bool canSetVersion READ canSetVersion NOTIFY changed)
+  QML_UNCREATABLE("the kinds of the Set Current Version dialog")
 
  public:
   enum class VersionsStatus { Pending, Failed, Ready };
   Q_ENUM(VersionsStatus)
 
+  using ContainerViewModel::ContainerViewModel;
+};
+
+// What the dialog shows.
+struct ResetVersionView {
+  Q_GADGET
+  QML_VALUE_TYPE(resetVersionView)
+  Q_PROPERTY(bool synced MEMBER synced)
+  // A ResetVersionKinds::VersionsStatus, as an int (see contentDisplayType.kind).
+  Q_PROPERTY(int versionsStatus READ versionsStatusValue)
+  Q_PROPERTY(QString versionsError MEMBER versionsError)
+  // {id, contentVersion, created, failed, current, chosen} per version.
+  Q_PROPERTY(QVariantList versions MEMBER versions)
+  Q_PROPERTY(QString sceneFolder MEMBER sceneFolder)
+  Q_PROPERTY(QString backupsFolder MEMBER backupsFolder)
+  Q_PROPERTY(bool resetting MEMBER resetting)
+  // A version chosen, no reset run or running, and both folder lookups done.
+  Q_PROPERTY(bool canSetVersion MEMBER canSetVersion)
+
+ public:
+  bool synced = false;
+  ResetVersionKinds::VersionsStatus versionsStatus = ResetVersionKinds::VersionsStatus::Pending;
+  QString versionsError;
+  QVariantList versions;
+  QString sceneFolder;
+  QString backupsFolder;
+  bool resetting = false;
+  bool canSetVersion = false;
+  int versionsStatusValue() const { return static_cast<int>(versionsStatus); }
+  bool operator==(const ResetVersionView&) const = default;
+};
+
+class ResetVersionModel : public ResetVersionKinds {
+  Q_OBJECT
+  QML_ELEMENT
+  Q_PROPERTY(int composableId READ composableId WRITE setComposableId NOTIFY inputChanged)
+  Q_PROPERTY(QString composableUid MEMBER composableUid_ NOTIFY inputChanged)
+  Q_PROPERTY(QDateTime updatedAt MEMBER updatedAt_ NOTIFY inputChanged)
+  Q_PROPERTY(vorlane::ResetVersionView state READ state NOTIFY stateChanged)
+
+ public:
   explicit ResetVersionModel(QObject* parent = nullptr);
   ~ResetVersionModel() override;
 
   int composableId() const { return static_cast<int>(composableId_); }
-  void setComposableId(int id) { composableId_ = id; }
-  bool synced() const;
-  VersionsStatus versionsStatus() const;
-  QString versionsError() const { return versionsError_; }
-  QVariantList versions() const;
-  QString sceneFolder() const { return sceneFolder_.value_or(QString()); }
-  QString backupsFolder() const { return backupsFolder_.value_or(QString()); }
-  bool resetting() const { return resetting_; }
-  // A version chosen, no reset running, and both folder lookups done.
-  bool canSetVersion() const;
+  void setComposableId(int id);
+  const ResetVersionView& state() const { return state_; }
+  bool synced() const { return state_.synced; }
+  VersionsStatus versionsStatus() const { return state_.versionsStatus; }
+  const QString& sceneFolder() const { return state_.sceneFolder; }
+  bool resetting() const { return state_.resetting; }
+  bool canSetVersion() const { return state_.canSetVersion; }
 
   Q_INVOKABLE void tapVersion(qint64 versionId);
   // Runs the backup and the reset; `closeRequested` when it has ended and the dialog is still shown.
   Q_INVOKABLE void setVersion(QQuickItem* context);
 
  signals:
-  void changed();
+  void inputChanged();
+  void stateChanged();
   void closeRequested();
 
  private:
@@ -75,6 +105,7 @@ class ResetVersionModel : public ContainerViewModel {
                                 state::Container* container, std::int64_t composableId, std::int64_t versionId,
                                 std::optional<QString> sceneFolder, std::optional<QString> backupsFolder);
   void finishReset();
+  void publish();
 
   struct Version;
   std::int64_t composableId_ = 0;
@@ -89,7 +120,10 @@ class ResetVersionModel : public ContainerViewModel {
   std::optional<QString> sceneFolder_;
   std::optional<QString> backupsFolder_;
   bool resetting_ = false;
+  // A reset ran: the dialog closes and sets no other version, however late a press comes.
+  bool ended_ = false;
   state::Subscription composableSub_;
+  ResetVersionView state_;
 };
 
 }  // namespace vorlane

@@ -5,9 +5,11 @@
 #include <QFile>
 #include <QImage>
 #include <QPainter>
+#include <QPointer>
 #include <QQmlComponent>
 #include <QQuickItem>
 #include <QQuickView>
+#include <QSignalSpy>
 #include <QTest>
 
 #include <memory>
@@ -331,13 +333,16 @@ TEST_F(ResetVersionFlow, FailedResetBringsTheBackupBackAndASecondTryLandsIt) {
   shoot("reset_version_backup_notice");
 
   f.cloud->failNext(kResetPath, 1, 500, R"({"detail":"Internal Server Error"})");
+  // A press that comes as the ended reset closes the dialog.
+  QPointer<QQuickItem> page = item("resetVersionPage");
+  QObject::connect(m, &ResetVersionModel::closeRequested, m, [m, page] { m->setVersion(page); });
   QQuickItem* setButton = item("setVersionButton");
   click(setButton);
   EXPECT_TRUE(m->resetting());
   EXPECT_TRUE(item("resetVersionPage")) << "the dialog stays while the reset runs";
   click(setButton);
   ASSERT_TRUE(f.pumpUntil([&] { return item("resetVersionPage") == nullptr; }));
-  EXPECT_EQ(f.requests(kResetPath), 1) << "a second press during the reset sends nothing";
+  EXPECT_EQ(f.requests(kResetPath), 1) << "a second press during the reset, or as it closes, sends nothing";
   EXPECT_EQ(toastTitles(), QStringList{"Reset Error"});
   EXPECT_TRUE(QFileInfo(sceneFolder + "/textures/wall.png").isFile()) << "the folder is back in place";
   EXPECT_TRUE(backupsHeld().isEmpty());
@@ -360,6 +365,27 @@ TEST_F(ResetVersionFlow, FailedResetBringsTheBackupBackAndASecondTryLandsIt) {
   // The service made the chosen version current.
   const Composable hall = fakes::runTask(c->read(composableApiClientProvider)->getComposable(kStoneHall));
   EXPECT_EQ(hall.currentComposableVersionId, 3201);
+}
+
+// The scene's holder publishing the same scene again changes nothing shown: no signal; a choice is one.
+TEST_F(ResetVersionFlow, TheSceneLoadedAgainUnchangedSignalsNothing) {
+  startWithScene();
+  ResetVersionModel* m = open();
+  ASSERT_TRUE(m);
+  ASSERT_TRUE(f.pumpUntil([&] { return !m->sceneFolder().isEmpty(); }));
+  settle();
+  QSignalSpy published(m, &ResetVersionModel::stateChanged);
+  const Composable* hall = c->read(composableStateControllerProvider(kStoneHall)).dataOrNull();
+  ASSERT_TRUE(hall);
+  const Instant later = f.time->now() + std::chrono::seconds(1);
+  c->notifier(composableStateControllerProvider(kStoneHall))
+      .setStateOf(ComposableState::synced(*hall, LoadSource::network(), later));
+  ASSERT_EQ(c->read(composableStateControllerProvider(kStoneHall)).as<composable_state::Synced>()->loadTime, later);
+  settle();
+  EXPECT_EQ(published.count(), 0);
+  m->tapVersion(3201);
+  EXPECT_EQ(published.count(), 1);
+  EXPECT_TRUE(m->canSetVersion());
 }
 
 TEST_F(ResetVersionFlow, MissingBackupsFolderIsABackupErrorAndNoReset) {

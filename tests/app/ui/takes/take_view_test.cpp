@@ -4,12 +4,14 @@
 
 #include <gtest/gtest.h>
 
+#include <QSignalSpy>
 #include <QTest>
 
 #include <map>
 #include <string>
 
 #include "app/state/composables/composable_state_controller.h"
+#include "app/state/composables/composable_version_state_controller.h"
 #include "app/state/platform/clipboard_provider.h"
 #include "app/state/scene_detail/scene_detail_providers.h"
 #include "app/state/scene_detail/take_view_feed.h"
@@ -423,6 +425,39 @@ TEST_F(TakeViewScreens, DownloadCellsAndTheRenderColumn) {
   settle();
   EXPECT_FALSE(inside(card(kVideo), "takeRenderButton"));
   EXPECT_FALSE(inside(card(kStill), "takeRenderButton"));
+}
+
+// The holders publish again what a row and the tab show, as a fresh load of unchanged records
+// does: neither signals.
+TEST_F(TakeViewScreens, UnchangedTakeAndVersionRecordsSignalNothing) {
+  openCourtyard();
+  ASSERT_TRUE(until([&] { return cellKind(kStill) == TakeCardModel::CellKind::Error; }, 4000)) << fakes::enumKey(cellKind(kStill));
+  settle();
+  TakeCardModel* still = cardModel(kStill);
+  QSignalSpy rowSignals(still, &TakeCardModel::stateChanged);
+  QSignalSpy tabSignals(takeView(), &TakeViewModel::versionChanged);
+  int published = 0;
+  const state::Subscription takeUpdates =
+      e.c->listen(takeStateControllerProvider(7001), [&](const auto&, const auto&) { ++published; });
+
+  const Instant later = e.f.time->now() + std::chrono::seconds(1);
+  ASSERT_TRUE(e.c->read(takeStateControllerProvider(7001)).dataOrNull());
+  const Take take = *e.c->read(takeStateControllerProvider(7001)).dataOrNull();
+  e.c->notifier(takeStateControllerProvider(7001)).setStateOf(TakeState::synced(take, LoadSource::network(), later));
+  const auto sceneVersion = static_cast<std::int64_t>(takeView()->versionIdNumber());
+  for (const std::int64_t id : std::set<std::int64_t>{take.composableVersionId, sceneVersion}) {
+    const cv_state::Synced* now = e.c->read(composableVersionStateControllerProvider(id)).syncedOrNull();
+    ASSERT_TRUE(now) << id;
+    cv_state::Synced next = *now;
+    next.loadTime = later;
+    e.c->notifier(composableVersionStateControllerProvider(id)).setStateOf(ComposableVersionState(std::move(next)));
+  }
+  settle();
+  EXPECT_EQ(published, 1);
+  EXPECT_EQ(rowSignals.count(), 0);
+  EXPECT_EQ(tabSignals.count(), 0);
+  EXPECT_EQ(still->name(), "Fountain");
+  EXPECT_TRUE(inside(card(kStill), "takeRenderButton"));
 }
 
 // A take whose files and version are all served, in small slow chunks so its bar is seen: the bar,
