@@ -262,7 +262,9 @@ class FeedingAddon {
     socket.connectToHost(QHostAddress::LocalHost, port_);
     if (!socket.waitForConnected(5000)) failed_ = true;
     QByteArray got;
-    while (!failed_ && !stopping_) {
+    // At least one feed, however soon the stop comes: on a busy machine the heartbeats can all be
+    // answered before this thread has sent its first request.
+    while (!failed_ && (!stopping_ || latencies_.empty())) {
       QElapsedTimer sent;
       sent.start();
       socket.write(request_);
