@@ -27,15 +27,8 @@ QQmlComponent* ModuleType::component() {
   QQmlEngine* engine = qmlEngine(this);
   if (!engine) return nullptr;
   component_ = new QQmlComponent(engine, this);
-  if (!asynchronous_) {
-    loadFromModule(*component_, module_, type_);
-    if (component_->isError()) module_type::reportError(*component_, module_, type_);
-    return component_;
-  }
-  connect(component_, &QQmlComponent::statusChanged, this, [this](QQmlComponent::Status status) {
-    if (status == QQmlComponent::Error) module_type::reportError(*component_, module_, type_);
-  });
-  loadFromModuleAsync(*component_, module_, type_);
+  loadFromModule(*component_, module_, type_);
+  if (component_->isError()) module_type::reportError(*component_, module_, type_);
   return component_;
 }
 

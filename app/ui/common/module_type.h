@@ -17,20 +17,17 @@ class ModuleType : public QObject {
   QML_ELEMENT
   Q_PROPERTY(QString module MEMBER module_)
   Q_PROPERTY(QString type MEMBER type_)
-  // Loads on the engine's loading thread: the component may still be Loading when handed out,
-  // which a Loader waits for (a StackView, createObject or Dialogs do not).
-  Q_PROPERTY(bool asynchronous MEMBER asynchronous_)
 
  public:
   explicit ModuleType(QObject* parent = nullptr);
   ~ModuleType() override;
 
-  // The type's component, its load started on the first call; the same one after.
+  // The type's component, loaded on the first call (Ready, or an Error that is logged); the same
+  // one after.
   Q_INVOKABLE QQmlComponent* component();
 
  private:
   QString module_, type_;
-  bool asynchronous_ = false;
   QQmlComponent* component_ = nullptr;
 };
 
