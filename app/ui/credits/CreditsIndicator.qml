@@ -46,6 +46,6 @@ Item {
             }
         }
     }
-    onClicked: Dialogs.showSlideDialog(indicator, creditsDialog)
-    Component { id: creditsDialog; CreditsDialog {} }
+    onClicked: Dialogs.showSlideDialog(indicator, creditsDialog.component())
+    ModuleType { id: creditsDialog; module: "Vorlane.Credits"; type: "CreditsDialog" }
 }

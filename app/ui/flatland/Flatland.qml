@@ -2,12 +2,11 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
 import Vorlane.Common
-import Vorlane.Assets
 import Vorlane.Flatland
-import Vorlane.Settings
 
 // The main window: the navigation column, a hairline, the four pages, and the end drawer with the
-// panel its mode names.
+// panel its mode names. Only the scenes list shows at start: the other pages and the panels are
+// named by type, so that none of their documents loads before they first show.
 Rectangle {
     id: flatland
     objectName: "flatlandPage"
@@ -43,7 +42,7 @@ Rectangle {
                 readonly property bool current: StackLayout.isCurrentItem
                 onCurrentChanged: if (current) active = true
                 Component.onCompleted: if (current) active = true
-                sourceComponent: Component { AssetsTab {} }
+                sourceComponent: active ? assetsTab.component() : null
             }
             Loader {
                 objectName: "settingsTabLoader"
@@ -51,13 +50,13 @@ Rectangle {
                 readonly property bool current: StackLayout.isCurrentItem
                 onCurrentChanged: if (current) active = true
                 Component.onCompleted: if (current) active = true
-                sourceComponent: Component { SettingsTab {} }
+                sourceComponent: active ? settingsTab.component() : null
             }
             Loader {
                 objectName: "devTabLoader"
                 // Built only for an account that may see it, and kept while it is shown.
                 active: flatland.model.state.devPageShown
-                sourceComponent: Component { DevTab {} }
+                sourceComponent: active ? devTab.component() : null
             }
         }
     }
@@ -76,10 +75,14 @@ Rectangle {
             // The panel lives while the drawer shows: each opening starts its feed again.
             active: endDrawer.visible
             onLoaded: (panelLoader.item as EndDrawerPanel).closeRequested.connect(endDrawer.close)
-            sourceComponent: flatland.model.state.endTabMode === FlatlandKinds.Jobs ? jobsPanel
-                           : flatland.model.state.endTabMode === FlatlandKinds.SoftwareConnections ? connectionsPanel : null
+            sourceComponent: !active ? null
+                           : flatland.model.state.endTabMode === FlatlandKinds.Jobs ? jobsPanel.component()
+                           : flatland.model.state.endTabMode === FlatlandKinds.SoftwareConnections ? connectionsPanel.component() : null
         }
     }
-    Component { id: jobsPanel; ProcessingJobsColumn {} }
-    Component { id: connectionsPanel; SoftwareConnectionsColumn {} }
+    ModuleType { id: assetsTab; module: "Vorlane.Assets"; type: "AssetsTab" }
+    ModuleType { id: settingsTab; module: "Vorlane.Settings"; type: "SettingsTab" }
+    ModuleType { id: devTab; module: "Vorlane.Settings"; type: "DevTab" }
+    ModuleType { id: jobsPanel; module: "Vorlane.Flatland"; type: "ProcessingJobsColumn" }
+    ModuleType { id: connectionsPanel; module: "Vorlane.Flatland"; type: "SoftwareConnectionsColumn" }
 }

@@ -1,11 +1,11 @@
 import QtQuick
 import QtQuick.Controls
+import Vorlane.Common
 import Vorlane.Flatland
-import Vorlane.SceneDetail
 import Vorlane.ScenesTab
 
 // The Scenes tab's own navigator: scene pages open inside it; a re-tap of "Scenes" returns to
-// its first page.
+// its first page. The scene page, named by type, loads when the first scene opens.
 StackView {
     id: navigator
     objectName: "scenesTab"
@@ -21,9 +21,9 @@ StackView {
     function openScene(composableId) { return openSceneWith(composableId, {}) }
     // `peek` may add composableUid, sceneName, updatedAt and versionPeeks.
     function openSceneWith(composableId, peek) {
-        const props = Object.assign({ composableId: composableId, indicators: indicators }, peek || {})
-        return navigator.push(sceneDetail, props)
+        const props = Object.assign({ composableId: composableId, indicators: indicators.component() }, peek || {})
+        return navigator.push(sceneDetail.component(), props)
     }
-    Component { id: sceneDetail; SceneDetail {} }
-    Component { id: indicators; HeaderIndicators {} }
+    ModuleType { id: sceneDetail; module: "Vorlane.SceneDetail"; type: "SceneDetail" }
+    ModuleType { id: indicators; module: "Vorlane.Flatland"; type: "HeaderIndicators" }
 }

@@ -2,6 +2,7 @@ pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
+import QtQuick.Templates as T
 import Vorlane.Common
 import Vorlane.Flatland
 
@@ -93,17 +94,12 @@ Rectangle {
                     font.weight: Theme.labelLargeWeight
                 }
             }
-            onClicked: profileMenu.visible ? profileMenu.close() : profileMenu.open()
-            VorlaneMenu {
-                id: profileMenu
-                objectName: "profileMenu"
-                y: -height
-                VorlaneMenuItem {
-                    objectName: "logoutButton"
-                    text: "Logout"
-                    onTriggered: column.model.logout()
-                }
+            property T.Popup menu: null
+            onClicked: {
+                if (!menu) menu = profileMenu.component().createObject(profile, { model: column.model }) as T.Popup
+                if (menu) menu.visible ? menu.close() : menu.open()
             }
+            ModuleType { id: profileMenu; module: "Vorlane.Flatland"; type: "ProfileMenu" }
         }
     }
 }

@@ -33,6 +33,6 @@ Button {
             size: 18
         }
     }
-    onClicked: Dialogs.showSlideDialog(selector, workspaceDialog)
-    Component { id: workspaceDialog; WorkspaceDialog {} }
+    onClicked: Dialogs.showSlideDialog(selector, workspaceDialog.component())
+    ModuleType { id: workspaceDialog; module: "Vorlane.Flatland"; type: "WorkspaceDialog" }
 }
