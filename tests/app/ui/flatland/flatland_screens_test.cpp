@@ -12,12 +12,14 @@
 #include "app/state/flow/app_flow_controller.h"
 #include "app/state/composables/composable_version_state_controller.h"
 #include "app/state/me/me_controller.h"
+#include "app/state/platform/service_config_provider.h"
 #include "app/state/platform/window_manager_provider.h"
 #include "app/state/workspace/workspace_selector.h"
 #include "app/ui/common/qml_module_types.h"
 #include "app/ui/flatland/flatland_model.h"
 #include "tests/app/state/http_connection/endpoint_fixture.h"
 #include "tests/support/fake_platform.h"
+#include "tests/support/service_config_fixture.h"
 #include "tests/support/window_items.h"
 #include "tests/support/screen_view.h"
 
@@ -33,7 +35,9 @@ struct FlatlandScreens : ::testing::Test {
   std::unique_ptr<QQuickView> view;
 
   void SetUp() override {
-    ASSERT_TRUE(e.start({state::overrideWithValue(windowManagerProvider, std::shared_ptr<WindowManager>(windows))}));
+    // The window's feeds ask GraphQL where the fake serves it.
+    ASSERT_TRUE(e.start({state::overrideWithValue(windowManagerProvider, std::shared_ptr<WindowManager>(windows)),
+                         state::overrideWithValue(serviceConfigProvider, fakes::servicesWithGraphqlAt(e.f.cloud->baseUrl()))}));
   }
   void TearDown() override { view.reset(); }
 
@@ -148,6 +152,7 @@ TEST_F(FlatlandScreens, TheDeveloperPageFollowsTheAccount) {
   EXPECT_TRUE(find("profileMenuAnchor"));
   EXPECT_FALSE(find("devTab", /*visibleOnly*/ false)) << "the developer page is not even built";
   EXPECT_EQ(find("tabColumn")->width(), 224);
+  ASSERT_TRUE(e.f.pumpUntil([&] { return find("sceneName") != nullptr; })) << "the scenes list's first page";
   shoot("main_window_ordinary");
   tap(find("profileMenuAnchor"));
   ASSERT_TRUE(e.f.pumpUntil([&] { return find("logoutButton") != nullptr; }));
