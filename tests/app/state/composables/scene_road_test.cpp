@@ -38,6 +38,8 @@
 #include "tests/support/folder_overrides.h"
 #include "tests/support/run_task.h"
 #include "tests/support/test_files.h"
+#include "app/platform/preferences_store.h"
+#include "app/state/platform/preferences_store_provider.h"
 
 namespace vorlane::scene_road_test {
 namespace {

@@ -16,6 +16,8 @@
 #include "tests/support/gateway_controls.h"
 #include "tests/support/threads.h"
 #include "tests/app/state/sse/event_stream_fixture.h"
+#include "tests/support/fake_identity_user.h"
+#include "tests/support/scripted_account.h"
 
 using namespace vorlane;
 using namespace std::chrono_literals;

@@ -8,6 +8,11 @@
 #include "app/storage/cache_database/local_cache_database.h"
 #include "app/utils/logging.h"
 #include "tests/support/account_fixture.h"
+#include "app/state/await_async.h"
+#include "app/state/storage/cache_database_provider.h"
+#include "tests/support/fake_identity_user.h"
+#include "tests/support/run_task.h"
+#include "tests/support/scripted_account.h"
 
 using namespace vorlane;
 using namespace std::chrono_literals;

@@ -31,6 +31,7 @@
 #include "tests/support/test_files.h"
 #include "tests/support/window_items.h"
 #include "tests/support/screen_view.h"
+#include "tests/support/scripted_account.h"
 
 using namespace vorlane;
 using namespace std::chrono_literals;
