@@ -26,11 +26,10 @@
 namespace vorlane {
 class PreferencesStore;
 }
-namespace vorlane::fakes {
-struct ScriptedAuthCell;
-}  // namespace vorlane::fakes
 
 namespace vorlane::fakes {
+
+struct ScriptedAuthCell;
 
 inline constexpr char kAdaFirebaseUid[] = "fake-firebase-uid-ada";
 inline constexpr char kBoFirebaseUid[] = "fake-firebase-uid-bo";

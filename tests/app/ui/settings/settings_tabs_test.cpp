@@ -30,8 +30,8 @@
 #include "tests/support/fake_platform.h"
 #include "tests/support/test_files.h"
 #include "tests/support/window_items.h"
-#include "tests/support/screen_view.h"
 #include "tests/support/scripted_account.h"
+#include "tests/support/screen_view.h"
 
 using namespace vorlane;
 using namespace std::chrono_literals;
