@@ -1,17 +1,24 @@
 #!/usr/bin/env bash
 # Builds every benchmark program and runs each once on a tiny input, so that none stops building
-# or running unseen (the test benches.smoke; the figures of such a run mean nothing).
-#   bench/smoke.sh BUILD_DIR [CMAKE]
+# or running unseen (the tests benches.build and benches.smoke; the figures of such a run mean
+# nothing).
+#   bench/smoke.sh [--built] BUILD_DIR [CMAKE]
 # A program fails when it does not build, exits other than 0, or one of its benchmarks reports
 # an error. Each runs in a home, runtime and temporary folder of its own; two run at a time
-# (VORLANE_SMOKE_JOBS).
+# (VORLANE_SMOKE_JOBS). --built runs the programs already built (the test benches.smoke, whose
+# fixture benches.build builds them while it holds the build tree).
 set -uo pipefail
-[ $# -ge 1 ] || { echo "usage: $0 BUILD_DIR [CMAKE]" >&2; exit 2; }
+built=0
+if [ "${1:-}" = --built ]; then
+  built=1
+  shift
+fi
+[ $# -ge 1 ] || { echo "usage: $0 [--built] BUILD_DIR [CMAKE]" >&2; exit 2; }
 build=$(cd "$1" && pwd)
 cmake=${2:-cmake}
 src=$(cd "$(dirname "$0")" && pwd)
 
-if ! "$cmake" --build "$build" --target benches; then
+if [ $built = 0 ] && ! "$cmake" --build "$build" --target benches; then
   echo "smoke: the benches did not build" >&2
   exit 1
 fi

@@ -4,7 +4,23 @@
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 
+#include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
+
+#include "app/platform/preferences_store.h"
+#include "app/state/await_async.h"
+#include "app/state/directories/directory_providers.h"
+#include "app/state/platform/clock_providers.h"
+#include "app/state/platform/preferences_store_provider.h"
+#include "app/state/platform/service_config_provider.h"
+#include "app/state/rest/rest_client_providers.h"
+#include "app/state/storage/cache_database_provider.h"
+#include "tests/support/fake_crash_reporter.h"
+#include "tests/support/fake_identity_user.h"
+#include "tests/support/run_task.h"
+#include "tests/support/scripted_account.h"
+#include "tests/support/service_config_fixture.h"
+#include "tools/fake_cloud/fake_cloud.h"
 
 namespace vorlane::fakes {
 

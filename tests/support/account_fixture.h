@@ -4,34 +4,32 @@
 // token of whoever signed in, the local cache database in a real SQLite file of a temporary
 // folder, the sign-in state set by hand, and queue pauses on a manual clock.
 
+#include <QString>
 #include <QTemporaryDir>
 
 #include <functional>
 #include <memory>
 #include <optional>
-#include <string>
 #include <vector>
 
-#include <gtest/gtest.h>
-
-#include "app/platform/preferences_store.h"
+#include "app/platform/identity_service.h"
 #include "app/rest/id_token_source.h"
-#include "app/state/await_async.h"
-#include "app/state/directories/directory_providers.h"
-#include "app/state/platform/clock_providers.h"
-#include "app/state/platform/preferences_store_provider.h"
+#include "app/state/container.h"
 #include "app/state/platform/service_config_provider.h"
-#include "app/state/rest/rest_client_providers.h"
-#include "app/state/storage/cache_database_provider.h"
 #include "app/utils/clock.h"
 #include "tests/support/fake_crash_reporter.h"
-#include "tests/support/fake_identity_user.h"
-#include "tests/support/run_task.h"
-#include "tests/support/scripted_account.h"
 #include "tests/support/service_config_fixture.h"
 #include "tools/fake_cloud/fake_cloud.h"
 
+// The providers and the scripted account are heavy, and most includers only sign in, pump and
+// talk to the fake cloud: a test that reaches further includes what it needs.
+namespace vorlane {
+class PreferencesStore;
+}
+
 namespace vorlane::fakes {
+
+struct ScriptedAuthCell;
 
 inline constexpr char kAdaFirebaseUid[] = "fake-firebase-uid-ada";
 inline constexpr char kBoFirebaseUid[] = "fake-firebase-uid-bo";

@@ -21,12 +21,14 @@
 #include <vector>
 
 #include "app/data_models/composables/dep_helpers.h"
+#include "app/platform/preferences_store.h"
 #include "app/state/composables/blend_save_pacing.h"
 #include "app/state/composables/composable_state_controller.h"
 #include "app/state/composables/composable_version_download_controller.h"
 #include "app/state/composables/composable_version_state_controller.h"
 #include "app/state/composables/local_building_provider.h"
 #include "app/state/directories/directory_providers.h"
+#include "app/state/platform/preferences_store_provider.h"
 #include "app/state/platform/service_config_provider.h"
 #include "app/state/scene_location/scene_location_controller.h"
 #include "app/state/settings/local_settings_controller.h"

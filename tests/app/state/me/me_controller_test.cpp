@@ -11,8 +11,10 @@
 #include "app/storage/cache_database/local_cache_database.h"
 #include "app/utils/logging.h"
 #include "tests/support/account_fixture.h"
+#include "tests/support/fake_identity_user.h"
 #include "tests/support/graphql_session.h"
 #include "tests/support/memory_storage_repository.h"
+#include "tests/support/scripted_account.h"
 
 using namespace vorlane;
 using namespace std::chrono_literals;

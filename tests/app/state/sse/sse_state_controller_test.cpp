@@ -13,7 +13,9 @@
 #include "app/state/sse/sse_resync.h"
 #include "app/state/storage/cache_database_provider.h"
 #include "app/state/workspace/workspace_state_controller.h"
+#include "tests/support/fake_identity_user.h"
 #include "tests/support/gateway_controls.h"
+#include "tests/support/scripted_account.h"
 #include "tests/support/threads.h"
 #include "tests/app/state/sse/event_stream_fixture.h"
 

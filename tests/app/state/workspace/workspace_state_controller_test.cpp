@@ -3,11 +3,16 @@
 
 #include <gtest/gtest.h>
 
+#include "app/state/await_async.h"
+#include "app/state/storage/cache_database_provider.h"
 #include "app/state/workspace/workspace_selector.h"
 #include "app/state/workspace/workspace_state_controller.h"
 #include "app/storage/cache_database/local_cache_database.h"
 #include "app/utils/logging.h"
 #include "tests/support/account_fixture.h"
+#include "tests/support/fake_identity_user.h"
+#include "tests/support/run_task.h"
+#include "tests/support/scripted_account.h"
 
 using namespace vorlane;
 using namespace std::chrono_literals;

@@ -30,6 +30,7 @@
 #include "tests/support/fake_platform.h"
 #include "tests/support/test_files.h"
 #include "tests/support/window_items.h"
+#include "tests/support/scripted_account.h"
 #include "tests/support/screen_view.h"
 
 using namespace vorlane;
