@@ -2,6 +2,7 @@
 
 #include <QPainter>
 #include <QPainterPath>
+#include <QQuickItem>
 
 #include <algorithm>
 #include <cmath>
@@ -143,6 +144,12 @@ QImage roundedCut(const QImage& image, QSize pixels, const QRectF& crop, qreal r
     }
   }
   return out;
+}
+
+bool drawnPixelForPixel(const QQuickItem& item, QSize pixels, qreal dpr) {
+  const QSizeF box(item.width(), item.height());
+  if (item.scale() != 1 || QSizeF(pixels) != box * dpr) return false;
+  return item.mapRectToScene(QRectF(QPointF(0, 0), box)).size() == box;
 }
 
 }  // namespace vorlane

@@ -8,6 +8,8 @@
 #include <QRectF>
 #include <QSize>
 
+class QQuickItem;
+
 namespace vorlane {
 
 // The part `crop` of `image` drawn at `pixels`, its corners rounded by `radius` and a frame
@@ -17,5 +19,11 @@ namespace vorlane {
 // outline hands each fill taller than some 96 lines to the global thread pool and waits for it.
 QImage roundedCut(const QImage& image, QSize pixels, const QRectF& crop, qreal radius, qreal frameWidth,
                   const QColor& frameColor);
+
+// Whether a texture of `pixels` filling `item` lands pixel for pixel on the screen (the item
+// unscaled, its texture at the window's pixel ratio). Drawn so and unfiltered, the software
+// renderer blends it straight onto the frame on the calling thread; filtered, it takes the
+// transforming path, which hands each draw taller than some 96 lines to the thread pool and waits.
+bool drawnPixelForPixel(const QQuickItem& item, QSize pixels, qreal dpr);
 
 }  // namespace vorlane
