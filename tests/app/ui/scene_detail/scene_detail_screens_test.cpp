@@ -11,6 +11,7 @@
 #include "app/state/rest/rest_client_providers.h"
 #include "app/state/composables/composable_version_state_controller.h"
 #include "app/state/scene_detail/scene_detail_providers.h"
+#include "app/ui/common/paged_feed_model.h"
 #include "app/ui/scene_detail/scene_detail_info_model.h"
 #include "app/ui/scene_detail/scene_detail_model.h"
 #include "tests/app/ui/scene_detail/scene_page_fixture.h"
