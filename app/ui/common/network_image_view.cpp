@@ -204,9 +204,7 @@ QSGNode* NetworkImageView::updatePaintNode(QSGNode* old, UpdatePaintNodeData*) {
       textureBox_ = pixels;
       imageChanged_ = false;
     }
-    node->setFiltering(drawnPixelForPixel(*this, pixels, dpr) ? QSGTexture::Nearest : QSGTexture::Linear);
-    node->setSourceRect(QRectF(QPointF(0, 0), QSizeF(textureBox_)));
-    node->setRect(QRectF(QPointF(0, 0), box));
+    placeBoxTexture(*node, *this, textureBox_, dpr);
     return node;
   }
   if (imageChanged_ || textureBox_.isValid()) {

@@ -3,6 +3,7 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QQuickItem>
+#include <QSGImageNode>
 
 #include <algorithm>
 #include <cmath>
@@ -150,6 +151,12 @@ bool drawnPixelForPixel(const QQuickItem& item, QSize pixels, qreal dpr) {
   const QSizeF box(item.width(), item.height());
   if (item.scale() != 1 || QSizeF(pixels) != box * dpr) return false;
   return item.mapRectToScene(QRectF(QPointF(0, 0), box)).size() == box;
+}
+
+void placeBoxTexture(QSGImageNode& node, const QQuickItem& item, QSize pixels, qreal dpr) {
+  node.setFiltering(drawnPixelForPixel(item, pixels, dpr) ? QSGTexture::Nearest : QSGTexture::Linear);
+  node.setSourceRect(QRectF(QPointF(0, 0), QSizeF(pixels)));
+  node.setRect(QRectF(QPointF(0, 0), QSizeF(item.width(), item.height())));
 }
 
 }  // namespace vorlane

@@ -9,6 +9,7 @@
 #include <QSize>
 
 class QQuickItem;
+class QSGImageNode;
 
 namespace vorlane {
 
@@ -25,5 +26,9 @@ QImage roundedCut(const QImage& image, QSize pixels, const QRectF& crop, qreal r
 // renderer blends it straight onto the frame on the calling thread; filtered, it takes the
 // transforming path, which hands each draw taller than some 96 lines to the thread pool and waits.
 bool drawnPixelForPixel(const QQuickItem& item, QSize pixels, qreal dpr);
+
+// Lays a texture of `pixels`, cut for the box of `item`, over the whole item: unfiltered when it
+// lands pixel for pixel.
+void placeBoxTexture(QSGImageNode& node, const QQuickItem& item, QSize pixels, qreal dpr);
 
 }  // namespace vorlane

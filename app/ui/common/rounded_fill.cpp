@@ -50,41 +50,19 @@ void RoundedFill::change(Look next) {
   emit lookChanged();
 }
 
-void RoundedFill::setColor(const QColor& color) {
+template <typename T>
+void RoundedFill::set(T Look::*member, const T& value) {
   Look next = look_;
-  next.color = color;
+  next.*member = value;
   change(next);
 }
 
-void RoundedFill::setTopColor(const QColor& color) {
-  Look next = look_;
-  next.topColor = color;
-  change(next);
-}
-
-void RoundedFill::setShadeEnd(qreal end) {
-  Look next = look_;
-  next.shadeEnd = end;
-  change(next);
-}
-
-void RoundedFill::setRadius(qreal radius) {
-  Look next = look_;
-  next.radius = radius;
-  change(next);
-}
-
-void RoundedFill::setBorderWidth(qreal width) {
-  Look next = look_;
-  next.borderWidth = width;
-  change(next);
-}
-
-void RoundedFill::setBorderColor(const QColor& color) {
-  Look next = look_;
-  next.borderColor = color;
-  change(next);
-}
+void RoundedFill::setColor(const QColor& color) { set(&Look::color, color); }
+void RoundedFill::setTopColor(const QColor& color) { set(&Look::topColor, color); }
+void RoundedFill::setShadeEnd(qreal end) { set(&Look::shadeEnd, end); }
+void RoundedFill::setRadius(qreal radius) { set(&Look::radius, radius); }
+void RoundedFill::setBorderWidth(qreal width) { set(&Look::borderWidth, width); }
+void RoundedFill::setBorderColor(const QColor& color) { set(&Look::borderColor, color); }
 
 void RoundedFill::geometryChange(const QRectF& next, const QRectF& previous) {
   QQuickItem::geometryChange(next, previous);
@@ -141,9 +119,7 @@ QSGNode* RoundedFill::updatePaintNode(QSGNode* old, UpdatePaintNodeData*) {
     textureBox_ = pixels;
     textureLook_ = look_;
   }
-  node->setFiltering(drawnPixelForPixel(*this, pixels, dpr) ? QSGTexture::Nearest : QSGTexture::Linear);
-  node->setSourceRect(QRectF(QPointF(0, 0), QSizeF(pixels)));
-  node->setRect(QRectF(QPointF(0, 0), box));
+  placeBoxTexture(*node, *this, pixels, dpr);
   return node;
 }
 

@@ -63,6 +63,8 @@ class RoundedFill : public QQuickItem {
 
  private:
   void change(Look next);
+  template <typename T>
+  void set(T Look::*member, const T& value);
 
   Look look_;
   Look textureLook_;  // what the texture was drawn with, at textureBox_
