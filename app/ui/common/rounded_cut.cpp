@@ -117,11 +117,8 @@ QImage roundedCut(const QImage& image, QSize pixels, const QRectF& crop, qreal r
     QPainter p(&out);
     p.setCompositionMode(QPainter::CompositionMode_Source);
     p.setRenderHint(QPainter::SmoothPixmapTransform);
-    // In strips of fewer than 96 lines, each drawn on this thread: a taller one is split over the
-    // global pool, and waiting for its threads on a busy machine costs more than the scaling.
-    constexpr int kStrip = 64;
-    for (int y = 0; y < pixels.height(); y += kStrip) {
-      p.setClipRect(QRect(0, y, pixels.width(), std::min(kStrip, pixels.height() - y)));
+    for (int y = 0; y < pixels.height(); y += kPaintStripLines) {
+      p.setClipRect(QRect(0, y, pixels.width(), std::min(kPaintStripLines, pixels.height() - y)));
       p.drawImage(QRectF(QPointF(0, 0), QSizeF(pixels)), image, crop);
     }
   }

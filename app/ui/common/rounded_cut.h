@@ -13,6 +13,11 @@ class QSGImageNode;
 
 namespace vorlane {
 
+// The height of the strips a painter fills one after another on its own thread: a painter hands
+// each fill of 96 lines or more to the global thread pool and waits for it, which on a busy machine
+// costs more than the fill.
+inline constexpr int kPaintStripLines = 64;
+
 // The part `crop` of `image` drawn at `pixels`, its corners rounded by `radius` and a frame
 // `frameWidth` wide in `frameColor` over its edge (lengths in pixels; a width of 0 or a clear
 // colour draws no frame). The outline and the frame are drawn once per box and kept, and only the

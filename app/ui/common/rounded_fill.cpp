@@ -28,7 +28,8 @@ QImage drawFill(const RoundedFill::Look& look, QSize pixels) {
     shade.setColorAt(0, top);
     shade.setColorAt(std::clamp<qreal>(look.shadeEnd, 0, 1), look.color);
     shade.setColorAt(1, look.color);
-    p.fillRect(QRect(QPoint(0, 0), pixels), shade);
+    for (int y = 0; y < pixels.height(); y += kPaintStripLines)
+      p.fillRect(QRect(0, y, pixels.width(), std::min(kPaintStripLines, pixels.height() - y)), shade);
   }
   return roundedCut(fill, pixels, QRectF(QPointF(0, 0), QSizeF(pixels)), look.radius, look.borderWidth,
                     look.borderColor);
