@@ -52,7 +52,8 @@ Item {
         visible: card.versioned
         width: 216
         height: content.height + 24
-        anchors.horizontalCenter: parent.horizontalCenter
+        // Centred on a whole pixel, as the card itself is.
+        x: Math.round((card.width - width) / 2)
         radius: 8
         color: hover.hovered ? Theme.assetCardHover : "transparent"
         HoverHandler { id: hover }

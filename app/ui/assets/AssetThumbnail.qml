@@ -7,9 +7,10 @@ import Vorlane.Assets
 // or a grey cube on the plain colour when it has no thumbnail.
 // Each picture is built only while it shows (Repeaters: Qt 6.4's Loader refuses a component of a
 // Bound file). Once the thumbnail shows, it carries the frame itself, and the colour under an
-// opaque one is left out: the grid draws each square as one image (software rendering pays a
-// fill per scanline for a frame's sides, and a path for a rounded gradient).
-Rectangle {
+// opaque one is left out. The colour, its shade and the frame are one image, drawn once per look
+// and size and shared by the squares that look alike: software rendering pays a fill per scanline
+// for a frame's sides and a path for a rounded gradient, and hands the tall ones to the thread pool.
+Item {
     id: thumb
     objectName: "assetThumbnail"
     property string url
@@ -22,15 +23,16 @@ Rectangle {
     readonly property bool pictureShown: picture !== null && picture.status === NetworkImageView.Ready
     readonly property bool covered: pictureShown && picture.opaque
 
-    radius: 8
-    clip: true
-    color: covered ? "transparent" : backgroundColor
-    gradient: hasUrl && !covered ? shade : null
-    Gradient {
-        id: shade
-        GradientStop { position: 0; color: Theme.darkenedTenth(thumb.backgroundColor) }
-        GradientStop { position: 0.8; color: thumb.backgroundColor }
-        GradientStop { position: 1; color: thumb.backgroundColor }
+    RoundedFill {
+        objectName: "assetThumbnailFill"
+        visible: !thumb.covered
+        anchors.fill: parent
+        radius: 8
+        color: thumb.backgroundColor
+        topColor: thumb.hasUrl ? Theme.darkenedTenth(thumb.backgroundColor) : thumb.backgroundColor
+        shadeEnd: 0.8
+        borderWidth: thumb.pictureShown ? 0 : 1
+        borderColor: thumb.frameColor
     }
     Repeater {
         model: !thumb.hasUrl ? 1 : 0
@@ -59,14 +61,5 @@ Rectangle {
             borderWidth: 1
             borderColor: thumb.frameColor
         }
-    }
-    Rectangle {
-        objectName: "assetThumbnailFrame"
-        visible: !thumb.pictureShown
-        anchors.fill: parent
-        radius: 8
-        color: "transparent"
-        border.width: 1
-        border.color: thumb.frameColor
     }
 }

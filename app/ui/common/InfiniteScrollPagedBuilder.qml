@@ -136,6 +136,9 @@ Item {
             readonly property real available: width - builder.leftPadding - builder.rightPadding
             model: builder.feed
             clip: true
+            // Cards on whole pixels, scrolled or not: an image drawn off the pixel grid is
+            // filtered, and the software renderer hands each such draw to the thread pool.
+            pixelAligned: true
             boundsBehavior: Flickable.StopAtBounds
             topMargin: builder.topPadding
             bottomMargin: builder.bottomPadding
@@ -162,6 +165,9 @@ Item {
                 width: grid.cellWidth
                 height: grid.cellHeight
                 RowSlot {
+                    // The cells of a row start at fractions of a pixel; each card keeps to the
+                    // nearest whole one.
+                    x: Math.round(cell.x) - cell.x
                     // A cell scrolled into view gets its card over the next frames, not in the
                     // frame that scrolls: a fast scroll never waits for a row of cards. A card
                     // waiting in the pool is taken at once.

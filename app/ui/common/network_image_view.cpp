@@ -16,7 +16,11 @@
 
 namespace vorlane {
 
-NetworkImageView::NetworkImageView(QQuickItem* parent) : QQuickItem(parent) { setFlag(ItemHasContents, true); }
+NetworkImageView::NetworkImageView(QQuickItem* parent) : QQuickItem(parent) {
+  setFlag(ItemHasContents, true);
+  // A zoom leaves the one-to-one draw: the texture is filtered again.
+  connect(this, &QQuickItem::scaleChanged, this, &QQuickItem::update);
+}
 
 NetworkImageView::~NetworkImageView() = default;
 
@@ -200,9 +204,7 @@ QSGNode* NetworkImageView::updatePaintNode(QSGNode* old, UpdatePaintNodeData*) {
       textureBox_ = pixels;
       imageChanged_ = false;
     }
-    node->setFiltering(QSGTexture::Linear);
-    node->setSourceRect(QRectF(QPointF(0, 0), QSizeF(textureBox_)));
-    node->setRect(QRectF(QPointF(0, 0), box));
+    placeBoxTexture(*node, *this, textureBox_, dpr);
     return node;
   }
   if (imageChanged_ || textureBox_.isValid()) {

@@ -2,6 +2,8 @@
 
 #include <QPainter>
 #include <QPainterPath>
+#include <QQuickItem>
+#include <QSGImageNode>
 
 #include <algorithm>
 #include <cmath>
@@ -115,11 +117,8 @@ QImage roundedCut(const QImage& image, QSize pixels, const QRectF& crop, qreal r
     QPainter p(&out);
     p.setCompositionMode(QPainter::CompositionMode_Source);
     p.setRenderHint(QPainter::SmoothPixmapTransform);
-    // In strips of fewer than 96 lines, each drawn on this thread: a taller one is split over the
-    // global pool, and waiting for its threads on a busy machine costs more than the scaling.
-    constexpr int kStrip = 64;
-    for (int y = 0; y < pixels.height(); y += kStrip) {
-      p.setClipRect(QRect(0, y, pixels.width(), std::min(kStrip, pixels.height() - y)));
+    for (int y = 0; y < pixels.height(); y += kPaintStripLines) {
+      p.setClipRect(QRect(0, y, pixels.width(), std::min(kPaintStripLines, pixels.height() - y)));
       p.drawImage(QRectF(QPointF(0, 0), QSizeF(pixels)), image, crop);
     }
   }
@@ -143,6 +142,18 @@ QImage roundedCut(const QImage& image, QSize pixels, const QRectF& crop, qreal r
     }
   }
   return out;
+}
+
+bool drawnPixelForPixel(const QQuickItem& item, QSize pixels, qreal dpr) {
+  const QSizeF box(item.width(), item.height());
+  if (item.scale() != 1 || QSizeF(pixels) != box * dpr) return false;
+  return item.mapRectToScene(QRectF(QPointF(0, 0), box)).size() == box;
+}
+
+void placeBoxTexture(QSGImageNode& node, const QQuickItem& item, QSize pixels, qreal dpr) {
+  node.setFiltering(drawnPixelForPixel(item, pixels, dpr) ? QSGTexture::Nearest : QSGTexture::Linear);
+  node.setSourceRect(QRectF(QPointF(0, 0), QSizeF(pixels)));
+  node.setRect(QRectF(QPointF(0, 0), QSizeF(item.width(), item.height())));
 }
 
 }  // namespace vorlane

@@ -2,6 +2,8 @@
 // spinner, paging as rows are built, and the scroll position across a replaced first page.
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include <QQuickItem>
 #include <QSignalSpy>
 #include <QTest>
@@ -242,10 +244,13 @@ TEST_F(FeedView, GridTilesFollowTheDisplayType) {
   QQuickItem* first = v.find("row0");
   QQuickItem* second = v.find("row1");
   QQuickItem* fifth = v.find("row4");
-  // 300 wide, 4 columns, 10 apart: tiles of 67.5 x 60, rows 70 apart.
+  // 300 wide, 4 columns, 10 apart: tiles of 67.5 x 60, cells 77.5 apart, rows 70 apart; each tile
+  // starts on the whole pixel nearest its cell.
   EXPECT_DOUBLE_EQ(first->width(), 67.5);
   EXPECT_DOUBLE_EQ(first->height(), 60);
-  EXPECT_DOUBLE_EQ(second->mapToItem(first, QPointF(0, 0)).x(), 77.5);
+  EXPECT_DOUBLE_EQ(second->mapToItem(first, QPointF(0, 0)).x(), 78);
+  const QPointF firstOnScene = first->mapToScene(QPointF(0, 0));
+  EXPECT_DOUBLE_EQ(firstOnScene.x(), std::round(firstOnScene.x()));
   EXPECT_DOUBLE_EQ(fifth->mapToItem(first, QPointF(0, 0)).y(), 70);
 }
 
