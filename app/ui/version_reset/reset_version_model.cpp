@@ -123,8 +123,9 @@ void ResetVersionModel::publish() {
   next.synced = synced != nullptr;
   if (versionsLoaded_) next.versionsStatus = versionsFailure_ ? VersionsStatus::Failed : VersionsStatus::Ready;
   next.versionsError = versionsError_;
-  const std::optional<std::int64_t> current =
-      synced ? std::optional<std::int64_t>(synced->data.currentComposableVersionId) : std::nullopt;
+  // Plain values: g++ 12 takes an optional here for one read before it is set (-Wmaybe-uninitialized).
+  const bool hasCurrent = synced != nullptr && synced->data.currentComposableVersionId.has_value();
+  const std::int64_t current = hasCurrent ? *synced->data.currentComposableVersionId : 0;
   if (versions_) {
     for (const Version& v : *versions_) {
       next.versions.push_back(QVariantMap{
@@ -132,7 +133,7 @@ void ResetVersionModel::publish() {
           {"contentVersion", QVariant::fromValue<qint64>(v.peek.contentVersion)},
           {"created", v.peek.createdAt.toQDateTime().toLocalTime().toString(QStringLiteral("MMMM d yyyy, HH:mm"))},
           {"failed", v.peek.status.is<FailedComposableVersionStatus>()},
-          {"current", current == v.peek.id},
+          {"current", hasCurrent && current == v.peek.id},
           {"chosen", chosen_ == v.peek.id},
       });
     }
