@@ -19,8 +19,10 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -83,6 +85,12 @@ double assetsBenchThreadCpuMs() {
   timespec ts{};
   clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
   return static_cast<double>(ts.tv_sec) * 1e3 + static_cast<double>(ts.tv_nsec) / 1e6;
+}
+
+double assetsBenchMonotonicS() {
+  timespec ts{};
+  clock_gettime(CLOCK_MONOTONIC, &ts);
+  return static_cast<double>(ts.tv_sec) + static_cast<double>(ts.tv_nsec) / 1e9;
 }
 
 struct AssetsBenchFrameTime {
@@ -167,6 +175,11 @@ void BM_AssetsGridScroll(benchmark::State& state) {
     assetsBenchPumpUntil(f, [&] { return fakes::findAllInWindow(&view, "assetCard").size() >= 10; }, 4000);
     QQuickItem* grid = fakes::findInWindow(&view, "feedGrid");
     std::vector<double> frames, frameCpu;
+    // VORLANE_BENCH_FRAME_LOG=<file>: one line per frame (step, wall ms, main thread CPU ms, contentY
+    // before the step, rows loaded, start and end in CLOCK_MONOTONIC seconds), to find the slow
+    // frames in a `perf record -k CLOCK_MONOTONIC` of the run.
+    const char* frameLogPath = std::getenv("VORLANE_BENCH_FRAME_LOG");
+    const std::unique_ptr<FILE, int (*)(FILE*)> frameLog(frameLogPath ? std::fopen(frameLogPath, "w") : nullptr, &std::fclose);
     // About half a row a frame, from the top to the last of the 1,000 assets in rows of five. At the
     // end of what is loaded the reader waits for the next page, as a person would; that wait is no
     // frame.
@@ -185,9 +198,14 @@ void BM_AssetsGridScroll(benchmark::State& state) {
         assetsBenchPump(f, 2);
         continue;
       }
+      const double startS = assetsBenchMonotonicS();
       grid->setProperty("contentY", std::min(y + 137, endY()));
       const AssetsBenchFrameTime frame = assetsBenchFrame(view);
       frames.push_back(frame.wallMs);
+      if (frameLog) {
+        std::fprintf(frameLog.get(), "%d %.3f %.3f %.1f %d %.6f %.6f\n", step, frame.wallMs, frame.cpuMs, y, rows(), startS,
+                     assetsBenchMonotonicS());
+      }
       frameCpu.push_back(frame.cpuMs);
       f.time->advance(std::chrono::milliseconds(16));
     }

@@ -25,8 +25,10 @@ Item {
         }
     }
 
+    // Hidden (a card waiting for reuse), its fraction is 0 until shown again: no measure per scroll.
     Connections {
         target: detector.viewport as Flickable
+        enabled: detector.visible
         function onContentYChanged() { detector.measure() }
         function onHeightChanged() { detector.measure() }
     }

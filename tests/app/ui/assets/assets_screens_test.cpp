@@ -372,6 +372,20 @@ TEST_F(AssetScreens, CardsScrolledFarAndBackShowTheirOwnAsset) {
       EXPECT_TRUE(m->state().thumbnailUrl.contains(QStringLiteral("thumbs/own-%1.png").arg(i))) << where << " row " << i;
       EXPECT_EQ(m->state().badge, i % 3 == 2 ? AssetCardModel::Badge::Building : AssetCardModel::Badge::None) << where << " row " << i;
     }
+    // A card taken again for a row measures itself in its new place; one put away counts as out of view.
+    for (QQuickItem* card : fakes::findAllInWindow(view.get(), "assetCard", false)) {
+      QQuickItem* detector = nullptr;
+      fakes::eachWindowItem(card, [&](QQuickItem* i) {
+        if (i->objectName() == "visibilityDetector") detector = i;
+      });
+      ASSERT_TRUE(detector) << where;
+      const std::vector<QQuickItem*> shown = onScreen();
+      const bool inView = card->isVisible() && std::find(shown.begin(), shown.end(), card) != shown.end();
+      if (inView || !card->isVisible()) {
+        EXPECT_DOUBLE_EQ(detector->property("visibleFraction").toDouble(), inView ? 1.0 : 0.0)
+            << where << " row " << card->property("rowIndex").toInt();
+      }
+    }
   };
   expectOwnAssets("at the top");
   scrollToEnd(feedGrid, kCount);
