@@ -16,9 +16,13 @@ Rectangle {
     // Made while the wall shows: a start that never shows it decodes no picture and lays out no
     // text (which loads the fonts) before its first frame.
     Loader {
+        id: content
         anchors.centerIn: parent
         active: wall.shown
         sourceComponent: Column {
+            id: column
+            property string message
+            property real widest
             spacing: 32
             Image {
                 objectName: "wallLogo"
@@ -30,15 +34,17 @@ Rectangle {
             }
             PlainText {
                 objectName: "wallMessage"
-                visible: wall.message.length > 0
+                visible: column.message.length > 0
                 anchors.horizontalCenter: parent.horizontalCenter
-                width: Math.min(implicitWidth, wall.width - 64)
-                text: wall.message
+                width: Math.min(implicitWidth, column.widest)
+                text: column.message
                 color: Theme.colorOnBackground
                 font.pixelSize: Theme.minVersionWallMessageSize
                 horizontalAlignment: Text.AlignHCenter
                 wrapMode: Text.Wrap
             }
         }
+        Binding { target: content.item; property: "message"; value: wall.message; when: content.item !== null }
+        Binding { target: content.item; property: "widest"; value: wall.width - 64; when: content.item !== null }
     }
 }
