@@ -115,7 +115,8 @@ void checkMediaPlayerAfterFirstFrame(QQuickView& view, const QString& checker) {
           QMetaObject::invokeMethod(QCoreApplication::instance(), [target, failure] { reportMediaPlayerFailure(target, failure); });
         });
       },
-      Qt::SingleShotConnection);
+      // Queued, as the kept holders' start: a frame swapped on this thread ends first.
+      static_cast<Qt::ConnectionType>(Qt::QueuedConnection | Qt::SingleShotConnection));
 }
 
 }  // namespace

@@ -103,8 +103,10 @@ void FlowEntryModel::keepAliveAfterFirstFrame() {
     *started = true;
     keepAlive();
   };
-  // Queued from the render thread to this thread.
-  connect(window, &QQuickWindow::frameSwapped, this, start, Qt::SingleShotConnection);
+  // Queued: a render loop on this thread swaps inside the frame, which would otherwise draw only
+  // once the holders have started.
+  connect(window, &QQuickWindow::frameSwapped, this, start,
+          static_cast<Qt::ConnectionType>(Qt::QueuedConnection | Qt::SingleShotConnection));
   later(std::chrono::seconds(1), start);
 }
 

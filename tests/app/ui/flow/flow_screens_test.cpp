@@ -56,9 +56,15 @@ struct FlowScreens : ::testing::Test {
   std::unique_ptr<state::Container> c;
   std::unique_ptr<QQuickView> view;
 
-  void SetUp() override {
+  void SetUp() override { start(false); }
+  // As the host starts it: `asMainWindow` makes the view the container's main window, whose first
+  // frame the kept holders wait for; `beforeShow` runs once the root view is loaded.
+  void start(bool asMainWindow, const std::function<void()>& beforeShow = {}) {
+    view = std::make_unique<QQuickView>();
+    std::vector<state::Override> extra;
+    if (asMainWindow) extra.push_back(state::overrideWithValue(mainWindowProvider, QPointer<QWindow>(view.get())));
     const QString deps = dir.filePath("deps/"), tmp = dir.filePath("tmp"), scenes = dir.filePath("Scenes");
-    c = std::make_unique<state::Container>(std::vector<state::Override>{
+    std::vector<state::Override> overrides{
         state::overrideWithValue(delayProvider, time),
         test::scriptedAuth(),
         fakes::scriptedRemoteConfig(),
@@ -67,8 +73,9 @@ struct FlowScreens : ::testing::Test {
         state::overrideWithValue(preferencesProvider, std::make_shared<QtPreferencesStore>(dir.filePath("p.ini"))),
         state::overrideWithValue(packagenInfoStateProvider, PackageInfo{"Vorlane Hub", "1.0.0", "5"}),
         fakes::folderAt(depsPathProvider, deps), fakes::folderAt(tmpDirectoryProvider, tmp),
-        fakes::folderAt(scenesFolderProvider, scenes)});
-    view = std::make_unique<QQuickView>();
+        fakes::folderAt(scenesFolderProvider, scenes)};
+    for (auto& o : extra) overrides.push_back(std::move(o));
+    c = std::make_unique<state::Container>(std::move(overrides));
     windows->attach(view.get());
     EngineContainer::attach(*view->engine(), *c);
     prepareEngine(*view->engine());
@@ -76,6 +83,7 @@ struct FlowScreens : ::testing::Test {
     view->resize(900, 600);
     setRootView(*view);
     ASSERT_EQ(view->status(), QQuickView::Ready);
+    if (beforeShow) beforeShow();
     view->show();
     settle();
   }
@@ -124,6 +132,42 @@ TEST_F(FlowScreens, LandingStartsEveryKeptHolderAndTheMenu) {
   ASSERT_TRUE(landing);
   EXPECT_EQ(landing->opacity(), 1.0);
   EXPECT_EQ(landing->scale(), 1.0);
+}
+
+// The first frame is the landing alone: the kept holders (stores, Blender, the unpacker) start
+// only once it is swapped, also where the window draws on this thread and swaps inside the frame,
+// and the hidden wall lays out none of its text.
+struct FlowFirstFrame : FlowScreens {
+  void SetUp() override {}
+};
+
+TEST_F(FlowFirstFrame, TheKeptHoldersStartAfterTheFirstSwap) {
+  // The ones the landing itself reads (the event stream's overlay) are up before it shows.
+  const auto started = [&] {
+    std::vector<std::string> names;
+    for (const auto* handle : FlowEntryModel::keepAliveHandles())
+      if (c->exists(*handle)) names.push_back(handle->name());
+    return names;
+  };
+  std::vector<std::string> beforeShow, atSwap;
+  bool swapped = false, wallText = true;
+  start(true, [&] {
+    beforeShow = started();
+    QObject::connect(view.get(), &QQuickWindow::frameSwapped, view.get(), [&] {
+      if (swapped) return;
+      swapped = true;
+      atSwap = started();
+      wallText = find("wallMessage") != nullptr;
+    });
+  });
+  ASSERT_TRUE(until([&] { return swapped; }));
+  EXPECT_EQ(atSwap, beforeShow);
+  EXPECT_LT(beforeShow.size(), FlowEntryModel::keepAliveHandles().size());
+  EXPECT_FALSE(wallText);
+  ASSERT_TRUE(until([&] {
+    const auto& handles = FlowEntryModel::keepAliveHandles();
+    return std::all_of(handles.begin(), handles.end(), [&](const auto* h) { return c->exists(*h); });
+  }));
 }
 
 // The theme reaches the controls: the busy indicator stands out from the dark page it sits on
