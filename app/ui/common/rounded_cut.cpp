@@ -146,7 +146,12 @@ QImage roundedCut(const QImage& image, QSize pixels, const QRectF& crop, qreal r
 
 bool drawnPixelForPixel(const QQuickItem& item, QSize pixels, qreal dpr) {
   const QSizeF box(item.width(), item.height());
-  if (item.scale() != 1 || QSizeF(pixels) != box * dpr) return false;
+  if (QSizeF(pixels) != box * dpr) return false;
+  return drawnUnscaled(item, box);
+}
+
+bool drawnUnscaled(const QQuickItem& item, QSizeF box) {
+  if (item.scale() != 1) return false;
   return item.mapRectToScene(QRectF(QPointF(0, 0), box)).size() == box;
 }
 

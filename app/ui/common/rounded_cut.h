@@ -7,6 +7,7 @@
 #include <QImage>
 #include <QRectF>
 #include <QSize>
+#include <QSizeF>
 
 class QQuickItem;
 class QSGImageNode;
@@ -31,6 +32,10 @@ QImage roundedCut(const QImage& image, QSize pixels, const QRectF& crop, qreal r
 // renderer blends it straight onto the frame on the calling thread; filtered, it takes the
 // transforming path, which hands each draw taller than some 96 lines to the thread pool and waits.
 bool drawnPixelForPixel(const QQuickItem& item, QSize pixels, qreal dpr);
+
+// Whether `box` (from the item's top left) reaches the screen at its own size: neither the item
+// nor any item it lies in scales or turns it.
+bool drawnUnscaled(const QQuickItem& item, QSizeF box);
 
 // Lays a texture of `pixels`, cut for the box of `item`, over the whole item: unfiltered when it
 // lands pixel for pixel.

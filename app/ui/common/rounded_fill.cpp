@@ -6,8 +6,8 @@
 #include <QSGImageNode>
 
 #include <algorithm>
-#include <deque>
 
+#include "app/ui/common/kept_images.h"
 #include "app/ui/common/rounded_cut.h"
 
 namespace vorlane {
@@ -71,29 +71,15 @@ void RoundedFill::geometryChange(const QRectF& next, const QRectF& previous) {
 }
 
 QImage RoundedFill::imageOf(const Look& look, QSize pixels) {
-  // Per thread, as a scene graph may render on a thread of its own. A grid shows a few looks over
-  // and over: its empty squares share one colour, its loading ones a shade per background.
-  constexpr std::size_t kKept = 12;
-  struct Kept {
+  // A grid shows a few looks over and over: its empty squares share one colour, its loading ones a
+  // shade per background.
+  struct Key {
     Look look;
     QSize pixels;
-    QImage image;
+    bool operator==(const Key&) const = default;
   };
-  thread_local std::deque<Kept> kept;
-  for (auto it = kept.begin(); it != kept.end(); ++it) {
-    if (it->look == look && it->pixels == pixels) {
-      if (it != kept.begin()) {
-        Kept hit = std::move(*it);
-        kept.erase(it);
-        kept.push_front(std::move(hit));
-      }
-      return kept.front().image;
-    }
-  }
-  QImage image = rounded_fill::drawFill(look, pixels);
-  if (kept.size() >= kKept) kept.pop_back();
-  kept.push_front({look, pixels, image});
-  return image;
+  thread_local KeptImages<Key, 12> kept;
+  return kept.imageFor({look, pixels}, [&] { return rounded_fill::drawFill(look, pixels); });
 }
 
 QSGNode* RoundedFill::updatePaintNode(QSGNode* old, UpdatePaintNodeData*) {
