@@ -15,8 +15,9 @@ Item {
     width: 24
     height: 24
 
-    // Built anew each time the icon comes into a window (see TintedIcon: a software-drawn Shape
-    // that left a window crashes on its next frame).
+    // Built anew each time the icon comes into a window: Qt 6.4's software-drawn Shape keeps its
+    // scene node after leaving a window (a reused grid card does, between its cells) and crashes on
+    // the next frame that draws it.
     Repeater {
         model: icon.Window.window ? 1 : 0
         delegate: Shape {
