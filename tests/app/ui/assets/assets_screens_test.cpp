@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <map>
 
 #include <QBuffer>
 #include <QDateTime>
@@ -387,13 +388,37 @@ TEST_F(AssetScreens, CardsScrolledFarAndBackShowTheirOwnAsset) {
       }
     }
   };
+  // The header above the cards and each building card's ring, by row, as drawn now.
+  const auto drawnHeaderAndRings = [&] {
+    const QImage all = view->grabWindow();
+    std::map<int, QImage> parts;
+    qreal cardsTop = view->height();
+    for (QQuickItem* card : onScreen()) {
+      cardsTop = std::min(cardsTop, card->mapToScene(QPointF(0, 0)).y());
+      fakes::eachWindowItem(card, [&](QQuickItem* i) {
+        if (i->objectName() != "buildingIcon") return;
+        QQuickItem* ring = i->parentItem()->parentItem();
+        parts[card->property("rowIndex").toInt()] =
+            all.copy(ring->mapRectToScene(QRectF(0, 0, ring->width(), ring->height())).toAlignedRect());
+      });
+    }
+    parts[-1] = all.copy(0, 0, all.width(), int(cardsTop));
+    return parts;
+  };
   expectOwnAssets("at the top");
+  const std::map<int, QImage> atTop = drawnHeaderAndRings();
+  ASSERT_EQ(atTop.size(), 4u) << "the header and three rings";
   scrollToEnd(feedGrid, kCount);
   ASSERT_EQ(feedGrid->property("count").toInt(), kCount);
   expectOwnAssets("at the end");
   EXPECT_LT(fakes::findAllInWindow(view.get(), "assetCard", false).size(), 40u) << "cards are reused, not built per asset";
   scrollToTop(feedGrid);
   expectOwnAssets("back at the top");
+  // The reused cards draw their icons where they are now: no stray hammer over the header, each
+  // ring with its own.
+  const std::map<int, QImage> back = drawnHeaderAndRings();
+  ASSERT_EQ(back.size(), atTop.size());
+  for (const auto& [row, image] : atTop) EXPECT_TRUE(back.at(row) == image) << "row " << row << " (-1: the header)";
   shoot("assets_grid_after_scrolling_back");
 }
 
