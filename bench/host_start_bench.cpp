@@ -13,12 +13,15 @@
 // session bus of this run alone with a throwaway keyring. Every signed-out start finds the
 // keyring empty; the signed-in ones find the sign-in a first start made through the QR code.
 // --starts=N (default 7) sets the number of starts of each program; --hub=PATH measures another
-// build's vorlane-hub.
+// build's vorlane-hub; --signed-in measures the signed-in starts alone; --smaps=DIR keeps each
+// idle program's /proc/PID/smaps there (<program>_<signed-out|signed-in>_<start>.smaps) to see
+// its memory mapping by mapping.
 
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QProcess>
 #include <QQuickView>
@@ -334,6 +337,16 @@ std::optional<MemoryKinds> memoryKindsOf(qint64 pid) {
   return kinds;
 }
 
+QString g_smapsDir;                  // where each idle program's smaps is kept, none when empty
+const char* g_phase = "signed-out";  // which starts run now, in the names of the kept smaps
+
+void keepSmaps(qint64 pid, const QString& program, size_t start) {
+  if (g_smapsDir.isEmpty()) return;
+  QFile smaps(QStringLiteral("/proc/%1/smaps").arg(pid));
+  QFile copy(QDir(g_smapsDir).filePath(QStringLiteral("%1_%2_%3.smaps").arg(QFileInfo(program).fileName(), QLatin1String(g_phase)).arg(start)));
+  if (smaps.open(QIODevice::ReadOnly) && copy.open(QIODevice::WriteOnly)) copy.write(smaps.readAll());
+}
+
 double median(std::vector<double> values) {
   if (values.empty()) return 0;
   std::sort(values.begin(), values.end());
@@ -432,6 +445,7 @@ bool measureStart(const QString& program, Figures& out, int idleMs) {
   start.idle(idleMs);
   out.rss.push_back(start.residentMb());
   if (const auto kinds = memoryKindsOf(start.process.processId())) out.kinds.push_back(*kinds);
+  keepSmaps(start.process.processId(), program, out.rss.size());
   out.idleFps.push_back(start.framesPerSecondOver(idleMs / 2));
   return true;
 }
@@ -509,6 +523,7 @@ bool measureSignedInStart(const QString& hub, const GraphqlArrivals& arrivals, F
   start.idle(idleMs);
   out.rss.push_back(start.residentMb());
   if (const auto kinds = memoryKindsOf(start.process.processId())) out.kinds.push_back(*kinds);
+  keepSmaps(start.process.processId(), hub, out.rss.size());
   out.idleFps.push_back(start.framesPerSecondOver(idleMs / 2));
   // How far the list paged in meanwhile.
   const QList<vorlane::fake_cloud::RecordedRequest> feed = g_hostBenchCloud->graphqlRequests("GetComposableFeedPeek");
@@ -568,9 +583,12 @@ int main(int argc, char** argv) {
   QGuiApplication app(argc, argv);
   int starts = vorlane::bench::fullOrSmoke(7, 1);
   QString hubBinary = QStringLiteral(VORLANE_HUB_BINARY);
+  bool signedInOnly = false;
   for (int i = 1; i < argc; ++i) {
     if (std::strncmp(argv[i], "--starts=", 9) == 0) starts = std::max(1, std::atoi(argv[i] + 9));
     if (std::strncmp(argv[i], "--hub=", 6) == 0) hubBinary = QString::fromLocal8Bit(argv[i] + 6);
+    if (std::strcmp(argv[i], "--signed-in") == 0) signedInOnly = true;
+    if (std::strncmp(argv[i], "--smaps=", 8) == 0) g_smapsDir = QString::fromLocal8Bit(argv[i] + 8);
   }
   const int idleMs = vorlane::bench::fullOrSmoke(kIdleMs, 200);
   PrivateKeyring keyring;
@@ -590,7 +608,8 @@ int main(int argc, char** argv) {
   // Alternating, so that the machine's load weighs on both alike. Each signed-out start is a
   // first one: the anonymous sign-in of the one before is gone from the keyring.
   Figures bare, hub;
-  for (int i = 0; i < starts; ++i) {
+  std::vector<double> handovers;
+  for (int i = 0; i < starts && !signedInOnly; ++i) {
     if (!measureStart(QStringLiteral(VORLANE_BARE_QUICK_BINARY), bare, idleMs)) return 1;
     if (!forgetSignIn()) {
       std::fprintf(stderr, "the keyring of this run did not answer\n");
@@ -598,16 +617,37 @@ int main(int argc, char** argv) {
     }
     if (!measureStart(hubBinary, hub, idleMs)) return 1;
   }
-  const std::vector<double> handovers = measureHandovers(hubBinary, starts);
-  if (handovers.empty()) return 1;
+  if (!signedInOnly) {
+    handovers = measureHandovers(hubBinary, starts);
+    if (handovers.empty()) return 1;
+  }
 
   cloud.control(QStringLiteral("scenes/seed"), {{"count", kSignedInScenes}});
   if (!forgetSignIn() || !signIn(hubBinary, arrivals)) return 1;
   Figures signedInBare, signedIn;
   int rowsAsked = 0;
+  g_phase = "signed-in";
   for (int i = 0; i < starts; ++i) {
     if (!measureStart(QStringLiteral(VORLANE_BARE_QUICK_BINARY), signedInBare, idleMs)) return 1;
     if (!measureSignedInStart(hubBinary, arrivals, signedIn, idleMs, rowsAsked)) return 1;
+  }
+
+  const auto list = [](const std::vector<double>& v, double scale) {
+    QString out;
+    for (double x : v) out += QString::number(x * scale, 'f', 0) + ' ';
+    return out.trimmed();
+  };
+  if (signedInOnly) {
+    std::printf("starts: %d of each, alternating; medians\n", starts);
+    std::printf("signed-in start: vorlane-hub %.0f ms [%s], bare %.0f ms [%s]\n", median(signedIn.frame) * 1000,
+                qPrintable(list(signedIn.frame, 1000)), median(signedInBare.frame) * 1000, qPrintable(list(signedInBare.frame, 1000)));
+    std::printf("idle memory after %d ms: vorlane-hub signed in %.1f MB [%s], bare %.1f MB [%s], ratio %.2f (goal <= 2)\n", idleMs,
+                median(signedIn.rss), qPrintable(list(signedIn.rss, 1)), median(signedInBare.rss), qPrintable(list(signedInBare.rss, 1)),
+                median(signedIn.rss) / median(signedInBare.rss));
+    printMemoryKinds("bare Qt Quick window", signedInBare.kinds);
+    printMemoryKinds("vorlane-hub signed in", signedIn.kinds);
+    std::printf("frames a second over the idle time's second half (0 at rest): vorlane-hub signed in %.1f\n", median(signedIn.idleFps));
+    return 0;
   }
 
   benchmark::RegisterBenchmark("RegisterNativePlugins", BM_RegisterNativePlugins)->Unit(benchmark::kMicrosecond);
@@ -615,11 +655,6 @@ int main(int argc, char** argv) {
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
 
-  const auto list = [](const std::vector<double>& v, double scale) {
-    QString out;
-    for (double x : v) out += QString::number(x * scale, 'f', 0) + ' ';
-    return out.trimmed();
-  };
   const double bareFrame = median(bare.frame), hubFrame = median(hub.frame);
   const double bareRss = median(bare.rss), hubRss = median(hub.rss);
   std::printf("starts: %d of each, alternating; medians\n", starts);

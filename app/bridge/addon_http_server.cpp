@@ -1,5 +1,6 @@
 #include "app/bridge/addon_http_server.h"
 
+#include <QAbstractHttpServer>
 #include <QHttpServerRequest>
 #include <QMetaEnum>
 #include <QTcpServer>
@@ -240,11 +241,13 @@ namespace {
 // Hands each connection to its guard before the HTTP reader sees it.
 class GuardedTcpServer final : public QTcpServer {
  public:
-  GuardedTcpServer(std::shared_ptr<const AddonHttpServer::RefusalSink> onRefused, QObject* parent)
-      : QTcpServer(parent), onRefused_(std::move(onRefused)) {}
+  GuardedTcpServer(std::shared_ptr<const AddonHttpServer::RefusalSink> onRefused, std::function<void()> beforeFirst, QObject* parent)
+      : QTcpServer(parent), onRefused_(std::move(onRefused)), beforeFirst_(std::move(beforeFirst)) {}
 
  protected:
   void incomingConnection(qintptr descriptor) override {
+    // The reader is bound before the connection is pending, so that it takes this one too.
+    if (beforeFirst_) std::exchange(beforeFirst_, nullptr)();
     auto* socket = new QTcpSocket(this);
     if (!socket->setSocketDescriptor(descriptor)) {
       delete socket;
@@ -259,19 +262,35 @@ class GuardedTcpServer final : public QTcpServer {
 
  private:
   std::shared_ptr<const AddonHttpServer::RefusalSink> onRefused_;
+  std::function<void()> beforeFirst_;
 };
 
 }  // namespace
 
-AddonHttpServer::AddonHttpServer(Handler handler, RefusalSink onRefused, QObject* parent)
-    : QAbstractHttpServer(parent),
-      handler_(std::move(handler)),
-      onRefused_(std::make_shared<const RefusalSink>(std::move(onRefused))) {}
+// Qt's HTTP reader, which reads the requests of the connections and hands each to the server.
+class AddonHttpReader final : public QAbstractHttpServer {
+ public:
+  explicit AddonHttpReader(AddonHttpServer* server) : server_(server) {}
 
-AddonHttpServer::~AddonHttpServer() = default;
+ protected:
+  bool handleRequest(const QHttpServerRequest& request, QTcpSocket* socket) override {
+    server_->handleRequest(request, socket);
+    return true;
+  }
+  void missingHandler(const QHttpServerRequest&, QTcpSocket*) override {}
+
+ private:
+  AddonHttpServer* server_;
+};
+
+AddonHttpServer::AddonHttpServer(Handler handler, RefusalSink onRefused, QObject* parent)
+    : QObject(parent), handler_(std::move(handler)), onRefused_(std::make_shared<const RefusalSink>(std::move(onRefused))) {}
+
+// The listener, a child, goes before the reader that reads its connections.
+AddonHttpServer::~AddonHttpServer() { delete tcp_; }
 
 std::optional<AddonHttpServer::ListenFailure> AddonHttpServer::listenOn(quint16 port) {
-  auto* tcp = new GuardedTcpServer(onRefused_, this);
+  auto* tcp = new GuardedTcpServer(onRefused_, [this] { ensureReader(); }, this);
   if (!tcp->listen(QHostAddress::LocalHost, port)) {
     ListenFailure failure{tcp->serverError(), tcp->errorString()};
     delete tcp;
@@ -279,17 +298,21 @@ std::optional<AddonHttpServer::ListenFailure> AddonHttpServer::listenOn(quint16 
   }
   port_ = tcp->serverPort();
   tcp_ = tcp;
-  bind(tcp);
   return std::nullopt;
+}
+
+void AddonHttpServer::ensureReader() {
+  if (!reader_) reader_ = std::make_unique<AddonHttpReader>(this);
+  if (tcp_) reader_->bind(tcp_);
 }
 
 void AddonHttpServer::close() {
   if (tcp_) tcp_->close();
 }
 
-bool AddonHttpServer::handleRequest(const QHttpServerRequest& request, QTcpSocket* socket) {
+void AddonHttpServer::handleRequest(const QHttpServerRequest& request, QTcpSocket* socket) {
   AddonConnection* connection = AddonConnection::of(socket);
-  if (!connection) return true;
+  if (!connection) return;
   connection->requestDone();
   const auto headers = request.headers();
   int closes = 0;
@@ -297,17 +320,14 @@ bool AddonHttpServer::handleRequest(const QHttpServerRequest& request, QTcpSocke
   if (const auto refusal = refusalOf(headers, port_)) {
     connection->enqueue(true)->send(AddonHttpReply::text(refusal->status, addonReasonPhrase(refusal->status)));
     connection->refused(*refusal);
-    return true;
+    return;
   }
   AddonHttpRequest r;
   r.method = QByteArray(QMetaEnum::fromType<QHttpServerRequest::Method>().valueToKey(static_cast<int>(request.method())));
   r.path = request.url().path();
   r.body = request.body();
   launch(serve(handler_, std::move(r), connection->enqueue(closeAfter)), "addon_http_server");
-  return true;
 }
-
-void AddonHttpServer::missingHandler(const QHttpServerRequest&, QTcpSocket*) {}
 
 QCoro::Task<> AddonHttpServer::serve(Handler handler, AddonHttpRequest request, std::shared_ptr<AddonPendingReply> slot) {
   AddonHttpReply reply;

@@ -5,10 +5,13 @@
 // "localhost" with our port, or any Origin (a browser page), gets 403; a body over the cap gets
 // 413 as soon as its length is known, before it is read. Replies go out in request order per
 // connection, each whenever its handler is done; requests never wait for one another.
+//
+// The HTTP reader is made when the first connection comes: Qt's sets up the TLS backend as it is
+// made (OpenSSL, several MB), which a run that no add-on talks to need not load.
 
-#include <QAbstractHttpServer>
 #include <QAbstractSocket>
 #include <QByteArray>
+#include <QObject>
 #include <QPointer>
 #include <QString>
 
@@ -19,12 +22,14 @@
 
 #include <QCoro/QCoroTask>
 
+class QHttpServerRequest;
 class QTcpServer;
 class QTcpSocket;
 
 namespace vorlane {
 
 struct AddonPendingReply;
+class AddonHttpReader;
 
 struct AddonHttpRequest {
   QByteArray method;
@@ -51,7 +56,7 @@ struct AddonRefusal {
 // Empty when it may; else the refusal.
 std::optional<AddonRefusal> refusalOf(const QList<QPair<QByteArray, QByteArray>>& headers, quint16 port);
 
-class AddonHttpServer final : public QAbstractHttpServer {
+class AddonHttpServer final : public QObject {
   Q_OBJECT
 
  public:
@@ -74,16 +79,17 @@ class AddonHttpServer final : public QAbstractHttpServer {
   // Stops taking connections; requests under way still get their replies.
   void close();
 
- protected:
-  bool handleRequest(const QHttpServerRequest& request, QTcpSocket* socket) override;
-  void missingHandler(const QHttpServerRequest& request, QTcpSocket* socket) override;
-
  private:
+  friend class AddonHttpReader;
+  // The HTTP reader of the listener, made on its first connection.
+  void ensureReader();
+  void handleRequest(const QHttpServerRequest& request, QTcpSocket* socket);
   static QCoro::Task<> serve(Handler handler, AddonHttpRequest request, std::shared_ptr<AddonPendingReply> slot);
 
   Handler handler_;
   std::shared_ptr<const RefusalSink> onRefused_;
   QPointer<QTcpServer> tcp_;
+  std::unique_ptr<AddonHttpReader> reader_;
   quint16 port_ = 0;
 };
 

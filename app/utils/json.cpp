@@ -4,6 +4,7 @@
 #include <simdjson.h>
 
 #include <cmath>
+#include <optional>
 #include <string>
 
 namespace vorlane {
@@ -158,8 +159,13 @@ Json parse(std::string_view text, std::string_view typeName) {
   constexpr std::size_t kFastReadMaxBytes = 1 << 20;
   if (scan.negativeZero || text.size() > kFastReadMaxBytes) return parseSlowly(text, typeName);
   // The event stream and the cache read records at thousands a second: a fast reader builds the
-  // value at some two to three times nlohmann's pace. One reader per thread keeps its buffers.
-  thread_local simdjson::dom::parser reader;
+  // value at some two to three times nlohmann's pace. One reader per thread keeps its buffers, for
+  // such records; a larger text (a page of a feed) has a reader of its own, whose buffers go with
+  // it rather than staying with the thread for the rest of the run.
+  constexpr std::size_t kKeptReaderMaxBytes = 16 << 10;
+  thread_local simdjson::dom::parser kept;
+  std::optional<simdjson::dom::parser> own;
+  simdjson::dom::parser& reader = text.size() <= kKeptReaderMaxBytes ? kept : own.emplace();
   const simdjson::simdjson_result<simdjson::dom::element> doc = reader.parse(text.data(), text.size());
   if (doc.error() != simdjson::SUCCESS) return parseSlowly(text, typeName);
   Json out;

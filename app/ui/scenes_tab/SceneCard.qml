@@ -1,6 +1,7 @@
 pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls
+import QtQuick.Templates as T
 import Vorlane.Common
 import Vorlane.RecordMenus
 import Vorlane.ScenesTab
@@ -81,21 +82,18 @@ AbstractButton {
         acceptedButtons: Qt.RightButton
         onClicked: card.openMenu()
     }
-    // Made on demand: a menu in every row would weigh on long lists.
+    // Made on demand: a menu in every row would weigh on long lists. Its type, and the menu
+    // documents it uses, load with the first menu opened.
     function openMenu() {
-        const menu = menuComponent.createObject(card) as RecordMenu
+        const menu = menuType.component().createObject(card, { objectName: "sceneCardMenu" }) as T.Menu
+        if (!menu) return null
         menu.closed.connect(menu.destroy)
+        menu.chosen.connect(action => card.act(action))
         menu.elements = card.model.menu
         menu.popup()
         return menu
     }
-    Component {
-        id: menuComponent
-        RecordMenu {
-            objectName: "sceneCardMenu"
-            onChosen: action => card.act(action)
-        }
-    }
+    ModuleType { id: menuType; module: "Vorlane.RecordMenus"; type: "RecordMenu" }
     function act(action) {
         switch (action) {
         case MenuActions.Rename: card.openRename(); break

@@ -260,6 +260,9 @@ TEST(JsonParse, ReadsEveryTextAsNlohmannDoes) {
     ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << name.toStdString();
     texts.push_back(file.readAll().toStdString());
   }
+  // Texts past the size the thread's kept reader takes (the larger seeds) have readers of their
+  // own; a small one after them is the kept reader's again.
+  texts.push_back(R"({"after":["the",{"larger":"texts"}]})");
   ASSERT_GT(texts.size(), 60u);
   for (const std::string& text : texts) {
     SCOPED_TRACE(text.substr(0, 80));

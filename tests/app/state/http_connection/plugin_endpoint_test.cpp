@@ -6,6 +6,7 @@
 
 #include "app/platform/preferences_store.h"
 #include "tests/app/state/http_connection/endpoint_fixture.h"
+#include "tests/support/loaded_objects.h"
 
 namespace vorlane::test::plugin_endpoint_test {
 namespace {
@@ -306,6 +307,23 @@ TEST(PluginEndpoint, ListensOnTheIpv4LoopbackOnly) {
     EXPECT_FALSE(client.connected()) << address;
   }
   EXPECT_TRUE(RawClient(QHostAddress::LocalHost, fx.port()).connected());
+}
+
+// Qt's HTTP reader sets up the TLS backend as it is made: the endpoint makes it when an add-on first
+// connects, not to listen. Only a process of its own shows what the endpoint loaded.
+TEST(PluginEndpoint, LoadsNoTlsBackendUntilAnAddOnConnects) {
+  if (::testing::UnitTest::GetInstance()->test_to_run_count() != 1) GTEST_SKIP() << "other tests of this process may load it";
+  const auto tlsLoaded = [] {
+    for (const std::string& file : fakes::loadedObjects()) {
+      if (file.find("/plugins/tls/") != std::string::npos) return true;
+    }
+    return false;
+  };
+  EndpointFixture fx;
+  ASSERT_TRUE(fx.start());
+  EXPECT_FALSE(tlsLoaded());
+  // The first connection, and each after it, is read whole.
+  for (int i = 0; i < 2; ++i) EXPECT_EQ(fx.exchange(rawRequest("GET", "/health", {}, fx.port())).text(), "VORLANE_IS_ALIVE");
 }
 
 TEST(PluginEndpoint, AnswersPipelinedRequestsInTheirOrderWhileASlowOneWaits) {
