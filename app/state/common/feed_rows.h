@@ -80,14 +80,17 @@ class FeedRows {
   // Rows in key order, as one block per page.
   FeedRows(std::vector<Row> rows) {  // NOLINT(google-explicit-constructor): a list of rows is rows
     std::vector<Row> run;
+    int key = 0;
     for (Row& row : rows) {
-      if (!run.empty() && run.front().operationRequest.pageKey() != row.operationRequest.pageKey()) {
-        append(run.front().operationRequest.pageKey(), std::move(run));
+      const int next = row.operationRequest.pageKey();
+      if (!run.empty() && next != key) {
+        append(key, std::move(run));
         run.clear();
       }
+      key = next;
       run.push_back(std::move(row));
     }
-    if (!run.empty()) append(run.front().operationRequest.pageKey(), std::move(run));
+    if (!run.empty()) append(key, std::move(run));
   }
 
   std::size_t size() const { return ends_.empty() ? 0 : ends_.back(); }

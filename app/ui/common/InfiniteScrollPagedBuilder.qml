@@ -158,17 +158,12 @@ Item {
                 component: builder.delegate
                 capacity: 2 * Math.max(1, grid.type.crossAxisCount)
             }
-            // A cell scrolled out waits, card and all, for one scrolling in, which then takes its
-            // row: the view moves cells rather than building them.
-            reuseItems: true
             delegate: Item {
                 id: cell
                 required property int index
                 required property var model
                 width: grid.cellWidth
                 height: grid.cellHeight
-                // A reused cell is built for its new row as far as the feed is concerned.
-                GridView.onReused: if (builder.feed) builder.feed.rowBuilt(cell.index)
                 RowSlot {
                     // The cells of a row start at fractions of a pixel; each card keeps to the
                     // nearest whole one.
