@@ -12,10 +12,9 @@
 #include <iterator>
 #include <memory>
 #include <stdexcept>
+#include <string>
 #include <utility>
 #include <vector>
-
-#include <string>
 
 namespace vorlane {
 
@@ -77,8 +76,8 @@ class FeedRows {
   using iterator = const_iterator;
 
   FeedRows() = default;
-  // Rows in key order, as one block per page.
-  FeedRows(std::vector<Row> rows) {  // NOLINT(google-explicit-constructor): a list of rows is rows
+  // Rows in key order, as one block per page; implicit, as a list of rows is rows.
+  FeedRows(std::vector<Row> rows) {
     std::vector<Row> run;
     int key = 0;
     for (Row& row : rows) {
