@@ -18,9 +18,16 @@
 #include <QCoro/QCoroFuture>
 #include <QCoro/QCoroSignal>
 
+#ifdef Q_OS_LINUX
+#include <sys/resource.h>
+#include <unistd.h>
+#endif
+
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
 #include <filesystem>
+#include <functional>
 #include <mutex>
 #include <optional>
 #include <system_error>
@@ -46,6 +53,29 @@ namespace {
 constexpr char kImageFileSuffix[] = ".img";
 
 Logger& log() { return Logger::get("network_image"); }
+
+// A worker thread gives way to the GUI thread where both want one core: its decodes and disk
+// writes never hold back a frame, and still run at full speed on a core left free.
+void yieldToTheGuiThread() {
+#ifdef Q_OS_LINUX
+  thread_local bool yielded = false;
+  if (yielded) return;
+  yielded = true;
+  const auto thread = static_cast<id_t>(::gettid());
+  errno = 0;
+  const int nice = ::getpriority(PRIO_PROCESS, thread);
+  if (errno == 0) ::setpriority(PRIO_PROCESS, thread, std::min(nice + 10, 19));
+#endif
+}
+
+// `work` on the cache's workers.
+template <typename Work, typename... Args>
+auto onWorkers(QThreadPool* workers, Work work, Args... args) {
+  return QtConcurrent::run(workers, [work, args...]() mutable {
+    yieldToTheGuiThread();
+    return std::invoke(work, std::move(args)...);
+  });
+}
 
 bool isImageCacheFileName(const QString& name) {
   if (name.size() != 64 + int(sizeof(kImageFileSuffix)) - 1 || !name.endsWith(QLatin1String(kImageFileSuffix))) return false;
@@ -255,7 +285,7 @@ QCoro::Task<QImage> NetworkImageCache::loadImage(std::shared_ptr<NetworkImageCac
   if (auto hit = self->inMemory(key, size)) co_return QImage(*hit);
   if (self->stopped_) co_return QImage();
   const quint64 evictionsAtStart = self->evictions_;
-  QFuture<QImage> fromDisk = QtConcurrent::run(&self->workers_, image_cache::readImageFile, self->diskFileOf(key), size);
+  QFuture<QImage> fromDisk = image_cache::onWorkers(&self->workers_, image_cache::readImageFile, self->diskFileOf(key), size);
   QImage image = co_await fromDisk;
   if (!image.isNull()) {
     if (self->evictions_ == evictionsAtStart) self->remember(key, size, image);
@@ -264,7 +294,7 @@ QCoro::Task<QImage> NetworkImageCache::loadImage(std::shared_ptr<NetworkImageCac
   QCoro::Task<QByteArray> downloading = download(self, std::move(url), key);
   const QByteArray bytes = co_await std::move(downloading);
   if (bytes.isEmpty() || self->stopped_) co_return QImage();
-  QFuture<QImage> decoding = QtConcurrent::run(&self->workers_, &NetworkImageCache::decode, bytes, size);
+  QFuture<QImage> decoding = image_cache::onWorkers(&self->workers_, &NetworkImageCache::decode, bytes, size);
   image = co_await decoding;
   if (image.isNull()) {
     image_cache::log().warning("not an image: " + key.toStdString());
@@ -329,7 +359,7 @@ QCoro::Task<QByteArray> NetworkImageCache::download(std::shared_ptr<NetworkImage
     }
   }
   if (!bytes.isEmpty() && self->evictions_ == evictionsAtStart && !self->stopped_) {
-    QFuture<bool> writing = QtConcurrent::run(&self->workers_, image_cache::writeImageFile, self->diskUsage_, self->options_.writeFile,
+    QFuture<bool> writing = image_cache::onWorkers(&self->workers_, image_cache::writeImageFile, self->diskUsage_, self->options_.writeFile,
                                               self->options_.diskFolder, self->diskFileOf(key), bytes, self->options_.diskCapBytes);
     if (!co_await writing) image_cache::log().warning("image not kept on disk: " + key.toStdString());
   }

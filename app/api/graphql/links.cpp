@@ -6,6 +6,8 @@
 
 #include <QCoro/QCoroNetworkReply>
 
+#include <utility>
+
 #include "app/utils/log_redaction.h"
 #include "app/utils/outside_json.h"
 
@@ -62,13 +64,14 @@ QCoro::Task<LinkResult> HttpLink::send(const LinkRequest& request) {
 
 LinkResult HttpLink::readReply(int status, const QByteArray& body) {
   if (status >= 300) throw LinkFailure("GraphQL endpoint answered status " + std::to_string(status));
-  const gql::Json json = json::parseOrDiscarded(std::string_view(body.constData(), static_cast<std::size_t>(body.size())));
+  gql::Json json = json::parseOrDiscarded(std::string_view(body.constData(), static_cast<std::size_t>(body.size())));
   if (!json.is_object()) throw LinkFailure("GraphQL endpoint answered no JSON object");
   const bool hasData = json.contains("data");
   const bool hasErrors = json.contains("errors");
   if (!hasData && !hasErrors) throw LinkFailure("GraphQL endpoint answered neither data nor errors");
   LinkResult result;
-  result.data = hasData ? json["data"] : gql::Json(nullptr);
+  // Moved out, not copied: a feed page's data is most of the answer.
+  result.data = hasData ? std::move(json["data"]) : gql::Json(nullptr);
   if (hasErrors && json["errors"].is_array()) {
     std::vector<GraphqlError> errors;
     for (const auto& e : json["errors"]) {

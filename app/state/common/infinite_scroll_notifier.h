@@ -58,6 +58,7 @@ class InfiniteScrollNotifier : public state::StateHolder<InfiniteScrollState<TRe
   using State = InfiniteScrollState<TRecord, TData, TVars>;
   using Row = ResultData<TRecord, TData, TVars>;
   using Rows = std::vector<Row>;
+  using Records = FeedRows<Row>;  // the state's rows, shared page by page
   using Repository = RepositoryBase<TRequest, TData, TVars>;
   using RepositoryProvider = state::Provider<std::shared_ptr<Repository>>;
   using Response = FeedResponse<TData, TVars>;
@@ -110,10 +111,13 @@ class InfiniteScrollNotifier : public state::StateHolder<InfiniteScrollState<TRe
   void deleteRow(const Row& row) {
     State next = this->state();
     if (next.records) {
-      auto it = std::find(next.records->begin(), next.records->end(), row);
-      if (it != next.records->end()) {
-        rememberDeleted(it->result);
-        next.records->erase(it);
+      const Records& records = *next.records;
+      for (std::size_t i = 0; i < records.size(); ++i) {
+        if (records[i] == row) {
+          rememberDeleted(records[i].result);
+          next.records = records.withoutAt(i);
+          break;
+        }
       }
     }
     next.deleteCount += 1;
@@ -126,7 +130,6 @@ class InfiniteScrollNotifier : public state::StateHolder<InfiniteScrollState<TRe
                    const std::function<void(const TRecord&, const OperationRequest&)>& callback) {
     State next = this->state();
     if (next.records) {
-      Rows kept;
       std::vector<const Row*> removed;
       for (const Row& r : *next.records) {
         if (test(r)) removed.push_back(&r);
@@ -135,10 +138,7 @@ class InfiniteScrollNotifier : public state::StateHolder<InfiniteScrollState<TRe
         if (callback) callback(r->result, r->operationRequest);
         rememberDeleted(r->result);
       }
-      for (const Row& r : *next.records) {
-        if (!test(r)) kept.push_back(r);
-      }
-      next.records = std::move(kept);
+      next.records = next.records->without(test);
     }
     next.deleteCount += 1;
     next.pages = spansOf(next.records);
@@ -168,7 +168,8 @@ class InfiniteScrollNotifier : public state::StateHolder<InfiniteScrollState<TRe
       co_await delay->wait(Duration::zero());
       if (lifetime.expired()) co_return std::nullopt;
       self->publish(State(self->state()));
-      co_return std::optional<Rows>(self->state().records.value_or(Rows{}));
+      const std::optional<Records>& all = self->state().records;
+      co_return std::optional<Rows>(all ? all->toVector() : Rows{});
     }
 
     const int skip = key * limit;
@@ -247,7 +248,7 @@ class InfiniteScrollNotifier : public state::StateHolder<InfiniteScrollState<TRe
       State next = self->state();
       if (next.records) {
         // Exactly the rows of that page, wherever deletes have left them.
-        std::erase_if(*next.records, [last](const Row& r) { return r.operationRequest.pageKey() == last; });
+        next.records = next.records->withoutPage(last);
       }
       next.previousPageKeys.pop_back();
       next.error.reset();
@@ -304,11 +305,11 @@ class InfiniteScrollNotifier : public state::StateHolder<InfiniteScrollState<TRe
       return false;
     }
     State next = this->state();
-    Rows current = next.previousPageKeys.empty() ? Rows{} : next.records.value_or(Rows{});
+    const Records current = next.previousPageKeys.empty() ? Records{} : next.records.value_or(Records{});
     const std::size_t start = placeOf(current, key).first;
     log_->fine(tag + "inserting from " + std::to_string(start) + " to " +
                std::to_string(static_cast<long long>(start + rows.size()) - 1));
-    next.records = placed(std::move(current), key, keptRows(rows, response));
+    next.records = current.withPage(key, keptRows(rows, response));
     if (key == 0) next.recordsHash = hashOf(std::vector<TRecord>{});
     if (!next.hasPage(key)) next.previousPageKeys.push_back(key);
     publishLanded(std::move(next), key, static_cast<int>(rows.size()) >= limit);
@@ -325,12 +326,12 @@ class InfiniteScrollNotifier : public state::StateHolder<InfiniteScrollState<TRe
     }
     if (rows.empty()) return true;  // an empty network page leaves the cached rows shown
     State next = this->state();
-    Rows current = next.records.value_or(Rows{});
+    const Records current = next.records.value_or(Records{});
     auto [start, end] = placeOf(current, key);
     log_->fine(tag + "cutting and replacing " + std::to_string(start) + " to " +
                std::to_string(static_cast<long long>(end) - 1) + ", with " + std::to_string(start) + " to " +
                std::to_string(static_cast<long long>(start + rows.size()) - 1));
-    next.records = placed(std::move(current), key, keptRows(rows, response));
+    next.records = current.withPage(key, keptRows(rows, response));
     if (key == 0) next.recordsHash = hashOf(rows);
     // A short cached page that the network fills (or the reverse) moves the end of the feed.
     publishLanded(std::move(next), key, static_cast<int>(rows.size()) >= limit);
@@ -396,34 +397,19 @@ class InfiniteScrollNotifier : public state::StateHolder<InfiniteScrollState<TRe
     return out;
   }
 
-  // [first, end) of the rows of page `key` in rows kept in key order (empty at its place when none).
-  static std::pair<std::size_t, std::size_t> placeOf(const Rows& rows, int key) {
+  // [first, end) of the rows of page `key` (empty at its place when none).
+  static std::pair<std::size_t, std::size_t> placeOf(const Records& rows, int key) {
     std::size_t first = 0;
-    while (first < rows.size() && rows[first].operationRequest.pageKey() < key) ++first;
-    std::size_t end = first;
-    while (end < rows.size() && rows[end].operationRequest.pageKey() == key) ++end;
-    return {first, end};
-  }
-
-  static Rows placed(Rows rows, int key, Rows page) {
-    auto [first, end] = placeOf(rows, key);
-    Rows out;
-    out.reserve(rows.size() - (end - first) + page.size());
-    std::move(rows.begin(), rows.begin() + static_cast<std::ptrdiff_t>(first), std::back_inserter(out));
-    std::move(page.begin(), page.end(), std::back_inserter(out));
-    std::move(rows.begin() + static_cast<std::ptrdiff_t>(end), rows.end(), std::back_inserter(out));
-    return out;
-  }
-
-  static std::vector<FeedPageSpan> spansOf(const std::optional<Rows>& rows) {
-    std::vector<FeedPageSpan> spans;
-    if (!rows) return spans;
-    for (std::size_t i = 0; i < rows->size(); ++i) {
-      const int key = (*rows)[i].operationRequest.pageKey();
-      if (spans.empty() || spans.back().key != key) spans.push_back({key, static_cast<int>(i), 0});
-      spans.back().count += 1;
+    for (const FeedPageSpan& span : rows.spans()) {
+      if (span.key == key) return {first, first + static_cast<std::size_t>(span.count)};
+      if (span.key > key) break;
+      first += static_cast<std::size_t>(span.count);
     }
-    return spans;
+    return {first, first};
+  }
+
+  static std::vector<FeedPageSpan> spansOf(const std::optional<Records>& rows) {
+    return rows ? rows->spans() : std::vector<FeedPageSpan>{};
   }
 
   void rememberDeleted(const TRecord& record) {

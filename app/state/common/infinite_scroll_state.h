@@ -8,23 +8,16 @@
 #include <string>
 #include <vector>
 
+#include "app/state/common/feed_rows.h"
 #include "app/state/common/result_data.h"
 
 namespace vorlane {
-
-// Where one loaded page's rows sit in the feed's rows.
-struct FeedPageSpan {
-  int key = 0;
-  int start = 0;
-  int count = 0;
-  bool operator==(const FeedPageSpan&) const = default;
-};
 
 template <typename TRecord, typename TData, typename TVars>
 struct InfiniteScrollState {
   using Row = ResultData<TRecord, TData, TVars>;
 
-  std::optional<std::vector<Row>> records;  // absent before the first page and after a reload
+  std::optional<FeedRows<Row>> records;  // absent before the first page and after a reload
   std::optional<std::string> error;
   std::optional<int> nextPageKey;
   std::vector<int> previousPageKeys;  // in the order they arrived

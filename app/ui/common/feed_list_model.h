@@ -28,6 +28,7 @@ class FeedListModel final : public PagedFeedModel {
   using State = typename Member::State;
   using Row = typename Notifier::Row;
   using Rows = typename Notifier::Rows;
+  using Records = typename Notifier::Records;
   using RoleData = std::function<QVariant(const Row& row, int index, int role)>;
 
   FeedListModel(state::Container& container, Member member, int pageSize, QHash<int, QByteArray> roles, RoleData data,
@@ -47,16 +48,20 @@ class FeedListModel final : public PagedFeedModel {
   }
   QHash<int, QByteArray> roleNames() const override { return roles_; }
 
-  const Rows& rows() const { return rows_; }
+  const Records& rows() const { return rows_; }
 
  private:
   void take(const State& state) {
-    const Rows& next = state.records ? *state.records : kNoRows;
+    // The rows' pages are shared with the state: a page that landed leaves the others' rows the
+    // same objects, so they are told unchanged without being compared.
+    const Records& next = state.records ? *state.records : kNoRows;
     const std::size_t common = std::min(rows_.size(), next.size());
     std::size_t prefix = 0;
-    while (prefix < common && rows_[prefix] == next[prefix]) ++prefix;
+    while (prefix < common && Records::same(rows_[prefix], next[prefix])) ++prefix;
     std::size_t suffix = 0;
-    while (suffix < common - prefix && rows_[rows_.size() - 1 - suffix] == next[next.size() - 1 - suffix]) ++suffix;
+    while (suffix < common - prefix && Records::same(rows_[rows_.size() - 1 - suffix], next[next.size() - 1 - suffix])) {
+      ++suffix;
+    }
     if (prefix != rows_.size() || prefix != next.size()) {
       applyRows(static_cast<int>(rows_.size()), static_cast<int>(next.size()), static_cast<int>(prefix),
                 static_cast<int>(suffix), [this, &next] { rows_ = next; });
@@ -77,13 +82,13 @@ class FeedListModel final : public PagedFeedModel {
     if (model) emit model->retryFinished(ok);
   }
 
-  static inline const Rows kNoRows{};
+  static inline const Records kNoRows{};
 
   state::Container& container_;
   Member member_;
   QHash<int, QByteArray> roles_;
   RoleData data_;
-  Rows rows_;
+  Records rows_;
   state::Subscription subscription_;
 };
 

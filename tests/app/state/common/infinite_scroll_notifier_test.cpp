@@ -161,7 +161,7 @@ TEST(InfiniteScrollNotifier, NoRowsYieldsEmptyData) {
 }
 
 // The cached rows show at once; the network's replace them in place, and a page loaded meanwhile
-// stays after them.
+// stays after them, untouched.
 TEST(InfiniteScrollNotifier, SecondFetchReplacesPageZeroInPlace) {
   FeedFixture f;
   f.repo->server = feedItems(0, 200, 1);
@@ -175,8 +175,11 @@ TEST(InfiniteScrollNotifier, SecondFetchReplacesPageZeroInPlace) {
   auto second = f.feed().load(1, 64);
   f.advance(200ms);
   ASSERT_EQ(f.ids().size(), 128u);
+  const auto* pageOneRow = &f.state().records->at(64);
   f.advance(400ms);
   EXPECT_EQ(f.ids(), idsOf(feedItems(0, 128)));
+  // Page 1's rows are shared with the state before, not copied.
+  EXPECT_EQ(&f.state().records->at(64), pageOneRow);
   EXPECT_EQ(f.state().records->at(0).result.version, 1);
   EXPECT_EQ(f.state().records->at(0).dataSource, DataSource::Link);
   EXPECT_EQ(f.state().previousPageKeys, (std::vector<int>{0, 1}));

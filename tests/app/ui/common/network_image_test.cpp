@@ -2,6 +2,9 @@
 // the memory and disk caches, failures that leave nothing behind, and the fade.
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+#include <unistd.h>
+
 #include <QBuffer>
 #include <QDateTime>
 #include <QDir>
@@ -10,6 +13,9 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QWheelEvent>
+
+#include <algorithm>
+#include <atomic>
 
 #include "app/platform/network_image_cache.h"
 #include "app/platform/platform_directories.h"
@@ -330,6 +336,27 @@ TEST_F(CloudImages, DiskCacheKeepsToItsCap) {
   EXPECT_TRUE(QFile::exists(capped->diskFileOf("two")));
   EXPECT_TRUE(QFile::exists(capped->diskFileOf("three")));
   EXPECT_TRUE(other.exists());
+}
+
+// The workers that read, decode and write images run below the GUI thread's priority: on a core
+// both want, a frame goes first.
+TEST_F(CloudImages, WorkersGiveWayToTheGuiThread) {
+  const auto niceOfThisThread = [] { return ::getpriority(PRIO_PROCESS, static_cast<id_t>(::gettid())); };
+  NetworkImageCache::Options options;
+  options.diskFolder = root.filePath("niced");
+  options.services = services;
+  std::atomic<int> writerNice = -100;
+  options.writeFile = [&](const QString& path, QByteArrayView bytes) {
+    writerNice = niceOfThisThread();
+    writeIntoPlace(path, bytes);
+  };
+  auto niced = std::make_shared<NetworkImageCache>(options);
+  ASSERT_FALSE(fakes::runTask(niced->load(QUrl(signedUrl()), "k", {})).isNull());
+  // Ten steps below the GUI thread, which keeps its own (as far as the scale goes).
+  EXPECT_EQ(writerNice.load(), std::min(niceOfThisThread() + 10, 19));
+  // The disk copy is read on a worker too, and decodes as before.
+  auto again = std::make_shared<NetworkImageCache>(options);
+  EXPECT_EQ(fakes::runTask(again->load(QUrl(signedUrl()), "k", {})).size(), QSize(200, 100));
 }
 
 // A link left at a cache file's name is replaced, never written through: nothing lands outside
