@@ -4,7 +4,9 @@
 // and the peak resident memory against a bare Qt Quick window measured first in the same run.
 #include <benchmark/benchmark.h>
 
+#include <sys/resource.h>
 #include <time.h>
+#include <unistd.h>
 
 #include <QBuffer>
 #include <QDateTime>
@@ -160,10 +162,13 @@ void BM_AssetsGridScroll(benchmark::State& state) {
       urls.push_back(f.cloud->signedDownloadUrl(key).toStdString());
     }
     f.cloud->control("assets/seed", {{"count", kAssets}, {"replace", true}, {"thumbnail_urls", urls}});
-    // The service answers from elsewhere, as the real one does: its work is no frame's.
+    // The service answers from elsewhere, as the real one does: its work is no frame's. Its
+    // thread gives way to the program's on the bench's cores, as a server on another machine would.
     QThread cloudThread;
     cloudThread.start();
     f.cloud->serveFrom(&cloudThread);
+    QMetaObject::invokeMethod(
+        f.cloud.get(), [] { ::setpriority(PRIO_PROCESS, static_cast<id_t>(::gettid()), 10); }, Qt::BlockingQueuedConnection);
 
     QQuickView view;
     EngineContainer::attach(*view.engine(), *c);
