@@ -8,8 +8,6 @@
 #include <QTemporaryDir>
 #include <QTest>
 
-#include <link.h>
-
 #include <memory>
 #include <optional>
 #include <string>
@@ -27,6 +25,7 @@
 #include "tests/support/fake_crash_reporter.h"
 #include "tests/support/fake_identity_user.h"
 #include "tests/support/graphql_session.h"
+#include "tests/support/loaded_objects.h"
 #include "tests/support/scripted_auth.h"
 #include "tests/support/screen_view.h"
 #include "tests/support/window_items.h"
@@ -49,18 +48,6 @@ std::optional<std::string> decodeQr(const QString& png) {
   QByteArray out = zbar.readAllStandardOutput();
   if (out.endsWith('\n')) out.chop(1);
   return out.toStdString();
-}
-
-// The files of the shared objects this process has loaded.
-std::vector<std::string> loadedObjects() {
-  std::vector<std::string> out;
-  dl_iterate_phdr(
-      [](dl_phdr_info* info, size_t, void* data) {
-        if (info->dlpi_name && *info->dlpi_name) static_cast<std::vector<std::string>*>(data)->push_back(info->dlpi_name);
-        return 0;
-      },
-      &out);
-  return out;
 }
 
 // The QR-code sign-in page on its own, in the sign-in window's size, over a container whose
@@ -286,7 +273,7 @@ TEST_F(QRCodeLoginScreen, LoadsNoImagePluginNorControlsStyle) {
   EXPECT_TRUE(find("qrCode")->property("iconLoaded").toBool());
   set(auth_state::FetchingAuthToken{anonymous, "login-uid-1", AuthTokenError::failedToFetchAuthToken()});
   ASSERT_TRUE(find("signInError"));
-  for (const std::string& file : loadedObjects()) {
+  for (const std::string& file : fakes::loadedObjects()) {
     EXPECT_EQ(file.find("/imageformats/"), std::string::npos) << file;
     EXPECT_EQ(file.find("/QtQuick/Controls/"), std::string::npos) << file;
   }
