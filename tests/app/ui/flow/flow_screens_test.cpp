@@ -173,6 +173,25 @@ TEST_F(FlowFirstFrame, TheKeptHoldersStartAfterTheFirstSwap) {
   }));
 }
 
+// The sign-in, whose restore starts with the keyring's library, is followed once the landing's
+// first frame is out; the landing then leaves on its states.
+TEST_F(FlowFirstFrame, TheSignInIsFollowedAfterTheFirstSwap) {
+  bool swapped = false, authAtSwap = true;
+  start(true, [&] {
+    QObject::connect(view.get(), &QQuickWindow::frameSwapped, view.get(), [&] {
+      if (swapped) return;
+      swapped = true;
+      authAtSwap = c->exists(authProvider);
+    });
+  });
+  ASSERT_TRUE(until([&] { return swapped; }));
+  EXPECT_FALSE(authAtSwap);
+  ASSERT_TRUE(until([&] { return c->exists(authProvider); }));
+  test::scriptedAuthOf(*c).set(AuthState::loggedOut());
+  time->advance(500ms);
+  EXPECT_TRUE(until([&] { return shownPage() == "qrCodeLoginPage"; })) << shownPage();
+}
+
 // The landing, every start's first frame, draws without the Controls libraries: they load with
 // the first page that may use them, and the chosen style is the one that page gets.
 TEST_F(FlowFirstFrame, TheLandingDrawsWithoutTheControlsLibraries) {
