@@ -9,8 +9,14 @@ namespace vorlane {
 // how that went.
 void setRootView(QQuickView& view);
 
+// When prepareEngine sets the Qt Quick Controls style: at once, or just before the first screen
+// that may use Controls loads, for a process that opens every screen by module and type
+// (ui/common/qml_module_types.h) and shows the root view first, which then draws before the
+// Controls library is bound.
+enum class ControlsStyle { Now, BeforeFirstControls };
+
 // Prepares an engine created by the host so it can load the library's views, and fixes the
 // application's Qt Quick Controls style; call it before the engine loads anything.
-void prepareEngine(QQmlEngine& engine);
+void prepareEngine(QQmlEngine& engine, ControlsStyle when = ControlsStyle::Now);
 
 }  // namespace vorlane

@@ -125,7 +125,7 @@ void loadLibraryView(QQuickView& view, LibraryRun& run) {
   try {
     if (run.setupFailure) std::rethrow_exception(run.setupFailure);
     CrashReporter::install(run.container->read(crashReporterProvider));
-    prepareEngine(*view.engine());
+    prepareEngine(*view.engine(), ControlsStyle::BeforeFirstControls);
     setRootView(view);
     if (view.status() == QQuickView::Error) {
       QStringList errors;

@@ -15,7 +15,9 @@
 // --starts=N (default 7) sets the number of starts of each program; --hub=PATH measures another
 // build's vorlane-hub; --signed-in measures the signed-in starts alone; --smaps=DIR keeps each
 // idle program's /proc/PID/smaps there (<program>_<signed-out|signed-in>_<start>.smaps) to see
-// its memory mapping by mapping.
+// its memory mapping by mapping. --first-frame measures the signed-out first frames alone, without
+// the idle time; --versus=PATH adds another build's vorlane-hub to those alternating starts, with
+// the ratio of this build's first frame to that one's.
 
 #include <QDeadlineTimer>
 #include <QDir>
@@ -583,14 +585,18 @@ int main(int argc, char** argv) {
   QGuiApplication app(argc, argv);
   int starts = vorlane::bench::fullOrSmoke(7, 1);
   QString hubBinary = QStringLiteral(VORLANE_HUB_BINARY);
+  QString versusBinary;
   bool signedInOnly = false;
+  bool firstFrameOnly = false;
   for (int i = 1; i < argc; ++i) {
     if (std::strncmp(argv[i], "--starts=", 9) == 0) starts = std::max(1, std::atoi(argv[i] + 9));
     if (std::strncmp(argv[i], "--hub=", 6) == 0) hubBinary = QString::fromLocal8Bit(argv[i] + 6);
     if (std::strcmp(argv[i], "--signed-in") == 0) signedInOnly = true;
     if (std::strncmp(argv[i], "--smaps=", 8) == 0) g_smapsDir = QString::fromLocal8Bit(argv[i] + 8);
+    if (std::strncmp(argv[i], "--versus=", 9) == 0) versusBinary = QString::fromLocal8Bit(argv[i] + 9);
+    if (std::strcmp(argv[i], "--first-frame") == 0) firstFrameOnly = true;
   }
-  const int idleMs = vorlane::bench::fullOrSmoke(kIdleMs, 200);
+  const int idleMs = firstFrameOnly ? 0 : vorlane::bench::fullOrSmoke(kIdleMs, 200);
   PrivateKeyring keyring;
   QString error;
   if (!keyring.start(&error)) {
@@ -607,15 +613,39 @@ int main(int argc, char** argv) {
 
   // Alternating, so that the machine's load weighs on both alike. Each signed-out start is a
   // first one: the anonymous sign-in of the one before is gone from the keyring.
-  Figures bare, hub;
+  Figures bare, hub, versus;
   std::vector<double> handovers;
-  for (int i = 0; i < starts && !signedInOnly; ++i) {
-    if (!measureStart(QStringLiteral(VORLANE_BARE_QUICK_BINARY), bare, idleMs)) return 1;
+  const auto measureHubStart = [&](const QString& program, Figures& out) {
     if (!forgetSignIn()) {
       std::fprintf(stderr, "the keyring of this run did not answer\n");
-      return 1;
+      return false;
     }
-    if (!measureStart(hubBinary, hub, idleMs)) return 1;
+    return measureStart(program, out, idleMs);
+  };
+  for (int i = 0; i < starts && !signedInOnly; ++i) {
+    if (!measureStart(QStringLiteral(VORLANE_BARE_QUICK_BINARY), bare, idleMs)) return 1;
+    // The two builds take turns at going first.
+    if (!versusBinary.isEmpty() && i % 2 == 0 && !measureHubStart(versusBinary, versus)) return 1;
+    if (!measureHubStart(hubBinary, hub)) return 1;
+    if (!versusBinary.isEmpty() && i % 2 == 1 && !measureHubStart(versusBinary, versus)) return 1;
+  }
+  const auto list = [](const std::vector<double>& v, double scale) {
+    QString out;
+    for (double x : v) out += QString::number(x * scale, 'f', 0) + ' ';
+    return out.trimmed();
+  };
+  const double bareFrame = median(bare.frame), hubFrame = median(hub.frame);
+  if (firstFrameOnly) {
+    std::printf("starts: %d of each, alternating; medians\n", starts);
+    std::printf("first frame: vorlane-hub %.0f ms [%s], bare Qt Quick window %.0f ms [%s], ratio %.2f (goal <= 1.5)\n",
+                hubFrame * 1000, qPrintable(list(hub.frame, 1000)), bareFrame * 1000, qPrintable(list(bare.frame, 1000)),
+                hubFrame / bareFrame);
+    if (!versus.frame.empty()) {
+      const double versusFrame = median(versus.frame);
+      std::printf("versus %s: %.0f ms [%s], ratio to bare %.2f; this build / that one %.2f\n", qPrintable(versusBinary),
+                  versusFrame * 1000, qPrintable(list(versus.frame, 1000)), versusFrame / bareFrame, hubFrame / versusFrame);
+    }
+    return 0;
   }
   if (!signedInOnly) {
     handovers = measureHandovers(hubBinary, starts);
@@ -632,11 +662,6 @@ int main(int argc, char** argv) {
     if (!measureSignedInStart(hubBinary, arrivals, signedIn, idleMs, rowsAsked)) return 1;
   }
 
-  const auto list = [](const std::vector<double>& v, double scale) {
-    QString out;
-    for (double x : v) out += QString::number(x * scale, 'f', 0) + ' ';
-    return out.trimmed();
-  };
   if (signedInOnly) {
     std::printf("starts: %d of each, alternating; medians\n", starts);
     std::printf("signed-in start: vorlane-hub %.0f ms [%s], bare %.0f ms [%s]\n", median(signedIn.frame) * 1000,
@@ -655,7 +680,6 @@ int main(int argc, char** argv) {
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
 
-  const double bareFrame = median(bare.frame), hubFrame = median(hub.frame);
   const double bareRss = median(bare.rss), hubRss = median(hub.rss);
   std::printf("starts: %d of each, alternating; medians\n", starts);
   std::printf("first frame: vorlane-hub %.0f ms [%s], bare Qt Quick window %.0f ms [%s], ratio %.2f (goal <= 1.5)\n",

@@ -22,4 +22,14 @@ void loadFromModuleAsync(QQmlComponent& component, const QString& module, const 
 // properties; the view's status and errors tell how that went, as after setSource.
 void setViewRoot(QQuickView& view, const QString& module, const QString& type, const QVariantMap& initial = {});
 
+// As setViewRoot, for a root whose documents import no Qt Quick Controls (the landing's): the
+// chosen Controls style is not applied for it, so the Controls library is not loaded to show it.
+void setViewRootWithoutControls(QQuickView& view, const QString& module, const QString& type);
+
+// The Qt Quick Controls style of every screen of the process, chosen before anything loads. It
+// is set, its library loaded, at once, or when deferred just before the first screen other than a
+// root without Controls loads through the functions above: a process that opens every screen
+// through them draws such a root before the library is bound.
+void chooseControlsStyle(const QString& style, bool deferred);
+
 }  // namespace vorlane

@@ -79,29 +79,33 @@ std::vector<const state::ProviderBase*> FlowEntryModel::keepAliveHandles() {
 FlowEntryModel::FlowEntryModel(QObject* parent) : ContainerViewModel(parent) {}
 
 void FlowEntryModel::attach(state::Container&) {
-  keepAliveAfterFirstFrame();
+  // Following the sign-in builds it, and its restore starts with the keyring, whose library loads
+  // and sets up on this thread: the landing, shown until the sign-in is known, is drawn first. The
+  // restore's first keyring call, queued as the sign-in is followed, goes ahead of the kept holders.
+  afterFirstFrame([this] {
+    followSignIn();
+    QMetaObject::invokeMethod(this, [this] { keepAlive(); }, Qt::QueuedConnection);
+  });
   installMenu();
   followFlow();
-  followSignIn();
   followWall();
 }
 
 FlowEntryModel::~FlowEntryModel() = default;
 
 // The kept holders open their stores, unpack assets and run Blender: in the main window they start
-// once its first frame is out, so that the landing waits for none of it, or after a second should
-// the window not be drawn by then (a start hidden or minimised).
-void FlowEntryModel::keepAliveAfterFirstFrame() {
+// once its first frame is out, so that the landing waits for none of it.
+void FlowEntryModel::afterFirstFrame(std::function<void()> work) {
   auto* window = qobject_cast<QQuickWindow*>(container_->read(mainWindowProvider).data());
   if (!window) {
-    keepAlive();
+    work();
     return;
   }
   auto started = std::make_shared<bool>(false);
-  auto start = [this, started] {
+  auto start = [started, work = std::move(work)] {
     if (*started) return;
     *started = true;
-    keepAlive();
+    work();
   };
   // Queued: a render loop on this thread swaps inside the frame, which would otherwise draw only
   // once the holders have started.

@@ -7,6 +7,7 @@
 #include <QString>
 #include <QtQml/qqmlregistration.h>
 
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -63,7 +64,9 @@ class FlowEntryModel : public ContainerViewModel {
  private:
   void attach(state::Container& container) override;
   void keepAlive();
-  void keepAliveAfterFirstFrame();
+  // Runs `work` once the main window's first frame is out, or after a second should the window
+  // not be drawn by then (a start hidden or minimised); at once without a main window.
+  void afterFirstFrame(std::function<void()> work);
   void installMenu();
   void followFlow();
   void followSignIn();

@@ -10,6 +10,8 @@
 #include <algorithm>
 #include <cmath>
 #include <functional>
+#include <string>
+#include <vector>
 
 #include "app/main.h"
 #include "app/platform/native_menu.h"
@@ -20,6 +22,7 @@
 #include "app/state/flow/app_flow_controller.h"
 #include "app/state/auth/auth_controller.h"
 #include "tests/support/scripted_auth.h"
+#include "tests/support/loaded_objects.h"
 #include "app/state/remote_config/remote_config_controller.h"
 #include "app/state/platform/clock_providers.h"
 #include "app/state/platform/native_menu_provider.h"
@@ -78,7 +81,7 @@ struct FlowScreens : ::testing::Test {
     c = std::make_unique<state::Container>(std::move(overrides));
     windows->attach(view.get());
     EngineContainer::attach(*view->engine(), *c);
-    prepareEngine(*view->engine());
+    prepareEngine(*view->engine(), ControlsStyle::BeforeFirstControls);
     view->setResizeMode(QQuickView::SizeRootObjectToView);
     view->resize(900, 600);
     setRootView(*view);
@@ -168,6 +171,62 @@ TEST_F(FlowFirstFrame, TheKeptHoldersStartAfterTheFirstSwap) {
     const auto& handles = FlowEntryModel::keepAliveHandles();
     return std::all_of(handles.begin(), handles.end(), [&](const auto* h) { return c->exists(*h); });
   }));
+}
+
+// The sign-in, whose restore starts with the keyring's library, is followed once the landing's
+// first frame is out; the landing then leaves on its states.
+TEST_F(FlowFirstFrame, TheSignInIsFollowedAfterTheFirstSwap) {
+  bool swapped = false, authAtSwap = true;
+  start(true, [&] {
+    QObject::connect(view.get(), &QQuickWindow::frameSwapped, view.get(), [&] {
+      if (swapped) return;
+      swapped = true;
+      authAtSwap = c->exists(authProvider);
+    });
+  });
+  ASSERT_TRUE(until([&] { return swapped; }));
+  EXPECT_FALSE(authAtSwap);
+  ASSERT_TRUE(until([&] { return c->exists(authProvider); }));
+  test::scriptedAuthOf(*c).set(AuthState::loggedOut());
+  time->advance(500ms);
+  EXPECT_TRUE(until([&] { return shownPage() == "qrCodeLoginPage"; })) << shownPage();
+}
+
+// The landing, every start's first frame, draws without the Controls libraries: they load with
+// the first page that may use them, and the chosen style is the one that page gets.
+TEST_F(FlowFirstFrame, TheLandingDrawsWithoutTheControlsLibraries) {
+  if (::testing::UnitTest::GetInstance()->test_to_run_count() != 1)
+    GTEST_SKIP() << "other tests of this process may load them";
+  const auto controlsLoaded = [] {
+    const std::vector<std::string> files = fakes::loadedObjects();
+    return std::any_of(files.begin(), files.end(), [](const std::string& file) {
+      return file.find("libQt6QuickControls2.so") != std::string::npos || file.find("libQt6QuickTemplates2.so") != std::string::npos ||
+             file.find("/QtQuick/Controls/") != std::string::npos;
+    });
+  };
+  ASSERT_FALSE(controlsLoaded()) << "the test program links them";
+  bool swapped = false, atSwap = true;
+  start(true, [&] {
+    QObject::connect(view.get(), &QQuickWindow::frameSwapped, view.get(), [&] {
+      if (swapped) return;
+      swapped = true;
+      atSwap = controlsLoaded();
+    });
+  });
+  ASSERT_TRUE(until([&] { return swapped; }));
+  EXPECT_FALSE(atSwap);
+  // The main window uses Controls, drawn in the chosen style alone.
+  signIn();
+  std::vector<std::string> styles;
+  for (const std::string& file : fakes::loadedObjects()) {
+    const std::string folder = "/QtQuick/Controls/";
+    const auto at = file.find(folder);
+    const auto end = at == std::string::npos ? at : file.find('/', at + folder.size());
+    if (end != std::string::npos) styles.push_back(file.substr(at + folder.size(), end - at - folder.size()));
+  }
+  std::sort(styles.begin(), styles.end());
+  styles.erase(std::unique(styles.begin(), styles.end()), styles.end());
+  EXPECT_EQ(styles, (std::vector<std::string>{"Basic", "impl"}));
 }
 
 // The theme reaches the controls: the busy indicator stands out from the dark page it sits on
