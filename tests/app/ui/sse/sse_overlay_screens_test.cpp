@@ -30,6 +30,7 @@
 #include "app/state/platform/window_manager_provider.h"
 #include "app/state/sse/sse_reconnect.h"
 #include "app/state/sse/sse_state_controller.h"
+#include "app/state/sse/verification_sse_state_controller.h"
 #include "app/state/version/version_controller.h"
 #include "app/ui/common/dialogs.h"
 #include "app/ui/common/qml_module_types.h"
@@ -194,10 +195,11 @@ TEST_F(SseOverlayScreens, ASignInTheServiceEndedLeadsToTheSignInPageNotToTheDial
     auto* item = flow ? flow->property("item").value<QQuickItem*>() : nullptr;
     return item ? item->objectName() : QString();
   };
+  // The phone's approval reaches only a verification stream that is open: wait for it.
   const auth_state::WaitingForVerification* code = nullptr;
   ASSERT_TRUE(f.pumpUntil([&] {
     code = c->read(authProvider).as<auth_state::WaitingForVerification>();
-    return code && page() == "qrCodeLoginPage";
+    return code && page() == "qrCodeLoginPage" && c->read(verificationSseStateProvider).is<sse_state::Connected>();
   })) << c->read(authProvider).toString();
   ASSERT_TRUE(f.cloud->approveLoginToken(QString::fromStdString(code->loginTokenUid)));
   ASSERT_TRUE(f.pumpUntil([&] { return page() == "flatlandPage" && stream().is<sse_state::Connected>(); }))
