@@ -15,7 +15,9 @@ namespace vorlane::hdiff {
 
 namespace {
 
-constexpr size_t kChunk = size_t{1} << 18;
+// Pieces of copies and of the output: larger ones gained no time and stayed resident, smaller
+// ones cost more system calls than they saved.
+constexpr size_t kChunk = size_t{1} << 17;
 constexpr size_t kGrowStep = size_t{1} << 20;
 constexpr size_t kOutBuffer = kChunk;
 // From this new size on, an HDIFF13 delta is applied in parts by range of the output, each on its
@@ -242,15 +244,17 @@ DecodedCover resolveCover(const PackedUint& oldDelta, uint64_t newGap, uint64_t 
   return c;
 }
 
-// Readers of the four HDIFF13 sections, each part of the work has its own.
+// Readers of the four HDIFF13 sections, each part of the work has its own. They share one input
+// buffer.
 struct Hdiff13Sections {
+  std::vector<uint8_t> input;
   std::unique_ptr<SectionReader> covers, ctrl, code, data;
 
   Hdiff13Sections(const InputFile& delta, const DeltaHeader& h) {
     uint64_t offset = h.dataOffset;
     auto open = [&](const SectionInfo& s) {
       auto r = std::make_unique<SectionReader>(delta, offset, s.storedSize(), s.size, s.compressedSize != 0,
-                                               Failure::Corrupt);
+                                               Failure::Corrupt, &input);
       offset += s.storedSize();
       return r;
     };

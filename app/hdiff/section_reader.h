@@ -2,11 +2,13 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 #include "app/hdiff/delta_error.h"
 
 struct ZSTD_DCtx_s;
+struct ZSTD_outBuffer_s;
 
 namespace vorlane::hdiff {
 
@@ -15,10 +17,15 @@ class InputFile;
 // One section of a delta as a stream of exactly `decodedSize` bytes: either stored raw in the file
 // or one zstd stream that must decode to exactly that many bytes. Running out of data throws
 // `onShort`; bad compressed data throws Failure::Decompress.
+//
+// Compressed input goes to the decoder one step at a time (a frame header, a block header, a
+// block), each exactly as long as the step: the decoder reads it in place rather than copying it
+// into a block-sized buffer of its own, and keeps none of it. Readers used on one thread may
+// therefore share their input buffer (`sharedInput`; none: the reader has its own).
 class SectionReader {
  public:
   SectionReader(const InputFile& file, uint64_t offset, uint64_t storedSize, uint64_t decodedSize, bool compressed,
-                Failure onShort);
+                Failure onShort, std::vector<uint8_t>* sharedInput = nullptr);
   ~SectionReader();
   // True when the compressed section at `offset` starts with a frame that states all of its
   // `decodedSize` bytes as its content: decoding it then takes memory in proportion to that size,
@@ -50,8 +57,9 @@ class SectionReader {
 
  private:
   bool refill();
-  bool loadInput();
   size_t pullCompressed(uint8_t* dst, size_t n);
+  void feedStep(ZSTD_outBuffer_s& out);
+  void decode(ZSTD_outBuffer_s& out, const uint8_t* src, size_t n);
 
   const InputFile& file_;
   uint64_t fileOffset_;
@@ -60,9 +68,12 @@ class SectionReader {
   bool compressed_;
   Failure onShort_;
   ZSTD_DCtx_s* dctx_ = nullptr;
-  size_t lastResult_ = 1;  // zstd's hint: 0 once a frame is complete
-  std::vector<uint8_t> in_;
-  size_t inPos_ = 0;
+  size_t lastResult_ = 0;  // zstd's hint: the input its next step may take at most
+  bool frameStart_ = true;  // between frames: the previous one, if any, decoded and delivered
+  bool mayHoldOutput_ = false;
+  std::optional<uint8_t> hostage_;  // the input byte the decoder handed back
+  std::vector<uint8_t> ownInput_;
+  std::vector<uint8_t>* input_;
   std::vector<uint8_t> out_;
   const uint8_t* pos_ = nullptr;
   const uint8_t* end_ = nullptr;
