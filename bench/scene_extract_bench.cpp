@@ -1,5 +1,6 @@
 // Scene archives on disk: unpacking a generated scene tar (about 256 MB in 2,000 files) with the
-// app's extractor against `bsdtar -xf`, and rebuilding a final archive from a source and 0, 5 or
+// app's extractor against `bsdtar -xf` (alone, and followed by a sync of the file system it wrote
+// to: the extractor's files are on the disk before their names appear), and rebuilding a final archive from a source and 0, 5 or
 // 20 deltas with the version holder's compaction. Every measured run is a child process (the
 // extraction's own small program, this program again for the compaction, or bsdtar), so that
 // each peak memory is its own; the compaction child also samples its temporary folder for the
@@ -155,7 +156,7 @@ void BM_ExtractSceneTar(benchmark::State& state) {
   const std::string inProcessFile = dir.filePath("in_process.txt").toStdString();
   for (auto _ : state) {
     // Turn about, so that neither side always meets the other's write-back.
-    std::vector<double> ours, inProcess, theirs;
+    std::vector<double> ours, inProcess, theirs, theirsSynced;
     long oursPeak = 0, theirPeak = 0;
     bool ok = true;
     for (int i = 0; i < runs; ++i) {
@@ -163,10 +164,13 @@ void BM_ExtractSceneTar(benchmark::State& state) {
       double seconds = 0;
       std::ifstream(inProcessFile) >> seconds;
       const ChildRun b = spawnAndWait({"bsdtar", "-xf", archive, "-C", fresh("bsdtar")});
-      ok = ok && o.status == 0 && b.status == 0;
+      // The same with its files on the disk at the end, as ours are before their names appear.
+      const ChildRun bs = spawnAndWait({"sh", "-c", "bsdtar -xf \"$1\" -C \"$2\" && sync -f \"$2\"", "sh", archive, fresh("bsdtar_synced")});
+      ok = ok && o.status == 0 && b.status == 0 && bs.status == 0;
       ours.push_back(o.seconds);
       inProcess.push_back(seconds);
       theirs.push_back(b.seconds);
+      theirsSynced.push_back(bs.seconds);
       oursPeak = std::max(oursPeak, o.peakKb);
       theirPeak = std::max(theirPeak, b.peakKb);
     }
@@ -183,6 +187,8 @@ void BM_ExtractSceneTar(benchmark::State& state) {
     state.counters["bsdtar_s"] = median(theirs);
     state.counters["speed_vs_bsdtar"] = median(theirs) / median(ours);
     state.counters["speed_in_process_vs_bsdtar"] = median(theirs) / median(inProcess);
+    state.counters["bsdtar_synced_s"] = median(theirsSynced);
+    state.counters["speed_vs_bsdtar_synced"] = median(theirsSynced) / median(ours);
     state.counters["ours_peak_MB"] = static_cast<double>(oursPeak) / 1024.0;
     state.counters["idle_peak_MB"] = static_cast<double>(idle.peakKb) / 1024.0;
     state.counters["bsdtar_peak_MB"] = static_cast<double>(theirPeak) / 1024.0;

@@ -1,13 +1,11 @@
 #include "app/platform/mpv_library.h"
 
-#include <QLibrary>
-
 #include <clocale>
 #include <cstdio>
 #include <string>
-#include <type_traits>
 
 #include "app/platform/mpv_core.h"
+#include "app/utils/library_on_first_use.h"
 
 namespace vorlane {
 
@@ -20,38 +18,32 @@ struct MpvLibrary {
 
 MpvLibrary loadMpv() {
   MpvLibrary out;
-  QLibrary library(QStringLiteral("mpv"), VORLANE_MPV_SOVERSION);
-  // Kept for the run: players and their callbacks live until the process ends.
-  library.setLoadHints(QLibrary::PreventUnloadHint);
+  LibraryOnFirstUse library(QStringLiteral("mpv"), VORLANE_MPV_SOVERSION, "libmpv");
   if (!library.load()) {
-    out.failure = "libmpv could not be loaded: " + library.errorString().toStdString();
+    out.failure = library.failure();
     return out;
   }
   MpvApi api;
-  const auto resolve = [&](auto& slot, const char* name) {
-    using Slot = std::remove_reference_t<decltype(slot)>;
-    slot = reinterpret_cast<Slot>(library.resolve(name));
-    if (!slot && out.failure.empty()) out.failure = std::string("libmpv has no ") + name;
-  };
-  resolve(api.client_api_version, "mpv_client_api_version");
-  resolve(api.command, "mpv_command");
-  resolve(api.command_async, "mpv_command_async");
-  resolve(api.create, "mpv_create");
-  resolve(api.error_string, "mpv_error_string");
-  resolve(api.initialize, "mpv_initialize");
-  resolve(api.observe_property, "mpv_observe_property");
-  resolve(api.render_context_create, "mpv_render_context_create");
-  resolve(api.render_context_free, "mpv_render_context_free");
-  resolve(api.render_context_render, "mpv_render_context_render");
-  resolve(api.render_context_set_update_callback, "mpv_render_context_set_update_callback");
-  resolve(api.render_context_update, "mpv_render_context_update");
-  resolve(api.request_log_messages, "mpv_request_log_messages");
-  resolve(api.set_option_string, "mpv_set_option_string");
-  resolve(api.set_property, "mpv_set_property");
-  resolve(api.set_property_async, "mpv_set_property_async");
-  resolve(api.set_wakeup_callback, "mpv_set_wakeup_callback");
-  resolve(api.terminate_destroy, "mpv_terminate_destroy");
-  resolve(api.wait_event, "mpv_wait_event");
+  library.resolve(api.client_api_version, "mpv_client_api_version");
+  library.resolve(api.command, "mpv_command");
+  library.resolve(api.command_async, "mpv_command_async");
+  library.resolve(api.create, "mpv_create");
+  library.resolve(api.error_string, "mpv_error_string");
+  library.resolve(api.initialize, "mpv_initialize");
+  library.resolve(api.observe_property, "mpv_observe_property");
+  library.resolve(api.render_context_create, "mpv_render_context_create");
+  library.resolve(api.render_context_free, "mpv_render_context_free");
+  library.resolve(api.render_context_render, "mpv_render_context_render");
+  library.resolve(api.render_context_set_update_callback, "mpv_render_context_set_update_callback");
+  library.resolve(api.render_context_update, "mpv_render_context_update");
+  library.resolve(api.request_log_messages, "mpv_request_log_messages");
+  library.resolve(api.set_option_string, "mpv_set_option_string");
+  library.resolve(api.set_property, "mpv_set_property");
+  library.resolve(api.set_property_async, "mpv_set_property_async");
+  library.resolve(api.set_wakeup_callback, "mpv_set_wakeup_callback");
+  library.resolve(api.terminate_destroy, "mpv_terminate_destroy");
+  library.resolve(api.wait_event, "mpv_wait_event");
+  out.failure = library.failure();
   if (!out.failure.empty()) return out;
   const unsigned long version = api.client_api_version();
   if ((version >> 16) != (MPV_CLIENT_API_VERSION >> 16)) {

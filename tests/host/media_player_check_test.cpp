@@ -79,4 +79,22 @@ TEST_F(MediaPlayerCheck, AStartWhoseLibraryFailsPrintsTheBannerWithTheReasonAndK
   EXPECT_TRUE(hub->waitForFinished(15000));
 }
 
+// A start up to the sign-in page maps neither the media player's library (the check runs in a
+// child) nor libarchive: both open when a feature first needs them.
+TEST_F(MediaPlayerCheck, AStartToTheSignInPageMapsNeitherTheMediaPlayerNorTheArchiveLibrary) {
+  bool asked = false;
+  QObject::connect(&cloud, &vorlane::fake_cloud::FakeCloud::loginTokenCreated, &cloud, [&] { asked = true; });
+  auto hub = startHub({}, false);
+  ASSERT_TRUE(vorlane::fakes::processEventsUntil([&] { return asked || hub->state() != QProcess::Running; }, 60000));
+  ASSERT_EQ(hub->state(), QProcess::Running) << hub->readAllStandardError().toStdString();
+  QFile maps(QStringLiteral("/proc/%1/maps").arg(hub->processId()));
+  ASSERT_TRUE(maps.open(QIODevice::ReadOnly));
+  const QByteArray mapped = maps.readAll();
+  EXPECT_FALSE(mapped.contains("/libmpv.so"));
+  EXPECT_FALSE(mapped.contains("/libarchive.so"));
+  EXPECT_TRUE(mapped.contains("/libQt6Quick.so")) << "the maps of another process were read";
+  ::kill(static_cast<pid_t>(hub->processId()), SIGTERM);
+  EXPECT_TRUE(hub->waitForFinished(15000));
+}
+
 }  // namespace

@@ -4,8 +4,6 @@
 #include <QFile>
 #include <QRegularExpression>
 
-#include <archive.h>
-#include <archive_entry.h>
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -18,6 +16,7 @@
 #include <cstring>
 #include <utility>
 
+#include "app/storage/archive/archive_library.h"
 #include "app/storage/unique_fd.h"
 #include "app/utils/logging.h"
 #include "app/utils/path_helpers.h"
@@ -192,13 +191,13 @@ la_ssize_t writeOut(struct archive*, void* data, const void* buffer, size_t leng
 }
 
 struct Archive {
-  struct archive* a = archive_write_new();
-  ~Archive() { archive_write_free(a); }
+  struct archive* a = archiveLibrary().write_new();
+  ~Archive() { archiveLibrary().write_free(a); }
 };
 
 std::string archiveError(struct archive* a, const Sink& sink) {
   if (!sink.error.empty()) return sink.error;
-  const char* text = archive_error_string(a);
+  const char* text = archiveLibrary().error_string(a);
   return text ? text : "tar writer failed";
 }
 
@@ -222,7 +221,7 @@ void copyContent(struct archive* a, const Sink& sink, const SceneTarEntry& entry
       throw FileSystemError(errnoText("Cannot read", source));
     }
     if (n == 0) throw changed();
-    if (archive_write_data(a, chunk.data(), static_cast<size_t>(n)) != n) throw FileSystemError(archiveError(a, sink));
+    if (archiveLibrary().write_data(a, chunk.data(), static_cast<size_t>(n)) != n) throw FileSystemError(archiveError(a, sink));
     left -= n;
   }
   char extra = 0;
@@ -255,29 +254,29 @@ void writeAll(const QString& folder, const QString& file, QCryptographicHash* md
 
   Archive archive;
   struct archive* a = archive.a;
-  archive_write_set_format_pax(a);
-  archive_write_add_filter_none(a);
-  archive_write_set_bytes_per_block(a, static_cast<int>(kChunk));
-  archive_write_set_bytes_in_last_block(a, 10240);
-  if (archive_write_open2(a, &sink, nullptr, writeOut, nullptr, nullptr) != ARCHIVE_OK) {
+  archiveLibrary().write_set_format_pax(a);
+  archiveLibrary().write_add_filter_none(a);
+  archiveLibrary().write_set_bytes_per_block(a, static_cast<int>(kChunk));
+  archiveLibrary().write_set_bytes_in_last_block(a, 10240);
+  if (archiveLibrary().write_open2(a, &sink, nullptr, writeOut, nullptr, nullptr) != ARCHIVE_OK) {
     throw FileSystemError(archiveError(a, sink));
   }
   std::vector<char> chunk(kChunk);
-  std::unique_ptr<archive_entry, decltype(&archive_entry_free)> header(archive_entry_new(), &archive_entry_free);
+  std::unique_ptr<archive_entry, decltype(ArchiveLibrary::entry_free)> header(archiveLibrary().entry_new(), archiveLibrary().entry_free);
   while (const std::optional<SceneTarEntry> entry = entries.next()) {
-    archive_entry_clear(header.get());
-    archive_entry_set_pathname_utf8(header.get(), entry->name.toUtf8().constData());
-    archive_entry_set_mode(header.get(), static_cast<mode_t>(entry->mode));
-    archive_entry_set_filetype(header.get(), AE_IFREG);
-    archive_entry_set_size(header.get(), entry->size);
-    archive_entry_set_mtime(header.get(), static_cast<time_t>(entry->modifiedSeconds), 0);
-    archive_entry_set_uid(header.get(), 0);
-    archive_entry_set_gid(header.get(), 0);
-    if (archive_write_header(a, header.get()) < ARCHIVE_WARN) throw FileSystemError(archiveError(a, sink));
+    archiveLibrary().entry_clear(header.get());
+    archiveLibrary().entry_set_pathname_utf8(header.get(), entry->name.toUtf8().constData());
+    archiveLibrary().entry_set_mode(header.get(), static_cast<mode_t>(entry->mode));
+    archiveLibrary().entry_set_filetype(header.get(), AE_IFREG);
+    archiveLibrary().entry_set_size(header.get(), entry->size);
+    archiveLibrary().entry_set_mtime(header.get(), static_cast<time_t>(entry->modifiedSeconds), 0);
+    archiveLibrary().entry_set_uid(header.get(), 0);
+    archiveLibrary().entry_set_gid(header.get(), 0);
+    if (archiveLibrary().write_header(a, header.get()) < ARCHIVE_WARN) throw FileSystemError(archiveError(a, sink));
     copyContent(a, sink, *entry, chunk);
-    if (archive_write_finish_entry(a) < ARCHIVE_WARN) throw FileSystemError(archiveError(a, sink));
+    if (archiveLibrary().write_finish_entry(a) < ARCHIVE_WARN) throw FileSystemError(archiveError(a, sink));
   }
-  if (archive_write_close(a) != ARCHIVE_OK) throw FileSystemError(archiveError(a, sink));
+  if (archiveLibrary().write_close(a) != ARCHIVE_OK) throw FileSystemError(archiveError(a, sink));
   if (!out.closeChecked()) throw FileSystemError(errnoText("Cannot write", sink.path));
   cleanup.done = true;
   log().info("done taring " + folder.toStdString() + " -> " + file.toStdString());

@@ -285,6 +285,33 @@ TEST(ArchiveExtractor, KilledExtractionLeavesOldFilesAndOnlyWholeNewOnes) {
   for (const auto& [path, content] : folderSnapshot(f.root)) EXPECT_FALSE(path.contains(".vorlane-")) << path.toStdString();
 }
 
+// libarchive is opened with the first archive, not at start: a program whose copy is damaged runs,
+// and its extraction fails with the reason and leaves the folder as it was.
+TEST(ArchiveExtractor, AnUnloadableLibarchiveFailsTheExtractionWithTheReasonAndWritesNothing) {
+  ExtractorFixture f;
+  {
+    ArchiveWriter w(f.archive);
+    w.file("scene.blend", "new scene");
+  }
+  ExtractorFixture::put(f.scene + "/kept.txt", "user's file");
+  const auto before = folderSnapshot(f.root);
+  QTemporaryDir broken;
+  ASSERT_TRUE(broken.isValid());
+  for (const char* name : {"libarchive.so.13", "libarchive.so"}) ExtractorFixture::put(QDir(broken.path()).filePath(name), "not a library");
+
+  QProcess child;
+  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+  env.insert("LD_LIBRARY_PATH", broken.path());
+  child.setProcessEnvironment(env);
+  child.start(QStringLiteral(VORLANE_ARCHIVE_KILL_CHILD), {f.archive, f.scene});
+  ASSERT_TRUE(child.waitForFinished(60000));
+  const QByteArray err = child.readAllStandardError();
+  EXPECT_EQ(child.exitStatus(), QProcess::NormalExit);
+  EXPECT_EQ(child.exitCode(), 1) << err.toStdString();
+  EXPECT_TRUE(err.contains("libarchive could not be loaded")) << err.toStdString();
+  EXPECT_EQ(folderSnapshot(f.root), before);
+}
+
 // What killed runs left goes, by name and never through a link; what a live run holds, and what
 // only looks like ours, stays.
 TEST(ArchiveExtractor, LeftoverWorkFoldersBesideTheFolderGoAtTheNextExtraction) {
