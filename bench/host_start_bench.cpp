@@ -7,17 +7,18 @@
 // memory lies (mapped files, written library data, heap), and the native component registrations
 // alone.
 //
-// Both programs run offscreen with the scene graph's render-loop timing on, each line stamped
-// with the monotonic clock: the first such line marks the first frame. vorlane-hub runs against
-// the fake cloud in this process, with a home and runtime folder of its own for every start, on a
-// session bus of this run alone with a throwaway keyring. Every signed-out start finds the
-// keyring empty; the signed-in ones find the sign-in a first start made through the QR code.
-// --starts=N (default 7) sets the number of starts of each program; --hub=PATH measures another
-// build's vorlane-hub; --signed-in measures the signed-in starts alone; --smaps=DIR keeps each
-// idle program's /proc/PID/smaps there (<program>_<signed-out|signed-in>_<start>.smaps) to see
-// its memory mapping by mapping. --first-frame measures the signed-out first frames alone, without
-// the idle time; --versus=PATH adds another build's vorlane-hub to those alternating starts, with
-// the ratio of this build's first frame to that one's.
+// Both programs run offscreen with the scene graph's render-loop timing on, each line stamped with
+// the monotonic clock: the first such line marks the first frame. vorlane-hub runs against the fake
+// cloud in this process, with a home and runtime folder (on a tmpfs, as a desktop session's is) of
+// its own for every start, on a session bus of this run alone with a throwaway keyring. Every
+// signed-out start finds the keyring empty; the signed-in ones find the sign-in a first start made
+// through the QR code. --starts=N (default 7) sets the number of starts of each program; --hub=PATH
+// measures another build's vorlane-hub; --signed-in measures the signed-in starts alone;
+// --smaps=DIR keeps each idle program's /proc/PID/smaps there
+// (<program>_<signed-out|signed-in>_<start>.smaps) to see its memory mapping by mapping.
+// --first-frame measures the signed-out first frames alone, without the idle time; --versus=PATH
+// adds another build's vorlane-hub to those alternating starts, with the ratio of this build's
+// first frame to that one's.
 
 #include <QDeadlineTimer>
 #include <QDir>
@@ -179,6 +180,9 @@ std::optional<qint64> stampOf(const QByteArray& line) {
 // A program started with a home and runtime folder of its own, offscreen, against the fake cloud.
 struct BenchStart {
   QTemporaryDir home;
+  // A desktop session's runtime folder is a tmpfs (/run/user/UID); made closed to others.
+  QTemporaryDir runtime{QDir(QFileInfo(QStringLiteral("/dev/shm")).isDir() ? QStringLiteral("/dev/shm") : QDir::tempPath())
+                            .filePath(QStringLiteral("vorlane-bench-run-XXXXXX"))};
   QProcess process;
   QByteArray err;     // what it wrote before its frame came, for the report of a failed start
   QByteArray unread;  // the last line, while incomplete
@@ -188,7 +192,7 @@ struct BenchStart {
   QProcessEnvironment environment() const {
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert("HOME", home.path());
-    env.insert("XDG_RUNTIME_DIR", QDir(home.path()).filePath("runtime"));
+    env.insert("XDG_RUNTIME_DIR", runtime.path());
     for (const char* name : {"XDG_DATA_HOME", "XDG_CONFIG_HOME", "XDG_CACHE_HOME", "XDG_STATE_HOME"}) {
       env.insert(name, QDir(home.path()).filePath(QString::fromLatin1(name).toLower()));
     }
@@ -210,8 +214,6 @@ struct BenchStart {
   }
 
   explicit BenchStart(const QString& program) {
-    QDir(home.path()).mkdir("runtime");
-    QFile::setPermissions(QDir(home.path()).filePath("runtime"), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     process.setProcessEnvironment(environment());
     process.setProgram(program);
     startedMs = QDeadlineTimer::current().deadline();
