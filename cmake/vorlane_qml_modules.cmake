@@ -151,10 +151,20 @@ function(vorlane_qml_modules root)
     foreach(other IN LISTS imports_of_${area})
       target_link_libraries(${target}_headers INTERFACE vorlane_ui_${other}_headers)
     endforeach()
-    # Rerun moc when files join or leave the module: the glob alone does not tell autogen.
+    # Rerun moc when files join or leave the module: the glob alone does not tell autogen. Ninja
+    # orders autogen after the listing without rerunning it when the listing changes, so a changed
+    # listing also drops autogen's stamp (a header-only QML type would otherwise go unregistered).
     string(REPLACE ";" "\n" listed "${cxx_of_${area}};${qml_of_${area}}")
-    file(CONFIGURE OUTPUT ${CMAKE_CURRENT_BINARY_DIR}/${target}_sources.txt CONTENT "${listed}")
-    set_property(TARGET ${target} APPEND PROPERTY AUTOGEN_TARGET_DEPENDS ${CMAKE_CURRENT_BINARY_DIR}/${target}_sources.txt)
+    set(listing ${CMAKE_CURRENT_BINARY_DIR}/${target}_sources.txt)
+    set(listed_before "")
+    if(EXISTS ${listing})
+      file(READ ${listing} listed_before)
+    endif()
+    if(NOT listed_before STREQUAL listed)
+      file(REMOVE ${CMAKE_CURRENT_BINARY_DIR}/${target}_autogen/timestamp)
+    endif()
+    file(CONFIGURE OUTPUT ${listing} CONTENT "${listed}")
+    set_property(TARGET ${target} APPEND PROPERTY AUTOGEN_TARGET_DEPENDS ${listing})
 
     foreach(f IN LISTS qml_of_${area})
       get_filename_component(name ${f} NAME)
