@@ -142,12 +142,24 @@ TEST(StorageSizeText, RowAndDialogFollowTheHolderState) {
 }
 
 TEST_F(SettingsScreens, RowsShowTheHoldersAndAClearMeasuresAgain) {
+  // A Blender of the test's own: the rows and the shot show what its search and probe found, not
+  // this machine's Blender or how far its search had come.
+  fakes::BlenderMachine m;
+  m.blender(m.bin + "/blender", "Blender 4.4.3", "Vorlane Link (1, 1, 0)");
+  restart({state::overrideWithValue(blenderSearchRootsProvider, m.roots()),
+           state::overrideWithValue(blenderRunLimitsProvider, m.limits)});
   writeDepsFile("versions/a.bin", 3 * 1048576);
   writeDepsFile("b.bin", 1048576 / 2);
   show("SettingsTab");
   ASSERT_TRUE(f.pumpUntil([&] { return subtitleOf("depsStorageRow") == "3.50Mb"; })) << subtitleOf("depsStorageRow").toStdString();
   EXPECT_EQ(subtitleOf("hubVersionRow"), "1.4.0 (57)");
   EXPECT_TRUE(f.pumpUntil([&] { return subtitleOf("networkStorageRow").endsWith("Mb"); }));
+  EXPECT_TRUE(f.pumpUntil([&] {
+    const auto settled = [](const auto& plugin) { return !plugin.template is<plugin_state::Uninitialized>() && !plugin.template is<plugin_state::Loading>(); };
+    return !c->read(blenderExecutableControllerProvider).isUninitialized() && settled(c->read(vorlaneLinkPluginControllerProvider)) &&
+           settled(c->read(vorlaneAssetPrepPluginControllerProvider));
+  }));
+  EXPECT_EQ(subtitleOf("blenderExecutableRow").toStdString(), (m.bin + "/blender").toStdString());
   shoot("settings_idle");
 
   click("depsStorageRow");
