@@ -220,7 +220,7 @@ class Unpacker {
     std::unique_ptr<struct archive, ArchiveDeleter> a = openArchive(kArchiveReadBlock);
     for (;;) {
       struct archive_entry* entry = nullptr;
-      const int r = archiveLibrary().read_next_header(a.get(), &entry);
+      const int r = la_.read_next_header(a.get(), &entry);
       if (r == ARCHIVE_EOF) break;
       if (r < ARCHIVE_WARN) throw ArchiveError("cannot read " + archivePath_.toStdString() + ": " + errorOf(a.get()));
       handle(a.get(), entry);
@@ -239,14 +239,14 @@ class Unpacker {
   }
 
   std::unique_ptr<struct archive, ArchiveDeleter> openArchive(std::size_t block) const {
-    std::unique_ptr<struct archive, ArchiveDeleter> a(archiveLibrary().read_new());
+    std::unique_ptr<struct archive, ArchiveDeleter> a(la_.read_new());
     if (!a) throw ArchiveError("out of memory");
-    archiveLibrary().read_support_filter_none(a.get());
-    archiveLibrary().read_support_format_tar(a.get());
-    archiveLibrary().read_support_format_gnutar(a.get());
-    archiveLibrary().read_support_format_zip(a.get());
+    la_.read_support_filter_none(a.get());
+    la_.read_support_format_tar(a.get());
+    la_.read_support_format_gnutar(a.get());
+    la_.read_support_format_zip(a.get());
     const QByteArray path = QFile::encodeName(archivePath_);
-    if (archiveLibrary().read_open_filename(a.get(), path.constData(), block) != ARCHIVE_OK) {
+    if (la_.read_open_filename(a.get(), path.constData(), block) != ARCHIVE_OK) {
       throw ArchiveError("cannot read " + archivePath_.toStdString() + ": " + errorOf(a.get()));
     }
     return a;
@@ -259,15 +259,15 @@ class Unpacker {
     std::int64_t total = 0;
     for (;;) {
       struct archive_entry* entry = nullptr;
-      const int r = archiveLibrary().read_next_header(a.get(), &entry);
+      const int r = la_.read_next_header(a.get(), &entry);
       if (r == ARCHIVE_EOF) break;
       if (r < ARCHIVE_WARN) throw ArchiveError("cannot read " + archivePath_.toStdString() + ": " + errorOf(a.get()));
-      const char* name = archiveLibrary().entry_pathname(entry);
-      if (!name || archiveLibrary().entry_hardlink(entry) || archiveLibrary().entry_filetype(entry) != AE_IFREG) continue;
-      if (!archiveLibrary().entry_size_is_set(entry)) continue;  // checked as its bytes come
+      const char* name = la_.entry_pathname(entry);
+      if (!name || la_.entry_hardlink(entry) || la_.entry_filetype(entry) != AE_IFREG) continue;
+      if (!la_.entry_size_is_set(entry)) continue;  // checked as its bytes come
       const std::string rel = ArchiveExtractor::normalisedEntryPath(name);
       if (rel.empty() || folder_.present(rel)) continue;
-      const std::int64_t size = std::max<std::int64_t>(archiveLibrary().entry_size(entry), 0);
+      const std::int64_t size = std::max<std::int64_t>(la_.entry_size(entry), 0);
       total = size > limit_ - total ? limit_ + 1 : total + size;
       if (total > limit_) {
         throw ArchiveError("Not enough room to unpack " + archivePath_.toStdString() + ": its files take more than the " +
@@ -290,12 +290,12 @@ class Unpacker {
   }
 
   void handle(struct archive* a, struct archive_entry* entry) {
-    const char* name = archiveLibrary().entry_pathname(entry);
+    const char* name = la_.entry_pathname(entry);
     if (!name) return skip(name, "name not readable");
     // A hard link entry reads as a regular file of no content; it names another entry instead.
-    if (archiveLibrary().entry_hardlink(entry)) return skip(name, "hard link");
-    if (archiveLibrary().entry_filetype(entry) != AE_IFREG) {
-      if (archiveLibrary().entry_filetype(entry) != AE_IFDIR) return skip(name, "not a regular file");
+    if (la_.entry_hardlink(entry)) return skip(name, "hard link");
+    if (la_.entry_filetype(entry) != AE_IFREG) {
+      if (la_.entry_filetype(entry) != AE_IFDIR) return skip(name, "not a regular file");
       if (!limits_.createFolders) return;
       const std::string dir = ArchiveExtractor::normalisedEntryPath(name);
       if (dir.empty()) return skip(name, "outside the folder");
@@ -307,14 +307,14 @@ class Unpacker {
     const auto fill = [&](int fd) -> std::int64_t {
       // The announced size is checked first, the bytes as they come (the announcement may lie); a
       // file already there is kept and never gets here.
-      if (archiveLibrary().entry_size_is_set(entry)) overCap(rel, archiveLibrary().entry_size(entry));
+      if (la_.entry_size_is_set(entry)) overCap(rel, la_.entry_size(entry));
       std::int64_t written = 0;
       la_int64_t end = 0;
       for (;;) {
         const void* buf = nullptr;
         size_t size = 0;
         la_int64_t offset = 0;
-        const int r = archiveLibrary().read_data_block(a, &buf, &size, &offset);
+        const int r = la_.read_data_block(a, &buf, &size, &offset);
         if (r == ARCHIVE_EOF) break;
         if (r < ARCHIVE_WARN) {
           throw ArchiveError("cannot read " + rel + " from " + archivePath_.toStdString() + ": " + errorOf(a));
@@ -324,8 +324,7 @@ class Unpacker {
         end = std::max(end, offset + static_cast<la_int64_t>(size));
       }
       // A sparse entry may end in a hole.
-      if (archiveLibrary().entry_size_is_set(entry) && end < archiveLibrary().entry_size(entry) &&
-          ::ftruncate(fd, archiveLibrary().entry_size(entry)) != 0) {
+      if (la_.entry_size_is_set(entry) && end < la_.entry_size(entry) && ::ftruncate(fd, la_.entry_size(entry)) != 0) {
         throw FileSystemError(errnoText("cannot write " + rel));
       }
       return written;
@@ -340,6 +339,8 @@ class Unpacker {
                        limitReason() + ", at " + rel + ")");
   }
 
+  // First, so that a library that cannot load fails before the folder is touched.
+  const ArchiveLibrary& la_ = archiveLibrary();
   QString archivePath_;
   SafeFolder folder_;
   ArchiveLimits limits_;

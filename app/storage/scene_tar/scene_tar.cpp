@@ -254,29 +254,30 @@ void writeAll(const QString& folder, const QString& file, QCryptographicHash* md
 
   Archive archive;
   struct archive* a = archive.a;
-  archiveLibrary().write_set_format_pax(a);
-  archiveLibrary().write_add_filter_none(a);
-  archiveLibrary().write_set_bytes_per_block(a, static_cast<int>(kChunk));
-  archiveLibrary().write_set_bytes_in_last_block(a, 10240);
-  if (archiveLibrary().write_open2(a, &sink, nullptr, writeOut, nullptr, nullptr) != ARCHIVE_OK) {
+  const ArchiveLibrary& la = archiveLibrary();
+  la.write_set_format_pax(a);
+  la.write_add_filter_none(a);
+  la.write_set_bytes_per_block(a, static_cast<int>(kChunk));
+  la.write_set_bytes_in_last_block(a, 10240);
+  if (la.write_open2(a, &sink, nullptr, writeOut, nullptr, nullptr) != ARCHIVE_OK) {
     throw FileSystemError(archiveError(a, sink));
   }
   std::vector<char> chunk(kChunk);
-  std::unique_ptr<archive_entry, decltype(ArchiveLibrary::entry_free)> header(archiveLibrary().entry_new(), archiveLibrary().entry_free);
+  std::unique_ptr<archive_entry, decltype(ArchiveLibrary::entry_free)> header(la.entry_new(), la.entry_free);
   while (const std::optional<SceneTarEntry> entry = entries.next()) {
-    archiveLibrary().entry_clear(header.get());
-    archiveLibrary().entry_set_pathname_utf8(header.get(), entry->name.toUtf8().constData());
-    archiveLibrary().entry_set_mode(header.get(), static_cast<mode_t>(entry->mode));
-    archiveLibrary().entry_set_filetype(header.get(), AE_IFREG);
-    archiveLibrary().entry_set_size(header.get(), entry->size);
-    archiveLibrary().entry_set_mtime(header.get(), static_cast<time_t>(entry->modifiedSeconds), 0);
-    archiveLibrary().entry_set_uid(header.get(), 0);
-    archiveLibrary().entry_set_gid(header.get(), 0);
-    if (archiveLibrary().write_header(a, header.get()) < ARCHIVE_WARN) throw FileSystemError(archiveError(a, sink));
+    la.entry_clear(header.get());
+    la.entry_set_pathname_utf8(header.get(), entry->name.toUtf8().constData());
+    la.entry_set_mode(header.get(), static_cast<mode_t>(entry->mode));
+    la.entry_set_filetype(header.get(), AE_IFREG);
+    la.entry_set_size(header.get(), entry->size);
+    la.entry_set_mtime(header.get(), static_cast<time_t>(entry->modifiedSeconds), 0);
+    la.entry_set_uid(header.get(), 0);
+    la.entry_set_gid(header.get(), 0);
+    if (la.write_header(a, header.get()) < ARCHIVE_WARN) throw FileSystemError(archiveError(a, sink));
     copyContent(a, sink, *entry, chunk);
-    if (archiveLibrary().write_finish_entry(a) < ARCHIVE_WARN) throw FileSystemError(archiveError(a, sink));
+    if (la.write_finish_entry(a) < ARCHIVE_WARN) throw FileSystemError(archiveError(a, sink));
   }
-  if (archiveLibrary().write_close(a) != ARCHIVE_OK) throw FileSystemError(archiveError(a, sink));
+  if (la.write_close(a) != ARCHIVE_OK) throw FileSystemError(archiveError(a, sink));
   if (!out.closeChecked()) throw FileSystemError(errnoText("Cannot write", sink.path));
   cleanup.done = true;
   log().info("done taring " + folder.toStdString() + " -> " + file.toStdString());
