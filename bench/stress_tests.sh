@@ -103,9 +103,9 @@ for run in $(seq 1 "$runs"); do
 done
 stop
 
-where="on $ncores cores"
-[ -n "$cores" ] && where="pinned to $ncores cores ($cores)"
 plural() { [ "$1" = 1 ] && echo "$1 $2" || echo "$1 ${2}s"; }
+where="on $(plural "$ncores" core)"
+[ -n "$cores" ] && where="pinned to $(plural "$ncores" core) ($cores)"
 counted=$(plural "$tests" test)
 [ -n "$per_run" ] && [ "$per_run" != mixed ] && [ "$runs" -gt 1 ] && counted="$(plural "$per_run" test) a run"
 echo "$(plural "$runs" "loaded run") $where, $(plural "$load_factor" "busy worker") a core, ctest -j $jobs: $counted, $(plural "$failures" failure)"
