@@ -19,9 +19,11 @@
 #include "app/state/platform/clock_providers.h"
 #include "app/state/platform/preferences_store_provider.h"
 #include "app/state/platform/service_config_provider.h"
+#include "app/state/rest/rest_client_providers.h"
 #include "app/state/settings/stripe_live_mode_provider.h"
 #include "app/state/storage/cache_database_provider.h"
 #include "tests/support/fake_identity_user.h"
+#include "tests/support/fixed_token_source.h"
 #include "tests/support/run_task.h"
 #include "tests/support/scripted_account.h"
 
@@ -111,7 +113,9 @@ void BM_WarmCacheLogin(benchmark::State& state) {
         state::overrideWithValue(preferencesProvider, store.prefs),
         state::overrideWithValue(delayProvider, std::shared_ptr<Delay>(time)),
         state::overrideWithValue(clockProvider, std::shared_ptr<Clock>(time)),
-        state::overrideWithValue(serviceConfigProvider, services), fakes::scriptedAuth(auth)});
+        state::overrideWithValue(serviceConfigProvider, services), fakes::scriptedAuth(auth),
+        // The follow-up fetch carries the user's token, not one of a sign-in service over the desktop keyring.
+        state::overrideWithValue(restIdTokenSourceProvider, std::shared_ptr<IdTokenSource>(std::make_shared<fakes::FixedTokenSource>("token")))});
     auth->set(AuthState::loggedIn(user));
     fakes::runTask(state::awaitData(*c, cacheDatabaseProvider));
     (void)c->read(stripeLiveModeProvider);

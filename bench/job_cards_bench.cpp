@@ -25,6 +25,7 @@
 #include "app/utils/logging.h"
 #include "bench/support/bench_smoke.h"
 #include "tests/support/account_fixture.h"
+#include "tests/support/log_capture.h"
 #include "tests/support/service_config_fixture.h"
 #include "tests/support/window_items.h"
 
@@ -86,11 +87,8 @@ void BM_ScrollJobCards(benchmark::State& state) {
     state::Subscription stream = c->listen(sseStateProvider, [](const SSEState&, const SSEState&) {});
     f.pumpUntil([&] { return c->read(sseStateProvider).is<sse_state::Connected>(); });
 
-    int built = 0;
-    const int logSub = Logger::root().subscribe([&built](const LogRecord& r) {
-      if (r.loggerName == "job_render_card" && r.message.rfind("building ", 0) == 0) ++built;
-    });
-    Logger::get("job_render_card").setLevel(LogLevel::Fine);
+    const test::LogCapture cardLog(
+        {.logger = "job_render_card", .form = test::LogCapture::Form::message, .levels = {{"job_render_card", LogLevel::Fine}}});
     const int detailsBefore = f.requests(QStringLiteral("/render-api/v2/renders/detail/"));
     const int pushesBefore = f.requests(QStringLiteral("/render-api/v2/renders/detail-ws/"));
 
@@ -145,13 +143,14 @@ void BM_ScrollJobCards(benchmark::State& state) {
       p95 += frameMs[std::min(frameMs.size() - 1, frameMs.size() * 95 / 100)];
     }
     frames += static_cast<double>(frameMs.size());
+    const auto built = static_cast<int>(
+        std::count_if(cardLog.begin(), cardLog.end(), [](const std::string& l) { return l.starts_with("building "); }));
     cardsBuilt += built;
     msPerCard += built > 0 ? scrollMs / built : 0;
     eagerLoads += f.requests(QStringLiteral("/render-api/v2/renders/detail/")) - detailsBefore;
     pushes += f.requests(QStringLiteral("/render-api/v2/renders/detail-ws/")) - pushesBefore;
     view.reset();
     stream = {};
-    Logger::root().unsubscribe(logSub);
     c.reset();
     state.ResumeTiming();
   }

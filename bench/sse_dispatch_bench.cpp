@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "app/platform/secret_store.h"
 #include "app/platform/sse_parser.h"
 #include "app/platform/preferences_store.h"
 #include "app/state/directories/directory_providers.h"
@@ -23,11 +24,13 @@
 #include "app/state/renders/render_state_controller.h"
 #include "app/state/takes/take_state_controller.h"
 #include "app/state/platform/clock_providers.h"
+#include "app/state/platform/identity_service_provider.h"
 #include "app/state/platform/preferences_store_provider.h"
 #include "app/state/platform/service_config_provider.h"
 #include "app/state/platform/sse_client_provider.h"
 #include "app/state/sse/sse_state_controller.h"
 #include "bench/support/bench_smoke.h"
+#include "tests/support/scripted_auth.h"
 #include "tools/fake_cloud/event_samples.h"
 #include "tools/fake_cloud/fake_cloud.h"
 
@@ -50,7 +53,8 @@ class BenchMe final : public MeController {
   void set(MeState next) { setState(std::move(next)); }
 };
 
-// Keeps the holder's handlers so that the bench can hand it blocks.
+// Keeps the holder's handlers so that the bench can hand it blocks; none once the holder closed
+// the stream.
 struct CapturedStream {
   SseClient::Handlers handlers;
 };
@@ -118,7 +122,11 @@ int main(int argc, char** argv) {
   // The holders cache what they are handed: in a folder of the run's own.
   QTemporaryDir folder;
   const LayoutRoots roots{folder.filePath("support"), folder.filePath("caches"), folder.filePath("documents")};
+  // Signed in without a sign-in service, and with secrets in memory: nothing waits on a desktop
+  // keyring, whose silence would sign the account out (and close the stream) mid-run.
   state::Container c({state::overrideWithValue(serviceConfigProvider, config),
+                      state::overrideWithValue(secretStoreProvider, std::shared_ptr<SecretStore>(std::make_shared<MemorySecretStore>())),
+                      test::scriptedAuth(),
                       state::overrideWithValue(onDiskLayoutProvider, std::make_shared<OnDiskLayout>(roots)),
                       state::overrideWithValue(preferencesProvider, std::shared_ptr<PreferencesStore>(std::make_shared<QtPreferencesStore>(
                                                                         folder.filePath("prefs.ini")))),
@@ -133,8 +141,9 @@ int main(int argc, char** argv) {
   ada.id = 1001;
   ada.uid = "cr_ada_lumen";
   ada.username = "ada";
-  static_cast<BenchMe&>(c.notifier(meProvider))
-      .set(MeState::authenticated("fake-firebase-uid-ada", std::make_shared<BenchUser>(), ada, false, false));
+  const auto user = std::make_shared<BenchUser>();
+  test::scriptedAuthOf(c).set(AuthState::loggedIn(user));
+  static_cast<BenchMe&>(c.notifier(meProvider)).set(MeState::authenticated("fake-firebase-uid-ada", user, ada, false, false));
   auto keep = c.listen(sseStateProvider, [](const auto&, const auto&) {});
   for (int i = 0; i < 100 && !slot->handlers.onBlock; ++i) QCoreApplication::processEvents();
   if (!slot->handlers.onBlock) {
@@ -155,7 +164,13 @@ int main(int argc, char** argv) {
     const std::uint64_t before = handedOver(c);
     t0 = Clock::now();
     SseParser parser;
-    for (const SseBlock& block : parser.feed(wire).blocks) slot->handlers.onBlock(block);
+    for (const SseBlock& block : parser.feed(wire).blocks) {
+      if (!slot->handlers.onBlock) {
+        std::fprintf(stderr, "the stream was closed during round %d\n", round + 1);
+        return 1;
+      }
+      slot->handlers.onBlock(block);
+    }
     full = std::min(full, Clock::now() - t0);
     delivered = handedOver(c) - before;
     QCoreApplication::processEvents();

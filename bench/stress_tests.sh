@@ -1,11 +1,11 @@
 #!/usr/bin/env bash
 # Runs the test suite several times while busy processes keep every core loaded, to find tests
 # that pass only on a quiet machine.
-#   bench/stress_tests.sh [--build DIR] [--runs N] [--jobs J] [--cores LIST] [--] [CTEST ARGS...]
-# DIR defaults to build/, N to 3, J (ctest -j) to 4. With --cores (a taskset list such as 0,1)
-# the suite and the load run pinned to those cores; otherwise the load covers every core this
-# shell may use. Further arguments go to ctest as they stand (-R gateway, -L blender, -E ...);
-# ctest's long options only after "--".
+#   bench/stress_tests.sh [--build DIR] [--runs N] [--jobs J] [--cores LIST] [--load L] [--] [CTEST ARGS...]
+# DIR defaults to build/, N to 3, J (ctest -j) to 4, L (busy workers a core) to 1. With --cores
+# (a taskset list such as 0,1) the suite and the load run pinned to those cores; otherwise the
+# load covers every core this shell may use. Further arguments go to ctest as they stand
+# (-R gateway, -L blender, -E ...); ctest's long options only after "--".
 # Prints each failure with its run and a summary line; exits 1 when any test failed.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -13,14 +13,16 @@ build=$root/build
 runs=3
 jobs=4
 cores=
+load_factor=1
 ctest_args=()
-usage() { echo "usage: $0 [--build DIR] [--runs N] [--jobs J] [--cores LIST] [--] [CTEST ARGS...]" >&2; exit 2; }
+usage() { echo "usage: $0 [--build DIR] [--runs N] [--jobs J] [--cores LIST] [--load L] [--] [CTEST ARGS...]" >&2; exit 2; }
 while [ $# -gt 0 ]; do
   case "$1" in
     --build) [ $# -ge 2 ] || usage; build=$2; shift 2 ;;
     --runs) [ $# -ge 2 ] || usage; runs=$2; shift 2 ;;
     --jobs) [ $# -ge 2 ] || usage; jobs=$2; shift 2 ;;
     --cores) [ $# -ge 2 ] || usage; cores=$2; shift 2 ;;
+    --load) [ $# -ge 2 ] || usage; load_factor=$2; shift 2 ;;
     -h|--help) usage ;;
     --) shift; ctest_args+=("$@"); break ;;
     --*) echo "unknown option $1 (ctest's own go after --)" >&2; usage ;;
@@ -29,6 +31,7 @@ while [ $# -gt 0 ]; do
 done
 [[ "$runs" =~ ^[1-9][0-9]*$ ]] || { echo "--runs needs a positive number" >&2; exit 2; }
 [[ "$jobs" =~ ^[1-9][0-9]*$ ]] || { echo "--jobs needs a positive number" >&2; exit 2; }
+[[ "$load_factor" =~ ^[1-9][0-9]*$ ]] || { echo "--load needs a positive number (busy workers a core)" >&2; exit 2; }
 [ -f "$build/CTestTestfile.cmake" ] || { echo "no tests in $build: configure and build it first" >&2; exit 2; }
 command -v stress-ng >/dev/null || { echo "stress-ng is not installed (scripts/packages.txt lists it)" >&2; exit 2; }
 
@@ -56,8 +59,8 @@ trap stop EXIT
 trap 'stop; exit 130' INT
 trap 'stop; exit 143' TERM
 
-# One CPU worker a core.
-setsid "${pin[@]}" stress-ng --cpu "$ncores" --quiet >"$logs/load.log" 2>&1 &
+# L CPU workers a core.
+setsid "${pin[@]}" stress-ng --cpu $((ncores * load_factor)) --quiet >"$logs/load.log" 2>&1 &
 load=$!
 sleep 1
 kill -0 "$load" 2>/dev/null || { echo "the load did not start: $(cat "$logs/load.log")" >&2; exit 2; }
@@ -100,12 +103,12 @@ for run in $(seq 1 "$runs"); do
 done
 stop
 
-where="on $ncores cores"
-[ -n "$cores" ] && where="pinned to $ncores cores ($cores)"
 plural() { [ "$1" = 1 ] && echo "$1 $2" || echo "$1 ${2}s"; }
+where="on $(plural "$ncores" core)"
+[ -n "$cores" ] && where="pinned to $(plural "$ncores" core) ($cores)"
 counted=$(plural "$tests" test)
 [ -n "$per_run" ] && [ "$per_run" != mixed ] && [ "$runs" -gt 1 ] && counted="$(plural "$per_run" test) a run"
-echo "$(plural "$runs" "loaded run") $where, ctest -j $jobs: $counted, $(plural "$failures" failure)"
+echo "$(plural "$runs" "loaded run") $where, $(plural "$load_factor" "busy worker") a core, ctest -j $jobs: $counted, $(plural "$failures" failure)"
 if [ "$failures" -gt 0 ]; then
   echo "logs: $logs"
   exit 1

@@ -3,6 +3,7 @@
 #include <QLoggingCategory>
 
 #include "gql/schema.h"
+#include "tests/support/qt_messages.h"
 
 namespace vorlane::gql {
 namespace {
@@ -53,17 +54,10 @@ TEST(Enumerations, EveryWireTextRoundTripsAndOthersFail) {
   QLoggingCategory::setFilterRules("");
 }
 
-QStringList gLogged;
-
 TEST(Enumerations, AnUnknownTextIsLoggedWhenTheReadFails) {
-  gLogged.clear();
-  QtMessageHandler previous = qInstallMessageHandler(
-      [](QtMsgType, const QMessageLogContext& ctx, const QString& msg) {
-        if (QByteArray(ctx.category) == "vorlane.gql") gLogged << msg;
-      });
+  const test::QtMessages logged("vorlane.gql");
   EXPECT_THROW(GUploadSlotIn::fromJson(Json{{"checksum", "c"}, {"file_class", "Asset_glb"}}), DeserializationError);
-  qInstallMessageHandler(previous);
-  EXPECT_EQ(gLogged, QStringList{"Unknown value \"Asset_glb\" for enumeration GFileClass"});
+  EXPECT_EQ(logged.all(), QStringList{"Unknown value \"Asset_glb\" for enumeration GFileClass"});
 }
 
 TEST(Enumerations, ConstantsCarryTheirWireText) {

@@ -18,6 +18,7 @@
 #include "app/storage/cache_database/local_cache_database.h"
 #include "app/utils/logging.h"
 #include "tests/support/account_fixture.h"
+#include "tests/support/log_capture.h"
 #include "tests/support/run_task.h"
 
 namespace vorlane::test {
@@ -32,22 +33,18 @@ struct CachedHolders : ::testing::Test {
   // What each observed holder published, in order.
   std::map<std::int64_t, std::vector<State>> seen;
   std::map<std::int64_t, state::Subscription> subs;
-  // "LEVEL logger: message", and the manual time it was logged at.
-  std::vector<std::string> logs;
+  // "LEVEL logger: message" at every level, and the manual time each line was logged at.
   std::vector<Instant> logTimes;
-  int logSub = Logger::root().subscribe([this](const LogRecord& r) {
-    logs.push_back(std::string(levelName(r.level)) + " " + r.loggerName + ": " + r.message);
-    logTimes.push_back(f.time->now());
-  });
+  LogCapture logs{{.form = LogCapture::Form::full,
+                   .levels = {{"", LogLevel::Finest}},
+                   .onRecord = [this](const LogRecord&) { logTimes.push_back(f.time->now()); }}};
 
   CachedHolders(const Family& family, const Work& workProvider) : family_(family), work_(workProvider) {
-    Logger::root().setLevel(LogLevel::Finest);
     f.signIn(fakes::kAdaFirebaseUid);
   }
   ~CachedHolders() override {
     subs.clear();
     c.reset();
-    Logger::root().unsubscribe(logSub);
   }
 
   // Adds or replaces the fake cloud's records of one kind ("takes", "renders").

@@ -1,9 +1,14 @@
 #pragma once
 
-// Records what Qt itself prints (qWarning and the like) while it lives, for tests that show a
-// component drives Qt without its complaints. One recorder at a time; the handler before it is
-// restored at the end.
+// Records what goes through Qt's message handler (qWarning, qCWarning and the like: Qt itself, and
+// code that logs on a Qt logging category) while it lives, for tests that show a component drives
+// Qt without its complaints, or logs what it should. The application's own loggers are recorded
+// by LogCapture (log_capture.h). Qt has one handler for the process, so one recorder at a time;
+// the handler before it is restored at the end. Qt may print from any thread.
 
+#include <QByteArray>
+#include <QMutex>
+#include <QMutexLocker>
 #include <QString>
 #include <QStringList>
 #include <QtGlobal>
@@ -12,24 +17,41 @@ namespace vorlane::test {
 
 class QtMessages {
  public:
-  QtMessages() {
-    recorded().clear();
-    previous_ = qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString& message) {
-      recorded() << message;
+  // With a category, only the messages of that category are kept.
+  explicit QtMessages(QByteArray category = {}) {
+    {
+      QMutexLocker lock(&mutex());
+      recorded().clear();
+      kept() = std::move(category);
+    }
+    previous_ = qInstallMessageHandler([](QtMsgType, const QMessageLogContext& context, const QString& message) {
+      QMutexLocker lock(&mutex());
+      if (kept().isEmpty() || kept() == context.category) recorded() << message;
     });
   }
   ~QtMessages() { qInstallMessageHandler(previous_); }
   QtMessages(const QtMessages&) = delete;
   QtMessages& operator=(const QtMessages&) = delete;
 
-  const QStringList& all() const { return recorded(); }
+  QStringList all() const {
+    QMutexLocker lock(&mutex());
+    return recorded();
+  }
   // The messages that contain `part`.
-  QStringList containing(const QString& part) const { return recorded().filter(part); }
+  QStringList containing(const QString& part) const { return all().filter(part); }
 
  private:
   static QStringList& recorded() {
     static QStringList messages;
     return messages;
+  }
+  static QByteArray& kept() {
+    static QByteArray category;
+    return category;
+  }
+  static QMutex& mutex() {
+    static QMutex m;
+    return m;
   }
   QtMessageHandler previous_ = nullptr;
 };

@@ -26,6 +26,7 @@
 #include "app/utils/logging.h"
 #include "tests/support/fake_crash_reporter.h"
 #include "tests/support/folder_overrides.h"
+#include "tests/support/log_capture.h"
 #include "tests/support/service_config_fixture.h"
 #include "tools/fake_cloud/fake_cloud.h"
 
@@ -45,9 +46,8 @@ class SignInFixture : public ::testing::Test {
   std::unique_ptr<state::Container> c;
   std::vector<AuthState> states;  // every published state, the first one included
   std::vector<SSEState> verification;
-  std::vector<std::string> logs;
+  test::LogCapture logs;
   double jitter = 1.0;  // the event streams' back-off factor
-  int logSub = Logger::root().subscribe([this](const LogRecord& r) { logs.push_back(r.loggerName + ": " + r.message); });
   state::Subscription authSub;
   state::Subscription verificationSub;
 
@@ -63,7 +63,6 @@ class SignInFixture : public ::testing::Test {
     authSub = {};
     verificationSub = {};
     c.reset();
-    Logger::root().unsubscribe(logSub);
     ReportSink::install(nullptr);
   }
 

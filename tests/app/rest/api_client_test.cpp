@@ -12,6 +12,7 @@
 #include "app/rest/render_api_client.h"
 #include "app/utils/logging.h"
 #include "tests/app/rest/rest_fixture.h"
+#include "tests/support/log_capture.h"
 
 namespace vorlane::rest_testing {
 namespace {
@@ -361,15 +362,14 @@ TEST_F(ApiClientTest, TheTokenGoesOnlyToTheServiceAndNeverAlongARedirect) {
 }
 
 TEST_F(ApiClientTest, TheTokenReachesNoLogLineOrFailureText) {
-  std::vector<std::string> lines;
-  const int subscription = Logger::root().subscribe([&](const LogRecord& r) { lines.push_back(r.message); });
+  const test::LogCapture log({.form = test::LogCapture::Form::message});
   auto client = makeClient<CreatorApiClient>();
   cloud->scriptStatuses(kMeDetail, {503, 503, 503, 503});
   const auto failure = failureOf<ApiException>(client->getMeDetailV2());
   ASSERT_TRUE(failure);
+  std::vector<std::string> lines = log.lines();
   lines.push_back(failure->toString());
   lines.push_back(failure->what());
-  Logger::root().unsubscribe(subscription);
   for (const std::string& line : lines) EXPECT_EQ(line.find(accountToken.toStdString()), std::string::npos) << line;
 }
 

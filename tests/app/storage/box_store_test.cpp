@@ -12,6 +12,7 @@
 #include "app/storage/box_store.h"
 #include "app/utils/logging.h"
 #include "tests/support/fake_crash_reporter.h"
+#include "tests/support/log_capture.h"
 
 using namespace vorlane;
 
@@ -89,13 +90,10 @@ TEST_F(BoxStoreTest, AFileThatCannotBeOpenedIsMovedAsideAndANewBoxOpened) {
     const QByteArray before = original.readAll();
     original.close();
 
-    std::vector<LogRecord> severe;
-    const int sub = Logger::root().subscribe([&](const LogRecord& r) {
-      if (r.level == LogLevel::Severe) severe.push_back(r);
-    });
+    const test::LogCapture log({.from = LogLevel::Severe});
+    const std::vector<LogRecord>& severe = log.records();
     {
       BoxStore box(dir.path(), "graphql");
-      Logger::root().unsubscribe(sub);
       ASSERT_EQ(severe.size(), 1u);
       EXPECT_NE(severe[0].message.find("moved aside"), std::string::npos) << severe[0].message;
       ASSERT_FALSE(box.replacedFile().isEmpty());

@@ -17,6 +17,7 @@
 #include "app/utils/logging.h"
 #include "tests/app/data_models/composables/dep_versions.h"
 #include "tests/support/blender_version_json.h"
+#include "tests/support/log_capture.h"
 #include "tests/support/run_task.h"
 #include "tests/support/take_json.h"
 #include "tests/support/test_files.h"
@@ -38,28 +39,9 @@ void copyTree(const QString& from, const QString& to) {
   }
 }
 
-// Records of the "DepHelpers" logger while it lives.
-class DepLogLines {
- public:
-  DepLogLines() {
-    Logger::get("DepHelpers").setLevel(LogLevel::Finest);
-    id_ = Logger::get("DepHelpers").subscribe([this](const LogRecord& r) {
-      lines_.push_back(std::string(levelName(r.level)) + " " + r.message);
-    });
-  }
-  ~DepLogLines() { Logger::get("DepHelpers").unsubscribe(id_); }
-  bool has(const std::string& prefix) const {
-    for (const auto& l : lines_) {
-      if (l.rfind(prefix, 0) == 0) return true;
-    }
-    return false;
-  }
-  const std::vector<std::string>& lines() const { return lines_; }
-
- private:
-  int id_ = 0;
-  std::vector<std::string> lines_;
-};
+// The "DepHelpers" logger at every level.
+const test::LogCapture::Options kDepLog{
+    .logger = "DepHelpers", .form = test::LogCapture::Form::levelled, .levels = {{"DepHelpers", LogLevel::Finest}}};
 
 // The fixture scenes root copied to a temporary folder, with the cases a checkout cannot hold: an
 // oversized manifest, a link to a folder outside the root and a linked manifest.
@@ -124,13 +106,13 @@ TEST(DepFilesPresence, TakeFilesNeedTheVersionsFilesAndTheUnpackedZips) {
   const std::vector<FileDownloadRequest> cv = {dep(fakes::kChecksumEmptyMd5, FileDownloadType::hdr())};
   const std::vector<FileDownloadRequest> video = {dep(fakes::kChecksumZero, FileDownloadType::mp4()),
                                                   dep(fakes::kChecksumCounting, FileDownloadType::zip())};
-  DepLogLines log;
+  const test::LogCapture log(kDepLog);
   auto present = [&](const std::vector<FileDownloadRequest>& cvDeps) {
     return runTask(DepFiles::takeFilesPresent(cvDeps, video, "video", deps));
   };
   fakes::touchFile(DepHelpers::depPath(video[0], deps));
   EXPECT_FALSE(present({}));
-  EXPECT_TRUE(log.has(std::string("FINER video take dep not found: ") + fakes::kChecksumCounting + ".zip"));
+  EXPECT_TRUE(log.holdsAtStart(std::string("FINER video take dep not found: ") + fakes::kChecksumCounting + ".zip"));
   fakes::touchFile(DepHelpers::depPath(video[1], deps));
   EXPECT_FALSE(present({})) << "the zip is there but not unpacked";
   QDir().mkpath(DepHelpers::getExtractedDepPath(fakes::kChecksumCounting, deps));
@@ -143,7 +125,7 @@ TEST(DepFilesPresence, TakeFilesNeedTheVersionsFilesAndTheUnpackedZips) {
 TEST(DepFilesTakes, ATakeIsDownloadedWhenItsListedFilesAndTheVersionsAreThere) {
   QTemporaryDir tmp;
   const QString deps = tmp.path() + "/";
-  DepLogLines log;
+  const test::LogCapture log(kDepLog);
   const ComposableVersion withSky = depVersion(fakes::standardSceneTypeJson(),
                                                fakes::versionSkyJson(Json::array({Json::array({"hdr_asset", fakes::kChecksumZero})})));
   const auto touchAll = [&](const std::vector<FileDownloadRequest>& list) {
@@ -155,7 +137,7 @@ TEST(DepFilesTakes, ATakeIsDownloadedWhenItsListedFilesAndTheVersionsAreThere) {
   stillJson["take_type"]["still_ar_depth_checksum"] = nullptr;
   const Take still = Take::fromJson(stillJson);
   EXPECT_FALSE(runTask(DepFiles::takeIsDownloaded(still, std::nullopt, deps)));
-  EXPECT_TRUE(log.has("FINER still take dep not found: AAECAwQFBgcICQoLDA0ODw==.json"));
+  EXPECT_TRUE(log.holdsAtStart("FINER still take dep not found: AAECAwQFBgcICQoLDA0ODw==.json"));
   touchAll(DepHelpers::getTakeDeps(still, deps));
   EXPECT_TRUE(runTask(DepFiles::takeIsDownloaded(still, std::nullopt, deps)));
   EXPECT_FALSE(runTask(DepFiles::takeIsDownloaded(still, withSky, deps))) << "the version's sky is missing";
@@ -172,7 +154,7 @@ TEST(DepFilesTakes, ATakeIsDownloadedWhenItsListedFilesAndTheVersionsAreThere) {
   EXPECT_TRUE(runTask(DepFiles::takeIsDownloaded(video, withSky, deps)));
   QFile::remove(DepHelpers::depPath(videoDeps[2], deps));
   EXPECT_FALSE(runTask(DepFiles::takeIsDownloaded(video, withSky, deps)));
-  EXPECT_TRUE(log.has("FINER video take dep not found: YGFiY2RlZmdoaWprbG1ubw==.wav"));
+  EXPECT_TRUE(log.holdsAtStart("FINER video take dep not found: YGFiY2RlZmdoaWprbG1ubw==.wav"));
 
   for (const Json& type : {Json{{"placeholder_type", "VideoARTakePlaceholderType"}, {"take_type_key", "PlaceholderTakeType"}},
                            Json{{"take_type_key", "LidarTakeType"}}}) {
@@ -209,29 +191,29 @@ TEST_F(DepFilesScenes, LookupsSkipDamagedManifestsAndLinks) {
 }
 
 TEST_F(DepFilesScenes, CountsEveryReadableManifestOfAVersion) {
-  DepLogLines log;
+  const test::LogCapture log(kDepLog);
   EXPECT_EQ(runTask(DepFiles::getBlendSceneFolderMatchCountByVersionUid(folders(), "cv-studio")), 2);
   EXPECT_EQ(runTask(DepFiles::getBlendSceneFolderMatchCountByVersionUid(folders(), "cv-garden-2")), 1);
   EXPECT_EQ(runTask(DepFiles::getBlendSceneFolderMatchCountByVersionUid(folders(), "cv-big")), 0);
   EXPECT_EQ(runTask(DepFiles::getBlendSceneFolderMatchCountByVersionUid(folders(), "")), 0);
 
-  EXPECT_TRUE(log.has("INFO userScenesFolder: " + root_.toStdString()));
+  EXPECT_TRUE(log.holdsAtStart("INFO userScenesFolder: " + root_.toStdString()));
   // Eleven manifests below the root, none through a link, the one in the root left out.
-  EXPECT_TRUE(log.has("INFO found 11 scene.yaml files"));
-  EXPECT_TRUE(log.has("FINER found 2 scene.yaml files in 11 files in "));
-  EXPECT_TRUE(log.has("WARNING error parsing " + root_.toStdString() + "/Big/scene.yaml \nmanifest larger than"));
-  EXPECT_TRUE(log.has("WARNING error parsing " + root_.toStdString() + "/a nested list/scene.yaml \n"));
+  EXPECT_TRUE(log.holdsAtStart("INFO found 11 scene.yaml files"));
+  EXPECT_TRUE(log.holdsAtStart("FINER found 2 scene.yaml files in 11 files in "));
+  EXPECT_TRUE(log.holdsAtStart("WARNING error parsing " + root_.toStdString() + "/Big/scene.yaml \nmanifest larger than"));
+  EXPECT_TRUE(log.holdsAtStart("WARNING error parsing " + root_.toStdString() + "/a nested list/scene.yaml \n"));
 }
 
 TEST_F(DepFilesScenes, ExtractedNeedsTheSceneFilesAndTheCaptures) {
   const ComposableVersion studio = studioVersion();
   EXPECT_TRUE(runTask(DepFiles::composableVersionIsExtracted(studio, folders())));
 
-  DepLogLines log;
+  const test::LogCapture log(kDepLog);
   const QString hdri = root_ + "/Studio/light_captures/" + QString::fromStdString(kEmptyMd5Hex) + "[Vorlane].hdr";
   ASSERT_TRUE(QFile::remove(hdri));
   EXPECT_FALSE(runTask(DepFiles::composableVersionIsExtracted(studio, folders())));
-  EXPECT_TRUE(log.has("FINEST hdri not found @ " + hdri.toStdString()));
+  EXPECT_TRUE(log.holdsAtStart("FINEST hdri not found @ " + hdri.toStdString()));
 
   // Without an HDR artifact the light capture is no condition.
   Json noHdr = studio.toJson();
@@ -241,14 +223,14 @@ TEST_F(DepFilesScenes, ExtractedNeedsTheSceneFilesAndTheCaptures) {
   const QString mesh = root_ + "/Studio/environment_captures/" + QString::fromStdString(kCountingHex) + "[Vorlane].glb";
   ASSERT_TRUE(QFile::remove(mesh));
   EXPECT_FALSE(runTask(DepFiles::composableVersionIsExtracted(ComposableVersion::fromJson(noHdr), folders())));
-  EXPECT_TRUE(log.has("FINEST environment scan not found @ " + mesh.toStdString()));
+  EXPECT_TRUE(log.holdsAtStart("FINEST environment scan not found @ " + mesh.toStdString()));
 
   Json garden = noHdr;
   garden["uid"] = "cv-garden-2";  // its folder has a manifest but no scene.blend
   EXPECT_FALSE(runTask(DepFiles::composableVersionIsExtracted(ComposableVersion::fromJson(garden), folders())));
   garden["uid"] = "cv-nowhere";
   EXPECT_FALSE(runTask(DepFiles::composableVersionIsExtracted(ComposableVersion::fromJson(garden), folders())));
-  EXPECT_TRUE(log.has("FINEST no scene.yaml file found for cv-nowhere in 11 files in "));
+  EXPECT_TRUE(log.holdsAtStart("FINEST no scene.yaml file found for cv-nowhere in 11 files in "));
 }
 
 TEST(DepFilesScenesRoot, UninitializedLocationFailsEveryFolderOperation) {

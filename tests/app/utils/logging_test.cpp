@@ -3,6 +3,7 @@
 #include "app/utils/log_redaction.h"
 #include "app/utils/logging.h"
 #include "tests/support/fake_crash_reporter.h"
+#include "tests/support/log_capture.h"
 
 using namespace vorlane;
 
@@ -133,3 +134,34 @@ TEST(LogRedaction, HomeFolderOnlyAsAWholePath) {
 }
 
 }  // namespace
+
+// The tests' capture: the records of its logger and those below it, in its form, and the levels
+// put back at its end, a nested capture's and a test's own change included.
+TEST(LogCapture, KeepsItsLoggersRecordsAndPutsTheLevelsBack) {
+  Logger& area = Logger::get("capture_area");
+  Logger& child = Logger::get("capture_area.child");
+  const LogLevel rootLevel = Logger::root().effectiveLevel();
+  {
+    const test::LogCapture outer(
+        {.logger = "capture_area", .form = test::LogCapture::Form::full, .levels = {{"capture_area", LogLevel::Fine}}});
+    {
+      const test::LogCapture inner({.logger = "capture_area.child",
+                                    .form = test::LogCapture::Form::message,
+                                    .from = LogLevel::Info,
+                                    .levels = {{"capture_area", LogLevel::Finest}}});
+      Logger::root().setLevel(LogLevel::Severe);
+      child.finest("deep");
+      child.info("shown");
+      Logger::get("elsewhere").severe("not ours");
+      EXPECT_EQ(inner, (std::vector<std::string>{"shown"}));
+    }
+    EXPECT_EQ(area.effectiveLevel(), LogLevel::Fine);
+    EXPECT_EQ(Logger::root().effectiveLevel(), rootLevel);
+    area.finest("hidden");
+    area.fine("kept");
+    EXPECT_EQ(outer, (std::vector<std::string>{"FINEST capture_area.child: deep", "INFO capture_area.child: shown",
+                                               "FINE capture_area: kept"}));
+  }
+  EXPECT_EQ(area.effectiveLevel(), rootLevel);
+  EXPECT_EQ(child.effectiveLevel(), rootLevel);
+}

@@ -5,13 +5,12 @@
 
 #include "app/data_models/composables/background_colour.h"
 #include "app/utils/logging.h"
+#include "tests/support/log_capture.h"
 
 using namespace vorlane;
 
 TEST(BackgroundColour, MalformedTextGivesNoColourAndLogsOnce) {
-  std::vector<std::string> lines;
-  Logger& logger = Logger::get("background_colour");
-  const int id = logger.subscribe([&lines](const LogRecord& r) { lines.push_back(r.message); });
+  const test::LogCapture lines({.logger = "background_colour", .form = test::LogCapture::Form::message});
 
   struct Case {
     std::optional<std::string> hex;
@@ -30,7 +29,6 @@ TEST(BackgroundColour, MalformedTextGivesNoColourAndLogsOnce) {
   for (int round = 0; round < 2; ++round) {
     for (const auto& c : cases) EXPECT_EQ(backgroundColourFromHex(c.hex), c.colour) << c.hex.value_or("<absent>");
   }
-  logger.unsubscribe(id);
   // The five malformed texts, each once though asked twice.
   EXPECT_EQ(lines.size(), 5u);
 }

@@ -9,6 +9,7 @@
 #include "app/data_models/composables/composable_version.h"
 #include "app/utils/logging.h"
 #include "tests/app/data_models/composables/composable_version_fixtures.h"
+#include "tests/support/log_capture.h"
 
 using namespace vorlane;
 using namespace vorlane::version_fixtures;
@@ -70,23 +71,9 @@ RenderTokenEstimateConfig unitConfig(double perToken, double intercept = 0.0) {
   return c;
 }
 
-// Records of the version's logger while it lives, at every level.
-class VersionLogLines {
- public:
-  VersionLogLines() : logger_(Logger::get("ComposableVersion")) {
-    logger_.setLevel(LogLevel::Finest);
-    id_ = logger_.subscribe([this](const LogRecord& r) { lines.push_back(std::string(levelName(r.level)) + " " + r.message); });
-  }
-  ~VersionLogLines() {
-    logger_.unsubscribe(id_);
-    logger_.setLevel(std::nullopt);
-  }
-  std::vector<std::string> lines;
-
- private:
-  Logger& logger_;
-  int id_ = 0;
-};
+// The version's logger, at every level.
+const test::LogCapture::Options kVersionLog{
+    .logger = "ComposableVersion", .form = test::LogCapture::Form::levelled, .levels = {{"ComposableVersion", LogLevel::Finest}}};
 
 }  // namespace
 
@@ -176,13 +163,13 @@ TEST(RenderTokenEstimate, CreditsFromTheLinearModel) {
 TEST(RenderTokenEstimate, LogsEachStepAndWhyThereIsNoEstimate) {
   const auto asset25 = versionOf(assetComposableType(gltfAssetType(readyBlendGen(25))));
   {
-    VersionLogLines log;
+    const test::LogCapture log(kVersionLog);
     RenderTokenEstimateConfig c = unitConfig(10);
     c.stillMultiplier = 2;
     EXPECT_EQ(asset25.renderTokenEstimate(1, RendererFrameFileFormat::openExr(), true, c,
                                           RendererResolutionKey::renderResolution1080()),
               5);
-    EXPECT_EQ(log.lines, (std::vector<std::string>{
+    EXPECT_EQ(log.lines(), (std::vector<std::string>{
                              "INFO slope: 1.0 intercept: 0.0 renderTimePerToken: 10.0 frameCount: 1 25.0",
                              "FINER render_time_estimate: 25.0",
                              "FINER render_time_estimate (after still multiplier): 50.0",
@@ -191,21 +178,21 @@ TEST(RenderTokenEstimate, LogsEachStepAndWhyThereIsNoEstimate) {
                          }));
   }
   {
-    VersionLogLines log;
+    const test::LogCapture log(kVersionLog);
     EXPECT_EQ(asset25.renderTokenEstimate(3, RendererFrameFileFormat::png(), false, unitConfig(0),
                                           RendererResolutionKey::renderResolution720()),
               std::nullopt);
-    ASSERT_FALSE(log.lines.empty());
-    EXPECT_EQ(log.lines.back(), "WARNING no render estimate: renderTimePerToken 0.0 is not positive");
+    ASSERT_FALSE(log.lines().empty());
+    EXPECT_EQ(log.lines().back(), "WARNING no render estimate: renderTimePerToken 0.0 is not positive");
     // Not a still: no still line.
-    EXPECT_EQ(log.lines.size(), 5u);
+    EXPECT_EQ(log.lines().size(), 5u);
   }
   {
-    VersionLogLines log;
+    const test::LogCapture log(kVersionLog);
     EXPECT_EQ(asset25.renderTokenEstimate(3, RendererFrameFileFormat::png(), false, unitConfig(1e-300),
                                           RendererResolutionKey::renderResolution720()),
               std::nullopt);
-    EXPECT_EQ(log.lines.back(), "WARNING no render estimate: 7.5e+301 credits is out of range");
+    EXPECT_EQ(log.lines().back(), "WARNING no render estimate: 7.5e+301 credits is out of range");
   }
 }
 

@@ -4,6 +4,7 @@
 #include "app/data_models/render_token_transactions/token_type.h"
 #include "app/utils/logging.h"
 #include "tests/app/data_models/record_checks.h"
+#include "tests/support/log_capture.h"
 
 using namespace vorlane;
 using testing_records::expectRoundTrip;
@@ -105,12 +106,8 @@ TEST(TokenType, WireTextsAndTheWarningForOthers) {
                            TokenType::unknown()};
   for (const auto& t : all) EXPECT_EQ(TokenType::fromJsonString(t.toJsonString()), t) << t.toString();
   EXPECT_EQ(TokenType::freeCredit().toString(), "TokenType.freeCredit()");
-  std::vector<std::string> warnings;
-  const int id = Logger::get("TokenType").subscribe([&warnings](const LogRecord& r) {
-    if (r.level == LogLevel::Warning) warnings.push_back(r.message);
-  });
+  const test::LogCapture warnings({.logger = "TokenType", .form = test::LogCapture::Form::message, .from = LogLevel::Warning});
   const TokenType lower = TokenType::fromJsonString("freecreditstokentype");
-  Logger::get("TokenType").unsubscribe(id);
   EXPECT_EQ(lower, TokenType::unknown());
   EXPECT_EQ(lower.toJsonString(), "UnknownTokenType");
   EXPECT_EQ(warnings, (std::vector<std::string>{"Unknown token type: freecreditstokentype"}));

@@ -4,6 +4,7 @@
 #include "app/utils/logging.h"
 #include "gql/takes/take_peek.h"
 #include "tests/app/data_models/record_checks.h"
+#include "tests/support/log_capture.h"
 
 using namespace vorlane;
 using testing_records::expectRoundTrip;
@@ -157,10 +158,7 @@ TEST(TakePeek, FromTheApiRecordOfEachStatusKind) {
       {Json{{"__typename", "QueuedForProcessingTakeStatus"}}, TakeStatus::queuedForProcessing()},
       {Json{{"__typename", "PendingDeleteTakeStatus"}}, TakeStatus::pendingDelete()},
   };
-  std::vector<std::string> severe;
-  const int id = Logger::get("take_status").subscribe([&severe](const LogRecord& r) {
-    if (r.level == LogLevel::Severe) severe.push_back(r.message);
-  });
+  const test::LogCapture severe({.logger = "take_status", .form = test::LogCapture::Form::message, .from = LogLevel::Severe});
   for (const auto& c : cases) {
     Json j = base;
     j["status"] = c.status;
@@ -177,7 +175,6 @@ TEST(TakePeek, FromTheApiRecordOfEachStatusKind) {
   Json unknownKind = base;
   unknownKind["status"] = Json{{"__typename", "ArchivedTakeStatus"}};
   const TakePeek p = TakePeek::fromGql(*gql::GTakePeekData::fromJson(unknownKind));
-  Logger::get("take_status").unsubscribe(id);
   EXPECT_EQ(p.status, TakeStatus::unknown());
   EXPECT_EQ(p.status.text(), "unknown");
   ASSERT_EQ(severe.size(), 1u);

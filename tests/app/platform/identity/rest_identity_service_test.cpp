@@ -1,9 +1,12 @@
 // The sign-in service against the fake cloud over real HTTP, with its refresh token in memory.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "app/state/auth/auth_state.h"
 #include "app/utils/logging.h"
 #include "tests/support/identity_fixture.h"
+#include "tests/support/log_capture.h"
 
 using namespace vorlane;
 using namespace std::chrono_literals;
@@ -242,13 +245,8 @@ TEST_F(RestIdentityServiceTest, FailuresCarryTheServiceCode) {
 }
 
 TEST_F(RestIdentityServiceTest, TokensReachNoLogErrorTextOrTextForm) {
-  std::vector<std::string> seen;
-  bool serviceLogged = false;
-  const int subscription = Logger::root().subscribe([&](const LogRecord& r) {
-    seen.push_back(r.message);
-    serviceLogged = serviceLogged || r.loggerName == "identity_service";
-  });
-  Logger::root().setLevel(LogLevel::Finest);
+  std::vector<std::string> seen;  // the texts the run showed besides its log lines
+  const test::LogCapture log({.form = test::LogCapture::Form::message, .levels = {{"", LogLevel::Finest}}});
 
   auto s = readyService();
   const IdentityUserPtr anonymous = runTask(s->signInAnonymously());
@@ -270,8 +268,9 @@ TEST_F(RestIdentityServiceTest, TokensReachNoLogErrorTextOrTextForm) {
   } catch (const std::exception& e) {
     seen.push_back(e.what());
   }
-  Logger::root().unsubscribe(subscription);
-  Logger::root().setLevel(std::nullopt);
+  seen.insert(seen.end(), log.begin(), log.end());
+  const bool serviceLogged =
+      std::any_of(log.records().begin(), log.records().end(), [](const LogRecord& r) { return r.loggerName == "identity_service"; });
 
   EXPECT_TRUE(serviceLogged) << "the run was logged";
   const std::vector<std::string> tokens = issuedTokens();

@@ -13,6 +13,7 @@
 #include "app/state/platform/identity_service_provider.h"
 #include "app/utils/logging.h"
 #include "tests/support/identity_fixture.h"
+#include "tests/support/log_capture.h"
 
 using namespace vorlane;
 using fakes::runTask;
@@ -65,12 +66,8 @@ class WithSilentKeyringTest : public KeyringSandboxTest {
     KeychainSecretStore fresh(QStringLiteral("Vorlane Hub tests"));
     return runTask(fresh.read(key));
   }
-  std::vector<std::string> logs;
-  int logSub = Logger::root().subscribe([this](const LogRecord& r) { logs.push_back(r.loggerName + ": " + r.message); });
-  ~WithSilentKeyringTest() override { Logger::root().unsubscribe(logSub); }
-  bool logged(const std::string& part) const {
-    return std::any_of(logs.begin(), logs.end(), [&](const std::string& l) { return l.find(part) != std::string::npos; });
-  }
+  test::LogCapture logs;
+  bool logged(const std::string& part) const { return logs.holds(part); }
 };
 
 TEST_F(WithKeyringTest, SecretsLiveInTheKeyring) {

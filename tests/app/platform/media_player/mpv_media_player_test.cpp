@@ -13,6 +13,7 @@
 #include "app/utils/logging.h"
 #include "app/utils/url_helpers.h"
 #include "tests/support/fake_crash_reporter.h"
+#include "tests/support/log_capture.h"
 #include "tests/support/run_task.h"
 #include "tests/support/service_config_fixture.h"
 #include "tools/fake_cloud/fake_cloud.h"
@@ -38,12 +39,10 @@ MediaHeaders cookieHeaders(const QString& url) {
 struct MpvPlayerFixture : ::testing::Test {
   std::shared_ptr<fakes::FakeCrashReporter> crashes = fakes::FakeCrashReporter::install();
   std::unique_ptr<fake_cloud::FakeCloud> cloud = quietCloud();
-  std::vector<std::string> logs;
-  int logSub = Logger::root().subscribe([this](const LogRecord& r) { logs.push_back(r.loggerName + ": " + r.message); });
+  test::LogCapture logs{{.levels = {{"", LogLevel::Finest}}}};
   std::unique_ptr<MpvMediaPlayerFactory> factory;
 
   MpvPlayerFixture() {
-    Logger::root().setLevel(LogLevel::Finest);
     QString error;
     EXPECT_TRUE(cloud->start(&error)) << error.toStdString();
     initializeMpvLibrary();
@@ -52,8 +51,6 @@ struct MpvPlayerFixture : ::testing::Test {
         .allowUrl = [services](const QUrl& url) { return services.isAllowedServerUrl(url); }, .audioOutput = "null"});
   }
   ~MpvPlayerFixture() override {
-    Logger::root().unsubscribe(logSub);
-    Logger::root().setLevel(std::nullopt);
     ReportSink::install(nullptr);
   }
 

@@ -32,6 +32,7 @@
 #include "tests/support/blender_version_json.h"
 #include "tests/support/composable_seed.h"
 #include "tests/support/folder_overrides.h"
+#include "tests/support/log_capture.h"
 #include "tests/support/run_task.h"
 #include "tests/support/test_files.h"
 
@@ -63,11 +64,10 @@ struct SceneFilesFixture {
   std::unique_ptr<state::Container> c;
   std::vector<ComposableVersionState> seen;
   std::optional<state::Subscription> sub;
-  std::vector<std::string> logs;
-  int logSub = Logger::root().subscribe([this](const LogRecord& r) { logs.push_back(r.message); });
+  test::LogCapture logs{
+      {.form = test::LogCapture::Form::message, .levels = {{"composable_version_state_controller", LogLevel::Finest}}}};
 
   SceneFilesFixture() {
-    Logger::get("composable_version_state_controller").setLevel(LogLevel::Finest);
     QDir().mkpath(work);
     f.signIn(f.cloud->accountFirebaseUid());
     auto started = downloadsStarted;
@@ -83,7 +83,6 @@ struct SceneFilesFixture {
   ~SceneFilesFixture() {
     sub.reset();
     c.reset();
-    Logger::root().unsubscribe(logSub);
   }
 
   // A tar of the given files.

@@ -29,6 +29,7 @@
 #include "tests/support/account_fixture.h"
 #include "tests/support/composable_seed.h"
 #include "tests/support/folder_overrides.h"
+#include "tests/support/log_capture.h"
 #include "tests/support/run_task.h"
 #include "tests/support/test_files.h"
 
@@ -51,12 +52,10 @@ struct DownloadFixture {
   std::unique_ptr<state::Container> c;
   std::vector<ComposableVersionDownloadState> seen;
   std::optional<state::Subscription> sub;
-  std::vector<std::string> logs;
-  int logSub = Logger::root().subscribe([this](const LogRecord& r) { logs.push_back(r.loggerName + ": " + r.message); });
+  test::LogCapture logs{{.levels = {{"composable_version_download_controller", LogLevel::Finest}}}};
   std::map<std::int64_t, Json> versions;
 
   DownloadFixture() {
-    Logger::get("composable_version_download_controller").setLevel(LogLevel::Finest);
     f.signIn(f.cloud->accountFirebaseUid());
     const fake_cloud::Json seeded = f.cloud->control("blender-versions/seed");
     for (const auto& v : seeded.at("composable_versions")) versions[v.at("id").get<std::int64_t>()] = Json::parse(v.dump());
@@ -67,7 +66,6 @@ struct DownloadFixture {
   ~DownloadFixture() {
     sub.reset();
     c.reset();
-    Logger::root().unsubscribe(logSub);
   }
 
   ComposableVersion version(std::int64_t id) {

@@ -21,6 +21,7 @@
 #include "tests/support/account_fixture.h"
 #include "tests/support/composable_seed.h"
 #include "tests/support/folder_overrides.h"
+#include "tests/support/log_capture.h"
 #include "tests/support/run_task.h"
 
 namespace vorlane::test {
@@ -77,18 +78,15 @@ struct VersionHolderFixture {
   std::unique_ptr<state::Container> c;
   std::map<std::int64_t, std::vector<ComposableVersionState>> seen;
   std::map<std::int64_t, state::Subscription> subs;
-  std::vector<std::string> logs;
-  int logSub = Logger::root().subscribe([this](const LogRecord& r) { logs.push_back(r.loggerName + ": " + r.message); });
+  test::LogCapture logs{{.levels = {{"composable_version_state_controller", LogLevel::Finest}}}};
 
   VersionHolderFixture() {
-    Logger::get("composable_version_state_controller").setLevel(LogLevel::Finest);
     f.signIn(f.cloud->accountFirebaseUid());
     c = makeContainer();
   }
   ~VersionHolderFixture() {
     subs.clear();
     c.reset();
-    Logger::root().unsubscribe(logSub);
   }
 
   // Further overrides of the containers made after it is set (renew() makes one).

@@ -16,6 +16,7 @@
 #include "gql/remote_config/get_remote_config_latest.h"
 #include "tests/support/fake_identity_user.h"
 #include "tests/support/graphql_session.h"
+#include "tests/support/log_capture.h"
 
 using namespace vorlane;
 
@@ -29,9 +30,7 @@ struct GraphqlProviders : ::testing::Test {
       state::overrideWithValue(boxStorePathProvider, boxes.path() + "/"),
       test::scriptedAuth(),
   });
-  std::vector<std::string> logs;
-  int logSub = Logger::root().subscribe([this](const LogRecord& r) { logs.push_back(r.loggerName + ": " + r.message); });
-  ~GraphqlProviders() override { Logger::root().unsubscribe(logSub); }
+  test::LogCapture logs;
 
   api::GraphqlClientPtr client() { return fakes::runTask(state::awaitData(*container, clientProvider)); }
 };

@@ -117,17 +117,11 @@ AddonListener::Request AddonListener::parseRawRequest(const QByteArray& got) {
   return r;
 }
 
-EndpointFixture::EndpointFixture() {
-  logSub = Logger::root().subscribe([this](const LogRecord& r) {
-    if (r.loggerName == "plugin_controller") logs.push_back(r.message);
-  });
-  Logger::get("plugin_controller").setLevel(LogLevel::Finest);
-}
+EndpointFixture::EndpointFixture() = default;
 
 EndpointFixture::~EndpointFixture() {
   sub.close();
   c.reset();
-  Logger::root().unsubscribe(logSub);
 }
 
 bool EndpointFixture::start(std::vector<state::Override> extra) {

@@ -24,6 +24,7 @@
 #include "app/utils/logging.h"
 #include "tests/support/account_fixture.h"
 #include "tests/support/composable_seed.h"
+#include "tests/support/log_capture.h"
 #include "tests/support/run_task.h"
 
 namespace vorlane::test {
@@ -93,8 +94,9 @@ struct EndpointFixture {
   PluginMessageHandlers handlers;
   std::unique_ptr<state::Container> c;
   state::Subscription sub;
-  std::vector<std::string> logs;
-  int logSub = 0;
+  test::LogCapture logs{{.logger = "plugin_controller",
+                         .form = test::LogCapture::Form::message,
+                         .levels = {{"plugin_controller", LogLevel::Finest}}}};
 
   EndpointFixture();
   ~EndpointFixture();

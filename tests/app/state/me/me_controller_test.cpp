@@ -13,6 +13,7 @@
 #include "tests/support/account_fixture.h"
 #include "tests/support/fake_identity_user.h"
 #include "tests/support/graphql_session.h"
+#include "tests/support/log_capture.h"
 #include "tests/support/memory_storage_repository.h"
 #include "tests/support/scripted_account.h"
 
@@ -27,16 +28,10 @@ struct Me : ::testing::Test {
   std::vector<MeState> seen;
   std::vector<int> meDetailsWhenSeen;  // me-detail requests so far at each state
   std::optional<state::Subscription> sub;
-  std::vector<std::string> logs;
-  int logSub = Logger::root().subscribe([this](const LogRecord& r) {
-    logs.push_back(std::string(levelName(r.level)) + " " + r.loggerName + ": " + r.message);
-  });
-  LogLevel previousLevel = Logger::root().effectiveLevel();  // a test may raise it
+  test::LogCapture logs{{.form = test::LogCapture::Form::full}};  // puts back the level a test raises
   ~Me() override {
     sub.reset();
     c.reset();
-    Logger::root().unsubscribe(logSub);
-    Logger::root().setLevel(previousLevel);
   }
 
   void start(std::vector<state::Override> extra = {}) {
@@ -67,9 +62,7 @@ struct Me : ::testing::Test {
     me().login();
     ASSERT_TRUE(settledAuthenticated(false));
   }
-  bool logged(const std::string& part) const {
-    return std::any_of(logs.begin(), logs.end(), [&](const std::string& l) { return l.find(part) != std::string::npos; });
-  }
+  bool logged(const std::string& part) const { return logs.holds(part); }
   void putCache(const std::string& data) {
     auto& d = db();
     d.writeTxn([&] {

@@ -11,6 +11,7 @@
 #include "app/utils/logging.h"
 #include "tests/support/fake_identity_user.h"
 #include "tests/support/graphql_session.h"
+#include "tests/support/log_capture.h"
 #include "tests/support/scripted_account.h"
 
 using namespace vorlane;
@@ -44,11 +45,7 @@ struct RemoteConfig : ::testing::Test {
   std::unique_ptr<state::Container> c;
   std::vector<RemoteConfigState> published;
   std::optional<state::Subscription> sub;
-  std::vector<std::string> logs;
-  int logSub = Logger::root().subscribe([this](const LogRecord& r) {
-    logs.push_back(std::string(levelName(r.level)) + " " + r.loggerName + ": " + r.message);
-  });
-  ~RemoteConfig() override { Logger::root().unsubscribe(logSub); }
+  test::LogCapture logs{{.form = test::LogCapture::Form::full}};
 
   void start() {
     std::vector<state::Override> overrides{
@@ -74,9 +71,7 @@ struct RemoteConfig : ::testing::Test {
   }
   void settle() { fakes::processEventsUntil([] { return false; }, 100); }
   int configRequests() const { return int(session.cloud.graphqlRequests("GetRemoteConfigLatest").size()); }
-  bool logged(const std::string& part) const {
-    return std::any_of(logs.begin(), logs.end(), [&](const std::string& l) { return l.find(part) != std::string::npos; });
-  }
+  bool logged(const std::string& part) const { return logs.holds(part); }
 };
 
 TEST_F(RemoteConfig, BeforeSignInEveryReaderGivesItsBuiltInValue) {

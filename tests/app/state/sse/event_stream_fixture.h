@@ -20,6 +20,7 @@
 #include "app/state/workspace/workspace_selector.h"
 #include "app/utils/logging.h"
 #include "tests/support/account_fixture.h"
+#include "tests/support/log_capture.h"
 #include "tools/fake_cloud/event_samples.h"
 
 namespace vorlane::test {
@@ -66,17 +67,12 @@ struct EventStreamFixture : ::testing::Test {
   std::vector<SSEState> states;
   std::optional<state::Subscription> sub;
   double jitter = 1.0;
-  std::vector<std::string> logs;
-  LogLevel previousLevel = Logger::root().effectiveLevel();
-  int logSub = Logger::root().subscribe([this](const LogRecord& r) { logs.push_back(r.loggerName + ": " + r.message); });
-
   // Every level, so that no line escapes the checks on what logs may hold.
-  EventStreamFixture() { Logger::root().setLevel(LogLevel::Finest); }
+  test::LogCapture logs{{.levels = {{"", LogLevel::Finest}}}};
+
   ~EventStreamFixture() override {
     sub.reset();
     c.reset();
-    Logger::root().unsubscribe(logSub);
-    Logger::root().setLevel(previousLevel);
   }
 
   void start(std::vector<state::Override> extra = {}) {
@@ -105,9 +101,7 @@ struct EventStreamFixture : ::testing::Test {
     const auto requests = f.cloud->requests(kStreamPath);
     return requests.isEmpty() ? Json() : streamSubscriptionsOf(requests.back());
   }
-  bool logged(const std::string& part) const {
-    return std::any_of(logs.begin(), logs.end(), [&](const std::string& l) { return l.find(part) != std::string::npos; });
-  }
+  bool logged(const std::string& part) const { return logs.holds(part); }
   void selectWorkspace(std::optional<std::int64_t> id) {
     std::optional<WorkspaceBase> w;
     if (id) {

@@ -10,6 +10,7 @@
 
 #include "tests/support/fake_identity_user.h"
 #include "tests/support/gateway_controls.h"
+#include "tests/support/log_capture.h"
 #include "tests/support/scripted_auth.h"
 #include "tests/support/sign_in_fixture.h"
 
@@ -29,18 +30,12 @@ Json subscriptionsOf(const fake_cloud::RecordedRequest& request) {
 // this lives): a test moves the clock past a heartbeat only once the holder has it.
 class HeartbeatsTaken {
  public:
-  explicit HeartbeatsTaken(const std::vector<std::string>& logs) : logs_(logs) { Logger::root().setLevel(LogLevel::Finest); }
-  ~HeartbeatsTaken() { Logger::root().setLevel(previous_); }
-  HeartbeatsTaken(const HeartbeatsTaken&) = delete;
-  HeartbeatsTaken& operator=(const HeartbeatsTaken&) = delete;
-
   int count() const {
-    return static_cast<int>(std::count(logs_.begin(), logs_.end(), std::string("verification_sse_controller: sse heartbeat received")));
+    return static_cast<int>(std::count(log_.begin(), log_.end(), std::string("verification_sse_controller: sse heartbeat received")));
   }
 
  private:
-  const std::vector<std::string>& logs_;
-  LogLevel previous_ = Logger::root().effectiveLevel();
+  test::LogCapture log_{{.levels = {{"", LogLevel::Finest}}}};
 };
 
 TEST_F(VerificationStream, TheWaitOpensOneStreamForTheTokenAndHeadersAsTheGatewayExpects) {
@@ -154,7 +149,7 @@ TEST_F(VerificationStream, FailuresBackOffThenTheLastIsFinalAndThirtySecondsLate
 }
 
 TEST_F(VerificationStream, ASilentStreamCostsAnAttemptAndAHeartbeatThenSilenceOpensANewStreamForTheSameToken) {
-  const HeartbeatsTaken heartbeats(logs);
+  const HeartbeatsTaken heartbeats;
   test::gateway::stallNext(*cloud);
   startRun();
   const auto waiting = waitForCode();
@@ -185,7 +180,7 @@ TEST_F(VerificationStream, AHeartbeatThenADropDoesNotLoopTheStream) {
   // Every stream: one heartbeat, then the connection is reset. An early heartbeat proves nothing.
   // The reset waits until the holder has the heartbeat: a reset before the client has read the
   // response looks to Qt like a dropped keep-alive connection, and Qt sends the GET again itself.
-  const HeartbeatsTaken heartbeats(logs);
+  const HeartbeatsTaken heartbeats;
   startRun();
   ASSERT_TRUE(untilState<WaitingForVerification>());
   for (int stream = 1; stream <= SseReconnect::kMaxAttempts + 1; ++stream) {

@@ -17,6 +17,7 @@
 #include "app/utils/logging.h"
 #include "tests/support/fake_crash_reporter.h"
 #include "tests/support/folder_overrides.h"
+#include "tests/support/log_capture.h"
 #include "tests/support/run_task.h"
 
 using namespace vorlane;
@@ -164,15 +165,14 @@ TEST(IntegrityCheck, EachDeletionIsLoggedBeforeItHappens) {
     bool folderThere;
   };
   std::vector<Line> lines;
-  Logger& logger = Logger::get("file_cleanup");
-  const int id = logger.subscribe([&](const LogRecord& r) {
-    const std::string suffix = " corrupted, deleting...";
-    if (r.message.size() <= suffix.size() || !r.message.ends_with(suffix)) return;
-    const QString name = QString::fromStdString(r.message.substr(0, r.message.size() - suffix.size()));
-    lines.push_back({r.message, r.level, QFile::exists(deps + name), QDir(deps + md5("zip")).exists()});
-  });
+  // What is on disk when each deletion is logged.
+  const test::LogCapture log({.logger = "file_cleanup", .onRecord = [&](const LogRecord& r) {
+                                const std::string suffix = " corrupted, deleting...";
+                                if (r.message.size() <= suffix.size() || !r.message.ends_with(suffix)) return;
+                                const QString name = QString::fromStdString(r.message.substr(0, r.message.size() - suffix.size()));
+                                lines.push_back({r.message, r.level, QFile::exists(deps + name), QDir(deps + md5("zip")).exists()});
+                              }});
   const auto report = check(deps, QDateTime::currentDateTimeUtc().addSecs(5));
-  logger.unsubscribe(id);
 
   ASSERT_EQ(lines.size(), std::size(cases));
   ASSERT_EQ(report.deleted.size(), std::size(cases));

@@ -25,6 +25,7 @@
 #include "tests/support/account_fixture.h"
 #include "tests/support/archive_fixture.h"
 #include "tests/support/folder_overrides.h"
+#include "tests/support/log_capture.h"
 #include "tests/support/test_files.h"
 
 namespace vorlane::test {
@@ -47,11 +48,9 @@ struct TakeDownloadFixture {
   std::unique_ptr<state::Container> c;
   std::vector<TakeDownloadState> seen;
   std::optional<state::Subscription> sub;
-  std::vector<std::string> logs;
-  int logSub = Logger::root().subscribe([this](const LogRecord& r) { logs.push_back(r.loggerName + ": " + r.message); });
+  test::LogCapture logs{{.levels = {{"take_download_controller", LogLevel::Finest}}}};
 
   explicit TakeDownloadFixture(std::vector<state::Override> extra = {}) {
-    Logger::get("take_download_controller").setLevel(LogLevel::Finest);
     extra.push_back(fakes::folderAt(depsPathProvider, deps));
     extra.push_back(fakes::folderAt(tmpDownloadDirectoryProvider, downloads));
     c = f.makeContainer(std::move(extra));
@@ -59,7 +58,6 @@ struct TakeDownloadFixture {
   ~TakeDownloadFixture() {
     sub.reset();
     c.reset();
-    Logger::root().unsubscribe(logSub);
   }
 
   static Take take() {

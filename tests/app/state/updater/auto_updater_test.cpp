@@ -16,6 +16,7 @@
 #include "app/utils/logging.h"
 #include "tests/support/fake_crash_reporter.h"
 #include "tests/support/fake_platform.h"
+#include "tests/support/log_capture.h"
 #include "tests/support/service_config_fixture.h"
 
 using namespace vorlane;
@@ -34,19 +35,11 @@ struct UpdaterFixture : ::testing::Test {
   std::shared_ptr<ManualTime> time = std::make_shared<ManualTime>();
   std::unique_ptr<state::Container> c;
   // The check's end when it hands nothing over: its last line, at the finer level raised here.
-  bool saidNoUpdate = false;
-  LogLevel previousLevel = Logger::root().effectiveLevel();
-  int logSub = Logger::root().subscribe([this](const LogRecord& r) {
-    if (r.message.rfind("no update available", 0) == 0) saidNoUpdate = true;
-  });
+  test::LogCapture log{{.form = test::LogCapture::Form::message, .levels = {{"", LogLevel::Finer}}}};
+  bool saidNoUpdate() const { return log.holdsAtStart("no update available"); }
 
-  ~UpdaterFixture() override {
-    c.reset();
-    Logger::root().unsubscribe(logSub);
-    Logger::root().setLevel(previousLevel);
-  }
+  ~UpdaterFixture() override { c.reset(); }
   UpdaterFixture() {
-    Logger::root().setLevel(LogLevel::Finer);
     server.route("/macos/appcast.json", [this] {
       ++requests;
       return QHttpServerResponse("application/json", body, status);
@@ -68,7 +61,7 @@ struct UpdaterFixture : ::testing::Test {
     time->advance(1999ms);
     EXPECT_EQ(requests, 0);
     time->advance(1ms);
-    ASSERT_TRUE(fakes::processEventsUntil([&] { return !updater->calls.empty() || !crashes->captured.empty() || saidNoUpdate; }));
+    ASSERT_TRUE(fakes::processEventsUntil([&] { return !updater->calls.empty() || !crashes->captured.empty() || saidNoUpdate(); }));
   }
 };
 

@@ -12,6 +12,7 @@
 #include "app/utils/logging.h"
 #include "tests/support/fake_crash_reporter.h"
 #include "tests/support/fake_media_player.h"
+#include "tests/support/log_capture.h"
 #include "tests/support/run_task.h"
 
 using namespace vorlane;
@@ -35,19 +36,15 @@ struct VideoManagerFixture : ::testing::Test {
       state::overrideWithValue(delayProvider, std::shared_ptr<Delay>(time)),
   });
   std::vector<VideoControllerState> published;
-  std::vector<std::string> logs;
-  int logSub = Logger::root().subscribe([this](const LogRecord& r) {
-    if (r.loggerName == "video_controller_manager") logs.push_back(r.message);
-  });
+  test::LogCapture logs{{.logger = "video_controller_manager",
+                         .form = test::LogCapture::Form::message,
+                         .levels = {{"", LogLevel::Finest}}}};
   state::Subscription sub = c->listen(videoControllerManagerProvider,
                                       [this](const VideoControllerState&, const VideoControllerState& next) { published.push_back(next); });
 
-  VideoManagerFixture() { Logger::root().setLevel(LogLevel::Finest); }
   ~VideoManagerFixture() override {
     sub = {};
     c.reset();
-    Logger::root().unsubscribe(logSub);
-    Logger::root().setLevel(std::nullopt);
     ReportSink::install(nullptr);
   }
 

@@ -10,6 +10,7 @@
 #include "app/state/video_controller/video_controller_manager.h"
 #include "app/utils/logging.h"
 #include "tests/support/fake_crash_reporter.h"
+#include "tests/support/log_capture.h"
 #include "tests/support/run_task.h"
 #include "tests/support/service_config_fixture.h"
 #include "tools/fake_cloud/fake_cloud.h"
@@ -34,12 +35,10 @@ struct VideoMpvFixture : ::testing::Test {
   std::unique_ptr<fake_cloud::FakeCloud> cloud = quietCloud();
   std::unique_ptr<state::Container> c;
   std::vector<VideoPlaybackState> seen;  // every published scene-detail state, in order
-  std::vector<std::string> logs;
-  int logSub = Logger::root().subscribe([this](const LogRecord& r) { logs.push_back(r.message); });
+  test::LogCapture logs{{.form = test::LogCapture::Form::message, .levels = {{"", LogLevel::Finest}}}};
   state::Subscription sub;
 
   VideoMpvFixture() {
-    Logger::root().setLevel(LogLevel::Finest);
     QString error;
     EXPECT_TRUE(cloud->start(&error)) << error.toStdString();
     initializeMpvLibrary();
@@ -57,8 +56,6 @@ struct VideoMpvFixture : ::testing::Test {
   ~VideoMpvFixture() override {
     sub = {};
     c.reset();
-    Logger::root().unsubscribe(logSub);
-    Logger::root().setLevel(std::nullopt);
     ReportSink::install(nullptr);
   }
 

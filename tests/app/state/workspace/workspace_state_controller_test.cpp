@@ -11,6 +11,7 @@
 #include "app/utils/logging.h"
 #include "tests/support/account_fixture.h"
 #include "tests/support/fake_identity_user.h"
+#include "tests/support/log_capture.h"
 #include "tests/support/run_task.h"
 #include "tests/support/scripted_account.h"
 
@@ -26,15 +27,11 @@ struct Workspaces : ::testing::Test {
   std::unique_ptr<state::Container> c = f.makeContainer();
   std::map<std::int64_t, std::vector<WorkspaceState>> seen;
   std::map<std::int64_t, state::Subscription> subs;
-  std::vector<std::string> logs;
-  int logSub = Logger::root().subscribe([this](const LogRecord& r) {
-    logs.push_back(std::string(levelName(r.level)) + " " + r.loggerName + ": " + r.message);
-  });
+  test::LogCapture logs{{.form = test::LogCapture::Form::full}};
   Workspaces() { f.signIn(fakes::kAdaFirebaseUid); }
   ~Workspaces() override {
     subs.clear();
     c.reset();
-    Logger::root().unsubscribe(logSub);
   }
 
   WorkspaceStateController& holder(std::int64_t id) {
@@ -50,9 +47,7 @@ struct Workspaces : ::testing::Test {
   bool synced(std::int64_t id) {
     return f.pumpUntil([&] { return state(id).dataOrNull() != nullptr && c->read(workspaceWorkProvider)->fetching.empty(); });
   }
-  bool logged(const std::string& part) const {
-    return std::any_of(logs.begin(), logs.end(), [&](const std::string& l) { return l.find(part) != std::string::npos; });
-  }
+  bool logged(const std::string& part) const { return logs.holds(part); }
   // A cached copy of workspace 501 with the given JSON and update time.
   void putCache(const std::string& data, Instant updatedAt = Instant::parseIso("2024-05-20T10:00:00.000Z")) {
     auto& d = db();

@@ -11,6 +11,7 @@
 #include "app/ui/assets/asset_feed.h"
 #include "app/utils/async.h"
 #include "tests/support/account_fixture.h"
+#include "tests/support/log_capture.h"
 #include "tests/support/service_config_fixture.h"
 #include "tests/support/run_task.h"
 
@@ -57,16 +58,12 @@ struct AssetFeedOverHttp : ::testing::Test {
   fakes::AccountFixture f;
   std::unique_ptr<state::Container> c = f.makeContainer(feedGraphqlAtFake(f));
   std::vector<state::Subscription> subs;
-  std::vector<std::string> severe;
-  int logSub = Logger::root().subscribe([this](const LogRecord& r) {
-    if (r.level >= LogLevel::Severe) severe.push_back(r.loggerName + ": " + r.message);
-  });
+  test::LogCapture severe{{.from = LogLevel::Severe}};
 
   AssetFeedOverHttp() { f.signIn(fakes::kAdaFirebaseUid); }
   ~AssetFeedOverHttp() override {
     subs.clear();
     c.reset();
-    Logger::root().unsubscribe(logSub);
   }
   std::string severeText() const {
     std::string out;

@@ -35,6 +35,7 @@
 #include "app/ui/record_menus/record_menus.h"
 #include "tests/support/account_fixture.h"
 #include "tests/support/enum_key.h"
+#include "tests/support/log_capture.h"
 #include "tests/support/service_config_fixture.h"
 #include "tests/support/window_items.h"
 #include "tests/support/screen_view.h"
@@ -63,10 +64,7 @@ struct AssetScreens : ::testing::Test {
   std::unique_ptr<state::Container> c = f.makeContainer(graphqlAtFake(f));
   std::unique_ptr<QQuickView> view;
   Json seeded;
-  std::vector<std::string> severe;
-  int logSub = Logger::root().subscribe([this](const LogRecord& r) {
-    if (r.level >= LogLevel::Warning) severe.push_back(r.loggerName + ": " + r.message);
-  });
+  test::LogCapture severe{{.from = LogLevel::Warning}};
   std::string severeText() const {
     std::string out;
     for (std::size_t i = severe.size() > 12 ? severe.size() - 12 : 0; i < severe.size(); ++i) out += severe[i] + "\n";
@@ -92,7 +90,6 @@ struct AssetScreens : ::testing::Test {
     view.reset();
     stream = {};
     c.reset();
-    Logger::root().unsubscribe(logSub);
   }
 
   // A PNG of one colour, served by the fake's file host.

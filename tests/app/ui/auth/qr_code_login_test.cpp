@@ -26,6 +26,7 @@
 #include "tests/support/fake_identity_user.h"
 #include "tests/support/graphql_session.h"
 #include "tests/support/loaded_objects.h"
+#include "tests/support/log_capture.h"
 #include "tests/support/scripted_auth.h"
 #include "tests/support/screen_view.h"
 #include "tests/support/window_items.h"
@@ -293,13 +294,10 @@ TEST_F(QRCodeLoginScreen, ExpiredTokenInAFetchIsNoRetry) {
 
 // Each state the page is shown in is one build, logged without the token.
 TEST_F(QRCodeLoginScreen, EachStateIsOneLoggedBuild) {
-  std::vector<std::string> lines;
-  const int id = Logger::get("qr_code_login").subscribe([&](const LogRecord& r) { lines.push_back(r.message); });
-  Logger::get("qr_code_login").setLevel(LogLevel::Finest);
+  const test::LogCapture lines(
+      {.logger = "qr_code_login", .form = test::LogCapture::Form::message, .levels = {{"qr_code_login", LogLevel::Finest}}});
   set(waiting("secret-token"));
   set(waiting("secret-token", LoginTokenError::tokenExpired()));
-  Logger::get("qr_code_login").unsubscribe(id);
-  Logger::get("qr_code_login").setLevel(std::nullopt);
   EXPECT_EQ(lines, (std::vector<std::string>{"Building QRCodeLogin", "Building QRCodeLogin"}));
 }
 

@@ -12,6 +12,7 @@
 #include "app/ui/common/module_type.h"
 #include "app/utils/logging.h"
 #include "tests/support/fake_crash_reporter.h"
+#include "tests/support/log_capture.h"
 
 using namespace vorlane;
 
@@ -40,10 +41,7 @@ QQmlComponent* componentOf(QObject* type) {
 }
 
 TEST(ModuleType, LoadsItsTypeWhenFirstAskedAndKeepsTheOneComponent) {
-  std::vector<std::string> severe;
-  const int logs = Logger::get("module_type").subscribe([&](const LogRecord& r) {
-    if (r.level == LogLevel::Severe) severe.push_back(r.message);
-  });
+  const test::LogCapture severe({.logger = "module_type", .form = test::LogCapture::Form::message, .from = LogLevel::Severe});
   for (const ModuleTypeCase& c : {ModuleTypeCase{"PlainText", true}, ModuleTypeCase{"NoSuchType", false}}) {
     SCOPED_TRACE(c.type);
     QQmlEngine engine;
@@ -69,7 +67,6 @@ TEST(ModuleType, LoadsItsTypeWhenFirstAskedAndKeepsTheOneComponent) {
       EXPECT_TRUE(severe[0].starts_with("Vorlane.Common NoSuchType failed to load: ")) << severe[0];
     }
   }
-  Logger::get("module_type").unsubscribe(logs);
 }
 
 }  // namespace

@@ -23,6 +23,7 @@
 #include "app/utils/logging.h"
 #include "tests/app/ui/scene_detail/scene_page_fixture.h"
 #include "tests/support/enum_key.h"
+#include "tests/support/log_capture.h"
 
 using namespace vorlane;
 
@@ -250,19 +251,11 @@ TEST_F(TakeViewScreens, RowsSelectionMenusAndNewTakes) {
 TEST_F(TakeViewScreens, NewTakesFromTheEventStreamLoadWithTheirCells) {
   // Each check logs once, naming its take.
   std::map<std::string, int> checks;
-  Logger& downloads = Logger::get("take_download_controller");
-  downloads.setLevel(LogLevel::Finest);
-  const int logs = downloads.subscribe([&](const LogRecord& r) {
-    if (r.message.rfind("checkDownload ", 0) == 0) ++checks[r.message.substr(14)];
-  });
-  struct Restore {
-    Logger& logger;
-    int id;
-    ~Restore() {
-      logger.unsubscribe(id);
-      logger.setLevel(std::nullopt);
-    }
-  } restore{downloads, logs};
+  const test::LogCapture downloads({.logger = "take_download_controller",
+                                     .levels = {{"take_download_controller", LogLevel::Finest}},
+                                     .onRecord = [&](const LogRecord& r) {
+                                       if (r.message.rfind("checkDownload ", 0) == 0) ++checks[r.message.substr(14)];
+                                     }});
 
   openCourtyard();
   ASSERT_TRUE(until([&] { return checks["t-7001"] > 0 && checks["t-7002"] > 0; }));
