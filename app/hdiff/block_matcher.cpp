@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cstring>
-#include <iterator>
 
 #include "app/hdiff/parallel.h"
 #include "app/hdiff/suffix_index.h"
