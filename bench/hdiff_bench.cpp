@@ -6,19 +6,17 @@
 // the rest). A third pair is a saved scene file itself: 110 MiB of binary records with repeated
 // names, 100 MiB of random bytes and 46 MiB of one text line repeated, against a copy with 300
 // small changes, 20 inserts of 100 to 5,000 bytes, one 300 KB deletion and 4 MiB appended (all
-// of it scaled with the size, 265 MB being 1). The programs run as child processes so that each
-// one's peak memory is its own. The size in MB (10^6 bytes) comes from --size_mb=N or
-// VORLANE_HDIFF_BENCH_MB;
-// VORLANE_HDIFFZ and VORLANE_HPATCHZ name other builds of the programs, for side-by-side runs;
-// VORLANE_HDIFF_BENCH_DIR keeps the generated archives there and reuses them (for profiling).
-// Each program runs --runs=N times (default 3) into a fresh output; the median time and the
-// largest peak are shown.
+// of it scaled with the size, 265 MB being 1). The programs run as child processes, through a
+// small launcher, so that each one's peak memory is its own. The size in MB (10^6 bytes) comes
+// from --size_mb=N or VORLANE_HDIFF_BENCH_MB; VORLANE_HDIFFZ and VORLANE_HPATCHZ name other
+// builds of the programs, for side-by-side runs; VORLANE_HDIFF_BENCH_DIR keeps the generated
+// pairs there and reuses them (for profiling). Each program runs --runs=N times (default 3) into
+// a fresh output; the median time and the largest peak are shown.
 
 #include <archive.h>
 #include <archive_entry.h>
 #include <benchmark/benchmark.h>
 #include <spawn.h>
-#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -359,9 +357,8 @@ const fs::path& benchDir() {
   return dir;
 }
 
-// Each pair is made the first time a benchmark needs it, in a child process: a spawned child's
-// peak memory counts from this process's size at the moment it is spawned, so this process has
-// to stay small.
+// Each pair is made the first time a benchmark needs it, in a child process, so that this
+// process stays small.
 const Pair& pair(Edits edits) {
   static Pair pairs[kEditKinds];
   Pair& r = pairs[edits];
@@ -411,19 +408,22 @@ struct Run {
   long peakKiB = 0;
 };
 
+// Through the launcher, which measures the program's own peak (see the launcher).
 Run runOnce(const std::vector<std::string>& args) {
+  const fs::path peakFile = benchDir() / "peak";
+  std::vector<std::string> all = {VORLANE_PEAK_MEMORY_LAUNCHER, peakFile};
+  all.insert(all.end(), args.begin(), args.end());
   std::vector<char*> argv;
-  for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+  for (const std::string& a : all) argv.push_back(const_cast<char*>(a.c_str()));
   argv.push_back(nullptr);
   Run r;
   const auto start = std::chrono::steady_clock::now();
   pid_t pid = 0;
   if (posix_spawn(&pid, argv[0], nullptr, nullptr, argv.data(), environ) != 0) return r;
   int status = 0;
-  rusage usage{};
-  if (wait4(pid, &status, 0, &usage) != pid) return r;
+  if (waitpid(pid, &status, 0) != pid) return r;
   r.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-  r.peakKiB = usage.ru_maxrss;
+  std::ifstream(peakFile) >> r.peakKiB;
   r.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
   return r;
 }
@@ -447,7 +447,7 @@ Run runChild(const std::vector<std::string>& args) {
   return all;
 }
 
-// Compared in pieces: this process must stay small (see pair()).
+// Compared in pieces, so that this process stays small.
 bool sameContent(const fs::path& a, const fs::path& b) {
   std::ifstream fa(a, std::ios::binary), fb(b, std::ios::binary);
   std::vector<char> ba(1 << 20), bb(1 << 20);
