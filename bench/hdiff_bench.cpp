@@ -3,18 +3,20 @@
 // against two new versions of it: one with a few small edits (changed, inserted and deleted byte
 // ranges, a removed and an added file), and one the way a saved scene differs from its base, with
 // short changed, inserted and deleted runs every few KB (about 1.5 % of the bytes, seeded like
-// the rest). The programs run as child processes so that each one's peak
-// memory is its own. The size in MB (10^6 bytes) comes from --size_mb=N or VORLANE_HDIFF_BENCH_MB;
-// VORLANE_HDIFFZ and VORLANE_HPATCHZ name other builds of the programs, for side-by-side runs;
-// VORLANE_HDIFF_BENCH_DIR keeps the generated archives there and reuses them (for profiling).
-// Each program runs --runs=N times (default 3) into a fresh output; the median time and the
-// largest peak are shown.
+// the rest). A third pair is a saved scene file itself: 110 MiB of binary records with repeated
+// names, 100 MiB of random bytes and 46 MiB of one text line repeated, against a copy with 300
+// small changes, 20 inserts of 100 to 5,000 bytes, one 300 KB deletion and 4 MiB appended (all
+// of it scaled with the size, 265 MB being 1). The programs run as child processes, through a
+// small launcher, so that each one's peak memory is its own. The size in MB (10^6 bytes) comes
+// from --size_mb=N or VORLANE_HDIFF_BENCH_MB; VORLANE_HDIFFZ and VORLANE_HPATCHZ name other
+// builds of the programs, for side-by-side runs; VORLANE_HDIFF_BENCH_DIR keeps the generated
+// pairs there and reuses them (for profiling). Each program runs --runs=N times (default 3) into
+// a fresh output; the median time and the largest peak are shown.
 
 #include <archive.h>
 #include <archive_entry.h>
 #include <benchmark/benchmark.h>
 #include <spawn.h>
-#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -223,62 +225,180 @@ void generateScattered(uint64_t total, const fs::path& newTar) {
   writeTar(newTar, files);
 }
 
-// The old archive and the new one of each kind of edits.
-enum Edits { kSmallEdits, kScatteredEdits, kEditKinds };
-const char* const editNames[kEditKinds] = {"small edits", "scattered edits"};
+// Binary records the way a scene file holds its data blocks: a small header, the name of the
+// block (drawn from a few dozen, so names repeat all over) and values.
+void appendRecords(std::string& out, size_t size, std::mt19937& rng) {
+  static const char* const kinds[] = {"OB", "ME", "MA", "TE", "IM", "CA", "LA", "NT"};
+  static const char* const stems[] = {"Cube", "Mesh", "Material", "Camera", "Light", "Plane", "Sphere", "Node"};
+  const size_t end = out.size() + size;
+  uint64_t address = 0x7f3a00000000ull;
+  while (out.size() < end) {
+    const unsigned kind = rng() % 8;
+    const uint32_t length = 32 + rng() % 449;
+    char head[64] = {};
+    std::memcpy(head, kinds[kind], 2);
+    std::memcpy(head + 4, &length, 4);
+    std::memcpy(head + 8, &address, 8);
+    const uint32_t sdna = kind * 7 + rng() % 3, count = 1 + rng() % 4;
+    std::memcpy(head + 16, &sdna, 4);
+    std::memcpy(head + 20, &count, 4);
+    std::snprintf(head + 24, 40, "%s%s.%03u", kinds[kind], stems[rng() % 8], static_cast<unsigned>(rng() % 5));
+    out.append(head, sizeof head);
+    for (uint32_t i = 0; i < length; i += 4) {
+      const float v = static_cast<float>(rng() % 20001) / 1000.0f - 10.0f;
+      out.append(reinterpret_cast<const char*>(&v), std::min<size_t>(4, length - i));
+    }
+    address += length + sizeof head;
+  }
+  out.resize(end);
+}
+
+void appendRandom(std::string& out, size_t size, std::mt19937& rng) {
+  const size_t end = out.size() + size;
+  while (out.size() < end) {
+    const uint32_t v = rng();
+    out.append(reinterpret_cast<const char*>(&v), 4);
+  }
+  out.resize(end);
+}
+
+void appendRepeatedLine(std::string& out, size_t size) {
+  static const std::string line = "      <point x=\"0.000000\" y=\"0.000000\" z=\"1.000000\" w=\"1\"/>\n";
+  const size_t end = out.size() + size;
+  while (out.size() < end) out += line;
+  out.resize(end);
+}
+
+void writeFile(const fs::path& path, const std::string& data) {
+  std::ofstream f(path, std::ios::binary | std::ios::trunc);
+  f.write(data.data(), static_cast<std::streamsize>(data.size()));
+  if (!f.flush()) {
+    std::fprintf(stderr, "cannot write %s\n", path.c_str());
+    std::_Exit(1);
+  }
+}
+
+uint64_t random64(std::mt19937& rng) { return uint64_t{rng()} << 32 | rng(); }
+
+// The saved scene file and its next version; `scale` 1 is the 256 MiB scene.
+void generateRecords(double scale, const fs::path& oldPath, const fs::path& newPath) {
+  std::mt19937 rng(44);
+  constexpr double kMiB = 1 << 20;
+  auto scaled = [scale](double n) { return static_cast<size_t>(std::max(1.0, std::round(n * scale))); };
+  std::string old;
+  old.reserve(scaled(256 * kMiB) + 64);
+  appendRecords(old, scaled(110 * kMiB), rng);
+  appendRandom(old, scaled(100 * kMiB), rng);
+  appendRepeatedLine(old, scaled(46 * kMiB));
+  writeFile(oldPath, old);
+
+  // Edits at increasing positions, none inside the deleted range: each replaces old[at, at + drop)
+  // by `bytes`.
+  struct Edit {
+    uint64_t at, drop;
+    std::string bytes;
+  };
+  std::vector<Edit> edits;
+  const uint64_t deleted = scaled(300000), deleteAt = random64(rng) % (old.size() - deleted);
+  edits.push_back({deleteAt, deleted, {}});
+  auto freeAt = [&](uint64_t at, uint64_t n) { return at + n <= deleteAt || at >= deleteAt + deleted; };
+  for (size_t i = 0, n = scaled(300); i < n; ++i) {
+    const uint64_t len = 1 + rng() % 16, at = random64(rng) % (old.size() - len);
+    if (!freeAt(at, len)) continue;
+    std::string bytes;
+    appendRandom(bytes, len, rng);
+    edits.push_back({at, len, bytes});
+  }
+  for (size_t i = 0, n = scaled(20); i < n; ++i) {
+    const uint64_t at = random64(rng) % old.size();
+    if (!freeAt(at, 0)) continue;
+    std::string bytes;
+    appendRandom(bytes, 100 + rng() % 4901, rng);
+    edits.push_back({at, 0, bytes});
+  }
+  std::sort(edits.begin(), edits.end(), [](const Edit& a, const Edit& b) { return a.at < b.at; });
+  std::string neu;
+  neu.reserve(old.size() + scaled(4 * kMiB) + scaled(20) * 5000);
+  uint64_t at = 0;
+  for (const Edit& e : edits) {
+    if (e.at < at) continue;  // overlaps the edit before
+    neu.append(old, at, e.at - at);
+    neu += e.bytes;
+    at = e.at + e.drop;
+  }
+  neu.append(old, at);
+  std::string().swap(old);
+  appendRandom(neu, scaled(4 * kMiB), rng);
+  writeFile(newPath, neu);
+}
+
+// The pairs: the archive with each kind of edits, and the scene file.
+enum Edits { kSmallEdits, kScatteredEdits, kSceneFile, kEditKinds };
+const char* const editNames[kEditKinds] = {"small edits", "scattered edits", "scene file"};
 
 struct Pair {
-  fs::path dir, oldTar;
-  fs::path newTar[kEditKinds];
-  uint64_t newSize[kEditKinds] = {};
+  fs::path oldFile, newFile;
+  uint64_t newSize = 0;
 };
 
 bool removeDir = false;
+bool madeDir = false;
 
-const Pair& pair() {
-  static const Pair p = [] {
-    Pair r;
+const fs::path& benchDir() {
+  static const fs::path dir = [] {
     const char* keep = std::getenv("VORLANE_HDIFF_BENCH_DIR");
     removeDir = !keep;
-    r.dir = keep ? fs::path(keep) / std::to_string(sizeMb)
-                 : fs::temp_directory_path() / ("vorlane-hdiff-bench-" + std::to_string(::getpid()));
-    fs::create_directories(r.dir);
-    r.oldTar = r.dir / "old.tar";
-    r.newTar[kSmallEdits] = r.dir / "new.tar";
-    r.newTar[kScatteredEdits] = r.dir / "scattered.tar";
-    auto sizes = [&r] {
-      for (int k = 0; k < kEditKinds; ++k) r.newSize[k] = fs::file_size(r.newTar[k]);
-    };
-    if (fs::exists(r.oldTar) && fs::exists(r.newTar[kSmallEdits]) && fs::exists(r.newTar[kScatteredEdits])) {
-      sizes();
-      return r;
-    }
-    // Generated in a child process: a spawned child's peak memory counts from this process's
-    // size at the moment it is spawned, so this process has to stay small.
+    madeDir = true;
+    fs::path d = keep ? fs::path(keep) / std::to_string(sizeMb)
+                      : fs::temp_directory_path() / ("vorlane-hdiff-bench-" + std::to_string(::getpid()));
+    fs::create_directories(d);
+    return d;
+  }();
+  return dir;
+}
+
+// Each pair is made the first time a benchmark needs it, in a child process, so that this
+// process stays small.
+const Pair& pair(Edits edits) {
+  static Pair pairs[kEditKinds];
+  Pair& r = pairs[edits];
+  if (!r.oldFile.empty()) return r;
+  const fs::path& dir = benchDir();
+  const bool archive = edits != kSceneFile;
+  r.oldFile = dir / (archive ? "old.tar" : "old.scene");
+  r.newFile = dir / (edits == kSmallEdits ? "new.tar" : edits == kScatteredEdits ? "scattered.tar" : "new.scene");
+  const fs::path others[] = {dir / "new.tar", dir / "scattered.tar"};
+  const bool present =
+      fs::exists(r.oldFile) && (archive ? fs::exists(others[0]) && fs::exists(others[1]) : fs::exists(r.newFile));
+  if (!present) {
     const pid_t child = fork();
     if (child == 0) {
-      const fs::path oldPart = r.dir / "old.part", newPart = r.dir / "new.part", scatteredPart = r.dir / "scattered.part";
-      generate(sizeMb * 1000000, oldPart, newPart);
-      generateScattered(sizeMb * 1000000, scatteredPart);
       std::error_code ec;
-      fs::rename(scatteredPart, r.newTar[kScatteredEdits], ec);
-      if (!ec) fs::rename(newPart, r.newTar[kSmallEdits], ec);
-      if (!ec) fs::rename(oldPart, r.oldTar, ec);
+      if (archive) {
+        const fs::path oldPart = dir / "old.part", newPart = dir / "new.part", scatteredPart = dir / "scattered.part";
+        generate(sizeMb * 1000000, oldPart, newPart);
+        generateScattered(sizeMb * 1000000, scatteredPart);
+        fs::rename(scatteredPart, others[1], ec);
+        if (!ec) fs::rename(newPart, others[0], ec);
+        if (!ec) fs::rename(oldPart, r.oldFile, ec);
+      } else {
+        const fs::path oldPart = dir / "old-scene.part", newPart = dir / "new-scene.part";
+        generateRecords(static_cast<double>(sizeMb) / 265, oldPart, newPart);
+        fs::rename(newPart, r.newFile, ec);
+        if (!ec) fs::rename(oldPart, r.oldFile, ec);
+      }
       std::_Exit(ec ? 1 : 0);
     }
     int status = 0;
     if (child < 0 || waitpid(child, &status, 0) != child || !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
-      std::fprintf(stderr, "cannot generate the archives\n");
+      std::fprintf(stderr, "cannot generate the %s pair\n", editNames[edits]);
       std::exit(1);
     }
-    sizes();
-    std::printf("archive: old %llu bytes, new %llu bytes (small edits), %llu bytes (scattered edits)\n",
-                static_cast<unsigned long long>(fs::file_size(r.oldTar)),
-                static_cast<unsigned long long>(r.newSize[kSmallEdits]),
-                static_cast<unsigned long long>(r.newSize[kScatteredEdits]));
-    return r;
-  }();
-  return p;
+  }
+  r.newSize = fs::file_size(r.newFile);
+  std::printf("%s: old %llu bytes, new %llu bytes\n", editNames[edits],
+              static_cast<unsigned long long>(fs::file_size(r.oldFile)), static_cast<unsigned long long>(r.newSize));
+  return r;
 }
 
 struct Run {
@@ -288,19 +408,22 @@ struct Run {
   long peakKiB = 0;
 };
 
+// Through the launcher, which measures the program's own peak (see the launcher).
 Run runOnce(const std::vector<std::string>& args) {
+  const fs::path peakFile = benchDir() / "peak";
+  std::vector<std::string> all = {VORLANE_PEAK_MEMORY_LAUNCHER, peakFile};
+  all.insert(all.end(), args.begin(), args.end());
   std::vector<char*> argv;
-  for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+  for (const std::string& a : all) argv.push_back(const_cast<char*>(a.c_str()));
   argv.push_back(nullptr);
   Run r;
   const auto start = std::chrono::steady_clock::now();
   pid_t pid = 0;
   if (posix_spawn(&pid, argv[0], nullptr, nullptr, argv.data(), environ) != 0) return r;
   int status = 0;
-  rusage usage{};
-  if (wait4(pid, &status, 0, &usage) != pid) return r;
+  if (waitpid(pid, &status, 0) != pid) return r;
   r.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-  r.peakKiB = usage.ru_maxrss;
+  std::ifstream(peakFile) >> r.peakKiB;
   r.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
   return r;
 }
@@ -324,7 +447,7 @@ Run runChild(const std::vector<std::string>& args) {
   return all;
 }
 
-// Compared in pieces: this process must stay small (see pair()).
+// Compared in pieces, so that this process stays small.
 bool sameContent(const fs::path& a, const fs::path& b) {
   std::ifstream fa(a, std::ios::binary), fb(b, std::ios::binary);
   std::vector<char> ba(1 << 20), bb(1 << 20);
@@ -340,7 +463,7 @@ bool sameContent(const fs::path& a, const fs::path& b) {
 std::vector<std::string> summary;
 
 void report(benchmark::State& state, Edits edits, const char* what, const Run& run, uint64_t deltaSize) {
-  const double mb = static_cast<double>(pair().newSize[edits]) / 1e6;
+  const double mb = static_cast<double>(pair(edits).newSize) / 1e6;
   const double peak = static_cast<double>(run.peakKiB) / 1024;
   state.SetIterationTime(run.seconds);
   state.counters["MB/s"] = mb / run.seconds;
@@ -355,13 +478,14 @@ void report(benchmark::State& state, Edits edits, const char* what, const Run& r
 }
 
 fs::path deltaPath(Edits edits, const char* suffix = "") {
-  return pair().dir / (std::string(edits == kSmallEdits ? "delta" : "delta-scattered") + suffix);
+  static const char* const names[kEditKinds] = {"delta", "delta-scattered", "delta-scene"};
+  return benchDir() / (std::string(names[edits]) + suffix);
 }
 
 void BM_Diff(benchmark::State& state, Edits edits) {
-  const Pair& p = pair();
+  const Pair& p = pair(edits);
   for (auto _ : state) {
-    const Run run = runChild({hdiffzPath, "-f", "-c-zstd-0", p.oldTar, p.newTar[edits], deltaPath(edits)});
+    const Run run = runChild({hdiffzPath, "-f", "-c-zstd-0", p.oldFile, p.newFile, deltaPath(edits)});
     if (run.exitCode != 0) {
       state.SkipWithError("hdiffz failed");
       return;
@@ -371,9 +495,9 @@ void BM_Diff(benchmark::State& state, Edits edits) {
 }
 
 void BM_DiffOnly(benchmark::State& state, Edits edits) {
-  const Pair& p = pair();
+  const Pair& p = pair(edits);
   for (auto _ : state) {
-    const Run run = runChild({hdiffzPath, "-f", "-d", "-c-zstd-0", p.oldTar, p.newTar[edits], deltaPath(edits, "-d")});
+    const Run run = runChild({hdiffzPath, "-f", "-d", "-c-zstd-0", p.oldFile, p.newFile, deltaPath(edits, "-d")});
     if (run.exitCode != 0) {
       state.SkipWithError("hdiffz failed");
       return;
@@ -383,21 +507,20 @@ void BM_DiffOnly(benchmark::State& state, Edits edits) {
 }
 
 void BM_Patch(benchmark::State& state, Edits edits) {
-  const Pair& p = pair();
+  const Pair& p = pair(edits);
   if (!fs::exists(deltaPath(edits))) {
     state.SkipWithError("no delta: run the diff benchmark first");
     return;
   }
   for (auto _ : state) {
-    const Run run = runChild({hpatchzPath, "-f", p.oldTar, deltaPath(edits), p.dir / "rebuilt.tar"});
+    const Run run = runChild({hpatchzPath, "-f", p.oldFile, deltaPath(edits), benchDir() / "rebuilt"});
     if (run.exitCode != 0) {
       state.SkipWithError("hpatchz failed");
       return;
     }
     report(state, edits, "patcher", run, fs::file_size(deltaPath(edits)));
   }
-  if (!sameContent(p.newTar[edits], p.dir / "rebuilt.tar"))
-    state.SkipWithError("rebuilt archive differs from the new one");
+  if (!sameContent(p.newFile, benchDir() / "rebuilt")) state.SkipWithError("rebuilt file differs from the new one");
 }
 
 BENCHMARK_CAPTURE(BM_Diff, small_edits, kSmallEdits)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
@@ -415,6 +538,9 @@ BENCHMARK_CAPTURE(BM_Patch, scattered_edits, kScatteredEdits)
     ->Iterations(1)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_Diff, scene_file, kSceneFile)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_DiffOnly, scene_file, kSceneFile)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_Patch, scene_file, kSceneFile)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
@@ -436,9 +562,9 @@ int main(int argc, char** argv) {
   if (sizeMb == 0) sizeMb = 1;
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
-  std::printf("\n%llu MB scene archive, %d runs each:\n", static_cast<unsigned long long>(sizeMb), runs);
+  std::printf("\n%llu MB pairs, %d runs each:\n", static_cast<unsigned long long>(sizeMb), runs);
   for (const std::string& line : summary) std::printf("  %s\n", line.c_str());
   std::error_code ec;
-  if (removeDir) fs::remove_all(pair().dir, ec);
+  if (madeDir && removeDir) fs::remove_all(benchDir(), ec);
   return 0;
 }

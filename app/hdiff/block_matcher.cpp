@@ -18,12 +18,9 @@ constexpr uint64_t kProbe = uint64_t{1} << 20;
 constexpr uint64_t kSegment = uint64_t{16} << 20;
 // OLD is read in pieces of this size to digest its blocks.
 constexpr size_t kDigestPiece = size_t{4} << 20;
-// Scans tell how far they have come in steps of this size.
-constexpr uint64_t kReportStep = uint64_t{256} << 10;
-// Runs are compared through the mappings up to this length: most end there, on pages the scan
-// has mapped already (NEW, and OLD near the last match), where two reads cost more. Longer runs
-// are read in pieces growing from the first size to the second.
-constexpr uint64_t kMappedRun = uint64_t{4} << 10;
+// NEW is read this much at a time where it is scanned byte by byte.
+constexpr size_t kScanWindow = size_t{256} << 10;
+// Runs are read in pieces growing from the first size to the second: most end in the first.
 constexpr size_t kFirstPiece = size_t{4} << 10;
 constexpr size_t kLastPiece = size_t{1} << 20;
 
@@ -96,12 +93,34 @@ class BlockTable {
 
   const RollingDigest& digest() const { return digest_; }
   bool mayHave(uint64_t d) const { return filter_[slot(d) / 64] >> (slot(d) % 64) & 1; }
-  // The blocks with digest d, at most kMaxCandidates of them.
+  // The entries with digest d.
+  struct Range {
+    const Entry* first;
+    const Entry* last;
+    bool empty() const { return first == last; }
+  };
+  Range find(uint64_t d) const {
+    const auto [first, last] = std::equal_range(table_.data(), table_.data() + table_.size(), Entry{d, 0},
+                                                [](const Entry& a, const Entry& b) { return a.digest < b.digest; });
+    return {first, last};
+  }
+  // The old positions of a range's blocks, at most kMaxCandidates of them, nearest to `near`
+  // first, until `visit` returns false. In repeated data many blocks share a digest: the nearest
+  // keeps a match on the diagonal it came from, so the matches use OLD once each and in order.
   template <typename Visit>
-  void forEach(uint64_t d, Visit&& visit) const {
-    auto it = std::lower_bound(table_.begin(), table_.end(), Entry{d, 0});
-    for (size_t n = 0; it != table_.end() && it->digest == d && n < kMaxCandidates; ++it, ++n)
-      visit(it->block * blockSize_);
+  void forEach(Range r, uint64_t near, Visit&& visit) const {
+    const Entry* after = std::lower_bound(r.first, r.last, Entry{r.first->digest, near / blockSize_});
+    const Entry* before = after;
+    auto distance = [&](const Entry* e) {
+      const uint64_t pos = e->block * blockSize_;
+      return pos > near ? pos - near : near - pos;
+    };
+    for (size_t n = 0; n < kMaxCandidates && (after != r.last || before != r.first); ++n) {
+      const Entry* next = after != r.last && (before == r.first || distance(after) <= distance(before - 1))
+                              ? after++
+                              : --before;
+      if (!visit(next->block * blockSize_)) return;
+    }
   }
 
  private:
@@ -122,42 +141,41 @@ struct Found {
 // Matches whose block starts in NEW[from, to). Backward extension stops at `from`, forward
 // extension at `to`: the segments are joined afterwards.
 std::vector<Found> scanSegment(const BlockTable& table, const InputBytes& oldData, const InputBytes& newData,
-                               size_t blockSize, uint64_t from, uint64_t to, RunComparer& compare,
-                               PageRelease& pages) {
+                               size_t blockSize, uint64_t from, uint64_t to, RunComparer& compare) {
   std::vector<Found> found;
-  const uint8_t* oldMap = oldData.data;
-  const uint8_t* newMap = newData.data;
   const uint64_t oldSize = oldData.size, newSize = newData.size;
   const RollingDigest& digest = table.digest();
+  WindowReader newBytes(newData, kScanWindow);
   uint64_t lastEnd = from;
   int64_t lastDiagonal = 0;
   bool haveLast = false;
   uint64_t p = from;
   if (p + blockSize > newSize) return found;
-  uint64_t h = digest.of(newMap + p);
-  uint64_t reported = p;
+  uint64_t h = digest.of(newBytes.at(p, blockSize));
   while (p < to && p + blockSize <= newSize) {
-    if (p - reported >= kReportStep) {
-      pages.advanced(p - reported);
-      reported = p;
-    }
     const uint64_t d = mix(h);
     bool hit = false;
     Cover best;
-    if (table.mayHave(d)) {
+    const BlockTable::Range blocks = table.mayHave(d) ? table.find(d) : BlockTable::Range{};
+    if (!blocks.empty()) {
+      // False once no other candidate can do better.
       auto tryAt = [&](uint64_t oldPos) {
-        if (oldPos + blockSize > oldSize) return;
+        if (oldPos + blockSize > oldSize) return true;
         const uint64_t room = std::min({oldSize - oldPos, newSize - p, blockSize + kProbe});
         const uint64_t equal = compare.equalRun(oldPos, p, room);
-        if (equal < blockSize) return;
-        const uint64_t backward = commonSuffix(oldMap + oldPos, newMap + p, std::min(oldPos, p - lastEnd));
+        if (equal < blockSize) return true;
+        const uint64_t backward = compare.equalRunBefore(oldPos, p, std::min(oldPos, p - lastEnd));
         const Cover c{oldPos - backward, p - backward, backward + equal};
         if (!hit || c.length > best.length) best = c;
         hit = true;
+        return equal < room || backward < p - lastEnd;
       };
-      // Staying on the previous diagonal keeps covers mergeable; try it first.
-      if (haveLast && static_cast<int64_t>(p) + lastDiagonal >= 0) tryAt(static_cast<uint64_t>(p + lastDiagonal));
-      if (!hit) table.forEach(d, tryAt);
+      // Staying on the previous diagonal keeps covers mergeable; try it first, then the blocks
+      // nearest to it.
+      const int64_t onLast = static_cast<int64_t>(p) + lastDiagonal;
+      const uint64_t near = haveLast && onLast >= 0 ? static_cast<uint64_t>(onLast) : p;
+      if (haveLast && onLast >= 0) tryAt(near);
+      if (!hit) table.forEach(blocks, near, tryAt);
     }
     if (hit) {
       const uint64_t room = std::min(oldSize - best.oldPos, newSize - best.newPos);
@@ -170,13 +188,15 @@ std::vector<Found> scanSegment(const BlockTable& table, const InputBytes& oldDat
       lastDiagonal = best.diagonal();
       haveLast = true;
       p = lastEnd;
-      if (p < to && p + blockSize <= newSize) h = digest.of(newMap + p);
+      if (p < to && p + blockSize <= newSize) h = digest.of(newBytes.at(p, blockSize));
       continue;
     }
-    if (p + blockSize < newSize) h = digest.roll(h, newMap[p], newMap[p + blockSize]);
+    if (p + blockSize < newSize) {
+      const uint8_t* w = newBytes.at(p, blockSize + 1);
+      h = digest.roll(h, w[0], w[blockSize]);
+    }
     ++p;
   }
-  pages.advanced(p - reported);
   return found;
 }
 
@@ -184,15 +204,29 @@ std::vector<Found> scanSegment(const BlockTable& table, const InputBytes& oldDat
 
 uint64_t RunComparer::equalRun(uint64_t aPos, uint64_t bPos, uint64_t max) {
   if (a_.fd < 0 && b_.fd < 0) return commonPrefix(a_.data + aPos, b_.data + bPos, max);
-  const uint64_t head = std::min(max, kMappedRun);
-  uint64_t done = commonPrefix(a_.data + aPos, b_.data + bPos, head);
-  if (done < head) return done;
+  uint64_t done = 0;
   size_t piece = kFirstPiece;
   while (done < max) {
     const size_t take = static_cast<size_t>(std::min<uint64_t>(max - done, piece));
     const uint8_t* a = a_.view(aPos + done, take, bufA_.reserve(take));
     const uint8_t* b = b_.view(bPos + done, take, bufB_.reserve(take));
     const uint64_t same = commonPrefix(a, b, take);
+    done += same;
+    if (same < take) break;
+    piece = std::min(piece * 2, kLastPiece);
+  }
+  return done;
+}
+
+uint64_t RunComparer::equalRunBefore(uint64_t aEnd, uint64_t bEnd, uint64_t max) {
+  if (a_.fd < 0 && b_.fd < 0) return commonSuffix(a_.data + aEnd, b_.data + bEnd, max);
+  uint64_t done = 0;
+  size_t piece = kFirstPiece;
+  while (done < max) {
+    const size_t take = static_cast<size_t>(std::min<uint64_t>(max - done, piece));
+    const uint8_t* a = a_.view(aEnd - done - take, take, bufA_.reserve(take));
+    const uint8_t* b = b_.view(bEnd - done - take, take, bufB_.reserve(take));
+    const uint64_t same = commonSuffix(a + take, b + take, take);
     done += same;
     if (same < take) break;
     piece = std::min(piece * 2, kLastPiece);
@@ -212,12 +246,10 @@ std::vector<Cover> BlockMatcher::find(const InputBytes& oldData, const InputByte
   std::vector<RunComparer> comparers;
   comparers.reserve(threads);
   for (unsigned t = 0; t < threads; ++t) comparers.emplace_back(oldData, newData);
-  PageRelease pages(oldData, newData);
   runParallel(found.size(), threads, [&](size_t s, unsigned thread) {
     found[s] = scanSegment(table, oldData, newData, blockSize, s * kSegment, std::min(newData.size, (s + 1) * kSegment),
-                           comparers[thread], pages);
+                           comparers[thread]);
   });
-  pages.now();
 
   // Join the segments as one scan would have found them: a match cut at a segment's end goes on
   // into the next segment, and the first match of a segment may reach back before its start.
@@ -251,18 +283,15 @@ std::vector<Cover> BlockMatcher::find(const InputBytes& oldData, const InputByte
         }
       }
       const uint64_t lastEnd = covers.empty() ? 0 : covers.back().newEnd();
-      const uint64_t back =
-          commonSuffix(oldData.data + c.oldPos, newData.data + c.newPos, std::min(c.oldPos, c.newPos - lastEnd));
+      const uint64_t back = compare.equalRunBefore(c.oldPos, c.newPos, std::min(c.oldPos, c.newPos - lastEnd));
       c.oldPos -= back;
       c.newPos -= back;
       c.length += back;
       covers.push_back(c);
       lastCut = f.cut;
-      pages.advanced(c.length);
     }
   }
   if (lastCut) finishCut();
-  pages.now();
   return covers;
 }
 

@@ -21,14 +21,16 @@ class BlockMatcher {
                                  unsigned threads);
 };
 
-// Compares runs of two inputs: the first KB through the mappings (most runs end there), the rest
-// by reading them in pieces, so that long matches neither fault the mappings in nor stay in
-// memory. Each thread needs its own.
+// Compares runs of two inputs by reading them in growing pieces: a mapping's page, once touched,
+// stays in the process with the whole folio it belongs to (up to megabytes), so scattered
+// touches would add up. Each thread needs its own.
 class RunComparer {
  public:
   RunComparer(const InputBytes& a, const InputBytes& b) : a_(a), b_(b) {}
   // Length of the common prefix of a[aPos...] and b[bPos...], at most max bytes.
   uint64_t equalRun(uint64_t aPos, uint64_t bPos, uint64_t max);
+  // Length of the common suffix of the bytes before a[aEnd] and before b[bEnd], at most max bytes.
+  uint64_t equalRunBefore(uint64_t aEnd, uint64_t bEnd, uint64_t max);
 
  private:
   InputBytes a_, b_;

@@ -4,6 +4,8 @@
 #include <cmath>
 #include <cstring>
 #include <memory>
+#include <optional>
+#include <utility>
 
 #include "app/hdiff/block_matcher.h"
 #include "app/hdiff/packed_uint.h"
@@ -18,51 +20,36 @@ constexpr uint64_t kMinMatch = 5;
 constexpr uint64_t kGlueGap = 511;
 constexpr uint64_t kExtendRatio = 470;  // of 1024: equal bytes needed per extended byte
 constexpr uint64_t kMaxCoverLength = uint64_t{1} << 30;
-constexpr uint64_t kFilterFromSize = uint64_t{1} << 20;
-constexpr size_t kCountPiece = size_t{4} << 20;
+constexpr uint64_t kFilterFromSize = uint64_t{64} << 10;
+constexpr uint64_t kFilterTextPerScanned = 64;
+constexpr size_t kCountPiece = size_t{1} << 20;
 // Bytes compared at a time where covers are extended and costed.
 constexpr size_t kCostPiece = 256;
+// Most NEW bytes a suffix search is given at once.
+constexpr uint64_t kPattern = uint64_t{256} << 10;
 
-// Bytes of an input read a window at a time around where they are asked for: the steps after the
-// matches look at a little here and there near their position, and a read per window costs far
-// less than the page faults of the mapping. Bytes only in memory are used in place.
-class WindowReader {
- public:
-  explicit WindowReader(const InputBytes& in) : in_(in) {}
-  // Bytes [pos, pos + n), inside the input, n at most kWindow / 2; valid until the next call.
-  const uint8_t* at(uint64_t pos, size_t n) {
-    if (in_.fd < 0) return in_.data + pos;
-    if (pos < start_ || pos + n > end_) {
-      const uint64_t before = (kWindow - n) / 2;
-      start_ = pos > before ? pos - before : 0;
-      end_ = std::min(in_.size, start_ + kWindow);
-      in_.read(start_, buf_.reserve(kWindow), static_cast<size_t>(end_ - start_));
-    }
-    return buf_.data() + (pos - start_);
-  }
-
- private:
-  static constexpr size_t kWindow = size_t{64} << 10;
-  InputBytes in_;
-  ReadBuffer buf_;
-  uint64_t start_ = 0, end_ = 0;
-};
-
-// Estimated cost in bytes of NEW bytes stored as literals: an order-1 model of NEW.
+// Estimated cost in bytes of NEW bytes stored as literals: an order-1 model of the NEW bytes that
+// may become literals (the spans `open`, in order).
 class LiteralCost {
  public:
-  LiteralCost(const InputBytes& data, unsigned threads) : cost_(65536) {
-    // Byte pairs counted in pieces on several threads, each thread with its own counts.
-    const uint64_t size = data.size;
-    const uint64_t pieces = size > 1 ? (size - 1 + kCountPiece - 1) / kCountPiece : 0;
+  LiteralCost(const InputBytes& data, const std::vector<std::pair<uint64_t, uint64_t>>& open, unsigned threads)
+      : cost_(65536) {
+    // Byte pairs (i - 1, i) for i in [at, at + take), counted in pieces on several threads, each
+    // thread with its own counts.
+    struct Piece {
+      uint64_t at;
+      size_t take;
+    };
+    std::vector<Piece> pieces;
+    for (const auto& [from, to] : open)
+      for (uint64_t at = from + 1; at < to; at += kCountPiece)
+        pieces.push_back({at, static_cast<size_t>(std::min<uint64_t>(to - at, kCountPiece))});
     std::vector<std::vector<uint64_t>> threadCounts(threads);
     std::vector<ReadBuffer> buffers(threads);
-    runParallel(static_cast<size_t>(pieces), threads, [&](size_t piece, unsigned thread) {
+    runParallel(pieces.size(), threads, [&](size_t piece, unsigned thread) {
       std::vector<uint64_t>& count = threadCounts[thread];
       if (count.empty()) count.assign(65536, 0);
-      // Pairs (i - 1, i) for i in [at, at + take).
-      const uint64_t at = 1 + piece * kCountPiece;
-      const size_t take = static_cast<size_t>(std::min<uint64_t>(size - at, kCountPiece));
+      const auto [at, take] = pieces[piece];
       const uint8_t* p = data.view(at - 1, take + 1, buffers[thread].reserve(data.fd >= 0 ? take + 1 : 0));
       unsigned prev = p[0];
       for (size_t i = 1; i <= take; ++i) {
@@ -105,8 +92,10 @@ class LiteralCost {
 // The old bytes the suffix search sees: all of OLD, or the pieces that the block matches left.
 class OldIndex {
  public:
-  OldIndex(const InputBytes& oldData, const std::vector<Cover>& blockCovers) {
+  // `scanned`: how many NEW bytes will be searched for.
+  OldIndex(const InputBytes& oldData, const std::vector<Cover>& blockCovers, uint64_t scanned) {
     const uint64_t oldSize = oldData.size;
+    if (scanned < kMinMatch) return;
     if (blockCovers.empty()) {
       text_ = oldData.data;
       size_ = oldSize;
@@ -129,19 +118,20 @@ class OldIndex {
       }
       keep(at, oldSize);
       // Read, not copied from the mapping: the pieces lie all over OLD.
-      copy_.resize(static_cast<size_t>(total));
+      uint8_t* copy = copy_.reserve(static_cast<size_t>(total));
       for (const Segment& piece : pieces)
-        oldData.read(piece.oldPos, copy_.data() + piece.textPos, static_cast<size_t>(piece.length));
+        oldData.read(piece.oldPos, copy + piece.textPos, static_cast<size_t>(piece.length));
       segments_ = std::move(pieces);
-      text_ = copy_.data();
-      size_ = copy_.size();
+      text_ = copy;
+      size_ = total;
     }
     if (size_ > SuffixIndex::kMaxText) {
       size_ = 0;  // too large for the suffix sorter: the block matches have to do
       return;
     }
     index_ = std::make_unique<SuffixIndex>(text_, size_);
-    if (size_ >= kFilterFromSize) buildFilter();
+    // The filter takes a pass over the text: worth it unless the search is far shorter.
+    if (size_ >= kFilterFromSize && scanned >= size_ / kFilterTextPerScanned) buildFilter();
   }
 
   // False when no match of kMinMatch bytes can start at p: a two-hash filter over the old text's
@@ -152,8 +142,10 @@ class OldIndex {
     return test(slot(x, kHashA)) && test(slot(x, kHashB));
   }
 
-  // Longest match in OLD coordinates, not crossing the end of the piece it starts in.
-  SuffixIndex::Match longest(const uint8_t* pattern, uint64_t length) const {
+  // Longest match in OLD coordinates, not crossing the end of the piece it starts in; `pieceLeft`
+  // is set to the bytes of the piece after the match.
+  SuffixIndex::Match longest(const uint8_t* pattern, uint64_t length, uint64_t* pieceLeft) const {
+    *pieceLeft = 0;
     if (size_ == 0) return {};
     SuffixIndex::Match m = index_->longest(pattern, length);
     if (m.length == 0) return m;
@@ -162,6 +154,7 @@ class OldIndex {
     --seg;
     const uint64_t inSeg = m.pos - seg->textPos;
     m.length = std::min(m.length, seg->length - inSeg);
+    *pieceLeft = seg->length - inSeg - m.length;
     m.pos = seg->oldPos + inSeg;
     return m;
   }
@@ -196,7 +189,7 @@ class OldIndex {
     }
   }
 
-  std::vector<uint8_t> copy_;
+  ReadBuffer copy_;
   const uint8_t* text_ = nullptr;
   uint64_t size_ = 0;
   std::vector<Segment> segments_;
@@ -215,23 +208,32 @@ class Finder {
   Finder(const InputBytes& oldData, const InputBytes& newData, const MatchOptions& o, unsigned threads)
       : oldBytes_(oldData),
         newBytes_(newData),
-        old_(oldData.data),
         oldSize_(oldData.size),
-        new_(newData.data),
         newSize_(newData.size),
         options_(o),
         threads_(threads),
-        literal_(newData, threads),
         pages_(oldData, newData),
         newWindow_(newData),
-        oldWindow_(oldData) {}
+        oldWindow_(oldData),
+        patternWindow_(newData, 2 * kPattern),
+        compare_(oldData, newData) {}
 
   FoundCovers run() {
     std::vector<Cover> blocks;
     if (oldSize_ >= options_.blockMatchFromSize)
       blocks = BlockMatcher::find(oldBytes_, newBytes_, options_.blockSize, threads_);
+    // What the blocks leave of NEW: all the suffix search and the literals will see.
+    std::vector<std::pair<uint64_t, uint64_t>> open;
+    uint64_t scanned = 0;
+    for (uint64_t at = 0, i = 0; i <= blocks.size(); ++i) {
+      const uint64_t to = i < blocks.size() ? blocks[i].newPos : newSize_;
+      if (to > at) open.emplace_back(at, to);
+      if (to > at) scanned += to - at;
+      if (i < blocks.size()) at = blocks[i].newEnd();
+    }
+    literal_.emplace(newBytes_, open, threads_);
     {
-      const OldIndex index(oldBytes_, blocks);
+      const OldIndex index(oldBytes_, blocks, scanned);
       uint64_t at = 0;
       for (const Cover& b : blocks) {
         scan(index, at, b.newPos);
@@ -318,7 +320,7 @@ class Finder {
   void selectStep(const Candidate* c) {
     if (c && !c->fixed) {
       const Cover& v = c->cover;
-      const double gain = literal_.of(newWindow_, v.newPos, v.newEnd()) - diffCost(v.diagonal(), v.newPos, v.newEnd()) -
+      const double gain = literal_->of(newWindow_, v.newPos, v.newEnd()) - diffCost(v.diagonal(), v.newPos, v.newEnd()) -
                           ctrlCost(v, selected_.has ? &selected_.c.cover : nullptr);
       if (gain < options_.score) return;
     }
@@ -363,11 +365,17 @@ class Finder {
   void scan(const OldIndex& index, uint64_t from, uint64_t to) {
     uint64_t p = from;
     while (p + kMinMatch <= to) {
-      if (!index.mayMatch(new_ + p)) {
+      // Searched for with at most kPattern bytes; a match of all of them goes on in OLD.
+      const uint64_t length = std::min<uint64_t>(to - p, kPattern);
+      const uint8_t* pattern = patternWindow_.at(p, static_cast<size_t>(length));
+      if (!index.mayMatch(pattern)) {
         ++p;
         continue;
       }
-      const SuffixIndex::Match m = index.longest(new_ + p, to - p);
+      uint64_t pieceLeft = 0;
+      SuffixIndex::Match m = index.longest(pattern, length, &pieceLeft);
+      if (m.length == length && length < to - p)
+        m.length += compare_.equalRun(m.pos + m.length, p + m.length, std::min(pieceLeft, to - p - m.length));
       if (m.length < kMinMatch) {
         ++p;
         continue;
@@ -404,8 +412,10 @@ class Finder {
     if (diffCost(diagonal, last.newEnd(), found.newEnd()) > ctrl) return false;
     uint64_t end = found.newPos + found.length * 2 / 3;
     const uint64_t room = std::min(limit, static_cast<uint64_t>(static_cast<int64_t>(oldSize_) - diagonal));
-    if (end < room) end += commonPrefix(new_ + end, old_ + diagonal + static_cast<int64_t>(end), room - end);
-    while (end > last.newEnd() && new_[end - 1] != old_[diagonal + static_cast<int64_t>(end) - 1]) --end;
+    if (end < room) end += compare_.equalRun(static_cast<uint64_t>(diagonal + static_cast<int64_t>(end)), end, room - end);
+    while (end > last.newEnd() &&
+           *newWindow_.at(end - 1, 1) != *oldWindow_.at(static_cast<uint64_t>(diagonal + static_cast<int64_t>(end) - 1), 1))
+      --end;
     if (end <= last.newEnd()) return false;
     last.length = end - last.newPos;
     return true;
@@ -460,15 +470,14 @@ class Finder {
 
   InputBytes oldBytes_;
   InputBytes newBytes_;
-  const uint8_t* old_;
   uint64_t oldSize_;
-  const uint8_t* new_;
   uint64_t newSize_;
   MatchOptions options_;
   unsigned threads_;
-  LiteralCost literal_;
+  std::optional<LiteralCost> literal_;
   PageRelease pages_;
-  WindowReader newWindow_, oldWindow_;
+  WindowReader newWindow_, oldWindow_, patternWindow_;
+  RunComparer compare_;
   std::vector<Candidate> candidates_;  // the scan's, not yet handed on
   Extending extend1_, extend2_;
   Held merge1_, merge2_, selected_;

@@ -15,9 +15,9 @@ namespace vorlane::hdiff {
 
 namespace {
 
-// Pieces of copies and of the output: larger ones gained no time and stayed resident, smaller
-// ones cost more system calls than they saved.
-constexpr size_t kChunk = size_t{1} << 17;
+// Pieces of copies and of the output: fewer, larger reads and writes cost less system time;
+// larger ones gained none and stayed resident.
+constexpr size_t kChunk = size_t{1} << 19;
 constexpr size_t kGrowStep = size_t{1} << 20;
 constexpr size_t kOutBuffer = kChunk;
 // From this new size on, an HDIFF13 delta is applied in parts by range of the output, each on its

@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
@@ -77,6 +78,13 @@ void InputBytes::read(uint64_t pos, uint8_t* dst, size_t n) const {
     std::memcpy(dst, data + pos, n);
   else
     readFully(fd, pos, dst, n);
+}
+
+void WindowReader::fill(uint64_t pos, size_t n) {
+  const uint64_t before = (window_ - n) / 2;
+  start_ = pos > before ? pos - before : 0;
+  end_ = std::min(in_.size, start_ + window_);
+  in_.read(start_, buf_.reserve(window_), static_cast<size_t>(end_ - start_));
 }
 
 void InputBytes::release() const {

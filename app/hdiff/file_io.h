@@ -49,9 +49,10 @@ class ReadBuffer {
   size_t size_;
 };
 
-// Input bytes seen two ways: through a mapping, for scattered short reads, and by explicit reads
-// for long passes. On large files the reads cost far less than faulting the mapping in, and the
-// pages they pass through do not stay in the process.
+// Input bytes seen two ways: through a mapping, where they are looked at all over (a suffix
+// index of the whole input), and by explicit reads everywhere else. On large files the reads
+// cost far less than faulting the mapping in, and the pages they pass through do not stay in the
+// process: a touched page of a mapping stays with the whole folio it is part of, up to megabytes.
 struct InputBytes {
   const uint8_t* data = nullptr;
   uint64_t size = 0;
@@ -65,6 +66,29 @@ struct InputBytes {
   // Lets the process drop the mapped pages of all the bytes (none when they are only in memory):
   // touched again, they come back from the page cache.
   void release() const;
+};
+
+// Bytes of an input read a window at a time around where they are asked for: the passes that look
+// at a little here and there near their position, or scan byte by byte, read a window rather
+// than touch the mapping, whose pages would stay in the process. Bytes only in memory are used
+// in place.
+class WindowReader {
+ public:
+  explicit WindowReader(const InputBytes& in, size_t window = size_t{64} << 10) : in_(in), window_(window) {}
+  // Bytes [pos, pos + n), inside the input, n at most half the window; valid until the next call.
+  // Throws Failure::Read.
+  const uint8_t* at(uint64_t pos, size_t n) {
+    if (in_.fd < 0) return in_.data + pos;
+    if (pos < start_ || pos + n > end_) fill(pos, n);
+    return buf_.data() + (pos - start_);
+  }
+
+ private:
+  void fill(uint64_t pos, size_t n);
+  InputBytes in_;
+  size_t window_;
+  ReadBuffer buf_;
+  uint64_t start_ = 0, end_ = 0;
 };
 
 // Releases two inputs' mapped pages each time a pass over them has moved on by `step` bytes, so

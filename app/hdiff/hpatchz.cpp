@@ -1,6 +1,5 @@
 #include "app/hdiff/hpatchz.h"
 
-#include <algorithm>
 #include <memory>
 #include <new>
 #include <string>
@@ -9,7 +8,6 @@
 #include "app/hdiff/delta_header.h"
 #include "app/hdiff/delta_patcher.h"
 #include "app/hdiff/file_io.h"
-#include "app/hdiff/parallel.h"
 #include "app/hdiff/tool_args.h"
 
 namespace vorlane::hdiff {
@@ -17,7 +15,6 @@ namespace vorlane::hdiff {
 namespace {
 
 constexpr const char* kProgram = "hpatchz";
-constexpr unsigned kMaxPatchThreads = 4;
 
 int exitCodeFor(Failure failure, DeltaFormat format) {
   switch (failure) {
@@ -107,9 +104,9 @@ int run(int argc, const char* const* argv) {
       return patch_exit::createError;
     }
     FileOutputSink sink(out);
-    // The file system takes one write to a file at a time: past a few threads only the reads of
-    // the old file would gain.
-    DeltaPatcher::apply(*diff, header, old, sink, std::min(workerThreads(), kMaxPatchThreads));
+    // One thread: the file system takes one write to a file at a time, and a second thread's
+    // writes only waited on the first one's and spun for the lock.
+    DeltaPatcher::apply(*diff, header, old, sink, 1);
     out.commit();
     return patch_exit::ok;
   } catch (const DeltaError& e) {

@@ -11,8 +11,8 @@ namespace vorlane::hdiff {
 SuffixIndex::SuffixIndex(const uint8_t* text, uint64_t size) : text_(text), size_(static_cast<int64_t>(size)) {
   if (size == 0) return;
   if (size > kMaxText) throw std::bad_alloc();
-  sa_.resize(static_cast<size_t>(size));
-  if (divsufsort(text, sa_.data(), static_cast<saidx_t>(size)) != 0) throw std::bad_alloc();
+  sa_.reset(new int32_t[static_cast<size_t>(size)]);
+  if (divsufsort(text, sa_.get(), static_cast<saidx_t>(size)) != 0) throw std::bad_alloc();
   // Suffixes sort by their first two bytes; the one-byte last suffix comes first among those
   // starting with its byte.
   std::vector<int32_t> count(65536, 0);
@@ -45,7 +45,7 @@ SuffixIndex::Match SuffixIndex::longest(const uint8_t* pattern, uint64_t length)
   uint64_t lcpLo = 2, lcpHi = 2;
   while (hi - lo > 1) {
     const int64_t mid = lo + (hi - lo) / 2;
-    const int64_t s = sa_[static_cast<size_t>(mid)];
+    const int64_t s = sa_[mid];
     const uint64_t limit = std::min<uint64_t>(length, static_cast<uint64_t>(size_ - s));
     uint64_t k = std::min(lcpLo, lcpHi);
     k += commonPrefix(pattern + k, text_ + s + k, limit - k);
@@ -58,8 +58,8 @@ SuffixIndex::Match SuffixIndex::longest(const uint8_t* pattern, uint64_t length)
       lcpHi = k;
     }
   }
-  if (lo >= first) best = {static_cast<uint64_t>(sa_[static_cast<size_t>(lo)]), lcpLo};
-  if (hi < end && lcpHi > best.length) best = {static_cast<uint64_t>(sa_[static_cast<size_t>(hi)]), lcpHi};
+  if (lo >= first) best = {static_cast<uint64_t>(sa_[lo]), lcpLo};
+  if (hi < end && lcpHi > best.length) best = {static_cast<uint64_t>(sa_[hi]), lcpHi};
   return best;
 }
 

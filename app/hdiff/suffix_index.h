@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <memory>
 #include <vector>
 
 namespace vorlane::hdiff {
@@ -27,7 +28,8 @@ class SuffixIndex {
  private:
   const uint8_t* text_;
   int64_t size_;
-  std::vector<int32_t> sa_;
+  // Filled by the sorter: left uncleared.
+  std::unique_ptr<int32_t[]> sa_;
   // Range of the suffixes that start with each two-byte prefix.
   std::array<int64_t, 256> firstAt_{};  // first position of each byte, or -1
   std::vector<int32_t> bucketStart_;

@@ -84,6 +84,20 @@ const std::vector<LargeCase>& largeCases() {
          neu.insert(kSegment + 10, unit.left(1500));
          return LargePair{old, neu, 2000};
        }},
+      {"one line repeated, with inserts and a deletion",
+       [] {
+         // Every old block of one phase of the line shares a digest, across segment boundaries.
+         const QByteArray line = "      <point x=\"0.000000\" y=\"0.000000\" z=\"1.000000\"/>\n";
+         QByteArray old = randomBytes(300000, 15);
+         while (old.size() < 40 * kMiB) old += line;
+         old += randomBytes(300000, 16);
+         QByteArray neu = old;
+         neu.insert(30 * kMiB, randomBytes(4000, 17));
+         neu.remove(kSegment - 50000, 100000);
+         neu.insert(5 * kMiB + 3, randomBytes(150, 18));
+         overwrite(neu, 20 * kMiB, "EDIT");
+         return LargePair{old, neu, 4000 + 150 + 2000};
+       }},
       {"many small edits",
        [] {
          // Covers and gaps on both sides of every boundary between the patcher's parts.
