@@ -1,15 +1,16 @@
-// The local work of saving a scene (tar of the folder, delta against the base archive, checksum,
-// move into the dependencies folder; the stage pauses left out) against the delta program alone
-// on the same pair of archives. A scene folder of about 256 MB (a large .blend, caches and a few
-// hundred textures) is tarred as the base; then a few small edits are made, as a Blender save makes
-// them. Each side runs as its own child process so that each peak memory is its own. The save runs
-// inside a running application, so its side counts from the application being up: the time of the
-// save's own steps and its peak memory above the application's before the save (both raw figures
-// are printed too); the program counts whole, start and exit included. The ratios of time and
-// peak memory are printed from one run. --size_mb=N changes the size, --runs=N the runs per side
-// (median time, largest peak); VORLANE_BLEND_SAVE_BENCH_DIR keeps the scene there. The upload of
-// the delta (a few hundred kB) and the version update are left out: they do not scale with the
-// scene.
+// The local work of saving a scene (tar of the folder, delta against the base archive, checksums,
+// moves into the dependencies folder; the stage pauses left out) against the delta program alone
+// on the same pair of archives, and against the tar written and the delta program run back to
+// back. A scene folder of about 256 MB (a large .blend, caches and a few hundred textures) is
+// tarred as the base; then a few small edits are made, as a Blender save makes them. Each side
+// runs as its own child process so that each peak memory is its own. The save runs inside a
+// running application, so its side counts from the application being up: the time of the save's
+// own steps and its peak memory above the application's before the save (both raw figures are
+// printed too); the program counts whole, start and exit included. The ratios of time and peak
+// memory are printed from one run; the tar alone counts its own steps as the save does.
+// --size_mb=N changes the size, --runs=N the runs per side (median time, largest peak);
+// VORLANE_BLEND_SAVE_BENCH_DIR keeps the scene there. The upload of the delta (a few hundred kB)
+// and the version update are left out: they do not scale with the scene.
 
 #include <QCoreApplication>
 #include <QDir>
@@ -165,6 +166,30 @@ Run runSide(const std::vector<std::string>& args, int runs, const std::vector<fs
   return all;
 }
 
+// Writes the report a child leaves for the bench: the time of its steps, its peak before them.
+bool writeReport(const QString& path, double seconds, long baseKiB) {
+  FILE* report = std::fopen(path.toLocal8Bit().constData(), "w");
+  if (!report) return false;
+  const bool written = std::fprintf(report, "%.6f %ld\n", seconds, baseKiB) > 0;
+  return std::fclose(report) == 0 && written;
+}
+
+int childTar(const QString& dir) {
+  const QString tar = dir + "/alone.tar";
+  QFile::remove(tar);
+  const long baseKiB = peakKiBSoFar();
+  const auto start = std::chrono::steady_clock::now();
+  try {
+    vorlane::writeTar(dir + "/scene", tar);
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "tar failed: %s\n", e.what());
+    return 1;
+  }
+  const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  QFile::remove(tar);
+  return writeReport(dir + "/tar.report", seconds, baseKiB) ? 0 : 6;
+}
+
 QCoro::Task<int> childSave(QString dir) {
   const QString scene = dir + "/scene", base = dir + "/base.tar", tar = dir + "/save.tar", delta = dir + "/save.blend_delta";
   const QString deps = dir + "/deps/";
@@ -178,16 +203,15 @@ QCoro::Task<int> childSave(QString dir) {
     QFuture<QByteArray> digestRunning = QtConcurrent::run([tar] { return vorlane::fileMd5(tar); });
     if (!co_await vorlane::HDiffZPatch::createDeltaAsync(base, tar, delta)) co_return 2;
     const QString checksum = co_await vorlane::getBase64Checksum(delta);
+    const QByteArray digest = co_await digestRunning;
+    // The upload and the version update come here; then the delta and the tar go into place.
     const QString dep = vorlane::checksumToFilePath(checksum, deps, ".tar_delta");
     if (!QFile::rename(delta, dep)) co_return 3;
-    const QByteArray digest = co_await digestRunning;
     const QString kept = vorlane::checksumToFilePath(QString::fromLatin1(digest.toBase64()), deps, ".tar");
     QFile::remove(kept);
     if (!QFile::rename(tar, kept)) co_return 4;
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    FILE* report = std::fopen((dir + "/save.report").toLocal8Bit().constData(), "w");
-    if (!report || std::fprintf(report, "%.6f %ld\n", seconds, baseKiB) < 0) co_return 6;
-    std::fclose(report);
+    if (!writeReport(dir + "/save.report", seconds, baseKiB)) co_return 6;
   } catch (const std::exception& e) {
     std::fprintf(stderr, "save failed: %s\n", e.what());
     co_return 1;
@@ -207,6 +231,7 @@ int main(int argc, char** argv) {
     editScene(dir / "scene");
     return 0;
   }
+  if (argc == 3 && std::strcmp(argv[1], "--child-tar") == 0) return childTar(QString::fromLocal8Bit(argv[2]));
   if (argc == 3 && std::strcmp(argv[1], "--child-save") == 0) {
     QCoreApplication app(argc, argv);
     int code = 1;
@@ -249,8 +274,9 @@ int main(int argc, char** argv) {
   const Run save = runSide({self, "--child-save", dir.string()}, runs, {dir / "deps", dir / "save.report"}, dir / "save.report");
   const Run tool = runSide({VORLANE_HDIFFZ_PATH, "-f", "-c-zstd-0", base.string(), pair.string(), (dir / "tool.delta").string()}, runs,
                            {dir / "tool.delta"});
-  if (save.exitCode != 0 || tool.exitCode != 0) {
-    std::fprintf(stderr, "a side failed: save %d, tool %d\n", save.exitCode, tool.exitCode);
+  const Run tar = runSide({self, "--child-tar", dir.string()}, runs, {dir / "tar.report"}, dir / "tar.report");
+  if (save.exitCode != 0 || tool.exitCode != 0 || tar.exitCode != 0) {
+    std::fprintf(stderr, "a side failed: save %d, tool %d, tar %d\n", save.exitCode, tool.exitCode, tar.exitCode);
     return 1;
   }
   const long saveKiB = save.peakKiB - save.baseKiB;
@@ -258,8 +284,10 @@ int main(int argc, char** argv) {
               save.workSeconds, saveKiB / 1024.0, save.baseKiB / 1024.0);
   std::printf("  (raw: child %.2f s, peak %.1f MiB, start and exit included)\n", save.seconds, save.peakKiB / 1024.0);
   std::printf("vorlane-hdiffz alone               %7.2f s  peak %7.1f MiB\n", tool.seconds, tool.peakKiB / 1024.0);
+  std::printf("tar alone                          %7.2f s\n", tar.workSeconds);
   std::printf("ratio time %.3f (limit 1.3), peak memory %.3f (limit 1.1)\n", save.workSeconds / tool.seconds,
               static_cast<double>(saveKiB) / static_cast<double>(tool.peakKiB));
+  std::printf("save / (tar alone + vorlane-hdiffz) %.3f (limit 1.0)\n", save.workSeconds / (tar.workSeconds + tool.seconds));
   if (!kept) fs::remove_all(dir);
   return 0;
 }

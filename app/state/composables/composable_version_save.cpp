@@ -105,9 +105,14 @@ Host hostOf(state::Container& container, std::int64_t versionId) {
   return Host{&holder, holder.guard(), &container, versionId};
 }
 
+// A save's delta: where it is now, and its name in the dependencies folder.
+struct DeltaFile {
+  QString at;
+  QString place;
+};
+
 QCoro::Task<ComposableVersion> updateVersion(Host host, cv_state::Synced synced, Composable composable,
-                                             std::string deltaChecksum, QString deltaPath,
-                                             std::string newFinalChecksum);
+                                             std::string deltaChecksum, DeltaFile delta, std::string newFinalChecksum);
 
 struct Request {
   Host host;
@@ -255,16 +260,34 @@ Digest digestOnWorker(QString file) {
   }
 }
 
+// The files a save makes in the temporary folder, removed when it ends, whatever happened.
+struct WorkFiles {
+  QString tar;
+  QString delta;
+};
+
+// The delta goes into the dependencies folder only once a version names it: a save that fails
+// or is killed before that leaves it in the temporary folder, which every start empties.
+void placeDelta(const DeltaFile& delta) {
+  if (delta.at == delta.place) return;
+  log().info("moving " + delta.at.toStdString() + " -> " + delta.place.toStdString());
+  try {
+    moveInto(delta.at, delta.place);
+  } catch (const FileSystemError& e) {
+    // The version exists by now; its delta downloads like any other's.
+    log().warning(std::string("keeping the delta failed: ") + e.what());
+  }
+}
+
 QCoro::Task<bool> isDownloaded(Host host, ComposableVersion version) {
   const DepFiles::Folders folders = depFoldersOf(*host.container);
   const bool downloaded = co_await DepFiles::composableVersionIsDownloaded(version, folders);
   co_return downloaded;
 }
 
-// One save, from the base archive to the updated version; failures end in the state.
-// The steps of one save up to the updated version; raises what fails. The new tar's path goes to
-// `tarPath` as soon as it is chosen, so the caller can clean it up whatever happens.
-QCoro::Task<ComposableVersion> steps(Request request, std::shared_ptr<QString> tarPath) {
+// The steps of one save up to the updated version; raises what fails. Each work file's path goes
+// to `work` as soon as it is chosen, so the caller can clean up whatever happens.
+QCoro::Task<ComposableVersion> steps(Request request, std::shared_ptr<WorkFiles> work) {
   const Host host = request.host;
   state::Container& container = *host.container;
   const ComposableVersion base = request.version;
@@ -281,7 +304,7 @@ QCoro::Task<ComposableVersion> steps(Request request, std::shared_ptr<QString> t
                                                               std::move(source));
   }
   const QString newTar = tmpFile(container, ".tar");
-  *tarPath = newTar;
+  work->tar = newTar;
   const QString sceneFolder = co_await findSceneFolder(folders, request.composable, base);
   co_await writeTarFile(sceneFolder, newTar);
   // The tar's digest (hashing is as slow as the delta) is worked out beside the delta. The add-ons
@@ -289,24 +312,20 @@ QCoro::Task<ComposableVersion> steps(Request request, std::shared_ptr<QString> t
   QFuture<Digest> digestRunning = QtConcurrent::run(digestOnWorker, newTar);
 
   const QString deltaPath = tmpFile(container, ".blend_delta");
+  work->delta = deltaPath;
   log().info("creating delta " + finalPath.toStdString() + " % " + newTar.toStdString() + " -> " +
              deltaPath.toStdString());
   host.publish(ComposableVersionState::buildingDelta(0.2, kCreatingDelta, kCapturing, base));
   co_await pauseBetweenSteps(&container);
   const bool made = co_await HDiffZPatch::createDeltaAsync(finalPath, newTar, deltaPath);
   log().info(std::string("deltaCreateResult=") + (made ? "true" : "false"));
-  if (!made) {
-    QFile::remove(deltaPath);
-    throw StepError("Failed to compact final blend file.");
-  }
+  if (!made) throw StepError("Failed to compact final blend file.");
   host.publish(ComposableVersionState::buildingDelta(0.2, kMovingFiles, kPreparing, base));
   co_await tellCurrent(host, composableId);
   co_await pauseBetweenSteps(&container);
 
   const QString deltaChecksum = co_await getBase64Checksum(deltaPath);
-  const QString depDeltaPath = depPath(deltaChecksum.toStdString(), FileDownloadType::tarDelta(), folders.deps);
-  log().info("moving " + deltaPath.toStdString() + " -> " + depDeltaPath.toStdString());
-  moveInto(deltaPath, depDeltaPath);
+  const DeltaFile delta{deltaPath, depPath(deltaChecksum.toStdString(), FileDownloadType::tarDelta(), folders.deps)};
   const Digest tarDigest = co_await digestRunning;
   if (!tarDigest.second.empty()) throw FileSystemError(tarDigest.second);
   const std::string newFinalChecksum = tarDigest.first.toBase64().toStdString();
@@ -315,7 +334,7 @@ QCoro::Task<ComposableVersion> steps(Request request, std::shared_ptr<QString> t
   const cv_state::Synced synced = co_await ComposableVersionStateController::freshSynced(container, base, network);
   const std::string deltaChecksumText = deltaChecksum.toStdString();
   const ComposableVersion answer =
-      co_await updateVersion(host, synced, request.composable, deltaChecksumText, depDeltaPath, newFinalChecksum);
+      co_await updateVersion(host, synced, request.composable, deltaChecksumText, delta, newFinalChecksum);
   // The new tar is the archive of the content just sent: kept under its checksum, the next save
   // builds on it without rebuilding the chain.
   if (finalChecksumOf(answer) == newFinalChecksum) {
@@ -339,15 +358,17 @@ QCoro::Task<std::optional<ComposableVersion>> runOnce(Request request) {
   host.publish(ComposableVersionState::buildingDelta(0, kCreatingDelta, kCapturing, base));
   co_await tellCurrent(host, composableId);
 
-  const std::shared_ptr<QString> tarPath = std::make_shared<QString>();
+  const std::shared_ptr<WorkFiles> work = std::make_shared<WorkFiles>();
   std::optional<ComposableVersion> updated;
   std::exception_ptr failure;
   try {
-    updated = co_await steps(request, tarPath);
+    updated = co_await steps(request, work);
   } catch (...) {
     failure = std::current_exception();
   }
-  if (!tarPath->isEmpty()) QFile::remove(*tarPath);
+  for (const QString& file : {work->tar, work->delta}) {
+    if (!file.isEmpty()) QFile::remove(file);
+  }
   if (failure) {
     if (isProgrammingError(failure)) std::rethrow_exception(failure);
     const std::string text = exceptionTextOf(failure);
@@ -450,14 +471,14 @@ QCoro::Task<> writeToCache(state::Container* container, ComposableVersion versio
                                                  container->read(clockProvider)->now());
 }
 
-// Slot, upload, version update and cache write; raises what fails.
-QCoro::Task<ComposableVersion> uploadSteps(Host host, cv_state::Synced synced, Composable composable, QString deltaPath,
+// Slot, upload, version update, the delta into place and cache write; raises what fails.
+QCoro::Task<ComposableVersion> uploadSteps(Host host, cv_state::Synced synced, Composable composable, DeltaFile delta,
                                            std::string newFinalChecksum) {
   state::Container& container = *host.container;
   const ComposableVersion base = synced.data;
   ComposableVersionStateController* self = host.self;
   const state::WorkGuard alive = host.alive;
-  SlotUploadRequest upload{deltaPath, gql::GFileClass::scene_blend_delta};
+  SlotUploadRequest upload{delta.at, gql::GFileClass::scene_blend_delta};
   upload.reports.onProgress = [self, alive, base](double progress) {
     if (alive.expired()) return;
     launch(self->smoothUploadProgress(progress, base), "scene upload progress");
@@ -480,6 +501,8 @@ QCoro::Task<ComposableVersion> uploadSteps(Host host, cv_state::Synced synced, C
   const Json body = updateBody(base, slotUid, newFinalChecksum);
   const std::shared_ptr<ComposableApiClient> api = container.read(composableApiClientProvider);
   const ComposableVersion updated = co_await api->updateComposableVersionV2(host.id, body);
+  // Before anything reads the new version's files.
+  placeDelta(delta);
   co_await writeToCache(&container, updated);
 
   const LoadSource network = LoadSource::network();
@@ -494,18 +517,17 @@ QCoro::Task<ComposableVersion> uploadSteps(Host host, cv_state::Synced synced, C
 }
 
 QCoro::Task<ComposableVersion> updateVersion(Host host, cv_state::Synced synced, Composable composable,
-                                             std::string deltaChecksum, QString deltaPath,
-                                             std::string newFinalChecksum) {
+                                             std::string deltaChecksum, DeltaFile delta, std::string newFinalChecksum) {
   const ComposableVersion base = synced.data;
   log().finer("updating latest composable version " + std::to_string(host.id));
   // The slot is asked for with the checksum of the file as it is read for the upload.
-  log().finest("delta " + deltaChecksum + " at " + deltaPath.toStdString());
+  log().finest("delta " + deltaChecksum + " at " + delta.at.toStdString());
   host.publish(ComposableVersionState::updating(0, base));
   co_await tellCurrent(host, composable.id);
   std::optional<ComposableVersion> updated;
   std::exception_ptr failure;
   try {
-    updated = co_await uploadSteps(host, synced, composable, deltaPath, newFinalChecksum);
+    updated = co_await uploadSteps(host, synced, composable, delta, newFinalChecksum);
   } catch (...) {
     failure = std::current_exception();
   }
@@ -530,9 +552,10 @@ QCoro::Task<ComposableVersion> updateVersionAlone(Host host, cv_state::Synced sy
   const std::int64_t composableId = composable.id;
   std::exception_ptr failure;
   try {
-    ComposableVersion out =
-        co_await updateVersion(host, std::move(synced), std::move(composable), std::move(deltaChecksum),
-                               std::move(deltaPath), std::move(newFinalChecksum));
+    // The delta is already in the dependencies folder.
+    DeltaFile delta{deltaPath, deltaPath};
+    ComposableVersion out = co_await updateVersion(host, std::move(synced), std::move(composable),
+                                                   std::move(deltaChecksum), std::move(delta), std::move(newFinalChecksum));
     co_return out;
   } catch (...) {
     failure = std::current_exception();

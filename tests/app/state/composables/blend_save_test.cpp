@@ -4,12 +4,24 @@
 // delta to the base archive.
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
+#include <QProcess>
 #include <QRandomGenerator>
 #include <QRegularExpression>
+#include <QTemporaryDir>
 
+#include <fcntl.h>
+#include <sys/mount.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <coroutine>
+#include <cstdio>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -22,6 +34,8 @@
 #include "app/state/platform/service_config_provider.h"
 #include "app/state/scene_location/scene_location_controller.h"
 #include "app/state/settings/local_settings_controller.h"
+#include "app/state/storage/file_cleanup_controller.h"
+#include "app/storage/on_disk_layout.h"
 #include "app/storage/scene_tar/scene_tar.h"
 #include "app/utils/async.h"
 #include "app/utils/path_helpers.h"
@@ -162,7 +176,8 @@ struct SaveFixture {
     for (const auto& r : fx.f.cloud->requests(kUpdatePath)) out.push_back(r.body);
     return out;
   }
-  QStringList tmpLeft() const { return QDir(tmp).entryList(QDir::NoDotAndDotDot | QDir::AllEntries); }
+  QStringList tmpLeft() const { return QDir(tmp).entryList(QDir::NoDotAndDotDot | QDir::AllEntries | QDir::Hidden); }
+  QStringList deltasInDeps() const { return QDir(deps).entryList({"*.tar_delta"}, QDir::Files | QDir::Hidden); }
   // The version the last save made, as the cache holds it.
   ComposableVersion cachedHall() { return ComposableVersion::fromJson(Json::parse(fx.cachedVersion(kHallVersion)->data)); }
   // What the add-ons were told, by stage.
@@ -186,6 +201,44 @@ std::vector<std::string> stagesOf(const std::vector<ComposableVersionState>& sta
   }
   return out;
 }
+
+// A folder that takes no new file while this lives, as a full disk: a full tmpfs mounted over it
+// where this may mount one (root), else its write permission taken away (which root ignores).
+class RefusingFolder {
+ public:
+  static std::unique_ptr<RefusingFolder> over(const QString& folder) {
+    auto out = std::unique_ptr<RefusingFolder>(new RefusingFolder(folder));
+    if (::geteuid() != 0) {
+      if (::chmod(out->path_.constData(), 0555) != 0) return nullptr;
+      out->readOnly_ = true;
+      return out;
+    }
+    // What the folder holds stays readable on the tmpfs.
+    std::map<QString, QByteArray> held;
+    for (const QString& name : QDir(folder).entryList(QDir::Files)) held[name] = fakes::fileBytes(folder + "/" + name);
+    if (::mount("tmpfs", out->path_.constData(), "tmpfs", 0, "size=2m") != 0) return nullptr;
+    out->mounted_ = true;
+    for (const auto& [name, bytes] : held) fakes::touchFile(folder + "/" + name, bytes);
+    const int fd = ::open((out->path_ + "/filler").constData(), O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
+    if (fd < 0) return nullptr;
+    const QByteArray page(4096, 'f');
+    while (::write(fd, page.constData(), static_cast<size_t>(page.size())) > 0) {
+    }
+    const bool full = errno == ENOSPC;
+    ::close(fd);
+    return full ? std::move(out) : nullptr;
+  }
+  ~RefusingFolder() {
+    if (mounted_) ::umount2(path_.constData(), MNT_DETACH);
+    if (readOnly_) ::chmod(path_.constData(), 0755);
+  }
+
+ private:
+  explicit RefusingFolder(const QString& folder) : path_(QFile::encodeName(folder)) {}
+  QByteArray path_;
+  bool mounted_ = false;
+  bool readOnly_ = false;
+};
 
 std::vector<std::string> SaveFixture::told() {
   std::vector<std::string> out;
@@ -352,6 +405,8 @@ TEST(BlendSave, FailedSavesEndSyncedOnTheBaseVersionWithTheBuildingFailure) {
     EXPECT_EQ(s.fx.reports->back().state, ComposableVersionState(*end));
     EXPECT_EQ(s.marker.back(), std::nullopt);
     EXPECT_TRUE(s.tmpLeft().isEmpty()) << s.tmpLeft().join(", ").toStdString();
+    // Nor a delta that no version names.
+    EXPECT_TRUE(s.deltasInDeps().isEmpty()) << s.deltasInDeps().join(", ").toStdString();
     // The base archive is untouched; a failed save keeps no archive of content the service never took.
     EXPECT_TRUE(QFile::exists(s.finalArchive(s.baseChecksum)));
     EXPECT_EQ(QDir(s.deps).entryList({"*.tar"}, QDir::Files).size(), 1);
@@ -371,6 +426,83 @@ TEST(BlendSave, AnUploadCutWithoutAnAnswerEndsInTheFailureNotInUpdating) {
   EXPECT_EQ(end->failure->message().rfind("Failed to build blend scene: Exception: Upload failed", 0), 0u) << end->failure->message();
   EXPECT_EQ(s.marker.back(), std::nullopt);
   EXPECT_TRUE(s.updateBodies().empty());
+}
+
+// A dependency folder that takes no more files: by the time the delta would go there the service
+// holds the new content, so the save ends well; it leaves no work file and no partial one.
+TEST(BlendSave, ADependencyFolderThatTakesNoFileLeavesNoWorkFileBehind) {
+  SaveFixture s;
+  const std::unique_ptr<RefusingFolder> full = RefusingFolder::over(s.deps);
+  if (!full) GTEST_SKIP() << "the dependency folder cannot be made to refuse files here";
+  const QStringList before = QDir(s.deps).entryList(QDir::NoDotAndDotDot | QDir::AllEntries | QDir::Hidden);
+  s.edit(1);
+  auto done = s.save();
+  ASSERT_TRUE(s.finish(done));
+  EXPECT_TRUE(s.tmpLeft().isEmpty()) << s.tmpLeft().join(", ").toStdString();
+  EXPECT_EQ(QDir(s.deps).entryList(QDir::NoDotAndDotDot | QDir::AllEntries | QDir::Hidden), before);
+  EXPECT_EQ(s.updateBodies().size(), 1u);
+  ASSERT_TRUE(s.synced());
+  EXPECT_FALSE(s.synced()->failure);
+  EXPECT_TRUE(s.fx.logged("keeping the delta failed"));
+}
+
+// Killed while its version update is in flight, a save leaves its delta only where the next
+// start's clean-up takes it; the delta of the version saved before stays.
+TEST(BlendSave, AKilledSaveLeavesNoDeltaAfterTheNextStart) {
+  QTemporaryDir home;
+  ASSERT_TRUE(home.isValid());
+  const QString runtime = home.filePath("runtime");
+  QDir().mkpath(runtime);
+  QFile::setPermissions(runtime, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+  QProcess child;
+  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+  env.insert("VORLANE_BLEND_SAVE_KILL_CHILD", "1");
+  env.insert("HOME", home.path());
+  env.insert("XDG_RUNTIME_DIR", runtime);
+  // The child's folders land here, to be looked at once it is gone.
+  env.insert("TMPDIR", home.path());
+  child.setProcessEnvironment(env);
+  child.start(QCoreApplication::applicationFilePath(), {"--gtest_filter=BlendSaveKillChild.SavesUntilKilled"});
+  ASSERT_TRUE(child.waitForStarted(10000));
+  QByteArray out;
+  const QRegularExpression held(R"(held (\S+) (\S+)\n)");
+  ASSERT_TRUE(fakes::processEventsUntil(
+      [&] {
+        out += child.readAllStandardOutput();
+        return held.match(QString::fromUtf8(out)).hasMatch() || child.state() == QProcess::NotRunning;
+      },
+      120000));
+  const QRegularExpressionMatch m = held.match(QString::fromUtf8(out));
+  ASSERT_TRUE(m.hasMatch()) << out.toStdString() << child.readAllStandardError().toStdString();
+  child.kill();
+  ASSERT_TRUE(child.waitForFinished(10000));
+
+  // The next start: the temporary folder emptied, the dependency folder checked.
+  const QString files = m.captured(1);
+  OnDiskLayout layout(LayoutRoots{files, files, files});
+  layout.tmpDirectory();
+  const QString deps = layout.depsPath();
+  const IntegrityCheckReport report = fakes::runTask(checkDependencyFolder(deps, QDateTime::currentDateTimeUtc()));
+  EXPECT_TRUE(report.deleted.empty());
+  EXPECT_EQ(QDir(deps).entryList({"*.tar_delta"}, QDir::Files | QDir::Hidden).join(", ").toStdString(), m.captured(2).toStdString());
+}
+
+TEST(BlendSaveKillChild, SavesUntilKilled) {
+  if (qEnvironmentVariableIsEmpty("VORLANE_BLEND_SAVE_KILL_CHILD")) GTEST_SKIP() << "run by AKilledSaveLeavesNoDeltaAfterTheNextStart";
+  SaveFixture s;
+  s.edit(1);
+  auto first = s.save();
+  ASSERT_TRUE(s.finish(first));
+  ASSERT_EQ(s.deltasInDeps().size(), 1) << s.deltasInDeps().join(", ").toStdString();
+  const QString kept = s.deltasInDeps()[0];
+  s.fx.f.cloud->holdNext(kUpdatePath, 1);
+  s.edit(2);
+  auto second = s.save();
+  ASSERT_TRUE(s.fx.f.pumpUntil([&] { return s.fx.f.cloud->heldCount() > 0; }));
+  std::printf("held %s %s\n", s.fx.files.path().toLocal8Bit().constData(), kept.toLocal8Bit().constData());
+  std::fflush(stdout);
+  // Until the kill.
+  s.fx.f.pumpUntil([] { return false; }, 100000);
 }
 
 TEST(BlendSave, AMissingBaseArchiveIsRebuiltFirstAndAPresentOneIsNot) {
