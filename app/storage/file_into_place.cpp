@@ -23,7 +23,11 @@ namespace vorlane {
 namespace into_place {
 namespace {
 
-std::string errnoText(const std::string& what) { return what + ": " + std::strerror(errno); }
+// The failure `what` with the reason errno gives, which callers may tell apart (a full disk).
+FileSystemError errnoError(const std::string& what) {
+  const int code = errno;
+  return FileSystemError(what + ": " + std::strerror(code), code);
+}
 
 std::string tempName() {
   static thread_local std::mt19937_64 rng{std::random_device{}()};
@@ -38,7 +42,7 @@ int openParent(const QString& target) {
   const int fd = ::open(QFile::encodeName(parent).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (fd >= 0) return fd;
   if (errno == ENOENT) throw FileSystemError("cannot write " + target.toStdString() + ": the folder " + parent.toStdString() + " does not exist");
-  throw FileSystemError(errnoText("cannot open the folder " + parent.toStdString()));
+  throw errnoError("cannot open the folder " + parent.toStdString());
 }
 
 void writeAll(int fd, const char* p, std::size_t size, const std::string& what) {
@@ -46,7 +50,7 @@ void writeAll(int fd, const char* p, std::size_t size, const std::string& what) 
     const ssize_t n = ::write(fd, p, size);
     if (n < 0) {
       if (errno == EINTR) continue;
-      throw FileSystemError(errnoText("cannot write " + what));
+      throw errnoError("cannot write " + what);
     }
     p += n;
     size -= static_cast<std::size_t>(n);
@@ -56,7 +60,7 @@ void writeAll(int fd, const char* p, std::size_t size, const std::string& what) 
 StagedFile::Fill copyFrom(const QString& source, const std::string& what) {
   return [source, what](int out) {
     UniqueFd in(::open(QFile::encodeName(source).constData(), O_RDONLY | O_CLOEXEC));
-    if (in.get() < 0) throw FileSystemError(errnoText("cannot read " + source.toStdString()));
+    if (in.get() < 0) throw errnoError("cannot read " + source.toStdString());
     copyFileContent(in.get(), out, source.toStdString(), what);
   };
 }
@@ -92,12 +96,12 @@ std::string writeTemp(int folder, const std::string& what, const StagedFile::Fil
     fd = ::openat(folder, temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
     if (fd < 0 && errno != EEXIST) break;
   }
-  if (fd < 0) throw FileSystemError(errnoText("cannot create " + what));
+  if (fd < 0) throw errnoError("cannot create " + what);
   UniqueFd out(fd);
   try {
     fill(out.get());
     if (flush == Flush::now) {
-      if (::fsync(out.get()) != 0) throw FileSystemError(errnoText("cannot write " + what));
+      if (::fsync(out.get()) != 0) throw errnoError("cannot write " + what);
     } else {
 #if defined(__linux__) && defined(SYNC_FILE_RANGE_WRITE)
       // A large file starts its write-back now, beside the next file's writing; small ones cost
@@ -108,7 +112,7 @@ std::string writeTemp(int folder, const std::string& what, const StagedFile::Fil
       }
 #endif
     }
-    if (!out.closeChecked()) throw FileSystemError(errnoText("cannot write " + what));
+    if (!out.closeChecked()) throw errnoError("cannot write " + what);
   } catch (...) {
     ::unlinkat(folder, temp.c_str(), 0);
     throw;
@@ -143,7 +147,7 @@ void copyFileContent(int in, int out, const std::string& source, const std::stri
     const ssize_t n = ::read(in, buf.data(), buf.size());
     if (n < 0) {
       if (errno == EINTR) continue;
-      throw FileSystemError(into_place::errnoText("cannot read " + source));
+      throw into_place::errnoError("cannot read " + source);
     }
     if (n == 0) return;
     into_place::writeAll(out, buf.data(), static_cast<std::size_t>(n), what);
@@ -160,7 +164,7 @@ StagedFile::StagedFile(const QString& target, const Fill& fill) : target_(target
 
 StagedFile::StagedFile(int folderFd, const std::string& what, const Fill& fill) : what_(what) {
   folder_ = ::fcntl(folderFd, F_DUPFD_CLOEXEC, 0);
-  if (folder_ < 0) throw FileSystemError(into_place::errnoText("cannot write " + what));
+  if (folder_ < 0) throw into_place::errnoError("cannot write " + what);
   try {
     temp_ = into_place::writeTemp(folder_, what, fill, into_place::Flush::now);
   } catch (...) {
@@ -200,19 +204,19 @@ bool StagedFile::placeAt(int dirFd, const std::string& name, Existing existing) 
   if (error == 0) return true;
   if (existing == Existing::keep && error == EEXIST) return false;
   errno = error;
-  throw FileSystemError(into_place::errnoText("cannot move " + what_ + " into place"));
+  throw into_place::errnoError("cannot move " + what_ + " into place");
 }
 
 StagedBatch::~StagedBatch() { discard(); }
 
 std::size_t StagedBatch::folderIndex(int fd, const std::string& what) {
   struct stat st {};
-  if (::fstat(fd, &st) != 0) throw FileSystemError(into_place::errnoText("cannot write " + what));
+  if (::fstat(fd, &st) != 0) throw into_place::errnoError("cannot write " + what);
   for (std::size_t i = 0; i < folders_.size(); ++i) {
     if (folders_[i].dev == st.st_dev && folders_[i].ino == st.st_ino) return i;
   }
   const int copy = ::fcntl(fd, F_DUPFD_CLOEXEC, 0);
-  if (copy < 0) throw FileSystemError(into_place::errnoText("cannot write " + what));
+  if (copy < 0) throw into_place::errnoError("cannot write " + what);
   folders_.push_back({copy, static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino)});
   return folders_.size() - 1;
 }
@@ -226,9 +230,9 @@ void StagedBatch::add(int folderFd, const std::string& what, const Fill& fill, i
 }
 
 std::vector<bool> StagedBatch::place() {
-  const auto fail = [this](const std::string& text) {
+  const auto fail = [this](const FileSystemError& error) {
     discard();
-    throw FileSystemError(text);
+    throw error;
   };
   // A file system's flush names no file: the error names the batch.
   const auto failAll = [&](const std::string& what) {
@@ -236,7 +240,7 @@ std::vector<bool> StagedBatch::place() {
     std::string text = what + files_.front().what;
     if (files_.size() > 1) text += " and the " + std::to_string(files_.size() - 1) + " other files of its batch";
     errno = error;
-    fail(into_place::errnoText(text));
+    fail(into_place::errnoError(text));
   };
   const bool whole = !files_.empty() && into_place::syncfsReportsErrors();
   // Every file reaches the disk before any name points at it: one flush of each file system
@@ -246,7 +250,7 @@ std::vector<bool> StagedBatch::place() {
   } else {
     for (Staged& f : files_) {
       UniqueFd fd(::openat(folders_[f.from].fd, f.temp.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
-      if (!fd.valid() || ::fdatasync(fd.get()) != 0) fail(into_place::errnoText("cannot write " + f.what));
+      if (!fd.valid() || ::fdatasync(fd.get()) != 0) fail(into_place::errnoError("cannot write " + f.what));
     }
   }
   std::vector<bool> placed;
@@ -262,7 +266,7 @@ std::vector<bool> StagedBatch::place() {
       placed.push_back(false);
     } else {
       errno = error;
-      fail(into_place::errnoText("cannot move " + f.what + " into place"));
+      fail(into_place::errnoError("cannot move " + f.what + " into place"));
     }
   }
   // The new names themselves reach the disk.
@@ -271,7 +275,7 @@ std::vector<bool> StagedBatch::place() {
   } else {
     for (std::size_t i = 0; i < folders_.size(); ++i) {
       if (touched[i] && ::fsync(folders_[i].fd) != 0) {
-        fail(into_place::errnoText("cannot write the folder of " + files_.front().what));
+        fail(into_place::errnoError("cannot write the folder of " + files_.front().what));
       }
     }
   }
@@ -321,8 +325,8 @@ void moveIntoPlace(const QString& source, const QString& target) {
   const QByteArray from = QFile::encodeName(source);
   {
     UniqueFd in(::open(from.constData(), O_RDONLY | O_CLOEXEC));
-    if (in.get() < 0) throw FileSystemError(into_place::errnoText("cannot read " + source.toStdString()));
-    if (::fsync(in.get()) != 0) throw FileSystemError(into_place::errnoText("cannot write " + source.toStdString()));
+    if (in.get() < 0) throw into_place::errnoError("cannot read " + source.toStdString());
+    if (::fsync(in.get()) != 0) throw into_place::errnoError("cannot write " + source.toStdString());
   }
   if (::rename(from.constData(), QFile::encodeName(target).constData()) == 0) return;
   if (errno != EXDEV) {
@@ -330,7 +334,7 @@ void moveIntoPlace(const QString& source, const QString& target) {
     // A missing folder, the common cause, gets its own words.
     const UniqueFd parent(into_place::openParent(target));
     errno = error;
-    throw FileSystemError(into_place::errnoText("cannot move " + source.toStdString() + " to " + target.toStdString()));
+    throw into_place::errnoError("cannot move " + source.toStdString() + " to " + target.toStdString());
   }
   copyIntoPlace(source, target);
   QFile::remove(source);
