@@ -102,7 +102,7 @@ void AppLinksController::start() {
 
 void AppLinksController::handleLink(const QUrl& link) {
   app_links::log().finer("handleUriUpdates: " + link.toString().toStdString());
-  // The host alone would take any web address on a host named so for the application's own link.
+  // A web address on a host named "checkout" is no link of the application's.
   if (link.scheme() != QLatin1String(kAppLinkScheme) || link.host() != QStringLiteral("checkout")) return;
   const bool success = app_links::isSuccess(app_links::queryParameters(link));
   app_links::log().info(std::string("Found checkout result: ") + (success ? "true" : "false"));
