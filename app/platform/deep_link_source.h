@@ -15,6 +15,10 @@
 
 namespace vorlane {
 
+// The scheme of the application's own links, as the host registers it with the desktop (its
+// desktop entry's x-scheme-handler, the bundle's URL types).
+inline constexpr char kAppLinkScheme[] = "vorlane";
+
 struct LinkHandlers {
   std::function<void(const QUrl&)> link;
   std::function<void(const std::string&)> error;

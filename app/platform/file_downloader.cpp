@@ -1,6 +1,7 @@
 #include "app/platform/file_downloader.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QMetaEnum>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
@@ -13,6 +14,7 @@
 #include <utility>
 
 #include "app/utils/async.h"
+#include "app/utils/path_helpers.h"
 #include "app/utils/url_helpers.h"
 
 namespace vorlane {
@@ -29,8 +31,9 @@ class FileTransfer final : public FileDownloadHandle {
   }
 
   void begin(QNetworkAccessManager& network, int stallTimeoutMs) {
+    stallTimeoutMs_ = stallTimeoutMs;
     if (!file_.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
-      fail(FileDownloadFailure::unknown("Could not write the download file of " + where()));
+      failToWrite();
       return;
     }
     QNetworkRequest request(task_.url);
@@ -95,7 +98,7 @@ class FileTransfer final : public FileDownloadHandle {
     const QByteArray bytes = reply_->readAll();
     if (bytes.isEmpty()) return;
     if (file_.write(bytes) != bytes.size()) {
-      fail(FileDownloadFailure::unknown("Could not write the download file of " + where()));
+      failToWrite();
       return;
     }
     written_ += bytes.size();
@@ -105,6 +108,13 @@ class FileTransfer final : public FileDownloadHandle {
     if (ended_ || !reply_) return;
     if (!begun_) onHead();
     if (ended_) return;
+    // Only the transfer time-out cancels a reply that is still ours: a stop disconnects it first.
+    if (reply_->error() == QNetworkReply::OperationCanceledError || reply_->error() == QNetworkReply::TimeoutError) {
+      const std::string wait = stallTimeoutMs_ % 1000 == 0 ? std::to_string(stallTimeoutMs_ / 1000) + " s"
+                                                           : std::to_string(stallTimeoutMs_) + " ms";
+      fail(FileDownloadFailure::downloadFailure("The download timed out: nothing arrived for " + wait + " at " + where()));
+      return;
+    }
     if (reply_->error() != QNetworkReply::NoError) {
       const char* name = QMetaEnum::fromType<QNetworkReply::NetworkError>().valueToKey(reply_->error());
       fail(FileDownloadFailure::downloadFailure(std::string("Download failed (") + (name ? name : "network error") +
@@ -123,13 +133,23 @@ class FileTransfer final : public FileDownloadHandle {
       return;
     }
     if (!file_.flush()) {
-      fail(FileDownloadFailure::unknown("Could not write the download file of " + where()));
+      failToWrite();
       return;
     }
     file_.close();
     ended_ = true;
     stopReply();
     if (task_.onDone) guardedCall("file download done", [&] { task_.onDone(); });
+  }
+
+  // The file could not be written: a full disk says so.
+  void failToWrite() {
+    if (file_.error() == QFileDevice::ResourceError) {
+      const std::string folder = QFileInfo(task_.destination).absolutePath().toStdString();
+      fail(FileDownloadFailure::unknown(noSpaceLeftText(folder) + ": cannot write the download of " + where()));
+      return;
+    }
+    fail(FileDownloadFailure::unknown("Could not write the download file of " + where()));
   }
 
   void fail(FileDownloadFailure failure) {
@@ -169,6 +189,7 @@ class FileTransfer final : public FileDownloadHandle {
   std::optional<FileDownloadFailure> startFailure_;
   qint64 expectedBytes_ = -1;
   qint64 written_ = 0;
+  int stallTimeoutMs_ = 0;
   bool begun_ = false;
   bool ended_ = false;
   bool cancelled_ = false;

@@ -1,12 +1,30 @@
 #include "app/platform/preferences_store.h"
 
+#include <QDir>
+#include <QFileInfo>
 #include <QSettings>
+
+#include "app/utils/private_files.h"
 
 namespace vorlane {
 
-QtPreferencesStore::QtPreferencesStore() : settings_(std::make_unique<QSettings>()) {}
+// The settings are the user's alone. Made before the first write, the file keeps its mode: each
+// write replaces it by a copy that takes the old file's mode.
+QtPreferencesStore::QtPreferencesStore() : settings_(std::make_unique<QSettings>()) {
+#if !defined(Q_OS_DARWIN)
+  // An ini file in the organisation's own folder; macOS's store is the system's to keep.
+  const QString file = settings_->fileName();
+  makePrivateFolder(QFileInfo(file).absolutePath());
+  makePrivateFile(file);
+#endif
+}
+
 QtPreferencesStore::QtPreferencesStore(const QString& iniFile)
-    : settings_(std::make_unique<QSettings>(iniFile, QSettings::IniFormat)) {}
+    : settings_(std::make_unique<QSettings>(iniFile, QSettings::IniFormat)) {
+  // The folder is the caller's: made as the settings would make it, not closed.
+  QDir().mkpath(QFileInfo(iniFile).absolutePath());
+  makePrivateFile(iniFile);
+}
 QtPreferencesStore::~QtPreferencesStore() = default;
 
 std::optional<std::string> QtPreferencesStore::getString(const std::string& key) const {

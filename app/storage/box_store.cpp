@@ -7,6 +7,7 @@
 #include <SQLiteCpp/SQLiteCpp.h>
 
 #include "app/utils/logging.h"
+#include "app/utils/private_files.h"
 
 namespace vorlane {
 
@@ -31,7 +32,7 @@ BoxStore::BoxStore(const QString& folder, const std::string& name) {
     }
   });
   const QString sub = QDir(folder).filePath(QString::fromStdString(name));
-  QDir().mkpath(sub);
+  makePrivateFolder(sub);
   path_ = QDir(sub).filePath(QString::fromStdString(name) + QStringLiteral(".box"));
   try {
     open();
@@ -57,6 +58,10 @@ BoxStore::~BoxStore() {
 }
 
 void BoxStore::open() {
+  // Its answers hold signed addresses and the account: the user's alone. The journal files take the
+  // file's mode as they are made.
+  makePrivateFile(path_);
+  for (const char* suffix : {"-wal", "-shm"}) closeToOthers(path_ + suffix);
   db_ = std::make_unique<SQLite::Database>(path_.toStdString(), SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE);
   // Read before anything is changed, so that a file moved aside is as it was found.
   db_->exec(box_store::kBoxSchema);

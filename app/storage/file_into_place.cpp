@@ -6,13 +6,19 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <dirent.h>
 #include <fcntl.h>
 #include <random>
+#include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <sys/utsname.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <mutex>
+#include <set>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -23,13 +29,82 @@ namespace vorlane {
 namespace into_place {
 namespace {
 
-std::string errnoText(const std::string& what) { return what + ": " + std::strerror(errno); }
+// The failure `what` with the reason errno gives, which callers may tell apart (a full disk).
+FileSystemError errnoError(const std::string& what) {
+  const int code = errno;
+  return FileSystemError(what + ": " + std::strerror(code), code);
+}
 
-std::string tempName() {
+// A single file's temporary is held, by an exclusive lock on it, from its creation until it is
+// renamed or removed, so a temporary that no one holds was left by a killed writer. A batch's
+// temporaries are closed as they are written and go by another name, which no sweep takes.
+constexpr char kHeldTempInfix[] = "part-";
+constexpr char kBatchTempInfix[] = "batch-";
+
+std::string tempName(const char* infix) {
   static thread_local std::mt19937_64 rng{std::random_device{}()};
-  char buf[48];
-  std::snprintf(buf, sizeof buf, "%spart-%016llx", kWorkEntryPrefix, static_cast<unsigned long long>(rng()));
+  char buf[64];
+  std::snprintf(buf, sizeof buf, "%s%s%016llx", kWorkEntryPrefix, infix, static_cast<unsigned long long>(rng()));
   return buf;
+}
+
+bool isHeldTempName(const char* name) {
+  const std::string prefix = std::string(kWorkEntryPrefix) + kHeldTempInfix;
+  return std::strncmp(name, prefix.c_str(), prefix.size()) == 0;
+}
+
+// Removes the held temporaries in `folder` that no writer holds any more: those of killed runs.
+// Never raises; what cannot be locked or removed stays.
+void sweepUnheldTemps(int folder) {
+  const int listFd = ::openat(folder, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (listFd < 0) return;
+  DIR* dir = ::fdopendir(listFd);
+  if (!dir) {
+    ::close(listFd);
+    return;
+  }
+  std::vector<std::string> names;
+  while (const dirent* e = ::readdir(dir)) {
+    if (isHeldTempName(e->d_name)) names.emplace_back(e->d_name);
+  }
+  ::closedir(dir);
+  for (const std::string& name : names) {
+    struct stat byName {};
+    if (::fstatat(folder, name.c_str(), &byName, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(byName.st_mode)) continue;
+    // Write access: an exclusive lock needs it where flock is carried by byte-range locks (NFS).
+    UniqueFd fd(::openat(folder, name.c_str(), O_WRONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+    if (!fd.valid()) continue;
+    // Held: its writer is at work. Where locks are not supported nothing is taken.
+    if (::flock(fd.get(), LOCK_EX | LOCK_NB) != 0) continue;
+    struct stat locked {}, now {};
+    if (::fstat(fd.get(), &locked) != 0 || ::fstatat(folder, name.c_str(), &now, AT_SYMLINK_NOFOLLOW) != 0) continue;
+    if (locked.st_dev == now.st_dev && locked.st_ino == now.st_ino) ::unlinkat(folder, name.c_str(), 0);
+  }
+}
+
+// The first temporary of a run in a folder clears what killed runs left there; later ones need
+// not read the folder again. A folder is known by its birth time too where the file system keeps
+// one, as a removed folder's number goes to the next one made.
+void sweepOnce(int folder) {
+  static std::mutex m;
+  static std::set<std::tuple<std::uint64_t, std::uint64_t, std::int64_t, std::uint32_t>> swept;
+  std::tuple<std::uint64_t, std::uint64_t, std::int64_t, std::uint32_t> key;
+#if defined(__linux__) && defined(STATX_BTIME)
+  struct statx stx {};
+  if (::statx(folder, "", AT_EMPTY_PATH, STATX_INO | STATX_BTIME, &stx) != 0) return;
+  key = {makedev(stx.stx_dev_major, stx.stx_dev_minor), stx.stx_ino, 0, 0};
+  if (stx.stx_mask & STATX_BTIME) {
+    std::get<2>(key) = stx.stx_btime.tv_sec;
+    std::get<3>(key) = stx.stx_btime.tv_nsec;
+  }
+#else
+  struct stat st {};
+  if (::fstat(folder, &st) != 0) return;
+  key = {static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino), 0, 0};
+#endif
+  const std::lock_guard<std::mutex> lock(m);
+  if (!swept.insert(key).second) return;
+  sweepUnheldTemps(folder);
 }
 
 // The folder a target goes into, open; a clear error when it is missing.
@@ -38,7 +113,7 @@ int openParent(const QString& target) {
   const int fd = ::open(QFile::encodeName(parent).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (fd >= 0) return fd;
   if (errno == ENOENT) throw FileSystemError("cannot write " + target.toStdString() + ": the folder " + parent.toStdString() + " does not exist");
-  throw FileSystemError(errnoText("cannot open the folder " + parent.toStdString()));
+  throw errnoError("cannot open the folder " + parent.toStdString());
 }
 
 void writeAll(int fd, const char* p, std::size_t size, const std::string& what) {
@@ -46,7 +121,7 @@ void writeAll(int fd, const char* p, std::size_t size, const std::string& what) 
     const ssize_t n = ::write(fd, p, size);
     if (n < 0) {
       if (errno == EINTR) continue;
-      throw FileSystemError(errnoText("cannot write " + what));
+      throw errnoError("cannot write " + what);
     }
     p += n;
     size -= static_cast<std::size_t>(n);
@@ -56,7 +131,7 @@ void writeAll(int fd, const char* p, std::size_t size, const std::string& what) 
 StagedFile::Fill copyFrom(const QString& source, const std::string& what) {
   return [source, what](int out) {
     UniqueFd in(::open(QFile::encodeName(source).constData(), O_RDONLY | O_CLOEXEC));
-    if (in.get() < 0) throw FileSystemError(errnoText("cannot read " + source.toStdString()));
+    if (in.get() < 0) throw errnoError("cannot read " + source.toStdString());
     copyFileContent(in.get(), out, source.toStdString(), what);
   };
 }
@@ -81,23 +156,43 @@ bool syncfsReportsErrors() {
 #endif
 }
 
-// A new temporary in `folder` holding what `fill` writes, closed; its name. With `later` the
-// bytes are only sent on their way to the disk, for a flush of many files at once. Raises
-// FileSystemError and leaves no temporary.
-std::string writeTemp(int folder, const std::string& what, const StagedFile::Fill& fill, Flush flush) {
-  std::string temp;
-  int fd = -1;
-  for (int attempt = 0; fd < 0 && attempt < 8; ++attempt) {
-    temp = tempName();
-    fd = ::openat(folder, temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
-    if (fd < 0 && errno != EEXIST) break;
+// A new temporary in `folder`, open for writing; its name. With `hold` it is locked for as long as
+// the descriptor stays open. Raises FileSystemError.
+UniqueFd createTemp(int folder, const std::string& what, bool hold, std::string& temp) {
+  for (int attempt = 0; attempt < 8; ++attempt) {
+    temp = tempName(hold ? kHeldTempInfix : kBatchTempInfix);
+    UniqueFd fd(::openat(folder, temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644));
+    if (!fd.valid()) {
+      if (errno == EEXIST) continue;
+      break;
+    }
+    if (!hold) return fd;
+    if (::flock(fd.get(), LOCK_EX | LOCK_NB) != 0) {
+      // A sweep took the new file for a leftover before it was locked: it removes it.
+      if (errno == EWOULDBLOCK) continue;
+      // Locks not supported: the sweeps cannot lock it either, so they leave it alone.
+      return fd;
+    }
+    // Or a sweep removed it and let go before the lock was taken.
+    struct stat st {};
+    if (::fstat(fd.get(), &st) == 0 && st.st_nlink == 0) continue;
+    return fd;
   }
-  if (fd < 0) throw FileSystemError(errnoText("cannot create " + what));
-  UniqueFd out(fd);
+  throw errnoError("cannot create " + what);
+}
+
+// A new temporary in `folder` holding what `fill` writes; its name. With `later` the bytes are
+// only sent on their way to the disk, for a flush of many files at once, and the file is closed;
+// otherwise it is flushed and `held` keeps it open and locked. Raises FileSystemError and leaves
+// no temporary.
+std::string writeTemp(int folder, const std::string& what, const StagedFile::Fill& fill, Flush flush,
+                      UniqueFd* held = nullptr) {
+  std::string temp;
+  UniqueFd out = createTemp(folder, what, held != nullptr, temp);
   try {
     fill(out.get());
     if (flush == Flush::now) {
-      if (::fsync(out.get()) != 0) throw FileSystemError(errnoText("cannot write " + what));
+      if (::fsync(out.get()) != 0) throw errnoError("cannot write " + what);
     } else {
 #if defined(__linux__) && defined(SYNC_FILE_RANGE_WRITE)
       // A large file starts its write-back now, beside the next file's writing; small ones cost
@@ -108,7 +203,11 @@ std::string writeTemp(int folder, const std::string& what, const StagedFile::Fil
       }
 #endif
     }
-    if (!out.closeChecked()) throw FileSystemError(errnoText("cannot write " + what));
+    if (held) {
+      *held = std::move(out);
+    } else if (!out.closeChecked()) {
+      throw errnoError("cannot write " + what);
+    }
   } catch (...) {
     ::unlinkat(folder, temp.c_str(), 0);
     throw;
@@ -143,7 +242,7 @@ void copyFileContent(int in, int out, const std::string& source, const std::stri
     const ssize_t n = ::read(in, buf.data(), buf.size());
     if (n < 0) {
       if (errno == EINTR) continue;
-      throw FileSystemError(into_place::errnoText("cannot read " + source));
+      throw into_place::errnoError("cannot read " + source);
     }
     if (n == 0) return;
     into_place::writeAll(out, buf.data(), static_cast<std::size_t>(n), what);
@@ -155,14 +254,16 @@ StagedFile::StagedFile(const QString& target, const Fill& fill) : target_(target
   StagedFile staged(parent.get(), target.toStdString(), fill);
   folder_ = std::exchange(staged.folder_, -1);
   temp_ = std::move(staged.temp_);
+  held_ = std::move(staged.held_);
   what_ = std::move(staged.what_);
 }
 
 StagedFile::StagedFile(int folderFd, const std::string& what, const Fill& fill) : what_(what) {
   folder_ = ::fcntl(folderFd, F_DUPFD_CLOEXEC, 0);
-  if (folder_ < 0) throw FileSystemError(into_place::errnoText("cannot write " + what));
+  if (folder_ < 0) throw into_place::errnoError("cannot write " + what);
+  into_place::sweepOnce(folder_);
   try {
-    temp_ = into_place::writeTemp(folder_, what, fill, into_place::Flush::now);
+    temp_ = into_place::writeTemp(folder_, what, fill, into_place::Flush::now, &held_);
   } catch (...) {
     discard();
     throw;
@@ -174,6 +275,7 @@ StagedFile::~StagedFile() { discard(); }
 StagedFile::StagedFile(StagedFile&& other) noexcept
     : folder_(std::exchange(other.folder_, -1)),
       temp_(std::move(other.temp_)),
+      held_(std::move(other.held_)),
       what_(std::move(other.what_)),
       target_(std::move(other.target_)) {
   other.temp_.clear();
@@ -181,8 +283,10 @@ StagedFile::StagedFile(StagedFile&& other) noexcept
 
 void StagedFile::discard() {
   if (folder_ < 0) return;
+  // Removed before its lock goes, so that no sweep ever sees it unheld.
   if (!temp_.empty()) ::unlinkat(folder_, temp_.c_str(), 0);
   temp_.clear();
+  held_.reset();
   ::close(std::exchange(folder_, -1));
 }
 
@@ -200,19 +304,19 @@ bool StagedFile::placeAt(int dirFd, const std::string& name, Existing existing) 
   if (error == 0) return true;
   if (existing == Existing::keep && error == EEXIST) return false;
   errno = error;
-  throw FileSystemError(into_place::errnoText("cannot move " + what_ + " into place"));
+  throw into_place::errnoError("cannot move " + what_ + " into place");
 }
 
 StagedBatch::~StagedBatch() { discard(); }
 
 std::size_t StagedBatch::folderIndex(int fd, const std::string& what) {
   struct stat st {};
-  if (::fstat(fd, &st) != 0) throw FileSystemError(into_place::errnoText("cannot write " + what));
+  if (::fstat(fd, &st) != 0) throw into_place::errnoError("cannot write " + what);
   for (std::size_t i = 0; i < folders_.size(); ++i) {
     if (folders_[i].dev == st.st_dev && folders_[i].ino == st.st_ino) return i;
   }
   const int copy = ::fcntl(fd, F_DUPFD_CLOEXEC, 0);
-  if (copy < 0) throw FileSystemError(into_place::errnoText("cannot write " + what));
+  if (copy < 0) throw into_place::errnoError("cannot write " + what);
   folders_.push_back({copy, static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino)});
   return folders_.size() - 1;
 }
@@ -226,9 +330,9 @@ void StagedBatch::add(int folderFd, const std::string& what, const Fill& fill, i
 }
 
 std::vector<bool> StagedBatch::place() {
-  const auto fail = [this](const std::string& text) {
+  const auto fail = [this](const FileSystemError& error) {
     discard();
-    throw FileSystemError(text);
+    throw error;
   };
   // A file system's flush names no file: the error names the batch.
   const auto failAll = [&](const std::string& what) {
@@ -236,7 +340,7 @@ std::vector<bool> StagedBatch::place() {
     std::string text = what + files_.front().what;
     if (files_.size() > 1) text += " and the " + std::to_string(files_.size() - 1) + " other files of its batch";
     errno = error;
-    fail(into_place::errnoText(text));
+    fail(into_place::errnoError(text));
   };
   const bool whole = !files_.empty() && into_place::syncfsReportsErrors();
   // Every file reaches the disk before any name points at it: one flush of each file system
@@ -246,7 +350,7 @@ std::vector<bool> StagedBatch::place() {
   } else {
     for (Staged& f : files_) {
       UniqueFd fd(::openat(folders_[f.from].fd, f.temp.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
-      if (!fd.valid() || ::fdatasync(fd.get()) != 0) fail(into_place::errnoText("cannot write " + f.what));
+      if (!fd.valid() || ::fdatasync(fd.get()) != 0) fail(into_place::errnoError("cannot write " + f.what));
     }
   }
   std::vector<bool> placed;
@@ -262,7 +366,7 @@ std::vector<bool> StagedBatch::place() {
       placed.push_back(false);
     } else {
       errno = error;
-      fail(into_place::errnoText("cannot move " + f.what + " into place"));
+      fail(into_place::errnoError("cannot move " + f.what + " into place"));
     }
   }
   // The new names themselves reach the disk.
@@ -271,7 +375,7 @@ std::vector<bool> StagedBatch::place() {
   } else {
     for (std::size_t i = 0; i < folders_.size(); ++i) {
       if (touched[i] && ::fsync(folders_[i].fd) != 0) {
-        fail(into_place::errnoText("cannot write the folder of " + files_.front().what));
+        fail(into_place::errnoError("cannot write the folder of " + files_.front().what));
       }
     }
   }
@@ -321,8 +425,8 @@ void moveIntoPlace(const QString& source, const QString& target) {
   const QByteArray from = QFile::encodeName(source);
   {
     UniqueFd in(::open(from.constData(), O_RDONLY | O_CLOEXEC));
-    if (in.get() < 0) throw FileSystemError(into_place::errnoText("cannot read " + source.toStdString()));
-    if (::fsync(in.get()) != 0) throw FileSystemError(into_place::errnoText("cannot write " + source.toStdString()));
+    if (in.get() < 0) throw into_place::errnoError("cannot read " + source.toStdString());
+    if (::fsync(in.get()) != 0) throw into_place::errnoError("cannot write " + source.toStdString());
   }
   if (::rename(from.constData(), QFile::encodeName(target).constData()) == 0) return;
   if (errno != EXDEV) {
@@ -330,7 +434,7 @@ void moveIntoPlace(const QString& source, const QString& target) {
     // A missing folder, the common cause, gets its own words.
     const UniqueFd parent(into_place::openParent(target));
     errno = error;
-    throw FileSystemError(into_place::errnoText("cannot move " + source.toStdString() + " to " + target.toStdString()));
+    throw into_place::errnoError("cannot move " + source.toStdString() + " to " + target.toStdString());
   }
   copyIntoPlace(source, target);
   QFile::remove(source);

@@ -5,6 +5,8 @@
 // flushed to disk, then renamed over the target, so the name only ever holds a whole file and a
 // failure at any step leaves the target as it was and no temporary behind. A move is a rename
 // when source and target share a file system, a copy through the same temporary otherwise.
+// A writer killed midway leaves its temporary: the first file this process stages in that folder
+// removes such leftovers (a temporary is locked while its writer lives, so another run's stays).
 //
 // Blocking: callers run it on a worker where the files may be large.
 
@@ -16,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "app/storage/unique_fd.h"
 #include "app/utils/path_helpers.h"
 
 namespace vorlane {
@@ -56,6 +59,8 @@ class StagedFile {
 
   int folder_ = -1;
   std::string temp_;
+  // The temporary, open and locked until it is placed or removed.
+  UniqueFd held_;
   std::string what_;
   QString target_;
 };

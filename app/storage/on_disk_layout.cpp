@@ -4,6 +4,7 @@
 #include <QFileInfo>
 
 #include "app/utils/path_helpers.h"
+#include "app/utils/private_files.h"
 
 namespace vorlane {
 
@@ -18,6 +19,11 @@ QString checkedRoot(const QString& path, const char* what) {
 
 void makePath(const QString& path) {
   if (!QDir().mkpath(path)) throw FileSystemError("Cannot create folder " + path.toStdString());
+}
+
+// A folder of the program's own below `root` (the support or the caches folder, also its own).
+void makeOwnPath(const QString& root, const QString& path) {
+  if (!makePrivateFolder(root) || !makePrivateFolder(path)) throw FileSystemError("Cannot create folder " + path.toStdString());
 }
 
 // Removes a folder and what it holds; links are removed, never followed.
@@ -53,35 +59,48 @@ QString OnDiskLayout::created(std::optional<QString>& slot, const QString& path,
   return *slot;
 }
 
-QString OnDiskLayout::depsPath() { return created(deps_, QDir(applicationSupportPath()).filePath("deps"), true); }
+QString OnDiskLayout::own(std::optional<QString>& slot, const QString& root, const QString& path, bool trailingSlash) {
+  if (!slot) {
+    makeOwnPath(root, path);
+    slot = trailingSlash ? path + '/' : path;
+  }
+  return *slot;
+}
+
+QString OnDiskLayout::depsPath() {
+  return own(deps_, applicationSupportPath(), QDir(applicationSupportPath()).filePath("deps"), true);
+}
 QString OnDiskLayout::blenderFilePath() {
-  return created(blendFiles_, QDir(applicationSupportPath()).filePath("blend_files"), true);
+  return own(blendFiles_, applicationSupportPath(), QDir(applicationSupportPath()).filePath("blend_files"), true);
 }
 QString OnDiskLayout::persistedLogDirectory() {
-  return created(logs_, QDir(applicationSupportPath()).filePath("logs"), true);
+  return own(logs_, applicationSupportPath(), QDir(applicationSupportPath()).filePath("logs"), true);
 }
 QString OnDiskLayout::localDatabaseDirectory() {
-  return created(database_, QDir(applicationSupportPath()).filePath(kDatabaseFolderName), false);
+  return own(database_, applicationSupportPath(), QDir(applicationSupportPath()).filePath(kDatabaseFolderName), false);
 }
 QString OnDiskLayout::boxStorePath() {
-  return created(boxStore_, QDir(cachePath()).filePath(kBoxStoreFolderName), true);
+  return own(boxStore_, cachePath(), QDir(cachePath()).filePath(kBoxStoreFolderName), true);
 }
 
 QString OnDiskLayout::tmpDirectory() {
   if (!tmp_) {
     const QString path = QDir(cachePath()).filePath("tmp");
     removeTree(path);
-    makePath(path);
+    makeOwnPath(cachePath(), path);
     tmp_ = path;
   }
   return *tmp_;
 }
 
 QString OnDiskLayout::tmpDownloadDirectory() {
-  return created(tmpDownloads_, QDir(tmpDirectory()).filePath("downloads"), false);
+  return own(tmpDownloads_, tmpDirectory(), QDir(tmpDirectory()).filePath("downloads"), false);
 }
-QString OnDiskLayout::tmpLogDirectory() { return created(tmpLogs_, QDir(tmpDirectory()).filePath("logs"), false); }
+QString OnDiskLayout::tmpLogDirectory() {
+  return own(tmpLogs_, tmpDirectory(), QDir(tmpDirectory()).filePath("logs"), false);
+}
 
+// The user's own folders, opened in Blender: as the umask makes them.
 QString OnDiskLayout::scenesFolder() {
   return created(scenes_, QDir(documentsPath()).filePath("Vorlane/Scenes"), false);
 }

@@ -1,7 +1,9 @@
 #pragma once
 
 // The application's folders below the platform folders. Each folder is computed on first use
-// and kept; folders marked "created" are made with their parents when missing. The tmp folder is
+// and kept; folders marked "created" are made with their parents when missing. Those below the
+// support and caches folders are the program's own: they, and those two folders, are closed to
+// other users (private_files.h); the scene folders below the documents are not. The tmp folder is
 // emptied on its first use, so once per run when one layout serves the run.
 
 #include <QString>
@@ -44,6 +46,8 @@ class OnDiskLayout {
 
  private:
   QString created(std::optional<QString>& slot, const QString& path, bool trailingSlash);
+  // The same for a folder of the program's own below `root`.
+  QString own(std::optional<QString>& slot, const QString& root, const QString& path, bool trailingSlash);
 
   LayoutRoots roots_;
   std::optional<QString> deps_, blendFiles_, logs_, database_, boxStore_, tmp_, tmpDownloads_, tmpLogs_, scenes_,

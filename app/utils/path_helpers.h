@@ -6,7 +6,9 @@
 #include <QByteArray>
 #include <QString>
 
+#include <cerrno>
 #include <stdexcept>
+#include <string>
 
 #include <QCoro/QCoroTask>
 
@@ -16,7 +18,18 @@ namespace vorlane {
 class FileSystemError : public std::runtime_error {
  public:
   using std::runtime_error::runtime_error;
+  FileSystemError(const std::string& what, int code) : std::runtime_error(what), code_(code) {}
+  // The errno of the failure; 0 when none is known.
+  int code() const { return code_; }
+  // The disk is full, or the user's share of it used up.
+  bool noSpace() const { return code_ == ENOSPC || code_ == EDQUOT; }
+
+ private:
+  int code_ = 0;
 };
+
+// The user's text for a disk that is full.
+inline std::string noSpaceLeftText(const std::string& folder) { return "No space left on the disk of " + folder; }
 
 // The name prefix of the hidden work folders and files of unpacking, beside and inside scene
 // folders; the manifest lookups never enter them, so an interrupted unpack is never taken for a

@@ -102,7 +102,8 @@ void AppLinksController::start() {
 
 void AppLinksController::handleLink(const QUrl& link) {
   app_links::log().finer("handleUriUpdates: " + link.toString().toStdString());
-  if (link.host() != QStringLiteral("checkout")) return;
+  // A web address on a host named "checkout" is no link of the application's.
+  if (link.scheme() != QLatin1String(kAppLinkScheme) || link.host() != QStringLiteral("checkout")) return;
   const bool success = app_links::isSuccess(app_links::queryParameters(link));
   app_links::log().info(std::string("Found checkout result: ") + (success ? "true" : "false"));
   if (!state().is<AppLinksStateLoaded>()) throw std::logic_error("Invalid state");

@@ -9,11 +9,13 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "app/data_models/common/downloading_file.h"
 #include "app/data_models/common/file_download_failure.h"
 #include "app/platform/file_downloader.h"
+#include "app/utils/path_helpers.h"
 
 namespace vorlane {
 
@@ -32,5 +34,9 @@ struct FileTransferCallbacks {
 QCoro::Task<std::optional<FileDownloadFailure>> startFileTransfers(std::shared_ptr<FileDownloader> downloader,
                                                                    std::vector<DownloadingFile> files,
                                                                    FileTransferCallbacks callbacks);
+
+// The user's text for a verified download that could not be moved into the dependencies folder:
+// a full disk says so first.
+std::string downloadedFileMoveError(const FileSystemError& error, const std::string& depsFolder);
 
 }  // namespace vorlane

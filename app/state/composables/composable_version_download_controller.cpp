@@ -46,7 +46,7 @@ std::string moveVerifiedIntoDeps(std::vector<Move> moves, std::string depsFolder
     try {
       moveIntoPlace(QString::fromStdString(m.from), QString::fromStdString(m.to));
     } catch (const FileSystemError& e) {
-      return "Cannot move a downloaded file into " + depsFolder + ": " + e.what();
+      return downloadedFileMoveError(e, depsFolder);
     }
   }
   return {};

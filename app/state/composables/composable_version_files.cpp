@@ -99,7 +99,9 @@ struct WorkerResult {
 
 WorkerResult extractOnWorker(QString archive, QString folder) {
   try {
-    return {ArchiveExtractor::extract(archive, folder), false, std::nullopt};
+    ArchiveLimits limits;
+    limits.maxBytes = sceneUnpackCap(QFileInfo(archive).size());
+    return {ArchiveExtractor::extract(archive, folder, limits), false, std::nullopt};
   } catch (const std::exception& e) {
     return {std::nullopt, false, std::string(e.what())};
   }
@@ -304,6 +306,11 @@ QCoro::Task<> runOnDownloaded(Host h) {
 
 }  // namespace
 }  // namespace version_files
+
+std::int64_t sceneUnpackCap(std::int64_t archiveBytes) {
+  constexpr std::int64_t kRatio = 4;
+  return std::max<std::int64_t>(archiveBytes, 0) * kRatio;
+}
 
 const state::Provider<ComposableVersionDownloadStarter> composableVersionDownloadStarterProvider(
     "composableVersionDownloadStarterProvider",

@@ -19,6 +19,11 @@ namespace vorlane {
 using ComposableVersionDownloadStarter = std::function<void(state::Container& container, const ComposableVersion& version)>;
 extern const state::Provider<ComposableVersionDownloadStarter> composableVersionDownloadStarterProvider;
 
+// The most a scene archive of `archiveBytes` may unpack to. A scene tar holds each file's bytes
+// whole, so only sparse entries unpack to more than the archive; a few times it leaves them room,
+// while a file of holes far beyond that (which the next save would tar at its full size) is refused.
+std::int64_t sceneUnpackCap(std::int64_t archiveBytes);
+
 // Per version id, the content (final checksum) whose last extraction failed.
 using FailedExtractions = std::map<std::int64_t, std::string>;
 extern const state::Provider<std::shared_ptr<FailedExtractions>> failedExtractionsProvider;

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 
+#include "app/state/common/file_transfers.h"
 #include "app/storage/archive/archive_extractor.h"
 #include "app/storage/archive/work_folders.h"
 #include "app/storage/file_into_place.h"
@@ -50,7 +51,7 @@ std::string moveTakeFilesIntoDeps(std::vector<TakeFileMove> moves, std::string d
         moveIntoPlace(from, QString::fromStdString(m.to));
         continue;
       } catch (const FileSystemError& e) {
-        error = "Cannot move a downloaded file into " + depsFolder + ": " + e.what();
+        error = downloadedFileMoveError(e, depsFolder);
       }
     }
     // After a failure the rest of the downloads go too.

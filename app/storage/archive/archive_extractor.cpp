@@ -253,8 +253,9 @@ class Unpacker {
   }
 
   // Reads the headers alone (contents are skipped) and refuses the archive when the files it would
-  // write announce more than the limit: nothing is written for an archive that cannot fit.
-  void refuseOversized() const {
+  // write announce more than the limit: nothing is written for an archive that cannot fit. Notes
+  // the link entries on the way, wherever they stand in the archive.
+  void refuseOversized() {
     std::unique_ptr<struct archive, ArchiveDeleter> a = openArchive(kHeaderReadBlock);
     std::int64_t total = 0;
     for (;;) {
@@ -263,10 +264,15 @@ class Unpacker {
       if (r == ARCHIVE_EOF) break;
       if (r < ARCHIVE_WARN) throw ArchiveError("cannot read " + archivePath_.toStdString() + ": " + errorOf(a.get()));
       const char* name = la_.entry_pathname(entry);
-      if (!name || la_.entry_hardlink(entry) || la_.entry_filetype(entry) != AE_IFREG) continue;
+      if (name && isLink(entry)) {
+        const std::string link = ArchiveExtractor::normalisedEntryPath(name);
+        if (!link.empty()) links_.insert(link);
+        continue;
+      }
+      if (!name || la_.entry_filetype(entry) != AE_IFREG) continue;
       if (!la_.entry_size_is_set(entry)) continue;  // checked as its bytes come
       const std::string rel = ArchiveExtractor::normalisedEntryPath(name);
-      if (rel.empty() || folder_.present(rel)) continue;
+      if (rel.empty() || belowLink(rel) || folder_.present(rel)) continue;
       const std::int64_t size = std::max<std::int64_t>(la_.entry_size(entry), 0);
       total = size > limit_ - total ? limit_ + 1 : total + size;
       if (total > limit_) {
@@ -289,21 +295,37 @@ class Unpacker {
     }
   }
 
+  // A symbolic or hard link entry; a hard link reads as a regular file of no content that names
+  // another entry instead.
+  bool isLink(struct archive_entry* entry) const {
+    return la_.entry_hardlink(entry) || la_.entry_filetype(entry) == AE_IFLNK;
+  }
+
+  // Whether `rel` lies below the name of a link entry: it would be written through the link, which
+  // is not made, so it is not written either, nor a folder of the link's name for it.
+  bool belowLink(const std::string& rel) const {
+    for (std::size_t slash = rel.find('/'); slash != std::string::npos; slash = rel.find('/', slash + 1)) {
+      if (links_.count(rel.substr(0, slash))) return true;
+    }
+    return false;
+  }
+
   void handle(struct archive* a, struct archive_entry* entry) {
     const char* name = la_.entry_pathname(entry);
     if (!name) return skip(name, "name not readable");
-    // A hard link entry reads as a regular file of no content; it names another entry instead.
     if (la_.entry_hardlink(entry)) return skip(name, "hard link");
     if (la_.entry_filetype(entry) != AE_IFREG) {
       if (la_.entry_filetype(entry) != AE_IFDIR) return skip(name, "not a regular file");
       if (!limits_.createFolders) return;
       const std::string dir = ArchiveExtractor::normalisedEntryPath(name);
       if (dir.empty()) return skip(name, "outside the folder");
+      if (belowLink(dir)) return skip(name, "below a link");
       if (!folder_.makeFolder(dir)) skip(name, "parent is a link or not a folder");
       return;
     }
     const std::string rel = ArchiveExtractor::normalisedEntryPath(name);
     if (rel.empty()) return skip(name, "outside the folder");
+    if (belowLink(rel)) return skip(name, "below a link");
     const auto fill = [&](int fd) -> std::int64_t {
       // The announced size is checked first, the bytes as they come (the announcement may lie); a
       // file already there is kept and never gets here.
@@ -345,6 +367,8 @@ class Unpacker {
   SafeFolder folder_;
   ArchiveLimits limits_;
   std::int64_t limit_ = 0;
+  // The normalised names of the archive's link entries, from the pass over the headers.
+  std::unordered_set<std::string> links_;
   ArchiveExtraction result_;
 };
 

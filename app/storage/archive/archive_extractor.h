@@ -6,8 +6,9 @@
 //
 // What is written: regular files only, at their normalised relative path, with default modes.
 // What is skipped: absolute names, names that climb out of the folder, directories (created only
-// as parents of files, unless the limits ask for folders), symbolic and hard links, devices,
-// fifos, and any entry whose parent inside the folder is a link or not a folder. A file already present is left as it is. A new
+// as parents of files, unless the limits ask for folders), symbolic and hard links with whatever
+// the archive holds below their names, devices, fifos, and any entry whose parent inside the
+// folder is a link or not a folder. A file already present is left as it is. A new
 // file is written under a temporary name and renamed into place when complete, so no file ever
 // lies half-written under its real name; files go into place in batches, flushed together.
 

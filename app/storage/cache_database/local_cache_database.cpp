@@ -10,6 +10,7 @@
 #include <stdexcept>
 
 #include "app/utils/logging.h"
+#include "app/utils/private_files.h"
 
 namespace vorlane {
 
@@ -30,6 +31,9 @@ void execKeptStatement(SQLite::Statement& s) {
 }
 
 std::unique_ptr<SQLite::Database> openCacheDatabaseFile(const QString& path) {
+  // It holds the account: the user's alone. The journal files take the file's mode as they are made.
+  makePrivateFile(path);
+  for (const char* suffix : {"-wal", "-shm"}) closeToOthers(path + suffix);
   auto db = std::make_unique<SQLite::Database>(path.toStdString(), SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE);
   // Another container on the file holds its write lock for at most one burst: wait for it.
   db->setBusyTimeout(LocalCacheDatabase::kBusyTimeoutMs);

@@ -1,14 +1,18 @@
 // The one way a finished file goes into place, against real files: what lands (a copy, a move,
-// bytes, a batch), what a failure leaves (the old target, no temporary), a missing folder, and a
-// move across file systems.
+// bytes, a batch), what a failure leaves (the old target, no temporary), a missing folder, a
+// move across file systems, and what a copy killed midway leaves for the next one.
 
 #include <gtest/gtest.h>
 
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFileInfo>
 #include <QFile>
+#include <QProcess>
 #include <QTemporaryDir>
+#include <QThread>
 
+#include <csignal>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -16,10 +20,12 @@
 #include <cstring>
 #include <functional>
 #include <stdexcept>
+#include <utility>
 #include <vector>
 
 #include "app/storage/file_into_place.h"
 #include "app/utils/path_helpers.h"
+#include "tests/support/fake_crash_reporter.h"
 
 namespace vorlane {
 namespace {
@@ -186,6 +192,90 @@ TEST(FileIntoPlace, AMoveAcrossFileSystemsCopiesAndRemovesTheSource) {
   EXPECT_EQ(fx.read(fx.dir + "/target"), "across");
   EXPECT_FALSE(QFile::exists(other.path() + "/a"));
   EXPECT_EQ(fx.names(), QStringList{"target"});
+}
+
+// Waits, without a fixed time, until `done` holds; false after the test's patience.
+bool waitUntil(const std::function<bool()>& done) {
+  QDeadlineTimer deadline(fakes::kPatienceMs);
+  while (!done()) {
+    if (deadline.hasExpired()) return false;
+    QThread::msleep(2);
+  }
+  return true;
+}
+
+// A child copying from a pipe into the folder: it stays midway for as long as the pipe is open.
+struct CopyingChild {
+  QTemporaryDir home;
+  QString fifo = home.filePath("source.fifo");
+  QProcess process;
+  int pipe = -1;
+
+  explicit CopyingChild(const QString& target) {
+    EXPECT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("HOME", home.path());
+    env.insert("XDG_RUNTIME_DIR", home.path());
+    process.setProcessEnvironment(env);
+    process.start(QStringLiteral(VORLANE_INTO_PLACE_CHILD), {fifo, target});
+    EXPECT_TRUE(process.waitForStarted());
+    // The pipe opens for writing once the child opens it for reading.
+    EXPECT_TRUE(waitUntil([&] {
+      pipe = ::open(QFile::encodeName(fifo).constData(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+      return pipe >= 0;
+    }));
+    if (pipe >= 0) ::fcntl(pipe, F_SETFL, 0);
+  }
+  ~CopyingChild() {
+    if (pipe >= 0) ::close(pipe);
+    if (process.state() != QProcess::NotRunning) {
+      process.kill();
+      process.waitForFinished();
+    }
+  }
+  void send(const QByteArray& bytes) const { EXPECT_EQ(::write(pipe, bytes.constData(), bytes.size()), bytes.size()); }
+};
+
+// A copy killed midway leaves its hidden temporary; the next copy into the folder removes it, but
+// not the temporary of a copy another process is still making, which then lands whole.
+TEST(FileIntoPlace, TheNextCopyRemovesWhatAKilledCopyLeftAndSparesALiveOne) {
+  IntoPlaceFixture fx;
+  const auto partials = [&] { return QDir(fx.dir).entryList({".vorlane-part-*"}, QDir::Files | QDir::Hidden, QDir::Name); };
+  const QByteArray head(256 * 1024, 'k');
+
+  CopyingChild killed(fx.dir + "/export.exr");
+  killed.send(head);
+  QString left;
+  ASSERT_TRUE(waitUntil([&] {
+    const QStringList p = partials();
+    if (p.size() == 1 && QFileInfo(fx.dir + "/" + p[0]).size() == head.size()) left = p[0];
+    return !left.isEmpty();
+  }));
+
+  // Another process's copy starts meanwhile, and its own start leaves the first one's temporary.
+  CopyingChild live(fx.dir + "/other.exr");
+  live.send("the first half, ");
+  ASSERT_TRUE(waitUntil([&] { return partials().size() == 2; }));
+  ASSERT_TRUE(partials().contains(left));
+
+  ::kill(static_cast<pid_t>(killed.process.processId()), SIGKILL);
+  ASSERT_TRUE(killed.process.waitForFinished());
+  ASSERT_EQ(killed.process.exitStatus(), QProcess::CrashExit);
+  ASSERT_TRUE(partials().contains(left));
+
+  QTemporaryDir elsewhere;
+  fx.put(elsewhere.filePath("small"), "small");
+  copyIntoPlace(elsewhere.filePath("small"), fx.dir + "/small.txt");
+  QStringList after = partials();
+  EXPECT_FALSE(after.contains(left)) << "the killed copy's temporary stayed";
+  EXPECT_EQ(after.size(), 1) << after.join(", ").toStdString();
+
+  live.send("the second half");
+  ::close(std::exchange(live.pipe, -1));
+  ASSERT_TRUE(live.process.waitForFinished());
+  EXPECT_EQ(live.process.exitCode(), 0) << live.process.readAllStandardError().toStdString();
+  EXPECT_EQ(fx.read(fx.dir + "/other.exr"), "the first half, the second half");
+  EXPECT_EQ(fx.names(), (QStringList{"other.exr", "small.txt"}));
 }
 
 }  // namespace

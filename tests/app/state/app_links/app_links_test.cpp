@@ -60,8 +60,14 @@ TEST_F(LinksFixture, QueryParametersAndOtherHosts) {
   source->send("vorlane://checkout");
   EXPECT_FALSE(result()->success);
   const auto before = c->read(appLinksStateProvider);
-  source->send("vorlane://other?success=true");
-  EXPECT_EQ(c->read(appLinksStateProvider), before);
+  // Only the application's own scheme and host make a checkout link.
+  for (const char* other : {"vorlane://other?success=true", "https://checkout/?success=true", "http://checkout?success=true",
+                            "vorlane-dev://checkout?success=true"}) {
+    source->send(other);
+    EXPECT_EQ(c->read(appLinksStateProvider), before) << other;
+  }
+  source->send("VORLANE://checkout?success=true");
+  EXPECT_TRUE(result()->success);
 }
 
 TEST_F(LinksFixture, SameLinkTwiceNotifiesTwice) {

@@ -393,6 +393,17 @@ TEST(SceneFilesExtraction, FailuresAreRecordedOnTheSyncedState) {
          v = fx.versionOfTars({tar});
        },
        "Not enough room to unpack "},
+      // Well within the disk, but far more than a scene of a few kilobytes holds.
+      {"a sparse entry of a gigabyte",
+       [](SceneFilesFixture& fx, SceneFilesVersion& v) {
+         const QString tar = QDir(fx.work).filePath("sparse.tar");
+         {
+           ArchiveWriter w(tar);
+           w.file("scene.blend", "blend").sparseFile("textures/holes.exr", std::int64_t{1} << 30, QByteArray(4096, 'e'));
+         }
+         v = fx.versionOfTars({tar});
+       },
+       "Not enough room to unpack "},
   };
   for (const Case& c : cases) {
     SceneFilesFixture fx;

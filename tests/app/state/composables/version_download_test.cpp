@@ -1,6 +1,6 @@
 // The version download holder against the fake cloud over real HTTP: its Blender versions with real
 // files at signed addresses, and its download faults (flipped bytes, cut bodies, slow bodies,
-// error statuses, dropped connections).
+// error statuses, dropped connections, full disks).
 
 #include <QCoreApplication>
 #include <QDir>
@@ -8,6 +8,8 @@
 #include <QFile>
 #include <QProcess>
 #include <QUrl>
+
+#include <sys/mount.h>
 
 #include <algorithm>
 #include <functional>
@@ -22,6 +24,7 @@
 #include "app/state/composables/composable_version_download_controller.h"
 #include "app/state/composables/composable_version_state_controller.h"
 #include "app/state/directories/directory_providers.h"
+#include "app/state/platform/file_downloader_provider.h"
 #include "app/state/settings/local_settings_controller.h"
 #include "app/utils/async.h"
 #include "app/utils/logging.h"
@@ -55,11 +58,13 @@ struct DownloadFixture {
   test::LogCapture logs{{.levels = {{"composable_version_download_controller", LogLevel::Finest}}}};
   std::map<std::int64_t, Json> versions;
 
-  DownloadFixture() {
+  explicit DownloadFixture(std::vector<state::Override> extra = {}) {
     f.signIn(f.cloud->accountFirebaseUid());
     const fake_cloud::Json seeded = f.cloud->control("blender-versions/seed");
     for (const auto& v : seeded.at("composable_versions")) versions[v.at("id").get<std::int64_t>()] = Json::parse(v.dump());
-    c = f.makeContainer({fakes::folderAt(depsPathProvider, deps), fakes::folderAt(tmpDownloadDirectoryProvider, downloads)});
+    extra.push_back(fakes::folderAt(depsPathProvider, deps));
+    extra.push_back(fakes::folderAt(tmpDownloadDirectoryProvider, downloads));
+    c = f.makeContainer(std::move(extra));
     // The settings load on the loop at start, as in the application.
     EXPECT_TRUE(f.pumpUntil([&] { return c->read(localSettingsStateProvider).loaded() != nullptr; }));
   }
@@ -246,6 +251,58 @@ TEST(VersionDownload, FaultsEndInARetryableFailureAndTheRetryCompletes) {
     d.seen.clear();
     ASSERT_TRUE(d.download(kWithDeltas, [&] { return d.handedOver(kWithDeltas); }));
     expectAllInDeps(d, kWithDeltas);
+  }
+}
+
+// A small disk mounted at a folder and filled to the last byte, unmounted when this goes.
+struct FullDisk {
+  QByteArray path;
+  bool mounted = false;
+  explicit FullDisk(const QString& folder) : path(QFile::encodeName(folder)) {
+    QDir().mkpath(folder);
+    mounted = ::mount("tmpfs", path.constData(), "tmpfs", MS_NOSUID | MS_NODEV, "size=64k,mode=0700") == 0;
+    if (!mounted) return;
+    QFile filler(folder + "/filler");
+    EXPECT_TRUE(filler.open(QIODevice::WriteOnly | QIODevice::Unbuffered));
+    const QByteArray block(4096, 'f');
+    while (filler.write(block) == block.size()) {
+    }
+  }
+  ~FullDisk() {
+    if (mounted) ::umount2(path.constData(), MNT_DETACH);
+  }
+};
+
+// A full disk and a body that stops coming say what happened, and what the download already
+// had stays as a retry needs it.
+TEST(VersionDownload, AFullDiskOrAStalledBodySaysWhatHappened) {
+  {
+    SCOPED_TRACE("a body that stops");
+    DownloadFixture d({state::overrideWithValue(fileDownloaderProvider, std::shared_ptr<FileDownloader>(
+                                                                            std::make_shared<QtFileDownloader>(2000)))});
+    d.control("downloads/faults", {{"key", "3902/src"}, {"slow", {{"chunk_bytes", 16}, {"interval_ms", 600000}}}});
+    ASSERT_TRUE(d.download(kWithDeltas, [&] { return d.failed(kWithDeltas); }));
+    const std::string text = d.state(kWithDeltas).downloadingOrNull()->downloadFailure->message();
+    EXPECT_EQ(text.rfind("The download timed out: nothing arrived for 2 s at ", 0), 0u) << text;
+    EXPECT_NE(text.find("/_storage/files/blender/3902/src.tar_zst"), std::string::npos) << text;
+  }
+  struct Case {
+    const char* name;
+    QString DownloadFixture::*folder;
+  };
+  for (const Case& k : {Case{"the download folder full", &DownloadFixture::downloads},
+                        Case{"the dependency folder full", &DownloadFixture::deps}}) {
+    SCOPED_TRACE(k.name);
+    DownloadFixture d;
+    const QString folder = QDir::cleanPath(d.*k.folder);
+    FullDisk disk(folder);
+    if (!disk.mounted) GTEST_SKIP() << "mounting a small disk is not allowed here";
+    // On another disk than the downloads, the move into the dependency folder is a copy.
+    ASSERT_TRUE(d.download(kOneDeltaFree, [&] { return d.failed(kOneDeltaFree); }));
+    const std::string text = d.state(kOneDeltaFree).downloadingOrNull()->downloadFailure->message();
+    EXPECT_EQ(text.rfind("No space left on the disk of " + folder.toStdString(), 0), 0u) << text;
+    // Nothing half-written stays on the full disk.
+    EXPECT_EQ(QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), QStringList{"filler"});
   }
 }
 

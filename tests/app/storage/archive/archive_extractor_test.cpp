@@ -116,14 +116,11 @@ TEST(ArchiveExtractor, HostileArchiveWritesNothingOutsideAndNothingThroughLinks)
       {"ok.txt", "fine"},
       {"a", "<dir>"},
       {"a/c.txt", "normalised"},
-      // The link entry was not made, so this is an ordinary folder inside.
-      {"escape", "<dir>"},
-      {"escape/after-link.txt", "x"},
       {"planted", "-> " + f.outside.toUtf8()},
       {"victim.txt", "-> " + (f.outside + "/victim.txt").toUtf8()},
   };
   EXPECT_EQ(inside, expected);
-  EXPECT_EQ(result.filesWritten, 3);
+  EXPECT_EQ(result.filesWritten, 2);
   // The planted file link counts as a file already there.
   EXPECT_EQ(result.filesKept, 1);
   std::vector<std::string> skipped;
@@ -137,12 +134,44 @@ TEST(ArchiveExtractor, HostileArchiveWritesNothingOutsideAndNothingThroughLinks)
                          "planted/through-dir.txt: parent is a link or not a folder",
                          "planted/sub/through-dir.txt: parent is a link or not a folder",
                          "escape: not a regular file",
+                         // Nothing is written for the link, nor a folder of its name.
+                         "escape/after-link.txt: below a link",
                          "rel-escape: not a regular file",
                          "hard: hard link",
                          "hard-inside: hard link",
                          "null-device: not a regular file",
                          "pipe: not a regular file",
                      }));
+}
+
+// Nothing is written for a link entry: neither what the archive holds below its name, wherever the
+// link stands in the archive, nor a folder of its name; in tar and zip, with folders made or not.
+TEST(ArchiveExtractor, NothingIsWrittenForALinkNorBelowItsName) {
+  for (const auto format : {ArchiveWriter::Format::tar, ArchiveWriter::Format::zip}) {
+    for (const bool folders : {false, true}) {
+      SCOPED_TRACE(std::string(format == ArchiveWriter::Format::zip ? "zip" : "tar") + (folders ? ", folders" : ""));
+      ExtractorFixture f;
+      {
+        ArchiveWriter w(f.archive, format);
+        w.file("ln/before.txt", "x").symlink("ln", "real").folder("ln/sub/").file("ln/sub/after.txt", "x");
+        w.folder("real/").file("real/kept.txt", "kept").file("lnx/kept.txt", "kept");
+        if (format == ArchiveWriter::Format::tar) w.hardlink("hl", "real/kept.txt").file("hl/below.txt", "x");
+      }
+      const ArchiveExtraction result = ArchiveExtractor::extract(f.archive, f.scene, {.createFolders = folders});
+      EXPECT_EQ(folderSnapshot(f.scene), (std::map<QString, QByteArray>{{"lnx", "<dir>"},
+                                                                       {"lnx/kept.txt", "kept"},
+                                                                       {"real", "<dir>"},
+                                                                       {"real/kept.txt", "kept"}}));
+      std::vector<std::string> below;
+      for (const auto& s : result.skipped) {
+        if (s.reason == "below a link") below.push_back(s.name);
+      }
+      std::vector<std::string> expected{"ln/before.txt", "ln/sub/after.txt"};
+      if (folders) expected.insert(expected.begin() + 1, "ln/sub/");
+      if (format == ArchiveWriter::Format::tar) expected.push_back("hl/below.txt");
+      EXPECT_EQ(below, expected);
+    }
+  }
 }
 
 TEST(ArchiveExtractor, LeavesExistingFilesAndAddsMissingOnesInTarAndZip) {
