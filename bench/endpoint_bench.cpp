@@ -4,7 +4,12 @@
 // the bare server's (goal >= 0.5), and `p99_ms`, our 99th percentile latency (goal <= 5), with the bare
 // server's beside it. The second run beats while a ninth add-on, on a thread of its own as Blender
 // is a program of its own, asks for a 200-take feed again and again: `p99_ms` over the heartbeats
-// of every round (goal <= 5) and `feed_median_ms` over every feed answered (goal <= 30).
+// of every round (goal <= 5) and `feed_median_ms` over every feed answered (goal <= 30). The
+// third beats, as add-ons do, one new connection a heartbeat, under a desktop's limit of 1,024
+// descriptors, while another process holds 1,043 half-sent requests and four connections each
+// send a header of 64 MiB: `answered` and `failed` (no answer within 1 s) heartbeats, `p99_ms`
+// over those answered, and the resident memory before the flood and at its peak (`rss_mb`,
+// `rss_peak_mb`).
 #include <benchmark/benchmark.h>
 
 #include <QCoreApplication>
@@ -15,13 +20,17 @@
 #include <QHttpServer>
 #include <QHttpServerRequest>
 #include <QJsonObject>
+#include <QProcess>
 #include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QThread>
 #include <QTimer>
 
+#include <sys/resource.h>
+
 #include <algorithm>
 #include <atomic>
+#include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
@@ -404,5 +413,143 @@ void BM_EndpointHeartbeatsWhileTakeFeedsAreBuilt(benchmark::State& state) {
   state.counters["takes_per_feed"] = kFeedTakes;
 }
 BENCHMARK(BM_EndpointHeartbeatsWhileTakeFeedsAreBuilt)->Unit(benchmark::kMillisecond)->Iterations(kRounds);
+
+
+// The resident memory of this process, in MiB.
+double endpointBenchRssMib() {
+  std::ifstream status("/proc/self/status");
+  std::string line;
+  while (std::getline(status, line)) {
+    if (line.rfind("VmRSS:", 0) == 0) return std::stod(line.substr(6)) / 1024;
+  }
+  return 0;
+}
+
+// An add-on as add-ons beat: a new connection for each heartbeat. A beat not answered within 1 s
+// counts as failed, and the next one starts.
+struct FreshConnectionBeater {
+  quint16 port = 0;
+  QByteArray request;
+  std::unique_ptr<QTcpSocket> socket;
+  QByteArray got;
+  QElapsedTimer sent;
+  std::vector<double>* latencies = nullptr;
+  int* failed = nullptr;
+  bool done = false;
+
+  void next() {
+    socket = std::make_unique<QTcpSocket>();
+    got.clear();
+    done = false;
+    QObject::connect(socket.get(), &QTcpSocket::connected, [this] { socket->write(request); });
+    QObject::connect(socket.get(), &QTcpSocket::readyRead, [this] {
+      got += socket->readAll();
+      if (done || endpointBenchReplyLength(got) == 0) return;
+      done = true;
+      if (got.startsWith("HTTP/1.1 200") && got.contains("heartbeat_response")) {
+        latencies->push_back(static_cast<double>(sent.nsecsElapsed()) / 1e6);
+      } else {
+        ++*failed;
+      }
+      // Started from the loop: the socket is still emitting.
+      QTimer::singleShot(0, [this] { next(); });
+    });
+    sent.start();
+    socket->connectToHost(QHostAddress::LocalHost, port);
+  }
+  // Gives up on a beat that has had its second.
+  void check() {
+    if (socket && !done && sent.elapsed() > 1000) {
+      ++*failed;
+      socket->abort();
+      next();
+    }
+  }
+};
+
+const int kFloodSeconds = bench::fullOrSmoke(10, 2);
+const int kFloodHeld = bench::fullOrSmoke(1043, 60);
+const int kFloodHeadMib = bench::fullOrSmoke(64, 2);
+
+void BM_EndpointHeartbeatsUnderFlood(benchmark::State& state) {
+  rlimit before{};
+  getrlimit(RLIMIT_NOFILE, &before);
+  rlimit desktop = before;
+  desktop.rlim_cur = std::min<rlim_t>(before.rlim_cur, 1024);
+  setrlimit(RLIMIT_NOFILE, &desktop);
+  struct Restore {
+    rlimit limit;
+    ~Restore() { setrlimit(RLIMIT_NOFILE, &limit); }
+  } restore{before};
+
+  OurEndpoint ours;
+  std::vector<QByteArray> beats;
+  for (int i = 0; i < kClients; ++i) {
+    const std::string id = "flood-" + std::to_string(i);
+    const std::string connect = R"({"event":{"data":{"software_platform":{},"composable_uid":"c_bench","connection_id":")" + id +
+                                R"(","plugin_port":)" + std::to_string(20000 + i) + R"(},"key":"connection_request"},"jdi_key":"ConnectionJdi"})";
+    QTcpSocket s;
+    s.connectToHost(QHostAddress::LocalHost, ours.port());
+    endpointBenchPump([&] { return s.state() == QAbstractSocket::ConnectedState; }, 5000);
+    s.write(endpointBenchRequest(ours.port(), connect));
+    QByteArray got;
+    endpointBenchPump([&] { got += s.readAll(); return got.contains("connection_response"); }, 5000);
+    beats.push_back(endpointBenchRequest(ours.port(),
+                                         R"({"event":{"data":{"connection_id":")" + id + R"("},"key":"heartbeat_request"},"jdi_key":"ConnectionJdi"})"));
+  }
+
+  std::vector<double> latencies;
+  int failed = 0;
+  double rssBefore = 0, rssPeak = 0;
+  QByteArray floodEnd;
+  for (auto _ : state) {
+    rssBefore = endpointBenchRssMib();
+    rssPeak = rssBefore;
+    QProcess flood;
+    flood.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    flood.start(QStringLiteral(VORLANE_ENDPOINT_FLOOD),
+                {QString::number(ours.port()), QString::number(kFloodHeld), QStringLiteral("4"), QString::number(kFloodHeadMib)});
+    QByteArray out;
+    if (!endpointBenchPump([&] { out += flood.readAllStandardOutput(); return out.contains("flooding"); }, 10000)) {
+      state.SkipWithError("the flood did not start");
+      return;
+    }
+    std::vector<std::unique_ptr<FreshConnectionBeater>> beaters;
+    for (const QByteArray& b : beats) {
+      auto c = std::make_unique<FreshConnectionBeater>();
+      c->port = ours.port();
+      c->request = b;
+      c->latencies = &latencies;
+      c->failed = &failed;
+      c->next();
+      beaters.push_back(std::move(c));
+    }
+    QElapsedTimer wall;
+    wall.start();
+    QElapsedTimer sample;
+    sample.start();
+    endpointBenchPump([&] {
+      if (sample.elapsed() >= 100) {
+        rssPeak = std::max(rssPeak, endpointBenchRssMib());
+        for (auto& c : beaters) c->check();
+        sample.restart();
+      }
+      return wall.elapsed() >= kFloodSeconds * 1000;
+    }, kFloodSeconds * 1000 + 1000);
+    beaters.clear();
+    flood.closeWriteChannel();
+    endpointBenchPump([&] { return flood.state() == QProcess::NotRunning; }, 30000);
+    floodEnd = flood.readAllStandardOutput().trimmed();
+  }
+  std::sort(latencies.begin(), latencies.end());
+  state.counters["answered"] = static_cast<double>(latencies.size());
+  state.counters["failed"] = failed;
+  state.counters["p99_ms"] = latencies.empty() ? -1 : latencies[static_cast<std::size_t>(0.99 * static_cast<double>(latencies.size() - 1))];
+  state.counters["median_ms"] = latencies.empty() ? -1 : latencies[latencies.size() / 2];
+  state.counters["rss_mb"] = rssBefore;
+  state.counters["rss_peak_mb"] = rssPeak;
+  state.SetLabel(floodEnd.toStdString());
+}
+BENCHMARK(BM_EndpointHeartbeatsUnderFlood)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 }  // namespace

@@ -3,8 +3,13 @@
 // The add-ons' HTTP server: every method on every path, on 127.0.0.1 only. Before a request
 // reaches the handler it passes the request guard: a Host other than the loopback address or
 // "localhost" with our port, or any Origin (a browser page), gets 403; a body over the cap gets
-// 413 as soon as its length is known, before it is read. Replies go out in request order per
-// connection, each whenever its handler is done; requests never wait for one another.
+// 413 as soon as its length is known, before it is read; a head over its limit gets 431. A
+// request is sent whole within a few seconds of its first byte (or of the connection, for the
+// first) or gets 408. Any local process can connect, so the open connections are capped, in total
+// and per peer address, well below the descriptor limit: a new one closes the longest idle one to
+// make room, and one that finds every connection busy is closed at once. Each of these closes the
+// connection. Replies go out in request order per connection, each whenever its handler is done;
+// requests never wait for one another.
 //
 // The HTTP reader is made when the first connection comes: Qt's sets up the TLS backend as it is
 // made (OpenSSL, several MB), which a run that no add-on talks to need not load.
@@ -15,12 +20,15 @@
 #include <QPointer>
 #include <QString>
 
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
 
 #include <QCoro/QCoroTask>
+
+#include "app/utils/monotonic_clock.h"
 
 class QHttpServerRequest;
 class QTcpServer;
@@ -29,6 +37,7 @@ class QTcpSocket;
 namespace vorlane {
 
 struct AddonPendingReply;
+class AddonConnectionTable;
 class AddonHttpReader;
 
 struct AddonHttpRequest {
@@ -61,12 +70,26 @@ class AddonHttpServer final : public QObject {
 
  public:
   static constexpr qint64 kMaxBodyBytes = 1 << 20;
+  // A request's line and headers, their ending blank line included.
+  static constexpr qsizetype kMaxHeadBytes = 96 * 1024;
+  // From a request's first byte, or from the connection for its first request, until it is whole.
+  static constexpr std::chrono::seconds kRequestTimeout{5};
+
+  // How many connections may be open: a quarter of the descriptor limit, at most 256, in total;
+  // half that from one peer address.
+  struct ConnectionCaps {
+    int total = 0;
+    int perPeer = 0;
+  };
+  static ConnectionCaps connectionCapsFor(std::uint64_t descriptorLimit);
 
   using Handler = std::function<QCoro::Task<AddonHttpReply>(AddonHttpRequest)>;
   // Told of each request the guard refuses, as it answers it.
   using RefusalSink = std::function<void(const AddonRefusal&)>;
 
-  explicit AddonHttpServer(Handler handler, RefusalSink onRefused = {}, QObject* parent = nullptr);
+  // Request time-outs are measured on `clock`; the caps follow the process's descriptor limit.
+  AddonHttpServer(Handler handler, std::shared_ptr<const MonotonicClock> clock, RefusalSink onRefused = {},
+                  QObject* parent = nullptr);
   ~AddonHttpServer() override;
 
   struct ListenFailure {
@@ -88,6 +111,7 @@ class AddonHttpServer final : public QObject {
 
   Handler handler_;
   std::shared_ptr<const RefusalSink> onRefused_;
+  std::unique_ptr<AddonConnectionTable> table_;
   QPointer<QTcpServer> tcp_;
   std::unique_ptr<AddonHttpReader> reader_;
   quint16 port_ = 0;

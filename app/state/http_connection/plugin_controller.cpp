@@ -98,7 +98,7 @@ std::uint16_t PluginController::bindAppServer() {
       drawn = true;
     }
     auto server = std::make_unique<AddonHttpServer>(
-        [this](AddonHttpRequest request) { return handleHttpRequest(std::move(request)); },
+        [this](AddonHttpRequest request) { return handleHttpRequest(std::move(request)); }, clock_,
         [this](const AddonRefusal& refusal) { logRefusal(refusal); });
     const auto failure = server->listenOn(*candidate);
     if (!failure) {

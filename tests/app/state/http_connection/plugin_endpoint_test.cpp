@@ -1,8 +1,21 @@
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
+#include <QProcess>
 #include <QTcpServer>
+#include <QTemporaryDir>
 
+#include <fcntl.h>
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cstdio>
+#include <memory>
 #include <optional>
+#include <thread>
+#include <vector>
 
 #include "app/platform/preferences_store.h"
 #include "tests/app/state/http_connection/endpoint_fixture.h"
@@ -299,6 +312,124 @@ TEST(PluginEndpoint, RefusesABodyOverOneMebibyteBeforeReadingIt) {
   EXPECT_EQ(fx.post("{\"jdi_key\":\"dummy\"}").status, 200);
 }
 
+// Past its limit a head is refused and the connection closed: Qt's reader would keep every byte
+// of a head that never ends. The head is read as Qt's reader reads it, so that a head ended by bare
+// line feeds is held to the body cap too.
+TEST(PluginEndpoint, RefusesAHeadOverItsLimitAndClosesTheConnection) {
+  EndpointFixture fx;
+  ASSERT_TRUE(fx.start());
+  const QByteArray host = "Host: 127.0.0.1:" + QByteArray::number(fx.port());
+  const QByteArray start = "GET /health HTTP/1.1\r\n" + host + "\r\nX-Pad: ";
+  const qsizetype limit = AddonHttpServer::kMaxHeadBytes;
+  struct Case {
+    const char* what;
+    QList<QByteArray> pieces;
+    int status;
+  };
+  const Case cases[] = {
+      {"a head one byte over the limit", {start + QByteArray(limit + 1 - start.size(), 'a')}, 431},
+      {"a head that never ends, in pieces", QList<QByteArray>{start} + QList<QByteArray>(25, QByteArray(8 * 1024, 'a')), 431},
+      {"a request line that never ends", {"GET /" + QByteArray(limit, 'a')}, 431},
+      {"bare line feeds and a length over the cap",
+       {"POST / HTTP/1.1\n" + host + "\nContent-Length: " + QByteArray::number((1 << 20) + 1) + "\n\n{"}, 413},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    RawClient client(QHostAddress::LocalHost, fx.port());
+    for (const QByteArray& piece : c.pieces) client.send(piece);
+    EXPECT_EQ(client.receive().status, c.status);
+    EXPECT_TRUE(client.closedByPeer());
+  }
+  // A head of the limit exactly is read, and so is one of bare line feeds, after which the same
+  // connection takes the next request.
+  const QByteArray end = "\r\n\r\n";
+  EXPECT_EQ(fx.exchange(start + QByteArray(limit - start.size() - end.size(), 'a') + end).text(), "VORLANE_IS_ALIVE");
+  RawClient bare(QHostAddress::LocalHost, fx.port());
+  for (int i = 0; i < 2; ++i) {
+    bare.send("GET /health HTTP/1.1\n" + host + "\n\n");
+    EXPECT_EQ(bare.receive().text(), "VORLANE_IS_ALIVE") << i;
+  }
+  EXPECT_EQ(fx.post("{\"jdi_key\":\"dummy\"}").status, 200);
+}
+
+// A request not sent whole within its time gets 408 and its connection is closed, whether it sent
+// nothing, half a head or half a body; a connection idle between requests is kept.
+TEST(PluginEndpoint, TimesOutRequestsNotSentWholeInTimeAndKeepsIdleConnections) {
+  EndpointFixture fx;
+  ASSERT_TRUE(fx.start());
+  const QByteArray host = "Host: 127.0.0.1:" + QByteArray::number(fx.port());
+  RawClient silent(QHostAddress::LocalHost, fx.port());
+  RawClient halfHead(QHostAddress::LocalHost, fx.port());
+  halfHead.send("GET /health HTTP/1.1\r\n" + host);
+  RawClient halfBody(QHostAddress::LocalHost, fx.port());
+  halfBody.send("POST / HTTP/1.1\r\n" + host + "\r\nContent-Length: 19\r\n\r\n{\"jdi_key\"");
+  RawClient slow(QHostAddress::LocalHost, fx.port());
+  slow.send("GET /health HTTP/1.1\r\n");
+  RawClient kept(QHostAddress::LocalHost, fx.port());
+  kept.send(rawRequest("GET", "/health", {}, fx.port()));
+  ASSERT_EQ(kept.receive().status, 200);
+
+  // Within its time a slow request is answered.
+  fx.clock->advance(std::chrono::seconds(4));
+  slow.send(host + "\r\n\r\n");
+  EXPECT_EQ(slow.receive().text(), "VORLANE_IS_ALIVE");
+  fx.clock->advance(AddonHttpServer::kRequestTimeout - std::chrono::seconds(4) + std::chrono::milliseconds(1));
+  for (RawClient* late : {&silent, &halfHead, &halfBody}) {
+    const RawReply r = late->receive();
+    EXPECT_EQ(r.status, 408);
+    EXPECT_EQ(r.header("Connection"), "close");
+    EXPECT_TRUE(late->closedByPeer());
+  }
+  EXPECT_TRUE(fx.logged("refused a request to the add-on endpoint (408): a request not sent whole within 5 s"));
+  // The kept connections are idle, not late: they take their next requests.
+  for (RawClient* idle : {&kept, &slow}) {
+    idle->send(rawRequest("GET", "/health", {}, fx.port()));
+    EXPECT_EQ(idle->receive().text(), "VORLANE_IS_ALIVE");
+  }
+}
+
+// At its cap a new connection closes the longest idle one; one whose request is being handled is
+// never closed, and an add-on that beat since the flood began keeps its connection.
+TEST(PluginEndpoint, ANewConnectionAtTheCapClosesTheLongestIdleOne) {
+  EndpointFixture fx;
+  auto release = std::make_shared<bool>(false);
+  fx.handlers.composableInfo = [release](PluginController&, ComposableInfoRequest) {
+    return answerOnceReleased(release, HTTPResponse::error("info"));
+  };
+  ASSERT_TRUE(fx.start());
+  rlimit descriptors{};
+  ASSERT_EQ(getrlimit(RLIMIT_NOFILE, &descriptors), 0);
+  const int cap = AddonHttpServer::connectionCapsFor(descriptors.rlim_cur).perPeer;
+  const QByteArray halfHead = "GET /health HTTP/1.1\r\nHost: 127.0.0.1:" + QByteArray::number(fx.port());
+
+  RawClient busy(QHostAddress::LocalHost, fx.port());
+  busy.send(rawRequest("POST", "/", QByteArray::fromStdString(infoRequestJson()), fx.port()));
+  std::vector<std::unique_ptr<RawClient>> flood;
+  for (int i = 0; i < cap - 2; ++i) {
+    flood.push_back(std::make_unique<RawClient>(QHostAddress::LocalHost, fx.port()));
+    flood.back()->send(halfHead);
+  }
+  fx.clock->advance(std::chrono::seconds(1));
+  RawClient addon(QHostAddress::LocalHost, fx.port());
+  addon.send(rawRequest("GET", "/health", {}, fx.port()));
+  ASSERT_EQ(addon.receive().status, 200);
+
+  // Each of these takes the place of the longest idle one of the flood.
+  std::vector<std::unique_ptr<RawClient>> more;
+  for (int i = 0; i < 3; ++i) {
+    more.push_back(std::make_unique<RawClient>(QHostAddress::LocalHost, fx.port()));
+    more.back()->send(halfHead);
+  }
+  for (int i = 0; i < 3; ++i) EXPECT_TRUE(flood[i]->closedByPeer()) << i;
+  EXPECT_TRUE(fx.logged("refused a request to the add-on endpoint (503): too many open connections: the longest idle one closed"));
+  EXPECT_TRUE(flood[3]->connected());
+  addon.send(rawRequest("GET", "/health", {}, fx.port()));
+  EXPECT_EQ(addon.receive().text(), "VORLANE_IS_ALIVE");
+  EXPECT_EQ(fx.exchange(rawRequest("GET", "/health", {}, fx.port())).text(), "VORLANE_IS_ALIVE");
+  *release = true;
+  EXPECT_EQ(busy.receive().text(), "info");
+}
+
 TEST(PluginEndpoint, ListensOnTheIpv4LoopbackOnly) {
   EndpointFixture fx;
   ASSERT_TRUE(fx.start());
@@ -343,6 +474,102 @@ TEST(PluginEndpoint, AnswersPipelinedRequestsInTheirOrderWhileASlowOneWaits) {
   *release = true;
   EXPECT_EQ(pipelined.receive().text(), "takes");
   EXPECT_EQ(pipelined.receive().text(), "VORLANE_IS_ALIVE");
+}
+
+constexpr int kDescriptorLimit = 128;
+// More half-sent requests than the endpoint's process has descriptors.
+constexpr int kFlood = 300;
+
+// The endpoint in a process of its own under a low descriptor limit, flooded from this one with
+// half-sent requests held open.
+struct FloodedEndpoint {
+  QTemporaryDir home;
+  QTemporaryDir runtime;
+  QProcess child;
+  quint16 port = 0;
+  QByteArray out;
+
+  FloodedEndpoint() {
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("HOME", home.path());
+    env.insert("XDG_RUNTIME_DIR", runtime.path());
+    env.insert("VORLANE_FLOODED_ENDPOINT", "1");
+    child.setProcessEnvironment(env);
+    child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    child.start("prlimit", {"--nofile=" + QString::number(kDescriptorLimit), "--", QCoreApplication::applicationFilePath(),
+                            "--gtest_filter=PluginEndpointFloodChild.ServesUntilItsInputCloses"});
+    fakes::processEventsUntil(
+        [&] {
+          out += child.readAllStandardOutput();
+          return out.contains("serving on ") || child.state() == QProcess::NotRunning;
+        },
+        60000);
+    const qsizetype at = out.indexOf("serving on ");
+    if (at >= 0) port = static_cast<quint16>(out.mid(at + 11, out.indexOf('\n', at) - at - 11).toUInt());
+  }
+  ~FloodedEndpoint() {
+    child.closeWriteChannel();
+    if (!child.waitForFinished(10000)) {
+      child.kill();
+      child.waitForFinished();
+    }
+  }
+};
+
+// A heartbeat on a connection of its own, as add-ons send them.
+RawReply heartbeat(quint16 port, const std::string& connectionId) {
+  RawClient client(QHostAddress::LocalHost, port);
+  if (!client.connected()) return {-1, {}, {}};
+  client.send(rawRequest("POST", "/", QByteArray::fromStdString(heartbeatJson(connectionId)), port));
+  return client.receive(10000);
+}
+
+TEST(PluginEndpointFlood, AnswersHeartbeatsWhileMoreHalfSentRequestsAreHeldThanItHasDescriptors) {
+  FloodedEndpoint endpoint;
+  ASSERT_NE(endpoint.port, 0) << endpoint.out.toStdString();
+  const quint16 port = endpoint.port;
+  RawClient addon(QHostAddress::LocalHost, port);
+  addon.send(rawRequest("POST", "/", QByteArray::fromStdString(connectionRequestJson("c_courtyard_dusk", "conn-flood", "9123")), port));
+  ASSERT_EQ(addon.receive().status, 200);
+
+  const QByteArray halfHead = "POST / HTTP/1.1\r\nHost: 127.0.0.1:" + QByteArray::number(port) + "\r\nContent-";
+  std::vector<std::unique_ptr<QTcpSocket>> flood;
+  for (int i = 0; i < kFlood; ++i) {
+    flood.push_back(std::make_unique<QTcpSocket>());
+    flood.back()->connectToHost(QHostAddress::LocalHost, port);
+    flood.back()->write(halfHead);
+  }
+  // The endpoint has gone past its descriptors' worth of them, closing them to make room.
+  const auto closed = [&] {
+    return std::count_if(flood.begin(), flood.end(), [](const auto& s) { return s->state() == QAbstractSocket::UnconnectedState; });
+  };
+  ASSERT_TRUE(fakes::processEventsUntil([&] { return closed() >= kDescriptorLimit; }, 60000)) << closed();
+  for (int i = 0; i < 5; ++i) {
+    const RawReply r = heartbeat(port, "conn-flood");
+    EXPECT_EQ(r.status, 200) << i;
+    EXPECT_NE(r.text().find(":heartbeat:"), std::string::npos) << r.text();
+  }
+  EXPECT_EQ(endpoint.child.state(), QProcess::Running);
+}
+
+// The endpoint of the test above: it prints its port and serves until its standard input closes.
+TEST(PluginEndpointFloodChild, ServesUntilItsInputCloses) {
+  if (qEnvironmentVariableIsEmpty("VORLANE_FLOODED_ENDPOINT")) GTEST_SKIP() << "run by PluginEndpointFlood";
+  EndpointFixture fx;
+  ASSERT_TRUE(fx.start());
+  fx.seedComposables();
+  std::printf("serving on %u\n", static_cast<unsigned>(fx.port()));
+  std::fflush(stdout);
+  // Read on a thread of its own: the loop serves meanwhile.
+  std::atomic<bool> closed{false};
+  std::thread reader([&] {
+    char c;
+    while (::read(0, &c, 1) > 0) {
+    }
+    closed = true;
+  });
+  fakes::processEventsUntil([&] { return closed.load(); }, 600000);
+  reader.join();
 }
 
 }  // namespace
