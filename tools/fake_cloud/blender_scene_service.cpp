@@ -269,12 +269,13 @@ std::optional<DownloadFault> BlenderSceneService::takeFault(const QString& path)
 namespace blender_scenes {
 namespace {
 
-void trickle(QPointer<HttpExchange> exchange, QByteArray rest, int chunkBytes, int intervalMs) {
+// Each chunk is a slice of the one shared body: a large body costs a copy per chunk, not per rest.
+void trickle(QPointer<HttpExchange> exchange, QByteArray body, qsizetype offset, int chunkBytes, int intervalMs) {
   if (!exchange) return;
-  if (rest.isEmpty()) return exchange->endStream();
-  exchange->writeStream(rest.left(chunkBytes));
-  QTimer::singleShot(intervalMs, exchange, [exchange, rest = rest.mid(chunkBytes), chunkBytes, intervalMs] {
-    trickle(exchange, rest, chunkBytes, intervalMs);
+  if (offset >= body.size()) return exchange->endStream();
+  exchange->writeStream(QByteArray::fromRawData(body.constData() + offset, std::min<qsizetype>(chunkBytes, body.size() - offset)));
+  QTimer::singleShot(intervalMs, exchange, [exchange, body, next = offset + chunkBytes, chunkBytes, intervalMs] {
+    trickle(exchange, body, next, chunkBytes, intervalMs);
   });
 }
 
@@ -302,10 +303,10 @@ void BlenderSceneService::serveFaulted(HttpExchange* exchange, const DownloadFau
       return exchange->endStream();
     case DownloadFault::Kind::Slow:
       exchange->beginStream(full.status, head);
-      return blender_scenes::trickle(QPointer<HttpExchange>(exchange), full.body, fault.chunkBytes, fault.intervalMs);
+      return blender_scenes::trickle(QPointer<HttpExchange>(exchange), full.body, 0, fault.chunkBytes, fault.intervalMs);
     case DownloadFault::Kind::NoLength:
       exchange->beginStream(full.status, {{"Content-Type", "application/octet-stream"}}, true);
-      return blender_scenes::trickle(QPointer<HttpExchange>(exchange), full.body, 64 * 1024, 1);
+      return blender_scenes::trickle(QPointer<HttpExchange>(exchange), full.body, 0, 64 * 1024, 1);
     case DownloadFault::Kind::Status:
       return;
   }
