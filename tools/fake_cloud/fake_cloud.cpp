@@ -265,7 +265,18 @@ struct FakeCloud::Impl {
     exchange->endStream();
   }
 
+  // A request no handler foresaw still gets an answer: the whole run depends on this process.
   void dispatch(HttpExchange* exchange) {
+    try {
+      route(exchange);
+    } catch (const std::exception& e) {
+      if (!exchange->answered()) {
+        exchange->respond(backendErrorResponse(500, std::string("Internal error: ") + e.what(), error_code::kInternal));
+      }
+    }
+  }
+
+  void route(HttpExchange* exchange) {
     const HttpRequest& request = exchange->request();
     const QString& path = request.path;
     if (path == QLatin1String("/graphql")) return exchange->respond(graphql->handle(request));

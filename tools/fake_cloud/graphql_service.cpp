@@ -291,7 +291,12 @@ HttpResponse GraphqlService::handle(const HttpRequest& request) {
       continue;
     }
     const Json args = resolveGqlValue(field->arguments, variables);
-    Result result = resolvers_.at(rootType + "." + field->name)(args, *user);
+    Result result = Failure{};
+    try {
+      result = resolvers_.at(rootType + "." + field->name)(args, *user);
+    } catch (const std::exception& e) {
+      result = Failure{backendErrorBody(std::string("Internal error: ") + e.what(), error_code::kInternal), "InternalServerError"};
+    }
     if (auto* failure = std::get_if<Failure>(&result)) {
       // Every root field is non-null, so one failure nulls the whole answer.
       errors.push_back(gqlErrorObject(failure->message, failure->errorType, field->line, field->column, Json::array({field->alias})));
