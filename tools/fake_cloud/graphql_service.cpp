@@ -187,7 +187,7 @@ GraphqlService::GraphqlService(CloudCore& core, AuthService& auth, StorageServic
   resolvers_["Mutation.generateAuthToken"] = [this](const Json& a, const AuthUser&) { return generateAuthToken(a); };
   resolvers_["Query.getRemoteConfigLatest"] = [this](const Json&, const AuthUser&) { return getRemoteConfigLatest(); };
   resolvers_["Query.getComposablesPeekFeed"] = [this](const Json& a, const AuthUser& user) {
-    return Result(answerComposableFeed(core_.state, a, user));
+    return Result(sceneFeed_.answer(core_.state, a, user));
   };
   resolvers_["Query.getTakePeekFeed"] = [this](const Json& a, const AuthUser& user) {
     const Json filter = a.value("feed_filter_in", Json::object());

@@ -8,6 +8,7 @@
 
 #include "tools/fake_cloud/auth_service.h"
 #include "tools/fake_cloud/feed_service.h"
+#include "tools/fake_cloud/scene_feed_service.h"
 #include "tools/fake_cloud/cloud_state.h"
 #include "tools/fake_cloud/graphql_document.h"
 #include "tools/fake_cloud/http_server.h"
@@ -58,6 +59,7 @@ class GraphqlService {
   Hooks hooks_;
   GqlSchema schema_;
   FeedService feeds_;
+  SceneFeed sceneFeed_;
   std::map<std::string, Resolver> resolvers_;  // "Type.field"
 };
 
