@@ -95,6 +95,7 @@ struct FakeCloud::Impl {
   std::set<std::string> approvalScheduled;  // login tokens the demo's phone is about to approve
   std::map<std::string, QByteArray> seedFiles;  // what the seeds stored, which the state file leaves out
   QTimer stateSave;  // one write of the state file for a burst of changes
+  QTimer takeJobs;   // ends the take jobs whose takes are processed, on the renders' clock
 
   void scheduleStateSave() {
     if (!options.stateFile.isEmpty() && !stateSave.isActive()) stateSave.start();
@@ -472,12 +473,20 @@ bool FakeCloud::start(QString* error) {
     QObject::connect(&d_->stateSave, &QTimer::timeout, this, [this] { d_->saveState(); });
   }
   d_->gateway->setHeartbeatInterval(d_->options.heartbeatIntervalMs);
+  if (d_->options.renderStageIntervalMs >= 0) {
+    d_->takeJobs.setInterval(std::max(d_->options.renderStageIntervalMs, 100));
+    QObject::connect(&d_->takeJobs, &QTimer::timeout, this, [this] {
+      if (settleTakeJobs(d_->core, *d_->gateway) > 0) d_->scheduleStateSave();
+    });
+    d_->takeJobs.start();
+  }
   return true;
 }
 
 void FakeCloud::stop() {
   if (!d_->server) return;
   if (d_->stateSave.isActive()) d_->saveState();
+  d_->takeJobs.stop();
   d_->gateway->setHeartbeatInterval(0);
   d_->server->close();
   d_->server.reset();
@@ -487,6 +496,7 @@ void FakeCloud::serveFrom(QThread* thread) {
   moveToThread(thread);
   d_->gateway->moveToThread(thread);
   if (d_->server) d_->server->moveToThread(thread);
+  d_->takeJobs.moveToThread(thread);
 }
 
 quint16 FakeCloud::port() const { return d_->server ? d_->server->port() : 0; }

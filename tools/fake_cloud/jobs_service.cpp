@@ -251,7 +251,19 @@ Json answerBatchExport(const CloudCore& core, const StorageService& storage, con
     constexpr qint64 kValidSeconds = 3600;
     for (const Json& uid : in.at("uids")) {
       const auto it = state.renderExports.find(uid.get<std::string>());
-      if (it == state.renderExports.end()) continue;
+      if (it == state.renderExports.end()) {
+        // Any other render exports the files it carries, where the download host holds them.
+        const Json* render = recordByUid(state.renders, uid.get<std::string>());
+        for (const Json& a : render ? renderSeedGqlArtifacts(*render) : Json::array()) {
+          const std::string key = StorageService::keyOf(a.value("download_url", std::string()));
+          if (key.empty() || !state.files.contains(key)) continue;
+          Json artifact = a;
+          artifact["download_url"] = storage.signedDownloadUrl(key, kValidSeconds);
+          artifact["download_expire"] = core.isoTime(core.nowMs() + kValidSeconds * 1000);
+          artifacts.push_back(std::move(artifact));
+        }
+        continue;
+      }
       for (const Json& a : *it) {
         const std::string key = a["key"].get<std::string>();
         artifacts.push_back({{"__typename", "RenderArtifact"},
