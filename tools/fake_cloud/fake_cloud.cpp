@@ -24,6 +24,7 @@
 #include "tools/fake_cloud/checkout_service.h"
 #include "tools/fake_cloud/cloud_state.h"
 #include "tools/fake_cloud/composable_service.h"
+#include "tools/fake_cloud/version_builds.h"
 #include "tools/fake_cloud/version_service.h"
 #include "tools/fake_cloud/event_gateway.h"
 #include "tools/fake_cloud/gateway_control.h"
@@ -86,6 +87,7 @@ struct FakeCloud::Impl {
   std::unique_ptr<GraphqlService> graphql;
   std::unique_ptr<EventGateway> gateway;
   std::unique_ptr<RenderJobs> renderJobs;
+  std::unique_ptr<VersionBuilds> versionBuilds;
   std::unique_ptr<HttpServer> server;
   std::deque<Fault> faults;
   std::vector<QPointer<HttpExchange>> held;  // unanswered until releaseHeld, in arrival order
@@ -146,6 +148,12 @@ struct FakeCloud::Impl {
     renderJobs->setStageInterval(options.renderStageIntervalMs);
     renderJobs->setChanged([this] { scheduleStateSave(); });
     rest.renderApi().setCreated([this](const Json& render) { renderJobs->started(render); });
+    versionBuilds = std::make_unique<VersionBuilds>(
+        core, blenderScenes, [this](const std::string& type, const Json& data) { return pushToOwner(type, data); }, q);
+    versionBuilds->setStageInterval(options.buildStageIntervalMs);
+    versionBuilds->setChanged([this] { scheduleStateSave(); });
+    composables.setBuildStarted([this](qint64 versionId) { versionBuilds->started(versionId); });
+    hooks.versionBuildStarted = [this](qint64 versionId) { versionBuilds->started(versionId); };
     graphql = std::make_unique<GraphqlService>(core, auth, storage, hooks);
     QObject::connect(gateway.get(), &EventGateway::streamOpened, q, &FakeCloud::eventStreamOpened);
     QObject::connect(gateway.get(), &EventGateway::streamClosed, q, &FakeCloud::eventStreamClosed);
@@ -356,6 +364,7 @@ HttpResponse FakeCloud::Impl::control(const HttpRequest& request) {
       if (auto answer = gatewayControl(core, *gateway, action, body)) return *answer;
       if (auto answer = jobStatusControl(core, *gateway, action, body)) return *answer;
       if (auto answer = renderJobs->control(action, body)) return *answer;
+      if (auto answer = versionBuilds->control(action, body)) return *answer;
       if (auto answer = sceneFeedControl(core.state, action, body)) return *answer;
     }
     if (request.method == "GET" && action == QLatin1String("state")) {

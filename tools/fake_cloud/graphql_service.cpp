@@ -211,12 +211,19 @@ GraphqlService::GraphqlService(CloudCore& core, AuthService& auth, StorageServic
   };
   resolvers_["Mutation.createUploadSlot"] = [this](const Json& a, const AuthUser& user) { return createUploadSlot(a, user); };
   resolvers_["Mutation.createComposable"] = [this](const Json& a, const AuthUser& user) -> Result {
-    AssetAnswer answer = answerCreateComposable(core_, a, user.localId);
+    AssetAnswer answer = answerCreateComposable(core_, a, user.localId, [this](const std::string& key, qint64 valid) {
+      return storage_.signedDownloadUrl(key, valid);
+    });
     if (!answer.record) return Failure{answer.error, "DataFetchingException"};
+    const Json* created = recordByUid(core_.state.composables, answer.record->value("uid", std::string()));
+    const Json versionId = created ? created->value("current_composable_version_id", Json()) : Json();
+    if (versionId.is_number_integer() && hooks_.versionBuildStarted) hooks_.versionBuildStarted(versionId.get<qint64>());
     return *answer.record;
   };
   resolvers_["Mutation.updateComposableVersion"] = [this](const Json& a, const AuthUser& user) -> Result {
-    AssetAnswer answer = answerUpdateComposableVersion(core_, a, user.localId);
+    AssetAnswer answer = answerUpdateComposableVersion(core_, a, user.localId, [this](const std::string& key, qint64 valid) {
+      return storage_.signedDownloadUrl(key, valid);
+    });
     if (!answer.record) return Failure{answer.error, "DataFetchingException"};
     return *answer.record;
   };

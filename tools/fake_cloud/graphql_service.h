@@ -26,6 +26,8 @@ class GraphqlService {
     // Called when a login token is created or verified, to notify and schedule approvals.
     std::function<void(const LoginTokenEntry&)> loginTokenCreated;
     std::function<void(const LoginTokenEntry&)> loginTokenVerified;
+    // Called with the first version of a created asset, queued for building.
+    std::function<void(qint64 versionId)> versionBuildStarted;
   };
 
   GraphqlService(CloudCore& core, AuthService& auth, StorageService& storage, Hooks hooks);
