@@ -1,6 +1,7 @@
 // The fake cloud's scene feed read page by page, newest first, as the scenes list reads it: a
-// page of 64 of a feed of 1,000 scenes and of one of 100,000, and their ratio (near 1 when a
-// page costs its own items only).
+// page of 64 of a feed of 1,000 scenes and of one of 100,000, and their ratio. A page that costs
+// its own items only keeps the ratio small (what is left is reaching items spread over a heap a
+// hundred times larger); one that copies the whole feed makes it about a hundred.
 
 #include <benchmark/benchmark.h>
 
