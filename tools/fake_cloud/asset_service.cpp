@@ -4,6 +4,7 @@
 
 #include "tools/fake_cloud/asset_seed_service.h"
 #include "tools/fake_cloud/backend_errors.h"
+#include "tools/fake_cloud/version_builds.h"
 
 namespace vorlane::fake_cloud {
 
@@ -47,6 +48,16 @@ std::optional<std::string> checkSources(const CloudState& state, const Json& ass
   if (auto problem = checkSlot(state, assetType.value(found->slotKey, Json()), found->fileClass)) return problem;
   *kind = found;
   return std::nullopt;
+}
+
+constexpr qint64 kThumbnailSeconds = 24 * 3600;
+
+// The asset type shows the thumbnail posted through the slot `uid` (checked before).
+void showThumbnail(const CloudCore& core, Json& assetType, const Json& uid, const SignFile& sign) {
+  const UploadSlotEntry& slot = core.state.uploadSlots.at(uid.get<std::string>());
+  assetType["thumbnail_checksum"] = slot.checksum;
+  assetType["thumbnail_download_url"] = sign(slot.key, kThumbnailSeconds);
+  assetType["thumbnail_download_expire"] = core.isoTime(core.nowMs() + kThumbnailSeconds * 1000);
 }
 
 }  // namespace
@@ -99,18 +110,19 @@ const std::map<std::string, std::vector<std::string>>& assetEnumTypes() {
   return enums;
 }
 
-AssetAnswer answerCreateComposable(CloudCore& core, const Json& args, const std::string& callerUid) {
+AssetAnswer answerCreateComposable(CloudCore& core, const Json& args, const std::string& callerUid, const SignFile& sign) {
   if (callerUid != core.state.accountFirebaseUid) return {std::nullopt, backendErrorBody("Not allowed to create assets", error_code::kNotAllowed)};
   const Json& in = args["composable_in"];
   const Json& typeIn = in["composable_type_in"];
-  if (typeIn.value("composable_type_key", "") != "AssetComposableType" || !typeIn.contains("asset_type")) {
+  if (typeIn.value("composable_type_key", "") != "AssetComposableType" || !typeIn.value("asset_type", Json()).is_object()) {
     return {std::nullopt, backendErrorBody("only assets are created here", error_code::kBadAssetInput)};
   }
   const Json& assetType = typeIn["asset_type"];
   const asset_service::SourceSlot* kind = nullptr;
   if (auto problem = asset_service::checkSources(core.state, assetType, &kind)) return {std::nullopt, backendErrorBody(*problem, error_code::kBadAssetSlot)};
-  if (assetType.contains("thumbnail_upload_slot_uid") && !assetType["thumbnail_upload_slot_uid"].is_null()) {
-    if (auto problem = asset_service::checkSlot(core.state, assetType["thumbnail_upload_slot_uid"], "asset_thumbnail")) {
+  const Json thumbnailSlot = assetType.value("thumbnail_upload_slot_uid", Json());
+  if (!thumbnailSlot.is_null()) {
+    if (auto problem = asset_service::checkSlot(core.state, thumbnailSlot, "asset_thumbnail")) {
       return {std::nullopt, backendErrorBody(*problem, error_code::kBadAssetSlot)};
     }
   }
@@ -124,12 +136,13 @@ AssetAnswer answerCreateComposable(CloudCore& core, const Json& args, const std:
                                                       in["name"].get<std::string>(), now});
   made.composable["asset_type_in"] = assetType;
   made.version["content_version"] = 1;
-  made.version["status"] = {{"status_type", "BuildingComposableVersionStatus"}, {"stage", "QueuedForBuildingComposableBuildingStage"}};
+  made.version["status"] = {{"status_type", "BuildingComposableVersionStatus"}, {"stage", kQueuedForBuildingStage}};
   made.version.erase("splat");
   Json& asset = made.version["composable_type"]["asset_type"];
   asset["description"] = assetType.value("description", Json());
   asset["background_hex"] = assetType.value("background_hex", Json());
   asset["thumbnail_download_url"] = nullptr;
+  if (!thumbnailSlot.is_null()) asset_service::showThumbnail(core, asset, thumbnailSlot, sign);
   asset["animation_labels"] = Json::array();
   if (asset.contains("blend_gen_status")) asset["blend_gen_status"]["audio_exists"] = false;
   core.state.composableFeed.insert(core.state.composableFeed.begin(), assetFeedItem(made.composable, made.version));
@@ -138,14 +151,14 @@ AssetAnswer answerCreateComposable(CloudCore& core, const Json& args, const std:
   return {Json{{"__typename", "Composable"}, {"uid", uid}}, {}};
 }
 
-AssetAnswer answerUpdateComposableVersion(CloudCore& core, const Json& args, const std::string& callerUid) {
+AssetAnswer answerUpdateComposableVersion(CloudCore& core, const Json& args, const std::string& callerUid, const SignFile& sign) {
   const std::string uid = args["uid"].is_string() ? args["uid"].get<std::string>() : args["uid"].dump();
   Json* version = recordByUid(core.state.composableVersions, uid);
   if (callerUid != core.state.accountFirebaseUid || !version) {
     return {std::nullopt, backendErrorBody("Composable version not found", error_code::kVersionNotFound)};
   }
-  const Json& typeIn = args["composable_version_in"].value("composable_type_in", Json::object());
-  if (typeIn.value("composable_type_key", "") != "AssetComposableType") {
+  const Json typeIn = args["composable_version_in"].value("composable_type_in", Json());
+  if (!typeIn.is_object() || typeIn.value("composable_type_key", "") != "AssetComposableType") {
     return {std::nullopt, backendErrorBody("only assets are updated here", error_code::kBadAssetInput)};
   }
   if (typeIn["previous_content_version"] != (*version)["content_version"]) {
@@ -156,8 +169,7 @@ AssetAnswer answerUpdateComposableVersion(CloudCore& core, const Json& args, con
     if (auto problem = asset_service::checkSlot(core.state, typeIn["thumbnail_upload_slot_uid"], "asset_thumbnail")) {
       return {std::nullopt, backendErrorBody(*problem, error_code::kBadAssetSlot)};
     }
-    const auto& slot = core.state.uploadSlots.at(typeIn["thumbnail_upload_slot_uid"].get<std::string>());
-    assetType["thumbnail_checksum"] = slot.checksum;
+    asset_service::showThumbnail(core, assetType, typeIn["thumbnail_upload_slot_uid"], sign);
   }
   if (typeIn.contains("background_hex")) assetType["background_hex"] = typeIn["background_hex"];
   if (typeIn.contains("description")) assetType["description"] = typeIn["description"];
@@ -170,7 +182,7 @@ bool isAssetVersionCreate(const Json& body) {
   return body.is_object() && body.value("composable_type_in", Json::object()).value("composable_type_key", "") == "AssetComposableType";
 }
 
-HttpResponse createAssetVersion(CloudCore& core, const Json& body, bool owner) {
+HttpResponse createAssetVersion(CloudCore& core, const Json& body, bool owner, qint64* createdId) {
   if (!body.contains("name") || !body["name"].is_string()) return backendErrorResponse(422, "name must be a text", error_code::kBadAssetInput);
   if (!body.contains("composable_id") || !body["composable_id"].is_number_integer()) {
     return backendErrorResponse(422, "composable_id must be an integer", error_code::kBadAssetInput);
@@ -198,10 +210,11 @@ HttpResponse createAssetVersion(CloudCore& core, const Json& body, bool owner) {
   created["name"] = body["name"];
   created["content_version"] = 1;
   created["composable_id"] = composableId;
-  created["status"] = {{"status_type", "BuildingComposableVersionStatus"}, {"stage", "QueuedComposableBuildingStage"}};
+  created["status"] = {{"status_type", "BuildingComposableVersionStatus"}, {"stage", kQueuedForBuildingStage}};
   created["created_at"] = now;
   created["updated_at"] = now;
   core.state.composableVersions.push_back(created);
+  if (createdId) *createdId = newId;
   return HttpResponse::json(200, created);
 }
 

@@ -15,6 +15,7 @@
 #include "tools/fake_cloud/cloud_state.h"
 #include "tools/fake_cloud/graphql_document.h"
 #include "tools/fake_cloud/http_server.h"
+#include "tools/fake_cloud/take_seed.h"
 
 namespace vorlane::fake_cloud {
 
@@ -31,13 +32,14 @@ struct AssetAnswer {
   std::optional<Json> record;
   std::string error;
 };
-AssetAnswer answerCreateComposable(CloudCore& core, const Json& args, const std::string& callerUid);
-AssetAnswer answerUpdateComposableVersion(CloudCore& core, const Json& args, const std::string& callerUid);
+// An uploaded thumbnail is served at once, at an address `sign` makes for its storage key.
+AssetAnswer answerCreateComposable(CloudCore& core, const Json& args, const std::string& callerUid, const SignFile& sign);
+AssetAnswer answerUpdateComposableVersion(CloudCore& core, const Json& args, const std::string& callerUid, const SignFile& sign);
 
 // Whether a versions' create body asks for an asset version.
 bool isAssetVersionCreate(const Json& body);
 // POST composable-versions/create with an asset body: the new version, built from the uploaded
 // source, or the service's error record.
-HttpResponse createAssetVersion(CloudCore& core, const Json& body, bool owner);
+HttpResponse createAssetVersion(CloudCore& core, const Json& body, bool owner, qint64* createdId = nullptr);
 
 }  // namespace vorlane::fake_cloud

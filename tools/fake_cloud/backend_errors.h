@@ -36,6 +36,7 @@ inline constexpr int kBadBlendBody = 42211;
 inline constexpr int kBadBlendSlot = 42212;
 inline constexpr int kBadAssetInput = 42230;
 inline constexpr int kBadAssetSlot = 42231;
+inline constexpr int kInternal = 50000;
 }  // namespace error_code
 
 // The error record's text, as GraphQL errors carry it in their message.

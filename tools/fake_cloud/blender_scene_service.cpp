@@ -95,15 +95,10 @@ std::string BlenderSceneService::storeFile(const std::string& key, const QByteAr
   return sign_(key, blender_scenes::kSignedValidSeconds);
 }
 
-Json BlenderSceneService::addVersion(qint64 composableId, const std::vector<QByteArray>& tars, bool withHdr,
-                                     bool withMesh, std::optional<qint64> id) {
+Json BlenderSceneService::readyStatus(qint64 versionId, const std::vector<QByteArray>& tars) {
   if (tars.empty()) throw std::invalid_argument("a version needs the tar of its first state");
-  qint64 newId = 0;
-  for (const Json& v : core_.state.composableVersions) newId = std::max(newId, v["id"].get<qint64>());
-  newId = id.value_or(newId + 1);
-  const std::string prefix = "blender/" + std::to_string(newId) + "/";
+  const std::string prefix = "blender/" + std::to_string(versionId) + "/";
   const std::string expire = core_.isoTime(core_.nowMs() + blender_scenes::kSignedValidSeconds * 1000);
-
   Json status = Json::object();
   const QByteArray source = blenderSceneDelta({}, tars.front());
   status["blend_src_checksum"] = blender_scenes::md5Of(source);
@@ -121,6 +116,22 @@ Json BlenderSceneService::addVersion(qint64 composableId, const std::vector<QByt
   status["blend_final_checksum"] = blender_scenes::md5Of(tars.back());
   status["scene_performance_stats"] = {{"ram_usage_MiB", 512}, {"vram_usage_MiB", 256}, {"total_render_time_s", 4.5}};
   status["status_type"] = "ReadyBlendSceneStatus";
+  return status;
+}
+
+Json BlenderSceneService::builtStatus(qint64 versionId) {
+  const QByteArray readme = "Built from a cloud scene.\n";
+  return readyStatus(versionId, {blenderSceneTar({{"scene.blend", blender_scenes::sceneBlend(int(versionId % 97), 64 * 1024)},
+                                                  {"README.txt", readme}})});
+}
+
+Json BlenderSceneService::addVersion(qint64 composableId, const std::vector<QByteArray>& tars, bool withHdr,
+                                     bool withMesh, std::optional<qint64> id) {
+  qint64 newId = 0;
+  for (const Json& v : core_.state.composableVersions) newId = std::max(newId, v["id"].get<qint64>());
+  newId = id.value_or(newId + 1);
+  const std::string expire = core_.isoTime(core_.nowMs() + blender_scenes::kSignedValidSeconds * 1000);
+  Json status = readyStatus(newId, tars);
 
   Json sceneType = Json::object();
   if (withMesh) {
@@ -269,12 +280,13 @@ std::optional<DownloadFault> BlenderSceneService::takeFault(const QString& path)
 namespace blender_scenes {
 namespace {
 
-void trickle(QPointer<HttpExchange> exchange, QByteArray rest, int chunkBytes, int intervalMs) {
+// Each chunk is a slice of the one shared body: a large body costs a copy per chunk, not per rest.
+void trickle(QPointer<HttpExchange> exchange, QByteArray body, qsizetype offset, int chunkBytes, int intervalMs) {
   if (!exchange) return;
-  if (rest.isEmpty()) return exchange->endStream();
-  exchange->writeStream(rest.left(chunkBytes));
-  QTimer::singleShot(intervalMs, exchange, [exchange, rest = rest.mid(chunkBytes), chunkBytes, intervalMs] {
-    trickle(exchange, rest, chunkBytes, intervalMs);
+  if (offset >= body.size()) return exchange->endStream();
+  exchange->writeStream(QByteArray::fromRawData(body.constData() + offset, std::min<qsizetype>(chunkBytes, body.size() - offset)));
+  QTimer::singleShot(intervalMs, exchange, [exchange, body, next = offset + chunkBytes, chunkBytes, intervalMs] {
+    trickle(exchange, body, next, chunkBytes, intervalMs);
   });
 }
 
@@ -302,10 +314,10 @@ void BlenderSceneService::serveFaulted(HttpExchange* exchange, const DownloadFau
       return exchange->endStream();
     case DownloadFault::Kind::Slow:
       exchange->beginStream(full.status, head);
-      return blender_scenes::trickle(QPointer<HttpExchange>(exchange), full.body, fault.chunkBytes, fault.intervalMs);
+      return blender_scenes::trickle(QPointer<HttpExchange>(exchange), full.body, 0, fault.chunkBytes, fault.intervalMs);
     case DownloadFault::Kind::NoLength:
       exchange->beginStream(full.status, {{"Content-Type", "application/octet-stream"}}, true);
-      return blender_scenes::trickle(QPointer<HttpExchange>(exchange), full.body, 64 * 1024, 1);
+      return blender_scenes::trickle(QPointer<HttpExchange>(exchange), full.body, 0, 64 * 1024, 1);
     case DownloadFault::Kind::Status:
       return;
   }

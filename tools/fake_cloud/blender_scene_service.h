@@ -55,6 +55,10 @@ class BlenderSceneService {
   Json addVersion(qint64 composableId, const std::vector<QByteArray>& tars, bool withHdr, bool withMesh,
                   std::optional<qint64> id = std::nullopt);
   void seed();
+  // A ready blend scene status whose source rebuilds the first tar and whose deltas the later
+  // ones, its files stored under the version's id; builtStatus makes it from a small scene of its own.
+  Json readyStatus(qint64 versionId, const std::vector<QByteArray>& tars);
+  Json builtStatus(qint64 versionId);
 
  private:
   std::string storeFile(const std::string& key, const QByteArray& bytes, const QString& fileName);

@@ -70,6 +70,7 @@ struct CloudState {
   Json composableFeed = Json::array();
   // Scenes seeded in numbers for tests (scene_feed_service.h): {account, workspace_id, item}.
   std::vector<Json> seededScenes;
+  quint64 seededScenesGeneration = 0;  // counts the changes of seededScenes
   // The seeded renders with their signed files (render_seed.h); empty unless asked for.
   std::vector<Json> renders;
   // The seeded takes (take_seed.h): file addresses as "storage:<file>", signed when served.

@@ -30,6 +30,9 @@ class ComposableService {
     push_ = std::move(push);
   }
 
+  // Told of each version the service has just queued for building (version_builds.h).
+  void setBuildStarted(std::function<void(qint64 versionId)> started) { buildStarted_ = std::move(started); }
+
   static bool handles(const QString& path);
   HttpResponse handle(const HttpRequest& request, const AuthUser& user);
   // Retry, cancel and create of versions (version_commands_service.cpp).
@@ -51,6 +54,7 @@ class ComposableService {
   CloudCore& core_;
   ComposableChanges changes_;
   Push push_;
+  std::function<void(qint64)> buildStarted_;
 };
 
 // The seeded account's feed items that pass the filter's "composable_types" (all when absent or

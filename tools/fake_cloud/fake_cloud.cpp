@@ -24,6 +24,7 @@
 #include "tools/fake_cloud/checkout_service.h"
 #include "tools/fake_cloud/cloud_state.h"
 #include "tools/fake_cloud/composable_service.h"
+#include "tools/fake_cloud/version_builds.h"
 #include "tools/fake_cloud/version_service.h"
 #include "tools/fake_cloud/event_gateway.h"
 #include "tools/fake_cloud/gateway_control.h"
@@ -86,6 +87,7 @@ struct FakeCloud::Impl {
   std::unique_ptr<GraphqlService> graphql;
   std::unique_ptr<EventGateway> gateway;
   std::unique_ptr<RenderJobs> renderJobs;
+  std::unique_ptr<VersionBuilds> versionBuilds;
   std::unique_ptr<HttpServer> server;
   std::deque<Fault> faults;
   std::vector<QPointer<HttpExchange>> held;  // unanswered until releaseHeld, in arrival order
@@ -95,6 +97,7 @@ struct FakeCloud::Impl {
   std::set<std::string> approvalScheduled;  // login tokens the demo's phone is about to approve
   std::map<std::string, QByteArray> seedFiles;  // what the seeds stored, which the state file leaves out
   QTimer stateSave;  // one write of the state file for a burst of changes
+  QTimer takeJobs;   // ends the take jobs whose takes are processed, on the renders' clock
 
   void scheduleStateSave() {
     if (!options.stateFile.isEmpty() && !stateSave.isActive()) stateSave.start();
@@ -145,6 +148,12 @@ struct FakeCloud::Impl {
     renderJobs->setStageInterval(options.renderStageIntervalMs);
     renderJobs->setChanged([this] { scheduleStateSave(); });
     rest.renderApi().setCreated([this](const Json& render) { renderJobs->started(render); });
+    versionBuilds = std::make_unique<VersionBuilds>(
+        core, blenderScenes, [this](const std::string& type, const Json& data) { return pushToOwner(type, data); }, q);
+    versionBuilds->setStageInterval(options.buildStageIntervalMs);
+    versionBuilds->setChanged([this] { scheduleStateSave(); });
+    composables.setBuildStarted([this](qint64 versionId) { versionBuilds->started(versionId); });
+    hooks.versionBuildStarted = [this](qint64 versionId) { versionBuilds->started(versionId); };
     graphql = std::make_unique<GraphqlService>(core, auth, storage, hooks);
     QObject::connect(gateway.get(), &EventGateway::streamOpened, q, &FakeCloud::eventStreamOpened);
     QObject::connect(gateway.get(), &EventGateway::streamClosed, q, &FakeCloud::eventStreamClosed);
@@ -265,7 +274,18 @@ struct FakeCloud::Impl {
     exchange->endStream();
   }
 
+  // A request no handler foresaw still gets an answer: the whole run depends on this process.
   void dispatch(HttpExchange* exchange) {
+    try {
+      route(exchange);
+    } catch (const std::exception& e) {
+      if (!exchange->answered()) {
+        exchange->respond(backendErrorResponse(500, std::string("Internal error: ") + e.what(), error_code::kInternal));
+      }
+    }
+  }
+
+  void route(HttpExchange* exchange) {
     const HttpRequest& request = exchange->request();
     const QString& path = request.path;
     if (path == QLatin1String("/graphql")) return exchange->respond(graphql->handle(request));
@@ -344,6 +364,7 @@ HttpResponse FakeCloud::Impl::control(const HttpRequest& request) {
       if (auto answer = gatewayControl(core, *gateway, action, body)) return *answer;
       if (auto answer = jobStatusControl(core, *gateway, action, body)) return *answer;
       if (auto answer = renderJobs->control(action, body)) return *answer;
+      if (auto answer = versionBuilds->control(action, body)) return *answer;
       if (auto answer = sceneFeedControl(core.state, action, body)) return *answer;
     }
     if (request.method == "GET" && action == QLatin1String("state")) {
@@ -461,12 +482,20 @@ bool FakeCloud::start(QString* error) {
     QObject::connect(&d_->stateSave, &QTimer::timeout, this, [this] { d_->saveState(); });
   }
   d_->gateway->setHeartbeatInterval(d_->options.heartbeatIntervalMs);
+  if (d_->options.renderStageIntervalMs >= 0) {
+    d_->takeJobs.setInterval(std::max(d_->options.renderStageIntervalMs, 100));
+    QObject::connect(&d_->takeJobs, &QTimer::timeout, this, [this] {
+      if (settleTakeJobs(d_->core, *d_->gateway) > 0) d_->scheduleStateSave();
+    });
+    d_->takeJobs.start();
+  }
   return true;
 }
 
 void FakeCloud::stop() {
   if (!d_->server) return;
   if (d_->stateSave.isActive()) d_->saveState();
+  d_->takeJobs.stop();
   d_->gateway->setHeartbeatInterval(0);
   d_->server->close();
   d_->server.reset();
@@ -476,6 +505,7 @@ void FakeCloud::serveFrom(QThread* thread) {
   moveToThread(thread);
   d_->gateway->moveToThread(thread);
   if (d_->server) d_->server->moveToThread(thread);
+  d_->takeJobs.moveToThread(thread);
 }
 
 quint16 FakeCloud::port() const { return d_->server ? d_->server->port() : 0; }

@@ -45,6 +45,9 @@ struct FakeCloudOptions {
   // >= 0: a render created through the render service moves one stage on this often
   // (render_jobs.h); otherwise only through the control call "renders/advance".
   int renderStageIntervalMs = -1;
+  // >= 0: a version the service builds moves one stage on this often (version_builds.h);
+  // otherwise only through the control call "composable-versions/advance".
+  int buildStageIntervalMs = -1;
   // Not empty: what the run changes is kept in this file (state_file.h) and the next start with
   // the same file goes on from it; a file that cannot be read as such stops the start.
   QString stateFile;
@@ -77,6 +80,7 @@ struct FakeCloudOptions {
 //   addons/index {version, id?} | {status} | {malformed} | {reset}   (addon_service.h)
 //   jobs/status {uid, status, push?, snapshot?} (job_status_control.h)
 //   renders/advance {render_id}                 (render_jobs.h)
+//   composable-versions/advance {composable_version_id}   (version_builds.h)
 // Request bodies are read by Content-Length only; chunked uploads are refused with 411.
 class FakeCloud : public QObject {
   Q_OBJECT

@@ -18,9 +18,14 @@ std::string feedSeedTime(int minute) {
 
 }  // namespace
 
+int64_t integerArgument(const Json& args, const char* key, int64_t fallback) {
+  const Json value = args.is_object() ? args.value(key, Json()) : Json();
+  return value.is_number_integer() ? value.get<int64_t>() : fallback;
+}
+
 Json feedPage(const Json& items, const Json& args) {
-  const int64_t skip = args.value("skip", Json(0)).is_number_integer() ? args["skip"].get<int64_t>() : 0;
-  const int64_t limit = args.value("limit", Json(20)).is_number_integer() ? args["limit"].get<int64_t>() : 20;
+  const int64_t skip = integerArgument(args, "skip", 0);
+  const int64_t limit = integerArgument(args, "limit", 20);
   Json page = Json::array();
   for (int64_t i = std::max<int64_t>(skip, 0); i < static_cast<int64_t>(items.size()) && i < skip + limit; ++i) {
     page.push_back(items[static_cast<size_t>(i)]);
@@ -203,7 +208,8 @@ Json FeedService::takeFeed(const Json& args, const AuthUser& user, const Json& s
   if (!seeded.empty()) return feedPage(takeFeedMatching(seeded, args.value("feed_filter_in", Json::object())), args);
   // Only the caller's own scenes have takes.
   const Json filter = args.value("feed_filter_in", Json::object());
-  const std::string composable = filter.value("composable_uid", Json("")).is_string() ? filter["composable_uid"].get<std::string>() : "";
+  const Json uid = filter.is_object() ? filter.value("composable_uid", Json()) : Json();
+  const std::string composable = uid.is_string() ? uid.get<std::string>() : "";
   if (composable.rfind(user.localId + "-scene-", 0) != 0) return Json::array();
   return feedPage(takesOf(composable), args);
 }

@@ -15,6 +15,9 @@
 
 namespace vorlane::fake_cloud {
 
+// The integer argument `key` of `args`; `fallback` when it is absent, null or not an integer.
+int64_t integerArgument(const Json& args, const char* key, int64_t fallback);
+
 // The slice [skip, skip + limit) of a feed's items (limit 20 when not given).
 Json feedPage(const Json& items, const Json& args);
 

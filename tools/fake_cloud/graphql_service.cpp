@@ -187,7 +187,7 @@ GraphqlService::GraphqlService(CloudCore& core, AuthService& auth, StorageServic
   resolvers_["Mutation.generateAuthToken"] = [this](const Json& a, const AuthUser&) { return generateAuthToken(a); };
   resolvers_["Query.getRemoteConfigLatest"] = [this](const Json&, const AuthUser&) { return getRemoteConfigLatest(); };
   resolvers_["Query.getComposablesPeekFeed"] = [this](const Json& a, const AuthUser& user) {
-    return Result(answerComposableFeed(core_.state, a, user));
+    return Result(sceneFeed_.answer(core_.state, a, user));
   };
   resolvers_["Query.getTakePeekFeed"] = [this](const Json& a, const AuthUser& user) {
     const Json filter = a.value("feed_filter_in", Json::object());
@@ -211,12 +211,19 @@ GraphqlService::GraphqlService(CloudCore& core, AuthService& auth, StorageServic
   };
   resolvers_["Mutation.createUploadSlot"] = [this](const Json& a, const AuthUser& user) { return createUploadSlot(a, user); };
   resolvers_["Mutation.createComposable"] = [this](const Json& a, const AuthUser& user) -> Result {
-    AssetAnswer answer = answerCreateComposable(core_, a, user.localId);
+    AssetAnswer answer = answerCreateComposable(core_, a, user.localId, [this](const std::string& key, qint64 valid) {
+      return storage_.signedDownloadUrl(key, valid);
+    });
     if (!answer.record) return Failure{answer.error, "DataFetchingException"};
+    const Json* created = recordByUid(core_.state.composables, answer.record->value("uid", std::string()));
+    const Json versionId = created ? created->value("current_composable_version_id", Json()) : Json();
+    if (versionId.is_number_integer() && hooks_.versionBuildStarted) hooks_.versionBuildStarted(versionId.get<qint64>());
     return *answer.record;
   };
   resolvers_["Mutation.updateComposableVersion"] = [this](const Json& a, const AuthUser& user) -> Result {
-    AssetAnswer answer = answerUpdateComposableVersion(core_, a, user.localId);
+    AssetAnswer answer = answerUpdateComposableVersion(core_, a, user.localId, [this](const std::string& key, qint64 valid) {
+      return storage_.signedDownloadUrl(key, valid);
+    });
     if (!answer.record) return Failure{answer.error, "DataFetchingException"};
     return *answer.record;
   };
@@ -291,7 +298,12 @@ HttpResponse GraphqlService::handle(const HttpRequest& request) {
       continue;
     }
     const Json args = resolveGqlValue(field->arguments, variables);
-    Result result = resolvers_.at(rootType + "." + field->name)(args, *user);
+    Result result = Failure{};
+    try {
+      result = resolvers_.at(rootType + "." + field->name)(args, *user);
+    } catch (const std::exception& e) {
+      result = Failure{backendErrorBody(std::string("Internal error: ") + e.what(), error_code::kInternal), "InternalServerError"};
+    }
     if (auto* failure = std::get_if<Failure>(&result)) {
       // Every root field is non-null, so one failure nulls the whole answer.
       errors.push_back(gqlErrorObject(failure->message, failure->errorType, field->line, field->column, Json::array({field->alias})));

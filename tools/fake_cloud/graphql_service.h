@@ -8,6 +8,7 @@
 
 #include "tools/fake_cloud/auth_service.h"
 #include "tools/fake_cloud/feed_service.h"
+#include "tools/fake_cloud/scene_feed_service.h"
 #include "tools/fake_cloud/cloud_state.h"
 #include "tools/fake_cloud/graphql_document.h"
 #include "tools/fake_cloud/http_server.h"
@@ -25,6 +26,8 @@ class GraphqlService {
     // Called when a login token is created or verified, to notify and schedule approvals.
     std::function<void(const LoginTokenEntry&)> loginTokenCreated;
     std::function<void(const LoginTokenEntry&)> loginTokenVerified;
+    // Called with the first version of a created asset, queued for building.
+    std::function<void(qint64 versionId)> versionBuildStarted;
   };
 
   GraphqlService(CloudCore& core, AuthService& auth, StorageService& storage, Hooks hooks);
@@ -58,6 +61,7 @@ class GraphqlService {
   Hooks hooks_;
   GqlSchema schema_;
   FeedService feeds_;
+  SceneFeed sceneFeed_;
   std::map<std::string, Resolver> resolvers_;  // "Type.field"
 };
 

@@ -106,4 +106,18 @@ std::optional<HttpResponse> jobStatusControl(CloudCore& core, EventGateway& gate
   return HttpResponse::json(200, Json{{"ok", true}, {"reached", reached}, {"job", moved}});
 }
 
+int settleTakeJobs(CloudCore& core, EventGateway& gateway) {
+  std::vector<std::pair<std::string, Json>> over;
+  for (const Json& job : core.state.processingJobs) {
+    const Json type = job.value("job_type", Json::object());
+    if (!type.is_object() || !type.contains("take_peek")) continue;
+    const std::string uid = type.value("take_uid", std::string());
+    const Json* take = recordByUid(core.state.takes, uid);
+    const Json status = take ? take->value("status", Json()) : Json();
+    if (status.is_object() && !job_status::inFlight(status.value("status_type", std::string()))) over.emplace_back(uid, status);
+  }
+  for (const auto& [uid, status] : over) jobStatusControl(core, gateway, QStringLiteral("jobs/status"), Json{{"uid", uid}, {"status", status}});
+  return int(over.size());
+}
+
 }  // namespace vorlane::fake_cloud

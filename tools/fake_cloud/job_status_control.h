@@ -24,4 +24,9 @@ bool seedJobRecords(CloudState& state, const QString& dataDir, QString* error);
 
 std::optional<HttpResponse> jobStatusControl(CloudCore& core, EventGateway& gateway, const QString& action, const Json& body);
 
+// A take job still in flight whose take has been processed meanwhile ends, as the service ends
+// it: the job moves on with the take's own status and the change goes out as "jobs/status" sends
+// it. Returns how many jobs ended.
+int settleTakeJobs(CloudCore& core, EventGateway& gateway);
+
 }  // namespace vorlane::fake_cloud

@@ -7,6 +7,8 @@
 #include <algorithm>
 #include <set>
 
+#include "tools/fake_cloud/feed_service.h"
+#include "tools/fake_cloud/render_seed.h"
 #include "tools/fake_cloud/storage_service.h"
 
 namespace vorlane::fake_cloud {
@@ -220,7 +222,7 @@ Json answerJobsFeed(const CloudCore& core, const Json& args, const std::string& 
   const CloudState& state = core.state;
   if (!seededCaller(state, callerUid)) return Json::array();
   const Json filter = args.value("feed_filter_in", Json::object());
-  const auto flag = [&](const char* key) { return filter.value(key, Json(false)).is_boolean() && filter[key].get<bool>(); };
+  const auto flag = [&](const char* key) { return filter.is_object() && filter.value(key, Json()) == Json(true); };
   Json all = Json::array();
   if (flag("include_processing")) {
     for (const Json& job : state.processingJobs) all.push_back(job);
@@ -233,8 +235,8 @@ Json answerJobsFeed(const CloudCore& core, const Json& args, const std::string& 
       all.push_back(job);
     }
   }
-  const qint64 skip = std::max<qint64>(args.value("skip", Json(0)).is_number_integer() ? args["skip"].get<qint64>() : 0, 0);
-  const qint64 limit = args.value("limit", Json(64)).is_number_integer() ? args["limit"].get<qint64>() : 64;
+  const qint64 skip = std::max<qint64>(integerArgument(args, "skip", 0), 0);
+  const qint64 limit = integerArgument(args, "limit", 64);
   Json page = Json::array();
   for (qint64 i = skip; i < static_cast<qint64>(all.size()) && i < skip + limit; ++i) page.push_back(all[static_cast<size_t>(i)]);
   return page;
@@ -249,7 +251,19 @@ Json answerBatchExport(const CloudCore& core, const StorageService& storage, con
     constexpr qint64 kValidSeconds = 3600;
     for (const Json& uid : in.at("uids")) {
       const auto it = state.renderExports.find(uid.get<std::string>());
-      if (it == state.renderExports.end()) continue;
+      if (it == state.renderExports.end()) {
+        // Any other render exports the files it carries, where the download host holds them.
+        const Json* render = recordByUid(state.renders, uid.get<std::string>());
+        for (const Json& a : render ? renderSeedGqlArtifacts(*render) : Json::array()) {
+          const std::string key = StorageService::keyOf(a.value("download_url", std::string()));
+          if (key.empty() || !state.files.contains(key)) continue;
+          Json artifact = a;
+          artifact["download_url"] = storage.signedDownloadUrl(key, kValidSeconds);
+          artifact["download_expire"] = core.isoTime(core.nowMs() + kValidSeconds * 1000);
+          artifacts.push_back(std::move(artifact));
+        }
+        continue;
+      }
       for (const Json& a : *it) {
         const std::string key = a["key"].get<std::string>();
         artifacts.push_back({{"__typename", "RenderArtifact"},

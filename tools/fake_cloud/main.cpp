@@ -28,12 +28,15 @@ int main(int argc, char* argv[]) {
   const QCommandLineOption renderStages(QStringLiteral("render-stage-seconds"),
                                         QStringLiteral("Move a created render one stage on this many seconds (default: only through the control call)."),
                                         QStringLiteral("seconds"));
+  const QCommandLineOption buildStages(QStringLiteral("build-stage-seconds"),
+                                       QStringLiteral("Move a version being built one stage on this many seconds (default: only through the control call)."),
+                                       QStringLiteral("seconds"));
   const QCommandLineOption stateFile(QStringLiteral("state-file"),
                                      QStringLiteral("Keep what a run changes in this file and go on from it at the next start."),
                                      QStringLiteral("file"));
   const QCommandLineOption fresh(QStringLiteral("fresh"), QStringLiteral("Start from the seeds: the state file's content is dropped."));
   const QCommandLineOption quiet(QStringLiteral("quiet"), QStringLiteral("Do not log requests on standard error."));
-  parser.addOptions({port, data, approve, heartbeat, renderStages, stateFile, fresh, quiet});
+  parser.addOptions({port, data, approve, heartbeat, renderStages, buildStages, stateFile, fresh, quiet});
   parser.process(app);
 
   vorlane::fake_cloud::FakeCloudOptions options;
@@ -65,7 +68,10 @@ int main(int argc, char* argv[]) {
     *ms = static_cast<int>(value * 1000);
     return true;
   };
-  if (!seconds(approve, &options.approveLoginsAfterMs) || !seconds(renderStages, &options.renderStageIntervalMs)) return 2;
+  if (!seconds(approve, &options.approveLoginsAfterMs) || !seconds(renderStages, &options.renderStageIntervalMs) ||
+      !seconds(buildStages, &options.buildStageIntervalMs)) {
+    return 2;
+  }
 
   options.stateFile = parser.value(stateFile);
   if (parser.isSet(fresh) && !options.stateFile.isEmpty() && QFile::exists(options.stateFile) && !QFile::remove(options.stateFile)) {

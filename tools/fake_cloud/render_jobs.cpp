@@ -2,7 +2,6 @@
 
 #include <QPointer>
 #include <QTimer>
-#include <QUrl>
 
 #include <vector>
 
@@ -10,6 +9,7 @@
 #include "tools/fake_cloud/job_status_control.h"
 #include "tools/fake_cloud/jobs_service.h"
 #include "tools/fake_cloud/render_seed.h"
+#include "tools/fake_cloud/storage_service.h"
 
 namespace vorlane::fake_cloud {
 
@@ -17,7 +17,6 @@ namespace render_jobs {
 namespace {
 
 constexpr qint64 kFileSeconds = 24 * 3600;
-constexpr char kFilesPrefix[] = "/_storage/files/";
 
 bool isVideo(const Json& render) {
   return render.value("render_type", Json::object()).value("render_type_key", std::string()) == "VideoRenderType";
@@ -27,13 +26,6 @@ qint64 frames(const Json& render) {
   const Json& type = render.value("render_type", Json::object());
   if (!isVideo(render)) return 1;
   return std::max<qint64>(1, type.value("frame_end", qint64(0)) - type.value("frame_start", qint64(0)) + 1);
-}
-
-// The storage key behind a signed address of the storage host.
-std::string keyOf(const std::string& url) {
-  const QString path = QUrl(QString::fromStdString(url)).path();
-  return path.startsWith(QLatin1String(kFilesPrefix)) ? path.mid(int(strlen(kFilesPrefix))).toStdString()
-                                                                 : std::string();
 }
 
 }  // namespace
@@ -55,6 +47,13 @@ void RenderJobs::started(const Json& render) {
                                    Json{{"burn_reason", "BurnReasonRendering"}, {"__typename", "BurnTokenTransactionType"}});
   gateway_.push("render-token-balance-update", wallet, Json{{"correlation_id", wallet["correlation_id"]}});
   const std::string now = core_.isoNow();
+  // The take counts its renders, and says so as the service does.
+  if (Json* counted = recordById(state.takes, render.value("take_id", Json()))) {
+    const Json diff{{"render_count", counted->value("render_count", qint64(0)) + 1}, {"updated_at", now}};
+    counted->update(diff);
+    const Json match = {{"correlation_id", ""}, {"owner_id", state.creator.value("id", Json())}, {"workspace_id", nullptr}};
+    gateway_.push("take-delta-update", Json{{"correlation_id", ""}, {"take_id", (*counted)["id"]}, {"result_diff", diff}}, match);
+  }
   gateway_.push("jobs-full-update", jobsSnapshotPayload(state, now, std::nullopt), Json{{"owner_id", state.creator.value("id", Json(0))}});
   schedule(render.value("id", qint64(0)));
 }
@@ -118,7 +117,7 @@ void RenderJobs::finish(Json& render) {
     for (auto& [key, file] : copies) core_.state.files[key] = std::move(file);
     const std::string expire = core_.isoTime(core_.nowMs() + render_jobs::kFileSeconds * 1000);
     for (Json artifact : (*model)["artifacts"]) {
-      const std::string key = render_jobs::keyOf(artifact.value("download_url", std::string()));
+      const std::string key = StorageService::keyOf(artifact.value("download_url", std::string()));
       if (!key.starts_with(from)) continue;
       artifact["download_url"] = sign_(to + key.substr(from.size()), render_jobs::kFileSeconds);
       artifact["download_expire"] = expire;

@@ -6,7 +6,6 @@
 #include <utility>
 #include <vector>
 
-#include "tools/fake_cloud/composable_service.h"
 #include "tools/fake_cloud/feed_service.h"
 
 namespace vorlane::fake_cloud {
@@ -96,36 +95,85 @@ bool passes(const Index& index, const Json& item, const Json& filter) {
   return true;
 }
 
+// The sources of the feed, in feed order.
+enum Source { kOwn = 0, kSeeded = 1, kGenerated = 2 };
+
+// Everything outside the scenes seeded in numbers that decides which items pass and in what order:
+// the account's own items and the facts of the held composables. Small, so made for every page.
+std::string fingerprintOf(const CloudState& state, const AuthUser& user) {
+  Json facts = Json::array();
+  for (const Json& c : state.composables) {
+    const Json version = c.value("current_composable_version_id", Json());
+    const Json* held = version.is_number_integer() ? recordById(state.composableVersions, version.get<qint64>()) : nullptr;
+    facts.push_back(Json::array({c.value("id", Json()), c.value("status", Json()), c.value("workspace_id", Json()), version,
+                                 held ? held->value("composable_type", Json::object()).value("composable_type_key", Json()) : Json()}));
+  }
+  return std::to_string(state.seededScenesGeneration) + "|" + std::to_string(state.seededScenes.size()) + "|" +
+         state.accountFirebaseUid + "|" + user.localId + "|" + state.composableFeed.dump() + "|" + facts.dump();
+}
 
 }  // namespace
 }  // namespace scene_feed
 
-Json answerComposableFeed(const CloudState& state, const Json& args, const AuthUser& user) {
+Json SceneFeed::answer(const CloudState& state, const Json& args, const AuthUser& user) {
   const Json filter = args.value("feed_filter_in", Json::object());
-  Json all = user.localId == state.accountFirebaseUid ? seededFeedItems(state, Json::object()) : Json::array();
-  for (const Json& seeded : state.seededScenes) {
-    if (seeded.value("account", std::string()) == user.localId) all.push_back(seeded["item"]);
+  const std::string key = user.localId + "|" + filter.dump();
+  const std::string fingerprint = scene_feed::fingerprintOf(state, user);
+  // Old filters are rarely asked again: past a few, start over.
+  if (!listings_.contains(key) && listings_.size() >= 32) listings_.clear();
+  Listing& listing = listings_[key];
+  const bool own = user.localId == state.accountFirebaseUid;
+  const auto itemAt = [&](const std::pair<int, std::size_t>& ref) -> const Json& {
+    if (ref.first == scene_feed::kOwn) return state.composableFeed[ref.second];
+    if (ref.first == scene_feed::kSeeded) return state.seededScenes[ref.second]["item"];
+    return listing.generated[ref.second];
+  };
+  if (listing.fingerprint != fingerprint) {
+    Listing& fresh = listing;  // made again from the state as it is now
+    fresh.fingerprint = fingerprint;
+    fresh.generated = FeedService::composablesOf(user.localId);
+    fresh.order.clear();
+    std::vector<std::pair<int, std::size_t>> all;
+    if (own) {
+      for (std::size_t i = 0; i < state.composableFeed.size(); ++i) all.emplace_back(scene_feed::kOwn, i);
+    }
+    for (std::size_t i = 0; i < state.seededScenes.size(); ++i) {
+      if (state.seededScenes[i].value("account", std::string()) == user.localId) all.emplace_back(scene_feed::kSeeded, i);
+    }
+    for (std::size_t i = 0; i < fresh.generated.size(); ++i) all.emplace_back(scene_feed::kGenerated, i);
+    const scene_feed::Index index(state);
+    for (const auto& ref : all) {
+      if (scene_feed::passes(index, itemAt(ref), filter)) fresh.order.push_back(ref);
+    }
+    // Descending: the newest first, as the service sorts by update time.
+    if (filter.value("ordering", Json()) == Json("descending")) {
+      std::vector<std::string> updatedAt;
+      updatedAt.reserve(fresh.order.size());
+      for (const auto& ref : fresh.order) updatedAt.push_back(itemAt(ref).value("updated_at", std::string()));
+      std::vector<std::size_t> positions(fresh.order.size());
+      for (std::size_t i = 0; i < positions.size(); ++i) positions[i] = i;
+      std::stable_sort(positions.begin(), positions.end(), [&](std::size_t a, std::size_t b) { return updatedAt[a] > updatedAt[b]; });
+      std::vector<std::pair<int, std::size_t>> sorted;
+      sorted.reserve(positions.size());
+      for (std::size_t p : positions) sorted.push_back(fresh.order[p]);
+      fresh.order = std::move(sorted);
+    }
   }
-  for (Json& item : FeedService::composablesOf(user.localId)) all.push_back(std::move(item));
-  const scene_feed::Index index(state);
-  std::vector<std::size_t> passing;
-  std::vector<std::string> updatedAt;
-  for (std::size_t i = 0; i < all.size(); ++i) {
-    if (scene_feed::passes(index, all[i], filter)) passing.push_back(i);
-    updatedAt.push_back(all[i].value("updated_at", std::string()));
+  // The slice feedPage would take, read in place.
+  const int64_t skip = integerArgument(args, "skip", 0);
+  const int64_t limit = integerArgument(args, "limit", 20);
+  Json page = Json::array();
+  for (int64_t i = std::max<int64_t>(skip, 0); i < static_cast<int64_t>(listing.order.size()) && i < skip + limit; ++i) {
+    const auto& ref = listing.order[static_cast<std::size_t>(i)];
+    page.push_back(itemAt(ref));
   }
-  // Descending: the newest first, as the service sorts by update time.
-  if (filter.value("ordering", Json()) == Json("descending")) {
-    std::stable_sort(passing.begin(), passing.end(), [&](std::size_t a, std::size_t b) { return updatedAt[a] > updatedAt[b]; });
-  }
-  Json kept = Json::array();
-  for (std::size_t i : passing) kept.push_back(std::move(all[i]));
-  return feedPage(kept, args);
+  return page;
 }
 
 std::optional<HttpResponse> sceneFeedControl(CloudState& state, const QString& action, const Json& body) {
   if (action == QLatin1String("scenes/seed/clear")) {
     state.seededScenes.clear();
+    ++state.seededScenesGeneration;
     return HttpResponse::json(200, Json{{"ok", true}});
   }
   if (action != QLatin1String("scenes/seed")) return std::nullopt;
@@ -174,6 +222,7 @@ std::optional<HttpResponse> sceneFeedControl(CloudState& state, const QString& a
     state.seededScenes.push_back(Json{{"account", account}, {"workspace_id", workspace}, {"item", item}});
     uids.push_back(uid);
   }
+  ++state.seededScenesGeneration;
   return HttpResponse::json(200, Json{{"ok", true}, {"uids", uids}});
 }
 

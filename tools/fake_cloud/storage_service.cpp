@@ -2,6 +2,7 @@
 
 #include <QCryptographicHash>
 #include <QNetworkCookie>
+#include <QUrl>
 
 namespace vorlane::fake_cloud {
 
@@ -68,6 +69,11 @@ std::optional<std::vector<FormPart>> parseMultipart(const QByteArray& contentTyp
 
 bool StorageService::handles(const QString& path) {
   return path == QLatin1String(kUploadPath) || path.startsWith(QLatin1String(kFilesPrefix));
+}
+
+std::string StorageService::keyOf(const std::string& url) {
+  const QString path = QUrl(QString::fromStdString(url)).path();
+  return path.startsWith(QLatin1String(kFilesPrefix)) ? path.mid(int(strlen(kFilesPrefix))).toStdString() : std::string();
 }
 
 HttpResponse StorageService::handle(const HttpRequest& request) {

@@ -22,6 +22,8 @@ class StorageService {
   explicit StorageService(CloudCore& core) : core_(core) {}
 
   static bool handles(const QString& path);
+  // The storage key behind an address of the download host; empty for any other address.
+  static std::string keyOf(const std::string& url);
   HttpResponse handle(const HttpRequest& request);
 
   // The form fields of a new upload slot for `key`, valid until `expiresAtMs`.

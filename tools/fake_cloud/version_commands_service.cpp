@@ -8,6 +8,7 @@
 #include "tools/fake_cloud/asset_service.h"
 #include "tools/fake_cloud/composable_service.h"
 #include "tools/fake_cloud/backend_errors.h"
+#include "tools/fake_cloud/version_builds.h"
 
 namespace vorlane::fake_cloud {
 
@@ -63,7 +64,7 @@ HttpResponse ComposableService::handleVersionCommand(const HttpRequest& request,
       if ((*version)["status"].value("status_type", "") == "BuildingComposableVersionStatus") {
         return backendErrorResponse(409, "Composable version is already building", error_code::kNotRetryable);
       }
-      diff = Json{{"status", {{"status_type", "BuildingComposableVersionStatus"}, {"stage", "QueuedComposableBuildingStage"}}}, {"updated_at", now}};
+      diff = Json{{"status", {{"status_type", "BuildingComposableVersionStatus"}, {"stage", kQueuedForBuildingStage}}}, {"updated_at", now}};
     } else {
       diff = Json{{"status", {{"status_type", "CancelledComposableVersionStatus"}}}, {"updated_at", now}};
     }
@@ -74,12 +75,18 @@ HttpResponse ComposableService::handleVersionCommand(const HttpRequest& request,
       push_("composable-version-delta-update",
             Json{{"correlation_id", correlationId}, {"composable_version_id", command->first}, {"result_diff", diff}});
     }
+    if (command->second == QLatin1String("retry") && buildStarted_) buildStarted_(command->first);
     return HttpResponse::json(200, answer);
   }
 
   // create: a Blender scene version made from a standard one.
   const Json body = Json::parse(request.body.toStdString(), nullptr, false);
-  if (isAssetVersionCreate(body)) return createAssetVersion(core_, body, owner);
+  if (isAssetVersionCreate(body)) {
+    qint64 createdId = 0;
+    HttpResponse answer = createAssetVersion(core_, body, owner, &createdId);
+    if (createdId && buildStarted_) buildStarted_(createdId);
+    return answer;
+  }
   if (auto problem = commands_service::checkCreateBody(body)) return backendErrorResponse(422, *problem, error_code::kBadVersionBody);
   const qint64 composableId = body["composable_id"].get<qint64>();
   Json* composable = owner ? recordById(core_.state.composables, composableId) : nullptr;
@@ -92,7 +99,7 @@ HttpResponse ComposableService::handleVersionCommand(const HttpRequest& request,
   created["uid"] = "cv_" + std::to_string(newId);
   created["name"] = body["name"];
   created["content_version"] = 1;
-  created["status"] = {{"status_type", "BuildingComposableVersionStatus"}, {"stage", "QueuedComposableBuildingStage"}};
+  created["status"] = {{"status_type", "BuildingComposableVersionStatus"}, {"stage", kQueuedForBuildingStage}};
   created["created_at"] = now;
   created["updated_at"] = now;
   created["composable_id"] = composableId;
@@ -112,6 +119,7 @@ HttpResponse ComposableService::handleVersionCommand(const HttpRequest& request,
     push_("composable-delta-update",
           Json{{"correlation_id", correlationId}, {"composable_id", composableId}, {"result_diff", diff}});
   }
+  if (buildStarted_) buildStarted_(newId);
   return HttpResponse::json(200, created);
 }
 

@@ -125,5 +125,20 @@ TEST_F(BlenderScenesTest, DownloadFaultsCorruptCutAndSlowTheNextMatchingBodies) 
   EXPECT_EQ(client->postJson("/_control/v1/downloads/faults", {{"key", "x"}}).status, 400);
 }
 
+// A trickled body is sent slice by slice, however large: 120 MiB in 32 KiB slices arrives whole.
+TEST_F(BlenderScenesTest, ASlowLargeDownloadReachesTheClientWhole) {
+  QByteArray block(1 << 20, Qt::Uninitialized);
+  for (int i = 0; i < block.size(); ++i) block[i] = char((i * 131) ^ (i >> 9));
+  QByteArray large;
+  large.reserve(120 * block.size());
+  for (int i = 0; i < 120; ++i) large += block;
+  cloud->storeFile(QStringLiteral("slow/large.bin"), large);
+  client->postJson("/_control/v1/downloads/faults", {{"key", "slow/large"}, {"slow", {{"chunk_bytes", 32 * 1024}, {"interval_ms", 1}}}});
+  const Reply slow = fetch(Json(cloud->signedDownloadUrl(QStringLiteral("slow/large.bin")).toStdString()));
+  EXPECT_EQ(slow.status, 200);
+  EXPECT_EQ(slow.body.size(), large.size());
+  EXPECT_TRUE(slow.body == large);
+}
+
 }  // namespace
 }  // namespace vorlane::fake_cloud::testing

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include "tests/tools/fake_cloud/cloud_client.h"
+#include "tools/fake_cloud/render_seed.h"
 
 namespace vorlane::fake_cloud::testing {
 
@@ -142,6 +143,85 @@ TEST(RenderJobs, OnTheFakesOwnClockARenderFinishesUnaided) {
   const qint64 id = r.create(false, 7012)["id"].get<qint64>();
   EXPECT_TRUE(waitUntil([&] { return r.status(id) == "DefaultRenderStatus"; }));
   EXPECT_FALSE(r.cloud->seededRender(id)["artifacts"].empty());
+}
+
+// The export of every render with files, seeded or made here, lists them at addresses that serve
+// them; the renders of the jobs seed keep their own export files.
+TEST(RenderJobs, EveryRenderWithFilesExportsThem) {
+  Cloud r;
+  const qint64 created = r.create(false, 7010)["id"].get<qint64>();
+  for (int i = 0; i < 4; ++i) r.client->postJson(QStringLiteral("/_control/v1/renders/advance"), Json{{"render_id", created}});
+  const char* const query =
+      "query BatchExportTake($batch_export_in: TakeBatchExportInput!) { batchExportTake(batch_export_in: $batch_export_in) "
+      "{ __typename artifacts { __typename artifact_type { __typename } download_url checksum } } }";
+  for (const qint64 id : {qint64(9101), qint64(9102), qint64(9105), qint64(9106), qint64(9110), qint64(9111), created}) {
+    SCOPED_TRACE(id);
+    const Json render = r.cloud->seededRender(id);
+    ASSERT_FALSE(render["artifacts"].empty());
+    const Json exported = r.client->graphql(r.account, query, "BatchExportTake",
+                                            Json{{"batch_export_in", {{"uids", {render["uid"]}}, {"uid_type", "RenderUidType"}}}})
+                              .json()["data"]["batchExportTake"]["artifacts"];
+    ASSERT_TRUE(exported.is_array());
+    if (render["uid"] == "rnd_9101") {
+      EXPECT_FALSE(exported.empty());
+      continue;
+    }
+    ASSERT_EQ(exported.size(), render["artifacts"].size());
+    for (std::size_t i = 0; i < exported.size(); ++i) {
+      EXPECT_EQ(exported[i]["artifact_type"]["__typename"], render["artifacts"][i]["artifact_type"]["type_key"]);
+      EXPECT_EQ(exported[i]["checksum"], render["artifacts"][i]["checksum"]);
+      const QUrl url(QString::fromStdString(exported[i]["download_url"].get<std::string>()));
+      const Reply file = r.client->get(url.toString(QUrl::RemoveScheme | QUrl::RemoveAuthority));
+      EXPECT_EQ(file.status, 200) << url.toString().toStdString();
+      EXPECT_EQ(renderSeedChecksum(file.body), exported[i]["checksum"].get<std::string>());
+    }
+  }
+}
+
+// The service counts a take's renders: a new one changes the take, and the change goes out.
+TEST(RenderJobs, ANewRenderCountsOnItsTakeAndTheTakeSaysSo) {
+  Cloud r;
+  const std::string idToken = r.account.toStdString();
+  SseListener stream(*r.client, Json::array({{{"eventType", "render-token-balance-update"},
+                                               {"oneOf", Json::array({{{"correlation_id", "cr_ada_lumen"}, {"authorization", idToken}}})}},
+                                              {{"eventType", "take-delta-update"}, {"oneOf", Json::array({{{"owner_id", 1001}}})}}}));
+  ASSERT_TRUE(stream.waitForBlocks(2));
+  const qint64 before = r.cloud->seededTake(7011)["render_count"].get<qint64>();
+  r.create(true, 7011);
+  const auto takeUpdate = [&]() -> const SseBlock* {
+    for (const SseBlock& block : stream.blocks()) {
+      if (block.event == "take-delta-update") return &block;
+    }
+    return nullptr;
+  };
+  ASSERT_TRUE(waitUntil([&] { return takeUpdate() != nullptr; }));
+  const Json data = Json::parse(takeUpdate()->data)["data"];
+  EXPECT_EQ(data["take_id"], 7011);
+  EXPECT_EQ(data["result_diff"]["render_count"], before + 1);
+  EXPECT_EQ(r.client->rest(r.account, QStringLiteral("/render-api/v2/takes/detail/7011")).json()["render_count"], before + 1);
+}
+
+// A take job whose take is processed ends on the fake's clock, as the service ends it: the jobs
+// in flight no longer name it.
+TEST(RenderJobs, ATakeJobWhoseTakeIsProcessedLeavesTheJobsInFlight) {
+  Cloud r(0);
+  const auto takeJobs = [&] {
+    const Json jobs = r.client
+                          ->graphql(r.account,
+                                    "query GetJobsFeed($feed_filter_in: JobsFeedFilterInput!) { getJobsFeed(skip: 0, limit: 64, "
+                                    "feed_filter_in: $feed_filter_in) { __typename uid } }",
+                                    "GetJobsFeed", Json{{"feed_filter_in", {{"include_processing", true}}}})
+                          .json()["data"]["getJobsFeed"];
+    std::vector<std::string> uids;
+    for (const Json& job : jobs) uids.push_back(job["uid"].get<std::string>());
+    return uids;
+  };
+  ASSERT_EQ(r.cloud->seededTake(7002)["status"]["status_type"], "DefaultTakeStatus");
+  EXPECT_TRUE(waitUntil([&] {
+    const std::vector<std::string> uids = takeJobs();
+    return std::find(uids.begin(), uids.end(), "job_tk_courtyard_2") == uids.end();
+  }));
+  EXPECT_FALSE(takeJobs().empty()) << "the render jobs stay";
 }
 
 TEST(RenderJobs, AdvancingWhatIsNotInFlightIsRefused) {

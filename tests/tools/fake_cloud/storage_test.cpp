@@ -184,5 +184,43 @@ TEST_F(StorageTest, PostsThatBreakTheSlotAreRefused) {
   }
 }
 
+// An asset made from uploaded files shows the thumbnail uploaded for it, in its version and in the
+// feed, at once.
+TEST_F(StorageTest, ACreatedAssetShowsItsUploadedThumbnail) {
+  const QByteArray model = "glTF model bytes", thumbnail = "\xff\xd8\xff thumbnail bytes";
+  const Slot source = createSlot(model, "asset_glb");
+  const Slot picture = createSlot(thumbnail, "asset_thumbnail");
+  ASSERT_EQ(upload(source, model).status, 204);
+  ASSERT_EQ(upload(picture, thumbnail).status, 204);
+  const char* const create =
+      "mutation CreateComposable($composable_in: ComposableInput!) { createComposable(composable_in: $composable_in) { __typename uid } }";
+  const Json vars = {{"composable_in",
+                      {{"name", "Teapot"},
+                       {"composable_type_in",
+                        {{"composable_type_key", "AssetComposableType"},
+                         {"asset_type",
+                          {{"asset_type_key", "GltfComposableAssetTypeIn"},
+                           {"gltf_src_upload_slot_uid", source.uid},
+                           {"thumbnail_upload_slot_uid", picture.uid}}}}}}}};
+  const Json answer = client->graphql(account, create, "CreateComposable", vars).json();
+  const std::string uid = answer["data"]["createComposable"].value("uid", std::string());
+  ASSERT_FALSE(uid.empty()) << answer.dump();
+
+  const Json composable = client->rest(account, QStringLiteral("/composable-api/v2/composables/detail/") + QString::fromStdString(uid.substr(2))).json();
+  const Json version = client->rest(account, QStringLiteral("/composable-api/v2/composable-versions/detail/%1")
+                                                 .arg(composable["current_composable_version_id"].get<qint64>())).json();
+  const Json& asset = version["composable_type"]["asset_type"];
+  ASSERT_TRUE(asset["thumbnail_download_url"].is_string()) << asset.dump();
+  EXPECT_EQ(asset["thumbnail_checksum"], QCryptographicHash::hash(thumbnail, QCryptographicHash::Md5).toBase64().toStdString());
+  EXPECT_EQ(client->get(pathOf(QString::fromStdString(asset["thumbnail_download_url"].get<std::string>()))).body, thumbnail);
+
+  const char* const feed =
+      "query F($feed_filter_in: ComposableFeedFilterInput!) { getComposablesPeekFeed(skip: 0, limit: 1, feed_filter_in: "
+      "$feed_filter_in) { __typename uid thumbnail_download_url } }";
+  const Json first = client->graphql(account, feed, "F", Json{{"feed_filter_in", Json::object()}}).json()["data"]["getComposablesPeekFeed"][0];
+  EXPECT_EQ(first["uid"], uid);
+  EXPECT_EQ(first["thumbnail_download_url"], asset["thumbnail_download_url"]);
+}
+
 }  // namespace
 }  // namespace vorlane::fake_cloud::testing

@@ -143,6 +143,30 @@ TEST_F(SceneDetailScreens, AVersionFailureIsToastedOnce) {
   EXPECT_EQ(toastTitles(), QStringList{"Building Error"});
 }
 
+// "Build Scene" makes a Blender scene queued for building: the page shows its stage, and the
+// build's stages move it to a finished version that can be downloaded.
+TEST_F(SceneDetailScreens, ABuiltSceneShowsItsStagesUntilItIsReady) {
+  openScene(301);
+  ASSERT_TRUE(until([&] { return button("Build Scene") != nullptr; }));
+  click(button("Build Scene"));
+  ASSERT_TRUE(until([&] { return page() && page()->state().shownVersionId > 3802; }));
+  const qint64 built = page()->state().shownVersionId;
+  const auto texts = [&] {
+    QQuickItem* title = find("progressTitle");
+    QQuickItem* subtitle = find("progressSubtitle");
+    return title && subtitle ? title->property("text").toString() + " / " + subtitle->property("text").toString() : QString();
+  };
+  ASSERT_TRUE(until([&] { return texts() == "Building Scene / Cloud building your scene..."; })) << texts().toStdString();
+  shoot("scene_status_queued_for_building");
+
+  for (int stage = 0; stage < 3; ++stage) {
+    ASSERT_EQ(e.f.cloud->control("composable-versions/advance", Json{{"composable_version_id", built}}).value("ok", false), true);
+  }
+  ASSERT_TRUE(until([&] { return button("Download") != nullptr; }));
+  EXPECT_EQ(page()->state().shownVersionId, built);
+  EXPECT_FALSE(find("buildingProgress"));
+}
+
 // The status panel of a Blender scene from the cloud to Blender: download (slow, then failing,
 // then retried), unpacked but no usable Blender, Open, Opened, and a second folder of the same
 // version found.
