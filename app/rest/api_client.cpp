@@ -198,6 +198,8 @@ QCoro::Task<ApiClient::Attempt> ApiClient::sendOnce(QUrl url, QByteArray body, R
   bool requestLeft = !observable;
   std::optional<TransportError::Kind> timedOut;
   QTimer timer;
+  // A coarse timer may fire up to 5 % early: a limit is a minimum.
+  timer.setTimerType(Qt::PreciseTimer);
   timer.setSingleShot(true);
   const auto arm = [&](Phase next, std::chrono::milliseconds span) {
     phase = next;
