@@ -17,7 +17,7 @@ void reportLinkErrors(const CommandLineLinks& given);
 
 // Sends the links (or a raise request) to the instance running in `folder`: 0, saying so on
 // stderr, so that a start opening no window of its own is not taken for a failed one; 1 when it
-// does not answer.
+// does not answer. A link too long for a message is refused, on stderr.
 int handLinksOver(const QString& folder, const std::vector<QUrl>& links);
 
 }  // namespace vorlane::host

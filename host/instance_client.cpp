@@ -7,7 +7,6 @@
 
 #include <cerrno>
 #include <chrono>
-#include <cstdio>
 #include <cstring>
 #include <thread>
 
@@ -45,6 +44,8 @@ int connectToInstance(const QString& folder) {
   }
   return fd;
 }
+
+QByteArray messageOf(const QUrl& link) { return link.toEncoded() + '\n'; }
 
 int remainingMs(const QDeadlineTimer& deadline) { return static_cast<int>(std::max<qint64>(1, deadline.remainingTime())); }
 
@@ -107,6 +108,8 @@ bool ensurePrivateFolder(const QString& folder, QString* error) {
   return true;
 }
 
+bool fitsInstanceMessage(const QUrl& link) { return messageOf(link).size() <= kInstanceMessageMaxBytes; }
+
 QString instanceSocketIn(const QString& folder) { return QDir(folder).filePath(QStringLiteral("instance")); }
 
 QString instanceLockIn(const QString& folder) { return QDir(folder).filePath(QStringLiteral("instance.lock")); }
@@ -130,14 +133,16 @@ bool instanceLockHeld(const QString& folder) {
 
 bool sendToInstance(const QString& folder, const std::vector<QUrl>& links, int timeoutMs, QString* error) {
   std::vector<QByteArray> messages;
-  for (const QUrl& link : links) messages.push_back(link.toEncoded() + '\n');
+  for (const QUrl& link : links) {
+    if (!fitsInstanceMessage(link)) {
+      if (error) *error = QStringLiteral("a link too long for the running instance");
+      return false;
+    }
+    messages.push_back(messageOf(link));
+  }
   if (messages.empty()) messages.push_back(QByteArray("\n"));
   QDeadlineTimer deadline(timeoutMs);
   for (const QByteArray& message : messages) {
-    if (message.size() > kInstanceMessageMaxBytes) {
-      std::fprintf(stderr, "vorlane-hub: --open-url: link too long: %s\n", message.left(80).constData());
-      continue;
-    }
     // The instance may hold the lock and not listen yet: it is still starting.
     int fd = -1;
     while ((fd = connectToInstance(folder)) < 0) {

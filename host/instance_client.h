@@ -14,6 +14,9 @@ namespace vorlane::host {
 // A message is one link: longer ones are refused whole.
 inline constexpr qsizetype kInstanceMessageMaxBytes = 4096;
 
+// Whether `link` fits in one message.
+bool fitsInstanceMessage(const QUrl& link);
+
 // $XDG_RUNTIME_DIR/vorlane-hub, or inside Qt's private runtime folder when the variable is unset.
 QString instanceChannelFolder();
 
@@ -34,7 +37,8 @@ bool instanceLockHeld(const QString& folder);
 
 // One message a link, or one raise request without a link, each on a connection of its own that
 // the instance closes once it has read it; waits up to `timeoutMs` for a starting instance to
-// listen. False with `error` when the instance cannot be reached.
+// listen. False with `error` when the instance cannot be reached, or for a link that does not fit
+// in a message (nothing is sent then).
 bool sendToInstance(const QString& folder, const std::vector<QUrl>& links, int timeoutMs, QString* error = nullptr);
 
 }  // namespace vorlane::host

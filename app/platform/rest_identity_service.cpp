@@ -158,10 +158,12 @@ struct RestIdentityService::Core {
   QString apiKey;
   std::shared_ptr<SecretStore> secrets;
   std::shared_ptr<const Clock> clock;
+  std::shared_ptr<Delay> delay;
   std::unique_ptr<QNetworkAccessManager> network = std::make_unique<QNetworkAccessManager>();
   std::unique_ptr<QObject> deliveries = std::make_unique<QObject>();  // deliveries die with it
   std::shared_ptr<RestIdentityUser> current;
-  bool restoredDone = false;
+  bool storedRead = false;    // the secret store answered the read of the stored sign-in
+  bool restoredDone = false;  // the user stream has delivered
   std::shared_ptr<WaitGroup> restoreGroup = std::make_shared<WaitGroup>();
   std::vector<std::weak_ptr<Subscription>> subscriptions;
 
@@ -333,18 +335,62 @@ std::shared_ptr<RestIdentityUser> userFromAnswer(const std::shared_ptr<RestIdent
   return user;
 }
 
-QCoro::Task<> restore(std::shared_ptr<RestIdentityService::Core> core) {
+QCoro::Task<IdentityUserPtr> finishSignIn(std::shared_ptr<RestIdentityService::Core> core, std::shared_ptr<RestIdentityUser> user) {
+  co_await persist(core, user);
+  core->setCurrent(user);
+  co_return IdentityUserPtr(user);
+}
+
+// The user of a stored sign-in record; none when it cannot be read.
+std::shared_ptr<RestIdentityUser> userFromRecord(const std::shared_ptr<RestIdentityService::Core>& core, const QString& stored) {
+  const Json record = json::parseOrDiscarded(stored.toStdString());
+  const std::string uid = textField(record, "uid");
+  const std::string refreshToken = textField(record, "refresh_token");
+  if (uid.empty() || refreshToken.empty() || !record.contains("anonymous") || !record["anonymous"].is_boolean()) return nullptr;
+  return std::make_shared<RestIdentityUser>(core, QString::fromStdString(uid), record["anonymous"].get<bool>(),
+                                            QString::fromStdString(refreshToken));
+}
+
+void finishRestore(const std::shared_ptr<RestIdentityService::Core>& core) {
+  core->restoredDone = true;
+  core->publish();
+  core->restoreGroup->finish();
+}
+
+// A stored sign-in read after the start went on without it: an account's still signs in, unless
+// one signed in meanwhile. An anonymous one is not worth more than the one that replaced it.
+QCoro::Task<> adoptLateSignIn(std::shared_ptr<RestIdentityService::Core> core, std::optional<QString> stored) {
+  const auto signedIn = [&core] { return core->current && !core->current->isAnonymous(); };
+  const std::shared_ptr<RestIdentityUser> user = stored ? userFromRecord(core, *stored) : nullptr;
+  if (!user || user->isAnonymous() || signedIn()) co_return;
+  try {
+    co_await user->refresh(core);
+  } catch (const IdentityError& e) {
+    if (endsSignIn(e.code())) {
+      identityLog().info("the sign-in read late was ended by the service");
+      co_return;
+    }
+    identityLog().info("sign-in read late, without a token: " + e.code());
+  }
+  if (signedIn()) co_return;
+  identityLog().info("sign-in restored late");
+  // Stored again: the sign-in that stood in for it meanwhile wrote over it.
+  co_await finishSignIn(core, user);
+}
+
+QCoro::Task<> readStoredSignIn(std::shared_ptr<RestIdentityService::Core> core) {
   const std::optional<QString> stored = co_await core->secrets->read(RestIdentityService::kSecretKey);
+  core->storedRead = true;
+  if (core->restoredDone) {
+    co_await adoptLateSignIn(core, stored);
+    co_return;
+  }
   if (stored) {
-    const Json record = json::parseOrDiscarded(stored->toStdString());
-    const std::string uid = textField(record, "uid");
-    const std::string refreshToken = textField(record, "refresh_token");
-    if (uid.empty() || refreshToken.empty() || !record.contains("anonymous") || !record["anonymous"].is_boolean()) {
+    const std::shared_ptr<RestIdentityUser> user = userFromRecord(core, *stored);
+    if (!user) {
       identityLog().warning("the stored sign-in cannot be read; starting signed out");
       co_await forget(core);
     } else {
-      auto user = std::make_shared<RestIdentityUser>(core, QString::fromStdString(uid), record["anonymous"].get<bool>(),
-                                                     QString::fromStdString(refreshToken));
       core->current = user;
       try {
         co_await user->refresh(core);
@@ -356,9 +402,17 @@ QCoro::Task<> restore(std::shared_ptr<RestIdentityService::Core> core) {
       }
     }
   }
-  core->restoredDone = true;
-  core->publish();
-  core->restoreGroup->finish();
+  finishRestore(core);
+}
+
+QCoro::Task<> restore(std::shared_ptr<RestIdentityService::Core> core) {
+  launch(readStoredSignIn(core), "reading the stored sign-in");
+  if (core->storedRead) co_return;
+  // A keyring that is slow to answer, or never does, does not hold up the sign-in page.
+  co_await core->delay->wait(std::chrono::duration_cast<Duration>(RestIdentityService::kStoredSignInPatience));
+  if (core->storedRead || core->restoredDone) co_return;
+  identityLog().info("the stored sign-in is not read yet: starting without it");
+  finishRestore(core);
 }
 
 }  // namespace
@@ -369,12 +423,13 @@ void RestIdentityService::Core::publish() {
 }
 
 RestIdentityService::RestIdentityService(QUrl baseUrl, QString apiKey, std::shared_ptr<SecretStore> secrets,
-                                         std::shared_ptr<const Clock> clock)
+                                         std::shared_ptr<const Clock> clock, std::shared_ptr<Delay> delay)
     : core_(std::make_shared<Core>()) {
   core_->base = std::move(baseUrl);
   core_->apiKey = std::move(apiKey);
   core_->secrets = std::move(secrets);
   core_->clock = std::move(clock);
+  core_->delay = delay ? std::move(delay) : std::make_shared<TimerDelay>();
   launch(restore(core_), "restoring the sign-in");
 }
 
@@ -396,15 +451,6 @@ QCoro::Task<> RestIdentityService::restored() {
   co_await *group;
 }
 
-namespace rest_identity {
-
-QCoro::Task<IdentityUserPtr> finishSignIn(std::shared_ptr<RestIdentityService::Core> core, std::shared_ptr<RestIdentityUser> user) {
-  co_await persist(core, user);
-  core->setCurrent(user);
-  co_return IdentityUserPtr(user);
-}
-
-}  // namespace
 
 QCoro::Task<IdentityUserPtr> RestIdentityService::signInAnonymously() {
   const auto core = core_;

@@ -20,8 +20,9 @@ class RestIdentityService final : public IdentityService {
  public:
   // `baseUrl` holds the service's paths ("/identitytoolkit.googleapis.com/v1/...",
   // "/securetoken.googleapis.com/v1/token"); every call carries `apiKey`. Restoring the last
-  // sign-in starts at once.
-  RestIdentityService(QUrl baseUrl, QString apiKey, std::shared_ptr<SecretStore> secrets, std::shared_ptr<const Clock> clock);
+  // sign-in starts at once; `delay` times its patience (real time when none).
+  RestIdentityService(QUrl baseUrl, QString apiKey, std::shared_ptr<SecretStore> secrets, std::shared_ptr<const Clock> clock,
+                      std::shared_ptr<Delay> delay = nullptr);
   ~RestIdentityService() override;
 
   std::shared_ptr<void> listenUsers(UserListener listener) override;
@@ -31,8 +32,13 @@ class RestIdentityService final : public IdentityService {
   QCoro::Task<IdentityUserPtr> signInWithCustomToken(QString customToken) override;
   QCoro::Task<> signOut() override;
 
-  // Completes once the last sign-in has been restored, or found missing or refused.
+  // Completes once the last sign-in has been restored, found missing or refused, or given up on.
   QCoro::Task<> restored();
+
+  // How long the start waits for the secret store to give the last sign-in: then the user stream
+  // delivers no user (the sign-in page shows). A signed-in user read later still signs in, unless
+  // another signed in meanwhile.
+  static constexpr std::chrono::seconds kStoredSignInPatience{1};
 
   // An ID token this close to its expiry is refreshed before it is handed out.
   static constexpr std::chrono::minutes kRefreshMargin{5};

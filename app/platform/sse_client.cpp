@@ -65,7 +65,7 @@ struct QtSseClient::Run {
     }
   }
 
-  void fail(SseErrorKind kind, std::string message) {
+  void fail(SseErrorKind kind, std::string message, int status = 0) {
     if (over) return;
     stop();
     // Qt names the whole address in its texts: the query goes.
@@ -74,7 +74,7 @@ struct QtSseClient::Run {
     text.replace(QString::fromUtf8(url.toEncoded()), QString::fromStdString(sseLogAddress(url)));
     auto onError = handlers.onError;
     const std::string shown = redactForLog(sseLogText(text.toStdString()));
-    if (onError) guardedCall("sse error handler", [&] { onError(SseError{kind, shown}); });
+    if (onError) guardedCall("sse error handler", [&] { onError(SseError{kind, shown, status}); });
   }
 
   void readAvailable() {
@@ -95,7 +95,7 @@ struct QtSseClient::Run {
     if (!status.isValid()) return true;
     headSeen = true;
     if (status.toInt() != 200) {
-      fail(SseErrorKind::BadStatus, "bad status code " + std::to_string(status.toInt()) + " from SSE provider");
+      fail(SseErrorKind::BadStatus, "bad status code " + std::to_string(status.toInt()) + " from SSE provider", status.toInt());
       return false;
     }
     return true;

@@ -29,6 +29,7 @@ enum class SseErrorKind { HeadTimeout, BadStatus, Network, Ended, Oversized };
 struct SseError {
   SseErrorKind kind;
   std::string message;
+  int status = 0;  // the refusal's HTTP status, for BadStatus
 };
 
 class SseClient {

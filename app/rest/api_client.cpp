@@ -111,6 +111,7 @@ struct ApiClient::Attempt {
   AttemptFailure failure;
   std::optional<Json> data;        // the body of a failed reply
   QString reasonPhrase;
+  bool authorized = false;         // it carried an ID token
 };
 
 ApiClient::ApiClient(ApiClientOptions options)
@@ -133,8 +134,18 @@ QUrl ApiClient::requestUrl(const QString& path) const {
 QCoro::Task<RestReply> ApiClient::post(QString path, std::optional<Json> data, RequestKind kind) {
   const QUrl url = requestUrl(path);
   const QByteArray body = data ? QByteArray::fromStdString(data->dump()) : QByteArray();
+  bool renewed = false;
   for (int attempt = 0;; ++attempt) {
-    Attempt result = co_await sendOnce(url, body, kind);
+    const std::optional<QString> token = co_await idToken(false);
+    Attempt result = co_await sendOnce(url, body, kind, token);
+    if (!result.reply && result.failure.status == 401 && result.authorized && !renewed) {
+      // A token that looks fresh here may not be to the service (a clock off, a revoked token):
+      // one new token, and the call once more. A refused call did nothing, so a command may go too.
+      renewed = true;
+      api_client::log().info("the service refused the ID token of " + path.toStdString() + ": renewing it");
+      const std::optional<QString> fresh = co_await idToken(true);
+      if (fresh && !fresh->isEmpty() && *fresh != *token) result = co_await sendOnce(url, body, kind, fresh);
+    }
     if (result.reply) co_return RestReply(*result.reply);
     const int next = attempt + 1;
     if (CustomRetryEvaluator::evaluate(result.failure, kind, next)) {
@@ -153,24 +164,23 @@ QCoro::Task<RestReply> ApiClient::post(QString path, std::optional<Json> data, R
   }
 }
 
-QCoro::Task<ApiClient::Attempt> ApiClient::sendOnce(QUrl url, QByteArray body, RequestKind kind) {
-  std::optional<QString> token;
-  if (options_.tokenSource) {
-    try {
-      token = co_await options_.tokenSource->idToken(false);
-    } catch (const std::exception& e) {
-      // Without a token the service refuses the call, which says more than this failure would.
-      api_client::log().warning(redactForLog(std::string("no ID token: ") + e.what()));
-      token.reset();
-    }
+QCoro::Task<std::optional<QString>> ApiClient::idToken(bool forceRefresh) {
+  if (!options_.tokenSource) co_return std::nullopt;
+  try {
+    co_return co_await options_.tokenSource->idToken(forceRefresh);
+  } catch (const std::exception& e) {
+    // Without a token the service refuses the call, which says more than this failure would.
+    api_client::log().warning(redactForLog(std::string("no ID token: ") + e.what()));
   }
+  co_return std::nullopt;
+}
 
+QCoro::Task<ApiClient::Attempt> ApiClient::sendOnce(QUrl url, QByteArray body, RequestKind kind, std::optional<QString> token) {
   QNetworkRequest request(url);
   request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArray("application/json"));
   // The token is for the service's own host only.
-  if (token && !token->isEmpty() && api_client::sameOrigin(url, options_.baseUrl)) {
-    request.setRawHeader("Authorization", "Bearer " + token->toUtf8());
-  }
+  const bool authorized = token && !token->isEmpty() && api_client::sameOrigin(url, options_.baseUrl);
+  if (authorized) request.setRawHeader("Authorization", "Bearer " + token->toUtf8());
   // A redirect would carry the token and the body to an address nobody checked.
   request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
 
@@ -198,6 +208,8 @@ QCoro::Task<ApiClient::Attempt> ApiClient::sendOnce(QUrl url, QByteArray body, R
   bool requestLeft = !observable;
   std::optional<TransportError::Kind> timedOut;
   QTimer timer;
+  // A coarse timer may fire up to 5 % early: a limit is a minimum.
+  timer.setTimerType(Qt::PreciseTimer);
   timer.setSingleShot(true);
   const auto arm = [&](Phase next, std::chrono::milliseconds span) {
     phase = next;
@@ -235,6 +247,7 @@ QCoro::Task<ApiClient::Attempt> ApiClient::sendOnce(QUrl url, QByteArray body, R
   timer.stop();
 
   Attempt out;
+  out.authorized = authorized;
   if (timedOut && reply->error() == QNetworkReply::OperationCanceledError) {
     out.failure.error = TransportError{*timedOut, rest_texts::kTimeout, requestLeft};
     co_return out;

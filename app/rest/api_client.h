@@ -54,7 +54,8 @@ class ApiClient {
   const ApiClientOptions& options() const { return options_; }
 
   // POSTs `data` (no body when none) to the base address + `path`. Raises ApiException on every
-  // transport or status failure, after the retries `kind` allows.
+  // transport or status failure, after the retries `kind` allows. A call that carried a token and
+  // was refused with 401 goes once more with a renewed one, when the source gives another.
   QCoro::Task<RestReply> post(QString path, std::optional<Json> data, RequestKind kind);
 
   // The same, the reply's body read by `convert`; a body it refuses raises ApiException "Failed to
@@ -81,7 +82,9 @@ class ApiClient {
 
  private:
   struct Attempt;
-  QCoro::Task<Attempt> sendOnce(QUrl url, QByteArray body, RequestKind kind);
+  QCoro::Task<Attempt> sendOnce(QUrl url, QByteArray body, RequestKind kind, std::optional<QString> token);
+  // The token source's answer; none without a source or when it fails.
+  QCoro::Task<std::optional<QString>> idToken(bool forceRefresh);
   static ApiException conversionFailure(const std::string& typeName, const RestReply& reply, const std::string& what);
 
   ApiClientOptions options_;

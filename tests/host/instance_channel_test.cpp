@@ -139,6 +139,39 @@ TEST_F(InstanceFixture, ALinkRefusedByValidationReachesNobody) {
   }
 }
 
+// A link over the bound of one message is refused by the second start, as one that is not a link:
+// it says so, hands over what is left, and a start left with nothing only raises the window.
+TEST_F(InstanceFixture, ALinkTooLongToHandOverIsRefusedAndSaidSo) {
+  ShellInThisProcess shell(channelFolder());
+  ASSERT_TRUE(shell.serve());
+  const QString tooLong = QStringLiteral("vorlane://checkout?offer_uid=") + QString(host::kInstanceMessageMaxBytes, QLatin1Char('a'));
+  struct Case {
+    QStringList arguments;
+    const char* summary;
+    std::vector<std::string> handed;
+  };
+  const std::vector<Case> cases = {
+      {{"--open-url", tooLong}, "the running instance raised its window", {}},
+      {{"--open-url", tooLong, "--open-url", kCheckoutLink}, "the running instance took 1 link and raised its window",
+       {kCheckoutLink.toStdString()}},
+  };
+  for (size_t i = 0; i < cases.size(); ++i) {
+    SCOPED_TRACE(i);
+    const Case& c = cases[i];
+    shell.handed.clear();
+    const int raisedBefore = shell.raised;
+    auto child = startHub(c.arguments);
+    ASSERT_TRUE(finishes(*child, 10000));
+    const QByteArray said = child->readAllStandardError();
+    EXPECT_EQ(child->exitCode(), 0) << said.toStdString();
+    EXPECT_TRUE(said.contains("--open-url: link refused, too long to hand over")) << said.toStdString();
+    EXPECT_TRUE(said.contains(c.summary)) << said.toStdString();
+    EXPECT_EQ(said.count("took"), c.handed.empty() ? 0 : 1) << said.toStdString();
+    ASSERT_TRUE(fakes::processEventsUntil([&] { return shell.raised == raisedBefore + 1 && shell.handed.size() == c.handed.size(); }));
+    EXPECT_EQ(shell.handed, c.handed);
+  }
+}
+
 // The library's side of this start, the link handed over from the buffer, is checked in process
 // (HostWindow tests): the program logs only to its crash trail.
 TEST_F(InstanceFixture, WithNoInstanceTheCommandStartsTheApplicationAsTheInstance) {

@@ -41,7 +41,7 @@ inline QCoro::Task<std::optional<QString>> givenToken(std::optional<QString> tok
 
 // A link that gives a fixed token, for clients built without the state container.
 inline api::TokenSource fixedToken(std::optional<QString> token) {
-  return [token] { return givenToken(token); };
+  return [token](bool) { return givenToken(token); };
 }
 
 class GraphqlSession {

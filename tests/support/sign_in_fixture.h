@@ -75,7 +75,7 @@ class SignInFixture : public ::testing::Test {
     states.clear();
     verification.clear();
     const QUrl base = cloud->baseUrl();
-    auto identity = std::make_shared<RestIdentityService>(base, QStringLiteral("fake-api-key"), secrets, time);
+    auto identity = std::make_shared<RestIdentityService>(base, QStringLiteral("fake-api-key"), secrets, time, time);
     std::vector<state::Override> overrides{
         state::overrideWithValue(serviceConfigProvider, fakes::servicesAt(base)),
         state::overrideWithValue(graphqlEndpointProvider, QUrl(base.toString() + QStringLiteral("/graphql"))),

@@ -155,7 +155,9 @@ std::string AuthService::issueIdToken(const AuthUser& user, const char* provider
                  {"sub", user.localId},
                  {"iat", now},
                  {"exp", now + kIdTokenLifetimeSeconds},
-                 {"firebase", {{"identities", Json::object()}, {"sign_in_provider", provider}}}};
+                 {"firebase", {{"identities", Json::object()}, {"sign_in_provider", provider}}},
+                 // Each token its own, even two in one second: one refused stays refused alone.
+                 {"jti", randomToken(16)}};
   if (user.anonymous) claims["provider_id"] = "anonymous";
   const std::string token = core_.signer.makeJwt(claims).toStdString();
   issued_.push_back({"id", token, user.localId});
@@ -179,10 +181,16 @@ int AuthService::revokeRefreshTokens(const std::string& uid) {
   return static_cast<int>(std::erase_if(core_.state.refreshTokens, [&](const auto& entry) { return uid.empty() || entry.second == uid; }));
 }
 
-int AuthService::revokeSessions(const std::string& uid) {
+int AuthService::revokeIdTokens(const std::string& uid) {
+  int revoked = 0;
   for (const Issued& i : issued_) {
-    if (i.kind == "id" && (uid.empty() || i.uid == uid)) revokedIdTokens_.insert(i.token);
+    if (i.kind == "id" && (uid.empty() || i.uid == uid) && revokedIdTokens_.insert(i.token).second) ++revoked;
   }
+  return revoked;
+}
+
+int AuthService::revokeSessions(const std::string& uid) {
+  revokeIdTokens(uid);
   return revokeRefreshTokens(uid);
 }
 
@@ -193,6 +201,9 @@ std::optional<HttpResponse> AuthService::control(const HttpRequest& request, con
   if (request.method != "POST") return std::nullopt;
   if (action == QLatin1String("auth/refresh-tokens/revoke")) {
     return HttpResponse::json(200, Json{{"ok", true}, {"revoked", revokeRefreshTokens(body.value("uid", std::string()))}});
+  }
+  if (action == QLatin1String("auth/id-tokens/revoke")) {
+    return HttpResponse::json(200, Json{{"ok", true}, {"revoked", revokeIdTokens(body.value("uid", std::string()))}});
   }
   if (action == QLatin1String("auth/sessions/revoke")) {
     return HttpResponse::json(200, Json{{"ok", true}, {"revoked", revokeSessions(body.value("uid", std::string()))}});

@@ -32,11 +32,15 @@ class AuthService {
   Json issuedTokens() const;
   // Refresh tokens of `uid` (of every user when empty) stop working; returns how many did.
   int revokeRefreshTokens(const std::string& uid);
+  // The ID tokens of `uid` (every user's when empty) issued so far are refused, as a service whose
+  // clock is ahead or that revoked them would; its refresh tokens still work. Returns how many.
+  int revokeIdTokens(const std::string& uid);
   // The sign-in of `uid` (every user's when empty) ends as the service ends one: its refresh
   // tokens stop working and the ID tokens issued so far are refused (the gateway answers 401).
   int revokeSessions(const std::string& uid);
   // The control calls under "auth/": GET tokens, POST refresh-tokens/revoke {uid?},
-  // POST sessions/revoke {uid?}, POST custom-token {uid?} (the seeded account by default);
+  // POST sessions/revoke {uid?}, POST id-tokens/revoke {uid?}, POST custom-token {uid?} (the
+  // seeded account by default);
   // nothing for other actions.
   std::optional<HttpResponse> control(const HttpRequest& request, const QString& action, const Json& body);
 

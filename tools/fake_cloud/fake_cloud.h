@@ -69,6 +69,7 @@ struct FakeCloudOptions {
 //   clock/advance {seconds}                     and GET state
 //   checkout/complete {session?, paid?}         (the newest session, paid, by default)
 //   auth/refresh-tokens/revoke {uid?}           auth/custom-token {uid?}, and GET auth/tokens
+//   auth/id-tokens/revoke {uid?}                auth/sessions/revoke {uid?}
 //   composables/push {composable_id | composable_version_id, correlation_id?}
 //   event-streams/{next, end, reset, reset-held, raw, framing, heartbeat-interval}, records/update
 //                                               (gateway_control.h)

@@ -16,15 +16,29 @@ namespace vorlane::api {
 QCoro::Task<LinkResult> AuthLink::send(const LinkRequest& request) {
   std::optional<QString> token;
   try {
-    token = co_await tokens_();
+    token = co_await tokens_(false);
   } catch (const std::exception& e) {
     LinkResult failed;
     failed.failure = std::string("no ID token: ") + e.what();
     co_return failed;
   }
-  LinkRequest authorized = request;
-  if (token) authorized.headers[QByteArrayLiteral("Authorization")] = token->toUtf8();
-  LinkResult result = co_await next_->send(authorized);
+  const auto authorized = [&request](const std::optional<QString>& t) {
+    LinkRequest out = request;
+    if (t) out.headers[QByteArrayLiteral("Authorization")] = t->toUtf8();
+    return out;
+  };
+  LinkResult result = co_await next_->send(authorized(token));
+  if (result.status != 401 || !token) co_return result;
+  // A token that looks fresh here may not be to the endpoint (a clock off, a revoked token): one
+  // new token, and the request once more. A refused request did nothing.
+  std::optional<QString> fresh;
+  try {
+    fresh = co_await tokens_(true);
+  } catch (const std::exception&) {
+    co_return result;
+  }
+  if (!fresh || fresh->isEmpty() || *fresh == *token) co_return result;
+  result = co_await next_->send(authorized(fresh));
   co_return result;
 }
 
@@ -59,6 +73,7 @@ QCoro::Task<LinkResult> HttpLink::send(const LinkRequest& request) {
   } catch (const LinkFailure& e) {
     result.failure = e.what();
   }
+  result.status = status.toInt();
   co_return result;
 }
 

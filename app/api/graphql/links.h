@@ -40,6 +40,7 @@ struct LinkResult {
   gql::Json data;
   std::optional<std::vector<GraphqlError>> errors;
   std::optional<std::string> failure;
+  int status = 0;  // the endpoint's HTTP status; 0 without a reply
 };
 
 class Link {
@@ -49,10 +50,11 @@ class Link {
   virtual QCoro::Task<LinkResult> send(const LinkRequest& request) = 0;
 };
 
-// The ID token of the request's moment, or none.
-using TokenSource = std::function<QCoro::Task<std::optional<QString>>()>;
+// The ID token of the request's moment, or none; a new one from the sign-in service when forced.
+using TokenSource = std::function<QCoro::Task<std::optional<QString>>(bool forceRefresh)>;
 
-// Sets "Authorization" to the raw token (no scheme) when the source gives one.
+// Sets "Authorization" to the raw token (no scheme) when the source gives one. A request refused
+// with 401 goes once more with a renewed token, when the source gives another.
 class AuthLink final : public Link {
  public:
   AuthLink(TokenSource tokens, std::shared_ptr<Link> next) : tokens_(std::move(tokens)), next_(std::move(next)) {}

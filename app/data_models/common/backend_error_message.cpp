@@ -28,6 +28,19 @@ std::int64_t truncatedCode(const json::Reader& reader, const Json& value) {
 
 bool contains(const std::string& text, std::string_view part) { return text.find(part) != std::string::npos; }
 
+// The record a user text is made of. One whose message is itself a record's JSON (a service passing
+// another's failure on) stands for that one; one whose message is other JSON has no words to show.
+std::optional<BackendErrorMessage> shownRecord(BackendErrorMessage record) {
+  for (int depth = 0; depth < 8; ++depth) {
+    const Json inner = json::parseOrDiscarded(record.message);
+    if (!inner.is_object() && !inner.is_array()) return record;
+    std::optional<BackendErrorMessage> next = BackendErrorMessage::tryFromJson(inner);
+    if (!next) return std::nullopt;
+    record = std::move(*next);
+  }
+  return std::nullopt;
+}
+
 }  // namespace
 
 BackendErrorMessage BackendErrorMessage::fromJson(const Json& json) {
@@ -73,10 +86,15 @@ std::string getBackendErrorMessage(const BackendErrorMessage& error) {
 
 std::string getErrorMessage2(const std::optional<Json>& data, std::string_view unknownError) {
   if (data && data->is_object()) {
-    if (auto record = BackendErrorMessage::tryFromJson(*data)) return getBackendErrorMessage(*record);
+    if (auto record = BackendErrorMessage::tryFromJson(*data)) {
+      if (auto shown = shownRecord(std::move(*record))) return getBackendErrorMessage(*shown);
+    }
   } else if (data && data->is_string()) {
     const std::string& text = data->get_ref<const std::string&>();
-    if (auto record = BackendErrorMessage::fromJsonText(text)) return getBackendErrorMessage(*record);
+    if (auto record = BackendErrorMessage::fromJsonText(text)) {
+      if (auto shown = shownRecord(std::move(*record))) return getBackendErrorMessage(*shown);
+      return std::string(unknownError);
+    }
     if (contains(text, "Internal Server Error")) return error_texts::kInternalServerError;
     if (contains(text, "detail: Not Found")) return error_texts::kServerError;
   }
@@ -93,7 +111,10 @@ std::optional<BackendErrorMessage> getBackendError(const std::optional<std::vect
 
 std::string getErrorMessage(const std::optional<std::vector<std::string>>& graphqlErrors, std::string_view unknownError) {
   if (!graphqlErrors) return error_texts::kFailedToConnect;
-  if (auto record = getBackendError(graphqlErrors)) return getBackendErrorMessage(*record);
+  if (auto record = getBackendError(graphqlErrors)) {
+    if (auto shown = shownRecord(std::move(*record))) return getBackendErrorMessage(*shown);
+    return std::string(unknownError);
+  }
   for (const std::string& message : *graphqlErrors) {
     if (contains(message, "Internal Server Error")) return error_texts::kInternalServerError;
   }

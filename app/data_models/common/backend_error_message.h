@@ -45,11 +45,13 @@ inline constexpr char kFailedToConnect[] = "Failed to connect to Vorlane.";
 std::string getBackendErrorMessage(const BackendErrorMessage& error);
 
 // The user text of a failed REST call from its reply body: a JSON object, a text holding one, any
-// other JSON value or nothing. Never raises.
+// other JSON value or nothing. A record whose message is a record's JSON in turn gives that one's
+// text; one whose message is other JSON gives the fallback, never the JSON. Never raises.
 std::string getErrorMessage2(const std::optional<Json>& data, std::string_view unknownError = error_texts::kUnknownError);
 
 // The user text of a failed GraphQL response from the messages of its GraphQL errors (absent: the
-// response had no error list, as after a link failure). Never raises.
+// response had no error list, as after a link failure), its record read as getErrorMessage2 reads
+// one. Never raises.
 std::string getErrorMessage(const std::optional<std::vector<std::string>>& graphqlErrors,
                             std::string_view unknownError = error_texts::kUnknownError);
 // The record of the first GraphQL error whose message is one, wherever it stands in the list.

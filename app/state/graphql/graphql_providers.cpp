@@ -14,16 +14,16 @@ namespace {
 
 Logger& logger() { return Logger::get("graphql_providers"); }
 
-QCoro::Task<std::optional<QString>> idTokenOf(IdentityUserPtr user) {
+QCoro::Task<std::optional<QString>> idTokenOf(IdentityUserPtr user, bool forceRefresh) {
   if (!user) co_return std::nullopt;
-  QString token = co_await user->idToken(false);
+  QString token = co_await user->idToken(forceRefresh);
   co_return std::optional<QString>(token);
 }
 
 // The state captured now: the token goes out only in the states whose user authorizes requests.
 api::TokenSource tokenSourceOf(const AuthState& auth) {
   IdentityUserPtr user = auth.authorizingUser();
-  return [user] { return idTokenOf(user); };
+  return [user](bool forceRefresh) { return idTokenOf(user, forceRefresh); };
 }
 
 QCoro::Task<> clearGraphqlBoxOnSignOut(state::Container* container) {

@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 
 #include <stdexcept>
+#include <utility>
 
 #include "app/data_models/creators/workspace.h"
 #include "app/data_models/credits/render_token_balance_update.h"
@@ -44,13 +45,13 @@ struct Delivering {
 
 constexpr const char* kStreamPath = "/_rig/v1/connection/sse";
 
-QCoro::Task<> openStream(SSEStateController* self, state::WorkGuard guard, IdentityUserPtr user,
+QCoro::Task<> openStream(SSEStateController* self, state::WorkGuard guard, IdentityUserPtr user, bool renewToken,
                          std::function<void(SSEStateController*, const QString&)> subscribe,
                          std::function<void(SSEStateController*, const std::string&)> fail) {
   QString token;
   std::string failure;
   try {
-    token = co_await user->idToken(false);
+    token = co_await user->idToken(renewToken);
   } catch (const std::exception& e) {
     failure = std::string("could not get an ID token: ") + e.what();
   } catch (...) {
@@ -182,7 +183,12 @@ void SSEStateController::openSoon() {
       QCoreApplication::instance(),
       [this, guard, user = firebaseUser_] {
         if (guard.stale() || disposed_) return;
-        launch(sse_holder::openStream(this, guard, user, &SseStateControllerAccess::subscribe,
+        const bool renew = std::exchange(renewToken_, false);
+        if (renew) {
+          sse_holder::log().info("the gateway refused the ID token: renewing it");
+          tokenRenewed_ = true;
+        }
+        launch(sse_holder::openStream(this, guard, user, renew, &SseStateControllerAccess::subscribe,
                                       &SseStateControllerAccess::fail),
                "sse open");
       },
@@ -210,7 +216,11 @@ void SSEStateController::subscribe(const QString& idToken) {
                       },
                       [this, alive](const SseError& error) {
                         const sse_holder::Delivering delivering;
-                        if (!alive.expired() && !disposed_) onFailure(error.message);
+                        if (alive.expired() || disposed_) return;
+                        // A token that looks fresh here may not be to the gateway (a clock off, a
+                        // revoked token).
+                        if (error.status == 401 && !tokenRenewed_) renewToken_ = true;
+                        onFailure(error.message);
                       }});
   reconnect_->subscribed();
 }
@@ -224,6 +234,7 @@ void SSEStateController::onBlock(const SseBlock& block) {
   const std::optional<SSEEvent> event = reader_.read(block);
   if (!event) return;
   if (event->is<sse_event::RigConnectionCreate>()) {
+    tokenRenewed_ = false;
     setState(SSEState::connected());
     ref().read(sseResyncRegistryProvider)->connected(firebaseUser_, ref().container());
     return;

@@ -75,6 +75,9 @@ class SSEStateController final : public state::StateHolder<SSEState> {
   state::WorkTurns opens_;
   SseEventReader reader_{"sse_controller"};
   bool disposed_ = false;
+  // The gateway refused the token: the next open asks for a new one, once until a connection holds.
+  bool renewToken_ = false;
+  bool tokenRenewed_ = false;
 };
 
 extern const state::NotifierProvider<SSEStateController> sseStateProvider;

@@ -2,8 +2,8 @@ import QtQuick
 import QtQuick.Controls
 import Vorlane.Common
 
-// The field starts empty with the current name as its hint; "Rename" (or Enter) needs some text,
-// hands it to the action and closes the dialog.
+// The field starts empty with the current name as its hint; "Rename" (or Enter) needs a name, not
+// blanks alone, hands it to the action without the blanks around it and closes the dialog.
 Item {
     id: page
     objectName: "renameDialogPage"
@@ -13,12 +13,13 @@ Item {
     property string hint
     property var renameAction: null
     readonly property string typed: field.text
+    readonly property string name: Dialogs.renameName(typed)
     implicitWidth: 350
     implicitHeight: column.implicitHeight
 
     function rename() {
-        if (page.typed.length === 0) return
-        const text = page.typed
+        if (page.name.length === 0) return
+        const text = page.name
         const run = page.renameAction
         if (typeof run === "function") run(text, page.route)
         page.route.pop(text)
@@ -88,7 +89,7 @@ Item {
             DialogButton {
                 objectName: "renameButton"
                 label: "Rename"
-                callback: page.typed.length > 0 ? () => page.rename() : null
+                callback: page.name.length > 0 ? () => page.rename() : null
             }
         }
     }

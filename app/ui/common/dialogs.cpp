@@ -100,6 +100,14 @@ QObject* Dialogs::showConfirmationDialog(QQuickItem* context, const QString& tit
               {{"title", title}, {"message", richMessage}, {"confirmAction", QVariant::fromValue(confirmAction)}});
 }
 
+QString renameDialogName(const QString& text) { return text.trimmed(); }
+
+std::optional<std::string> renameTarget(const QString& text, const std::string& currentName) {
+  const std::string name = renameDialogName(text).toStdString();
+  if (name.empty() || name == currentName) return std::nullopt;
+  return name;
+}
+
 QObject* Dialogs::showRenameDialog(QQuickItem* context, const QString& title, const QString& message,
                                    const QString& hint, const QJSValue& renameAction) {
   return show(context, "RenameDialog",

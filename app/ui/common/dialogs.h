@@ -14,9 +14,17 @@
 #include <QVariant>
 #include <QtQml/qqmlregistration.h>
 
+#include <optional>
+#include <string>
 #include <vector>
 
 namespace vorlane {
+
+// The name a rename dialog's text gives: the text without the blanks around it; empty when it is
+// blanks alone, which the dialog does not take.
+QString renameDialogName(const QString& text);
+// What a rename sends for the dialog's text: nothing for no name or the current one.
+std::optional<std::string> renameTarget(const QString& text, const std::string& currentName);
 
 class Dialogs : public QObject {
   Q_OBJECT
@@ -42,6 +50,7 @@ class Dialogs : public QObject {
   Q_INVOKABLE QObject* showConfirmationDialog(QQuickItem* context, const QString& title, const QString& richMessage,
                                               const QJSValue& confirmAction);
   // The rename action gets the new name and the dialog.
+  Q_INVOKABLE QString renameName(const QString& text) const { return renameDialogName(text); }
   Q_INVOKABLE QObject* showRenameDialog(QQuickItem* context, const QString& title, const QString& message,
                                         const QString& hint, const QJSValue& renameAction);
   Q_INVOKABLE QObject* showCopyUidDialog(QQuickItem* context, const QString& text, const QString& kind);

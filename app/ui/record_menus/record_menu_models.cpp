@@ -15,6 +15,7 @@
 #include "app/state/repositories/repository_providers.h"
 #include "app/state/rest/rest_client_providers.h"
 #include "app/state/takes/take_state_controller.h"
+#include "app/ui/common/dialogs.h"
 #include "app/ui/common/toast_stack_model.h"
 #include "app/utils/async.h"
 #include "app/utils/logging.h"
@@ -220,8 +221,9 @@ void TakeMenuModel::rename(const QString& text, QQuickItem* context) {
   const Take* take = container_->read(takeStateControllerProvider(takeId_)).dataOrNull();
   // The take may have changed while the dialog was open.
   if (!take || !scenes::offers(currentMenu(frozenUids_), scenes::MenuAction::Rename)) return;
-  if (text.isEmpty() || text.toStdString() == take->takeName()) return;
-  launch(renameRun(container_, takeId_, text.toStdString(), QPointer<QQuickItem>(context)), "rename take");
+  std::optional<std::string> name = renameTarget(text, take->takeName());
+  if (!name) return;
+  launch(renameRun(container_, takeId_, std::move(*name), QPointer<QQuickItem>(context)), "rename take");
 }
 
 QCoro::Task<> TakeMenuModel::renameRun(state::Container* container, std::int64_t takeId, std::string name,

@@ -113,7 +113,7 @@ class TakeMenuModel : public vorlane::RecordMenuModel {
   // A take menu is offered for any take; its elements say what is known.
   bool available() const override { return true; }
 
-  // The rename dialog's text: nothing is sent for an empty or unchanged name.
+  // The rename dialog's text: nothing is sent for no name (blanks alone) or an unchanged one.
   Q_INVOKABLE void rename(const QString& text, QQuickItem* context);
 
  signals:

@@ -4,6 +4,7 @@
 
 #include "app/state/composables/composable_state_controller.h"
 #include "app/state/platform/clock_providers.h"
+#include "app/ui/common/dialogs.h"
 #include "app/ui/common/toast_stack_model.h"
 #include "app/ui/common/view_snapshot.h"
 #include "app/ui/record_menus/record_menus.h"
@@ -78,12 +79,6 @@ LoadBehaviour sceneCardVisibleLoad(DataSource feedDataSource, Instant peekUpdate
                                                     .minUpdatedAtDifference = std::chrono::seconds(5),
                                                     .minTimeSinceLoad = std::chrono::seconds(60),
                                                     .maxCacheAge = std::chrono::seconds(120)});
-}
-
-std::optional<std::string> sceneRenameTarget(const QString& text, const std::string& currentName) {
-  const std::string name = text.toStdString();
-  if (name.empty() || name == currentName) return std::nullopt;
-  return name;
 }
 
 SceneCardView SceneCardView::of(const ComposablePeek& peek, const ComposableState& state, QString lastUpdated) {
@@ -161,7 +156,7 @@ void SceneCardModel::visibleFraction(double fraction) {
 void SceneCardModel::rename(const QString& text, QObject* route, QQuickItem* context) {
   if (!container_ || !peek_) return;
   launch(scene_card::rename(QPointer<SceneCardModel>(this), QPointer<QObject>(route), QPointer<QQuickItem>(context),
-                            container_, peek_->id, sceneRenameTarget(text, state_.name.toStdString())),
+                            container_, peek_->id, renameTarget(text, state_.name.toStdString())),
          "scene card: rename");
 }
 

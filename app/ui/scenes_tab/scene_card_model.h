@@ -31,8 +31,6 @@ namespace vorlane {
 LoadBehaviour sceneCardShowLoad(DataSource feedDataSource, Instant peekUpdatedAt);
 LoadBehaviour sceneCardVisibleLoad(DataSource feedDataSource, Instant peekUpdatedAt);
 
-// What the rename dialog sends for a text: nothing for the same name or an empty text.
-std::optional<std::string> sceneRenameTarget(const QString& text, const std::string& currentName);
 
 // What a row shows: the feed's summary of the scene, kept live by the scene's holder.
 struct SceneCardView {

@@ -141,6 +141,57 @@ TEST_F(ApiClientTest, AReadWithoutABodyWaitsTheReceiveLimitAlone) {
   EXPECT_EQ(sendTimes(take).size(), 4u);
 }
 
+// A limit is a minimum: no read gives up on its reply before its receive limit on the monotonic
+// clock. Several at once, of lengths that coarse timers would round to shared boundaries, some of
+// them earlier. Each read's first send is held; its second send follows the end of its first wait.
+TEST_F(ApiClientTest, NoReceiveLimitEndsEarly) {
+  using std::chrono::steady_clock;
+  const std::vector<std::chrono::milliseconds> lengths = {110ms, 250ms, 333ms, 500ms, 615ms, 740ms, 870ms, 1000ms, 1130ms, 1270ms};
+  struct Read {
+    std::int64_t takeId;
+    QString path;
+    std::unique_ptr<RenderApiClient> client;
+    steady_clock::time_point start;
+    std::optional<steady_clock::time_point> resent;
+    int sends = 0;
+  };
+  std::vector<Read> reads;
+  for (size_t i = 0; i < lengths.size(); ++i) {
+    RestTimeouts timeouts;
+    timeouts.receive = lengths[i];
+    const std::int64_t id = 81 + static_cast<std::int64_t>(i);  // two digits: no path is another's prefix
+    reads.push_back({id, QStringLiteral("/render-api/v2/takes/detail/%1").arg(id), makeClient<RenderApiClient>(timeouts), {}, {}});
+    cloud->holdNext(reads.back().path, 1);
+  }
+  QObject::connect(cloud.get(), &fake_cloud::FakeCloud::requestReceived, cloud.get(), [&](const QString&, const QString& path) {
+    for (Read& r : reads) {
+      if (r.path == path && ++r.sends == 2) r.resent = steady_clock::now();
+    }
+  });
+  auto one = [](Read* r) -> QCoro::Task<int> {
+    r->start = steady_clock::now();
+    try {
+      co_await r->client->getTakeV2(r->takeId);
+    } catch (const ApiException&) {
+      // Whatever the second send gets: only the first wait counts here.
+    }
+    co_return 0;
+  };
+  auto all = [&one](std::vector<Read>* list) -> QCoro::Task<int> {
+    std::vector<QCoro::Task<int>> running;
+    for (Read& r : *list) running.push_back(one(&r));
+    for (auto& task : running) co_await task;
+    co_return 0;
+  };
+  drive(all(&reads));
+  for (size_t i = 0; i < reads.size(); ++i) {
+    SCOPED_TRACE(lengths[i].count());
+    ASSERT_TRUE(reads[i].resent);
+    EXPECT_GE(std::chrono::duration_cast<std::chrono::milliseconds>(*reads[i].resent - reads[i].start), lengths[i]);
+  }
+  cloud->releaseHeld();
+}
+
 TEST_F(ApiClientTest, NoServiceListeningIsANoConnectionFailureRetriedEvenForCommands) {
   QTcpServer closed;
   ASSERT_TRUE(closed.listen(QHostAddress::LocalHost));

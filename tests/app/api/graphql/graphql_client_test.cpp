@@ -8,6 +8,9 @@
 
 #include "app/data_models/common/backend_error_message.h"
 #include "app/api/graphql/links.h"
+#include "app/platform/rest_identity_service.h"
+#include "app/platform/secret_store.h"
+#include "app/utils/clock.h"
 #include "gql/composables/get_composable_feed_peek.h"
 #include "gql/composables/graphql/request_models/composable_feed_request.h"
 #include "gql/remote_config/get_remote_config_latest.h"
@@ -222,6 +225,58 @@ TEST_F(GraphqlClient, AuthorizationNeverFollowsARedirect) {
   EXPECT_TRUE(answer->linkException.has_value());
   EXPECT_EQ(otherRequests, 0);
   EXPECT_EQ(seenAuthorization, "none");
+}
+
+QCoro::Task<std::optional<QString>> userToken(IdentityUserPtr user, bool forceRefresh) {
+  QString token = co_await user->idToken(forceRefresh);
+  co_return std::optional<QString>(std::move(token));
+}
+
+// A token that looks fresh here but that the endpoint refuses (its clock an hour ahead, or the
+// token revoked there): the request asks once for a new one and goes again. A sign-in the service
+// ended gets one refresh, refused, and the request fails without more sends.
+TEST_F(GraphqlClient, ATokenTheEndpointRefusesIsRenewedOnceForTheRequest) {
+  RestIdentityService identity(session.cloud.baseUrl(), QStringLiteral("fake-api-key"), std::make_shared<MemorySecretStore>(),
+                               std::make_shared<SystemClock>());
+  const IdentityUserPtr user = fakes::runTask(identity.signInAnonymously());
+  ASSERT_TRUE(user);
+  auto link = std::make_shared<api::AuthLink>([user](bool force) { return userToken(user, force); },
+                                              std::make_shared<api::HttpLink>(session.endpoint()));
+  auto client = std::make_shared<api::GraphqlClient>(
+      link, std::make_shared<api::NormalizedCache>(std::make_shared<fakes::RepositoryCacheStore>(session.openBox())));
+  const QString refreshPath = QStringLiteral("/securetoken.googleapis.com/v1/token");
+  struct Case {
+    const char* name;
+    std::function<void()> spoil;
+    bool renewable;
+  };
+  const std::vector<Case> cases = {
+      {"the endpoint's clock an hour ahead", [&] { session.cloud.advanceClock(3601); }, true},
+      {"the ID tokens revoked", [&] { session.cloud.control(QStringLiteral("auth/id-tokens/revoke")); }, true},
+      {"the sign-in ended", [&] { session.cloud.control(QStringLiteral("auth/sessions/revoke")); }, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const QByteArray before = fakes::runTask(user->idToken(false)).toUtf8();
+    const qsizetype sent = session.cloud.graphqlRequests("GetRemoteConfigLatest").size();
+    const int refreshes = session.cloud.requestCount(refreshPath);
+    c.spoil();
+    auto answer = nextAnswer(client->request(remoteConfigReq(gql::FetchPolicy::NetworkOnly)));
+    ASSERT_TRUE(answer);
+    EXPECT_EQ(session.cloud.requestCount(refreshPath), refreshes + 1);
+    const auto requests = session.cloud.graphqlRequests("GetRemoteConfigLatest");
+    if (!c.renewable) {
+      EXPECT_TRUE(answer->linkException.has_value());
+      EXPECT_EQ(requests.size(), sent + 1);
+      continue;
+    }
+    EXPECT_FALSE(answer->hasErrors()) << answer->linkException.value_or("");
+    ASSERT_EQ(requests.size(), sent + 2);
+    EXPECT_EQ(requests[sent].header("authorization"), before);
+    const QByteArray after = fakes::runTask(user->idToken(false)).toUtf8();
+    EXPECT_NE(after, before);
+    EXPECT_EQ(requests[sent + 1].header("authorization"), after);
+  }
 }
 
 }  // namespace

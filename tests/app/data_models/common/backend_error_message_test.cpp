@@ -76,6 +76,18 @@ TEST(BackendErrorMessageTest, RestBodyTexts) {
       {"a JSON list", Json::array({"Internal Server Error"}), "FALLBACK"},
       {"a number", Json(500), "FALLBACK"},
       {"no body", std::nullopt, "FALLBACK"},
+      // A service passing another's failure on: the words of the record inside, never its JSON.
+      {"a message that is a record's JSON", Json{{"message", R"({"message":"Your card was declined","code":40210})"}, {"code", 52001}},
+       "Your card was declined (40210)"},
+      {"the same, as JSON text", Json(Json{{"message", R"({"message":"Your card was declined","code":40210})"}, {"code", 52001}}.dump()),
+       "Your card was declined (40210)"},
+      {"a record inside a record inside a record",
+       Json{{"message", Json{{"message", R"({"message":"deep","code":30005})"}, {"code", 8}}.dump()}, {"code", 9}},
+       "Take already created. Refresh the page to get the latest status."},
+      {"a message that is other JSON", Json{{"message", R"({"error":{"type":"card_error","code":"card_declined"}})"}, {"code", 52001}},
+       "FALLBACK"},
+      {"a message that is a JSON list", Json{{"message", R"(["declined"])"}, {"code", 52001}}, "FALLBACK"},
+      {"a message that is a number", Json{{"message", "404"}, {"code", 3}}, "404 (3)"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -104,6 +116,10 @@ TEST(BackendErrorMessageTest, GraphqlResponseTexts) {
        "An internal server error occured.", std::nullopt},
       {"a record wins over Internal Server Error", Errors({"Internal Server Error", member}),
        "You are already a member of this workspace.", BackendErrorMessage{"member", 130000}},
+      {"a record whose message is a record's JSON", Errors({Json{{"message", member}, {"code", 1}}.dump()}),
+       "You are already a member of this workspace.", BackendErrorMessage{member, 1}},
+      {"a record whose message is other JSON", Errors({Json{{"message", R"({"error":"x"})"}, {"code", 1}}.dump()}), "FALLBACK",
+       BackendErrorMessage{R"({"error":"x"})", 1}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);

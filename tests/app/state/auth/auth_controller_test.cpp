@@ -4,6 +4,10 @@
 
 #include <QCoreApplication>
 
+#include <coroutine>
+#include <utility>
+#include <vector>
+
 #include "app/state/auth/auth_controller.h"
 #include "app/state/me/me_controller.h"
 #include "app/state/remote_config/remote_config_controller.h"
@@ -91,6 +95,62 @@ TEST_F(SignIn, ANewRunRestoresTheUserFromTheKeyringOrWithoutOneShowsANewCode) {
   const auto second = waitForCode();
   EXPECT_EQ(names(), kToCode);
   EXPECT_NE(second.loginToken, first.loginToken);
+  expectNoSecretInLogs();
+}
+
+// A keyring that has not answered yet, as one that starts, unlocks or hangs on a busy machine: a
+// read answers what the store held when it was asked, once the test lets it through.
+class HeldSecretStore final : public SecretStore {
+ public:
+  explicit HeldSecretStore(std::shared_ptr<SecretStore> inner) : inner_(std::move(inner)) {}
+  QCoro::Task<std::optional<QString>> read(QString key) override {
+    std::optional<QString> answer = co_await inner_->read(std::move(key));
+    co_await Gate{*this};
+    co_return answer;
+  }
+  QCoro::Task<> write(QString key, QString secret) override { co_await inner_->write(std::move(key), std::move(secret)); }
+  QCoro::Task<> remove(QString key) override { co_await inner_->remove(std::move(key)); }
+  void release() {
+    held_ = false;
+    for (auto waiter : std::exchange(waiters_, {})) waiter.resume();
+  }
+
+ private:
+  struct Gate {
+    HeldSecretStore& store;
+    bool await_ready() const noexcept { return !store.held_; }
+    void await_suspend(std::coroutine_handle<> h) { store.waiters_.push_back(h); }
+    void await_resume() const noexcept {}
+  };
+  std::shared_ptr<SecretStore> inner_;
+  bool held_ = true;
+  std::vector<std::coroutine_handle<>> waiters_;
+};
+
+// The code does not wait for a keyring slow to give the last sign-in; the account it gives late
+// still signs in, in place of the code, and is what the next run restores.
+TEST_F(SignIn, AKeyringSlowToAnswerShowsTheCodeAndTheSignInItGivesLateWins) {
+  startRun();
+  cloud->approveLoginToken(QString::fromStdString(waitForCode().loginTokenUid));
+  ASSERT_TRUE(untilState<LoggedIn>());
+  const std::shared_ptr<SecretStore> keyring = secrets;
+
+  const auto held = std::make_shared<HeldSecretStore>(keyring);
+  secrets = held;
+  startRun();
+  time->advance(RestIdentityService::kStoredSignInPatience);
+  waitForCode();
+  EXPECT_EQ(names(), kToCode);
+  held->release();
+  ASSERT_TRUE(untilState<LoggedIn>()) << auth().toString();
+  EXPECT_EQ(auth().as<LoggedIn>()->firebaseUser->uid(), cloud->accountFirebaseUid());
+  ASSERT_TRUE(until([&] { return cloud->eventStreamCount() == 0; }));
+
+  secrets = keyring;
+  startRun();
+  ASSERT_TRUE(untilState<LoggedIn>()) << auth().toString();
+  EXPECT_EQ(names(), (std::vector<std::string>{"uninitialized", "loggedIn"}));
+  EXPECT_EQ(auth().as<LoggedIn>()->firebaseUser->uid(), cloud->accountFirebaseUid());
   expectNoSecretInLogs();
 }
 

@@ -175,6 +175,29 @@ TEST_F(CheckoutFlow, ARefusedCheckoutShowsTheServiceMessage) {
   EXPECT_FALSE(page.purchase->isPurchasing());
 }
 
+// A message that holds JSON, as a service passing the payment provider's failure on sends it: the
+// toast shows words, never the JSON.
+TEST_F(CheckoutFlow, AServiceMessageHoldingJsonShowsItsTextOnly) {
+  struct Case {
+    const char* body;
+    std::string shown;
+  };
+  const std::vector<Case> cases = {
+      {R"({"message":"{\"message\":\"Your card was declined\",\"code\":40210}","code":52001})",
+       "Purchase Error: Your card was declined (40210)"},
+      {R"({"message":"{\"error\":{\"type\":\"card_error\",\"code\":\"card_declined\"}}","code":52001})",
+       "Purchase Error: Bad Gateway (502)"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.body);
+    Checkout page(env);
+    env.cloud->failNext(kSessionPath, 1, 502, c.body);
+    ASSERT_TRUE(page.press());
+    EXPECT_EQ(page.errors, std::vector<std::string>{c.shown});
+    EXPECT_TRUE(env.opener->opened.empty());
+  }
+}
+
 // Only https leaves the machine; plain http only to loopback while the services are there too.
 TEST(CheckoutAddress, AnAddressThatIsNotSecureOpensNothing) {
   fakes::CreditsCloud env({}, [](ServiceConfig& services) { services.graphqlUrl = QUrl("https://graphql.example.com/graphql"); });

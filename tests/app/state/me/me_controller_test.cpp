@@ -316,7 +316,7 @@ TEST_F(Me, TheRemoteConfigurationFollowsTheAccount) {
   auto box = std::make_shared<MemoryStorageRepository>();
   auto cache = std::make_shared<api::NormalizedCache>(std::make_shared<fakes::RepositoryCacheStore>(box));
   auto link = std::make_shared<api::AuthLink>(
-      [this] { return fakes::givenToken(f.tokens->token); },
+      [this](bool) { return fakes::givenToken(f.tokens->token); },
       std::make_shared<api::HttpLink>(QUrl(f.cloud->baseUrl().toString() + QStringLiteral("/graphql"))));
   auto client = std::make_shared<api::GraphqlClient>(std::move(link), std::move(cache));
   start({state::Override{&clientProvider, [client](const state::ArgBase*) -> std::unique_ptr<state::HolderBase> {

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "app/platform/secret_store.h"
+#include "app/rest/iap_api_client.h"
 #include "app/state/rest/rest_client_providers.h"
 #include "tests/support/run_task.h"
 #include "tools/fake_cloud/fake_cloud.h"
@@ -90,6 +91,74 @@ TEST(RestClientProvidersTest, CallsCarryTheSignedInUsersTokenTheServiceAccepts) 
   fakes::runTask(identity->signOut());
   EXPECT_THROW(fakes::runTask(container.read(creatorApiClientProvider)->getMeDetailV2()), ApiException);
   EXPECT_TRUE(cloud.requests(QStringLiteral("/creator-api/")).at(1).header("authorization").isEmpty());
+}
+
+// A token that looks fresh here but that the service refuses (its clock an hour ahead, or the
+// token revoked there): the call asks once for a new one and goes again, a command as well; a
+// sign-in the service ended gets one refresh, refused, and the call fails without more sends.
+TEST(RestClientProvidersTest, ATokenTheServiceRefusesIsRenewedOnceForTheCall) {
+  struct Case {
+    const char* name;
+    std::function<void(fake_cloud::FakeCloud&)> spoil;
+    bool renewable;
+  };
+  const std::vector<Case> cases = {
+      {"the service's clock an hour ahead", [](fake_cloud::FakeCloud& cloud) { cloud.advanceClock(3601); }, true},
+      {"the ID tokens revoked", [](fake_cloud::FakeCloud& cloud) { cloud.control(QStringLiteral("auth/id-tokens/revoke")); }, true},
+      {"the sign-in ended", [](fake_cloud::FakeCloud& cloud) { cloud.control(QStringLiteral("auth/sessions/revoke")); }, false},
+  };
+  const QString refreshPath = QStringLiteral("/securetoken.googleapis.com/v1/token");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    fake_cloud::FakeCloudOptions options;
+    options.heartbeatIntervalMs = 0;
+    fake_cloud::FakeCloud cloud(options);
+    ASSERT_TRUE(cloud.start());
+    const std::shared_ptr<IdentityService> identity = identityFor(cloud);
+    state::Container container({
+        state::overrideWithValue(creatorApiEndpointProvider, cloud.baseUrl()),
+        state::overrideWithValue(iapApiEndpointProvider, cloud.baseUrl()),
+        state::overrideWithValue(identityServiceProvider, identity),
+    });
+    const IdentityUserPtr user = fakes::runTask(identity->signInWithCustomToken(cloud.customToken()));
+    ASSERT_TRUE(user);
+    const QByteArray before = "Bearer " + fakes::runTask(user->idToken(false)).toUtf8();
+    c.spoil(cloud);
+
+    const auto read = [&] { return fakes::runTask(container.read(creatorApiClientProvider)->getMeDetailV2()); };
+    const auto command = [&] {
+      StripeCheckoutIn checkout;
+      checkout.offerUid = "offer_100";
+      checkout.quantity = 1;
+      return fakes::runTask(container.read(iapApiClientProvider)->createStripeCheckoutSession(checkout));
+    };
+    if (!c.renewable) {
+      try {
+        read();
+        ADD_FAILURE() << "the call went through";
+      } catch (const ApiException& e) {
+        EXPECT_EQ(e.statusCode(), 401);
+      }
+      EXPECT_EQ(cloud.requests(QStringLiteral("/creator-api/")).size(), 1);
+      EXPECT_EQ(cloud.requestCount(refreshPath), 1);
+      EXPECT_EQ(identity->currentUser(), nullptr);
+      continue;
+    }
+    EXPECT_FALSE(read().username.empty());
+    command();
+    EXPECT_EQ(cloud.checkoutSessions().size(), 1u);
+    const QByteArray after = "Bearer " + fakes::runTask(user->idToken(false)).toUtf8();
+    EXPECT_NE(after, before);
+    // One refresh serves both: the command goes out with the renewed token at once.
+    EXPECT_EQ(cloud.requestCount(refreshPath), 1);
+    const auto reads = cloud.requests(QStringLiteral("/creator-api/"));
+    ASSERT_EQ(reads.size(), 2);
+    EXPECT_EQ(reads[0].header("authorization"), before);
+    EXPECT_EQ(reads[1].header("authorization"), after);
+    const auto commands = cloud.requests(QStringLiteral("/iap-api/"));
+    ASSERT_EQ(commands.size(), 1);
+    EXPECT_EQ(commands[0].header("authorization"), after);
+  }
 }
 
 }  // namespace

@@ -6,6 +6,8 @@
 #include <algorithm>
 #include <string>
 
+#include "app/platform/rest_identity_service.h"
+#include "app/platform/secret_store.h"
 #include "app/platform/sse_client.h"
 #include "app/state/composables/composable_state_controller.h"
 #include "app/state/composables/composable_version_state_controller.h"
@@ -15,6 +17,7 @@
 #include "app/state/workspace/workspace_state_controller.h"
 #include "tests/support/fake_identity_user.h"
 #include "tests/support/gateway_controls.h"
+#include "tests/support/run_task.h"
 #include "tests/support/scripted_account.h"
 #include "tests/support/threads.h"
 #include "tests/app/state/sse/event_stream_fixture.h"
@@ -192,6 +195,36 @@ TEST_F(EventStream, AFailedIdTokenFetchIsAFailedAttempt) {
   EXPECT_EQ(streamRequests(), 0);
   f.time->advance(200ms);
   ASSERT_TRUE(settle([&] { return logged("Attempt (2/5)"); }));
+}
+
+// The gateway refuses a token that looks fresh here (revoked there, or its clock ahead): the next
+// attempt opens with a renewed one and the stream is back, without the reconnect dialog.
+TEST_F(EventStream, ARefusedTokenIsRenewedForTheNextAttempt) {
+  start();
+  RestIdentityService identity(f.cloud->baseUrl(), QStringLiteral("fake-api-key"), std::make_shared<MemorySecretStore>(), f.time);
+  const IdentityUserPtr user = fakes::runTask(identity.signInWithCustomToken(f.cloud->customToken(fakes::kAdaFirebaseUid)));
+  ASSERT_TRUE(user);
+  f.tokens->token = fakes::runTask(user->idToken(false));
+  f.auth->set(AuthState::loggedIn(user));
+  me().login();
+  ASSERT_TRUE(settle([&] { return c->read(meProvider).isAuthenticated(); }));
+  ASSERT_TRUE(connected());
+  const Json before = lastSubscriptions()[0]["oneOf"][0]["authorization"];
+  EXPECT_EQ(before, f.tokens->token->toStdString());
+
+  f.cloud->control(QStringLiteral("auth/id-tokens/revoke"));
+  f.cloud->cutEventStreams();
+  ASSERT_TRUE(settle([&] { return logged("Attempt (1/5)"); }));
+  f.time->advance(200ms);
+  // Opened with the token held: refused.
+  ASSERT_TRUE(settle([&] { return logged("Attempt (2/5)"); }));
+  EXPECT_TRUE(logged("bad status code 401 from SSE provider"));
+  EXPECT_EQ(lastSubscriptions()[0]["oneOf"][0]["authorization"], before);
+  f.time->advance(400ms);
+  ASSERT_TRUE(settle([&] { return streamRequests() == 3 && stream().is<sse_state::Connected>(); }));
+  const Json after = lastSubscriptions()[0]["oneOf"][0]["authorization"];
+  EXPECT_NE(after, before);
+  EXPECT_EQ(after, fakes::runTask(user->idToken(false)).toStdString());
 }
 
 TEST_F(EventStream, AReplacedHolderNeitherRetriesNorWatchesNorHandsOver) {

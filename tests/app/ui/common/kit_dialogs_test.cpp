@@ -126,8 +126,17 @@ TEST_F(KitDialogs, RenameNeedsTextAndEnterRenamesToo) {
   v.settle(50);
   EXPECT_FALSE(enabled("renameButton"));
   EXPECT_TRUE(page->property("renamed").toList().isEmpty());
+  // Blanks alone are no name.
+  type("   ");
+  v.settle(50);
+  EXPECT_FALSE(enabled("renameButton"));
+  QTest::keyClick(v.view.get(), Qt::Key_Return);
+  v.settle(100);
+  EXPECT_EQ(routes->depth(), 1);
+  EXPECT_TRUE(page->property("renamed").toList().isEmpty());
 
-  type("New Attic");
+  // The blanks around a name are not sent.
+  type("New Attic ");
   v.settle(50);
   shoot("rename_typed");
   QTest::keyClick(v.view.get(), Qt::Key_Return);

@@ -317,6 +317,13 @@ TEST_F(RecordMenus, TakeMenuRenamesOnlyToANewName) {
   typeText("Fountain");
   QTest::keyClick(view.get(), Qt::Key_Return);
   ASSERT_TRUE(f.pumpUntil([&] { return item("renameField") == nullptr; }));
+  // Nor does it with blanks around it.
+  openTake(kFountain, "tk_courtyard_1", 10, {});
+  click(item("menuItem_rename"));
+  ASSERT_TRUE(f.pumpUntil([&] { return item("renameField") != nullptr; }));
+  typeText("  Fountain ");
+  QTest::keyClick(view.get(), Qt::Key_Return);
+  ASSERT_TRUE(f.pumpUntil([&] { return item("renameField") == nullptr; }));
   f.pump(20);
   EXPECT_EQ(f.requests(update), 0);
   EXPECT_TRUE(toastTitles().isEmpty());

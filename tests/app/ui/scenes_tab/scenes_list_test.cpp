@@ -113,9 +113,14 @@ TEST(SceneCardTexts, RelativeTimesEndInAgo) {
 }
 
 TEST(SceneCardTexts, RenameSendsOnlyANewNonEmptyName) {
-  EXPECT_EQ(sceneRenameTarget("", "Stone Hall"), std::nullopt);
-  EXPECT_EQ(sceneRenameTarget("Stone Hall", "Stone Hall"), std::nullopt);
-  EXPECT_EQ(sceneRenameTarget("Stone Hall 2", "Stone Hall"), std::optional<std::string>("Stone Hall 2"));
+  EXPECT_EQ(renameTarget("", "Stone Hall"), std::nullopt);
+  EXPECT_EQ(renameTarget("Stone Hall", "Stone Hall"), std::nullopt);
+  EXPECT_EQ(renameTarget("Stone Hall 2", "Stone Hall"), std::optional<std::string>("Stone Hall 2"));
+  // Blanks around a name are not part of it; blanks alone are no name.
+  EXPECT_EQ(renameTarget("   ", "Stone Hall"), std::nullopt);
+  EXPECT_EQ(renameTarget(QStringLiteral("\t\u00a0 \n"), "Stone Hall"), std::nullopt);
+  EXPECT_EQ(renameTarget("  Stone Hall ", "Stone Hall"), std::nullopt);
+  EXPECT_EQ(renameTarget(" Stone  Hall 2\n", "Stone Hall"), std::optional<std::string>("Stone  Hall 2"));
 }
 
 TEST(SceneCardTexts, LoadsAreTheCardsBehaviours) {
@@ -430,7 +435,7 @@ TEST_F(ScenesListScreens, RefusedRenameAndDeleteToastAndKeepTheScene) {
   const QString deletePath = QStringLiteral("/composable-api/v2/composables/302/delete");
 
   // The same name, or none, sends nothing and closes the dialog.
-  for (const char* text : {"", "Stone Hall"}) {
+  for (const char* text : {"", "Stone Hall", "   ", " Stone Hall  "}) {
     QVariant route;
     QMetaObject::invokeMethod(card, "openRename", Q_RETURN_ARG(QVariant, route));
     ASSERT_TRUE(f.pumpUntil([&] { return dialogs().depth() == 1; }));

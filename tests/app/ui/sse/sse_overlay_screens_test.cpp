@@ -185,9 +185,9 @@ TEST_F(SseOverlayScreens, SigningOutUnderTheDialogLeavesItUpAndItsClosingStartsN
   EXPECT_EQ(streams(), 6);
 }
 
-// The service ended the sign-in while the stream was down: every attempt is refused (401), and the
-// reconnect the dialog starts asks the sign-in service first, which refuses too. The run ends at
-// the sign-in page, and no dialog comes back.
+// The service ended the sign-in while the stream was down: the attempt after the first refusal (401)
+// asks the sign-in service for a new token, which it refuses too. The run ends at the sign-in page,
+// and no dialog shows.
 TEST_F(SseOverlayScreens, ASignInTheServiceEndedLeadsToTheSignInPageNotToTheDialogAgain) {
   show(signInContainer());
   const auto page = [&] {
@@ -208,13 +208,11 @@ TEST_F(SseOverlayScreens, ASignInTheServiceEndedLeadsToTheSignInPageNotToTheDial
   ASSERT_TRUE(f.cloud->control("auth/sessions/revoke", Json{{"uid", fakes::kAdaFirebaseUid}}).value("ok", false));
   const int refusedBefore = f.cloud->requestCount(kSseStreamPath);
   f.cloud->cutEventStreams();
-  ASSERT_TRUE(f.pumpUntil([&] { return dialogs().depth() == 1 && confirmButton() != nullptr; }, 3000));
-  EXPECT_EQ(f.cloud->requestCount(kSseStreamPath), refusedBefore + 5) << "the cut and five refused attempts, then the dialog";
-  fakes::clickCentre(view.get(), confirmButton());
-
   ASSERT_TRUE(f.pumpUntil([&] {
-    return dialogs().depth() == 0 && page() == "qrCodeLoginPage" && c->read(authProvider).is<auth_state::WaitingForVerification>();
+    return page() == "qrCodeLoginPage" && c->read(authProvider).is<auth_state::WaitingForVerification>();
   })) << page().toStdString() << " " << c->read(authProvider).toString();
+  EXPECT_EQ(dialogs().depth(), 0);
+  EXPECT_EQ(f.cloud->requestCount(kSseStreamPath), refusedBefore + 1) << "the cut and one refused attempt";
   EXPECT_EQ(stream(), SSEState::uninitialized());
   // The new code shows a second after the page is built.
   ASSERT_TRUE(f.pumpUntil([&] {
