@@ -68,7 +68,7 @@ ComposableVersion seededAssetVersion() {
   throw std::runtime_error("no seeded asset version");
 }
 
-struct AssetPages : ::testing::Test {
+struct AssetPages : ::testing::Test, fakes::ScreenView {
   QTemporaryDir home;
   std::shared_ptr<QueuedFilePicker> picker = std::make_shared<QueuedFilePicker>();
   fakes::UploadCloud cloud{{
@@ -77,7 +77,6 @@ struct AssetPages : ::testing::Test {
       fakes::folderAt(localDatabaseDirectoryProvider, home.filePath("local_database")),
       state::overrideWithValue(filePickerProvider, std::shared_ptr<FilePicker>(picker)),
   }};
-  std::unique_ptr<QQuickView> view;
   ComposableVersion version = seededAssetVersion();
   state::Subscription versionSub;
 
@@ -109,7 +108,6 @@ struct AssetPages : ::testing::Test {
   M* model() {
     return view->rootObject()->property("pageModel").value<M*>();
   }
-  void settle(int ms = 200) { fakes::settleFor(ms); }
   template <typename F>
   bool waitFor(F done) {
     fakes::processEventsUntil(done);
@@ -179,10 +177,6 @@ struct AssetPages : ::testing::Test {
     EXPECT_TRUE(waitFor([&] { return icon->property("status").toInt() == 1; })) << "the icon loads from the assets";
     EXPECT_TRUE(icon->property("source").toUrl().toString().endsWith("assets/icons/asset_upload/" + file));
   }
-  void shoot(const QString& name) {
-    settle(300);
-    fakes::saveShot(view.get(), name);
-  }
 };
 
 }  // namespace
@@ -218,7 +212,7 @@ TEST_F(AssetPages, ANewAssetFromARealGlbAndPngIsCreatedWithWhatWasChosen) {
   auto* m = model<NewAssetPageModel>();
   ASSERT_TRUE(m);
   QSignalSpy finished(view->rootObject(), SIGNAL(finished(bool)));
-  shoot("new_asset_empty");
+  shot("new_asset_empty");
   EXPECT_FALSE(m->state().createEnabled);
   EXPECT_TRUE(item("acceptedKinds"));
 
@@ -241,13 +235,13 @@ TEST_F(AssetPages, ANewAssetFromARealGlbAndPngIsCreatedWithWhatWasChosen) {
   click("modelDropZone");
   ASSERT_TRUE(waitFor([&] { return m->state().srcState == NewAssetPageModel::SrcState::Uploading && fake().heldCount() == 1; }));
   EXPECT_EQ(picker->titles.back(), "Choose a 3D model to upload");
-  shoot("new_asset_uploading");
+  shot("new_asset_uploading");
   ASSERT_EQ(fake().releaseHeld(), 1);
   ASSERT_TRUE(waitFor([&] { return m->state().srcState == NewAssetPageModel::SrcState::Complete; }));
   EXPECT_EQ(text("modelFileName"), "model.glb");
   expectKindIcon("gltf.png");
   EXPECT_FALSE(item("acceptedKinds"));
-  shoot("new_asset_complete");
+  shot("new_asset_complete");
 
   type("nameField", "Oak chair");
   // No description yet: creating would fail, so the button stays off.
@@ -263,7 +257,7 @@ TEST_F(AssetPages, ANewAssetFromARealGlbAndPngIsCreatedWithWhatWasChosen) {
   ASSERT_TRUE(waitFor([&] { return m->state().thumbnailState == NewAssetPageModel::ThumbnailState::UploadComplete; }));
   EXPECT_EQ(m->state().backgroundHex, "#A8B8C8");
   EXPECT_TRUE(m->state().createEnabled);
-  shoot("new_asset_thumbnail_on");
+  shot("new_asset_thumbnail_on");
   expectRoundedPreview(qRgb(168, 184, 200));
 
   // The error toast stays until closed, over the footer's corner.
@@ -274,7 +268,7 @@ TEST_F(AssetPages, ANewAssetFromARealGlbAndPngIsCreatedWithWhatWasChosen) {
   click("createButton");
   ASSERT_TRUE(waitFor([&] { return m->state().creating && fake().heldCount() == 1; }));
   EXPECT_FALSE(m->state().createEnabled);
-  shoot("new_asset_creating");
+  shot("new_asset_creating");
   ASSERT_EQ(fake().releaseHeld(), 1);
   ASSERT_TRUE(waitFor([&] { return finished.size() == 1; }));
   EXPECT_TRUE(finished[0][0].toBool());
@@ -303,7 +297,7 @@ TEST_F(AssetPages, NewAssetFailuresReachTheUserAndUploadNothingStray) {
   ASSERT_TRUE(waitFor([&] { return !m->state().srcError.isEmpty(); }));
   EXPECT_EQ(text("uploadErrorText"), "Failed to upload src file (500)");
   EXPECT_EQ(m->state().srcState, NewAssetPageModel::SrcState::Waiting);
-  shoot("new_asset_error");
+  shot("new_asset_error");
 
   // A broken PNG: no colour, so nothing goes up.
   const int before = uploads();
@@ -315,7 +309,7 @@ TEST_F(AssetPages, NewAssetFailuresReachTheUserAndUploadNothingStray) {
   m->chooseThumbnail(broken.fileName(), view->rootObject());
   ASSERT_TRUE(waitFor([&] { return toastMessages().size() == 1; }));
   EXPECT_EQ(toastMessages()[0], "Thumbnail Error: Failed to calculate palette for Thumbnail");
-  settle(300);
+  settle();
   EXPECT_EQ(uploads(), before);
   EXPECT_EQ(m->state().thumbnailState, NewAssetPageModel::ThumbnailState::Waiting);
 
@@ -361,7 +355,7 @@ TEST_F(AssetPages, AThumbnailUpdateRunsFromOneDropAndClosesASecondAfter) {
   ASSERT_TRUE(m);
   QSignalSpy closes(view->rootObject(), SIGNAL(closeRequested()));
   QSignalSpy shakes(m, SIGNAL(shakeRequested()));
-  shoot("thumbnail_update_waiting");
+  shot("thumbnail_update_waiting");
 
   m->drop(cloud.files.filePath("photo.jpg"));
   ASSERT_TRUE(waitFor([&] { return shakes.size() == 1; }));
@@ -372,11 +366,11 @@ TEST_F(AssetPages, AThumbnailUpdateRunsFromOneDropAndClosesASecondAfter) {
   picker->queue.push_back(writePng("new.png", qRgb(96, 120, 136)));
   click("thumbnailDropBox");
   ASSERT_TRUE(waitFor([&] { return m->state().kind == ThumbnailUpdatePageModel::State::Updating && fake().heldCount() == 1; }));
-  shoot("thumbnail_update_updating");
+  shot("thumbnail_update_updating");
   ASSERT_EQ(fake().releaseHeld(), 1);
   ASSERT_TRUE(waitFor([&] { return m->state().kind == ThumbnailUpdatePageModel::State::Updated; }));
   EXPECT_EQ(text("thumbnailStatusText"), "Thumbnail successfully updated.");
-  shoot("thumbnail_update_updated");
+  shot("thumbnail_update_updated");
   expectRoundedPreview(qRgb(96, 120, 136));
   EXPECT_TRUE(closes.isEmpty());
   ASSERT_TRUE(waitFor([&] { return closes.size() == 1; }));
@@ -394,7 +388,7 @@ TEST_F(AssetPages, AThumbnailUpdateRefusedNamesTheFailure) {
   ASSERT_TRUE(waitFor([&] { return m->state().kind == ThumbnailUpdatePageModel::State::UpdateFailed; }));
   EXPECT_EQ(text("thumbnailStatusText"), "Thumbnail update failed");
   EXPECT_FALSE(m->state().acceptsDrop);
-  shoot("thumbnail_update_failed");
+  shot("thumbnail_update_failed");
 }
 
 TEST_F(AssetPages, ASourceUpdateUploadsOnceAndRetryOnlyAsksAgain) {
@@ -407,7 +401,7 @@ TEST_F(AssetPages, ASourceUpdateUploadsOnceAndRetryOnlyAsksAgain) {
   ASSERT_TRUE(m);
   QSignalSpy closes(view->rootObject(), SIGNAL(closeRequested()));
   QSignalSpy shakes(m, SIGNAL(shakeRequested()));
-  shoot("source_update_waiting");
+  shot("source_update_waiting");
 
   m->drop(cloud.files.filePath("chair.obj"));
   ASSERT_TRUE(waitFor([&] { return shakes.size() == 1; }));
@@ -417,20 +411,20 @@ TEST_F(AssetPages, ASourceUpdateUploadsOnceAndRetryOnlyAsksAgain) {
   fake().failNext(QStringLiteral("/composable-api/v2/composable-versions/create"), 1, 500);
   m->drop(QUrl::fromLocalFile(writeGlb("chair.glb")).toString());
   ASSERT_TRUE(waitFor([&] { return m->state().kind == SourceUpdatePageModel::State::Uploading && fake().heldCount() == 1; }));
-  shoot("source_update_uploading");
+  shot("source_update_uploading");
   ASSERT_EQ(fake().releaseHeld(), 1);
   ASSERT_TRUE(waitFor([&] { return m->state().kind == SourceUpdatePageModel::State::SrcUploadComplete; }));
   EXPECT_EQ(text("sourceStatusText"), "3D model successfully uploaded.");
-  shoot("source_update_uploaded");
+  shot("source_update_uploaded");
   expectKindIcon("gltf.png");
   ASSERT_TRUE(waitFor([&] { return m->state().kind == SourceUpdatePageModel::State::UpdateFailed; }));
-  shoot("source_update_failed");
+  shot("source_update_failed");
   const auto asked = fake().requests(QStringLiteral("/composable-api/v2/composable-versions/create")).size();
 
   click("retryButton");
   ASSERT_TRUE(waitFor([&] { return m->state().kind == SourceUpdatePageModel::State::Updated; }));
   EXPECT_EQ(text("sourceStatusText"), "Asset successfully updated.");
-  shoot("source_update_updated");
+  shot("source_update_updated");
   EXPECT_EQ(fake().requests(QStringLiteral("/composable-api/v2/composable-versions/create")).size(), asked + 1);
   EXPECT_EQ(uploads(), 1);
   ASSERT_TRUE(waitFor([&] { return closes.size() == 1; }));
@@ -466,7 +460,7 @@ TEST_F(AssetPages, FilesDroppedOnTheNewAssetPageAreTakenByKind) {
   held.setUrls({QUrl::fromLocalFile(writeGlb("held.glb"))});
   ASSERT_TRUE(fakes::dragFilesOver(view.get(), zone, &held));
   EXPECT_TRUE(zone->property("dragEntered").toBool());
-  shoot("new_asset_drag_over");
+  shot("new_asset_drag_over");
   QDragLeaveEvent leave;
   QCoreApplication::sendEvent(view.get(), &leave);
   EXPECT_FALSE(zone->property("dragEntered").toBool());
@@ -493,7 +487,7 @@ TEST_F(AssetPages, FilesDroppedOnTheNewAssetPageAreTakenByKind) {
   ASSERT_TRUE(m->state().thumbnailEnabled);
   ASSERT_TRUE(waitFor([&] { return item("thumbnailDropZone") != nullptr; }));
   QQuickItem* thumb = item("thumbnailDropZone");
-  shoot("new_asset_thumbnail_waiting");
+  shot("new_asset_thumbnail_waiting");
   const QString broken = cloud.writeFile("broken.png", QByteArray("\x89PNG\r\n\x1a\nbroken", 14));
   EXPECT_TRUE(fakes::dropFileOn(view.get(), thumb, broken));
   ASSERT_TRUE(waitFor([&] { return toastMessages().size() == 3; }));

@@ -59,10 +59,9 @@ Json failedWith(const char* kind) {
   return {{"status_type", "FailedComposableVersionStatus"}, {"error", kind}, {"message", "The build broke."}, {"stack_trace", "Traceback"}};
 }
 
-struct AssetScreens : ::testing::Test {
+struct AssetScreens : ::testing::Test, fakes::ScreenView {
   fakes::AccountFixture f;
   std::unique_ptr<state::Container> c = f.makeContainer(graphqlAtFake(f));
-  std::unique_ptr<QQuickView> view;
   Json seeded;
   test::LogCapture severe{{.from = LogLevel::Warning}};
   std::string severeText() const {
@@ -174,10 +173,7 @@ struct AssetScreens : ::testing::Test {
     }
     return ok;
   }
-  void shoot(const QString& name) {
-    f.pump(20);
-    fakes::saveShot(view.get(), name);
-  }
+  void beforeShot() override { f.pump(20); }
   // The grid's scroll position and the positions of its two ends.
   static double gridY(QQuickItem* grid) { return grid->property("contentY").toDouble(); }
   static double gridTopY(QQuickItem* grid) {
@@ -319,13 +315,13 @@ TEST_F(AssetScreens, GridShowsEveryBadgeAtFiveAndFourColumns) {
   EXPECT_TRUE(find("assetBuildingSpinner"));
   EXPECT_TRUE(find("assetAnimationIcon"));
   EXPECT_TRUE(find("assetAudioIcon"));
-  shoot("assets_grid_full_5_columns");
+  shot("assets_grid_full_5_columns");
 
   view->resize(1152, 720);
   f.pump(20);
   EXPECT_EQ(find("assetExploreGrid")->property("columns").toInt(), 4);
   EXPECT_GT(sceneY("Asset 5"), sceneY("Asset 1"));
-  shoot("assets_grid_full_4_columns");
+  shot("assets_grid_full_4_columns");
 }
 
 // The grid keeps its cards and gives a card scrolled out the asset of one scrolling in: after a
@@ -416,7 +412,7 @@ TEST_F(AssetScreens, CardsScrolledFarAndBackShowTheirOwnAsset) {
   const std::map<int, QImage> back = drawnHeaderAndRings();
   ASSERT_EQ(back.size(), atTop.size());
   for (const auto& [row, image] : atTop) EXPECT_TRUE(back.at(row) == image) << "row " << row << " (-1: the header)";
-  shoot("assets_grid_after_scrolling_back");
+  shot("assets_grid_after_scrolling_back");
 }
 
 // Assets without thumbnails show the grey cube, drawn as a shape: scrolled to the end and back,
@@ -512,15 +508,15 @@ TEST_F(AssetScreens, LoadingEmptyAndErrorPanels) {
   show();
   ASSERT_TRUE(f.pumpUntil([&] { return f.cloud->heldCount() == 1; }));
   ASSERT_TRUE(f.pumpUntil([&] { return find("feedSpinner", false) != nullptr; })) << "the spinner, once its delay is past";
-  shoot("assets_grid_loading");
+  shot("assets_grid_loading");
   ASSERT_EQ(f.cloud->releaseHeld(), 1);
   ASSERT_TRUE(f.pumpUntil([&] { return grid()->feed()->status() == PagedFeedModel::FeedStatus::NoItemsFound; }, 2000));
-  shoot("assets_grid_empty");
+  shot("assets_grid_empty");
 
   f.cloud->failNext("/graphql#GetComposableFeedPeek", 2, 500);
   grid()->submitSearch("lamp");
   ASSERT_TRUE(f.pumpUntil([&] { return grid()->feed()->status() == PagedFeedModel::FeedStatus::FirstPageError; }, 2000));
-  shoot("assets_grid_error");
+  shot("assets_grid_error");
 }
 
 TEST_F(AssetScreens, SearchOnEnterNarrowsTheGrid) {
@@ -549,7 +545,7 @@ TEST_F(AssetScreens, MenusByStatus) {
       {"Asset 5", "asset_menu_cancelled"},
       {"Asset 6", "asset_menu_failed"},
   };
-  for (const auto& [name, shot] : shots) {
+  for (const auto& [name, shotName] : shots) {
     QQuickItem* card = cardNamed(name);
     QQuickItem* button = card->findChild<QQuickItem*>("assetVersionedCard");
     ASSERT_TRUE(button);
@@ -559,7 +555,7 @@ TEST_F(AssetScreens, MenusByStatus) {
     QObject* menu = card->findChild<QObject*>("assetCardMenu");
     ASSERT_TRUE(menu);
     EXPECT_TRUE(menu->property("visible").toBool()) << name;
-    shoot(shot);
+    shot(shotName);
     QMetaObject::invokeMethod(menu, "close");
     f.pump(10);
   }
@@ -575,7 +571,7 @@ TEST_F(AssetScreens, RegenerateDialogStartsCheckedAndSendsTheChoice) {
   QQuickItem* box = find("rerenderCheckBox");
   ASSERT_TRUE(box);
   EXPECT_TRUE(box->property("checked").toBool());
-  shoot("regenerate_splat_dialog");
+  shot("regenerate_splat_dialog");
   // Unchecked, cancelled, opened again: checked again, and nothing was asked.
   QTest::mouseClick(view.get(), Qt::LeftButton, {}, box->mapToScene(QPointF(12, box->height() / 2)).toPoint());
   f.pump(10);
@@ -655,7 +651,7 @@ TEST_F(AssetScreens, VersionFailingWhileShownRaisesOneToast) {
   EXPECT_EQ(toasts(card), 1) << "a failure already reported raises no second toast";
   ASSERT_TRUE(find("assetErrorToast"));
   EXPECT_FALSE(find("openFullErrorButton")) << "no stack trace, nothing more to open";
-  shoot("asset_build_failed_toast");
+  shot("asset_build_failed_toast");
 }
 
 // The toast keeps the whole error itself: cut to 300 characters on the card, all of it in the
@@ -686,7 +682,7 @@ TEST_F(AssetScreens, BuildFailureToastOpensTheWholeErrorAfterTheCardIsGone) {
   EXPECT_EQ(toast->findChild<QQuickItem*>("toastTitle")->property("text").toString(), "Asset Build Failed");
   EXPECT_EQ(toast->findChild<QQuickItem*>("toastMessage")->property("text").toString(), message.left(300));
   ASSERT_TRUE(find("openFullErrorButton"));
-  shoot("asset_toast_failed");
+  shot("asset_toast_failed");
 
   // The asset goes (deleted elsewhere), and its card with it.
   const Json gone = f.cloud->control("composables/update", {{"composable_id", composableIdOf(0)},
@@ -709,7 +705,7 @@ TEST_F(AssetScreens, BuildFailureToastOpensTheWholeErrorAfterTheCardIsGone) {
   EXPECT_TRUE(find("dialogTrace"));
   EXPECT_EQ(dialog->property("identifiers").toString(),
             "c-" + composableUid + "\ncv-" + QString::fromStdString(failed.uid) + "-" + QString::number(failed.contentVersion));
-  shoot("asset_toast_full_error");
+  shot("asset_toast_full_error");
   click(find("cancelButton"));
   ASSERT_TRUE(f.pumpUntil([&] { return find("dialogMessage") == nullptr; }, 1000));
   EXPECT_EQ(toasts(find("assetsTab")), 1) << "opening the full error leaves the toast";
@@ -774,7 +770,7 @@ TEST_F(AssetScreens, NewAssetFromThePlusButtonJoinsTheGridAfterTheRefresh) {
   ASSERT_TRUE(fakes::dropFileOn(view.get(), find("thumbnailDropZone"), writePng("oak.png", QColor(168, 184, 200))));
   ASSERT_TRUE(f.pumpUntil([&] { return m->state().thumbnailState == NewAssetPageModel::ThumbnailState::UploadComplete; }, 2000)) << fakes::enumKey(m->state().thumbnailState);
   ASSERT_TRUE(m->state().createEnabled);
-  shoot("assets_new_asset_page_ready");
+  shot("assets_new_asset_page_ready");
 
   asked = feedAsks();
   click(find("createButton"));
@@ -800,7 +796,7 @@ TEST_F(AssetScreens, NewAssetFromThePlusButtonJoinsTheGridAfterTheRefresh) {
   ASSERT_TRUE(f.pumpUntil(
       [&] { return modelOf(cardNamed("Oak chair"))->state().form == AssetCardModel::Form::Versioned; }, 1000));
   EXPECT_EQ(modelOf(cardNamed("Oak chair"))->state().badge, AssetCardModel::Badge::Building);
-  shoot("assets_grid_after_new_asset");
+  shot("assets_grid_after_new_asset");
 }
 
 TEST_F(AssetScreens, TheCardMenuOpensTheUpdatePagesForTheShownVersion) {
@@ -817,7 +813,7 @@ TEST_F(AssetScreens, TheCardMenuOpensTheUpdatePagesForTheShownVersion) {
   ASSERT_TRUE(thumb);
   EXPECT_EQ(thumb->versionId(), versionIdOf(1));
   f.pump(60);
-  shoot("asset_thumbnail_page_from_card");
+  shot("asset_thumbnail_page_from_card");
   ASSERT_TRUE(fakes::dropFileOn(view.get(), find("thumbnailDropBox"), writePng("new_thumb.png", QColor(96, 120, 136))));
   ASSERT_TRUE(f.pumpUntil([&] { return thumb->state().kind == ThumbnailUpdatePageModel::State::Updated; }, 2000)) << fakes::enumKey(thumb->state().kind);
   const auto updates = f.cloud->graphqlRequests("UpdateComposableVersion");
@@ -838,7 +834,7 @@ TEST_F(AssetScreens, TheCardMenuOpensTheUpdatePagesForTheShownVersion) {
   EXPECT_EQ(source->versionId(), versionIdOf(1));
   EXPECT_EQ(page->property("composableId").toLongLong(), composableIdOf(1));
   f.pump(60);
-  shoot("asset_source_page_from_card");
+  shot("asset_source_page_from_card");
   ASSERT_TRUE(fakes::dropFileOn(view.get(), find("sourceDropBox"), writeGlb("new_model.glb")));
   ASSERT_TRUE(f.pumpUntil([&] { return source->state().kind == SourceUpdatePageModel::State::Updated; }, 2000)) << fakes::enumKey(source->state().kind);
   const auto creates = f.cloud->requests(QStringLiteral("/composable-api/v2/composable-versions/create"));

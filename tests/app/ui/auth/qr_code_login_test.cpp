@@ -53,11 +53,10 @@ std::optional<std::string> decodeQr(const QString& png) {
 
 // The QR-code sign-in page on its own, in the sign-in window's size, over a container whose
 // delays move only when told.
-struct QRCodeLoginScreen : ::testing::Test {
+struct QRCodeLoginScreen : ::testing::Test, fakes::ScreenView {
   std::shared_ptr<fakes::FakeCrashReporter> crashes = fakes::FakeCrashReporter::install();
   std::shared_ptr<ManualTime> time = std::make_shared<ManualTime>();
   state::Container c{std::vector<state::Override>{state::overrideWithValue(delayProvider, time), test::scriptedAuth()}};
-  std::unique_ptr<QQuickView> view;
   QTemporaryDir scratch;
   IdentityUserPtr anonymous = test::fakeUser(QStringLiteral("anon-1"), true, QStringLiteral("anon-id-token"));
 
@@ -70,7 +69,7 @@ struct QRCodeLoginScreen : ::testing::Test {
     setViewRoot(*view, QStringLiteral("Vorlane.Auth"), QStringLiteral("QRCodeLogin"));
     ASSERT_EQ(view->status(), QQuickView::Ready) << (view->errors().isEmpty() ? "" : view->errors()[0].toString().toStdString());
     view->show();
-    settle();
+    settle(spinning);
   }
   void TearDown() override {
     view.reset();
@@ -80,13 +79,14 @@ struct QRCodeLoginScreen : ::testing::Test {
   test::ScriptedAuthController& auth() { return test::scriptedAuthOf(c); }
   void set(AuthState s) {
     auth().set(std::move(s));
-    settle();
+    settle(spinning);
   }
   void advance(std::chrono::milliseconds by) {
     time->advance(by);
-    settle();
+    settle(spinning);
   }
-  void settle(int ms = 50) { fakes::settleFor(ms); }
+  // Fetching a token and signing in show the sign-in spinner, which turns until the step is done.
+  const fakes::Rest spinning{.accepting = {"signInSpinner"}};
   QQuickItem* find(const char* name) { return fakes::findInWindow(view.get(), QString::fromLatin1(name)); }
   QQuickItem* findAny(const char* name) { return fakes::findInWindow(view.get(), QString::fromLatin1(name), false); }
   QString text(const char* name) {
@@ -97,17 +97,17 @@ struct QRCodeLoginScreen : ::testing::Test {
     QQuickItem* column = findAny("qrColumn");
     return column ? column->opacity() : -1;
   }
-  // The window as a PNG: under <build>/screenshots/ when named, else in the test's own folder.
+  // The window at rest as a PNG: under <build>/screenshots/ when named, else in the test's own folder.
   QString shoot(const QString& name = {}) {
-    settle(200);
     if (!name.isEmpty()) {
-      fakes::saveShot(view.get(), name);
+      shot(name, spinning);
       return QStringLiteral(VORLANE_BINARY_DIR) + "/screenshots/" + name + ".png";
     }
+    settle(spinning);
     const QString file = scratch.filePath("shot.png");
-    const QImage shot = view->grabWindow();
-    EXPECT_FALSE(shot.isNull());
-    EXPECT_TRUE(shot.save(file));
+    const QImage picture = view->grabWindow();
+    EXPECT_FALSE(picture.isNull());
+    EXPECT_TRUE(picture.save(file));
     return file;
   }
   void tap(QQuickItem* item) {
@@ -252,7 +252,7 @@ TEST_F(QRCodeLoginScreen, TapRetriesTheFailedStep) {
     QTest::mouseClick(view.get(), Qt::LeftButton, {}, where);
     EXPECT_EQ(c.read(authProvider), retrying);
     EXPECT_EQ(time->pendingWaits(), waits + 1) << "the retry's delay";
-    settle();
+    settle(spinning);
     EXPECT_FALSE(find("signInError"));
     EXPECT_TRUE(find("signInSpinner"));
     if (retrying.is<auth_state::FetchingLoginToken>()) shoot(QStringLiteral("qr_code_login_retrying"));
@@ -379,6 +379,8 @@ TEST(QRCodeLoginOnTheFakeCloud, FailedTokenFetchRetriedThenTheIssuedCodeShows) {
   QTest::mouseClick(&view, Qt::LeftButton, {}, error->mapToScene(QPointF(error->width() / 2, error->height() / 2)).toPoint());
   EXPECT_TRUE(shown("signInSpinner"));
   time->advance(499ms);
+  // No condition marks a request that is not sent: the loop runs a while, as long as a sent one
+  // takes to reach the fake cloud many times over.
   fakes::settleFor(200);
   EXPECT_EQ(cloud.graphqlRequests("CreateLoginToken").size(), fetches);
   time->advance(1ms);

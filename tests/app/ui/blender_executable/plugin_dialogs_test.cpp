@@ -52,13 +52,12 @@ bool showsText(QQuickItem* root, const QString& text) {
 
 // The four add-on dialogs and the Set Blender Path dialog in a real view, against a stand-in
 // Blender and the fake cloud's repository.
-struct PluginDialogs : ::testing::Test {
+struct PluginDialogs : ::testing::Test, fakes::ScreenView {
   std::shared_ptr<fakes::FakeCrashReporter> crashes = fakes::FakeCrashReporter::install();
   fakes::BlenderMachine m;
   fake_cloud::FakeCloud cloud;
   std::shared_ptr<PickNothing> picker = std::make_shared<PickNothing>();
   std::unique_ptr<state::Container> c;
-  std::unique_ptr<QQuickView> view;
 
   void SetUp() override {
     ASSERT_TRUE(cloud.start());
@@ -109,10 +108,6 @@ struct PluginDialogs : ::testing::Test {
     fakes::clickCentre(view.get(), button);
   }
   QString actionLabel() { return item("actionButton") ? item("actionButton")->property("text").toString() : QString(); }
-  void shoot(const QString& name) {
-    fakes::settleFor(400);
-    fakes::saveShot(view.get(), name);
-  }
   // The model of the dialog on show: one that fades out after its close still exists a while.
   PluginDialogModel* shownModel() {
     for (PluginDialogModel* m : view->contentItem()->findChildren<PluginDialogModel*>()) {
@@ -145,7 +140,7 @@ TEST_F(PluginDialogs, EachDialogIdle) {
     EXPECT_TRUE(showsText(view->contentItem(), QString::fromLatin1(r.title))) << r.name;
     EXPECT_EQ(actionLabel(), QString::fromLatin1(r.action)) << r.name;
     EXPECT_FALSE(item("copyErrorButton"));
-    shoot(QString::fromLatin1(r.shot));
+    shot(QString::fromLatin1(r.shot));
     click("dismissButton");
     ASSERT_TRUE(fakes::processEventsUntil([&] { return !dialogShown(); })) << r.name;
   }
@@ -159,14 +154,14 @@ TEST_F(PluginDialogs, InstallingThenErrorThenRetrySucceeds) {
   // While installing, neither "Dismiss" nor pressing the action again does anything.
   click("dismissButton");
   click("actionButton");
-  fakes::settleFor(300);
+  settle();
   EXPECT_TRUE(dialogShown());
-  shoot("install_link_plugin_dialog_installing");
+  shot("install_link_plugin_dialog_installing");
 
   QFile::remove(QString::fromStdString(file("hang")));
   ASSERT_TRUE(fakes::processEventsUntil([&] { return actionLabel() == "Error"; }));
   ASSERT_TRUE(item("copyErrorButton"));
-  shoot("install_link_plugin_dialog_error");
+  shot("install_link_plugin_dialog_error");
   click("copyErrorButton");
   EXPECT_TRUE(QGuiApplication::clipboard()->text().contains("Error: package not found in the repository"))
       << QGuiApplication::clipboard()->text().toStdString();
@@ -184,7 +179,7 @@ TEST_F(PluginDialogs, ReopeningAfterAnErrorStartsIdleWithTheFallbackText) {
   ASSERT_TRUE(fakes::processEventsUntil([&] { return actionLabel() == "Error"; }));
   click("dismissButton");
   ASSERT_TRUE(fakes::processEventsUntil([&] { return !dialogShown(); }));
-  fakes::settleFor(100);
+  settle();
 
   ASSERT_TRUE(open("installLink", ""));
   EXPECT_EQ(actionLabel(), "Auto Install");
@@ -213,7 +208,7 @@ TEST_F(PluginDialogs, SetBlenderPathClickOutsideSearchesAndClearsTheChoice) {
 
   QMetaObject::invokeMethod(view->rootObject(), "chooseBlenderPath");
   ASSERT_TRUE(fakes::processEventsUntil([&] { return item("autoButton") && item("autoButton")->width() > 0; }));
-  shoot("set_blender_path_dialog_idle");
+  shot("set_blender_path_dialog_idle");
   QTest::mouseClick(view.get(), Qt::LeftButton, {}, QPoint(4, 4));
   ASSERT_TRUE(fakes::processEventsUntil([&] { return c->read(blenderExecutableControllerProvider).is<blender_executable_state::Auto>(); }));
   ASSERT_TRUE(fakes::processEventsUntil([&] { return !m.stored().blenderExecutablePath.has_value(); }));

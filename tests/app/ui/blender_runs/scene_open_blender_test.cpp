@@ -71,7 +71,7 @@ TEST_F(SceneOpenBlender, OpenFollowsBlenderFromLaunchToExit) {
   ASSERT_TRUE(watchUntil(seen, "Opened", fakes::kBlenderPatienceMs)) << seen.join(" > ").toStdString() << "\n"
                                                  << e.c->read(pluginControllerProvider).toString() << "\n"
                                                  << toastTitles().join(", ").toStdString() << "\n" << keptLog().toStdString();
-  shoot("scene_open_blender_opened");
+  shot("scene_open_blender_opened");
   QFile(quitFile).open(QIODevice::WriteOnly);
   ASSERT_TRUE(watchUntil(seen, "Open", fakes::kBlenderPatienceMs)) << seen.join(" > ").toStdString();
   EXPECT_EQ(seen, (QStringList{"Open", "Opening", "Opened", "Open"}));
@@ -98,9 +98,9 @@ TEST_F(SceneOpenBlender, AFailedBlenderIsOnePluginError) {
   // Later changes of the endpoint's state carry the same error: no second toast.
   e.endpoint().addConnecting("k-other", 301);
   e.endpoint().removeConnection("k-other");
-  settle();
+  pump();
   EXPECT_EQ(toastTitles(), QStringList{"Plugin Error"});
-  shoot("scene_open_blender_plugin_error");
+  shot("scene_open_blender_plugin_error");
 }
 
 }  // namespace

@@ -97,7 +97,7 @@ struct BlockList : ::testing::Test {
     QQuickItem* r = v.find(("blockRow" + std::to_string(row)).c_str());
     ASSERT_NE(r, nullptr);
     QTest::mouseClick(v.view.get(), Qt::LeftButton, mods, r->mapToScene(QPointF(r->width() / 2, r->height() / 2)).toPoint());
-    v.settle(10);
+    v.settle();
   }
   QStringList selected() {
     QStringList s = selection->selected();
@@ -181,7 +181,7 @@ TEST_F(BlockList, SelectedRunDrawsAsOneBlock) {
   const QPointF single = v.find("blockRow8")->mapToScene(QPointF(1, 1));
   EXPECT_GT(shot.pixelColor(middle.toPoint()).blue(), 60);
   EXPECT_LT(shot.pixelColor(single.toPoint()).blue(), 60);
-  v.shoot("block_list_selected_run");
+  v.shot("block_list_selected_run");
 }
 
 TEST_F(BlockList, HeaderTitlesAreUpperCaseOverTheirColumns) {

@@ -17,8 +17,10 @@
 
 namespace vorlane::controls_test {
 
-struct ControlsView {
-  std::unique_ptr<QQuickView> view = std::make_unique<QQuickView>();
+struct ControlsView : fakes::ScreenView {
+  ControlsView() { view = std::make_unique<QQuickView>(); }
+  // What the scene shows turning for as long as it is seen, let run by load() and grab().
+  fakes::Rest turning;
 
   bool load(const char* file) {
     prepareEngine(*view->engine());
@@ -28,21 +30,16 @@ struct ControlsView {
       return false;
     }
     view->show();
-    settle();
+    settle(turning);
     return true;
   }
-  void settle(int ms = 100) { fakes::settleFor(ms); }
   QQuickItem* find(const char* name) const { return view->rootObject()->findChild<QQuickItem*>(name); }
   // The window as drawn now, cut to item's box.
   QImage grab(QQuickItem* item) {
-    settle(50);
+    settle(turning);
     const QImage all = view->grabWindow();
     const QRectF box = item->mapRectToScene(QRectF(0, 0, item->width(), item->height()));
     return all.copy(box.toAlignedRect());
-  }
-  void shoot(const QString& name) {
-    settle(200);
-    fakes::saveShot(view.get(), "controls_" + name);
   }
 };
 

@@ -48,9 +48,9 @@ struct FeedScene {
   }
   // Lets queued page requests go out and the answers due within `by` arrive, then lays out.
   void answer(std::chrono::milliseconds by = 1s) {
-    v.settle(10);
+    v.settle();
     f.advance(by);
-    v.settle(20);
+    v.settle();
   }
   QQuickItem* list() { return v.find("feedList"); }
   QString rowText(int row) {
@@ -62,7 +62,7 @@ struct FeedScene {
     QQuickItem* b = v.find(name);
     ASSERT_NE(b, nullptr) << name;
     fakes::clickCentre(v.view.get(), b);
-    v.settle(10);
+    v.settle();
   }
 };
 
@@ -120,7 +120,7 @@ TEST_F(FeedView, EachStatusShowsItsPanel) {
       EXPECT_EQ(s.v.find("feedEmpty")->property("text").toString(), "0 Things found");
     }
     if (name != "completed" && name != "own_empty") {
-      s.v.shoot(QString("feed_") + c.name);
+      s.v.shot(QString("feed_") + c.name);
     }
   }
 }
@@ -133,7 +133,7 @@ TEST_F(FeedView, SpinnerWaitsAQuarterSecondForTheFirstPage) {
   EXPECT_FALSE(v.shows("feedSpinner"));
   animations.advanceBy(20);
   EXPECT_TRUE(v.shows("feedSpinner"));
-  v.shoot("feed_loading");
+  v.shot("feed_loading", {.accepting = {"feedSpinner"}});
   answer(2s);
   EXPECT_FALSE(v.shows("feedSpinner"));
   EXPECT_EQ(rowText(0), "r0 v0");
@@ -141,7 +141,7 @@ TEST_F(FeedView, SpinnerWaitsAQuarterSecondForTheFirstPage) {
   // A first page that comes within the quarter second never shows it.
   model->reload();
   f.repo->networkDelay = 100ms;
-  v.settle(10);
+  v.settle();
   animations.advanceBy(100);
   answer(100ms);
   animations.advanceBy(400);
@@ -183,7 +183,7 @@ TEST_F(FeedView, LaterPageRetryThatFailsAgainScrollsToThePanel) {
   f.repo->script(16, FetchPolicy::NetworkOnly, {FeedAnswer::linkError()});
   QSignalSpy finished(model.get(), &PagedFeedModel::retryFinished);
   QMetaObject::invokeMethod(v.find("feedRetry"), "clicked");  // out of view: pressed through its signal
-  v.settle(10);
+  v.settle();
   answer();
   ASSERT_EQ(finished.count(), 1);
   EXPECT_FALSE(finished.at(0).at(0).toBool());
@@ -212,7 +212,7 @@ TEST_F(FeedView, ScrollingAsksEachPageOnce) {
   EXPECT_EQ(f.repo->calls.size(), 1u);  // only the rows on screen are built: no second page yet
   for (int page = 1; page <= 4; ++page) {
     QMetaObject::invokeMethod(list(), "positionViewAtEnd");
-    v.settle(10);
+    v.settle();
     QMetaObject::invokeMethod(list(), "positionViewAtEnd");
     answer();
     EXPECT_EQ(f.repo->calls.size(), std::size_t(page + 1));
@@ -262,7 +262,7 @@ TEST_F(FeedView, ScrollPositionSurvivesTheFirstPageReplaced) {
   answer(0ms);  // the cached rows
   ASSERT_EQ(model->rowCount(), 16);
   list()->setProperty("contentY", 200.0);
-  v.settle(20);
+  v.settle();
   EXPECT_EQ(rowText(6), "r6 v0");
   answer(1s);  // page 0 from the network, in place
   EXPECT_EQ(rowText(6), "r6 v1");

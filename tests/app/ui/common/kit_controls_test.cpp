@@ -4,7 +4,6 @@
 
 #include "app/ui/common/progress_ring_painter.h"
 #include "tests/app/ui/common/controls_view.h"
-#include "tests/app/ui/common/kit_shots.h"
 
 using namespace vorlane;
 
@@ -21,7 +20,7 @@ struct KitControls : ::testing::Test {
   }
 };
 
-TEST_F(KitControls, ScreenshotOfEveryControl) { controls_test::kitShoot(*v.view, "controls_kit"); }
+TEST_F(KitControls, ScreenshotOfEveryControl) { v.shot("controls_kit"); }
 
 // Without a callback the accent button shows the primary colour at half strength, whatever its type.
 TEST_F(KitControls, AccentButtonLooks) {

@@ -15,7 +15,6 @@
 #include "app/ui/common/toast_stack_model.h"
 #include "app/ui/common/view_kit.h"
 #include "tests/app/ui/common/controls_view.h"
-#include "tests/app/ui/common/kit_shots.h"
 #include "tests/support/window_items.h"
 #include "tests/support/screen_view.h"
 
@@ -44,13 +43,13 @@ struct KitDialogs : ::testing::Test {
     for (int i = 0; i < args.size() && i < 4; ++i) a[i] = Q_ARG(QVariant, args[i]);
     EXPECT_TRUE(QMetaObject::invokeMethod(page, function, Q_RETURN_ARG(QVariant, result), a[0], a[1], a[2], a[3]))
         << function;
-    v.settle(300);
+    v.settle();
     return result.value<QObject*>();
   }
   void click(QQuickItem* i) {
     ASSERT_TRUE(i);
     fakes::clickCentre(v.view.get(), i);
-    v.settle(200);
+    v.settle();
   }
   bool enabled(const char* name) {
     QQuickItem* i = item(name);
@@ -70,7 +69,6 @@ struct KitDialogs : ::testing::Test {
       if (stack->data(stack->index(row), ToastStackModel::MessageRole).toString() == message) return true;
     return false;
   }
-  void shoot(const char* name) { controls_test::kitShoot(*v.view, QString("dialogs_") + name); }
 };
 
 // "Confirm" runs the action once per press and leaves the dialog open until the action closes it.
@@ -78,7 +76,7 @@ TEST_F(KitDialogs, ConfirmRunsTheActionAndDoesNotClose) {
   QObject* route = call("confirmation", {"Delete Scene", ViewKit::withName("Delete <b>%1</b>?", "Attic")});
   ASSERT_TRUE(route);
   EXPECT_EQ(textOf("dialogTitle"), "Delete Scene");
-  shoot("confirmation");
+  v.shot("dialogs_confirmation");
   click(item("confirmButton"));
   click(item("confirmButton"));
   EXPECT_EQ(page->property("confirmPresses").toInt(), 2);
@@ -100,7 +98,7 @@ TEST_F(KitDialogs, CancelAndTheBarrierCloseTheConfirmation) {
 
   call("confirmation", {"Delete Scene", "Delete?"});
   QTest::mouseClick(v.view.get(), Qt::LeftButton, {}, QPoint(10, 590));
-  v.settle(200);
+  v.settle();
   EXPECT_EQ(routes->depth(), 0);
 }
 
@@ -114,33 +112,33 @@ TEST_F(KitDialogs, RenameNeedsTextAndEnterRenamesToo) {
   EXPECT_EQ(field->property("placeholderText").toString(), "Old Attic");
   ASSERT_TRUE(fakes::processEventsUntil([&] { return field->hasActiveFocus(); }));
   EXPECT_FALSE(enabled("renameButton"));
-  shoot("rename_empty");
+  v.shot("dialogs_rename_empty");
 
   QTest::keyClick(v.view.get(), Qt::Key_Return);
-  v.settle(100);
+  v.settle();
   EXPECT_EQ(routes->depth(), 1);
   type("N");
-  v.settle(50);
+  v.settle();
   EXPECT_TRUE(enabled("renameButton"));
   QTest::keyClick(v.view.get(), Qt::Key_Backspace);
-  v.settle(50);
+  v.settle();
   EXPECT_FALSE(enabled("renameButton"));
   EXPECT_TRUE(page->property("renamed").toList().isEmpty());
   // Blanks alone are no name.
   type("   ");
-  v.settle(50);
+  v.settle();
   EXPECT_FALSE(enabled("renameButton"));
   QTest::keyClick(v.view.get(), Qt::Key_Return);
-  v.settle(100);
+  v.settle();
   EXPECT_EQ(routes->depth(), 1);
   EXPECT_TRUE(page->property("renamed").toList().isEmpty());
 
   // The blanks around a name are not sent.
   type("New Attic ");
-  v.settle(50);
-  shoot("rename_typed");
+  v.settle();
+  v.shot("dialogs_rename_typed");
   QTest::keyClick(v.view.get(), Qt::Key_Return);
-  v.settle(200);
+  v.settle();
   EXPECT_EQ(page->property("renamed").toStringList(), QStringList{"New Attic"});
   EXPECT_EQ(routes->depth(), 0);
 
@@ -160,7 +158,7 @@ TEST_F(KitDialogs, ADialogClosesOnceWhoeverClosesIt) {
   EXPECT_FALSE(routes->closeRoute(beneath)) << "a dialog under another stays";
 
   type("Loft");
-  v.settle(50);
+  v.settle();
   click(item("renameButton"));
   EXPECT_EQ(page->property("renamed").toStringList(), QStringList{"Loft"});
   EXPECT_EQ(routes->depth(), 1);
@@ -175,7 +173,7 @@ TEST_F(KitDialogs, ADialogClosesOnceWhoeverClosesIt) {
   EXPECT_TRUE(closed.toBool());
   EXPECT_FALSE(routes->close(inside));
   EXPECT_FALSE(routes->close(page)) << "the page is in no dialog";
-  v.settle(200);
+  v.settle();
   EXPECT_EQ(routes->depth(), 0);
 }
 
@@ -216,7 +214,7 @@ TEST_F(KitDialogs, CopyDialogsCopyOnConsentOnly) {
   EXPECT_EQ(textOf("dialogTitle"), "Copy UID");
   EXPECT_EQ(textOf("dialogMessage"),
             "This action grants the Vorlane team access to this scene and its associated data.");
-  shoot("copy_uid");
+  v.shot("dialogs_copy_uid");
   click(item("cancelButton"));
   EXPECT_EQ(clipboard(), "before");
   EXPECT_FALSE(toastShown("UID Copied to Clipboard"));
@@ -229,7 +227,7 @@ TEST_F(KitDialogs, CopyDialogsCopyOnConsentOnly) {
 
   call("copyErrorDetails", {"c-1\nExport Error\nfailed at https://cdn.vorlane.test/a.tar?Signature=s3cr3t\n< NO STACK TRACE >"});
   EXPECT_EQ(textOf("dialogTitle"), "Copy Error Details");
-  shoot("copy_error_details");
+  v.shot("dialogs_copy_error_details");
   click(item("confirmButton"));
   EXPECT_EQ(clipboard().toStdString().find("s3cr3t"), std::string::npos) << clipboard().toStdString();
   EXPECT_TRUE(clipboard().startsWith("c-1\nExport Error\nfailed at https://cdn.vorlane.test/a.tar?"));
@@ -241,7 +239,7 @@ TEST_F(KitDialogs, NetworkErrorClosesOnConfirm) {
   EXPECT_EQ(textOf("dialogTitle"), "Network Error");
   EXPECT_EQ(textOf("dialogMessage"),
             "Failed to connect to Vorlane update stream. You'll be unable to receive progress updates.");
-  shoot("network_error");
+  v.shot("dialogs_network_error");
   click(item("confirmButton"));
   EXPECT_EQ(routes->depth(), 0);
 }
@@ -271,7 +269,7 @@ TEST_F(KitDialogs, FullErrorDialogShowsAndCopiesTheSanitisedTrace) {
     if (!r.trace.isEmpty()) {
       EXPECT_EQ(shownTrace->property("text").toString(), "run()");
     }
-    shoot(r.state);
+    v.shot(QString("dialogs_") + r.state);
 
     click(item("copyButton"));
     ASSERT_EQ(routes->depth(), 1) << r.state;
@@ -313,7 +311,7 @@ TEST_F(KitDialogs, NamesInRichTextsAreEscaped) {
     click(item("cancelButton"));
   }
   call("confirmation", {"Delete Scene", ViewKit::withName("Delete <b>%1</b>?", rows[1].name)});
-  shoot("confirmation_escaped_name");
+  v.shot("dialogs_confirmation_escaped_name");
   click(item("cancelButton"));
 }
 
@@ -324,12 +322,12 @@ TEST_F(KitDialogs, SlideDialogFinishesWithItsResult) {
   ASSERT_TRUE(view);
   EXPECT_EQ(view->size(), QSizeF(320, 180));
   EXPECT_EQ(view->mapToScene(QPointF(160, 90)), QPointF(450, 300)) << "centred once slid in";
-  shoot("slide");
+  v.shot("dialogs_slide");
   QVariant closed;
   ASSERT_TRUE(QMetaObject::invokeMethod(page, "closeDialogOf", Q_RETURN_ARG(QVariant, closed),
                                         Q_ARG(QVariant, QVariant::fromValue(view)), Q_ARG(QVariant, 7)));
   EXPECT_TRUE(closed.toBool());
-  v.settle(400);
+  v.settle();
   EXPECT_EQ(routes->depth(), 0);
   EXPECT_EQ(page->property("finishedWith").toInt(), 7);
 }

@@ -14,7 +14,6 @@
 #include "app/ui/common/toast_stack_model.h"
 #include "app/utils/clock.h"
 #include "tests/app/ui/common/controls_view.h"
-#include "tests/app/ui/common/kit_shots.h"
 #include "tests/support/window_items.h"
 
 using namespace vorlane;
@@ -56,14 +55,14 @@ struct KitToasts : ::testing::Test {
   QPoint centre(QQuickItem* i) { return i->mapToScene(QPointF(i->width() / 2, i->height() / 2)).toPoint(); }
   void pointAt(QPoint p) {
     QTest::mouseMove(v.view.get(), p);
-    v.settle(30);
+    v.settle();
   }
   void click(QQuickItem* i) {
     QTest::mouseClick(v.view.get(), Qt::LeftButton, {}, centre(i));
-    v.settle(30);
+    v.settle();
   }
   // Lets the toast list run its add and remove transitions.
-  void settleToasts() { v.settle(400); }
+  void settleToasts() { v.settle(); }
 };
 
 // Hovered for 10 s one second after it appeared, a 3 s toast closes 2 s after the pointer leaves.
@@ -83,7 +82,7 @@ TEST_F(KitToasts, GeneralToastTimeStopsWhileHoveredAndRunsOnAfter) {
   time->advance(10s);
   ASSERT_TRUE(stack()->contains(h));
   EXPECT_EQ(stack()->timeLeft(h), Duration(2s));
-  controls_test::kitShoot(*v.view, "toasts_general_hovered");
+  v.shot("toasts_general_hovered");
 
   pointAt({5, 5});
   time->advance(1900ms);
@@ -156,7 +155,7 @@ TEST_F(KitToasts, TwoFailuresGiveTwoToastsEachClosedOnItsOwn) {
   const ToastHandle second = showErrorMessageDialog(page, "Could not open the scene", "Open Error");
   settleToasts();
   ASSERT_EQ(items("errorToast").size(), 2u);
-  controls_test::kitShoot(*v.view, "toasts_error");
+  v.shot("toasts_error");
   // The newest sits at the bottom, in the corner.
   QQuickItem* newest = items("errorToast").back();
   EXPECT_EQ(newest->mapToScene(QPointF(newest->width(), newest->height())), QPointF(900, 600));
@@ -184,7 +183,7 @@ TEST_F(KitToasts, PluginErrorOffersItsErrorFileOnlyWhenGiven) {
   settleToasts();
   ASSERT_TRUE(item("pluginErrorToast"));
   EXPECT_FALSE(item("openFullErrorButton"));
-  controls_test::kitShoot(*v.view, "toasts_plugin_error_without_file");
+  v.shot("toasts_plugin_error_without_file");
   dismissToast(without);
   settleToasts();
 
@@ -194,7 +193,7 @@ TEST_F(KitToasts, PluginErrorOffersItsErrorFileOnlyWhenGiven) {
   ASSERT_TRUE(open);
   QQuickItem* card = item("pluginErrorToast");
   EXPECT_EQ(card->mapToScene(QPointF(card->width(), card->height())), QPointF(900, 600)) << "cut by the corner";
-  controls_test::kitShoot(*v.view, "toasts_plugin_error_with_file");
+  v.shot("toasts_plugin_error_with_file");
   click(open);
   ASSERT_EQ(opener->opened.size(), 1u);
   EXPECT_EQ(opener->opened[0], QUrl::fromLocalFile(log));
@@ -241,7 +240,7 @@ TEST_F(KitToasts, ToastTextsCarryNoSecrets) {
 TEST_F(KitToasts, ToastOverADialogCanBeClosed) {
   QVariant route;
   ASSERT_TRUE(QMetaObject::invokeMethod(page, "confirmation", Q_RETURN_ARG(QVariant, route)));
-  v.settle(300);
+  v.settle();
   const ToastHandle h = spawnErrorToast(page, "Could not delete the asset", "Delete Error");
   settleToasts();
   click(item("toastClose"));

@@ -29,6 +29,7 @@ class ManualAnimationClock final : public QAnimationDriver {
  public:
   ManualAnimationClock() {
     install();
+    current_ = this;
     // With nothing but QML timers running, Qt times them with a real timer instead of this
     // clock; an endless animation keeps the clock in charge.
     keepDriving_.setStartValue(0.0);
@@ -40,7 +41,10 @@ class ManualAnimationClock final : public QAnimationDriver {
   ~ManualAnimationClock() override {
     keepDriving_.stop();
     uninstall();
+    current_ = nullptr;
   }
+  // The clock installed now, if any.
+  static ManualAnimationClock* current() { return current_; }
   qint64 elapsed() const override { return now_; }
   // Moves the clock in frame-sized steps, letting the loop run after each one.
   void advanceBy(int ms) {
@@ -56,10 +60,11 @@ class ManualAnimationClock final : public QAnimationDriver {
  private:
   qint64 now_ = 0;
   QVariantAnimation keepDriving_;
+  static inline ManualAnimationClock* current_ = nullptr;
 };
 
-struct KitView {
-  std::unique_ptr<QQuickView> view = std::make_unique<QQuickView>();
+struct KitView : fakes::ScreenView {
+  KitView() { view = std::make_unique<QQuickView>(); }
 
   // Views that reach state find `container` through their engine.
   bool load(const char* file, const QVariantMap& properties = {}, state::Container* container = nullptr) {
@@ -75,7 +80,6 @@ struct KitView {
     settle();
     return true;
   }
-  void settle(int ms = 50) { fakes::settleFor(ms); }
   QQuickItem* root() const { return view->rootObject(); }
   // By object name, through the item tree (items a Repeater or a view makes have no QObject
   // parent there) and then the object tree.
@@ -93,9 +97,12 @@ struct KitView {
     QQuickItem* item = find(name);
     return item && item->isVisible() && item->opacity() > 0;
   }
-  void shoot(const QString& name) {
-    settle(100);
-    fakes::saveShot(view.get(), name);
+
+ protected:
+  // Animations on a clock moved by hand run to their end while the view settles, a frame's time
+  // a look; a view at rest keeps its clock, which the test moves itself.
+  void step(bool moving) override {
+    if (ManualAnimationClock* clock = ManualAnimationClock::current(); clock && moving) clock->advanceBy(16);
   }
 };
 

@@ -116,7 +116,7 @@ TEST_F(ImageViews, TwoSigningsOfAFileDownloadItOnce) {
   EXPECT_EQ(statusOf(c), int(NetworkImageView::Status::Ready));
   EXPECT_TRUE(viewOf(c)->fromMemory());
   EXPECT_DOUBLE_EQ(c->property("placeholderOpacity").toDouble(), 0);
-  v.shoot("network_image_loaded");
+  v.shot("network_image_loaded");
 
   // A later run finds it on disk.
   v = kit_test::KitView();
@@ -135,7 +135,7 @@ TEST_F(ImageViews, FailureShowsThePlaceholderAndATapDownloadsAgain) {
   EXPECT_TRUE(cacheFiles().isEmpty());
   EXPECT_TRUE(v.shows("ownPlaceholder"));
   EXPECT_DOUBLE_EQ(image->property("placeholderOpacity").toDouble(), 1);
-  v.shoot("network_image_failed");
+  v.shot("network_image_failed");
 
   QTest::mouseClick(v.view.get(), Qt::LeftButton, {}, image->mapToScene(QPointF(50, 50)).toPoint());
   ASSERT_TRUE(settlesAs(image, NetworkImageView::Status::Ready));
@@ -206,7 +206,7 @@ TEST_F(ImageViews, ShownIsToldAfterTheFrameAndNeverAfterTheViewIsGone) {
   ASSERT_EQ(statusOf(gone), int(NetworkImageView::Status::Ready));
   QObject::connect(viewOf(gone), &NetworkImageView::shown, &other, [&] { ++late; });
   delete gone;
-  v.settle(200);
+  v.settle();
   EXPECT_EQ(late, 0);
 }
 
@@ -245,7 +245,7 @@ TEST_F(ImageViews, ZoomsAndPansOnlyWhenAsked) {
     const QPointF p = at->mapToScene(QPointF(50, 50));
     QWheelEvent e(p, v.view->mapToGlobal(p), QPoint(), QPoint(0, dy), Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
     QCoreApplication::sendEvent(v.view.get(), &e);
-    v.settle(5);
+    v.settle();
   };
   wheel(still, 120);
   EXPECT_DOUBLE_EQ(viewOf(still)->scale(), 1);
@@ -262,7 +262,7 @@ TEST_F(ImageViews, ZoomsAndPansOnlyWhenAsked) {
   QTest::mousePress(v.view.get(), Qt::LeftButton, {}, from);
   for (int dx = 10; dx <= 80; dx += 10) QTest::mouseMove(v.view.get(), from + QPoint(dx, 0));
   QTest::mouseRelease(v.view.get(), Qt::LeftButton, {}, from + QPoint(80, 0));
-  v.settle(10);
+  v.settle();
   EXPECT_DOUBLE_EQ(viewOf(zoomed)->x(), (scale - 1) * 100 / 2);
   EXPECT_DOUBLE_EQ(viewOf(zoomed)->y(), 0);
 }
@@ -421,13 +421,13 @@ TEST_F(Pictures, AvatarShowsTheInitialOrThePictureAndBuildIcons) {
   auto* view = picture->findChild<NetworkImageView*>("networkImage");
   EXPECT_EQ(view->decodeWidth(), int(v.view->devicePixelRatio() * 40));
   EXPECT_EQ(view->imageSize().height(), view->decodeHeight());
-  v.settle(400);
+  v.settle();
   // Round: the corner of the box is the window's background, the centre the picture.
   const QImage shot = v.view->grabWindow();
   const QPointF corner = picture->mapToScene(QPointF(2, 2));
   EXPECT_EQ(shot.pixelColor(corner.toPoint()), QColor("#121316"));
   EXPECT_NE(shot.pixelColor(picture->mapToScene(QPointF(15, 20)).toPoint()), QColor("#121316"));
-  v.shoot("controls_avatar");
+  v.shot("controls_avatar");
 
   v.root()->setProperty("name", QStringLiteral("\U0001F600mile"));
   EXPECT_EQ(v.find("initial")->property("text").toString(), QStringLiteral("\U0001F600"));
@@ -437,7 +437,7 @@ TEST_F(Pictures, AvatarShowsTheInitialOrThePictureAndBuildIcons) {
   QQuickItem* letter = v.find("initial");
   const QRectF drawn = letter->mapRectToScene(QRectF(0, 0, letter->width(), letter->height()));
   EXPECT_NEAR(std::max(drawn.width(), drawn.height()), 24, 0.5) << drawn.width() << "x" << drawn.height();
-  v.shoot("controls_build_icons");
+  v.shot("controls_build_icons");
 }
 
 }  // namespace

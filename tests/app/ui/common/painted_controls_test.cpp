@@ -32,7 +32,10 @@ bool closeTo(const QColor& a, const QColor& b, int tolerance = 24) {
 struct PaintedControls : ::testing::Test {
   std::shared_ptr<fakes::FakeCrashReporter> crashes = fakes::FakeCrashReporter::install();
   controls_test::ControlsView v;
-  void SetUp() override { ASSERT_TRUE(v.load("painted.qml")); }
+  void SetUp() override {
+    v.turning = {.accepting = {"spinner", "wideSpinner"}};
+    ASSERT_TRUE(v.load("painted.qml"));
+  }
 };
 
 TEST_F(PaintedControls, RingFillsTheFirstQuarterFromTwelveOClock) {
@@ -56,7 +59,7 @@ TEST_F(PaintedControls, RingFillsTheFirstQuarterFromTwelveOClock) {
     EXPECT_TRUE(closeTo(pixelAt(image, 7, deg), kPaintedBackground)) << deg;
   }
   for (const char* other : {"spinner", "wideSpinner"}) v.find(other)->setVisible(false);
-  v.shoot("ring");
+  v.shot("controls_ring", v.turning);
 }
 
 TEST_F(PaintedControls, TrackColourAloneDoesNotRepaintTheRing) {
@@ -136,14 +139,14 @@ TEST_F(PaintedControls, SpinnerTurnsOnItsOwnAndHoverShowFollowsThePointer) {
   const double first = painter->value();
   EXPECT_TRUE(fakes::processEventsUntil([&] { return painter->value() != first; }));
   v.find("ring")->setVisible(false);
-  v.shoot("spinner");
+  v.shot("controls_spinner", v.turning);
   v.find("ring")->setVisible(true);
 
   QQuickItem* region = v.find("hoverRegion");
   QQuickItem* child = v.find("hoverChild");
   ASSERT_TRUE(region && child);
   QTest::mouseMove(v.view.get(), QPoint(5, 5));
-  v.settle(50);
+  v.settle(v.turning);
   EXPECT_FALSE(region->property("hovering").toBool());
   EXPECT_FALSE(child->isVisible());
   QTest::mouseMove(v.view.get(), region->mapToScene(QPointF(60, 6)).toPoint());

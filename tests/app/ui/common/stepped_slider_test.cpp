@@ -162,7 +162,7 @@ struct SliderControl : ::testing::Test {
 TEST_F(SliderControl, StretchedTo350) {
   EXPECT_EQ(slider->width(), 350);
   EXPECT_EQ(slider->height(), 44);
-  v.shoot("slider_2_of_4");
+  v.shot("controls_slider_2_of_4");
 }
 
 TEST_F(SliderControl, DragOnTheThumbReportsEachNewStepOnce) {

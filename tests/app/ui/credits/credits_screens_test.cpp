@@ -34,11 +34,11 @@ RenderTokenWalletBalance edgeWallet() {
   return w;
 }
 
-struct CreditsScreens : ::testing::Test {
+struct CreditsScreens : ::testing::Test, fakes::ScreenView {
   fakes::CreditsCloud env;
-  std::unique_ptr<QQuickView> view = std::make_unique<QQuickView>();
 
   void SetUp() override {
+    view = std::make_unique<QQuickView>();
     env.c->read(appLinksStateProvider);
     fakes::processEventsUntil([&] { return env.c->read(appLinksStateProvider).is<AppLinksStateLoaded>(); });
     EngineContainer::attach(*view->engine(), *env.c);
@@ -46,6 +46,8 @@ struct CreditsScreens : ::testing::Test {
     view->setResizeMode(QQuickView::SizeViewToRootObject);
     view->setColor(QColor(0x12, 0x13, 0x16));
   }
+  // The view goes before the cloud and container it reads.
+  void TearDown() override { view.reset(); }
   void show(const char* type) {
     setViewRoot(*view, "Vorlane.Credits", type);
     ASSERT_EQ(view->status(), QQuickView::Ready) << view->errors().value(0).toString().toStdString();
@@ -53,7 +55,6 @@ struct CreditsScreens : ::testing::Test {
     view->show();
     settle();
   }
-  void settle(int ms = 300) { fakes::settleFor(ms); }
   void loadOffers() {
     env.loadConfig();
     fakes::processEventsUntil([&] { return env.c->read(creditsBundleOffersStateProvider).is<CreditBundleOffersLoaded>(); });
@@ -80,10 +81,6 @@ struct CreditsScreens : ::testing::Test {
     }
     return labels;
   }
-  void shoot(const QString& name) {
-    settle();
-    fakes::saveShot(view.get(), name);
-  }
   BuyCreditsModel* buyModel() {
     QQuickItem* page = fakes::findInWindow(view.get(), "buyCreditsPage");
     return page ? qobject_cast<BuyCreditsModel*>(page->property("model").value<QObject*>()) : nullptr;
@@ -100,7 +97,7 @@ TEST_F(CreditsScreens, CreditsDialogRowsByKindWithoutSystemCredits) {
   EXPECT_EQ(rowLabels(), (std::vector<QString>{"REFUNDED 5", "FREE 20", "OTHER 3", "PURCHASED 100"}));
   EXPECT_EQ(text("creditsTotal"), "135");
   EXPECT_TRUE(untilShown("buyCreditsRow"));
-  shoot("credits_dialog_edge_wallet");
+  shot("credits_dialog_edge_wallet");
 }
 
 TEST_F(CreditsScreens, CreditsDialogEmptyAndNotSynced) {
@@ -108,7 +105,7 @@ TEST_F(CreditsScreens, CreditsDialogEmptyAndNotSynced) {
   EXPECT_FALSE(fakes::findInWindow(view.get(), "creditsRows"));
   EXPECT_TRUE(untilShown("buyCreditsRow")) << "opening the page fetches the offers, loaded configuration or not";
   EXPECT_EQ(text("creditsTotal"), "0");
-  shoot("credits_dialog_not_synced");
+  shot("credits_dialog_not_synced");
 
   RenderTokenWalletBalance empty;
   empty.balance = 1234567;
@@ -117,7 +114,7 @@ TEST_F(CreditsScreens, CreditsDialogEmptyAndNotSynced) {
   EXPECT_TRUE(fakes::findInWindow(view.get(), "creditsRows"));
   EXPECT_TRUE(rowLabels().empty());
   EXPECT_EQ(text("creditsTotal"), "1,234,567");
-  shoot("credits_dialog_empty_wallet");
+  shot("credits_dialog_empty_wallet");
 }
 
 TEST_F(CreditsScreens, BuyCreditsAtTheLastStopThroughCompletion) {
@@ -132,7 +129,7 @@ TEST_F(CreditsScreens, BuyCreditsAtTheLastStopThroughCompletion) {
   EXPECT_EQ(model->slider(), 39);
   EXPECT_EQ(text("buyCreditsAmount"), "8,000");
   EXPECT_EQ(text("buyCreditsPrice"), "Costs $399.20");
-  shoot("buy_credits_last_stop");
+  shot("buy_credits_last_stop");
 
   env.cloud->holdNext("/iap-api/v1/stripe/create-checkout-session", 1);
   ASSERT_TRUE(model->press());
@@ -140,7 +137,7 @@ TEST_F(CreditsScreens, BuyCreditsAtTheLastStopThroughCompletion) {
   ASSERT_TRUE(fakes::processEventsUntil([&] { return env.cloud->heldCount() == 1; }));
   EXPECT_TRUE(model->isPurchasing());
   EXPECT_TRUE(fakes::findInWindow(view.get(), "buyCreditsSpinner"));
-  shoot("buy_credits_purchasing");
+  shot("buy_credits_purchasing", {.accepting = {"buyCreditsSpinner"}});
   ASSERT_EQ(env.cloud->releaseHeld(), 1);
   fakes::processEventsUntil([&] { return !model->isPurchasing(); });
   ASSERT_EQ(env.opener->opened.size(), 1u);
@@ -151,7 +148,7 @@ TEST_F(CreditsScreens, BuyCreditsAtTheLastStopThroughCompletion) {
   env.advance(1s);
   fakes::processEventsUntil([&] { return model->isPurchaseComplete(); });
   EXPECT_TRUE(fakes::findInWindow(view.get(), "buyCreditsCheck"));
-  shoot("buy_credits_completed");
+  shot("buy_credits_completed");
   QSignalSpy closes(model, &BuyCreditsModel::closeRequested);
   env.advance(2s);
   EXPECT_EQ(closes.count(), 1);
@@ -176,12 +173,12 @@ TEST_F(CreditsScreens, EmailPromptChecksTheAddress) {
   ASSERT_TRUE(fakes::processEventsUntil([&] { return fakes::findInWindow(view.get(), "emailField") != nullptr; }));
   QQuickItem* field = fakes::findInWindow(view.get(), "emailField");
   ASSERT_TRUE(field) << "the prompt shows";
-  shoot("email_prompt_empty");
+  shot("email_prompt_empty");
   field->setProperty("text", "ada@example");
   QMetaObject::invokeMethod(fakes::findInWindow(view.get(), "emailConfirm"), "clicked");
   settle();
   EXPECT_TRUE(fakes::findInWindow(view.get(), "emailField")) << "stays open";
-  shoot("email_prompt_invalid_toast");
+  shot("email_prompt_invalid_toast");
   field->setProperty("text", "  ada@example.com ");
   QMetaObject::invokeMethod(fakes::findInWindow(view.get(), "emailConfirm"), "clicked");
   fakes::processEventsUntil([&] { return env.cloud->checkoutSessions().size() == 1; });
@@ -203,8 +200,8 @@ TEST_F(CreditsScreens, IndicatorOpensTheDialogAndItsBuyPage) {
   ASSERT_TRUE(fakes::findInWindow(view.get(), "creditsDialogPage"));
   QMetaObject::invokeMethod(fakes::findInWindow(view.get(), "buyCreditsRow"), "clicked");
   ASSERT_TRUE(fakes::processEventsUntil([&] { return buyModel() != nullptr; }));
-  settle(500);
-  shoot("credits_dialog_buy_page_open");
+  settle();
+  shot("credits_dialog_buy_page_open");
   emit buyModel()->closeRequested();
   ASSERT_TRUE(fakes::processEventsUntil([&] { return fakes::findInWindow(view.get(), "buyCreditsPage") == nullptr; }));
   EXPECT_TRUE(fakes::findInWindow(view.get(), "creditsDialogPage"));

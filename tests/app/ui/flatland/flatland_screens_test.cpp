@@ -29,10 +29,9 @@ using namespace std::chrono_literals;
 namespace {
 
 // The main window over the fake cloud, a real cache and the add-on endpoint on 127.0.0.1.
-struct FlatlandScreens : ::testing::Test {
+struct FlatlandScreens : ::testing::Test, fakes::ScreenView {
   test::EndpointFixture e;
   std::shared_ptr<fakes::FakeWindowManager> windows = std::make_shared<fakes::FakeWindowManager>();
-  std::unique_ptr<QQuickView> view;
 
   void SetUp() override {
     // The window's feeds ask GraphQL where the fake serves it.
@@ -51,9 +50,10 @@ struct FlatlandScreens : ::testing::Test {
     ASSERT_EQ(view->status(), QQuickView::Ready) << view->errors().value(0).toString().toStdString();
     view->resize(size);
     view->show();
-    settle();
+    pump();
   }
-  void settle(int rounds = 60) { e.f.pump(rounds); }
+  // Rounds of the account fixture's loop and clock.
+  void pump(int rounds = 60) { e.f.pump(rounds); }
   // Signs in and waits for the account, as the program does before it shows the main window.
   void signIn(const char* firebaseUid) {
     e.f.signIn(firebaseUid);
@@ -67,7 +67,7 @@ struct FlatlandScreens : ::testing::Test {
       const auto* a = e.c->read(meProvider).authenticatedOrNull();
       return a && !a->isCache;
     }));
-    settle();
+    pump();
   }
   QQuickItem* find(const QString& name, bool visibleOnly = true) { return fakes::findInWindow(view.get(), name, visibleOnly); }
   std::vector<QQuickItem*> findAll(const QString& name) { return fakes::findAllInWindow(view.get(), name); }
@@ -93,14 +93,14 @@ struct FlatlandScreens : ::testing::Test {
   void click(QQuickItem* item) {
     ASSERT_TRUE(item);
     QMetaObject::invokeMethod(item, "clicked");
-    settle(10);
+    pump(10);
   }
   // A press of the pointer in the middle of the item, as the user makes it.
   void tap(QQuickItem* item) {
     ASSERT_TRUE(item);
     const QPointF centre = item->mapToScene(QPointF(item->width() / 2, item->height() / 2));
     QTest::mouseClick(view.get(), Qt::LeftButton, {}, centre.toPoint());
-    settle(10);
+    pump(10);
   }
   // The labels of the highlighted entries of the navigation column.
   std::vector<std::string> highlighted() {
@@ -112,15 +112,12 @@ struct FlatlandScreens : ::testing::Test {
     });
     return out;
   }
-  void shoot(const QString& name) {
-    settle(30);
-    fakes::saveShot(view.get(), name);
-  }
+  void beforeShot() override { pump(30); }
   void setSuperCreator(bool on) {
     e.f.cloud->updateRecord("creator", 1001, {{"is_supercreator", on}});
     e.c->notifier(meProvider).refreshCreator();
     ASSERT_TRUE(e.f.pumpUntil([&] { return model()->state().superCreator == on; }));
-    settle(10);
+    pump(10);
   }
 };
 
@@ -153,11 +150,11 @@ TEST_F(FlatlandScreens, TheDeveloperPageFollowsTheAccount) {
   EXPECT_FALSE(find("devTab", /*visibleOnly*/ false)) << "the developer page is not even built";
   EXPECT_EQ(find("tabColumn")->width(), 224);
   ASSERT_TRUE(e.f.pumpUntil([&] { return find("sceneName") != nullptr; })) << "the scenes list's first page";
-  shoot("main_window_ordinary");
+  shot("main_window_ordinary");
   tap(find("profileMenuAnchor"));
   ASSERT_TRUE(e.f.pumpUntil([&] { return find("logoutButton") != nullptr; }));
-  settle(30);
-  shoot("main_window_profile_menu");
+  pump(30);
+  shot("main_window_profile_menu");
   QTest::keyClick(view.get(), Qt::Key_Escape);
   ASSERT_TRUE(e.f.pumpUntil([&] { return find("logoutButton") == nullptr; }));
 
@@ -166,7 +163,7 @@ TEST_F(FlatlandScreens, TheDeveloperPageFollowsTheAccount) {
   click(find("destination_dev"));
   EXPECT_EQ(selected(), 3);
   EXPECT_EQ(pageShown(), "devTab");
-  shoot("main_window_super_creator");
+  shot("main_window_super_creator");
 
   // The flag turning off while "Dev" is shown takes the entry away and highlights none; the page
   // stays until another entry is tapped.
@@ -215,17 +212,17 @@ TEST_F(FlatlandScreens, TheSimulationOfAnOrdinaryAccountCanBeTurnedOff) {
 
   tap(find("simulationSwitch"));
   ASSERT_TRUE(e.f.pumpUntil([&] { return !model()->state().superCreator; }));
-  settle(10);
+  pump(10);
   EXPECT_EQ(destinationLabels(), (std::vector<std::string>{"Scenes", "My Uploads", "Settings"}));
   EXPECT_EQ(pageShown(), "devTab");
   EXPECT_EQ(highlighted(), std::vector<std::string>{});
   ASSERT_TRUE(find("simulationSwitch"));
   EXPECT_TRUE(find("simulationSwitch")->property("checked").toBool());
-  shoot("main_window_simulating_ordinary");
+  shot("main_window_simulating_ordinary");
 
   tap(find("simulationSwitch"));
   ASSERT_TRUE(e.f.pumpUntil([&] { return model()->state().superCreator; }));
-  settle(10);
+  pump(10);
   EXPECT_EQ(destinationLabels().back(), "Dev");
   EXPECT_EQ(pageShown(), "devTab");
   EXPECT_EQ(highlighted(), std::vector<std::string>{"destination_dev"});
@@ -236,7 +233,7 @@ TEST_F(FlatlandScreens, ReTappingScenesReturnsToTheSceneList) {
   signIn(fakes::kAdaFirebaseUid);
   show("Vorlane.Flatland", "Flatland");
   QMetaObject::invokeMethod(find("scenesTab"), "openScene", Q_ARG(QVariant, 301));
-  settle(10);
+  pump(10);
   ASSERT_EQ(sceneDepth(), 2);
   const int count = e.c->read(scenesTabPopCountProvider);
 
@@ -267,12 +264,12 @@ TEST_F(FlatlandScreens, TheEndDrawerShowsWhatItsModeNames) {
 
   // No mode: an empty panel of its full width.
   ASSERT_TRUE(e.c->read(mainScaffoldKeyProvider)->openEndDrawer());
-  settle();
+  pump();
   EXPECT_TRUE(drawer->property("opened").toBool());
   EXPECT_EQ(drawer->property("width").toInt(), 420);
   EXPECT_EQ(content->property("item").value<QObject*>(), nullptr);
   QMetaObject::invokeMethod(drawer, "close");
-  settle();
+  pump();
 
   struct Case {
     const char* indicator;
@@ -283,7 +280,7 @@ TEST_F(FlatlandScreens, TheEndDrawerShowsWhatItsModeNames) {
                         Case{"softwareConnectionsIndicator", "softwareConnectionsColumn", EndTabMode::softwareConnections()}}) {
     // The connections indicator takes no room without a connection; its click is the same.
     click(find(k.indicator, /*visibleOnly*/ false));
-    settle();
+    pump();
     EXPECT_TRUE(drawer->property("opened").toBool()) << k.panel;
     EXPECT_EQ(e.c->read(endTabModeProvider), k.mode);
     auto* panel = content->property("item").value<QQuickItem*>();
@@ -295,7 +292,7 @@ TEST_F(FlatlandScreens, TheEndDrawerShowsWhatItsModeNames) {
       if (i->objectName() == "endDrawerClose") close = i;
     });
     click(close);
-    settle();
+    pump();
     EXPECT_FALSE(drawer->property("opened").toBool()) << k.panel;
     EXPECT_EQ(e.c->read(endTabModeProvider), k.mode);
   }
@@ -311,7 +308,7 @@ TEST_F(FlatlandScreens, SigningOutReturnsToSignInOnTheFirstPage) {
   click(find("destination_settings"));
   ASSERT_EQ(selected(), 2);
   e.f.signOut();
-  settle();
+  pump();
   EXPECT_EQ(selected(), 0);
   EXPECT_EQ(e.c->read(appFlowProvider).kind, AppFlow::Kind::auth);
 }
@@ -322,7 +319,7 @@ TEST_F(FlatlandScreens, WorkspaceDialogListsOwnAndMemberWorkspaces) {
   EXPECT_EQ(find("workspaceSelectorLabel")->property("text").toString(), "Default Workspace");
   const int refreshes = e.f.requests(fakes::AccountFixture::kMeDetail);
   click(find("workspaceSelector"));
-  settle();
+  pump();
   ASSERT_TRUE(find("workspaceDialogPage"));
   EXPECT_EQ(e.f.requests(fakes::AccountFixture::kMeDetail), refreshes + 1) << "one account refresh per opening";
 
@@ -344,24 +341,24 @@ TEST_F(FlatlandScreens, WorkspaceDialogListsOwnAndMemberWorkspaces) {
   const QPointF at = page->mapToScene(QPointF(0, 0));
   EXPECT_EQ(page->width(), 250);
   EXPECT_NEAR(at.y(), 64, 1);
-  shoot("workspace_dialog");
+  shot("workspace_dialog");
 
   // A tap selects by value and keeps the dialog open.
   auto* dialogModel = page->property("model").value<QObject*>();
   QMetaObject::invokeMethod(dialogModel, "selectMember", Q_ARG(int, 0));
-  settle();
+  pump();
   ASSERT_TRUE(e.c->read(workspaceSelectorProvider));
   EXPECT_EQ(e.c->read(workspaceSelectorProvider)->id, 502);
   EXPECT_TRUE(find("workspaceDialogPage"));
   EXPECT_EQ(checked(), 1u);
   EXPECT_EQ(find("workspaceSelectorLabel")->property("text").toString(), "Client Review");
-  shoot("workspace_dialog_member_selected");
+  shot("workspace_dialog_member_selected");
 
   // A stored selection that differs from the fresh summary in any field is not checked.
   WorkspaceBase stale = *e.c->read(workspaceSelectorProvider);
   stale.name = "Client Review (old)";
   e.c->notifier(workspaceSelectorProvider).select(stale);
-  settle();
+  pump();
   EXPECT_EQ(checked(), 0u);
 }
 
@@ -377,7 +374,7 @@ TEST_F(FlatlandScreens, PluginConnectionsOfARealAddonClient) {
   show("Vorlane.Flatland", "Flatland");
   EXPECT_FALSE(find("softwareConnectionsIndicator")) << "no room taken without a connection";
   click(find("softwareConnectionsIndicator", /*visibleOnly*/ false));
-  settle();
+  pump();
   ASSERT_TRUE(find("softwareConnectionsColumn"));
   EXPECT_TRUE(findAll("connectionCard").empty()) << "no connection yet: the header alone";
   EXPECT_FALSE(find("connectionsError"));
@@ -388,8 +385,8 @@ TEST_F(FlatlandScreens, PluginConnectionsOfARealAddonClient) {
   e.endpoint().addConnecting("conn-2", 302);
   e.endpoint().openBlenderScene(e.f.dbFolder.filePath("missing.blend"), e.f.dbFolder.filePath("no-blender"), 302);
   const bool shown = e.f.pumpUntil([&] { return !findAll("versionChip").empty() && find("connectionsError"); });
-  settle();
-  shoot("plugin_connections");
+  pump();
+  shot("plugin_connections");
   ASSERT_TRUE(shown) << e.state().toString();
 
   EXPECT_TRUE(find("connectionsError")->property("text").toString().startsWith("Error: "));
@@ -398,5 +395,5 @@ TEST_F(FlatlandScreens, PluginConnectionsOfARealAddonClient) {
   EXPECT_EQ(find("connectionSceneName")->property("text").toString(), "Courtyard at Dusk");
   EXPECT_EQ(find("connectionPort")->property("text").toString(), QString::number(addon.port()));
   EXPECT_EQ(find("versionChip")->property("text").toString(), "V3");
-  shoot("plugin_connections");
+  shot("plugin_connections");
 }

@@ -50,8 +50,7 @@ Json placeholderTakeJob() {
                   {"take_duration_seconds", nullptr}}}}}};
 }
 
-struct JobsPanel : test::EventStreamFixture {
-  std::unique_ptr<QQuickView> view;
+struct JobsPanel : test::EventStreamFixture, fakes::ScreenView {
 
   void SetUp() override { start({state::overrideWithValue(serviceConfigProvider, fakes::servicesWithGraphqlAt(f.cloud->baseUrl()))}); }
   void TearDown() override { view.reset(); }
@@ -67,21 +66,9 @@ struct JobsPanel : test::EventStreamFixture {
     view->resize(420, 720);
     view->show();
   }
-  // Moves the clock `ms` in 5 ms steps, letting the loop run after each.
-  void run(int ms) {
-    for (int t = 0; t < ms; t += 5) {
-      f.time->advance(5ms);
-      fakes::settleFor(2);
-    }
-  }
-  bool runUntil(const std::function<bool()>& done, int ms = 5000) {
-    for (int t = 0; t < ms; t += 5) {
-      if (done()) return true;
-      f.time->advance(5ms);
-      fakes::settleFor(2);
-    }
-    return done();
-  }
+  // Moves the clock `ms` in the account fixture's 5 ms rounds, letting the loop run in each.
+  void run(int ms) { f.pump(ms / 5); }
+  bool runUntil(const std::function<bool()>& done, int ms = 5000) { return f.pumpUntil(done, ms / 5); }
   ProcessingJobsColumnModel* column() {
     return qobject_cast<ProcessingJobsColumnModel*>(view->rootObject()->property("model").value<QObject*>());
   }
@@ -108,10 +95,6 @@ struct JobsPanel : test::EventStreamFixture {
     QStringList out;
     for (QQuickItem* i : fakes::findAllInWindow(view.get(), name)) out << i->property("text").toString();
     return out;
-  }
-  void shoot(const QString& name) {
-    fakes::settleFor(50);
-    fakes::saveShot(view.get(), name);
   }
   std::vector<Json> feedRequests() {
     std::vector<Json> out;
@@ -173,7 +156,8 @@ TEST_F(JobsPanel, ShowsTheFeedAndAFinishedJobLeavesOneSecondLaterAlsoFromTheCach
   EXPECT_EQ(failed->state().message, "A timeout error occurred.");
   EXPECT_TRUE(texts("renderMessage").contains("A timeout error occurred."));
   EXPECT_TRUE(texts("progressLeft").contains("12/48 Frames"));
-  shoot("jobs_panel_populated");
+  // A running render's bar runs its light across for as long as the job runs.
+  shot("jobs_panel_populated", {.accepting = {"jobProgressRunner"}});
 
   // The network-first load only above one half on screen; reports are gathered per 500 ms.
   auto eagerLoads = [&] {
@@ -267,7 +251,7 @@ TEST_F(JobsPanel, AnEmptyFeedShowsTheCloudAndItsTwoLines) {
   EXPECT_EQ(texts("emptyJobsTitle"), QStringList{"No Cloud Jobs"});
   EXPECT_EQ(texts("emptyJobsLine"), QStringList{"Your cloud jobs will appear here."});
   EXPECT_TRUE(cards().empty());
-  shoot("jobs_panel_empty");
+  shot("jobs_panel_empty");
 }
 
 TEST_F(JobsPanel, ACardsMenuDeletesItsRecordAloneAndTheCardLeaves) {

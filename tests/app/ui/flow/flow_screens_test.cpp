@@ -35,6 +35,8 @@
 #include "app/ui/flow/flow_entry_model.h"
 #include "app/utils/async.h"
 #include "app/utils/clock.h"
+#include "tests/support/account_fixture.h"
+#include "app/state/me/me_controller.h"
 #include "tests/support/fake_identity_user.h"
 #include "tests/support/scripted_account.h"
 #include "tests/support/fake_crash_reporter.h"
@@ -49,15 +51,15 @@ using namespace std::chrono_literals;
 
 namespace {
 
-// The page flow's screens, rendered offscreen; PNGs go to <build>/screenshots/.
-struct FlowScreens : ::testing::Test {
+// The page flow's screens over the fake cloud, rendered offscreen; PNGs go to <build>/screenshots/.
+struct FlowScreens : ::testing::Test, fakes::ScreenView {
   QTemporaryDir dir;
-  std::shared_ptr<fakes::FakeCrashReporter> crashes = fakes::FakeCrashReporter::install();
-  std::shared_ptr<ManualTime> time = std::make_shared<ManualTime>();
+  fakes::AccountFixture f;
+  std::shared_ptr<fakes::FakeCrashReporter> crashes = f.crashes;
+  std::shared_ptr<ManualTime> time = f.time;
   std::shared_ptr<QtWindowManager> windows = std::make_shared<QtWindowManager>();
   std::shared_ptr<QtNativeMenu> menu = std::make_shared<QtNativeMenu>();
   std::unique_ptr<state::Container> c;
-  std::unique_ptr<QQuickView> view;
 
   void SetUp() override { start(false); }
   // As the host starts it: `asMainWindow` makes the view the container's main window, whose first
@@ -67,9 +69,9 @@ struct FlowScreens : ::testing::Test {
     std::vector<state::Override> extra;
     if (asMainWindow) extra.push_back(state::overrideWithValue(mainWindowProvider, QPointer<QWindow>(view.get())));
     const QString deps = dir.filePath("deps/"), tmp = dir.filePath("tmp"), scenes = dir.filePath("Scenes");
+    // The account fixture's sign-in, clock and cache; the feeds ask GraphQL where the fake serves it.
     std::vector<state::Override> overrides{
-        state::overrideWithValue(delayProvider, time),
-        test::scriptedAuth(),
+        state::overrideWithValue(serviceConfigProvider, fakes::servicesWithGraphqlAt(f.cloud->baseUrl())),
         fakes::scriptedRemoteConfig(),
         state::overrideWithValue(windowManagerProvider, windows),
         state::overrideWithValue(nativeMenuProvider, menu),
@@ -78,7 +80,7 @@ struct FlowScreens : ::testing::Test {
         fakes::folderAt(depsPathProvider, deps), fakes::folderAt(tmpDirectoryProvider, tmp),
         fakes::folderAt(scenesFolderProvider, scenes)};
     for (auto& o : extra) overrides.push_back(std::move(o));
-    c = std::make_unique<state::Container>(std::move(overrides));
+    c = f.makeContainer(std::move(overrides));
     windows->attach(view.get());
     EngineContainer::attach(*view->engine(), *c);
     prepareEngine(*view->engine(), ControlsStyle::BeforeFirstControls);
@@ -88,10 +90,11 @@ struct FlowScreens : ::testing::Test {
     ASSERT_EQ(view->status(), QQuickView::Ready);
     if (beforeShow) beforeShow();
     view->show();
-    settle();
+    settle(landing);
   }
   void TearDown() override { view.reset(); }
-  void settle() { fakes::settleFor(400); }
+  // The landing is its spinner, which turns for as long as it shows.
+  const fakes::Rest landing{.accepting = {"landingBusy"}};
   bool until(const std::function<bool()>& done) { return fakes::processEventsUntil(done); }
   QQuickItem* find(const char* name) { return view->rootObject()->findChild<QQuickItem*>(name); }
   // The page the flow's loader shows (the one it left may wait for its deletion).
@@ -99,18 +102,17 @@ struct FlowScreens : ::testing::Test {
     auto* item = find("flowPage")->property("item").value<QQuickItem*>();
     return item ? item->objectName().toStdString() : "";
   }
-  void shoot(const QString& name) {
-    settle();
-    fakes::saveShot(view.get(), name, &shot);
-  }
-  QImage shot;  // the last one shoot() took
+  // Signs in as the program does: a user of the fake cloud, and the account's own sign-in
+  // that the sign-in holder starts with it.
   void signIn() {
-    test::scriptedAuthOf(*c).set(AuthState::loggedIn(test::fakeUser()));
+    f.signIn(fakes::kAdaFirebaseUid);
+    c->notifier(meProvider).login();
     time->advance(500ms);
-    // The main window's page, laid out at the main window's size.
-    ASSERT_TRUE(until([&] {
+    // The main window's page, laid out at the main window's size, with the scenes list's first
+    // page from the cloud.
+    ASSERT_TRUE(f.pumpUntil([&] {
       return shownPage() == "flatlandPage" && view->size() == QSize(1152, 720) &&
-             view->rootObject()->width() == view->width();
+             view->rootObject()->width() == view->width() && fakes::findInWindow(view.get(), "sceneName");
     })) << shownPage();
   }
   void unsupported(const std::string& message) {
@@ -235,14 +237,14 @@ TEST_F(FlowScreens, LandingBusyIndicatorStandsOut) {
   QQuickItem* page = find("landingPage");
   QQuickItem* busy = find("landingBusy");
   ASSERT_TRUE(page && busy);
-  shoot("landing_busy");
+  shot("landing_busy", landing);
   const QColor background = page->property("color").value<QColor>();
-  ASSERT_EQ(shot.pixelColor(2, 2).name().toStdString(), background.name().toStdString());
+  ASSERT_EQ(lastShot.pixelColor(2, 2).name().toStdString(), background.name().toStdString());
   const QRect box = busy->mapRectToScene(QRectF(0, 0, busy->width(), busy->height())).toAlignedRect();
   ASSERT_GE(box.width(), 24);
   // 3:1 is the least contrast a graphical element needs to be seen; the dots cover about a tenth
   // of the indicator's box.
-  EXPECT_GE(fakes::shareStandingOut(shot, box, background, 3.0), 0.05)
+  EXPECT_GE(fakes::shareStandingOut(lastShot, box, background, 3.0), 0.05)
       << "indicator at " << box.x() << "," << box.y() << ", " << box.width() << "x" << box.height();
 }
 
@@ -252,7 +254,8 @@ TEST_F(FlowScreens, SignInWindow) {
   time->advance(500ms);
   ASSERT_TRUE(until([&] { return view->size() == QSize(478, 296); })) << view->width() << "x" << view->height();
   EXPECT_TRUE(view->flags().testFlag(Qt::WindowStaysOnTopHint));
-  shoot("sign_in_478x296");
+  // Signed out, the page fetches its code behind the sign-in spinner.
+  shot("sign_in_478x296", {.accepting = {"signInSpinner"}});
 }
 
 // The landing leaves for the sign-in page on the first report of no user or an anonymous one,
@@ -277,7 +280,7 @@ TEST_F(FlowScreens, LandingSwitchesOnTheStatesThatDecide) {
     time->advance(500ms);
     EXPECT_TRUE(until([&] { return shownPage() == page; })) << shownPage();
     // A page that stays has no moment to wait for: a slow machine can only miss a switch here.
-    if (std::string(page) == "landingPage") settle();
+    if (std::string(page) == "landingPage") settle(landing);
     EXPECT_EQ(shownPage(), page);
   }
 }
@@ -332,16 +335,16 @@ TEST_F(FlowScreens, MainWindowAndWalls) {
   EXPECT_TRUE(find("flatlandPage"));
   EXPECT_TRUE(c->exists(autoUpdateControllerProvider));
   EXPECT_EQ(view->rootObject()->property("breakpoint").toString(), "TABLET");
-  shoot("main_1152x720");
+  shot("main_1152x720");
 
   unsupported("Please update Vorlane Hub to keep <b>working</b>.");
   EXPECT_TRUE(find("minVersionWall")->isVisible());
   EXPECT_TRUE(find("wallMessage")->isVisible());
   EXPECT_TRUE(menu->trigger("Check for Updates..."));  // still usable under the wall
-  shoot("min_version_wall_message");
+  shot("min_version_wall_message");
   unsupported("");
   EXPECT_FALSE(find("wallMessage")->isVisible());
-  shoot("min_version_wall_logo_only");
+  shot("min_version_wall_logo_only");
 }
 
 // A page at rest draws no frame: what turns or fades runs only while it is seen. The sign-in page
@@ -412,7 +415,7 @@ TEST_F(FlowScreens, ToastAndSceneLocationDialog) {
   ASSERT_TRUE(until([&] { return corner() == QPointF(view->width(), view->height()); }))
       << corner().x() << "," << corner().y();
   EXPECT_EQ(fakes::findInWindow(view.get(), "generalToast")->width(), 400);
-  shoot("toast_bottom_right");
+  shot("toast_bottom_right");
 
   QQmlComponent component(view->engine());
   loadFromModule(component, "Vorlane.SceneLocation", "SceneLocationDialog");
@@ -420,7 +423,7 @@ TEST_F(FlowScreens, ToastAndSceneLocationDialog) {
       {{"parent", QVariant::fromValue(view->contentItem())}}));
   ASSERT_TRUE(dialog) << component.errorString().toStdString();
   QMetaObject::invokeMethod(dialog.get(), "open");
-  shoot("scene_location_dialog");
+  shot("scene_location_dialog");
 }
 
 }  // namespace

@@ -77,10 +77,9 @@ class DialogUrlOpener final : public UrlOpener {
   std::vector<QUrl> opened;
 };
 
-struct DialogScreens : ::testing::Test {
+struct DialogScreens : ::testing::Test, fakes::ScreenView {
   fakes::AccountFixture f;
   std::unique_ptr<state::Container> c;
-  std::unique_ptr<QQuickView> view;
   std::shared_ptr<fakes::FakeFolderPicker> picker = std::make_shared<fakes::FakeFolderPicker>();
   std::shared_ptr<DialogUrlOpener> opener = std::make_shared<DialogUrlOpener>();
   std::vector<state::Subscription> held;
@@ -147,7 +146,6 @@ struct DialogScreens : ::testing::Test {
     c->notifier(renderStateControllerProvider(id)).load(LoadBehaviour::cacheFirstNetworkFallback());
     ASSERT_TRUE(f.pumpUntil([&] { return c->read(renderStateControllerProvider(id)).dataOrNull() != nullptr; }));
   }
-  void settle(int ms = 250) { fakes::settleFor(ms); }
   QQuickItem* item(const QString& name) { return fakes::findInWindow(view.get(), name); }
   QString text(const QString& name) {
     QQuickItem* i = item(name);
@@ -201,10 +199,6 @@ struct DialogScreens : ::testing::Test {
     for (int i = 0; stack && i < stack->rowCount(); ++i) out << stack->data(stack->index(i), role).toString();
     return out;
   }
-  void shoot(const QString& name) {
-    settle();
-    fakes::saveShot(view.get(), name);
-  }
   Json createdBodies() { return f.cloud->control("render-api/state"); }
 };
 
@@ -222,7 +216,7 @@ TEST_F(DialogScreens, RenderDialogOffersHighResolutionsAndSendsOneVideoRequest) 
   EXPECT_EQ(m->resolutions().value(3).toMap().value("selected").toBool(), true);
   EXPECT_TRUE(m->affordable()) << m->estimateText().toStdString();
   EXPECT_NE(m->estimateText(), "-");
-  shoot("render_dialog_4k");
+  shot("render_dialog_4k");
 
   // Presses while the request runs, and while the dialog closes after it, send nothing more.
   QPointer<QQuickItem> button = item("renderButton");
@@ -284,7 +278,7 @@ TEST_F(DialogScreens, RenderDialogNeedsABalanceAboveTheEstimate) {
   EXPECT_FALSE(item("renderButton")->isEnabled());
   EXPECT_DOUBLE_EQ(item("renderButton")->opacity(), 0.5);
   EXPECT_EQ(item("renderEstimate")->property("color").value<QColor>(), QColor("#FF4646"));
-  shoot("render_dialog_unaffordable");
+  shot("render_dialog_unaffordable");
   click(item("renderButton"));
   settle();
   EXPECT_EQ(f.requests("/render-api/v2/renders/create-still"), 0);
@@ -341,7 +335,7 @@ TEST_F(DialogScreens, RenderExportFetchesListsDownloadsAndFails) {
   ASSERT_TRUE(f.pumpUntil([&] { return f.cloud->heldCount() == 1; }));
   EXPECT_EQ(m->exportState(), ExportRenderModel::ExportState::FetchingArtifacts);
   EXPECT_EQ(text("exportMessage"), "Fetching Artifacts");
-  shoot("render_export_fetching");
+  shot("render_export_fetching");
   ASSERT_EQ(f.cloud->releaseHeld(), 1);
 
   ASSERT_TRUE(f.pumpUntil([&] { return m->exportState() == ExportRenderModel::ExportState::FetchDone; })) << fakes::enumKey(m->exportState());
@@ -359,7 +353,7 @@ TEST_F(DialogScreens, RenderExportFetchesListsDownloadsAndFails) {
   for (const QVariant& row : m->rows()) ticked += row.toMap().value("ticked").toBool();
   EXPECT_EQ(ticked, 3);
   EXPECT_TRUE(m->canExport());
-  shoot("render_export_listing");
+  shot("render_export_listing");
 
   // A dismissed picker leaves the dialog as it was.
   picker->answer.reset();
@@ -373,7 +367,7 @@ TEST_F(DialogScreens, RenderExportFetchesListsDownloadsAndFails) {
   clickNamed("exportButton");
   ASSERT_TRUE(f.pumpUntil([&] { return m->exportState() == ExportRenderModel::ExportState::Downloading && f.cloud->heldCount() == 1; }));
   EXPECT_EQ(text("exportProgressText"), "Downloading...");
-  shoot("render_export_downloading");
+  shot("render_export_downloading");
   ASSERT_EQ(f.cloud->releaseHeld(), 1);
   ASSERT_TRUE(f.pumpUntil([&] { return m->exportState() == ExportRenderModel::ExportState::DownloadDone; }, 4000)) << fakes::enumKey(m->exportState());
   ASSERT_TRUE(first && first->property("closing").toBool()) << "the dialog closes itself when the download is done";
@@ -402,7 +396,7 @@ TEST_F(DialogScreens, RenderExportFetchesListsDownloadsAndFails) {
   clickNamed("exportButton");
   ASSERT_TRUE(f.pumpUntil([&] { return m->exportState() == ExportRenderModel::ExportState::DownloadFailed; }, 1000));
   EXPECT_EQ(text("exportProgressText"), "Failed to download render");
-  shoot("render_export_failed");
+  shot("render_export_failed");
   EXPECT_TRUE(QDir(second.path()).entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot).isEmpty());
   clickNamed("exportCancel");
   ASSERT_TRUE(f.pumpUntil([&] { return item("exportRenderPage") == nullptr; }));
@@ -420,7 +414,7 @@ TEST_F(DialogScreens, RenderExportWithNothingToExportSaysWhy) {
   EXPECT_FALSE(m->canExport());
   ASSERT_TRUE(item("exportNothingMessage"));
   EXPECT_EQ(text("exportNothingMessage"), "This render has no files to export.");
-  shoot("render_export_nothing");
+  shot("render_export_nothing");
   clickNamed("exportButton");
   settle();
   EXPECT_EQ(picker->calls, 0);
@@ -454,7 +448,7 @@ TEST_F(DialogScreens, TakeExportCopiesWhatIsOnDiskAndSaysWhatIsMissing) {
   clickNamed("takeOption_Depth");
   clickNamed("takeOption_Frame Data");
   ASSERT_TRUE(fakes::processEventsUntil([&] { return tickedLabels(m->rows()).size() == 3; }));
-  shoot("take_export_video");
+  shot("take_export_video");
 
   clickNamed("exportTakeConfirm");
   ASSERT_TRUE(f.pumpUntil([&] { return item("exportTakePage") == nullptr; }));

@@ -202,11 +202,10 @@ Json seededRenderRecord(std::int64_t id) {
   return Json();
 }
 
-struct RecordMenus : ::testing::Test {
+struct RecordMenus : ::testing::Test, fakes::ScreenView {
   fakes::AccountFixture f;
   std::shared_ptr<fakes::FakeClipboard> clipboard = std::make_shared<fakes::FakeClipboard>();
   std::unique_ptr<state::Container> c;
-  std::unique_ptr<QQuickView> view;
 
   void SetUp() override {
     f.signIn(fakes::kAdaFirebaseUid);
@@ -235,11 +234,6 @@ struct RecordMenus : ::testing::Test {
   void click(QQuickItem* i) {
     // Where it is drawn: a menu that just opened is laid out on its first frame.
     fakes::clickDrawn(view.get(), i);
-  }
-  void settle(int ms = 150) { fakes::settleFor(ms); }
-  void shoot(const QString& name) {
-    settle(300);
-    fakes::saveShot(view.get(), name);
   }
   QStringList toastTitles() {
     QStringList out;
@@ -305,7 +299,7 @@ TEST_F(RecordMenus, TakeMenuRenamesOnlyToANewName) {
   syncTake(kFountain);
   openTake(kFountain, "tk_courtyard_1", 10, {});
   EXPECT_EQ(labels(), (QStringList{"Rename", "Export", "Copy UID", "---", "Delete"}));
-  shoot("take_menu");
+  shot("take_menu");
 
   const QString update = QStringLiteral("/render-api/v2/takes/7001/update");
   // The present name sends nothing and closes only the rename dialog.
@@ -313,7 +307,7 @@ TEST_F(RecordMenus, TakeMenuRenamesOnlyToANewName) {
   ASSERT_TRUE(f.pumpUntil([&] { return item("renameField") != nullptr; }));
   EXPECT_EQ(text("dialogTitle"), "Rename Take");
   EXPECT_EQ(item("renameField")->property("placeholderText").toString(), "Fountain");
-  shoot("rename_dialog");
+  shot("rename_dialog");
   typeText("Fountain");
   QTest::keyClick(view.get(), Qt::Key_Return);
   ASSERT_TRUE(f.pumpUntil([&] { return item("renameField") == nullptr; }));
@@ -367,11 +361,11 @@ TEST_F(RecordMenus, FailedTakeShowsRetryInactiveAndCopiesItsErrorDetails) {
   EXPECT_EQ(retry->property("tip").toString(), kTakeRetryTooltip);
   const QPoint over = retry->mapToScene(QPointF(retry->width() / 2, retry->height() / 2)).toPoint();
   QTest::mouseMove(view.get(), over - QPoint(0, 40), 20);
-  settle(50);
+  settle();
   QTest::mouseMove(view.get(), over, 20);
   f.pumpUntil([&] { return retry->property("hovered").toBool(); }, 100);
-  settle(500);
-  shoot("take_menu_failed");
+  settle();
+  shot("take_menu_failed");
   // Choosing it does nothing: no dialog, no toast.
   click(retry);
   settle();
@@ -391,14 +385,14 @@ TEST_F(RecordMenus, DeleteConfirmsTheFrozenSelectionOnce) {
   syncTake(kFountain);
   openTake(kFountain, "tk_courtyard_1", 10, {"tk_courtyard_1", "tk_courtyard_2", "tk_workshop_1"});
   EXPECT_EQ(labels(), QStringList{"Delete (3)"});
-  shoot("take_menu_selection_3");
+  shot("take_menu_selection_3");
   // The selection changes after the menu opened: the three confirmed are what goes.
   menuObject("takeMenu")->setProperty("selection", QStringList{"tk_courtyard_3"});
   click(item("menuItem_delete"));
   ASSERT_TRUE(f.pumpUntil([&] { return item("confirmButton") != nullptr; }));
   EXPECT_EQ(text("dialogTitle"), "Delete Takes");
   EXPECT_EQ(text("dialogMessage"), "Are you sure you want to delete <b>3</b> Takes ?");
-  shoot("delete_confirmation_3");
+  shot("delete_confirmation_3");
 
   // Both presses land while the service has not answered: one request.
   f.cloud->holdNext(kGraphql + "#BatchDeleteTake", 1);
@@ -445,7 +439,7 @@ TEST_F(RecordMenus, RenderMenuActionsRecheckTheRenderFirst) {
   syncRender(kRenderingRender);
   openRender(kRenderingRender, {});
   EXPECT_EQ(labels(), (QStringList{"Cancel", "Copy UID", "---", "Delete"}));
-  shoot("render_menu");
+  shot("render_menu");
 
   // The render finished while the menu was open: its Cancel sends nothing.
   const QString cancel = QStringLiteral("/render-api/v2/renders/9103/cancel");
@@ -505,7 +499,7 @@ TEST_F(RecordMenus, DeletingOneRenderAndExportOfADeletedTake) {
   changeAtService("take_id", kFountain, Json{{"status", {{"status_type", "DeletedTakeStatus"}, {"message", nullptr}}}});
   syncTake(kFountain);
   click(item("menuItem_export"));
-  settle(300);
+  settle();
   EXPECT_FALSE(item("exportTakePage"));
   // While it still stands, Export opens the take export dialog with its title.
   changeAtService("take_id", kFountain, Json{{"status", {{"status_type", "DefaultTakeStatus"}, {"message", nullptr}}}});

@@ -179,7 +179,7 @@ struct RenderPageScreens : test::ScenePageFixture {
     const QPointF p = at->mapToScene(QPointF(at->width() / 2, at->height() / 2));
     QWheelEvent ev(p, view->mapToGlobal(p), QPoint(), QPoint(0, dy), Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
     QCoreApplication::sendEvent(view.get(), &ev);
-    settle(2);
+    pump(2);
   }
   double zoom() { return find("imageDisplayFull")->property("zoom").toDouble(); }
   // The window's pixels inside the media box: true when most are far from black
@@ -221,7 +221,7 @@ TEST_F(RenderPageScreens, StillShowsItsThumbnailThenTheFullImageWithTheBadgeUnti
   ASSERT_TRUE(until([&] { return !shows("imageLoading"); }));
   EXPECT_GT(e.f.cloud->requestCount(fullPath), 0);
   EXPECT_TRUE(e.c->read(videoControllerManagerProvider).controllers.empty()) << "a still starts no player";
-  shoot("renderpage_still");
+  shot("renderpage_still");
 
   // The wheel zooms from 1 to 3 and no further either way.
   QQuickItem* full = find("imageDisplayFull");
@@ -256,14 +256,14 @@ TEST_F(RenderPageScreens, APinchOnTheStillOverscrollsAndSpringsBack) {
   const QPointF c = box.center();
   std::unique_ptr<QPointingDevice> screen(QTest::createTouchDevice());
   QTest::touchEvent(view.get(), screen.get()).press(0, (c - QPointF(20, 0)).toPoint()).press(1, (c + QPointF(20, 0)).toPoint());
-  settle(2);
+  pump(2);
   double widest = 1;
   for (int step = 1; step <= 20; ++step) {
     const double half = 20 + step * 20;
     QTest::touchEvent(view.get(), screen.get())
         .move(0, (c - QPointF(half, 0)).toPoint())
         .move(1, (c + QPointF(half, 0)).toPoint());
-    settle(1);
+    pump(1);
     widest = std::max(widest, zoom());
   }
   EXPECT_DOUBLE_EQ(widest, 3.5) << "a spread far past 3 stops at 3.5 while pinching";
@@ -286,10 +286,10 @@ TEST_F(RenderPageScreens, TheMediaBoxKeepsTheRendersRatioCentredOnBlack) {
   leaveRender();
   for (const Case& t : std::vector<Case>{{2, {800, 600}, {800, 400}}, {0.5625, {1152, 720}, {405, 720}}}) {
     view->resize((QSizeF(origin.x(), origin.y()) + t.page).toSize());
-    settle();
+    pump();
     openRender(kStill, t.ratio);
     ASSERT_TRUE(until([&] { return shows("renderTakeDisplay"); }));
-    settle();
+    pump();
     const QRectF shown(origin, t.page);
     ASSERT_EQ(QRectF(find("renderDetail")->mapToScene(QPointF(0, 0)), find("renderDetail")->size()), shown);
     QRectF expected(QPointF(0, 0), t.box);
@@ -320,7 +320,7 @@ TEST_F(RenderPageScreens, AVideoOpenedBeforeItsRecordShowsTheThumbnailAndSpinner
   EXPECT_TRUE(shows("renderLoadingDisplay"));
   EXPECT_TRUE(shows("renderVideoSpinner"));
   EXPECT_FALSE(entry()) << "no player before the render has loaded";
-  shoot("renderpage_loading");
+  shot("renderpage_loading", {.accepting = {"renderVideoSpinner"}});
 
   ASSERT_EQ(e.f.cloud->releaseHeld(), 1);
   ASSERT_TRUE(until([&] { return shows("renderTakeDisplay"); }));
@@ -334,11 +334,11 @@ TEST_F(RenderPageScreens, AVideoOpenedBeforeItsRecordShowsTheThumbnailAndSpinner
         return !shows("renderVideoSpinner") && colourfulInBox();
       }));
   EXPECT_TRUE(shows("videoControls"));
-  shoot("renderpage_video");
+  shot("renderpage_video");
   // Under the pointer the controls show their play button over the frame.
   QTest::mouseMove(view.get(), fakes::centreOf(find("videoPlayButton")));
   ASSERT_TRUE(until([&] { return find("videoPlayButton")->parentItem()->opacity() == 1; }));
-  shoot("renderpage_video_controls");
+  shot("renderpage_video_controls");
 
   // Leaving disposes the player a moment later.
   leaveRender();
@@ -357,7 +357,7 @@ TEST_F(RenderPageScreens, ASecondVideoOpenedRightAfterTheFirstPlaysItsOwnStream)
   leaveRender();
   openRender(kVideo);
   ASSERT_TRUE(untilPlaying("rnd_9101", beforeReopen)) << described();
-  settle(100);
+  pump(100);
   ASSERT_TRUE(entry());
   EXPECT_EQ(entry()->player, first.lock()) << "the pending removal was cancelled";
 
@@ -392,7 +392,7 @@ TEST_F(RenderPageScreens, AVideoReopenedWhileItsPageLeavesKeepsItsPlayer) {
   const PlayMark beforeReopen = mark("rnd_9101");
   click(find("renderDetailBack"));
   openRender(kVideo);
-  settle(120);  // past the wait a removal runs after
+  pump(120);  // past the wait a removal runs after
   ASSERT_TRUE(entry());
   EXPECT_EQ(entry()->player, first.lock());
   ASSERT_TRUE(untilPlaying("rnd_9101", beforeReopen)) << described();
@@ -402,7 +402,7 @@ TEST_F(RenderPageScreens, AVideoPageLeftWithinTheWaitNeverCreatesAPlayer) {
   openRender(kVideo);
   ASSERT_TRUE(until([&] { return shows("videoPlayer"); }));
   leaveRender();
-  settle(200);
+  pump(200);
   EXPECT_TRUE(keysSeen.empty()) << keysSeen.front();
   EXPECT_FALSE(entry());
   EXPECT_EQ(e.f.cloud->requestCount(QStringLiteral("/_storage/files/renders/9101/hls_hq/")), 0);
@@ -416,7 +416,7 @@ TEST_F(RenderPageScreens, ARenderThatFailsToLoadShowsItsMessageAndKeepsTheWayBac
   EXPECT_FALSE(shows("takeDisplay"));
   EXPECT_FALSE(entry());
   ASSERT_TRUE(shows("renderDetailBack"));
-  shoot("renderpage_error");
+  shot("renderpage_error");
   leaveRender();
   EXPECT_EQ(depth(), 2);
 }

@@ -248,7 +248,7 @@ struct RenderViewScreens : test::ScenePageFixture {
   }
   void selectTakes(std::set<std::string> uids) {
     e.c->notifier(selectedTakeCardsProvider).set(std::move(uids));
-    settle(10);
+    pump(10);
   }
   QString chipLabel() {
     QQuickItem* label = find("filterLabel");
@@ -320,7 +320,7 @@ TEST_F(RenderViewScreens, TheTakeFilterNarrowsTheListAndItsChipClearsIt) {
     // The thumbnail's corners are rounded off: the corner pixel is the card behind it.
     QQuickItem* thumb = fakes::findAllInWindow(view.get(), "renderThumbnail").front();
     ASSERT_TRUE(until([&] { return thumb->property("status").toInt() == 2 && thumb->property("placeholderOpacity").toReal() == 0; }));
-    settle(40);
+    pump(40);
     const QImage shot = view->grabWindow();
     auto at = [&](qreal x, qreal y) { return QColor(shot.pixel(thumb->mapToScene(QPointF(x, y)).toPoint())); };
     const QColor card = at(-4, thumb->height() / 2);
@@ -329,7 +329,7 @@ TEST_F(RenderViewScreens, TheTakeFilterNarrowsTheListAndItsChipClearsIt) {
     EXPECT_EQ(at(thumb->width() - 1, thumb->height() - 1), card);
     EXPECT_NE(at(thumb->width() / 2, 1), card) << "the edge between the corners is the image";
   }
-  shoot("scenepage_renders");
+  shot("scenepage_renders");
 
   // Two takes selected in "Takes": only their renders, under the chip.
   selectTakes({"tk_courtyard_1", "tk_courtyard_4"});
@@ -338,7 +338,7 @@ TEST_F(RenderViewScreens, TheTakeFilterNarrowsTheListAndItsChipClearsIt) {
   EXPECT_EQ(lastFeedVariables()["feed_filter_in"]["take_uids"], Json({"tk_courtyard_1", "tk_courtyard_4"}));
   EXPECT_EQ(model()->requestId(), "render-view-c_courtyard_dusk-null-tk_courtyard_1,tk_courtyard_4");
   ASSERT_TRUE(cardsSynced());
-  shoot("scenepage_renders_filtered");
+  shot("scenepage_renders_filtered");
 
   // Removing the chip: every render again, and no take selected anywhere.
   click(find("removeFilter"));
@@ -364,7 +364,7 @@ TEST_F(RenderViewScreens, AnAnswerInFlightStaysWithItsOwnList) {
   // The held page of every render comes back now. Where it must not land has no moment to wait
   // for: a slow machine can only miss the fault here, never fail.
   ASSERT_EQ(e.f.cloud->releaseHeld(), 1);
-  settle(400);
+  pump(400);
   EXPECT_EQ(uids(), (QStringList{"rv_video_720", "rv_video_2k"}));
   EXPECT_EQ(row(0).operationRequest.requestId, "render-view-c_courtyard_dusk-null-tk_courtyard_2-0-64");
 
@@ -379,7 +379,7 @@ TEST_F(RenderViewScreens, AnAnswerInFlightStaysWithItsOwnList) {
   ASSERT_TRUE(until([&] { return find("emptyRenders") != nullptr; }));
   EXPECT_EQ(model()->requestId(), "render-view-c_courtyard_dusk-777-all");
   ASSERT_EQ(e.f.cloud->releaseHeld(), 1);
-  settle(400);
+  pump(400);
   EXPECT_TRUE(uids().isEmpty());
   EXPECT_TRUE(find("emptyRenders"));
   e.c->notifier(workspaceSelectorProvider).select(WorkspaceBase{.id = 501, .uid = "ws_501", .name = "Studio"});
@@ -414,7 +414,7 @@ TEST_F(RenderViewScreens, DeletedRendersLeaveAndStayGone) {
           .value("ok", false));
   fakes::runTask(e.c->notifier(renderStateControllerProvider(9203)).fetchLatestData());
   ASSERT_TRUE(renderStateIsDeleted(e.c->read(renderStateControllerProvider(9203))));
-  settle(100);  // half a second
+  pump(100);  // half a second
   EXPECT_TRUE(uids().contains("rv_video_720")) << "a deleted render lingers about a second";
   ASSERT_TRUE(until([&] { return !uids().contains("rv_video_720"); }, 200));
   EXPECT_EQ(cachedFirstPage(), (QStringList{"rv_take4", "rv_video_2k", "rv_take4_old"}));
@@ -441,7 +441,7 @@ TEST_F(RenderViewScreens, AGrownCompletedTakeCountRefreshesThePage) {
     c.completedTakeCount = completed;
     c.updatedAt = c.updatedAt + std::chrono::seconds(seconds);
     scene.fullUpdate(c);
-    settle(20);
+    pump(20);
   };
   update(2, 1);
   const int before = feedRequests();
@@ -483,7 +483,7 @@ TEST_F(RenderViewScreens, ASceneWithoutRendersShowsTheEmptyView) {
   ASSERT_TRUE(until([&] { return find("emptyRenders") != nullptr; })) << describe();
   EXPECT_EQ(find("emptyRendersTitle")->property("text").toString(), "No Renders");
   EXPECT_EQ(find("emptyRendersLine")->property("text").toString(), "Your renders will appear here.");
-  shoot("scenepage_renders_empty");
+  shot("scenepage_renders_empty");
 }
 
 }  // namespace

@@ -32,7 +32,7 @@ TEST_F(SceneDetailScreens, ThePageKeepsItsWayBackWhileLoadingAndWhenTheSceneFail
   ASSERT_TRUE(until([&] { return e.f.cloud->heldCount() == 1; }));
   EXPECT_TRUE(find("sceneDetailLoading"));
   EXPECT_TRUE(find("sceneDetailBack"));
-  shoot("scene_page_loading");
+  shot("scene_page_loading");
   back();
   EXPECT_EQ(depth(), 1) << "the back button works while loading";
   e.f.cloud->releaseHeld();
@@ -42,7 +42,7 @@ TEST_F(SceneDetailScreens, ThePageKeepsItsWayBackWhileLoadingAndWhenTheSceneFail
   ASSERT_TRUE(until([&] { return find("sceneDetailError") != nullptr; }));
   EXPECT_FALSE(find("errorBoxMessage")->property("text").toString().isEmpty());
   EXPECT_TRUE(find("sceneDetailBack"));
-  shoot("scene_page_error");
+  shot("scene_page_error");
   back();
   EXPECT_EQ(depth(), 1);
 }
@@ -69,7 +69,7 @@ TEST_F(SceneDetailScreens, AListedSceneTheServiceDoesNotHaveOpensItsNotFoundPage
   EXPECT_FALSE(find("sceneDetailError"));
   EXPECT_FALSE(find("sceneDetailLoading"));
   EXPECT_TRUE(find("sceneDetailBack"));
-  shoot("scene_page_not_found");
+  shot("scene_page_not_found");
   // The cards of the list asked for their scenes too, most of which the service does not have.
   ASSERT_TRUE(until([&] { return e.c->read(composableWorkProvider)->fetching.empty(); }));
   for (const auto& report : e.f.crashes->captured) {
@@ -90,7 +90,7 @@ TEST_F(SceneDetailScreens, TabsTakeRequestAndTheCurrentScene) {
   ASSERT_TRUE(current);
   EXPECT_EQ(current->id, 301);
   click(find("tab_renders"));
-  settle();
+  pump();
   EXPECT_TRUE(find("rendersView"));
   EXPECT_FALSE(find("takesView"));
   back();
@@ -110,9 +110,9 @@ TEST_F(SceneDetailScreens, TabsTakeRequestAndTheCurrentScene) {
   EXPECT_EQ(page()->state().tabs.size(), 3);
   EXPECT_EQ(e.c->read(currentComposableProvider)->id, 302) << "the export dialogs follow the page shown";
   ASSERT_TRUE(until([&] { return find("buildingProgress") != nullptr; }));
-  shoot("scene_status_building");
+  shot("scene_status_building");
   click(find("tab_sceneFiles"));
-  settle();
+  pump();
   EXPECT_TRUE(find("sceneFilesView"));
 }
 
@@ -122,7 +122,7 @@ TEST_F(SceneDetailScreens, HubEditingOffShowsNoButtons) {
   EXPECT_TRUE(find("hubEditing"));
   EXPECT_FALSE(find("openButton"));
   EXPECT_FALSE(find("sceneDetailHeaderButton"));
-  shoot("scene_status_hub_editing");
+  shot("scene_status_hub_editing");
 }
 
 // A failed step is toasted once, however often the version is published afterwards.
@@ -139,7 +139,7 @@ TEST_F(SceneDetailScreens, AVersionFailureIsToastedOnce) {
   ASSERT_TRUE(shown.failure);
   holder.setStateOf(shown.copyWith({.loadTime = shown.loadTime + std::chrono::seconds(1)}));
   holder.setStateOf(shown.copyWith({.downloaded = !shown.downloaded}));
-  settle(100);
+  pump(100);
   EXPECT_EQ(toastTitles(), QStringList{"Building Error"});
 }
 
@@ -157,7 +157,7 @@ TEST_F(SceneDetailScreens, ABuiltSceneShowsItsStagesUntilItIsReady) {
     return title && subtitle ? title->property("text").toString() + " / " + subtitle->property("text").toString() : QString();
   };
   ASSERT_TRUE(until([&] { return texts() == "Building Scene / Cloud building your scene..."; })) << texts().toStdString();
-  shoot("scene_status_queued_for_building");
+  shot("scene_status_queued_for_building");
 
   for (int stage = 0; stage < 3; ++stage) {
     ASSERT_EQ(e.f.cloud->control("composable-versions/advance", Json{{"composable_version_id", built}}).value("ok", false), true);
@@ -179,14 +179,14 @@ TEST_F(SceneDetailScreens, StatusPanelFromDownloadToOpened) {
   click(button("Download"));
   ASSERT_TRUE(until([&] { return find("downloadError") != nullptr; }));
   ASSERT_TRUE(button("Retry Download"));
-  shoot("scene_status_download_error");
+  shot("scene_status_download_error");
 
   e.f.cloud->control("downloads/faults/clear");
   e.f.cloud->control("downloads/faults", {{"key", "3902/delta-2"}, {"slow", {{"chunk_bytes", 64}, {"interval_ms", 100}}}});
   click(button("Retry Download"));
   ASSERT_TRUE(until([&] { return find("downloadProgress") != nullptr; }));
   EXPECT_TRUE(find("cancelButton"));
-  shoot("scene_status_downloading");
+  shot("scene_status_downloading");
   if (QQuickItem* cancel = find("cancelButton")) click(cancel);
   const auto unpacked = [&] {
     const cv_state::Synced* s = e.c->read(composableVersionStateControllerProvider(3902)).syncedOrNull();
@@ -203,18 +203,18 @@ TEST_F(SceneDetailScreens, StatusPanelFromDownloadToOpened) {
     return s && s->downloaded && s->extracted;
   }, 4000));
   ASSERT_TRUE(until([&] { return openControl() == "InvalidBlenderVersion"; }));
-  shoot("scene_status_invalid_blender_version");
+  shot("scene_status_invalid_blender_version");
   click(find("openLabel"));
   ASSERT_TRUE(until([&] { return !toastTitles().isEmpty(); }));
   EXPECT_EQ(toastTitles(), QStringList{"Invalid Blender Version"});
 
   chooseBlender("4.4.2");
-  settle();
+  pump();
   EXPECT_EQ(openControl(), "InvalidBlenderVersion");
   chooseBlender("4.4.3");
   ASSERT_TRUE(until([&] { return openControl() == "Open"; }));
   ASSERT_TRUE(button("Open"));
-  shoot("scene_status_open");
+  shot("scene_status_open");
 
   // Blender started for this scene, then its add-on connected back.
   e.endpoint().addConnecting("k-workshop", kWorkshop);
@@ -231,7 +231,7 @@ TEST_F(SceneDetailScreens, StatusPanelFromDownloadToOpened) {
   QQuickItem* chip = find("versionUpdatedInfo");
   ASSERT_TRUE(chip);
   EXPECT_TRUE(chip->property("openInAddon").toBool()) << "the version stays put while Blender has it";
-  shoot("scene_status_opened");
+  shot("scene_status_opened");
   e.endpoint().removeConnection("k-workshop");
   ASSERT_TRUE(until([&] { return openControl() == "Open"; }));
   EXPECT_FALSE(chip->property("openInAddon").toBool());
@@ -247,7 +247,7 @@ TEST_F(SceneDetailScreens, StatusPanelFromDownloadToOpened) {
   openScene(kWorkshop, kWorkshopUid);
   ASSERT_TRUE(until([&] { return find("multipleScenesWarning") != nullptr; }));
   EXPECT_TRUE(info()->state().multipleScenesText.startsWith("Multiple scenes found for version_uid=cv_3902 in " + scenesRoot() + "."));
-  shoot("scene_status_multiple_scenes");
+  shot("scene_status_multiple_scenes");
 }
 
 // The REST calls give up after short time-outs here (their retry waits run on the manual clock),
@@ -272,7 +272,7 @@ TEST_F(SceneOutageScreens, AScenePageWhoseServiceDoesNotAnswerEndsInItsErrorWith
   EXPECT_FALSE(find("sceneDetailLoading"));
   EXPECT_FALSE(find("errorBoxMessage")->property("text").toString().isEmpty());
   EXPECT_TRUE(find("sceneDetailBack"));
-  shoot("scene_page_outage");
+  shot("scene_page_outage");
 
   e.f.cloud->clearFaults();
   e.f.cloud->releaseHeld();

@@ -84,7 +84,7 @@ void ScenePageFixture::TearDown() {
   eventStream.reset();
 }
 
-void ScenePageFixture::settle(int rounds) { e.f.pump(rounds); }
+void ScenePageFixture::pump(int rounds) { e.f.pump(rounds); }
 bool ScenePageFixture::until(const std::function<bool()>& done, int rounds) { return e.f.pumpUntil(done, rounds); }
 QQuickItem* ScenePageFixture::find(const QString& name, bool visibleOnly) { return fakes::findInWindow(view.get(), name, visibleOnly); }
 QQuickItem* ScenePageFixture::scenesTab() { return find("scenesTab", false); }
@@ -106,7 +106,7 @@ void ScenePageFixture::openScene(int id, const QString& uid) {
 }
 
 void ScenePageFixture::settleNavigation() {
-  settle(10);
+  pump(10);
   ASSERT_TRUE(fakes::processEventsUntil([&] { return !scenesTab()->property("busy").toBool(); }));
 }
 
@@ -146,10 +146,9 @@ QStringList ScenePageFixture::toastTitles() {
   return titles;
 }
 
-void ScenePageFixture::shoot(const QString& name) {
-  settle(40);
-  fakes::repaintWhole(view.get(), [this](int rounds) { settle(rounds); });
-  fakes::saveShot(view.get(), name);
+void ScenePageFixture::beforeShot() {
+  pump(40);
+  fakes::repaintWhole(view.get(), [this](int rounds) { pump(rounds); });
 }
 
 void ScenePageFixture::chooseBlender(const char* version) {

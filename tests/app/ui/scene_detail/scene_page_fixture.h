@@ -45,10 +45,9 @@ class ScenePageUrlOpener final : public UrlOpener {
   bool answer = true;
 };
 
-struct ScenePageFixture : ::testing::Test {
+struct ScenePageFixture : ::testing::Test, fakes::ScreenView {
   test::EndpointFixture e;
   QTemporaryDir home;
-  std::unique_ptr<QQuickView> view;
   std::shared_ptr<ScenePageUrlOpener> opener = std::make_shared<ScenePageUrlOpener>();
   // Further handles a suite replaces, set before SetUp.
   std::vector<state::Override> extraOverrides;
@@ -60,7 +59,13 @@ struct ScenePageFixture : ::testing::Test {
   void SetUp() override;
   void TearDown() override;
 
-  void settle(int rounds = 60);
+ protected:
+  // The account clock's rounds and a redraw of the whole window.
+  void beforeShot() override;
+
+ public:
+  // Rounds of the account fixture's loop and clock.
+  void pump(int rounds = 60);
   bool until(const std::function<bool()>& done, int rounds = 2000);
   QQuickItem* find(const QString& name, bool visibleOnly = true);
   QQuickItem* scenesTab();
@@ -78,7 +83,6 @@ struct ScenePageFixture : ::testing::Test {
   QQuickItem* button(const QString& label);
   void click(QQuickItem* i);
   QStringList toastTitles();
-  void shoot(const QString& name);
   // A stand-in Blender that reports `version` and exits at once otherwise.
   void chooseBlender(const char* version);
   QString scenesRoot();

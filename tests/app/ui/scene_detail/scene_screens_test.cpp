@@ -42,10 +42,9 @@ constexpr std::int64_t kStoneHall = 302;  // versions 3201, 3202 (current) and 3
 constexpr const char* kStoneHallUid = "c_stone_hall";
 const QString kResetPath = QStringLiteral("/composable-api/v2/composables/302/reset-to-version");
 
-struct SceneScreens : ::testing::Test {
+struct SceneScreens : ::testing::Test, fakes::ScreenView {
   fakes::AccountFixture f;
   std::unique_ptr<state::Container> c;
-  std::unique_ptr<QQuickView> view;
 
   void start(std::vector<state::Override> extra = {}) {
     f.signIn(fakes::kAdaFirebaseUid);
@@ -65,7 +64,6 @@ struct SceneScreens : ::testing::Test {
     view->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(view.get()));
   }
-  void settle(int ms = 200) { fakes::settleFor(ms); }
   QQuickItem* item(const QString& name) { return fakes::findInWindow(view.get(), name); }
   QString text(const QString& name) {
     QQuickItem* i = item(name);
@@ -74,10 +72,6 @@ struct SceneScreens : ::testing::Test {
   void click(QQuickItem* i) {
     // Where it is drawn: a menu that just opened is laid out on its first frame.
     fakes::clickDrawn(view.get(), i);
-  }
-  void shoot(const QString& name) {
-    settle();
-    fakes::saveShot(view.get(), name);
   }
 };
 
@@ -134,17 +128,19 @@ TEST_F(SceneScreens, HeaderButtonRowsDrawAndRunTheirActions) {
   // A tap runs the row's operation; the disabled Cancel runs nothing.
   for (QQuickItem* b : fakes::findAllInWindow(view.get(), "headerButton")) click(b);
   for (QQuickItem* b : fakes::findAllInWindow(view.get(), "cancelButton")) click(b);
-  settle(100);
+  settle();
   QStringList operated;
   for (const QVariant& op : view->rootObject()->property("operated").toList()) {
     operated << fakes::enumKey(static_cast<VersionKinds::Operation>(op.toInt()));
   }
   EXPECT_EQ(operated, (QStringList{"ConvertStandardScene", "DownloadComposable", "Extract", "RetryComposableVersion",
                                    "RetryComposableVersion", "CancelComposableVersion"}));
-  shoot("scene_header_button_rows");
+  shot("scene_header_button_rows");
 }
 
 TEST_F(SceneScreens, VersionProgressLinesAndErrorDetails) {
+  // The generic line turns a busy indicator for as long as it shows.
+  const fakes::Rest generic{.accepting = {"genericProgress"}};
   start();
   const ComposableType ready = rowBlender(BlendSceneStatus(ReadyBlendSceneStatus{}));
   const ComposableVersion data = rowVersion(ComposableVersionStatus::defaultStatus(), ready);
@@ -162,7 +158,7 @@ TEST_F(SceneScreens, VersionProgressLinesAndErrorDetails) {
   for (const auto& [name, state] : rows) items.push_back(QVariantMap{{"name", name}, {"progress", toVariant(mapCVProgress(state, kStoneHallUid))}});
   load("scene_rows.qml");
   view->rootObject()->setProperty("progressItems", items);
-  settle();
+  settle(generic);
   EXPECT_EQ(text("progressSubtitle"), "Generating proxy for mobile...");
   const auto subtitles = fakes::findAllInWindow(view.get(), "progressSubtitle");
   ASSERT_GE(subtitles.size(), 2u);
@@ -170,19 +166,19 @@ TEST_F(SceneScreens, VersionProgressLinesAndErrorDetails) {
   // Markup in a service text shows as written.
   EXPECT_EQ(text("errorMessage"), "Render <b>timed</b> out");
   EXPECT_EQ(fakes::findAllInWindow(view.get(), "errorTapHint").size(), 1u);
-  shoot("scene_version_progress");
+  shot("scene_version_progress", generic);
 
   // The bare failure ignores taps; the full one opens its details.
   const auto taps = fakes::findAllInWindow(view.get(), "errorTextTap");
   ASSERT_EQ(taps.size(), 2u);
   click(taps[1]);
-  settle();
+  settle(generic);
   EXPECT_FALSE(item("dialogTrace")) << "a failure without its trace opens nothing";
   click(taps[0]);
   ASSERT_TRUE(fakes::processEventsUntil([&] { return item("dialogTrace") != nullptr; }));
   EXPECT_EQ(text("dialogTitle"), "Scene test error");
   EXPECT_EQ(text("dialogTrace"), "boom");
-  shoot("scene_version_error_details");
+  shot("scene_version_error_details", generic);
   click(item("copyDetails"));
   ASSERT_TRUE(fakes::processEventsUntil([&] { return item("dialogTrace") == nullptr; }));
 }
@@ -259,14 +255,14 @@ TEST_F(SceneScreens, GraphicsStrip) {
   load("graphics_strip.qml");
   view->rootObject()->setProperty("thumbnailUrl", f.cloud->signedDownloadUrl("renders/thumb.png", 3600));
   ASSERT_TRUE(fakes::processEventsUntil([&] { return fakes::findAllInWindow(view.get(), "renderThumbnail").size() == 3; }));
-  settle(800);
+  settle();
   const auto badges = fakes::findAllInWindow(view.get(), "durationBadge");
   ASSERT_EQ(badges.size(), 1u) << "only the video with a duration carries a badge";
   EXPECT_EQ(text("durationText"), "01:15");
   EXPECT_EQ(fakes::findAllInWindow(view.get(), "stationaryPlate").size() >= 1u, true);
   click(item("removeFilter"));
   EXPECT_TRUE(view->rootObject()->property("filterRemoved").toBool());
-  shoot("scene_graphics_strip");
+  shot("scene_graphics_strip");
 }
 
 // The reset dialog over a signed-in run: the scene's folder in the scenes root, the backups folder
@@ -330,7 +326,7 @@ TEST_F(ResetVersionFlow, FailedResetBringsTheBackupBackAndASecondTryLandsIt) {
   EXPECT_TRUE(m->canSetVersion());
   settle();
   EXPECT_TRUE(text("backupNoticeText").endsWith(backups));
-  shoot("reset_version_backup_notice");
+  shot("reset_version_backup_notice");
 
   f.cloud->failNext(kResetPath, 1, 500, R"({"detail":"Internal Server Error"})");
   // A press that comes as the ended reset closes the dialog.

@@ -176,10 +176,10 @@ struct SceneFilesScreens : test::ScenePageFixture {
     ASSERT_TRUE(i);
     const QPoint over = i->mapToScene(QPointF(i->width() / 2, i->height() / 2)).toPoint();
     QTest::mouseMove(view.get(), over - QPoint(0, 60), 20);
-    settle(20);
+    pump(20);
     QTest::mouseMove(view.get(), over, 20);
     until([&] { return i->property("hovered").toBool(); }, 200);
-    settle(400);
+    pump(400);
   }
   QStringList toastMessages() {
     QStringList messages;
@@ -207,12 +207,12 @@ TEST_F(SceneFilesScreens, WithoutAFolderTheCardsAreDimmedAndInert) {
   EXPECT_EQ(find("sceneFileCard_blend")->opacity(), 0.5);
   click(fileButton("blend", "open"));
   click(fileButton("hdri", "openInFolder"));
-  settle();
+  pump();
   EXPECT_TRUE(opener->opened.empty());
   EXPECT_TRUE(toastTitles().isEmpty());
   hover(fileButton("scan", "open"));
   EXPECT_EQ(fileButton("scan", "open")->property("tip").toString(), kNotFound);
-  shoot("scenepage_scenefiles_nofolder");
+  shot("scenepage_scenefiles_nofolder");
 }
 
 TEST_F(SceneFilesScreens, OpensTheUnpackedFilesOfTheSceneFolder) {
@@ -232,12 +232,12 @@ TEST_F(SceneFilesScreens, OpensTheUnpackedFilesOfTheSceneFolder) {
   EXPECT_TRUE(cards[1].file->startsWith(folder + "/light_captures/"));
   EXPECT_TRUE(cards[2].file->startsWith(folder + "/environment_captures/"));
   EXPECT_EQ(find("sceneFileCard_blend")->opacity(), 1.0);
-  shoot("scenepage_scenefiles");
+  shot("scenepage_scenefiles");
 
   click(fileButton("blend", "open"));
   click(fileButton("hdri", "openInFolder"));
   click(fileButton("scan", "open"));
-  settle();
+  pump();
   EXPECT_EQ(opener->opened,
             (std::vector<QUrl>{QUrl::fromLocalFile(folder + "/scene.blend"),
                                QUrl::fromLocalFile(folder + "/light_captures"), QUrl::fromLocalFile(*cards[2].file)}));
@@ -299,7 +299,7 @@ TEST_F(SceneFilesScreens, FollowsTheVersionState) {
   for (const auto& [name, next] : states) {
     SCOPED_TRACE(name);
     holder.setStateOf(next);
-    settle(30);
+    pump(30);
     const bool blender = next.data() && next.data()->environmentScan();
     ASSERT_TRUE(until([&] { return model->cardList().size() == (blender ? 3u : 0u); }));
     if (blender) {

@@ -235,8 +235,7 @@ TEST(QtFolderPickerInAView, StartsWhereAskedChoosesAnEmptyFolderAndRemembersIt) 
     open = buttonReading(view.contentItem(), QStringLiteral("Open"));
     return open && open->isEnabled();
   }));
-  fakes::settleFor(300);
-  fakes::saveShot(&view, QStringLiteral("folder_picker_empty_folder"));
+  fakes::shootView(&view, QStringLiteral("folder_picker_empty_folder"));
   fakes::clickCentre(&view, open);
   ASSERT_TRUE(fakes::processEventsUntil([&] { return result.has_value(); }));
   ASSERT_TRUE(*result);

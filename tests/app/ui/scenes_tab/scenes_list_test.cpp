@@ -172,10 +172,9 @@ TEST(JobsSpinner, EachRiseHasItsOwnPeriodAndNoneStartsFromUninitialised) {
 }
 
 // The Scenes tab's first page over the fake cloud, the local cache in a real SQLite file.
-struct ScenesListScreens : ::testing::Test {
+struct ScenesListScreens : ::testing::Test, fakes::ScreenView {
   fakes::AccountFixture f;
   std::unique_ptr<state::Container> c;
-  std::unique_ptr<QQuickView> view;
   std::unique_ptr<test::ComposableStreamRelay> relay;
 
   void start() {
@@ -242,10 +241,7 @@ struct ScenesListScreens : ::testing::Test {
     c->notifier(workspaceSelectorProvider).select(w);
     f.pump(5);
   }
-  void shoot(const QString& name) {
-    f.pump(30);
-    fakes::saveShot(view.get(), name);
-  }
+  void beforeShot() override { f.pump(30); }
   Dialogs& dialogs() { return *view->engine()->singletonInstance<Dialogs*>(qmlTypeId("Vorlane.Common", 1, 0, "Dialogs")); }
   int feedRequests() { return static_cast<int>(f.cloud->graphqlRequests("GetComposableFeedPeek").size()); }
 };
@@ -261,10 +257,10 @@ TEST_F(ScenesListScreens, PagesOfSixtyFourBringAllScenesInAndTheFirstVisibilityO
   EXPECT_EQ(model()->requestId(), "scene-feed-global-7701");
   ASSERT_TRUE(f.pumpUntil([&] { return f.cloud->heldCount() == 1; }));
   f.pump(60);
-  shoot("scenes_list_loading");
+  shot("scenes_list_loading", {.accepting = {"feedSpinner"}});
   ASSERT_EQ(f.cloud->releaseHeld(), 1);
   ASSERT_TRUE(loaded(64));
-  shoot("scenes_list_full");
+  shot("scenes_list_full");
   for (int rows : {128, 130}) {
     scrollToEnd();
     ASSERT_TRUE(loaded(rows)) << feed()->rowCount();
@@ -346,12 +342,12 @@ TEST_F(ScenesListScreens, EmptyAndFailedFeedsShowTheirPanels) {
   show();
   ASSERT_TRUE(f.pumpUntil([&] { return feed()->status() == PagedFeedModel::FeedStatus::NoItemsFound; }));
   EXPECT_TRUE(find("noScenesFound"));
-  shoot("scenes_list_empty");
+  shot("scenes_list_empty");
 
   f.cloud->failNext(QStringLiteral("/graphql#GetComposableFeedPeek"), 5, 500);
   feed()->refresh();
   ASSERT_TRUE(f.pumpUntil([&] { return !feed()->error().isEmpty(); }));
-  shoot("scenes_list_error");
+  shot("scenes_list_error");
 }
 
 TEST_F(ScenesListScreens, AnItemThatDoesNotReadFailsItsPageAndKeepsTheOthers) {
@@ -411,7 +407,7 @@ TEST_F(ScenesListScreens, RefusedRenameAndDeleteToastAndKeepTheScene) {
   QMetaObject::invokeMethod(card, "openMenu", Q_RETURN_ARG(QVariant, menu));
   ASSERT_TRUE(f.pumpUntil([&] { return find("menuItem_delete") != nullptr; }));
   EXPECT_TRUE(find("menuItem_delete")->property("destructive").toBool());
-  shoot("scenes_list_card_menu");
+  shot("scenes_list_card_menu");
   QMetaObject::invokeMethod(menu.value<QObject*>(), "close");
   ASSERT_TRUE(f.pumpUntil([&] { return find("menuItem_delete") == nullptr; }));
 

@@ -39,12 +39,11 @@ using namespace std::chrono_literals;
 namespace {
 
 // The two pages over the fake cloud, a real preferences file and a real dependencies folder.
-struct SettingsScreens : ::testing::Test {
+struct SettingsScreens : ::testing::Test, fakes::ScreenView {
   fakes::AccountFixture f;
   QTemporaryDir deps;
   std::shared_ptr<fakes::FakeClipboard> clipboard = std::make_shared<fakes::FakeClipboard>();
   std::unique_ptr<state::Container> c;
-  std::unique_ptr<QQuickView> view;
 
   void SetUp() override { restart(); }
   void TearDown() override {
@@ -102,10 +101,7 @@ struct SettingsScreens : ::testing::Test {
     }
     return find(name) != nullptr;
   }
-  void shoot(const QString& name) {
-    f.pump(30);
-    fakes::saveShot(view.get(), name);
-  }
+  void beforeShot() override { f.pump(30); }
   void writeDepsFile(const QString& name, qint64 bytes) {
     QDir().mkpath(QFileInfo(deps.filePath(name)).path());
     QFile file(deps.filePath(name));
@@ -160,7 +156,7 @@ TEST_F(SettingsScreens, RowsShowTheHoldersAndAClearMeasuresAgain) {
            settled(c->read(vorlaneAssetPrepPluginControllerProvider));
   }));
   EXPECT_EQ(subtitleOf("blenderExecutableRow").toStdString(), (m.bin + "/blender").toStdString());
-  shoot("settings_idle");
+  shot("settings_idle");
 
   click("depsStorageRow");
   QQuickItem* dialog = find("depsStorageDialog");
@@ -170,7 +166,7 @@ TEST_F(SettingsScreens, RowsShowTheHoldersAndAClearMeasuresAgain) {
   EXPECT_TRUE(find("cancelButton"));
   EXPECT_EQ(find("storageDialogText")->property("text").toString(),
             "This cache contains files used to open scenes in Blender.");
-  shoot("settings_deps_dialog_idle");
+  shot("settings_deps_dialog_idle");
 
   // The holder clears, then measures again; the row is busy meanwhile. A clear this small may end
   // before the click returns, so what it went through is recorded, not caught in passing.
@@ -203,7 +199,7 @@ TEST_F(SettingsScreens, AnUnreadableDependencyFolderShowsTheSizeAsUnknown) {
   f.pump(10);
   EXPECT_EQ(subtitleOf("depsStorageRow"), "-");
   EXPECT_FALSE(settings()->state().depsBusy);
-  shoot("settings_deps_unknown");
+  shot("settings_deps_unknown");
 
   click("depsStorageRow");
   ASSERT_TRUE(f.pumpUntil([&] { return settled("depsStorageDialog"); }));
@@ -223,7 +219,7 @@ TEST_F(SettingsScreens, CacheDialogsWhileBusy) {
     click(row);
     ASSERT_TRUE(find(name));
     ASSERT_TRUE(f.pumpUntil([&] { return settled(name); }));
-    if (QString(storage) == "network") shoot("settings_network_dialog_idle");
+    if (QString(storage) == "network") shot("settings_network_dialog_idle");
     click("cancelButton");
     ASSERT_TRUE(f.pumpUntil([&] { return !find(name); })) << "Cancel closes " << storage;
     click(row);
@@ -271,7 +267,7 @@ TEST_F(SettingsScreens, DevTabShowsTheStateNameUntilSignedIn) {
   f.signOut();
   f.pump(10);
   EXPECT_EQ(find("authStateName")->property("text").toString(), "loggedOut");
-  shoot("dev_tab_signed_out");
+  shot("dev_tab_signed_out");
 }
 
 TEST_F(SettingsScreens, CopyTokenCopiesASecretAndClearsItAfterAMinute) {
@@ -285,7 +281,7 @@ TEST_F(SettingsScreens, CopyTokenCopiesASecretAndClearsItAfterAMinute) {
     const QMetaProperty prop = view.property(i);
     EXPECT_FALSE(prop.readOnGadget(shown.constData()).toString().contains(f.tokens->token.value_or("?"))) << prop.name();
   }
-  shoot("dev_tab_signed_in");
+  shot("dev_tab_signed_in");
 
   click("copyTokenButton");
   ASSERT_EQ(clipboard->copies.size(), 1u);
@@ -387,7 +383,7 @@ TEST_F(SettingsScreens, AddOnRowsShowTheLastProbeWhileBlenderRunsAgain) {
   ASSERT_TRUE(f.pumpUntil([&] { return m.runs().count("-b") == runsBefore + 2; })) << "both add-ons are probed again";
   EXPECT_EQ(subtitleOf("linkPluginRow"), "Outdated (1.1.0)");
   EXPECT_EQ(subtitleOf("assetPrepPluginRow"), "Not Installed");
-  shoot("settings_addons_probing");
+  shot("settings_addons_probing");
 
   // The last state asks for an install: its dialog opens while Blender is still probed.
   click("assetPrepPluginRow");

@@ -46,15 +46,16 @@ namespace {
 
 constexpr const char* kSseStreamPath = "/_rig/v1/connection/sse";
 
-struct SseOverlayScreens : ::testing::Test {
+struct SseOverlayScreens : ::testing::Test, fakes::ScreenView {
   fakes::AccountFixture f;
   QTemporaryDir dir;
   std::shared_ptr<QtWindowManager> windows = std::make_shared<QtWindowManager>();
   std::shared_ptr<QtNativeMenu> menu = std::make_shared<QtNativeMenu>();
   std::unique_ptr<state::Container> c;
-  std::unique_ptr<QQuickView> view;
 
   void SetUp() override { show(f.makeContainer(windowOverrides())); }
+  // The dialog shows over the page of the moment, whose spinner turns for as long as it waits.
+  const fakes::Rest overThePage{.accepting = {"landingBusy", "signInSpinner"}};
   std::vector<state::Override> windowOverrides() {
     return {state::overrideWithValue(sseJitterProvider, SseJitter([] { return 1.0; })),
             fakes::scriptedRemoteConfig(),
@@ -121,10 +122,6 @@ struct SseOverlayScreens : ::testing::Test {
     EXPECT_EQ(streams(), before + refusals);
     EXPECT_EQ(dialogs().depth(), 1);
   }
-  void shoot(const QString& name) {
-    fakes::settleFor(300);
-    fakes::saveShot(view.get(), name);
-  }
   // Closing the dialog reconnects without the clock moving.
   void expectReconnectAtOnce(int before) {
     ASSERT_TRUE(fakes::processEventsUntil([&] { return dialogs().depth() == 0 && streams() == before + 1; }));
@@ -139,7 +136,7 @@ TEST_F(SseOverlayScreens, TheSixthFailureShowsTheDialogAndClosingItEitherWayReco
   c->notifier(meProvider).login();
   ASSERT_TRUE(f.pumpUntil([&] { return fakes::findInWindow(view.get(), QStringLiteral("flatlandPage")) != nullptr; }));
   awaitTheDialog(0, 6);
-  shoot(QStringLiteral("sse_reconnect"));
+  shot(QStringLiteral("sse_reconnect"), overThePage);
   const QQuickItem* message = fakes::findInWindow(view.get(), QStringLiteral("dialogMessage"));
   ASSERT_TRUE(message);
   EXPECT_EQ(message->property("text").toString(),
@@ -172,7 +169,7 @@ TEST_F(SseOverlayScreens, SigningOutUnderTheDialogLeavesItUpAndItsClosingStartsN
   f.pump(100);
   EXPECT_EQ(stream(), SSEState::uninitialized());
   ASSERT_EQ(dialogs().depth(), 1);
-  shoot(QStringLiteral("sse_reconnect_signed_out"));
+  shot(QStringLiteral("sse_reconnect_signed_out"), overThePage);
   QQuickItem* confirm = confirmButton();
   ASSERT_TRUE(confirm);
   const QPoint centre = confirm->mapToScene(QPointF(confirm->width() / 2, confirm->height() / 2)).toPoint();
@@ -219,7 +216,7 @@ TEST_F(SseOverlayScreens, ASignInTheServiceEndedLeadsToTheSignInPageNotToTheDial
     QQuickItem* code = fakes::findInWindow(view.get(), QStringLiteral("qrColumn"), false);
     return code && code->opacity() == 1;
   }));
-  shoot(QStringLiteral("sse_reconnect_sign_in_refused"));
+  shot(QStringLiteral("sse_reconnect_sign_in_refused"), overThePage);
   // Only the verification stream of the new code is open; no dialog returns.
   f.pump(400);
   EXPECT_EQ(dialogs().depth(), 0);

@@ -92,7 +92,7 @@ struct TakeViewScreens : test::ScenePageFixture {
     ASSERT_TRUE(i);
     ASSERT_TRUE(fakes::nextFrameDrawn(view.get()));  // pressed where the row is drawn
     QTest::mouseClick(view.get(), Qt::RightButton, {}, i->mapToScene(QPointF(40, i->height() / 2)).toPoint());
-    settle(20);
+    pump(20);
   }
   // The labels of the menu the row opened last.
   QStringList menuLabels(const QString& uid) {
@@ -106,7 +106,7 @@ struct TakeViewScreens : test::ScenePageFixture {
   }
   void closeMenu(const QString& uid) {
     if (QObject* menu = card(uid)->property("menu").value<QObject*>()) QMetaObject::invokeMethod(menu, "close");
-    settle(20);
+    pump(20);
   }
   // A take of the courtyard like the still one, under another id and uid.
   void addTake(qint64 id, const std::string& uid, const fake_cloud::Json& changes = fake_cloud::Json::object()) {
@@ -198,10 +198,10 @@ TEST_F(TakeViewScreens, RowsSelectionMenusAndNewTakes) {
   // A drop of the take count brings nothing; a rise asks for the first page
   // again, 48 rows.
   setTakeCount(3);
-  settle(100);
+  pump(100);
   const int before = feedRequests();
   ASSERT_GT(before, 0);
-  settle(100);
+  pump(100);
   EXPECT_EQ(feedRequests(), before);
   addTake(7005, "tk_courtyard_5");
   setTakeCount(4);
@@ -213,13 +213,13 @@ TEST_F(TakeViewScreens, RowsSelectionMenusAndNewTakes) {
   EXPECT_EQ(body["variables"]["skip"], 0);
   const int afterRise = feedRequests();
   setTakeCount(3);
-  settle(100);
+  pump(100);
   EXPECT_EQ(feedRequests(), afterRise);
 
   // A right click on a row outside a selection of two others acts on that row alone.
   const std::set<std::string> run{"tk_courtyard_5", kStill.toStdString()};
   e.c->notifier(selectedTakeCardsProvider).set(run);
-  settle();
+  pump();
   rightClick(card(kVideo));
   EXPECT_EQ(e.c->read(selectedTakeCardsProvider), (std::set<std::string>{kVideo.toStdString()}));
   const QStringList single = menuLabels(kVideo);
@@ -231,12 +231,12 @@ TEST_F(TakeViewScreens, RowsSelectionMenusAndNewTakes) {
   // A run of two selected rows, and its batch menu: both go once the service deleted them.
   e.c->notifier(selectedTakeCardsProvider).set(run);
   ASSERT_TRUE(until([&] { return synced("tk_courtyard_5"); }, 3000)) << "every row loaded for the picture";
-  settle();
-  shoot("scenepage_takes");
+  pump();
+  shot("scenepage_takes");
   rightClick(card(kStill));
   EXPECT_EQ(menuLabels(kStill), QStringList{"Delete (2)"}) << menuLabels(kStill).join("|").toStdString();
   EXPECT_EQ(e.c->read(selectedTakeCardsProvider), run) << "a right click inside the selection keeps it";
-  shoot("scenepage_takes_menu");
+  shot("scenepage_takes_menu");
   click(find("menuItem_delete"));
   ASSERT_TRUE(until([&] { return find("confirmButton") != nullptr; }));
   click(find("confirmButton"));
@@ -266,7 +266,7 @@ TEST_F(TakeViewScreens, NewTakesFromTheEventStreamLoadWithTheirCells) {
   ASSERT_TRUE(until([&] { return !takeView()->feed()->loading(); }));
   const int before = feedRequests();
   pushTakeCount(3);
-  settle(100);  // time for a request that must not come
+  pump(100);  // time for a request that must not come
   EXPECT_EQ(feedRequests(), before);
   addTake(7005, "tk_courtyard_5");
   pushTakeCount(4);
@@ -338,7 +338,7 @@ TEST_F(TakeViewScreens, NewTakesFromTheEventStreamLoadWithTheirCells) {
       "render-api/update", {{"take_id", 7005}, {"diff", {{"render_count", 3}}}, {"push", "full"}});
   EXPECT_EQ(pushed.value("reached", 0), 1);
   ASSERT_TRUE(until([&] { return cardModel("tk_courtyard_5")->renderCount() == "3"; }));
-  settle(200);
+  pump(200);
   EXPECT_EQ(checks, checksBefore);
   for (const char* take : {"t-7005", "t-7007"}) EXPECT_EQ(checks[take], 1) << take;
   EXPECT_EQ(checks["t-7006"], 0) << "no version record, nothing to check against";
@@ -378,7 +378,7 @@ TEST_F(TakeViewScreens, ATakeDeletedElsewhereLeavesAndStaysGone) {
   // Then the service's pages, which lack it too.
   e.f.cloud->clearFaults();
   e.f.cloud->releaseHeld();
-  settle(200);
+  pump(200);
   EXPECT_EQ(rowIds(), QStringList{kStill});
 }
 
@@ -415,7 +415,7 @@ TEST_F(TakeViewScreens, DownloadCellsAndTheRenderColumn) {
         .setStateOf(ComposableState::synced(next, LoadSource::network(), e.f.time->now()));
   }
   ASSERT_TRUE(until([&] { return takeView() && !takeView()->hasVersionRecord(); }, 3000));
-  settle();
+  pump();
   EXPECT_FALSE(inside(card(kVideo), "takeRenderButton"));
   EXPECT_FALSE(inside(card(kStill), "takeRenderButton"));
 }
@@ -425,7 +425,7 @@ TEST_F(TakeViewScreens, DownloadCellsAndTheRenderColumn) {
 TEST_F(TakeViewScreens, UnchangedTakeAndVersionRecordsSignalNothing) {
   openCourtyard();
   ASSERT_TRUE(until([&] { return cellKind(kStill) == TakeCardModel::CellKind::Error; }, 4000)) << fakes::enumKey(cellKind(kStill));
-  settle();
+  pump();
   TakeCardModel* still = cardModel(kStill);
   QSignalSpy rowSignals(still, &TakeCardModel::stateChanged);
   QSignalSpy tabSignals(takeView(), &TakeViewModel::versionChanged);
@@ -445,7 +445,7 @@ TEST_F(TakeViewScreens, UnchangedTakeAndVersionRecordsSignalNothing) {
     next.loadTime = later;
     e.c->notifier(composableVersionStateControllerProvider(id)).setStateOf(ComposableVersionState(std::move(next)));
   }
-  settle();
+  pump();
   EXPECT_EQ(published, 1);
   EXPECT_EQ(rowSignals.count(), 0);
   EXPECT_EQ(tabSignals.count(), 0);
@@ -475,7 +475,7 @@ TEST_F(TakeViewScreens, NoTakes) {
   EXPECT_EQ(find("emptyTakesTitle")->property("text").toString(), "No Takes");
   EXPECT_EQ(find("emptyTakesLine")->property("text").toString(), "Your takes will appear here.");
   EXPECT_TRUE(find("emptyTakesImage"));
-  shoot("scenepage_takes_empty");
+  shot("scenepage_takes_empty");
 }
 
 }  // namespace
