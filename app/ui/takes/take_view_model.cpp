@@ -12,7 +12,6 @@
 #include "app/state/takes/take_download_controller.h"
 #include "app/state/takes/take_is_downloaded.h"
 #include "app/state/takes/take_state_controller.h"
-#include "app/state/workspace/workspace_selector.h"
 #include "app/ui/common/feed_list_model.h"
 #include "app/ui/common/view_snapshot.h"
 #include "app/ui/takes/take_selection_model.h"
@@ -148,10 +147,7 @@ QString TakeViewModel::requestId() const {
 void TakeViewModel::start() {
   if (!completed_ || !container_ || composableUid_.isEmpty() || composableId_ == 0) return;
   state::Container& c = *container_;
-  // Read, not followed: the workspace is the one the page was laid out in.
-  const std::optional<WorkspaceBase>& workspace = c.read(workspaceSelectorProvider);
-  gql::TakeFeedRequest request = sceneDetailTakeFeedRequest(
-      composableUid_.toStdString(), workspace ? std::optional<std::int64_t>(workspace->id) : std::nullopt);
+  gql::TakeFeedRequest request = sceneDetailTakeFeedRequest(c, composableUid_.toStdString());
   if (request_ && *request_ == request) return;
   request_ = request;
   take_view::log().fine("Build TakeView(composableId: " + std::to_string(composableId_) +
