@@ -3,6 +3,7 @@
 #include "app/state/async_value.h"
 #include "app/state/graphql/graphql_providers.h"
 #include "app/state/repositories/repository_providers.h"
+#include "app/state/workspace/workspace_selector.h"
 #include "app/utils/logging.h"
 #include "gql/takes/get_take_feed_peek.h"
 
@@ -33,9 +34,15 @@ const state::Provider<std::shared_ptr<api::TakeFeedRepository>> takeViewFeedRepo
     "takeViewFeedRepositoryProvider",
     [](state::Ref& ref) -> std::shared_ptr<api::TakeFeedRepository> { return ref.watch(takeRepositoryProvider); });
 
-gql::TakeFeedRequest sceneDetailTakeFeedRequest(const std::string& sceneUid, std::optional<std::int64_t> workspaceId) {
+std::string sceneDetailTakeRequestId(const std::string& sceneUid, std::optional<std::int64_t> workspaceId) {
+  return "scene-detail-" + sceneUid + "-" + (workspaceId ? std::to_string(*workspaceId) : std::string("null"));
+}
+
+gql::TakeFeedRequest sceneDetailTakeFeedRequest(state::Container& container, const std::string& sceneUid) {
+  const std::optional<WorkspaceBase>& workspace = container.read(workspaceSelectorProvider);
+  const std::optional<std::int64_t> workspaceId = workspace ? std::optional<std::int64_t>(workspace->id) : std::nullopt;
   gql::TakeFeedRequest::Fields f;
-  f.requestId = "scene-detail-" + sceneUid + "-" + (workspaceId ? std::to_string(*workspaceId) : std::string("null"));
+  f.requestId = sceneDetailTakeRequestId(sceneUid, workspaceId);
   f.statusTypes = {gql::GTakeStatusType::DefaultTakeStatus};
   f.takeTypes = {gql::GTakeTypeKey::StillARTakeType, gql::GTakeTypeKey::VideoARTakeType};
   f.ordering = gql::GOrdering::descending;

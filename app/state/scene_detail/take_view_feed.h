@@ -31,9 +31,13 @@ using TakeViewFeedRow = TakeViewFeedNotifier::Row;
 // The take repository seen as the feed's repository.
 extern const state::Provider<std::shared_ptr<api::TakeFeedRepository>> takeViewFeedRepositoryProvider;
 
+// "scene-detail-<uid>-<workspace id or null>".
+std::string sceneDetailTakeRequestId(const std::string& sceneUid, std::optional<std::int64_t> workspaceId);
+
 // The scene page's request: the scene's ready still and video takes, newest
-// first, of the workspace the page was laid out in.
-gql::TakeFeedRequest sceneDetailTakeFeedRequest(const std::string& sceneUid, std::optional<std::int64_t> workspaceId);
+// first, of the workspace selected now. Read, not followed: a page keeps the
+// workspace it was laid out in.
+gql::TakeFeedRequest sceneDetailTakeFeedRequest(state::Container& container, const std::string& sceneUid);
 
 class TakeViewFeed final : public TakeViewFeedNotifier {
  public:

@@ -8,7 +8,7 @@
 #include "app/state/composables/composable_version_state_controller.h"
 #include "app/state/composables/local_building_provider.h"
 #include "app/state/scene_detail/scene_detail_providers.h"
-#include "app/state/workspace/workspace_selector.h"
+#include "app/state/scene_detail/take_view_feed.h"
 #include "app/ui/common/view_snapshot.h"
 #include "app/utils/logging.h"
 
@@ -304,10 +304,7 @@ void SceneDetailModel::selectTab(Tab tab) {
 
 QString SceneDetailModel::takeRequestId() const {
   if (!container_) return {};
-  // Read, not followed: the workspace is the one the page was laid out in.
-  const std::optional<WorkspaceBase>& workspace = container_->read(workspaceSelectorProvider);
-  return scenes::sceneDetailTakeRequestId(composableUid().toStdString(),
-                                          workspace ? std::optional<std::int64_t>(workspace->id) : std::nullopt);
+  return QString::fromStdString(sceneDetailTakeFeedRequest(*container_, composableUid().toStdString()).requestId());
 }
 
 }  // namespace vorlane

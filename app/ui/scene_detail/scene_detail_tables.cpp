@@ -35,11 +35,6 @@ std::optional<ShownVersion> chooseShownVersion(std::optional<std::int64_t> lates
   return std::nullopt;
 }
 
-QString sceneDetailTakeRequestId(const std::string& sceneUid, std::optional<std::int64_t> workspaceId) {
-  return QStringLiteral("scene-detail-") + QString::fromStdString(sceneUid) + QLatin1Char('-') +
-         (workspaceId ? QString::number(*workspaceId) : QStringLiteral("null"));
-}
-
 bool isBlenderScene(const ComposableVersionState& version) {
   const ComposableVersion* data = version.data();
   if (!data) return false;

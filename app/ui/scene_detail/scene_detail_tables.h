@@ -39,9 +39,6 @@ std::optional<ShownVersion> chooseShownVersion(std::optional<std::int64_t> lates
                                                std::optional<std::int64_t> localBuildId,
                                                const ComposableVersionState& localBuild);
 
-// "scene-detail-<uid>-<workspace id or null>".
-QString sceneDetailTakeRequestId(const std::string& sceneUid, std::optional<std::int64_t> workspaceId);
-
 // The shown version's record is a Blender scene.
 bool isBlenderScene(const ComposableVersionState& version);
 // Takes, Renders, and Scene Files for a Blender scene.

@@ -1,6 +1,5 @@
 #include "app/ui/takes/take_view_model.h"
 
-#include <QPointer>
 #include <chrono>
 #include <set>
 #include <utility>
@@ -9,13 +8,11 @@
 #include "app/state/composables/composable_version_state_controller.h"
 #include "app/state/platform/clock_providers.h"
 #include "app/state/scene_detail/take_view_feed.h"
-#include "app/state/takes/take_download_controller.h"
-#include "app/state/takes/take_is_downloaded.h"
 #include "app/state/takes/take_state_controller.h"
-#include "app/state/workspace/workspace_selector.h"
 #include "app/ui/common/feed_list_model.h"
 #include "app/ui/common/view_snapshot.h"
 #include "app/ui/takes/take_selection_model.h"
+#include "app/ui/takes/take_view_tables.h"
 #include "app/utils/async.h"
 #include "app/utils/logging.h"
 
@@ -29,8 +26,6 @@ using ListModel = FeedListModel<FeedMember>;
 
 Logger& log() { return Logger::get("take_view"); }
 Logger& rowLog() { return Logger::get("take_card"); }
-
-constexpr auto kDeletedTakeWait = std::chrono::seconds(1);
 
 enum RowRole { TakePeekRole = Qt::UserRole + 1, TakeDataSourceRole, TakeUidRole };
 
@@ -48,16 +43,6 @@ QVariant rowData(const TakeViewFeedRow& row, int, int role) {
   }
 }
 
-const ComposableVersionState& noVersion() {
-  static const ComposableVersionState none;
-  return none;
-}
-
-const TakeState& cardNoTake() {
-  static const TakeState none;
-  return none;
-}
-
 TakeCardKinds::CellKind cellKindOf(scenes::TakeDownloadCell::Kind kind) {
   using Kind = scenes::TakeDownloadCell::Kind;
   using CellKind = TakeCardKinds::CellKind;
@@ -71,6 +56,32 @@ TakeCardKinds::CellKind cellKindOf(scenes::TakeDownloadCell::Kind kind) {
     case Kind::text: return CellKind::Text;
   }
   return CellKind::Nothing;
+}
+
+scenes::TakeDownloadCell cellOf(const TakeRow& row) {
+  return scenes::takeDownloadCell(row.take, row.version, row.download, row.downloaded);
+}
+
+TakeCardView cardView(const TakeRow& row, const std::optional<TakePeek>& peek) {
+  TakeCardView view;
+  const Take* t = row.take.dataOrNull();
+  view.synced = t != nullptr;
+  view.sequenceNumber =
+      t ? static_cast<double>(t->sequenceNumber) : (peek ? static_cast<double>(peek->sequenceNumber) : 0);
+  if (t) {
+    view.name = QString::fromStdString(t->takeName());
+    view.typeText = scenes::takeTypeText(*t);
+    view.orientation = QString::fromStdString(t->frameSettings.orientationString());
+    view.backplate = QString::fromStdString(backplateResolutionText(t->frameSettings));
+    view.renderCount = QString::number(t->renderCount);
+  }
+  const scenes::TakeDownloadCell cell = cellOf(row);
+  view.cellKind = cellKindOf(cell.kind);
+  view.cellProgress = cell.progress;
+  view.cellTitle = cell.title;
+  view.cellMessage = cell.message;
+  view.cellRetry = cell.retry != scenes::TakeDownloadCell::Retry::none;
+  return view;
 }
 
 }  // namespace
@@ -95,16 +106,6 @@ LoadBehaviour takeCardVisibleLoad(DataSource feedDataSource, Instant peekUpdated
   b.minTimeSinceLoad = std::chrono::seconds(900);
   b.maxCacheAge = std::chrono::seconds(120);
   return LoadBehaviour::networkFirstWebsocketEager(b);
-}
-
-LoadBehaviour takeCardVersionLoad() {
-  LoadBehaviourCacheFirstNetworkFallback b;
-  b.feedDataSource = DataSource::Link;
-  b.peekUpdatedAt = std::nullopt;
-  b.minUpdatedAtDifference = std::chrono::seconds(5);
-  b.maxCacheAge = std::chrono::seconds(120);
-  b.skipCacheSet = true;
-  return LoadBehaviour(b);
 }
 
 // --- the view ---
@@ -148,10 +149,7 @@ QString TakeViewModel::requestId() const {
 void TakeViewModel::start() {
   if (!completed_ || !container_ || composableUid_.isEmpty() || composableId_ == 0) return;
   state::Container& c = *container_;
-  // Read, not followed: the workspace is the one the page was laid out in.
-  const std::optional<WorkspaceBase>& workspace = c.read(workspaceSelectorProvider);
-  gql::TakeFeedRequest request = sceneDetailTakeFeedRequest(
-      composableUid_.toStdString(), workspace ? std::optional<std::int64_t>(workspace->id) : std::nullopt);
+  gql::TakeFeedRequest request = sceneDetailTakeFeedRequest(c, composableUid_.toStdString());
   if (request_ && *request_ == request) return;
   request_ = request;
   take_view::log().fine("Build TakeView(composableId: " + std::to_string(composableId_) +
@@ -214,11 +212,6 @@ void TakeViewModel::updateRowIds() {
   emit rowsChanged();
 }
 
-void TakeViewModel::removeDeletedTake(const std::string& uid) {
-  if (!container_ || !request_) return;
-  takeViewFeedDelete(*container_, container_->notifier(takeViewFeedProvider(*request_)), {uid}, "take_view");
-}
-
 void TakeViewModel::takesDeleted(const QStringList& uids) {
   if (!container_ || !request_ || uids.isEmpty()) return;
   std::set<std::string> set;
@@ -240,6 +233,7 @@ void TakeCardModel::setView(TakeViewModel* view) {
   if (view_ == view) return;
   view_ = view;
   emit inputChanged();
+  follow();
 }
 
 void TakeCardModel::setPeek(const QVariant& peek) {
@@ -249,7 +243,6 @@ void TakeCardModel::setPeek(const QVariant& peek) {
   peek_ = std::move(next);
   emit inputChanged();
   start();
-  publish();
 }
 
 void TakeCardModel::setDataSource(int source) {
@@ -260,94 +253,32 @@ void TakeCardModel::setDataSource(int source) {
   start();
 }
 
-const TakeState& TakeCardModel::takeState() const {
-  if (!container_ || !take_.active() || followedTake_ == 0) return take_view::cardNoTake();
-  return container_->read(takeStateControllerProvider(followedTake_));
-}
-
 void TakeCardModel::start() {
+  follow();
   if (!completed_ || !container_ || !peek_) return;
-  state::Container& c = *container_;
-  const std::int64_t id = peek_->id;
   take_view::rowLog().fine("building TakeCard(takePeek: " + peek_->toString() + ")");
-  if (id != followedTake_) {
-    followedTake_ = id;
-    checkedTake_.reset();
-    removalPending_ = false;
-    lastDownloaded_.reset();
-    followedVersion_.reset();
-    version_ = {};
-    download_ = c.listen(takeDownloadControllerProvider(id), [this](const auto&, const auto&) { recompute(); });
-    downloaded_ = c.listen(takeIsDownloadedProvider(id),
-                           [this](const AsyncValue<TakeIsDownloaded>&, const AsyncValue<TakeIsDownloaded>& next) {
-                             // While a later check runs the earlier answer
-                             // stays.
-                             if (!next.isLoading()) lastDownloaded_ = next;
-                             recompute();
-                           });
-    if (const auto& now = c.read(takeIsDownloadedProvider(id)); !now.isLoading()) lastDownloaded_ = now;
-    take_ = c.listen(takeStateControllerProvider(id),
-                     [this](const TakeState&, const TakeState& next) { onTakeState(next); });
-    // A failure left from an earlier attempt is cleared once the row is laid
-    // out.
-    later(Duration::zero(), [this, id] { container_->notifier(takeDownloadControllerProvider(id)).resetIfErrors(); });
-  }
   // Shown, or shown with another peek or source: loaded once the frame is out.
+  const std::int64_t id = peek_->id;
   const Instant peekUpdatedAt = peek_->updatedAt;
   const DataSource feedSource = dataSource_;
   later(Duration::zero(), [this, id, feedSource, peekUpdatedAt] {
     container_->notifier(takeStateControllerProvider(id)).load(takeCardShowLoad(feedSource, peekUpdatedAt));
   });
-  onTakeState(c.read(takeStateControllerProvider(id)));
 }
 
-void TakeCardModel::onTakeState(const TakeState& next) {
-  if (const Take* take = next.dataOrNull()) followVersion(take->composableVersionId);
-  if (takeStateIsDeleted(next) && !removalPending_) {
-    removalPending_ = true;
-    const std::string uid = peek_ ? peek_->uid : std::string();
-    QPointer<TakeViewModel> view = view_;
-    later(take_view::kDeletedTakeWait, [view, uid] {
-      if (view) view->removeDeletedTake(uid);
-    });
+void TakeCardModel::follow() {
+  const std::optional<gql::TakeFeedRequest> request = view_ ? view_->request() : std::nullopt;
+  if (!completed_ || !container_ || !peek_ || !request) {
+    subscription_ = {};
+    row_.reset();
+    if (replaceSnapshot(state_, take_view::cardView(TakeRow{}, peek_))) emit stateChanged();
+    return;
   }
-  recompute();
-}
-
-void TakeCardModel::followVersion(std::int64_t versionId) {
-  if (followedVersion_ == versionId) return;
-  followedVersion_ = versionId;
-  version_ = container_->listen(composableVersionStateControllerProvider(versionId),
-                                [this](const auto&, const auto&) { recompute(); });
-  container_->notifier(composableVersionStateControllerProvider(versionId))
-      .load(takeCardVersionLoad(), /*autoDownload=*/false);
-}
-
-void TakeCardModel::recompute() {
-  if (!container_ || followedTake_ == 0) return;
-  const TakeState& take = takeState();
-  const ComposableVersionState& version =
-      followedVersion_ && version_.active()
-          ? container_->read(composableVersionStateControllerProvider(*followedVersion_))
-          : take_view::noVersion();
-  const TakeDownloadState& download = container_->read(takeDownloadControllerProvider(followedTake_));
-  cell_ = scenes::takeDownloadCell(take, version, download, lastDownloaded_);
-  if (take.dataOrNull() && version.data() && scenes::versionIsScene(version) && checkedTake_ != followedTake_) {
-    checkedTake_ = followedTake_;
-    checkDownloadLater();
-  }
-  publish();
-}
-
-void TakeCardModel::checkDownloadLater() {
-  const std::int64_t id = followedTake_;
-  later(Duration::zero(), [this, id] {
-    if (!followedVersion_) return;
-    const Take* take = container_->read(takeStateControllerProvider(id)).dataOrNull();
-    const ComposableVersion* version = container_->read(composableVersionStateControllerProvider(*followedVersion_)).data();
-    if (!take || !version) return;
-    launch(container_->notifier(takeStateControllerProvider(id)).checkDownload(*take, *version), "take check download");
-  });
+  row_ = TakeRowKey{*request, peek_->id};
+  // Followed again with each peek: a take not known yet shows the peek's sequence number.
+  subscription_ = followSnapshot(
+      *container_, takeRowProvider(*row_), state_,
+      [peek = peek_](const TakeRow& row) { return take_view::cardView(row, peek); }, [this] { emit stateChanged(); });
 }
 
 void TakeCardModel::visibleFraction(double fraction) {
@@ -356,14 +287,14 @@ void TakeCardModel::visibleFraction(double fraction) {
 }
 
 void TakeCardModel::retryCell() {
-  if (!container_ || followedTake_ == 0) return;
-  switch (cell_.retry) {
+  if (!container_ || !row_) return;
+  TakeRowController& row = container_->notifier(takeRowProvider(*row_));
+  switch (take_view::cellOf(row.state()).retry) {
     case scenes::TakeDownloadCell::Retry::resetErrors:
-      container_->notifier(takeDownloadControllerProvider(followedTake_)).resetIfErrors();
+      row.resetDownloadErrors();
       return;
     case scenes::TakeDownloadCell::Retry::checkDownload:
-      checkedTake_ = followedTake_;
-      checkDownloadLater();
+      row.checkDownloadAgain();
       return;
     case scenes::TakeDownloadCell::Retry::none:
       return;
@@ -375,27 +306,6 @@ QStringList TakeCardModel::prepareMenu(QObject* selectionObject) {
   take_view::rowLog().fine("Building menu for take " + uid().toStdString());
   if (!selection) return uid().isEmpty() ? QStringList() : QStringList{uid()};
   return selection->selectForMenu(uid());
-}
-
-void TakeCardModel::publish() {
-  TakeCardView next;
-  const Take* t = takeState().dataOrNull();
-  next.synced = t != nullptr;
-  next.sequenceNumber =
-      t ? static_cast<double>(t->sequenceNumber) : (peek_ ? static_cast<double>(peek_->sequenceNumber) : 0);
-  if (t) {
-    next.name = QString::fromStdString(t->takeName());
-    next.typeText = scenes::takeTypeText(*t);
-    next.orientation = QString::fromStdString(t->frameSettings.orientationString());
-    next.backplate = QString::fromStdString(backplateResolutionText(t->frameSettings));
-    next.renderCount = QString::number(t->renderCount);
-  }
-  next.cellKind = take_view::cellKindOf(cell_.kind);
-  next.cellProgress = cell_.progress;
-  next.cellTitle = cell_.title;
-  next.cellMessage = cell_.message;
-  next.cellRetry = cell_.retry != scenes::TakeDownloadCell::Retry::none;
-  if (replaceSnapshot(state_, std::move(next))) emit stateChanged();
 }
 
 }  // namespace vorlane

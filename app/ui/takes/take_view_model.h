@@ -2,8 +2,8 @@
 
 // The Takes tab of a scene page: the take feed of the page's request (refreshed
 // when the scene's take count grows), the selection shared with the Renders
-// tab, and one model per row that keeps its take live, fetches its files and
-// takes the row off the list once the take is deleted.
+// tab, and one model per row that shows its row holder (take_row_controller.h)
+// and loads its take when shown.
 
 #include <QtQml/qqmlregistration.h>
 
@@ -21,10 +21,10 @@
 #include "app/data_models/common/load_behaviour.h"
 #include "app/data_models/takes/take_peek.h"
 #include "app/state/container.h"
+#include "app/state/takes/take_row_controller.h"
 #include "app/ui/common/container_view_model.h"
 #include "app/ui/common/visible_fraction.h"
 #include "app/ui/common/paged_feed_model.h"
-#include "app/ui/takes/take_view_tables.h"
 #include "gql/takes/graphql/request_models/take_feed_request.h"
 
 Q_DECLARE_METATYPE(vorlane::TakePeek)
@@ -35,8 +35,6 @@ namespace vorlane {
 // comes into view.
 LoadBehaviour takeCardShowLoad(DataSource feedDataSource, Instant peekUpdatedAt);
 LoadBehaviour takeCardVisibleLoad(DataSource feedDataSource, Instant peekUpdatedAt);
-// The load of a take's own version, for its download cell.
-LoadBehaviour takeCardVersionLoad();
 
 class TakeViewModel : public ContainerViewModel {
   Q_OBJECT
@@ -70,8 +68,6 @@ class TakeViewModel : public ContainerViewModel {
   QStringList rowIds() const { return rowIds_; }
   std::optional<gql::TakeFeedRequest> request() const { return request_; }
 
-  // A row's take turned deleted a second ago: its row and its cached entry go.
-  void removeDeletedTake(const std::string& uid);
   // The service deleted these takes from the row menu's batch delete.
   Q_INVOKABLE void takesDeleted(const QStringList& uids);
 
@@ -191,7 +187,6 @@ class TakeCardModel : public TakeCardKinds {
   const QString& cellTitle() const { return state_.cellTitle; }
   const QString& cellMessage() const { return state_.cellMessage; }
   bool cellRetry() const { return state_.cellRetry; }
-  const scenes::TakeDownloadCell& cell() const { return cell_; }
 
   // The part of the row on screen, 0 to 1.
   Q_INVOKABLE void visibleFraction(double fraction);
@@ -210,30 +205,17 @@ class TakeCardModel : public TakeCardKinds {
   void attach(state::Container&) override {}
   void componentComplete() override;
   void start();
-  void onTakeState(const TakeState& next);
-  void followVersion(std::int64_t versionId);
-  void recompute();
-  void publish();
-  void checkDownloadLater();
-  const TakeState& takeState() const;
+  void follow();
 
   QPointer<TakeViewModel> view_;
   std::optional<TakePeek> peek_;
   DataSource dataSource_ = DataSource::Link;
   bool completed_ = false;
-  // What the card follows now: a new take or data source loads again.
-  std::int64_t followedTake_ = 0;
-  std::optional<std::int64_t> followedVersion_;
-  std::optional<std::int64_t> checkedTake_;
-  bool removalPending_ = false;
+  // The row holder followed, once the card has a take and a list.
+  std::optional<TakeRowKey> row_;
   HalfShown shown_;
   bool selected_ = false;
-  std::optional<AsyncValue<TakeIsDownloaded>> lastDownloaded_;
-  scenes::TakeDownloadCell cell_;
-  state::Subscription take_;
-  state::Subscription version_;
-  state::Subscription download_;
-  state::Subscription downloaded_;
+  state::Subscription subscription_;
   TakeCardView state_;
 };
 

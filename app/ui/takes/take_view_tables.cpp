@@ -9,11 +9,6 @@ QString takeTypeText(const Take& take) {
                            [](const UnknownTakeType&) { return QStringLiteral("Unknown"); });
 }
 
-bool versionIsScene(const ComposableVersionState& version) {
-  const ComposableVersion* data = version.data();
-  return data && data->composableType.is<SceneComposableType>();
-}
-
 namespace take_view_tables {
 namespace {
 

@@ -37,8 +37,4 @@ TakeDownloadCell takeDownloadCell(const TakeState& take, const ComposableVersion
                                   const TakeDownloadState& download,
                                   const std::optional<AsyncValue<TakeIsDownloaded>>& downloaded);
 
-// Whether the version is a scene (standard or Blender): only then are a take's
-// files fetched.
-bool versionIsScene(const ComposableVersionState& version);
-
 }  // namespace vorlane::scenes

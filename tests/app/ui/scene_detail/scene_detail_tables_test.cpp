@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "app/state/scene_detail/scene_detail_tab_mode.h"
+#include "app/state/scene_detail/take_view_feed.h"
 #include "app/ui/scene_detail/scene_detail_tables.h"
 
 using namespace vorlane;
