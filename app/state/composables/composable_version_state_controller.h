@@ -4,7 +4,8 @@
 // list shows it newer, or a download address of a missing file has expired, and the live updates
 // of the event stream unless they are older than the cached copy. Every applied live update is
 // reported to the connected Blender add-ons. The long steps run on a version (commands,
-// extraction, scene upload) publish busy states, which loads and live updates leave in place.
+// extraction, and the saves of composable_version_save_controller.h) publish busy states, which
+// loads and live updates leave in place.
 //
 // All version holders share four queues (load: 1 at once, 25 ms after each, a load holding it
 // until its decision is made; REST fetch: 1, newest first, 50 ms; push request: 4, 20 ms;
@@ -137,19 +138,8 @@ class ComposableVersionStateController : public cached::CachedRecordController<C
   static bool _downloadAvailable(const ComposableVersion& version);
   static QCoro::Task<> _extractBlenderSceneFolder(QString sceneFolder, QString finalPath);
   static QCoro::Task<> _extractTar(QString archive, QString sceneFolder);
-  // A Blender scene saved by an add-on becomes the next content of `version`
-  // (composable_version_save.cpp); failures end in the state, not in the caller. One save per
-  // composable runs at a time: a save during a run waits, and the saves that wait coalesce into one.
-  QCoro::Task<> updateBlendScene(std::string finalChecksum, Composable composable, ComposableVersion version);
-  // The upload of a save's delta and the version update, ending on `synced` (the base version's,
-  // prepared by the caller); answers the updated version, or records the failure and raises it.
-  QCoro::Task<ComposableVersion> updateComposableVersion(cv_state::Synced synced, Composable composable,
-                                                         std::string deltaChecksum, QString deltaPath,
-                                                         std::string newFinalChecksum);
-  // One progress report of that upload, eased into the `updating` state a tenth of the gap per frame.
-  QCoro::Task<> smoothUploadProgress(double progress, ComposableVersion base);
 
-  // For the long steps of the holder.
+  // For the long steps on the version, its commands and saves included.
   // A synced value of the version as loaded now: load time now, the file checks answered, not
   // built locally, no failure. It reads the container only before its first suspension; the caller
   // checks its guard once it ends.

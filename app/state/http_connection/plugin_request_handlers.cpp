@@ -23,6 +23,7 @@
 #include "app/state/await_async.h"
 #include "app/state/composables/composable_state_controller.h"
 #include "app/state/composables/composable_version_state_controller.h"
+#include "app/state/composables/composable_version_save_controller.h"
 #include "app/state/composables/dep_folders.h"
 #include "app/state/composables/local_building_provider.h"
 #include "app/state/http_connection/composable_info.h"
@@ -558,8 +559,8 @@ QCoro::Task<HTTPResponse> handleComposableSaveRequest(PluginController& endpoint
     if (container.read(localBuildingComposableVersionProvider(scene.id))) {
       throw request_handlers::RequestRefused("composable c-" + scene.uid + " is already being saved");
     }
-    ComposableVersionStateController& baseHolder = container.notifier(composableVersionStateControllerProvider(base->id));
-    launch(baseHolder.updateBlendScene(*finalChecksum, scene, *base), "plugin_controller");
+    ComposableVersionSaveController& saves = container.notifier(composableVersionSaveControllerProvider(scene.id));
+    launch(saves.updateBlendScene(*finalChecksum, scene, *base), "plugin_controller");
     co_return request_handlers::saveAnswer(true);
   } catch (const std::logic_error&) {
     throw;

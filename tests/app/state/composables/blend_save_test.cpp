@@ -30,6 +30,7 @@
 #include "app/data_models/composables/dep_helpers.h"
 #include "app/hdiff/hdiff_z_patch.h"
 #include "app/state/composables/blend_save_pacing.h"
+#include "app/state/composables/composable_version_save_controller.h"
 #include "app/state/composables/local_building_provider.h"
 #include "app/state/platform/service_config_provider.h"
 #include "app/state/scene_location/scene_location_controller.h"
@@ -69,14 +70,14 @@ struct HeldFrames {
 QCoro::Task<> heldFrame(std::shared_ptr<HeldFrames> frames) { co_await HeldFrames::Awaiter{*frames}; }
 QCoro::Task<> noFrame() { co_return; }
 
-QCoro::Task<> runSave(ComposableVersionStateController* holder, std::string finalChecksum, Composable composable,
+QCoro::Task<> runSave(ComposableVersionSaveController* saves, std::string finalChecksum, Composable composable,
                       ComposableVersion version, bool* done) {
-  co_await holder->updateBlendScene(std::move(finalChecksum), std::move(composable), std::move(version));
+  co_await saves->updateBlendScene(std::move(finalChecksum), std::move(composable), std::move(version));
   *done = true;
 }
 
-QCoro::Task<> runSmooth(ComposableVersionStateController* holder, double p, ComposableVersion base, bool* done) {
-  co_await holder->smoothUploadProgress(p, std::move(base));
+QCoro::Task<> runSmooth(ComposableVersionSaveController* saves, double p, ComposableVersion base, bool* done) {
+  co_await saves->smoothUploadProgress(p, std::move(base));
   *done = true;
 }
 
@@ -156,6 +157,7 @@ struct SaveFixture {
   }
 
   ComposableVersionStateController& holder() { return fx.holder(kHallVersion); }
+  ComposableVersionSaveController& saves() { return fx.c->notifier(composableVersionSaveControllerProvider(composable.id)); }
   QString finalArchive(const std::string& checksum) const { return depPath(checksum, FileDownloadType::tar(), deps); }
   // The user's edit in Blender: the scene changes a little, a backup appears beside it.
   void edit(quint32 seed) {
@@ -166,7 +168,7 @@ struct SaveFixture {
   }
   std::shared_ptr<bool> save(std::optional<ComposableVersion> version = std::nullopt, std::optional<std::string> checksum = std::nullopt) {
     auto done = std::make_shared<bool>(false);
-    launch(runSave(&holder(), checksum.value_or(baseChecksum), composable, version.value_or(base), done.get()));
+    launch(runSave(&saves(), checksum.value_or(baseChecksum), composable, version.value_or(base), done.get()));
     return done;
   }
   bool finish(const std::shared_ptr<bool>& done) { return fx.f.pumpUntil([&] { return *done; }, 6000) && fx.settle(); }
@@ -558,12 +560,12 @@ TEST(BlendSave, UploadProgressRisesByTenthsOfTheGapPerFrame) {
     return shown;
   };
   bool done = false;
-  launch(runSmooth(&h, 0.05, s.base, &done));
+  launch(runSmooth(&s.saves(), 0.05, s.base, &done));
   ASSERT_TRUE(done);  // a small gap is shown at once, without a frame
   EXPECT_EQ(progressSeen(), std::vector<double>{0.05});
 
   done = false;
-  launch(runSmooth(&h, 0.5, s.base, &done));
+  launch(runSmooth(&s.saves(), 0.5, s.base, &done));
   int frames = 0;
   while (!done && frames < 50) {
     s.frames->tick();
@@ -579,14 +581,14 @@ TEST(BlendSave, UploadProgressRisesByTenthsOfTheGapPerFrame) {
 
   const std::size_t before = shown.size();
   done = false;
-  launch(runSmooth(&h, 0.505, s.base, &done));
+  launch(runSmooth(&s.saves(), 0.505, s.base, &done));
   ASSERT_TRUE(done);
   EXPECT_EQ(progressSeen().size(), before);
 
   // Once the holder has left `updating`, a walk under way stops publishing.
   h.publish(ComposableVersionState::updating(0, s.base));
   done = false;
-  launch(runSmooth(&h, 0.9, s.base, &done));
+  launch(runSmooth(&s.saves(), 0.9, s.base, &done));
   const ComposableVersionState finished = ComposableVersionState::synced(s.base, LoadSource::network(), s.fx.now(), true, true, true);
   h.publish(finished);
   s.frames->tick();

@@ -25,6 +25,7 @@
 #include "app/state/composables/blend_save_pacing.h"
 #include "app/state/composables/composable_state_controller.h"
 #include "app/state/composables/composable_version_download_controller.h"
+#include "app/state/composables/composable_version_save_controller.h"
 #include "app/state/composables/composable_version_state_controller.h"
 #include "app/state/composables/local_building_provider.h"
 #include "app/state/directories/directory_providers.h"
@@ -50,9 +51,9 @@ const QString kUpdatePath = QStringLiteral("/composable-api/v2/composable-versio
 
 QCoro::Task<> noFrame() { co_return; }
 
-QCoro::Task<> runSave(ComposableVersionStateController* holder, std::string finalChecksum, Composable composable,
+QCoro::Task<> runSave(ComposableVersionSaveController* saves, std::string finalChecksum, Composable composable,
                       ComposableVersion version, std::shared_ptr<bool> done) {
-  co_await holder->updateBlendScene(std::move(finalChecksum), std::move(composable), std::move(version));
+  co_await saves->updateBlendScene(std::move(finalChecksum), std::move(composable), std::move(version));
   *done = true;
 }
 
@@ -179,7 +180,7 @@ struct RoadMachine {
   std::shared_ptr<bool> save(const ComposableVersion& base) {
     auto done = std::make_shared<bool>(false);
     const Composable composable = fakes::runTask(c->notifier(composableStateControllerProvider(kComposable)).getData());
-    launch(runSave(&holder(), finalChecksumOf(base), composable, base, done), "road save");
+    launch(runSave(&c->notifier(composableVersionSaveControllerProvider(kComposable)), finalChecksumOf(base), composable, base, done), "road save");
     return done;
   }
 };

@@ -1,5 +1,5 @@
-// A scene saved in Blender becomes the version's next content: tar of the scene folder, delta
-// against the archive of the base content, upload slot, upload, version update.
+#include "app/state/composables/composable_version_save_controller.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -12,7 +12,7 @@
 #include <coroutine>
 #include <cstdio>
 #include <exception>
-#include <map>
+#include <functional>
 #include <memory>
 #include <stdexcept>
 #include <utility>
@@ -23,8 +23,8 @@
 #include "app/rest/api_exception.h"
 #include "app/rest/upload_file.h"
 #include "gql/schema/file_class.h"
-#include "app/state/await_async.h"
 #include "app/state/composables/blend_save_pacing.h"
+#include "app/state/composables/composable_version_commands.h"
 #include "app/state/composables/composable_version_state_controller.h"
 #include "app/state/composables/dep_folders.h"
 #include "app/state/composables/local_building_provider.h"
@@ -32,9 +32,7 @@
 #include "app/state/directories/directory_providers.h"
 #include "app/state/platform/clock_providers.h"
 #include "app/state/rest/rest_client_providers.h"
-#include "app/state/storage/cache_database_provider.h"
 #include "app/state/uploads/slot_uploader.h"
-#include "app/storage/cache_database/local_cache_database.h"
 #include "app/storage/dep_files.h"
 #include "app/storage/file_into_place.h"
 #include "app/storage/scene_tar/scene_tar.h"
@@ -73,26 +71,26 @@ bool isProgrammingError(std::exception_ptr error) {
   }
 }
 
-// What a save reaches of its version's holder; the holder may be discarded while the save runs.
+// What a save reaches of its version's holder, lent as to the commands; the holder may be
+// discarded while the save runs.
 struct Host {
-  ComposableVersionStateController* self = nullptr;
-  state::WorkGuard alive{std::weak_ptr<void>()};
+  VersionCommandHost version;
   state::Container* container = nullptr;
   std::int64_t id = 0;
 
-  bool mounted() const { return !alive.expired() && self->mounted(); }
+  bool mounted() const { return version.mounted(); }
   Instant now() const { return container->read(clockProvider)->now(); }
   std::optional<ComposableVersionState> state() const {
     if (!mounted()) return std::nullopt;
-    return self->state();
+    return version.state();
   }
   void publish(ComposableVersionState next) const {
-    if (mounted()) self->publish(std::move(next));
+    if (mounted()) version.publish(std::move(next));
   }
   // The synced value a step ends on, with what live updates brought meanwhile when they are newer.
   cv_state::Synced endOfStep(cv_state::Synced result) const {
     if (!mounted()) return result;
-    cv_state::Synced out = self->endOfStep(result);
+    cv_state::Synced out = version.endOfStep(result);
     if (out.data.updatedAt < result.data.updatedAt) {
       out = out.copyWith({.data = result.data, .downloaded = result.downloaded, .extracted = result.extracted});
     }
@@ -100,9 +98,9 @@ struct Host {
   }
 };
 
+// A save queues no composable updates.
 Host hostOf(state::Container& container, std::int64_t versionId) {
-  ComposableVersionStateController& holder = container.notifier(composableVersionStateControllerProvider(versionId));
-  return Host{&holder, holder.guard(), &container, versionId};
+  return Host{version_commands::versionCommandHostOf(container, versionId, nullptr), &container, versionId};
 }
 
 // A save's delta: where it is now, and its name in the dependencies folder.
@@ -143,21 +141,22 @@ class Gate {
   std::vector<std::coroutine_handle<>> waiting_;
 };
 
-// Per composable: whether a save runs, the save that waits for it (the newest request), and the
-// version the last successful save made, which the waiting save builds on.
-struct Lane {
+}  // namespace
+}  // namespace version_save
+
+// Whether a save runs, the save that waits for it (the newest request), and the version the last
+// successful save made, which the waiting save builds on.
+struct ComposableVersionSaveController::Lane {
   bool running = false;
-  std::optional<Request> waiting;
-  std::shared_ptr<Gate> waitingDone;
+  std::optional<version_save::Request> waiting;
+  std::shared_ptr<version_save::Gate> waitingDone;
   std::optional<ComposableVersion> lastUpdated;
 };
 
-struct Lanes {
-  std::map<std::int64_t, Lane> lanes;
-};
+namespace version_save {
+namespace {
 
-const state::Provider<std::shared_ptr<Lanes>> lanesProvider(
-    "blendSaveLanesProvider", [](state::Ref&) { return std::make_shared<Lanes>(); }, state::Lifetime::KeepAlive);
+using Lane = ComposableVersionSaveController::Lane;
 
 void setMarker(state::Container& container, std::int64_t composableId, std::optional<std::int64_t> versionId) {
   container.notifier(localBuildingComposableVersionProvider(composableId)).set(versionId);
@@ -397,36 +396,34 @@ Request rebased(Request request, const std::optional<ComposableVersion>& lastUpd
   return request;
 }
 
-QCoro::Task<> inLane(Request request) {
+// `running` tells the holder when its lane starts and ends.
+QCoro::Task<> inLane(std::shared_ptr<Lane> lanePtr, std::function<void(bool)> running, Request request) {
   state::Container& container = *request.host.container;
   const std::int64_t composableId = request.composable.id;
-  std::shared_ptr<Lanes> lanes = container.read(lanesProvider);
-  {
-    Lane& lane = lanes->lanes[composableId];
-    if (lane.running) {
-      log().info("save of c-" + std::to_string(composableId) + " waits for the one running");
-      lane.waiting = std::move(request);
-      if (!lane.waitingDone) lane.waitingDone = std::make_shared<Gate>();
-      std::shared_ptr<Gate> done = lane.waitingDone;
-      co_await done->wait();
-      co_return;
-    }
-    lane.running = true;
+  Lane& lane = *lanePtr;
+  if (lane.running) {
+    log().info("save of c-" + std::to_string(composableId) + " waits for the one running");
+    lane.waiting = std::move(request);
+    if (!lane.waitingDone) lane.waitingDone = std::make_shared<Gate>();
+    std::shared_ptr<Gate> done = lane.waitingDone;
+    co_await done->wait();
+    co_return;
   }
+  lane.running = true;
+  running(true);
   std::shared_ptr<Gate> finishing;
   std::exception_ptr broken;
   std::optional<Request> current = std::move(request);
   while (current) {
     try {
       const std::optional<ComposableVersion> updated = co_await runOnce(*current);
-      if (updated) lanes->lanes[composableId].lastUpdated = updated;
+      if (updated) lane.lastUpdated = updated;
     } catch (...) {
       broken = std::current_exception();
     }
     if (finishing) finishing->open();
     finishing.reset();
     current.reset();
-    Lane& lane = lanes->lanes[composableId];
     if (broken) {
       if (lane.waitingDone) lane.waitingDone->open();
       break;
@@ -438,7 +435,8 @@ QCoro::Task<> inLane(Request request) {
       lane.waitingDone.reset();
     }
   }
-  lanes->lanes.erase(composableId);
+  lane = Lane{};
+  running(false);
   setMarker(container, composableId, std::nullopt);
   if (broken) std::rethrow_exception(broken);
 }
@@ -462,26 +460,17 @@ Json updateBody(const ComposableVersion& base, const std::string& slotUid, const
   return body;
 }
 
-QCoro::Task<> writeToCache(state::Container* container, ComposableVersion version) {
-  std::shared_ptr<LocalCacheDatabase> db = co_await state::awaitData(*container, cacheDatabaseProvider);
-  // The service's live update of this version may already have written a newer copy.
-  const std::optional<ComposableVersionWrapper> cached = db->composableVersionWrappers().get(version.id);
-  if (cached && cached->updatedAt > version.updatedAt) co_return;
-  ComposableVersionStateController::writeToCache(version, *db, version.updatedAt, nullptr,
-                                                 container->read(clockProvider)->now());
-}
+QCoro::Task<> smooth(Host host, double progress, ComposableVersion base);
 
 // Slot, upload, version update, the delta into place and cache write; raises what fails.
 QCoro::Task<ComposableVersion> uploadSteps(Host host, cv_state::Synced synced, Composable composable, DeltaFile delta,
                                            std::string newFinalChecksum) {
   state::Container& container = *host.container;
   const ComposableVersion base = synced.data;
-  ComposableVersionStateController* self = host.self;
-  const state::WorkGuard alive = host.alive;
   SlotUploadRequest upload{delta.at, gql::GFileClass::scene_blend_delta};
-  upload.reports.onProgress = [self, alive, base](double progress) {
-    if (alive.expired()) return;
-    launch(self->smoothUploadProgress(progress, base), "scene upload progress");
+  upload.reports.onProgress = [host, base](double progress) {
+    if (!host.mounted()) return;
+    launch(smooth(host, progress, base), "scene upload progress");
   };
   SlotUploader uploader(container, "composable_version_state_controller");
   std::optional<UploadSlot> slot;
@@ -503,7 +492,8 @@ QCoro::Task<ComposableVersion> uploadSteps(Host host, cv_state::Synced synced, C
   const ComposableVersion updated = co_await api->updateComposableVersionV2(host.id, body);
   // Before anything reads the new version's files.
   placeDelta(delta);
-  co_await writeToCache(&container, updated);
+  // The service's live update of this version may already have written a newer copy.
+  co_await host.version.writeToCache(updated, updated.updatedAt);
 
   const LoadSource network = LoadSource::network();
   const cv_state::Synced told = co_await ComposableVersionStateController::freshSynced(container, updated, network);
@@ -601,27 +591,40 @@ QCoro::Task<> smooth(Host host, double progress, ComposableVersion base) {
 }  // namespace
 }  // namespace version_save
 
-// Plain functions returning the tasks: the host is taken before any coroutine starts, so the
-// tasks never touch a holder that was discarded meanwhile.
-QCoro::Task<> ComposableVersionStateController::updateBlendScene(std::string finalChecksum, Composable composable,
-                                                                 ComposableVersion version) {
-  return version_save::inLane(version_save::Request{version_save::hostOf(ref().container(), id()),
-                                                    std::move(finalChecksum), std::move(composable),
+bool ComposableVersionSaveController::build() {
+  lane_ = std::make_shared<Lane>();
+  return false;
+}
+
+// Plain functions returning the tasks: the version holder's host is taken before any coroutine
+// starts, so the tasks never touch a holder that was discarded meanwhile.
+QCoro::Task<> ComposableVersionSaveController::updateBlendScene(std::string finalChecksum, Composable composable,
+                                                                ComposableVersion version) {
+  version_save::Host host = version_save::hostOf(ref().container(), version.id);
+  std::function<void(bool)> running = [this, alive = guard()](bool on) {
+    if (!alive.expired()) setState(on);
+  };
+  return version_save::inLane(lane_, std::move(running),
+                              version_save::Request{std::move(host), std::move(finalChecksum), std::move(composable),
                                                     std::move(version)});
 }
 
-QCoro::Task<ComposableVersion> ComposableVersionStateController::updateComposableVersion(cv_state::Synced synced,
-                                                                                        Composable composable,
-                                                                                        std::string deltaChecksum,
-                                                                                        QString deltaPath,
-                                                                                        std::string newFinalChecksum) {
-  return version_save::updateVersionAlone(version_save::hostOf(ref().container(), id()), std::move(synced),
-                                          std::move(composable), std::move(deltaChecksum), std::move(deltaPath),
-                                          std::move(newFinalChecksum));
+QCoro::Task<ComposableVersion> ComposableVersionSaveController::updateComposableVersion(cv_state::Synced synced,
+                                                                                       Composable composable,
+                                                                                       std::string deltaChecksum,
+                                                                                       QString deltaPath,
+                                                                                       std::string newFinalChecksum) {
+  version_save::Host host = version_save::hostOf(ref().container(), synced.data.id);
+  return version_save::updateVersionAlone(std::move(host), std::move(synced), std::move(composable),
+                                          std::move(deltaChecksum), std::move(deltaPath), std::move(newFinalChecksum));
 }
 
-QCoro::Task<> ComposableVersionStateController::smoothUploadProgress(double progress, ComposableVersion base) {
-  return version_save::smooth(version_save::hostOf(ref().container(), id()), progress, std::move(base));
+QCoro::Task<> ComposableVersionSaveController::smoothUploadProgress(double progress, ComposableVersion base) {
+  version_save::Host host = version_save::hostOf(ref().container(), base.id);
+  return version_save::smooth(std::move(host), progress, std::move(base));
 }
+
+const state::NotifierFamily<ComposableVersionSaveController, std::int64_t>
+    composableVersionSaveControllerProvider("composableVersionSaveControllerProvider", state::Lifetime::KeepAlive);
 
 }  // namespace vorlane
