@@ -3,6 +3,7 @@
 #include <QGuiApplication>
 #include <QScreen>
 
+#include "app/ui/common/theme_values.h"
 #include "host/native_plugins.h"
 
 namespace vorlane::host {
@@ -21,7 +22,8 @@ HostWindow::HostWindow(QRect frame, std::shared_ptr<QtDeepLinkSource> links) : H
 HostWindow::HostWindow(QRect frame, std::shared_ptr<QtDeepLinkSource> links, Content content)
     : links_(std::move(links)), content_(std::move(content)), view_(std::make_unique<QQuickView>()) {
   view_->setTitle(QStringLiteral("Vorlane Hub"));
-  view_->setColor(QColor(0x12, 0x13, 0x16));
+  // The theme's background from the first frame, before the root view sets it again.
+  view_->setColor(ThemeValues().background());
   view_->setGeometry(frame);
 }
 

@@ -1,5 +1,6 @@
 #include "app/platform/file_picker.h"
 
+#include <QFileInfo>
 #include <QQmlComponent>
 #include <QUrl>
 
@@ -22,6 +23,9 @@ QCoro::Task<std::optional<QString>> QtFilePicker::pickFile(QString title, QStrin
   if (!dialog) throw std::runtime_error("file picker failed: " + component.errorString().toStdString());
   dialog->setProperty("title", title);
   if (!nameFilters.isEmpty()) dialog->setProperty("nameFilters", nameFilters);
+  // A kind of file is the filters that pick it: a thumbnail's pick does not open among the models.
+  const QString kind = nameFilters.join(QStringLiteral(";;"));
+  dialog->setProperty("currentFolder", QUrl::fromLocalFile(folders_.startFor(kind)));
   if (window_) dialog->setProperty("parentWindow", QVariant::fromValue(window_.data()));
   SignalBridge bridge;
   QObject::connect(dialog.get(), SIGNAL(done(int)), &bridge, SLOT(fireInt(int)));
@@ -31,6 +35,7 @@ QCoro::Task<std::optional<QString>> QtFilePicker::pickFile(QString title, QStrin
   if (!ok) co_return std::nullopt;
   const QUrl file = dialog->property("selectedFile").toUrl();
   if (file.isEmpty() || !file.isLocalFile()) co_return std::nullopt;
+  folders_.remember(kind, QFileInfo(file.toLocalFile()).absolutePath());
   co_return file.toLocalFile();
 }
 

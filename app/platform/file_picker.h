@@ -10,6 +10,8 @@
 
 #include <QCoro/QCoroTask>
 
+#include "app/platform/picker_folders.h"
+
 #include <QQmlEngine>
 #include <QQuickWindow>
 
@@ -19,7 +21,8 @@ class FilePicker {
  public:
   virtual ~FilePicker() = default;
   // The chosen file's absolute path, or none when the user cancels. `nameFilters` as
-  // "Applications (*.app)"; empty: any file.
+  // "Applications (*.app)"; empty: any file. The picker opens in the folder of the file last picked
+  // with the same filters in this run, else in the home folder.
   virtual QCoro::Task<std::optional<QString>> pickFile(QString title, QStringList nameFilters) = 0;
 };
 
@@ -32,6 +35,7 @@ class QtFilePicker final : public FilePicker {
  private:
   QPointer<QQmlEngine> engine_;
   QPointer<QQuickWindow> window_;
+  PickerFolders folders_;
 };
 
 }  // namespace vorlane

@@ -2,7 +2,6 @@
 
 #include <QQmlComponent>
 #include <QQmlEngine>
-#include <QDir>
 #include <QQuickWindow>
 #include <QUrl>
 
@@ -37,13 +36,8 @@ QCoro::Task<std::optional<QString>> QtFolderPicker::pickFolder(QString title, QS
   std::unique_ptr<QObject> dialog(component.create());
   if (!dialog) throw std::runtime_error("folder picker failed: " + component.errorString().toStdString());
   dialog->setProperty("title", title);
-  // Not the process's working folder: where the user last went, else where scenes are kept.
-  for (const QString& start : {lastChosen_, startFolder}) {
-    if (!start.isEmpty() && QDir(start).exists()) {
-      dialog->setProperty("currentFolder", QUrl::fromLocalFile(start));
-      break;
-    }
-  }
+  // Where the user last went, else where scenes are kept.
+  dialog->setProperty("currentFolder", QUrl::fromLocalFile(folders_.startFor({}, startFolder)));
   if (window_) dialog->setProperty("parentWindow", QVariant::fromValue(window_.data()));
   SignalBridge bridge;
   QObject::connect(dialog.get(), SIGNAL(done(int)), &bridge, SLOT(fireInt(int)));
@@ -54,7 +48,7 @@ QCoro::Task<std::optional<QString>> QtFolderPicker::pickFolder(QString title, QS
   if (!ok) co_return std::nullopt;
   const QUrl folder = dialog->property("selectedFolder").toUrl();
   if (folder.isEmpty() || !folder.isLocalFile()) co_return std::nullopt;
-  lastChosen_ = folder.toLocalFile();
+  folders_.remember({}, folder.toLocalFile());
   co_return folder.toLocalFile();
 }
 

@@ -10,6 +10,8 @@
 
 #include <QCoro/QCoroTask>
 
+#include "app/platform/picker_folders.h"
+
 #include <QQmlEngine>
 #include <QQuickWindow>
 
@@ -19,7 +21,7 @@ class FolderPicker {
  public:
   virtual ~FolderPicker() = default;
   // The chosen folder's absolute path, or none when the user cancels. The picker opens in the
-  // last folder chosen in this run, else in `startFolder` when it exists.
+  // last folder chosen in this run, else in `startFolder` when it exists, else in the home folder.
   virtual QCoro::Task<std::optional<QString>> pickFolder(QString title, QString startFolder) = 0;
 };
 
@@ -32,7 +34,7 @@ class QtFolderPicker final : public FolderPicker {
  private:
   QPointer<QQmlEngine> engine_;
   QPointer<QQuickWindow> window_;
-  QString lastChosen_;
+  PickerFolders folders_;
 };
 
 }  // namespace vorlane

@@ -23,13 +23,17 @@ QCoro::Task<> QtWindowManager::waitUntilReadyToShow(WindowOptions options) {
   QWindow& w = require();
   Qt::WindowFlags flags = w.flags();
   flags.setFlag(Qt::WindowStaysOnTopHint, options.alwaysOnTop);
-  flags.setFlag(Qt::FramelessWindowHint, options.titleBarStyle == TitleBarStyle::Hidden);
+  // A hidden title bar keeps the frame: without it the window manager draws no close button, and
+  // nothing else closes the sign-in window.
+  flags.setFlag(Qt::FramelessWindowHint, false);
   flags.setFlag(Qt::Tool, options.skipTaskbar);
   if (flags != w.flags()) w.setFlags(flags);
   w.setMinimumSize(options.minimumSize);
   w.resize(options.size);
   w.setTitle(options.title);
+#ifdef Q_OS_MACOS
   if (auto* quick = qobject_cast<QQuickWindow*>(&w)) quick->setColor(options.backgroundColor);
+#endif
   if (options.center) co_await center();
   w.show();
 }

@@ -23,7 +23,7 @@ struct WindowOptions {
   QSize minimumSize;
   bool center = false;
   bool alwaysOnTop = false;
-  QColor backgroundColor = Qt::black;
+  QColor backgroundColor = Qt::black;  // behind the content, on macOS
   bool skipTaskbar = false;
   QString title;
   TitleBarStyle titleBarStyle = TitleBarStyle::Normal;
@@ -41,7 +41,9 @@ class WindowManager {
   virtual QCoro::Task<> center() = 0;
 };
 
-// Manages one Qt window. A hidden title bar is a frameless window here.
+// Manages one Qt window. A hidden title bar keeps the window manager's frame here. The window keeps
+// the clear colour its root view gave it (the theme's background) on Linux: a colour set here would
+// show in the strip a resize uncovers before the page has followed.
 class QtWindowManager final : public WindowManager {
  public:
   explicit QtWindowManager(QWindow* window = nullptr) : window_(window) {}

@@ -2,7 +2,9 @@ import QtQuick
 import Vorlane.Common
 
 // The jobs indicator's spinner: a glowing head going round once per turn for as long as it is
-// seen, with a centre view (the number of running jobs) over it.
+// seen, with a centre view (the number of running jobs) over it. The centre slot fills the spinner
+// and its content centres itself in it: a slot sized by its content would loop with content
+// anchored to it.
 Item {
     id: spinner
     default property alias centre: centreSlot.data
@@ -35,8 +37,6 @@ Item {
     }
     Item {
         id: centreSlot
-        anchors.centerIn: parent
-        width: childrenRect.width
-        height: childrenRect.height
+        anchors.fill: parent
     }
 }

@@ -8,8 +8,13 @@ Rectangle {
     color: Theme.background
     readonly property string breakpoint: Theme.breakpoint(width)
 
-    // Controls take their colours from the window, popups and dialogs parented to it included.
-    Window.onWindowChanged: if (Window.window) Window.window.palette = Theme.controlsPalette
+    // Controls take their colours from the window, popups and dialogs parented to it included. The
+    // window clears to the theme's background before it is first shown, so that what a resize
+    // uncovers before the page follows is not white.
+    Window.onWindowChanged: if (Window.window) {
+        Window.window.palette = Theme.controlsPalette
+        Window.window.color = Theme.background
+    }
 
     FlowEntry { anchors.fill: parent }
 }

@@ -20,6 +20,7 @@ Rectangle {
         x: 68
         y: 18
         Text {
+            anchors.centerIn: parent
             text: "3"
             color: Theme.colorOnBackground
             font.pixelSize: 10

@@ -14,11 +14,14 @@
 #include "app/state/me/me_controller.h"
 #include "app/state/platform/service_config_provider.h"
 #include "app/state/platform/window_manager_provider.h"
+#include "app/state/processing_takes/processing_jobs_controller.h"
+#include "app/state/sse/sse_state_controller.h"
 #include "app/state/workspace/workspace_selector.h"
 #include "app/ui/common/qml_module_types.h"
 #include "app/ui/flatland/flatland_model.h"
 #include "tests/app/state/http_connection/endpoint_fixture.h"
 #include "tests/support/fake_platform.h"
+#include "tests/support/qt_messages.h"
 #include "tests/support/service_config_fixture.h"
 #include "tests/support/window_items.h"
 #include "tests/support/screen_view.h"
@@ -180,6 +183,41 @@ TEST_F(FlatlandScreens, TheDeveloperPageFollowsTheAccount) {
 
 // The window opens on the scenes list alone: the other pages (and the assets feed) are built when
 // first shown and kept while other tabs show, so the assets grid keeps its place.
+// A rise of the jobs in flight shows the jobs spinner with their count in its centre, and Qt
+// reports no binding loop on the way.
+TEST_F(FlatlandScreens, TheJobsSpinnerShowsWithoutABindingLoop) {
+  test::QtMessages messages;
+  auto stream = e.c->listen(sseStateProvider, [](const auto&, const auto&) {});
+  signIn(fakes::kAdaFirebaseUid);
+  show("Vorlane.Flatland", "Flatland");
+  ASSERT_TRUE(e.f.pumpUntil([&] { return e.c->read(sseStateProvider).is<sse_state::Connected>(); }));
+  const Json jobs = e.f.cloud->processingJobs();
+  ASSERT_FALSE(jobs.empty());
+  e.f.cloud->setProcessingJobs(Json::array());
+  ASSERT_EQ(e.f.cloud->pushJobsSnapshot("2030-01-01T09:00:00.000Z"), 1);
+  ASSERT_TRUE(e.f.pumpUntil([&] { return e.c->read(processingTakeStateProvider).totalProcessingTakes() == 0; }));
+
+  e.f.cloud->setProcessingJobs(jobs);
+  ASSERT_EQ(e.f.cloud->pushJobsSnapshot("2030-01-01T09:01:00.000Z"), 1);
+  QQuickItem* look = nullptr;
+  ASSERT_TRUE(e.f.pumpUntil([&] {
+    look = find("jobsSpinnerLook");
+    return look && look->opacity() == 1;
+  }));
+  EXPECT_TRUE(messages.containing("Binding loop").isEmpty()) << messages.containing("Binding loop").join('\n').toStdString();
+  // The count sits in the middle of the spinner.
+  QQuickItem* count = nullptr;
+  fakes::eachWindowItem(look, [&](QQuickItem* item) {
+    if (!count && item->property("text").toString() == QString::number(e.c->read(processingTakeStateProvider).totalProcessingTakes()))
+      count = item;
+  });
+  ASSERT_TRUE(count);
+  const QPointF middle = look->mapToScene(QPointF(look->width() / 2, look->height() / 2));
+  const QPointF countMiddle = count->mapToScene(QPointF(count->width() / 2, count->height() / 2));
+  EXPECT_LE(std::abs(middle.x() - countMiddle.x()), 1.0);
+  EXPECT_LE(std::abs(middle.y() - countMiddle.y()), 1.0);
+}
+
 TEST_F(FlatlandScreens, PagesAreBuiltWhenFirstShownAndKept) {
   signIn(fakes::kAdaFirebaseUid);
   show("Vorlane.Flatland", "Flatland");

@@ -6,6 +6,8 @@
 #include <QQuickItem>
 #include <QQuickView>
 #include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
 
 #include <algorithm>
 #include <cmath>
@@ -31,6 +33,7 @@
 #include "app/state/updater/auto_updater_controller.h"
 #include "app/state/version/version_controller.h"
 #include "app/ui/common/qml_module_types.h"
+#include "app/ui/common/theme_values.h"
 #include "app/ui/common/toast_stack_model.h"
 #include "app/ui/flow/flow_entry_model.h"
 #include "app/utils/async.h"
@@ -59,6 +62,8 @@ struct FlowScreens : ::testing::Test, fakes::ScreenView {
   std::shared_ptr<ManualTime> time = f.time;
   std::shared_ptr<QtWindowManager> windows = std::make_shared<QtWindowManager>();
   std::shared_ptr<QtNativeMenu> menu = std::make_shared<QtNativeMenu>();
+  // The program's own menu, on the container's main window, in place of `menu`.
+  bool programsMenu = false;
   std::unique_ptr<state::Container> c;
 
   void SetUp() override { start(false); }
@@ -74,11 +79,11 @@ struct FlowScreens : ::testing::Test, fakes::ScreenView {
         state::overrideWithValue(serviceConfigProvider, fakes::servicesWithGraphqlAt(f.cloud->baseUrl())),
         fakes::scriptedRemoteConfig(),
         state::overrideWithValue(windowManagerProvider, windows),
-        state::overrideWithValue(nativeMenuProvider, menu),
         state::overrideWithValue(preferencesProvider, std::make_shared<QtPreferencesStore>(dir.filePath("p.ini"))),
         state::overrideWithValue(packagenInfoStateProvider, PackageInfo{"Vorlane Hub", "1.0.0", "5"}),
         fakes::folderAt(depsPathProvider, deps), fakes::folderAt(tmpDirectoryProvider, tmp),
         fakes::folderAt(scenesFolderProvider, scenes)};
+    if (!programsMenu) overrides.push_back(state::overrideWithValue(nativeMenuProvider, std::shared_ptr<NativeMenu>(menu)));
     for (auto& o : extra) overrides.push_back(std::move(o));
     c = f.makeContainer(std::move(overrides));
     windows->attach(view.get());
@@ -145,6 +150,20 @@ TEST_F(FlowScreens, LandingStartsEveryKeptHolderAndTheMenu) {
 struct FlowFirstFrame : FlowScreens {
   void SetUp() override {}
 };
+
+// Ctrl+Q in the window, the platform's quit key on Linux, ends the run through the program's menu.
+TEST_F(FlowFirstFrame, TheQuitKeyEndsTheRunFromTheWindow) {
+  programsMenu = true;
+  start(true);
+  ASSERT_EQ(c->read(nativeMenuProvider)->menus().size(), 1u);
+  QTimer::singleShot(0, view.get(), [&] { QTest::keyClick(view.get(), Qt::Key_Q, Qt::ControlModifier); });
+  // Bounds the run should the key not end it.
+  QTimer bound;
+  bound.setSingleShot(true);
+  QObject::connect(&bound, &QTimer::timeout, [] { QCoreApplication::exit(1); });
+  bound.start(30s);
+  EXPECT_EQ(QCoreApplication::exec(), 0);
+}
 
 TEST_F(FlowFirstFrame, TheKeptHoldersStartAfterTheFirstSwap) {
   // The ones the landing itself reads (the event stream's overlay) are up before it shows.
@@ -254,8 +273,24 @@ TEST_F(FlowScreens, SignInWindow) {
   time->advance(500ms);
   ASSERT_TRUE(until([&] { return view->size() == QSize(478, 296); })) << view->width() << "x" << view->height();
   EXPECT_TRUE(view->flags().testFlag(Qt::WindowStaysOnTopHint));
+  // The window manager's frame stays: its close button is the only way to close this window.
+  EXPECT_FALSE(view->flags().testFlag(Qt::FramelessWindowHint));
   // Signed out, the page fetches its code behind the sign-in spinner.
   shot("sign_in_478x296", {.accepting = {"signInSpinner"}});
+}
+
+// The window clears to the theme's background from before it is first shown, and still as it
+// grows from the sign-in size to the main window's with the sign-in page shown.
+TEST_F(FlowScreens, TheWindowGrowsInTheThemesBackground) {
+  EXPECT_EQ(view->color(), ThemeValues().background());
+  test::scriptedAuthOf(*c).set(AuthState::loggedOut());
+  time->advance(500ms);
+  ASSERT_TRUE(until([&] { return find("qrCodeLoginPage") && view->size() == QSize(478, 296); }));
+  test::scriptedAuthOf(*c).set(AuthState::loggedIn(test::fakeUser()));
+  ASSERT_TRUE(until([&] { return view->size() == QSize(1152, 720); })) << view->width() << "x" << view->height();
+  EXPECT_EQ(shownPage(), "qrCodeLoginPage");
+  EXPECT_EQ(view->color(), ThemeValues().background());
+  shot("sign_in_grown_to_1152x720", {.accepting = {"signInSpinner"}});
 }
 
 // The landing leaves for the sign-in page on the first report of no user or an anonymous one,

@@ -140,15 +140,6 @@ INSTANTIATE_TEST_SUITE_P(Answers, SceneLocationDialogFlow, ::testing::ValuesIn(k
 
 namespace {
 
-bool holdsItemOfClass(QQuickItem* root, const char* part) {
-  if (!root) return false;
-  if (QString::fromLatin1(root->metaObject()->className()).contains(QLatin1String(part)) && root->isVisible()) return true;
-  for (QQuickItem* child : root->childItems()) {
-    if (holdsItemOfClass(child, part)) return true;
-  }
-  return false;
-}
-
 // The entry screen shown, for the real folder picker to open over.
 void showSceneLocationEntry(QQuickView& view) {
   prepareEngine(*view.engine());
@@ -159,7 +150,18 @@ void showSceneLocationEntry(QQuickView& view) {
   ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
 }
 
-// The real folder picker opens over the view and cancelling it gives no folder.
+// Qt's own folder dialog: a popup of the window, not an item.
+QObject* shownFolderDialog(QQuickWindow& window) {
+  for (QObject* o : window.findChildren<QObject*>()) {
+    if (o->inherits("QQuickFolderDialogImpl") && o->property("visible").toBool()) {
+      return o;
+    }
+  }
+  return nullptr;
+}
+
+// The real folder picker opens over the view, at home when it has no folder to start in, and
+// cancelling it gives no folder.
 TEST(QtFolderPickerInAView, CancelGivesNoFolder) {
   auto crashes = fakes::FakeCrashReporter::install();
   QQuickView view;
@@ -169,23 +171,14 @@ TEST(QtFolderPickerInAView, CancelGivesNoFolder) {
   launch([](QtFolderPicker* p, std::optional<std::optional<QString>>* out) -> QCoro::Task<> {
     *out = co_await p->pickFolder(QStringLiteral("Set Default Scene Location"), QString());
   }(&picker, &result));
-  ASSERT_TRUE(fakes::processEventsUntil(
-      [&] { return holdsItemOfClass(view.contentItem(), "FolderDialog") || !crashes->captured.empty(); }));
+  ASSERT_TRUE(fakes::processEventsUntil([&] { return shownFolderDialog(view) || !crashes->captured.empty(); }));
   ASSERT_TRUE(crashes->captured.empty()) << crashes->captured[0].message;
+  EXPECT_EQ(QDir(shownFolderDialog(view)->property("currentFolder").toUrl().toLocalFile()).canonicalPath(),
+            QDir::home().canonicalPath());
   QTest::keyClick(&view, Qt::Key_Escape);
   ASSERT_TRUE(fakes::processEventsUntil([&] { return result.has_value(); }));
   EXPECT_FALSE(*result);
   EXPECT_TRUE(crashes->captured.empty());
-}
-
-// Qt's own folder dialog: a popup of the window, not an item.
-QObject* shownFolderDialog(QQuickWindow& window) {
-  for (QObject* o : window.findChildren<QObject*>()) {
-    if (o->inherits("QQuickFolderDialogImpl") && o->property("visible").toBool()) {
-      return o;
-    }
-  }
-  return nullptr;
 }
 
 QQuickItem* buttonReading(QQuickItem* root, const QString& text) {
