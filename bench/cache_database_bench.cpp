@@ -1,6 +1,6 @@
 // The local cache database on a real file: one put per write transaction (the holders' pattern)
-// of new and of stored records, reads by id and uid, the take query, and what deriving a take's
-// status kind adds to a put.
+// of new and of stored records, reads by id and uid, the take query (also by how many rows it
+// gives), and what deriving a take's status kind adds to a put.
 
 #include <QTemporaryDir>
 
@@ -121,5 +121,38 @@ void BM_TakeQuery(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations());
 }
 BENCHMARK(BM_TakeQuery);
+
+// The takes of one scene as the rows it gives grow: the scene holds as many takes of another
+// status kind, its takes spread among those of 100 other scenes as they would arrive over time.
+void BM_TakeQueryRows(benchmark::State& state) {
+  const std::int64_t rows = state.range(0);
+  const std::int64_t scene = 1000;
+  const std::int64_t total = kRecords + 2 * rows;
+  const std::int64_t stride = total / (2 * rows);
+  BenchDatabase b;
+  b.db->writeTxn([&] {
+    std::int64_t sceneTakes = 0;
+    for (std::int64_t id = 0; id < total; ++id) {
+      TakeWrapper w = benchTake(id);
+      if (id % stride == 0 && sceneTakes < 2 * rows) {
+        w.composableId = scene;
+        w.data = benchJson(id, sceneTakes++ % 2 ? "DefaultTakeStatus" : "ProcessingTakeStatus");
+      }
+      b.db->takeWrappers().put(w);
+    }
+  });
+  std::size_t got = 0;
+  for (auto _ : state) {
+    auto takes = findTakes(b.db->takeWrappers(), scene, "DefaultTakeStatus");
+    got = takes.size();
+    benchmark::DoNotOptimize(takes);
+  }
+  if (got != static_cast<std::size_t>(rows)) state.SkipWithError("the query gave another number of takes");
+  state.SetItemsProcessed(state.iterations() * rows);
+  // Seconds a row.
+  state.counters["per_row"] = benchmark::Counter(static_cast<double>(rows) * static_cast<double>(state.iterations()),
+                                                    benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+BENCHMARK(BM_TakeQueryRows)->Arg(5)->Arg(50)->Arg(500)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

@@ -1,12 +1,15 @@
 // The disk work of a take download against the standard tools: the checksum of a dependency file
 // (getBase64Checksum, on the UI loop's worker) against `md5sum`, with the longest stall of the UI
-// loop while it runs; and unpacking a depth archive of EXR frames (about 300 MB) against
-// `bsdtar -x`, each in a child process so that each peak memory is its own.
+// loop while it runs; the start's check of a whole dependency folder (many small files, and fewer
+// large ones) against `md5sum` over the same files; and unpacking a depth archive of EXR frames
+// (about 300 MB) against `bsdtar -x`, each in a child process so that each peak memory is its own.
 //
 // Sizes: VORLANE_TAKE_MD5_BENCH_MB (default 1024), VORLANE_TAKE_UNZIP_BENCH_MB (default 300).
 // --runs=N (default 3) runs each N times, turn about; the medians are shown.
 
 #include <QCoreApplication>
+#include <QCryptographicHash>
+#include <QDateTime>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFileInfo>
@@ -29,13 +32,16 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <random>
 #include <string>
 #include <vector>
 
+#include "app/state/storage/file_cleanup_controller.h"
 #include "app/state/takes/take_download_files.h"
 #include "app/utils/path_helpers.h"
+#include "bench/support/bench_smoke.h"
 
 extern char** environ;
 
@@ -150,6 +156,30 @@ void takeBenchWriteDepthZip(const std::string& path, std::uint64_t bytes) {
   archive_write_free(a);
 }
 
+// The longest gap between the ticks of a 1 ms timer on the loop while it lives.
+class TakeBenchStallMeter {
+ public:
+  TakeBenchStallMeter() {
+    tick_.setTimerType(Qt::PreciseTimer);
+    tick_.setInterval(1);
+    QObject::connect(&tick_, &QTimer::timeout, [this] {
+      const qint64 now = clock_.nsecsElapsed();
+      longest_ = std::max(longest_, now - last_);
+      last_ = now;
+    });
+    clock_.start();
+    tick_.start();
+  }
+  double seconds() const { return static_cast<double>(clock_.nsecsElapsed()) / 1e9; }
+  double longestMs() const { return static_cast<double>(longest_) / 1e6; }
+
+ private:
+  QElapsedTimer clock_;
+  QTimer tick_;
+  qint64 last_ = 0;
+  qint64 longest_ = 0;
+};
+
 QCoro::Task<> takeBenchChecksum(QString path, QString* out) {
   *out = co_await vorlane::getBase64Checksum(std::move(path));
 }
@@ -165,27 +195,14 @@ void BM_DependencyMd5(benchmark::State& state) {
     std::vector<double> ours, theirs, stalls;
     bool ok = true;
     for (int i = 0; i < takeBenchRuns; ++i) {
-      // The loop ticks every millisecond; the longest gap between ticks is its stall.
-      QElapsedTimer clock;
-      qint64 last = 0;
-      qint64 longest = 0;
-      QTimer tick;
-      tick.setTimerType(Qt::PreciseTimer);
-      tick.setInterval(1);
-      QObject::connect(&tick, &QTimer::timeout, [&] {
-        const qint64 now = clock.nsecsElapsed();
-        longest = std::max(longest, now - last);
-        last = now;
-      });
       QString checksum;
-      clock.start();
-      tick.start();
-      QCoro::waitFor(takeBenchChecksum(QString::fromStdString(file), &checksum));
-      const double seconds = static_cast<double>(clock.nsecsElapsed()) / 1e9;
-      tick.stop();
+      {
+        const TakeBenchStallMeter meter;
+        QCoro::waitFor(takeBenchChecksum(QString::fromStdString(file), &checksum));
+        ours.push_back(meter.seconds());
+        stalls.push_back(meter.longestMs());
+      }
       ok = ok && checksum.size() == 24;
-      ours.push_back(seconds);
-      stalls.push_back(static_cast<double>(longest) / 1e6);
       const TakeChildRun b = takeBenchSpawn({"md5sum", file}, true);
       ok = ok && b.status == 0;
       theirs.push_back(b.seconds);
@@ -197,6 +214,70 @@ void BM_DependencyMd5(benchmark::State& state) {
     state.counters["max_loop_stall_ms"] = *std::max_element(stalls.begin(), stalls.end());
     state.counters["file_MB"] = static_cast<double>(mb);
     if (!ok) state.SkipWithError("a checksum failed");
+  }
+}
+
+// A dependency folder of `files` good files of `bytes` each, named by their MD5, written a day ago.
+std::vector<std::string> takeBenchWriteDepsFolder(const QString& folder, int files, std::size_t bytes) {
+  std::mt19937_64 rng(17);
+  std::vector<std::string> paths;
+  QByteArray content(static_cast<qsizetype>(bytes), Qt::Uninitialized);
+  const auto dayAgo = std::filesystem::file_time_type::clock::now() - std::chrono::hours(24);
+  for (int i = 0; i < files; ++i) {
+    for (qsizetype j = 0; j + 8 <= content.size(); j += 8) {
+      const std::uint64_t w = rng();
+      std::memcpy(content.data() + j, &w, 8);
+    }
+    const QString hex = QString::fromLatin1(QCryptographicHash::hash(content, QCryptographicHash::Md5).toHex());
+    const std::string path = QDir(folder).filePath(hex + "[Vorlane].glb").toStdString();
+    std::FILE* f = std::fopen(path.c_str(), "wb");
+    std::fwrite(content.constData(), 1, bytes, f);
+    std::fclose(f);
+    std::filesystem::last_write_time(path, dayAgo);
+    paths.push_back(path);
+  }
+  return paths;
+}
+
+QCoro::Task<> takeBenchCheckFolder(QString folder, vorlane::IntegrityCheckReport* out) {
+  *out = co_await vorlane::checkDependencyFolder(std::move(folder), QDateTime::currentDateTimeUtc());
+}
+
+// The start's check of the dependency folder (all files good) against one `md5sum` over them.
+// Arguments: the number of files and each one's size in KiB.
+void BM_DependencyFolderCheck(benchmark::State& state) {
+  const int files = static_cast<int>(state.range(0));
+  const std::size_t bytes = static_cast<std::size_t>(state.range(1)) * 1024;
+  QTemporaryDir dir;
+  const std::vector<std::string> paths = takeBenchWriteDepsFolder(dir.path(), files, bytes);
+  std::vector<std::string> md5sum{"md5sum"};
+  md5sum.insert(md5sum.end(), paths.begin(), paths.end());
+  // Both sides read from the page cache.
+  takeBenchSpawn(md5sum, true);
+  for (auto _ : state) {
+    std::vector<double> ours, theirs, stalls;
+    bool ok = true;
+    for (int i = 0; i < takeBenchRuns; ++i) {
+      vorlane::IntegrityCheckReport report;
+      {
+        const TakeBenchStallMeter meter;
+        QCoro::waitFor(takeBenchCheckFolder(dir.path(), &report));
+        ours.push_back(meter.seconds());
+        stalls.push_back(meter.longestMs());
+      }
+      ok = ok && report.deleted.empty() && report.skipped.empty();
+      const TakeChildRun b = takeBenchSpawn(md5sum, true);
+      ok = ok && b.status == 0;
+      theirs.push_back(b.seconds);
+    }
+    state.SetIterationTime(takeBenchMedian(ours));
+    state.counters["ours_s"] = takeBenchMedian(ours);
+    state.counters["md5sum_s"] = takeBenchMedian(theirs);
+    state.counters["speed_vs_md5sum"] = takeBenchMedian(theirs) / takeBenchMedian(ours);
+    state.counters["max_loop_stall_ms"] = *std::max_element(stalls.begin(), stalls.end());
+    state.counters["files"] = files;
+    state.counters["total_MB"] = static_cast<double>(bytes) * files / 1e6;
+    if (!ok) state.SkipWithError("a good file was not kept or md5sum failed");
   }
 }
 
@@ -276,6 +357,14 @@ int takeBenchChild(int argc, char** argv) {
 }  // namespace
 
 BENCHMARK(BM_DependencyMd5)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
+// Many small files, then about 1.1 GB in 262 files.
+BENCHMARK(BM_DependencyFolderCheck)
+    ->Args({vorlane::bench::fullOrSmoke(5000, 50), 16})
+    ->Args({vorlane::bench::fullOrSmoke(262, 4), vorlane::bench::fullOrSmoke(4100, 256)})
+    ->ArgNames({"files", "KiB"})
+    ->UseManualTime()
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_UnzipExrFrames)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv) {

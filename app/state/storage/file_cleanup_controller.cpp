@@ -8,8 +8,10 @@
 
 #include <exception>
 #include <filesystem>
+#include <memory>
 #include <optional>
 #include <stdexcept>
+#include <vector>
 
 #include "app/state/directories/directory_providers.h"
 #include "app/state/scene_location/scene_location_controller.h"
@@ -44,11 +46,13 @@ std::string expectedChecksum(const std::string& name) {
   return stem;
 }
 
-std::string md5Hex(const fs::path& path) {
+// Adds the bytes read to `bytesRead`.
+std::string md5Hex(const fs::path& path, std::uintmax_t& bytesRead) {
   QFile file(QString::fromStdString(path.string()));
   if (!file.open(QIODevice::ReadOnly)) throw std::runtime_error("cannot read " + path.filename().string());
   QCryptographicHash hash(QCryptographicHash::Md5);
   if (!hash.addData(&file)) throw std::runtime_error("cannot read " + path.filename().string());
+  bytesRead += static_cast<std::uintmax_t>(file.pos());
   return hash.result().toHex().toStdString();
 }
 
@@ -109,7 +113,8 @@ bool changedSinceStart(const Listed& entry, fs::file_time_type startedAt, fs::fi
   return entry.writeTime >= startedAt && entry.writeTime <= listedAt;
 }
 
-Examined examine(const Listed& entry, fs::file_time_type startedAt, fs::file_time_type listedAt) {
+Examined examine(const Listed& entry, fs::file_time_type startedAt, fs::file_time_type listedAt,
+                 std::uintmax_t& bytesRead) {
   Examined out;
   try {
     bool vanished = false;
@@ -119,13 +124,48 @@ Examined examine(const Listed& entry, fs::file_time_type startedAt, fs::file_tim
     }
     // A name that promises no checksum fails the comparison like damaged content does.
     const std::string expected = expectedChecksum(entry.path.filename().string());
-    const bool matches = isHexDigest(expected) && md5Hex(entry.path) == expected;
+    const bool matches = isHexDigest(expected) && md5Hex(entry.path, bytesRead) == expected;
     // Written to while it was read: judge it in a later run.
     if (changedSinceStart(entry, startedAt, listedAt, vanished)) {
       out.verdict = Verdict::spare;
     } else {
       out.verdict = matches ? Verdict::keep : Verdict::corrupted;
     }
+  } catch (...) {
+    out.error = std::current_exception();
+  }
+  return out;
+}
+
+// One trip to the worker examines files until it has read this much or this many: the hand-off
+// then costs little beside small files, and the loop still hears back every few milliseconds.
+constexpr std::uintmax_t kBatchBytes = 8u << 20;
+constexpr std::size_t kBatchFiles = 256;
+
+// The verdicts on the entries from `first` on, one per entry in listing order (only those on
+// regular files mean anything). The batch ends at its bounds or after the first failed read.
+std::vector<Examined> examineBatch(std::shared_ptr<const Listing> listing, std::size_t first) {
+  std::vector<Examined> out;
+  std::uintmax_t bytes = 0;
+  std::size_t files = 0;
+  for (std::size_t i = first; i < listing->entries.size() && files < kBatchFiles && bytes < kBatchBytes; ++i) {
+    const Listed& entry = listing->entries[i];
+    out.emplace_back();
+    if (!fs::is_regular_file(entry.status)) continue;
+    out.back() = examine(entry, listing->startedAt, listing->listedAt, bytes);
+    ++files;
+    if (out.back().error) break;
+  }
+  return out;
+}
+
+// A file judged corrupted earlier in its batch is looked at again just before it goes, so that
+// one replaced since (a download moved in) is spared as it would have been when read.
+Examined stillCorrupted(const Listed& entry, fs::file_time_type startedAt, fs::file_time_type listedAt) {
+  Examined out;
+  try {
+    bool vanished = false;
+    out.verdict = changedSinceStart(entry, startedAt, listedAt, vanished) ? Verdict::spare : Verdict::corrupted;
   } catch (...) {
     out.error = std::current_exception();
   }
@@ -154,11 +194,17 @@ QCoro::Task<IntegrityCheckReport> checkDependencyFolder(QString depsFolder, QDat
   IntegrityCheckReport report;
   // Named futures: g++ 12 may destroy a temporary inside a co_await expression twice.
   QFuture<file_cleanup::Listing> listingWork = QtConcurrent::run(file_cleanup::listFolder, depsFolder, startedAt);
-  const file_cleanup::Listing listing = co_await listingWork;
-  if (listing.error) std::rethrow_exception(listing.error);
-  if (!listing.exists) co_return IntegrityCheckReport(report);
+  file_cleanup::Listing listed = co_await listingWork;
+  if (listed.error) std::rethrow_exception(listed.error);
+  if (!listed.exists) co_return IntegrityCheckReport(report);
+  // Shared with the workers, which may outlive this frame.
+  const auto listing = std::make_shared<const file_cleanup::Listing>(std::move(listed));
   const fs::path root = fs::path(depsFolder.toStdString());
-  for (const file_cleanup::Listed& entry : listing.entries) {
+  // The verdicts of the last batch, on the entries from `batchFirst` on.
+  std::vector<file_cleanup::Examined> batch;
+  std::size_t batchFirst = 0;
+  for (std::size_t i = 0; i < listing->entries.size(); ++i) {
+    const file_cleanup::Listed& entry = listing->entries[i];
     if (fs::is_directory(entry.status)) continue;
     const std::string name = entry.path.filename().string();
     if (!fs::is_regular_file(entry.status)) {
@@ -166,11 +212,20 @@ QCoro::Task<IntegrityCheckReport> checkDependencyFolder(QString depsFolder, QDat
       file_cleanup::log().fine(name + " left alone by the integrity check");
       continue;
     }
-    QFuture<file_cleanup::Examined> examining =
-        QtConcurrent::run(file_cleanup::examine, entry, listing.startedAt, listing.listedAt);
-    const file_cleanup::Examined examined = co_await examining;
+    if (i >= batchFirst + batch.size()) {
+      QFuture<std::vector<file_cleanup::Examined>> examining = QtConcurrent::run(file_cleanup::examineBatch, listing, i);
+      batch = co_await examining;
+      batchFirst = i;
+    }
+    file_cleanup::Examined examined = batch[i - batchFirst];
     if (examined.error) std::rethrow_exception(examined.error);
     if (examined.verdict == file_cleanup::Verdict::keep) continue;
+    if (examined.verdict == file_cleanup::Verdict::corrupted) {
+      QFuture<file_cleanup::Examined> rechecking =
+          QtConcurrent::run(file_cleanup::stillCorrupted, entry, listing->startedAt, listing->listedAt);
+      examined = co_await rechecking;
+      if (examined.error) std::rethrow_exception(examined.error);
+    }
     if (examined.verdict == file_cleanup::Verdict::spare) {
       report.skipped.push_back(name);
       file_cleanup::log().fine(name + " left alone by the integrity check");

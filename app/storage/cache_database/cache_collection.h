@@ -21,6 +21,7 @@
 // was last written, so that a full cache can drop its least recently stored rows.
 
 #include <algorithm>
+#include <array>
 #include <cstdint>
 #include <limits>
 #include <map>
@@ -52,6 +53,19 @@ struct Column {
 template <typename W, typename M>
 constexpr Column<W, M> column(std::string_view name, M W::*member, Index index = Index::none) {
   return Column<W, M>{name, member, index};
+}
+
+// A value index over several columns, for a lookup that tests them together: its rows come in
+// id order (SQLite keeps the id last in every index), so such a lookup reads only the rows it gives
+// and sorts nothing. A wrapper lists them in `static constexpr auto indexes()`, a tuple.
+template <std::size_t N>
+struct CompositeIndex {
+  std::array<std::string_view, N> columns;
+};
+
+template <typename... S>
+constexpr CompositeIndex<sizeof...(S)> compositeIndex(S... columns) {
+  return CompositeIndex<sizeof...(S)>{{std::string_view(columns)...}};
 }
 
 // Column types: integers, texts and instants (UTC microseconds), each required or optional.
@@ -167,6 +181,22 @@ class CacheCollection final : public CollectionBase {
       db_.exec(std::string("CREATE ") + unique + "INDEX IF NOT EXISTS \"" + table + "_" + name + "\" ON \"" + table + "\" (\"" +
                name + "\")");
     });
+    if constexpr (requires { W::indexes(); }) {
+      std::apply(
+          [&](const auto&... index) {
+            (
+                [&](const auto& ix) {
+                  std::string name = table, columns;
+                  for (std::string_view c : ix.columns) {
+                    name += "_" + std::string(c);
+                    columns += (columns.empty() ? "\"" : ", \"") + std::string(c) + "\"";
+                  }
+                  db_.exec("CREATE INDEX IF NOT EXISTS \"" + name + "\" ON \"" + table + "\" (" + columns + ")");
+                }(index),
+                ...);
+          },
+          W::indexes());
+    }
     if (std::find(present.begin(), present.end(), kStoreOrderColumn) == present.end()) {
       db_.exec("ALTER TABLE \"" + table + "\" ADD COLUMN \"" + kStoreOrderColumn + "\" INTEGER NOT NULL DEFAULT 0");
     }

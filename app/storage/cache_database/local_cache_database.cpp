@@ -20,6 +20,7 @@ namespace {
 Logger& log() { return Logger::get("local_cache_database"); }
 
 constexpr int kCacheWalCheckpointPages = 8192;
+constexpr int kCachePageCacheKiB = 16384;
 
 // Runs a kept statement once and leaves it reset, failed or not.
 void execKeptStatement(SQLite::Statement& s) {
@@ -44,6 +45,9 @@ std::unique_ptr<SQLite::Database> openCacheDatabaseFile(const QString& path) {
   // spreads that cost over eight times as many puts and writes a page rewritten meanwhile once.
   db->exec("PRAGMA wal_autocheckpoint=" + std::to_string(kCacheWalCheckpointPages));
   db->exec("PRAGMA journal_size_limit=" + std::to_string(kCacheWalCheckpointPages * 4096));
+  // A record is about a page: the default 2 MiB of page cache holds fewer than the takes of a large
+  // scene, and a query that outgrows it reads every page again from the file.
+  db->exec("PRAGMA cache_size=-" + std::to_string(kCachePageCacheKiB));
   // Reads the schema, where a damaged file shows at once.
   db->execAndGet("SELECT COUNT(*) FROM sqlite_master");
   return db;

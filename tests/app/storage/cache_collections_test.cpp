@@ -7,6 +7,7 @@
 
 #include <SQLiteCpp/SQLiteCpp.h>
 
+#include <algorithm>
 #include <functional>
 #include <limits>
 #include <string>
@@ -329,6 +330,58 @@ TEST_F(CacheCollections, TheTakeQuerySelectsOneComposableInOneExactStatusKindByI
   write([&] { db->takeWrappers().put(takeRecord(5, 40, "ProcessingTakeStatus")); });
   EXPECT_EQ(ids(40, "DefaultTakeStatus"), (std::vector<std::int64_t>{3, 7}));
   EXPECT_EQ(ids(40, "ProcessingTakeStatus"), std::vector<std::int64_t>{5});
+}
+
+// A file written before the take query had its index of its own gains it at opening; the query
+// then reads through it and gives the same records in the same order, whole and a page at a time.
+TEST_F(CacheCollections, AnOldFileGainsTheTakeQueryIndexAndItsAnswersStayTheSame) {
+  const std::string kinds[] = {"DefaultTakeStatus", "ProcessingTakeStatus"};
+  std::vector<TakeWrapper> stored;
+  // Ids out of order and the takes of three scenes mixed, as live updates store them.
+  for (std::int64_t n = 0; n < 120; ++n) {
+    stored.push_back(takeRecord((n * 37) % 120 + 1, 40 + n % 3, kinds[(n / 3) % 2]));
+    TakeWrapper::derive(stored.back());
+  }
+  write([&] {
+    for (const auto& t : stored) db->takeWrappers().put(t);
+  });
+  const QString file = db->filePath();
+  db.reset();
+  {
+    SQLite::Database old(file.toStdString(), SQLite::OPEN_READWRITE);
+    old.exec(R"(DROP INDEX "TakeWrapper_composableId_statusType")");
+  }
+  db = std::make_unique<LocalCacheDatabase>(dir.path());
+
+  {
+    SQLite::Database raw(file.toStdString(), SQLite::OPEN_READONLY);
+    std::vector<std::string> columns;
+    SQLite::Statement info(raw, R"(SELECT name FROM pragma_index_info('TakeWrapper_composableId_statusType'))");
+    while (info.executeStep()) columns.push_back(info.getColumn(0).getString());
+    EXPECT_EQ(columns, (std::vector<std::string>{"composableId", "statusType"}));
+    EXPECT_EQ(raw.execAndGet("PRAGMA user_version").getInt(), LocalCacheDatabase::kSqlSchemaVersion);
+  }
+  EXPECT_EQ(db->takeWrappers().count(), 120);
+  for (std::int64_t composableId : {40, 41, 42}) {
+    for (const auto& kind : kinds) {
+      SCOPED_TRACE(std::to_string(composableId) + " " + kind);
+      std::vector<TakeWrapper> expected;
+      for (const auto& t : stored) {
+        if (t.composableId == composableId && t.statusType == kind) expected.push_back(t);
+      }
+      std::sort(expected.begin(), expected.end(), [](const auto& a, const auto& b) { return a.id < b.id; });
+      ASSERT_FALSE(expected.empty());
+      EXPECT_EQ(findTakes(db->takeWrappers(), composableId, kind), expected);
+      std::vector<TakeWrapper> paged;
+      for (bool more = true; more;) {
+        const std::int64_t after = paged.empty() ? std::numeric_limits<std::int64_t>::min() : paged.back().id;
+        const auto page = findTakes(db->takeWrappers(), composableId, kind, after, 4);
+        more = page.size() == 4;
+        paged.insert(paged.end(), page.begin(), page.end());
+      }
+      EXPECT_EQ(paged, expected);
+    }
+  }
 }
 
 TEST_F(CacheCollections, ATakeRecordCopiesTheTakesMembers) {

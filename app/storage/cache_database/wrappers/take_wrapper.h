@@ -76,6 +76,9 @@ struct TakeWrapper {
                       column("uid", &W::uid, Index::uniqueHash),
                       column("updatedAt", &W::updatedAt)};
   }
+  // The take query's: without it SQLite walks every take of the scene through the composableId
+  // index and reads each row to test its status.
+  static constexpr auto indexes() { return std::tuple{cache::compositeIndex("composableId", "statusType")}; }
 };
 
 // The takes of one composable whose status kind is exactly `statusTypeEqualTo`, by ascending id.

@@ -190,6 +190,42 @@ TEST(IntegrityCheck, EachDeletionIsLoggedBeforeItHappens) {
   EXPECT_TRUE(QFile::exists(deps + md5("good") + "[Vorlane].glb"));
 }
 
+// Far more files than one trip to the worker reads: every verdict still lands on its own file, and
+// the report names them in listing order.
+TEST(IntegrityCheck, ManyFilesAreJudgedEachAndReportedInListingOrder) {
+  QTemporaryDir root;
+  const QString deps = root.path() + "/";
+  for (int i = 0; i < 700; ++i) {
+    const QByteArray content = "file " + QByteArray::number(i);
+    const QString name = md5(content) + "[Vorlane].glb";
+    if (i % 97 == 5) {
+      fs::create_symlink("/nonexistent", (deps + name).toStdString());
+    } else {
+      write(deps + name, i % 13 == 0 ? content + "!" : content);
+    }
+  }
+  std::vector<std::string> damaged, links, good;
+  for (const auto& entry : fs::directory_iterator(deps.toStdString())) {
+    const std::string name = entry.path().filename().string();
+    QFile f(QString::fromStdString(entry.path().string()));
+    if (entry.is_symlink()) {
+      links.push_back(name);
+    } else if (f.open(QIODevice::ReadOnly) && md5(f.readAll()) + "[Vorlane].glb" == QString::fromStdString(name)) {
+      good.push_back(name);
+    } else {
+      damaged.push_back(name);
+    }
+  }
+  ASSERT_GT(damaged.size(), 40u);
+
+  const auto report = check(deps, QDateTime::currentDateTimeUtc().addSecs(5));
+
+  EXPECT_EQ(report.deleted, damaged);
+  EXPECT_EQ(report.skipped, links);
+  for (const auto& name : damaged) EXPECT_FALSE(QFile::exists(deps + QString::fromStdString(name))) << name;
+  for (const auto& name : good) EXPECT_TRUE(QFile::exists(deps + QString::fromStdString(name))) << name;
+}
+
 // At start, what killed unpacking runs left goes from the dependency folder and from anywhere in
 // the scenes folder, once the settings say where that is; a folder a run holds stays.
 TEST(WorkFolderSweep, TheStartRemovesLeftoversInTheDependencyAndScenesFolders) {
