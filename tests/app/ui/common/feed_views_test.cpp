@@ -32,6 +32,8 @@ struct FeedScene {
   FeedFixture f;
   std::unique_ptr<ViewFeedModel> model;
   kit_test::KitView v;
+  // A page on its way shows the feed's spinner, which turns until the page comes.
+  const fakes::Rest loading{.accepting = {"feedSpinner"}};
 
   bool show(const char* layout = "list", bool ownEmptyView = false, int pageSize = 16) {
     model = std::make_unique<ViewFeedModel>(
@@ -48,9 +50,9 @@ struct FeedScene {
   }
   // Lets queued page requests go out and the answers due within `by` arrive, then lays out.
   void answer(std::chrono::milliseconds by = 1s) {
-    v.settle();
+    v.settle(loading);
     f.advance(by);
-    v.settle();
+    v.settle(loading);
   }
   QQuickItem* list() { return v.find("feedList"); }
   QString rowText(int row) {
@@ -62,7 +64,7 @@ struct FeedScene {
     QQuickItem* b = v.find(name);
     ASSERT_NE(b, nullptr) << name;
     fakes::clickCentre(v.view.get(), b);
-    v.settle();
+    v.settle(loading);
   }
 };
 
@@ -133,7 +135,7 @@ TEST_F(FeedView, SpinnerWaitsAQuarterSecondForTheFirstPage) {
   EXPECT_FALSE(v.shows("feedSpinner"));
   animations.advanceBy(20);
   EXPECT_TRUE(v.shows("feedSpinner"));
-  v.shot("feed_loading", {.accepting = {"feedSpinner"}});
+  v.shot("feed_loading", loading);
   answer(2s);
   EXPECT_FALSE(v.shows("feedSpinner"));
   EXPECT_EQ(rowText(0), "r0 v0");
@@ -141,7 +143,7 @@ TEST_F(FeedView, SpinnerWaitsAQuarterSecondForTheFirstPage) {
   // A first page that comes within the quarter second never shows it.
   model->reload();
   f.repo->networkDelay = 100ms;
-  v.settle();
+  v.settle(loading);
   animations.advanceBy(100);
   answer(100ms);
   animations.advanceBy(400);
@@ -183,7 +185,7 @@ TEST_F(FeedView, LaterPageRetryThatFailsAgainScrollsToThePanel) {
   f.repo->script(16, FetchPolicy::NetworkOnly, {FeedAnswer::linkError()});
   QSignalSpy finished(model.get(), &PagedFeedModel::retryFinished);
   QMetaObject::invokeMethod(v.find("feedRetry"), "clicked");  // out of view: pressed through its signal
-  v.settle();
+  v.settle(loading);
   answer();
   ASSERT_EQ(finished.count(), 1);
   EXPECT_FALSE(finished.at(0).at(0).toBool());
@@ -212,7 +214,7 @@ TEST_F(FeedView, ScrollingAsksEachPageOnce) {
   EXPECT_EQ(f.repo->calls.size(), 1u);  // only the rows on screen are built: no second page yet
   for (int page = 1; page <= 4; ++page) {
     QMetaObject::invokeMethod(list(), "positionViewAtEnd");
-    v.settle();
+    v.settle(loading);
     QMetaObject::invokeMethod(list(), "positionViewAtEnd");
     answer();
     EXPECT_EQ(f.repo->calls.size(), std::size_t(page + 1));
@@ -262,7 +264,7 @@ TEST_F(FeedView, ScrollPositionSurvivesTheFirstPageReplaced) {
   answer(0ms);  // the cached rows
   ASSERT_EQ(model->rowCount(), 16);
   list()->setProperty("contentY", 200.0);
-  v.settle();
+  v.settle(loading);
   EXPECT_EQ(rowText(6), "r6 v0");
   answer(1s);  // page 0 from the network, in place
   EXPECT_EQ(rowText(6), "r6 v1");

@@ -335,7 +335,7 @@ TEST_F(DialogScreens, RenderExportFetchesListsDownloadsAndFails) {
   ASSERT_TRUE(f.pumpUntil([&] { return f.cloud->heldCount() == 1; }));
   EXPECT_EQ(m->exportState(), ExportRenderModel::ExportState::FetchingArtifacts);
   EXPECT_EQ(text("exportMessage"), "Fetching Artifacts");
-  shot("render_export_fetching");
+  shot("render_export_fetching", {.accepting = {"exportMessageBox"}});
   ASSERT_EQ(f.cloud->releaseHeld(), 1);
 
   ASSERT_TRUE(f.pumpUntil([&] { return m->exportState() == ExportRenderModel::ExportState::FetchDone; })) << fakes::enumKey(m->exportState());
@@ -353,7 +353,7 @@ TEST_F(DialogScreens, RenderExportFetchesListsDownloadsAndFails) {
   for (const QVariant& row : m->rows()) ticked += row.toMap().value("ticked").toBool();
   EXPECT_EQ(ticked, 3);
   EXPECT_TRUE(m->canExport());
-  shot("render_export_listing");
+  shot("render_export_listing", {.accepting = {"exportMessageBox"}});
 
   // A dismissed picker leaves the dialog as it was.
   picker->answer.reset();
@@ -367,7 +367,7 @@ TEST_F(DialogScreens, RenderExportFetchesListsDownloadsAndFails) {
   clickNamed("exportButton");
   ASSERT_TRUE(f.pumpUntil([&] { return m->exportState() == ExportRenderModel::ExportState::Downloading && f.cloud->heldCount() == 1; }));
   EXPECT_EQ(text("exportProgressText"), "Downloading...");
-  shot("render_export_downloading");
+  shot("render_export_downloading", {.accepting = {"exportMessageBox"}});
   ASSERT_EQ(f.cloud->releaseHeld(), 1);
   ASSERT_TRUE(f.pumpUntil([&] { return m->exportState() == ExportRenderModel::ExportState::DownloadDone; }, 4000)) << fakes::enumKey(m->exportState());
   ASSERT_TRUE(first && first->property("closing").toBool()) << "the dialog closes itself when the download is done";

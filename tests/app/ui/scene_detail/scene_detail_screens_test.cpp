@@ -32,7 +32,7 @@ TEST_F(SceneDetailScreens, ThePageKeepsItsWayBackWhileLoadingAndWhenTheSceneFail
   ASSERT_TRUE(until([&] { return e.f.cloud->heldCount() == 1; }));
   EXPECT_TRUE(find("sceneDetailLoading"));
   EXPECT_TRUE(find("sceneDetailBack"));
-  shot("scene_page_loading");
+  shot("scene_page_loading", {.accepting = {"sceneDetailLoading"}});
   back();
   EXPECT_EQ(depth(), 1) << "the back button works while loading";
   e.f.cloud->releaseHeld();
