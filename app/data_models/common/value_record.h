@@ -18,7 +18,7 @@
 //
 // That gives fromJson, toJson, ==, hash (and std::hash) and the text form, all from the list.
 // Files that only use a record never see its list, so they do not instantiate it.
-// See README "Value records" for the JSON rules.
+// The JSON rules: docs/records.md, "Value records".
 
 #include <cstdint>
 #include <cstddef>
