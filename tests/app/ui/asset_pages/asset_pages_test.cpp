@@ -268,7 +268,7 @@ TEST_F(AssetPages, ANewAssetFromARealGlbAndPngIsCreatedWithWhatWasChosen) {
   click("createButton");
   ASSERT_TRUE(waitFor([&] { return m->state().creating && fake().heldCount() == 1; }));
   EXPECT_FALSE(m->state().createEnabled);
-  shot("new_asset_creating");
+  shot("new_asset_creating", {.accepting = {"creatingSpinner"}});
   ASSERT_EQ(fake().releaseHeld(), 1);
   ASSERT_TRUE(waitFor([&] { return finished.size() == 1; }));
   EXPECT_TRUE(finished[0][0].toBool());

@@ -508,7 +508,7 @@ TEST_F(AssetScreens, LoadingEmptyAndErrorPanels) {
   show();
   ASSERT_TRUE(f.pumpUntil([&] { return f.cloud->heldCount() == 1; }));
   ASSERT_TRUE(f.pumpUntil([&] { return find("feedSpinner", false) != nullptr; })) << "the spinner, once its delay is past";
-  shot("assets_grid_loading");
+  shot("assets_grid_loading", {.accepting = {"feedSpinner"}});
   ASSERT_EQ(f.cloud->releaseHeld(), 1);
   ASSERT_TRUE(f.pumpUntil([&] { return grid()->feed()->status() == PagedFeedModel::FeedStatus::NoItemsFound; }, 2000));
   shot("assets_grid_empty");
