@@ -1,8 +1,8 @@
 #include "app/data_models/common/file_download_request.h"
 
-#include "app/utils/hash_mix.h"
 #include "app/utils/text_form.h"
 #include "app/utils/url_helpers.h"
+#include "lib/text/value_hash.h"
 
 namespace vorlane {
 
@@ -19,10 +19,10 @@ std::string FileDownloadRequest::toString() const {
 }  // namespace vorlane
 
 std::size_t std::hash<vorlane::FileDownloadRequest>::operator()(const vorlane::FileDownloadRequest& r) const noexcept {
-  using vorlane::hashMix;
+  using vorlane::hashCombine;
   std::size_t h = std::hash<std::string>()(r.checksum);
-  h = hashMix(h, std::hash<vorlane::FileDownloadType>()(r.fileType));
-  h = hashMix(h, std::hash<std::string>()(r.url));
-  h = hashMix(h, std::hash<vorlane::Instant>()(r.urlExpiresAt));
-  return hashMix(h, r.extractZipPath ? std::hash<std::string>()(*r.extractZipPath) : 0);
+  h = hashCombine(h, std::hash<vorlane::FileDownloadType>()(r.fileType));
+  h = hashCombine(h, std::hash<std::string>()(r.url));
+  h = hashCombine(h, std::hash<vorlane::Instant>()(r.urlExpiresAt));
+  return hashCombine(h, r.extractZipPath ? std::hash<std::string>()(*r.extractZipPath) : 0);
 }

@@ -2,8 +2,8 @@
 
 #include <functional>
 
-#include "app/utils/hash_mix.h"
 #include "app/utils/text_form.h"
+#include "lib/text/value_hash.h"
 
 namespace vorlane {
 
@@ -37,9 +37,9 @@ std::string BlenderExecutableState::toString() const {
 std::size_t BlenderExecutableState::hash() const {
   std::size_t h = index();
   if (const bes::Found* f = found()) {
-    h = hashMix(h, std::hash<std::string>()(f->executablePath));
-    h = hashMix(h, std::hash<SemVer>()(f->executableVersion));
-    h = hashMix(h, f->addonsPath ? std::hash<std::string>()(*f->addonsPath) : 0);
+    h = hashCombine(h, std::hash<std::string>()(f->executablePath));
+    h = hashCombine(h, std::hash<SemVer>()(f->executableVersion));
+    h = hashCombine(h, f->addonsPath ? std::hash<std::string>()(*f->addonsPath) : 0);
   }
   return h;
 }

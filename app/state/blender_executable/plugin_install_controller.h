@@ -19,9 +19,9 @@
 #include "app/state/platform/blender_search_provider.h"
 #include "app/state/platform/service_config_provider.h"
 #include "app/utils/async.h"
-#include "app/utils/hash_mix.h"
 #include "app/utils/logging.h"
 #include "app/utils/tagged_union.h"
+#include "lib/text/value_hash.h"
 
 namespace vorlane {
 
@@ -69,8 +69,8 @@ class PluginInstallState : public TaggedUnion<plugin_state::Uninitialized, plugi
   }
   std::size_t hash() const {
     std::size_t h = this->index();
-    this->matchOr([] {}, [&](const plugin_state::Installed& s) { h = hashMix(h, std::hash<SemVer>()(s.version)); },
-                  [&](const plugin_state::Outdated& s) { h = hashMix(h, std::hash<SemVer>()(s.version)); });
+    this->matchOr([] {}, [&](const plugin_state::Installed& s) { h = hashCombine(h, std::hash<SemVer>()(s.version)); },
+                  [&](const plugin_state::Outdated& s) { h = hashCombine(h, std::hash<SemVer>()(s.version)); });
     return h;
   }
 };

@@ -2,7 +2,7 @@
 
 #include <functional>
 
-#include "app/utils/hash_mix.h"
+#include "lib/text/value_hash.h"
 
 namespace vorlane {
 
@@ -25,16 +25,16 @@ ComposablePeek ComposableState::livePeek(const ComposablePeek& peek) const {
 std::size_t ComposableState::hash() const {
   std::size_t h = index();
   if (const auto* s = as<composable_state::Synced>()) {
-    h = hashMix(h, s->data.hash());
-    h = hashMix(h, s->loadSource.index());
+    h = hashCombine(h, s->data.hash());
+    h = hashCombine(h, s->loadSource.index());
     if (const auto* c = s->loadSource.as<LoadSourceCache>()) {
-      h = hashMix(h, c->cacheStoredAt ? std::hash<Instant>()(*c->cacheStoredAt) : 0);
+      h = hashCombine(h, c->cacheStoredAt ? std::hash<Instant>()(*c->cacheStoredAt) : 0);
     }
-    h = hashMix(h, std::hash<Instant>()(s->loadTime));
+    h = hashCombine(h, std::hash<Instant>()(s->loadTime));
   } else if (const auto* n = as<composable_state::NotSynced>(); n && n->error) {
-    h = hashMix(h, std::hash<std::string>()(n->error->message));
-    h = hashMix(h, std::hash<Instant>()(n->error->time));
-    h = hashMix(h, n->error->notFound);
+    h = hashCombine(h, std::hash<std::string>()(n->error->message));
+    h = hashCombine(h, std::hash<Instant>()(n->error->time));
+    h = hashCombine(h, n->error->notFound);
   }
   return h;
 }

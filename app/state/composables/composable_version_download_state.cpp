@@ -2,30 +2,30 @@
 
 #include <functional>
 
-#include "app/utils/hash_mix.h"
 #include "app/utils/log_redaction.h"
 #include "app/utils/text_form.h"
+#include "lib/text/value_hash.h"
 
 namespace vorlane {
 
 std::size_t ComposableVersionDownloadState::hash() const {
   std::size_t h = index();
   if (const auto* d = downloadingOrNull()) {
-    h = hashMix(h, d->data.hash());
-    h = hashMix(h, std::hash<double>()(d->progress));
+    h = hashCombine(h, d->data.hash());
+    h = hashCombine(h, std::hash<double>()(d->progress));
     for (const DownloadingFile& f : d->downloadingFiles) {
-      h = hashMix(h, std::hash<FileDownloadRequest>()(f.request));
-      h = hashMix(h, std::hash<double>()(f.progress));
-      h = hashMix(h, std::hash<std::string>()(f.filePath));
-      h = hashMix(h, std::hash<std::string>()(f.downloadFilePath));
+      h = hashCombine(h, std::hash<FileDownloadRequest>()(f.request));
+      h = hashCombine(h, std::hash<double>()(f.progress));
+      h = hashCombine(h, std::hash<std::string>()(f.filePath));
+      h = hashCombine(h, std::hash<std::string>()(f.downloadFilePath));
     }
     if (d->downloadFailure) {
-      h = hashMix(h, static_cast<std::size_t>(d->downloadFailure->kind()) + 1);
-      h = hashMix(h, std::hash<std::string>()(d->downloadFailure->message()));
+      h = hashCombine(h, static_cast<std::size_t>(d->downloadFailure->kind()) + 1);
+      h = hashCombine(h, std::hash<std::string>()(d->downloadFailure->message()));
     }
   } else if (const auto* n = as<cv_download_state::NotDownloaded>(); n && n->error) {
-    h = hashMix(h, std::hash<std::string>()(n->error->message));
-    h = hashMix(h, std::hash<Instant>()(n->error->time));
+    h = hashCombine(h, std::hash<std::string>()(n->error->message));
+    h = hashCombine(h, std::hash<Instant>()(n->error->time));
   }
   return h;
 }

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <functional>
 
-#include "app/utils/hash_mix.h"
+#include "lib/text/value_hash.h"
 
 namespace vorlane {
 
@@ -32,9 +32,9 @@ std::string PluginConnection::toString() const {
 }
 
 std::size_t PluginConnection::hash() const {
-  std::size_t h = hashMix(index(), std::hash<std::string>()(connectionId()));
-  h = hashMix(h, std::hash<std::int64_t>()(composableId()));
-  if (const auto* c = as<PluginConnectionConnected>()) h = hashMix(h, std::hash<std::int64_t>()(c->pluginPort));
+  std::size_t h = hashCombine(index(), std::hash<std::string>()(connectionId()));
+  h = hashCombine(h, std::hash<std::int64_t>()(composableId()));
+  if (const auto* c = as<PluginConnectionConnected>()) h = hashCombine(h, std::hash<std::int64_t>()(c->pluginPort));
   return h;
 }
 
@@ -95,8 +95,8 @@ std::string PluginError::toString() const {
 
 std::size_t PluginError::hash() const {
   std::size_t h = std::hash<std::string>()(message);
-  h = hashMix(h, std::hash<std::int64_t>()(timestamp.micros()));
-  return hashMix(h, pluginLogPath ? std::hash<std::string>()(*pluginLogPath) : 0);
+  h = hashCombine(h, std::hash<std::int64_t>()(timestamp.micros()));
+  return hashCombine(h, pluginLogPath ? std::hash<std::string>()(*pluginLogPath) : 0);
 }
 
 PluginState PluginState::withConnections(PluginConnections connections) const {
@@ -121,10 +121,10 @@ std::string PluginState::toString() const {
 
 std::size_t PluginState::hash() const {
   return match([](const PluginStateUninitialised&) -> std::size_t { return 0; },
-               [](const PluginStateInitialised& s) {
-                 std::size_t h = hashMix(1, s.error ? s.error->hash() : 0);
-                 h = hashMix(h, std::hash<std::int64_t>()(s.appPort));
-                 return hashMix(h, s.connections.hash());
+               [](const PluginStateInitialised& s) -> std::size_t {
+                 std::size_t h = hashCombine(1, s.error ? s.error->hash() : 0);
+                 h = hashCombine(h, std::hash<std::int64_t>()(s.appPort));
+                 return hashCombine(h, s.connections.hash());
                });
 }
 

@@ -3,7 +3,7 @@ import Vorlane.Common
 
 // A take row's error: its title, its message, a copy of both with the take's id, and a retry
 // when the row offers one. It shows them redacted; the copy dialog redacts what it copies.
-ModalRoute {
+ErrorDialogFrame {
     id: route
     objectName: "takeErrorDialog"
     property string title
@@ -22,55 +22,35 @@ ModalRoute {
         route.pop()
     }
 
-    background: Rectangle { color: Theme.surface; radius: Theme.dialogRadius }
-    contentItem: shownContent
-    // Built at once, ids and all, and handed to the deferred contentItem.
-    readonly property Item shownContent: Column {
-        padding: 24
-        spacing: 16
-        width: body.width + 48
+    heading: "Take Error"
+    bodyWidth: Math.min(450, Math.max(route.buttonsWidth, naturalTitle.implicitWidth, naturalMessage.implicitWidth))
+    messageSlot: [
+        Text { id: naturalTitle; visible: false; text: route.shownTitle; textFormat: Text.PlainText; font.pixelSize: 16 },
+        Text { id: naturalMessage; visible: false; text: route.shownMessage; textFormat: Text.PlainText; font.pixelSize: 14 },
         PlainText {
-            objectName: "dialogTitle"
-            text: "Take Error"
+            objectName: "takeErrorTitle"
+            width: parent.width
+            text: route.shownTitle
+            wrapMode: Text.Wrap
             color: Theme.colorOnBackground
-            font.pixelSize: Theme.titleMediumSize
-            font.weight: Font.DemiBold
+            font.pixelSize: 16
         }
-        Column {
-            id: body
-            width: Math.min(450, Math.max(buttons.implicitWidth, naturalTitle.implicitWidth, naturalMessage.implicitWidth))
-            spacing: 6
-            Text { id: naturalTitle; visible: false; text: route.shownTitle; textFormat: Text.PlainText; font.pixelSize: 16 }
-            Text { id: naturalMessage; visible: false; text: route.shownMessage; textFormat: Text.PlainText; font.pixelSize: 14 }
-            PlainText {
-                objectName: "takeErrorTitle"
-                width: parent.width
-                text: route.shownTitle
-                wrapMode: Text.Wrap
-                color: Theme.colorOnBackground
-                font.pixelSize: 16
-            }
-            PlainText {
-                objectName: "takeErrorMessage"
-                width: parent.width
-                text: route.shownMessage
-                wrapMode: Text.Wrap
-                color: Theme.withAlpha(Theme.colorOnBackground, 0.5)
-                font.pixelSize: 14
-            }
-        }
-        Row {
-            id: buttons
-            anchors.right: parent.right
-            anchors.rightMargin: 24
-            spacing: 12
-            DialogCancelButton { objectName: "copyFullError"; label: "Copy Full Error"; callback: function() { route.copyFullError() } }
-            DialogButton {
-                objectName: "retryTakeError"
-                visible: route.retryable
-                label: "Retry"
-                callback: function() { route.runRetry() }
-            }
-        }
+    ]
+    detailsSlot: PlainText {
+        objectName: "takeErrorMessage"
+        width: parent.width
+        text: route.shownMessage
+        wrapMode: Text.Wrap
+        color: Theme.withAlpha(Theme.colorOnBackground, 0.5)
+        font.pixelSize: 14
     }
+    buttonSlot: [
+        DialogCancelButton { objectName: "copyFullError"; label: "Copy Full Error"; callback: function() { route.copyFullError() } },
+        DialogButton {
+            objectName: "retryTakeError"
+            visible: route.retryable
+            label: "Retry"
+            callback: function() { route.runRetry() }
+        }
+    ]
 }

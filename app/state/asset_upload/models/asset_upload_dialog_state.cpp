@@ -48,8 +48,8 @@ AssetUploadDialogFormState AssetUploadDialogFormState::copyWith(AssetUploadDialo
   return out;
 }
 
-std::uint32_t AssetUploadDialogFormState::hash() const { return assetRecordHash(0, *this); }
+std::uint32_t AssetUploadDialogFormState::hash() const { return fieldsHash(0, *this); }
 
-std::string AssetUploadDialogFormState::toString() const { return assetRecordText("AssetUploadDialogFormState", *this); }
+std::string AssetUploadDialogFormState::toString() const { return fieldsText("AssetUploadDialogFormState", *this); }
 
 }  // namespace vorlane

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "app/data_models/composables/composable_status.h"
-#include "app/state/asset_upload/models/asset_union.h"
+#include "app/utils/field_union.h"
 #include "app/utils/instant.h"
 #include "gql/schema/file_class.h"
 
@@ -56,11 +56,11 @@ struct BlendZip {
 }  // namespace asset_src_file_type
 
 class AssetSrcUploadFileType
-    : public AssetUnion<AssetSrcUploadFileType, asset_src_file_type::Blender, asset_src_file_type::Glb,
+    : public FieldUnion<AssetSrcUploadFileType, asset_src_file_type::Blender, asset_src_file_type::Glb,
                         asset_src_file_type::Usdz, asset_src_file_type::BlendZip> {
  public:
   static constexpr const char* kName = "AssetSrcUploadFileType";
-  using AssetUnion::AssetUnion;
+  using FieldUnion::FieldUnion;
   static AssetSrcUploadFileType blender() { return asset_src_file_type::Blender{}; }
   static AssetSrcUploadFileType glb() { return asset_src_file_type::Glb{}; }
   static AssetSrcUploadFileType usdz() { return asset_src_file_type::Usdz{}; }
@@ -75,15 +75,15 @@ struct SrcUploadFailure {
   static constexpr const char* kName = "srcUploadFailure";
   std::string message;
   Instant timestamp;
-  auto fields() const { return std::tuple{assetField("message", message), assetField("timestamp", timestamp)}; }
+  auto fields() const { return std::tuple{unionField("message", message), unionField("timestamp", timestamp)}; }
   bool operator==(const SrcUploadFailure&) const = default;
 };
 }  // namespace asset_src_upload_error
 
-class AssetSrcUploadError : public AssetUnion<AssetSrcUploadError, asset_src_upload_error::SrcUploadFailure> {
+class AssetSrcUploadError : public FieldUnion<AssetSrcUploadError, asset_src_upload_error::SrcUploadFailure> {
  public:
   static constexpr const char* kName = "AssetSrcUploadError";
-  using AssetUnion::AssetUnion;
+  using FieldUnion::FieldUnion;
   static AssetSrcUploadError srcUploadFailure(std::string message, Instant timestamp) {
     return asset_src_upload_error::SrcUploadFailure{std::move(message), timestamp};
   }
@@ -96,7 +96,7 @@ namespace asset_src_state {
 struct WaitingForAssetSrcFile {
   static constexpr const char* kName = "waitingForAssetSrcFile";
   std::optional<AssetSrcUploadError> error;
-  auto fields() const { return std::tuple{assetField("error", error)}; }
+  auto fields() const { return std::tuple{unionField("error", error)}; }
   bool operator==(const WaitingForAssetSrcFile&) const = default;
 };
 struct AssetSrcLoaded {
@@ -105,7 +105,7 @@ struct AssetSrcLoaded {
   AssetSrcUploadFileType srcFileType;
   std::optional<AssetSrcUploadError> error;
   auto fields() const {
-    return std::tuple{assetField("srcFilePath", srcFilePath), assetField("srcFileType", srcFileType), assetField("error", error)};
+    return std::tuple{unionField("srcFilePath", srcFilePath), unionField("srcFileType", srcFileType), unionField("error", error)};
   }
   bool operator==(const AssetSrcLoaded&) const = default;
 };
@@ -117,8 +117,8 @@ struct AssetSrcUploading {
   std::optional<AssetSrcUploadError> error;
   double progress = 0.0;
   auto fields() const {
-    return std::tuple{assetField("srcUploadSlotUid", srcUploadSlotUid), assetField("srcFilePath", srcFilePath),
-                      assetField("srcFileType", srcFileType), assetField("error", error), assetField("progress", progress)};
+    return std::tuple{unionField("srcUploadSlotUid", srcUploadSlotUid), unionField("srcFilePath", srcFilePath),
+                      unionField("srcFileType", srcFileType), unionField("error", error), unionField("progress", progress)};
   }
   bool operator==(const AssetSrcUploading&) const = default;
 };
@@ -129,19 +129,19 @@ struct AssetSrcUploadComplete {
   AssetSrcUploadFileType srcFileType;
   std::optional<AssetSrcUploadError> error;
   auto fields() const {
-    return std::tuple{assetField("srcUploadSlotUid", srcUploadSlotUid), assetField("srcFilePath", srcFilePath),
-                      assetField("srcFileType", srcFileType), assetField("error", error)};
+    return std::tuple{unionField("srcUploadSlotUid", srcUploadSlotUid), unionField("srcFilePath", srcFilePath),
+                      unionField("srcFileType", srcFileType), unionField("error", error)};
   }
   bool operator==(const AssetSrcUploadComplete&) const = default;
 };
 }  // namespace asset_src_state
 
 class AssetSrcUploadState
-    : public AssetUnion<AssetSrcUploadState, asset_src_state::WaitingForAssetSrcFile, asset_src_state::AssetSrcLoaded,
+    : public FieldUnion<AssetSrcUploadState, asset_src_state::WaitingForAssetSrcFile, asset_src_state::AssetSrcLoaded,
                         asset_src_state::AssetSrcUploading, asset_src_state::AssetSrcUploadComplete> {
  public:
   static constexpr const char* kName = "AssetSrcUploadState";
-  using AssetUnion::AssetUnion;
+  using FieldUnion::FieldUnion;
   static AssetSrcUploadState waitingForAssetSrcFile(std::optional<AssetSrcUploadError> error = std::nullopt) {
     return asset_src_state::WaitingForAssetSrcFile{std::move(error)};
   }
@@ -175,8 +175,8 @@ struct FileLoaded {
   std::optional<std::string> error;
   std::optional<Instant> errorTimestamp;
   auto fields() const {
-    return std::tuple{assetField("thumbnailFilePath", thumbnailFilePath), assetField("error", error),
-                      assetField("errorTimestamp", errorTimestamp)};
+    return std::tuple{unionField("thumbnailFilePath", thumbnailFilePath), unionField("error", error),
+                      unionField("errorTimestamp", errorTimestamp)};
   }
   bool operator==(const FileLoaded&) const = default;
 };
@@ -184,7 +184,7 @@ struct Uploading {
   static constexpr const char* kName = "uploading";
   std::string thumbnailFilePath;
   double progress = 0.0;
-  auto fields() const { return std::tuple{assetField("thumbnailFilePath", thumbnailFilePath), assetField("progress", progress)}; }
+  auto fields() const { return std::tuple{unionField("thumbnailFilePath", thumbnailFilePath), unionField("progress", progress)}; }
   bool operator==(const Uploading&) const = default;
 };
 struct UploadComplete {
@@ -192,18 +192,18 @@ struct UploadComplete {
   std::string thumbnailFilePath;
   std::string uploadSlotUid;
   auto fields() const {
-    return std::tuple{assetField("thumbnailFilePath", thumbnailFilePath), assetField("uploadSlotUid", uploadSlotUid)};
+    return std::tuple{unionField("thumbnailFilePath", thumbnailFilePath), unionField("uploadSlotUid", uploadSlotUid)};
   }
   bool operator==(const UploadComplete&) const = default;
 };
 }  // namespace image_upload_state
 
 class ImageUploadState
-    : public AssetUnion<ImageUploadState, image_upload_state::Waiting, image_upload_state::Loading,
+    : public FieldUnion<ImageUploadState, image_upload_state::Waiting, image_upload_state::Loading,
                         image_upload_state::FileLoaded, image_upload_state::Uploading, image_upload_state::UploadComplete> {
  public:
   static constexpr const char* kName = "ImageUploadState";
-  using AssetUnion::AssetUnion;
+  using FieldUnion::FieldUnion;
   static ImageUploadState waiting() { return image_upload_state::Waiting{}; }
   static ImageUploadState loading() { return image_upload_state::Loading{}; }
   static ImageUploadState fileLoaded(std::string path, std::optional<std::string> error = std::nullopt) {
@@ -224,16 +224,16 @@ struct AssetCreationFailed {
   static constexpr const char* kName = "assetCreationFailed";
   std::string message;
   Instant timestamp;
-  auto fields() const { return std::tuple{assetField("message", message), assetField("timestamp", timestamp)}; }
+  auto fields() const { return std::tuple{unionField("message", message), unionField("timestamp", timestamp)}; }
   bool operator==(const AssetCreationFailed&) const = default;
 };
 }  // namespace creating_composable_error
 
 class CreatingComposableError
-    : public AssetUnion<CreatingComposableError, creating_composable_error::AssetCreationFailed> {
+    : public FieldUnion<CreatingComposableError, creating_composable_error::AssetCreationFailed> {
  public:
   static constexpr const char* kName = "CreatingComposableError";
-  using AssetUnion::AssetUnion;
+  using FieldUnion::FieldUnion;
   static CreatingComposableError assetCreationFailed(std::string message, Instant timestamp) {
     return creating_composable_error::AssetCreationFailed{std::move(message), timestamp};
   }
@@ -256,10 +256,10 @@ struct CreatingComposable {
   AssetSrcUploadFileType srcFileType = AssetSrcUploadFileType::blender();
   std::optional<CreatingComposableError> error;
   auto fields() const {
-    return std::tuple{assetField("srcUploadSlotUid", srcUploadSlotUid), assetField("thumbnailUploadSlotUid", thumbnailUploadSlotUid),
-                      assetField("name", name), assetField("description", description),
-                      assetField("backgroundHex", backgroundHex), assetField("bannerUploadSlotUid", bannerUploadSlotUid),
-                      assetField("tags", tags), assetField("srcFileType", srcFileType), assetField("error", error)};
+    return std::tuple{unionField("srcUploadSlotUid", srcUploadSlotUid), unionField("thumbnailUploadSlotUid", thumbnailUploadSlotUid),
+                      unionField("name", name), unionField("description", description),
+                      unionField("backgroundHex", backgroundHex), unionField("bannerUploadSlotUid", bannerUploadSlotUid),
+                      unionField("tags", tags), unionField("srcFileType", srcFileType), unionField("error", error)};
   }
   bool operator==(const CreatingComposable&) const = default;
 };
@@ -275,22 +275,22 @@ struct CreatedComposable {
   std::optional<std::string> composableUid;
   std::optional<CreatingComposableError> error;
   auto fields() const {
-    return std::tuple{assetField("srcUploadSlotUid", srcUploadSlotUid), assetField("srcFileType", srcFileType),
-                      assetField("thumbnailUploadSlotUid", thumbnailUploadSlotUid), assetField("name", name),
-                      assetField("description", description), assetField("backgroundHex", backgroundHex),
-                      assetField("bannerUploadSlotUid", bannerUploadSlotUid), assetField("composableUid", composableUid),
-                      assetField("error", error)};
+    return std::tuple{unionField("srcUploadSlotUid", srcUploadSlotUid), unionField("srcFileType", srcFileType),
+                      unionField("thumbnailUploadSlotUid", thumbnailUploadSlotUid), unionField("name", name),
+                      unionField("description", description), unionField("backgroundHex", backgroundHex),
+                      unionField("bannerUploadSlotUid", bannerUploadSlotUid), unionField("composableUid", composableUid),
+                      unionField("error", error)};
   }
   bool operator==(const CreatedComposable&) const = default;
 };
 }  // namespace composable_creation_state
 
 class ComposableCreationState
-    : public AssetUnion<ComposableCreationState, composable_creation_state::WaitingForComposableCreation,
+    : public FieldUnion<ComposableCreationState, composable_creation_state::WaitingForComposableCreation,
                         composable_creation_state::CreatingComposable, composable_creation_state::CreatedComposable> {
  public:
   static constexpr const char* kName = "ComposableCreationState";
-  using AssetUnion::AssetUnion;
+  using FieldUnion::FieldUnion;
   static ComposableCreationState waitingForComposableCreation() {
     return composable_creation_state::WaitingForComposableCreation{};
   }
@@ -349,11 +349,11 @@ struct AssetUploadDialogFormState {
   AssetUploadDialogFormState copyWith(AssetUploadDialogFormChanges changes) const;
 
   auto fields() const {
-    return std::tuple{assetField("name", name), assetField("description", description), assetField("backgroundHex", backgroundHex),
-                      assetField("tags", tags), assetField("licenseType", licenseType), assetField("published", published),
-                      assetField("thumbnailEnabled", thumbnailEnabled), assetField("thumbnailUploadState", thumbnailUploadState),
-                      assetField("bannerUploadState", bannerUploadState), assetField("assetSrcUploadState", assetSrcUploadState),
-                      assetField("composableCreationState", composableCreationState)};
+    return std::tuple{unionField("name", name), unionField("description", description), unionField("backgroundHex", backgroundHex),
+                      unionField("tags", tags), unionField("licenseType", licenseType), unionField("published", published),
+                      unionField("thumbnailEnabled", thumbnailEnabled), unionField("thumbnailUploadState", thumbnailUploadState),
+                      unionField("bannerUploadState", bannerUploadState), unionField("assetSrcUploadState", assetSrcUploadState),
+                      unionField("composableCreationState", composableCreationState)};
   }
   bool operator==(const AssetUploadDialogFormState&) const = default;
   std::uint32_t hash() const;

@@ -9,7 +9,7 @@
 
 #include "app/data_models/composables/composable_version.h"
 #include "app/state/asset_upload/models/asset_upload_dialog_state.h"
-#include "app/state/asset_upload/models/asset_union.h"
+#include "app/utils/field_union.h"
 #include "app/utils/instant.h"
 
 namespace vorlane {
@@ -18,11 +18,11 @@ namespace vorlane {
 namespace asset_upload_file_type = asset_src_file_type;
 
 class AssetUploadFileType
-    : public AssetUnion<AssetUploadFileType, asset_upload_file_type::Blender, asset_upload_file_type::Glb,
+    : public FieldUnion<AssetUploadFileType, asset_upload_file_type::Blender, asset_upload_file_type::Glb,
                         asset_upload_file_type::Usdz, asset_upload_file_type::BlendZip> {
  public:
   static constexpr const char* kName = "AssetUploadFileType";
-  using AssetUnion::AssetUnion;
+  using FieldUnion::FieldUnion;
   static AssetUploadFileType blender() { return asset_upload_file_type::Blender{}; }
   static AssetUploadFileType glb() { return asset_upload_file_type::Glb{}; }
   static AssetUploadFileType usdz() { return asset_upload_file_type::Usdz{}; }
@@ -42,44 +42,44 @@ struct SrcUploadFailure {
   static constexpr const char* kName = "srcUploadFailure";
   std::string message;
   Instant timestamp;
-  auto fields() const { return std::tuple{assetField("message", message), assetField("timestamp", timestamp)}; }
+  auto fields() const { return std::tuple{unionField("message", message), unionField("timestamp", timestamp)}; }
   bool operator==(const SrcUploadFailure&) const = default;
 };
 struct InvalidSrcFile {
   static constexpr const char* kName = "invalidSrcFile";
   Instant timestamp;
-  auto fields() const { return std::tuple{assetField("timestamp", timestamp)}; }
+  auto fields() const { return std::tuple{unionField("timestamp", timestamp)}; }
   bool operator==(const InvalidSrcFile&) const = default;
 };
 struct ThumbnailUploadFailure {
   static constexpr const char* kName = "thumbnailUploadFailure";
   std::string message;
   Instant timestamp;
-  auto fields() const { return std::tuple{assetField("message", message), assetField("timestamp", timestamp)}; }
+  auto fields() const { return std::tuple{unionField("message", message), unionField("timestamp", timestamp)}; }
   bool operator==(const ThumbnailUploadFailure&) const = default;
 };
 struct InvalidThumbnailFile {
   static constexpr const char* kName = "invalidThumbnailFile";
   Instant timestamp;
-  auto fields() const { return std::tuple{assetField("timestamp", timestamp)}; }
+  auto fields() const { return std::tuple{unionField("timestamp", timestamp)}; }
   bool operator==(const InvalidThumbnailFile&) const = default;
 };
 struct AssetCreationFail {
   static constexpr const char* kName = "assetCreationFail";
   std::string message;
   Instant timestamp;
-  auto fields() const { return std::tuple{assetField("message", message), assetField("timestamp", timestamp)}; }
+  auto fields() const { return std::tuple{unionField("message", message), unionField("timestamp", timestamp)}; }
   bool operator==(const AssetCreationFail&) const = default;
 };
 }  // namespace asset_upload_error
 
 class AssetUploadError
-    : public AssetUnion<AssetUploadError, asset_upload_error::SrcUploadFailure, asset_upload_error::InvalidSrcFile,
+    : public FieldUnion<AssetUploadError, asset_upload_error::SrcUploadFailure, asset_upload_error::InvalidSrcFile,
                         asset_upload_error::ThumbnailUploadFailure, asset_upload_error::InvalidThumbnailFile,
                         asset_upload_error::AssetCreationFail> {
  public:
   static constexpr const char* kName = "AssetUploadError";
-  using AssetUnion::AssetUnion;
+  using FieldUnion::FieldUnion;
   static AssetUploadError srcUploadFailure(std::string message, Instant t) {
     return asset_upload_error::SrcUploadFailure{std::move(message), t};
   }
@@ -91,15 +91,15 @@ struct Unknown {
   static constexpr const char* kName = "unknown";
   std::string message;
   Instant timestamp;
-  auto fields() const { return std::tuple{assetField("message", message), assetField("timestamp", timestamp)}; }
+  auto fields() const { return std::tuple{unionField("message", message), unionField("timestamp", timestamp)}; }
   bool operator==(const Unknown&) const = default;
 };
 }  // namespace asset_update_error
 
-class AssetUpdateError : public AssetUnion<AssetUpdateError, asset_update_error::Unknown> {
+class AssetUpdateError : public FieldUnion<AssetUpdateError, asset_update_error::Unknown> {
  public:
   static constexpr const char* kName = "AssetUpdateError";
-  using AssetUnion::AssetUnion;
+  using FieldUnion::FieldUnion;
   static AssetUpdateError unknown(std::string message, Instant t) { return asset_update_error::Unknown{std::move(message), t}; }
 };
 
@@ -111,7 +111,7 @@ struct Uninitialized {
 struct WaitingForSrcFile {
   static constexpr const char* kName = "waitingForSrcFile";
   std::optional<AssetUploadError> error;
-  auto fields() const { return std::tuple{assetField("error", error)}; }
+  auto fields() const { return std::tuple{unionField("error", error)}; }
   bool operator==(const WaitingForSrcFile&) const = default;
 };
 struct SrcFileLoaded {
@@ -120,7 +120,7 @@ struct SrcFileLoaded {
   AssetUploadFileType srcFileType;
   std::optional<AssetUploadError> error;
   auto fields() const {
-    return std::tuple{assetField("srcFilePath", srcFilePath), assetField("srcFileType", srcFileType), assetField("error", error)};
+    return std::tuple{unionField("srcFilePath", srcFilePath), unionField("srcFileType", srcFileType), unionField("error", error)};
   }
   bool operator==(const SrcFileLoaded&) const = default;
 };
@@ -130,7 +130,7 @@ struct Uploading {
   double progress = 0.0;
   AssetUploadFileType srcFileType;
   auto fields() const {
-    return std::tuple{assetField("srcFilePath", srcFilePath), assetField("progress", progress), assetField("srcFileType", srcFileType)};
+    return std::tuple{unionField("srcFilePath", srcFilePath), unionField("progress", progress), unionField("srcFileType", srcFileType)};
   }
   bool operator==(const Uploading&) const = default;
 };
@@ -140,8 +140,8 @@ struct SrcUploadComplete {
   AssetUploadFileType srcFileType;
   std::string srcFilePath;
   auto fields() const {
-    return std::tuple{assetField("srcUploadSlotUid", srcUploadSlotUid), assetField("srcFileType", srcFileType),
-                      assetField("srcFilePath", srcFilePath)};
+    return std::tuple{unionField("srcUploadSlotUid", srcUploadSlotUid), unionField("srcFileType", srcFileType),
+                      unionField("srcFilePath", srcFilePath)};
   }
   bool operator==(const SrcUploadComplete&) const = default;
 };
@@ -152,8 +152,8 @@ struct Updating {
   std::string srcFilePath;
   ComposableVersion oldComposableVersion;
   auto fields() const {
-    return std::tuple{assetField("srcUploadSlotUid", srcUploadSlotUid), assetField("srcFileType", srcFileType),
-                      assetField("srcFilePath", srcFilePath), assetField("oldComposableVersion", oldComposableVersion)};
+    return std::tuple{unionField("srcUploadSlotUid", srcUploadSlotUid), unionField("srcFileType", srcFileType),
+                      unionField("srcFilePath", srcFilePath), unionField("oldComposableVersion", oldComposableVersion)};
   }
   bool operator==(const Updating&) const = default;
 };
@@ -164,8 +164,8 @@ struct Updated {
   std::string srcFilePath;
   ComposableVersion oldComposableVersion;
   auto fields() const {
-    return std::tuple{assetField("srcUploadSlotUid", srcUploadSlotUid), assetField("srcFileType", srcFileType),
-                      assetField("srcFilePath", srcFilePath), assetField("oldComposableVersion", oldComposableVersion)};
+    return std::tuple{unionField("srcUploadSlotUid", srcUploadSlotUid), unionField("srcFileType", srcFileType),
+                      unionField("srcFilePath", srcFilePath), unionField("oldComposableVersion", oldComposableVersion)};
   }
   bool operator==(const Updated&) const = default;
 };
@@ -177,22 +177,22 @@ struct UpdateFailed {
   ComposableVersion oldComposableVersion;
   AssetUpdateError error;
   auto fields() const {
-    return std::tuple{assetField("srcUploadSlotUid", srcUploadSlotUid), assetField("srcFileType", srcFileType),
-                      assetField("srcFilePath", srcFilePath), assetField("oldComposableVersion", oldComposableVersion),
-                      assetField("error", error)};
+    return std::tuple{unionField("srcUploadSlotUid", srcUploadSlotUid), unionField("srcFileType", srcFileType),
+                      unionField("srcFilePath", srcFilePath), unionField("oldComposableVersion", oldComposableVersion),
+                      unionField("error", error)};
   }
   bool operator==(const UpdateFailed&) const = default;
 };
 }  // namespace asset_upload_state
 
 class AssetUploadState
-    : public AssetUnion<AssetUploadState, asset_upload_state::Uninitialized, asset_upload_state::WaitingForSrcFile,
+    : public FieldUnion<AssetUploadState, asset_upload_state::Uninitialized, asset_upload_state::WaitingForSrcFile,
                         asset_upload_state::SrcFileLoaded, asset_upload_state::Uploading, asset_upload_state::SrcUploadComplete,
                         asset_upload_state::Updating, asset_upload_state::Updated, asset_upload_state::UpdateFailed> {
  public:
   static constexpr const char* kName = "AssetUploadState";
-  using AssetUnion::AssetUnion;
-  AssetUploadState() : AssetUnion(asset_upload_state::Uninitialized{}) {}
+  using FieldUnion::FieldUnion;
+  AssetUploadState() : FieldUnion(asset_upload_state::Uninitialized{}) {}
 };
 
 }  // namespace vorlane

@@ -8,7 +8,7 @@
 #include <tuple>
 
 #include "app/data_models/composables/composable_version.h"
-#include "app/state/asset_upload/models/asset_union.h"
+#include "app/utils/field_union.h"
 #include "app/utils/instant.h"
 
 namespace vorlane {
@@ -20,10 +20,10 @@ struct Thumbnail {
 };
 }  // namespace image_update_type
 
-class ImageUpdateType : public AssetUnion<ImageUpdateType, image_update_type::Thumbnail> {
+class ImageUpdateType : public FieldUnion<ImageUpdateType, image_update_type::Thumbnail> {
  public:
   static constexpr const char* kName = "ImageUpdateType";
-  using AssetUnion::AssetUnion;
+  using FieldUnion::FieldUnion;
   static ImageUpdateType thumbnail() { return image_update_type::Thumbnail{}; }
   std::string displayName() const { return "thumbnail"; }
   int resX() const { return 512; }
@@ -37,7 +37,7 @@ namespace image_upload_error {
     static constexpr const char* kName = text;                                                                    \
     std::string message;                                                                                          \
     Instant timestamp;                                                                                            \
-    auto fields() const { return std::tuple{assetField("message", message), assetField("timestamp", timestamp)}; } \
+    auto fields() const { return std::tuple{unionField("message", message), unionField("timestamp", timestamp)}; } \
     bool operator==(const Type&) const = default;                                                                 \
   };
 VORLANE_IMAGE_ERROR_WITH_MESSAGE(ThumbnailUploadFailure, "thumbnailUploadFailure")
@@ -47,24 +47,24 @@ VORLANE_IMAGE_ERROR_WITH_MESSAGE(FailedToCalculatePalette, "failedToCalculatePal
 struct InvalidThumbnailFile {
   static constexpr const char* kName = "invalidThumbnailFile";
   Instant timestamp;
-  auto fields() const { return std::tuple{assetField("timestamp", timestamp)}; }
+  auto fields() const { return std::tuple{unionField("timestamp", timestamp)}; }
   bool operator==(const InvalidThumbnailFile&) const = default;
 };
 }  // namespace image_upload_error
 
 class ImageUploadError
-    : public AssetUnion<ImageUploadError, image_upload_error::ThumbnailUploadFailure, image_upload_error::ThumbnailUpdateFailure,
+    : public FieldUnion<ImageUploadError, image_upload_error::ThumbnailUploadFailure, image_upload_error::ThumbnailUpdateFailure,
                         image_upload_error::InvalidThumbnailFile, image_upload_error::FailedToCalculatePalette> {
  public:
   static constexpr const char* kName = "ImageUploadError";
-  using AssetUnion::AssetUnion;
+  using FieldUnion::FieldUnion;
 };
 
 namespace image_update_state {
 struct Waiting {
   static constexpr const char* kName = "waiting";
   std::optional<ImageUploadError> error;
-  auto fields() const { return std::tuple{assetField("error", error)}; }
+  auto fields() const { return std::tuple{unionField("error", error)}; }
   bool operator==(const Waiting&) const = default;
 };
 struct FileLoaded {
@@ -73,7 +73,7 @@ struct FileLoaded {
   std::optional<std::string> backgroundHex;
   std::optional<ImageUploadError> error;
   auto fields() const {
-    return std::tuple{assetField("imageFilePath", imageFilePath), assetField("backgroundHex", backgroundHex), assetField("error", error)};
+    return std::tuple{unionField("imageFilePath", imageFilePath), unionField("backgroundHex", backgroundHex), unionField("error", error)};
   }
   bool operator==(const FileLoaded&) const = default;
 };
@@ -83,8 +83,8 @@ struct Uploading {
   std::optional<std::string> backgroundHex;
   double progress = 0.0;
   auto fields() const {
-    return std::tuple{assetField("imageFilePath", imageFilePath), assetField("backgroundHex", backgroundHex),
-                      assetField("progress", progress)};
+    return std::tuple{unionField("imageFilePath", imageFilePath), unionField("backgroundHex", backgroundHex),
+                      unionField("progress", progress)};
   }
   bool operator==(const Uploading&) const = default;
 };
@@ -94,8 +94,8 @@ struct Updating {
   std::optional<std::string> backgroundHex;
   ComposableVersion oldComposableVersion;
   auto fields() const {
-    return std::tuple{assetField("imageFilePath", imageFilePath), assetField("backgroundHex", backgroundHex),
-                      assetField("oldComposableVersion", oldComposableVersion)};
+    return std::tuple{unionField("imageFilePath", imageFilePath), unionField("backgroundHex", backgroundHex),
+                      unionField("oldComposableVersion", oldComposableVersion)};
   }
   bool operator==(const Updating&) const = default;
 };
@@ -105,8 +105,8 @@ struct Updated {
   std::optional<std::string> backgroundHex;
   ComposableVersion oldComposableVersion;
   auto fields() const {
-    return std::tuple{assetField("imageFilePath", imageFilePath), assetField("backgroundHex", backgroundHex),
-                      assetField("oldComposableVersion", oldComposableVersion)};
+    return std::tuple{unionField("imageFilePath", imageFilePath), unionField("backgroundHex", backgroundHex),
+                      unionField("oldComposableVersion", oldComposableVersion)};
   }
   bool operator==(const Updated&) const = default;
 };
@@ -117,20 +117,20 @@ struct UpdateFailed {
   ComposableVersion oldComposableVersion;
   ImageUploadError error;
   auto fields() const {
-    return std::tuple{assetField("imageFilePath", imageFilePath), assetField("backgroundHex", backgroundHex),
-                      assetField("oldComposableVersion", oldComposableVersion), assetField("error", error)};
+    return std::tuple{unionField("imageFilePath", imageFilePath), unionField("backgroundHex", backgroundHex),
+                      unionField("oldComposableVersion", oldComposableVersion), unionField("error", error)};
   }
   bool operator==(const UpdateFailed&) const = default;
 };
 }  // namespace image_update_state
 
 class ImageUpdateState
-    : public AssetUnion<ImageUpdateState, image_update_state::Waiting, image_update_state::FileLoaded, image_update_state::Uploading,
+    : public FieldUnion<ImageUpdateState, image_update_state::Waiting, image_update_state::FileLoaded, image_update_state::Uploading,
                         image_update_state::Updating, image_update_state::Updated, image_update_state::UpdateFailed> {
  public:
   static constexpr const char* kName = "ImageUpdateState";
-  using AssetUnion::AssetUnion;
-  ImageUpdateState() : AssetUnion(image_update_state::Waiting{}) {}
+  using FieldUnion::FieldUnion;
+  ImageUpdateState() : FieldUnion(image_update_state::Waiting{}) {}
 };
 
 }  // namespace vorlane

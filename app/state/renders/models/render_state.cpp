@@ -2,7 +2,7 @@
 
 #include <functional>
 
-#include "app/utils/hash_mix.h"
+#include "lib/text/value_hash.h"
 
 namespace vorlane {
 
@@ -11,15 +11,15 @@ std::string RenderFailure::toString() const { return "(" + message + ", " + time
 std::size_t RenderState::hash() const {
   std::size_t h = index();
   if (const auto* s = as<render_state::Synced>()) {
-    h = hashMix(h, s->data.hash());
-    h = hashMix(h, s->loadSource.index());
+    h = hashCombine(h, s->data.hash());
+    h = hashCombine(h, s->loadSource.index());
     if (const auto* c = s->loadSource.as<LoadSourceCache>()) {
-      h = hashMix(h, c->cacheStoredAt ? std::hash<Instant>()(*c->cacheStoredAt) : 0);
+      h = hashCombine(h, c->cacheStoredAt ? std::hash<Instant>()(*c->cacheStoredAt) : 0);
     }
-    h = hashMix(h, std::hash<Instant>()(s->loadTime));
+    h = hashCombine(h, std::hash<Instant>()(s->loadTime));
   } else if (const auto* n = as<render_state::NotSynced>(); n && n->error) {
-    h = hashMix(h, std::hash<std::string>()(n->error->message));
-    h = hashMix(h, std::hash<Instant>()(n->error->time));
+    h = hashCombine(h, std::hash<std::string>()(n->error->message));
+    h = hashCombine(h, std::hash<Instant>()(n->error->time));
   }
   return h;
 }

@@ -2,7 +2,7 @@
 
 #include <functional>
 
-#include "app/utils/hash_mix.h"
+#include "lib/text/value_hash.h"
 
 namespace vorlane {
 
@@ -11,7 +11,7 @@ namespace {
 
 std::size_t failureHash(const std::optional<TakeFailure>& f) {
   if (!f) return 0;
-  return hashMix(std::hash<std::string>()(f->message), std::hash<Instant>()(f->time));
+  return hashCombine(std::hash<std::string>()(f->message), std::hash<Instant>()(f->time));
 }
 
 }  // namespace
@@ -22,15 +22,15 @@ std::string TakeFailure::toString() const { return "(" + message + ", " + time.t
 std::size_t TakeState::hash() const {
   std::size_t h = index();
   if (const auto* s = as<take_state::Synced>()) {
-    h = hashMix(h, s->data.hash());
-    h = hashMix(h, take_state_hash::failureHash(s->error));
-    h = hashMix(h, s->loadSource.index());
+    h = hashCombine(h, s->data.hash());
+    h = hashCombine(h, take_state_hash::failureHash(s->error));
+    h = hashCombine(h, s->loadSource.index());
     if (const auto* c = s->loadSource.as<LoadSourceCache>()) {
-      h = hashMix(h, c->cacheStoredAt ? std::hash<Instant>()(*c->cacheStoredAt) : 0);
+      h = hashCombine(h, c->cacheStoredAt ? std::hash<Instant>()(*c->cacheStoredAt) : 0);
     }
-    h = hashMix(h, std::hash<Instant>()(s->loadTime));
+    h = hashCombine(h, std::hash<Instant>()(s->loadTime));
   } else if (const auto* n = as<take_state::NotSynced>()) {
-    h = hashMix(h, take_state_hash::failureHash(n->error));
+    h = hashCombine(h, take_state_hash::failureHash(n->error));
   }
   return h;
 }

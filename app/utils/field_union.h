@@ -1,7 +1,7 @@
 #pragma once
 
-// The small state unions of the asset holders: each variant lists its fields once, in order, with
-// `fields()` (a tuple of `assetField(name, member)`); text form, hash and equality follow from it.
+// Small state unions whose variants list their fields once, in order, with `fields()` (a tuple of
+// `unionField(name, member)`); text form, hash and equality follow from it.
 // "Union.variant(field: value, ...)", an absent value reading "null".
 
 #include <cstdint>
@@ -20,27 +20,27 @@
 namespace vorlane {
 
 template <class T>
-struct AssetFieldRef {
+struct UnionField {
   std::string_view name;
   const T& value;
 };
 template <class T>
-AssetFieldRef<T> assetField(std::string_view name, const T& value) {
+UnionField<T> unionField(std::string_view name, const T& value) {
   return {name, value};
 }
 
-inline std::uint32_t assetHashOf(const Instant& v) { return intHash(v.micros()); }
+inline std::uint32_t fieldHashOf(const Instant& v) { return intHash(v.micros()); }
 template <class T>
-std::uint32_t assetHashOf(const T& v) {
+std::uint32_t fieldHashOf(const T& v) {
   return hashOf(v);
 }
 template <class T>
-std::uint32_t assetHashOf(const std::optional<T>& v) {
-  return v ? assetHashOf(*v) : 0;
+std::uint32_t fieldHashOf(const std::optional<T>& v) {
+  return v ? fieldHashOf(*v) : 0;
 }
 
 template <class A>
-auto assetFieldsOf(const A& a) {
+auto unionFieldsOf(const A& a) {
   if constexpr (requires { a.fields(); }) {
     return a.fields();
   } else {
@@ -50,33 +50,33 @@ auto assetFieldsOf(const A& a) {
 
 // Text form of a record with its fields: `name(field: value, ...)`.
 template <class A>
-std::string assetRecordText(std::string_view name, const A& a) {
+std::string fieldsText(std::string_view name, const A& a) {
   text::TextForm form(name);
-  std::apply([&](const auto&... f) { (form.field(f.name, f.value), ...); }, assetFieldsOf(a));
+  std::apply([&](const auto&... f) { (form.field(f.name, f.value), ...); }, unionFieldsOf(a));
   return form.str();
 }
 
 template <class A>
-std::uint32_t assetRecordHash(std::uint32_t seed, const A& a) {
+std::uint32_t fieldsHash(std::uint32_t seed, const A& a) {
   std::uint32_t h = seed;
-  std::apply([&](const auto&... f) { ((h = hashCombine(h, assetHashOf(f.value))), ...); }, assetFieldsOf(a));
+  std::apply([&](const auto&... f) { ((h = hashCombine(h, fieldHashOf(f.value))), ...); }, unionFieldsOf(a));
   return hashFinish(h);
 }
 
 // `Self::kName` names the union, each alternative's `kName` its variant.
 template <class Self, class... Alts>
-class AssetUnion : public TaggedUnion<Alts...> {
+class FieldUnion : public TaggedUnion<Alts...> {
  public:
   using TaggedUnion<Alts...>::TaggedUnion;
 
   std::string toString() const {
     return this->value_.visit([](const auto& a) {
-      return assetRecordText(std::string(Self::kName) + "." + std::remove_cvref_t<decltype(a)>::kName, a);
+      return fieldsText(std::string(Self::kName) + "." + std::remove_cvref_t<decltype(a)>::kName, a);
     });
   }
   std::uint32_t hash() const {
     return this->value_.visit(
-        [this](const auto& a) { return assetRecordHash(intHash(static_cast<std::int64_t>(this->index())), a); });
+        [this](const auto& a) { return fieldsHash(intHash(static_cast<std::int64_t>(this->index())), a); });
   }
   friend bool operator==(const Self& a, const Self& b) { return a.value_ == b.value_; }
 };
