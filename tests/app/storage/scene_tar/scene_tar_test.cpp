@@ -10,6 +10,8 @@
 
 #include <archive.h>
 #include <archive_entry.h>
+#include <clocale>
+#include <locale.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -38,6 +40,9 @@ struct TarRead {
 };
 
 std::vector<TarRead> readTar(const QString& file) {
+  // Names read back as UTF-8 whatever the session's locale.
+  const locale_t utf8 = ::newlocale(LC_CTYPE_MASK, "C.UTF-8", static_cast<locale_t>(nullptr));
+  const locale_t previous = utf8 ? ::uselocale(utf8) : nullptr;
   std::vector<TarRead> out;
   archive* a = archive_read_new();
   archive_read_support_format_tar(a);
@@ -60,6 +65,10 @@ std::vector<TarRead> readTar(const QString& file) {
     out.push_back(r);
   }
   archive_read_free(a);
+  if (utf8) {
+    ::uselocale(previous);
+    ::freelocale(utf8);
+  }
   return out;
 }
 
@@ -113,6 +122,19 @@ TEST(SceneTar, KeepsTheSceneFilesAndLeavesOutHiddenTopLevelNamesAndNumberedBacku
   EXPECT_EQ(digest, QCryptographicHash::hash(written.readAll(), QCryptographicHash::Md5));
   // The same content tars to the same bytes.
   EXPECT_EQ(createTar(scene, dir.filePath("again.tar")), digest);
+}
+
+// A session without LANG runs in the C locale, where names outside ASCII have no other form.
+TEST(SceneTar, NamesOutsideAsciiTarUnderTheCLocale) {
+  QTemporaryDir dir;
+  const QString scene = dir.filePath("Szene");
+  fakes::touchFile(scene + "/Grüße/ä.png", "x");
+  const std::string before = std::setlocale(LC_CTYPE, nullptr);
+  std::setlocale(LC_CTYPE, "C");
+  const QString tar = dir.filePath("out.tar");
+  createTar(scene, tar);
+  std::setlocale(LC_CTYPE, before.c_str());
+  EXPECT_EQ(namesOf(readTar(tar)), std::vector<std::string>{"Grüße/ä.png"});
 }
 
 TEST(SceneTar, HeadersCarryTheFilesModeSizeAndTimeWithOwnerZeroAndNoNames) {
