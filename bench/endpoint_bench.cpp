@@ -76,6 +76,21 @@ QByteArray endpointBenchRequest(quint16 port, const std::string& json) {
          QByteArray::number(static_cast<qsizetype>(json.size())) + "\r\n\r\n" + QByteArray::fromStdString(json);
 }
 
+// Connects add-on `id` for `scene` on the endpoint at `port` as an add-on does, once; the body of
+// its heartbeat.
+std::string connectBenchAddOn(quint16 port, const std::string& id, const std::string& scene, int pluginPort) {
+  const std::string connect = R"({"event":{"data":{"software_platform":{},"composable_uid":")" + scene +
+                              R"(","connection_id":")" + id + R"(","plugin_port":)" + std::to_string(pluginPort) +
+                              R"(},"key":"connection_request"},"jdi_key":"ConnectionJdi"})";
+  QTcpSocket s;
+  s.connectToHost(QHostAddress::LocalHost, port);
+  endpointBenchPump([&] { return s.state() == QAbstractSocket::ConnectedState; }, 5000);
+  s.write(endpointBenchRequest(port, connect));
+  QByteArray got;
+  endpointBenchPump([&] { got += s.readAll(); return got.contains("connection_response"); }, 5000);
+  return R"({"event":{"data":{"connection_id":")" + id + R"("},"key":"heartbeat_request"},"jdi_key":"ConnectionJdi"})";
+}
+
 // The length of the first whole reply in `got`, head and body; 0 while it is not all there.
 qsizetype endpointBenchReplyLength(const QByteArray& got) {
   const qsizetype end = got.indexOf("\r\n\r\n");
@@ -188,16 +203,7 @@ void BM_EndpointHeartbeats(benchmark::State& state) {
   std::vector<QByteArray> ourBeats;
   std::vector<QByteArray> bareBeats;
   for (int i = 0; i < kClients; ++i) {
-    const std::string id = "bench-" + std::to_string(i);
-    const std::string connect = R"({"event":{"data":{"software_platform":{},"composable_uid":"c_bench","connection_id":")" + id +
-                                R"(","plugin_port":)" + std::to_string(20000 + i) + R"(},"key":"connection_request"},"jdi_key":"ConnectionJdi"})";
-    QTcpSocket s;
-    s.connectToHost(QHostAddress::LocalHost, ours.port());
-    endpointBenchPump([&] { return s.state() == QAbstractSocket::ConnectedState; }, 5000);
-    s.write(endpointBenchRequest(ours.port(), connect));
-    QByteArray got;
-    endpointBenchPump([&] { got += s.readAll(); return got.contains("connection_response"); }, 5000);
-    const std::string beat = R"({"event":{"data":{"connection_id":")" + id + R"("},"key":"heartbeat_request"},"jdi_key":"ConnectionJdi"})";
+    const std::string beat = connectBenchAddOn(ours.port(), "bench-" + std::to_string(i), "c_bench", 20000 + i);
     ourBeats.push_back(endpointBenchRequest(ours.port(), beat));
     bareBeats.push_back(endpointBenchRequest(barePort, beat));
   }
@@ -359,17 +365,8 @@ void BM_EndpointHeartbeatsWhileTakeFeedsAreBuilt(benchmark::State& state) {
       R"({"event":{"data":{"composable_uid":"c_courtyard_dusk","composable_version_uid":"cv_3101","blend_file_path":"/nowhere/scene.blend"},"key":"take_feed_request"},"jdi_key":"TakeJdi"})";
   std::vector<QByteArray> beats;
   for (int i = 0; i < kClients; ++i) {
-    const std::string id = "bench-" + std::to_string(i);
-    const std::string connect = R"({"event":{"data":{"software_platform":{},"composable_uid":"c_courtyard_dusk","connection_id":")" + id +
-                                R"(","plugin_port":)" + std::to_string(20000 + i) + R"(},"key":"connection_request"},"jdi_key":"ConnectionJdi"})";
-    QTcpSocket s;
-    s.connectToHost(QHostAddress::LocalHost, ours.port());
-    endpointBenchPump([&] { return s.state() == QAbstractSocket::ConnectedState; }, 5000);
-    s.write(endpointBenchRequest(ours.port(), connect));
-    QByteArray got;
-    endpointBenchPump([&] { got += s.readAll(); return got.contains("connection_response"); }, 5000);
-    beats.push_back(endpointBenchRequest(ours.port(),
-                                         R"({"event":{"data":{"connection_id":")" + id + R"("},"key":"heartbeat_request"},"jdi_key":"ConnectionJdi"})"));
+    beats.push_back(endpointBenchRequest(
+        ours.port(), connectBenchAddOn(ours.port(), "bench-" + std::to_string(i), "c_courtyard_dusk", 20000 + i)));
   }
 
   const QByteArray feedRequest = endpointBenchRequest(ours.port(), feedJson);
@@ -485,17 +482,8 @@ void BM_EndpointHeartbeatsUnderFlood(benchmark::State& state) {
   OurEndpoint ours;
   std::vector<QByteArray> beats;
   for (int i = 0; i < kClients; ++i) {
-    const std::string id = "flood-" + std::to_string(i);
-    const std::string connect = R"({"event":{"data":{"software_platform":{},"composable_uid":"c_bench","connection_id":")" + id +
-                                R"(","plugin_port":)" + std::to_string(20000 + i) + R"(},"key":"connection_request"},"jdi_key":"ConnectionJdi"})";
-    QTcpSocket s;
-    s.connectToHost(QHostAddress::LocalHost, ours.port());
-    endpointBenchPump([&] { return s.state() == QAbstractSocket::ConnectedState; }, 5000);
-    s.write(endpointBenchRequest(ours.port(), connect));
-    QByteArray got;
-    endpointBenchPump([&] { got += s.readAll(); return got.contains("connection_response"); }, 5000);
-    beats.push_back(endpointBenchRequest(ours.port(),
-                                         R"({"event":{"data":{"connection_id":")" + id + R"("},"key":"heartbeat_request"},"jdi_key":"ConnectionJdi"})"));
+    beats.push_back(endpointBenchRequest(
+        ours.port(), connectBenchAddOn(ours.port(), "flood-" + std::to_string(i), "c_bench", 20000 + i)));
   }
 
   std::vector<double> latencies;
