@@ -105,7 +105,7 @@ ModalRoute {
                     model: route.exportModel.state.rows
                     delegate: ExportCheckRow {
                         id: artifactRow
-                        required property var modelData
+                        required property exportRenderRow modelData
                         objectName: "artifactRow_" + modelData.label
                         width: parent ? parent.width : 0
                         label: modelData.label

@@ -48,7 +48,7 @@ ModalRoute {
                     model: route.exportModel.state.rows
                     delegate: ExportCheckRow {
                         id: optionRow
-                        required property var modelData
+                        required property exportTakeRow modelData
                         objectName: "takeOption_" + modelData.label
                         width: parent ? parent.width : 0
                         label: modelData.label

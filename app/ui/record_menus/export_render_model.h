@@ -7,7 +7,7 @@
 #include <QPointer>
 #include <QQuickItem>
 #include <QString>
-#include <QVariantList>
+#include <QList>
 #include <QtQml/qqmlregistration.h>
 
 #include <cstdint>
@@ -39,6 +39,22 @@ class ExportRenderKinds : public ContainerViewModel {
   using ContainerViewModel::ContainerViewModel;
 };
 
+// One listed artifact of the dialog.
+struct ExportRenderRow {
+  Q_GADGET
+  QML_VALUE_TYPE(exportRenderRow)
+  // Its place in the fetched artifacts, as `toggle` takes it.
+  Q_PROPERTY(int index MEMBER index)
+  Q_PROPERTY(QString label MEMBER label)
+  Q_PROPERTY(bool ticked MEMBER ticked)
+
+ public:
+  int index = 0;
+  QString label;
+  bool ticked = false;
+  bool operator==(const ExportRenderRow&) const = default;
+};
+
 // What the dialog shows.
 struct ExportRenderView {
   Q_GADGET
@@ -46,15 +62,14 @@ struct ExportRenderView {
   // The export state's variant, an ExportRenderKinds::ExportState as an int (see contentDisplayType.kind).
   Q_PROPERTY(int exportState READ exportStateValue)
   Q_PROPERTY(double progress MEMBER progress)
-  // {index, label, ticked} per listed artifact.
-  Q_PROPERTY(QVariantList rows MEMBER rows)
+  Q_PROPERTY(QList<vorlane::ExportRenderRow> rows MEMBER rows)
   Q_PROPERTY(bool canExport MEMBER canExport)
   Q_PROPERTY(bool cancelling MEMBER cancelling)
 
  public:
   ExportRenderKinds::ExportState exportState = ExportRenderKinds::ExportState::FetchingArtifacts;
   double progress = 0;
-  QVariantList rows;
+  QList<ExportRenderRow> rows;
   bool canExport = false;
   bool cancelling = false;
   int exportStateValue() const { return static_cast<int>(exportState); }
@@ -79,7 +94,7 @@ class ExportRenderModel : public ExportRenderKinds {
   void setComposableId(int id);
   const ExportRenderView& state() const { return state_; }
   ExportState exportState() const { return state_.exportState; }
-  const QVariantList& rows() const { return state_.rows; }
+  const QList<ExportRenderRow>& rows() const { return state_.rows; }
   bool canExport() const { return state_.canExport; }
 
   // Ticks or unticks the kind of the fetched artifact at `index`.

@@ -8,7 +8,7 @@
 #include <QQuickItem>
 #include <QString>
 #include <QStringList>
-#include <QVariantList>
+#include <QList>
 #include <QtQml/qqmlregistration.h>
 
 #include <cstdint>
@@ -27,17 +27,33 @@
 
 namespace vorlane {
 
+// One offered option of the dialog.
+struct ExportTakeRow {
+  Q_GADGET
+  QML_VALUE_TYPE(exportTakeRow)
+  // The option, as `toggle` takes it.
+  Q_PROPERTY(int option MEMBER option)
+  Q_PROPERTY(QString label MEMBER label)
+  Q_PROPERTY(bool ticked MEMBER ticked)
+
+ public:
+  int option = 0;
+  QString label;
+  bool ticked = false;
+  bool operator==(const ExportTakeRow&) const = default;
+};
+
 // What the dialog shows.
 struct ExportTakeView {
   Q_GADGET
   QML_VALUE_TYPE(exportTakeView)
-  // {option, label, ticked} per offered option, in dialog order.
-  Q_PROPERTY(QVariantList rows MEMBER rows)
+  // The offered options, in dialog order.
+  Q_PROPERTY(QList<vorlane::ExportTakeRow> rows MEMBER rows)
   Q_PROPERTY(int pageHeight MEMBER pageHeight)
   Q_PROPERTY(bool exporting MEMBER exporting)
 
  public:
-  QVariantList rows;
+  QList<ExportTakeRow> rows;
   int pageHeight = 0;
   bool exporting = false;
   bool operator==(const ExportTakeView&) const = default;
@@ -56,7 +72,7 @@ class ExportTakeModel : public ContainerViewModel {
   int takeId() const { return static_cast<int>(takeId_); }
   void setTakeId(int id);
   const ExportTakeView& state() const { return state_; }
-  const QVariantList& rows() const { return state_.rows; }
+  const QList<ExportTakeRow>& rows() const { return state_.rows; }
 
   Q_INVOKABLE void toggle(int option);
   // Picks the folder, copies the ticked files, opens the folder, reports, and asks to close.
