@@ -3,8 +3,8 @@
 // The plugin connections panel: the endpoint's last launch error and one entry per add-on
 // connection, with its scene and the content version of the scene version it works on.
 
-#include <QString>
 #include <QList>
+#include <QString>
 #include <QtQml/qqmlregistration.h>
 
 #include <cstdint>

@@ -3,8 +3,8 @@
 // The workspace dialog and the selector above the navigation column: the account's own and member
 // workspaces, their live names, and the application-wide selection.
 
-#include <QString>
 #include <QList>
+#include <QString>
 #include <QtQml/qqmlregistration.h>
 
 #include <optional>

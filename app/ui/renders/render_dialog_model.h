@@ -3,11 +3,11 @@
 // "Create Render": the resolution and output chosen for one take, the estimate against the credit
 // balance, and one render request at a time.
 
+#include <QList>
 #include <QObject>
 #include <QPointer>
 #include <QQuickItem>
 #include <QString>
-#include <QList>
 #include <QtQml/qqmlregistration.h>
 
 #include <cstdint>

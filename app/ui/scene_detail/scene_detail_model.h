@@ -4,9 +4,9 @@
 // feed id, and the scene the export dialogs act on.
 
 #include <QDateTime>
+#include <QList>
 #include <QObject>
 #include <QString>
-#include <QList>
 #include <QVariantList>
 #include <QtQml/qqmlregistration.h>
 

@@ -4,10 +4,10 @@
 // environment mesh sit in its scene folder, and opening them (or their folder) in the system.
 
 #include <QtQml/qqmlregistration.h>
+#include <QList>
 #include <QObject>
 #include <QQuickItem>
 #include <QString>
-#include <QList>
 
 #include <cstdint>
 #include <optional>

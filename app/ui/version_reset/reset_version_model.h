@@ -4,11 +4,11 @@
 // scene folder moved into the backups folder first (and back when the reset fails).
 
 #include <QDateTime>
+#include <QList>
 #include <QObject>
 #include <QPointer>
 #include <QQuickItem>
 #include <QString>
-#include <QList>
 #include <QtQml/qqmlregistration.h>
 
 #include <cstdint>

@@ -186,10 +186,9 @@ struct DialogScreens : ::testing::Test, fakes::ScreenView {
     }
     return false;
   }
-  template <typename Row>
-  static QStringList tickedLabels(const QList<Row>& rows) {
+  static QStringList tickedLabels(const QList<ExportCheckItem>& rows) {
     QStringList out;
-    for (const Row& row : rows) {
+    for (const ExportCheckItem& row : rows) {
       if (row.ticked) out << row.label;
     }
     return out;
@@ -351,7 +350,7 @@ TEST_F(DialogScreens, RenderExportFetchesListsDownloadsAndFails) {
   clickNamed("artifactRow_Video");
   ASSERT_TRUE(fakes::processEventsUntil([&] { return tickedLabels(m->rows()).size() == 3; }));
   int ticked = 0;
-  for (const ExportRenderRow& row : m->rows()) ticked += row.ticked;
+  for (const ExportCheckItem& row : m->rows()) ticked += row.ticked;
   EXPECT_EQ(ticked, 3);
   EXPECT_TRUE(m->canExport());
   shot("render_export_listing", {.accepting = {"exportMessageBox"}});
