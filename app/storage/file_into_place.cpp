@@ -494,8 +494,9 @@ void moveFolderIntoPlace(const QString& source, const QString& target) {
   }
   errno = into_place::renameFolderNoReplace(from, QFile::encodeName(target));
   if (errno == 0) return;
-  if (errno != EXDEV)
+  if (errno != EXDEV) {
     throw into_place::errnoError("cannot move " + source.toStdString() + " to " + target.toStdString());
+  }
   into_place::copyFolderIntoPlace(source, target);
   std::error_code ec;
   std::filesystem::remove_all(std::filesystem::path(from.toStdString()), ec);

@@ -2,4 +2,8 @@
 
 namespace vorlane {
 
+std::string_view getExtension(const FileDownloadType& type) {
+  return type.match([](const auto& k) -> std::string_view { return k.extension; });
+}
+
 }  // namespace vorlane

@@ -7,7 +7,6 @@
 
 #include <QDeadlineTimer>
 #include <QDir>
-#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
@@ -21,7 +20,6 @@
 
 #include <cerrno>
 #include <cstring>
-#include <filesystem>
 #include <functional>
 #include <map>
 #include <stdexcept>
@@ -30,6 +28,7 @@
 
 #include "app/storage/file_into_place.h"
 #include "app/utils/path_helpers.h"
+#include "tests/support/archive_fixture.h"
 #include "tests/support/fake_crash_reporter.h"
 
 namespace vorlane {
@@ -199,28 +198,6 @@ TEST(FileIntoPlace, AMoveAcrossFileSystemsCopiesAndRemovesTheSource) {
   EXPECT_EQ(fx.names(), QStringList{"target"});
 }
 
-// Every entry below `root`, hidden ones too: a file as its bytes, a link as "-> " and its target,
-// a folder as "/" and its modes.
-std::map<QString, QByteArray> treeOf(const QString& root) {
-  std::map<QString, QByteArray> out;
-  QDirIterator it(root, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
-                  QDirIterator::Subdirectories);
-  while (it.hasNext()) {
-    const QString path = it.next();
-    const QFileInfo info(path);
-    const QString rel = QDir(root).relativeFilePath(path);
-    if (info.isSymLink()) {
-      out[rel] = "-> " + QByteArray::fromStdString(
-                             std::filesystem::read_symlink(QFile::encodeName(path).toStdString()).string());
-    } else if (info.isDir()) {
-      out[rel] = "/" + QByteArray::number(static_cast<int>(info.permissions()), 16);
-    } else {
-      out[rel] = IntoPlaceFixture::read(path);
-    }
-  }
-  return out;
-}
-
 // A finished folder, as a scene or a take's unpacked files: nested files, a link, a group's modes.
 QString makeFinishedFolder(const QString& at) {
   QDir().mkpath(at + "/assets");
@@ -244,7 +221,7 @@ int fileErrorCodeOf(const std::function<void()>& work) {
 TEST(FolderIntoPlace, ARenameThatNeverReplacesAFolder) {
   IntoPlaceFixture fx;
   const QString source = makeFinishedFolder(fx.dir + "/Kitchen");
-  const auto whole = treeOf(source);
+  const auto whole = folderSnapshot(source);
   QDir().mkpath(fx.dir + "/empty");
   QDir().mkpath(fx.dir + "/full");
   fx.put(fx.dir + "/full/keep.txt", "older backup");
@@ -262,7 +239,7 @@ TEST(FolderIntoPlace, ARenameThatNeverReplacesAFolder) {
                                                {"no source", fx.dir + "/nothing", fx.dir + "/t", ENOENT},
                                                {"a file as the source", fx.dir + "/a file", fx.dir + "/t", ENOTDIR}}) {
     EXPECT_EQ(fileErrorCodeOf([&] { moveFolderIntoPlace(r.source, r.target); }), r.code) << r.what;
-    EXPECT_EQ(treeOf(source), whole) << r.what;
+    EXPECT_EQ(folderSnapshot(source), whole) << r.what;
     EXPECT_EQ(fx.names(), (QStringList{"Kitchen", "a file", "empty", "full"})) << r.what;
   }
   EXPECT_EQ(fx.read(fx.dir + "/full/keep.txt"), "older backup");
@@ -270,15 +247,15 @@ TEST(FolderIntoPlace, ARenameThatNeverReplacesAFolder) {
 
   moveFolderIntoPlace(source, fx.dir + "/full/Kitchen_backup_5");
   EXPECT_FALSE(QFileInfo::exists(source));
-  EXPECT_EQ(treeOf(fx.dir + "/full/Kitchen_backup_5"), whole);
+  EXPECT_EQ(folderSnapshot(fx.dir + "/full/Kitchen_backup_5"), whole);
 }
 
 // /dev/shm is a file system of its own here: the folder is copied, then the source removed.
 TEST(FolderIntoPlace, AcrossFileSystemsACopyComesWholeOrNotAtAll) {
   IntoPlaceFixture fx;
   QTemporaryDir other(QStringLiteral("/dev/shm/vorlane-folder-into-place-XXXXXX"));
-  struct stat a {
-  }, b{};
+  struct stat a {};
+  struct stat b {};
   if (!other.isValid() || ::stat(QFile::encodeName(fx.dir).constData(), &a) != 0 ||
       ::stat(QFile::encodeName(other.path()).constData(), &b) != 0 || a.st_dev == b.st_dev) {
     GTEST_SKIP() << "no second file system to move across";
@@ -287,23 +264,24 @@ TEST(FolderIntoPlace, AcrossFileSystemsACopyComesWholeOrNotAtAll) {
     return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
   };
   const QString source = makeFinishedFolder(fx.dir + "/Kitchen");
-  const auto whole = treeOf(source);
+  const auto whole = folderSnapshot(source);
 
   // The copy fails midway (a pipe is no file to copy), or finds the name taken once made: the
   // source and the old folder stay as they were, and no work folder is left.
   QDir().mkpath(other.path() + "/taken");
   fx.put(other.path() + "/taken/keep.txt", "older backup");
   EXPECT_NE(fileErrorCodeOf([&] { moveFolderIntoPlace(source, other.path() + "/taken"); }), 0);
-  EXPECT_EQ(treeOf(other.path() + "/taken"), (std::map<QString, QByteArray>{{"keep.txt", "older backup"}}));
+  EXPECT_EQ(folderSnapshot(other.path() + "/taken"), (std::map<QString, QByteArray>{{"keep.txt", "older backup"}}));
   ASSERT_EQ(::mkfifo(QFile::encodeName(source + "/assets/zz.pipe").constData(), 0600), 0);
-  const auto withPipe = treeOf(source);
   EXPECT_THROW(moveFolderIntoPlace(source, other.path() + "/Kitchen"), FileSystemError);
-  EXPECT_EQ(treeOf(source), withPipe);
   EXPECT_EQ(namesIn(other.path()), QStringList{"taken"});
   ASSERT_TRUE(QFile::remove(source + "/assets/zz.pipe"));
+  EXPECT_EQ(folderSnapshot(source), whole);
 
+  const QFileDevice::Permissions modes = QFileInfo(source).permissions();
   moveFolderIntoPlace(source, other.path() + "/Kitchen");
-  EXPECT_EQ(treeOf(other.path() + "/Kitchen"), whole);
+  EXPECT_EQ(folderSnapshot(other.path() + "/Kitchen"), whole);
+  EXPECT_EQ(QFileInfo(other.path() + "/Kitchen").permissions(), modes);
   EXPECT_FALSE(QFileInfo::exists(source));
   EXPECT_EQ(namesIn(other.path()), (QStringList{"Kitchen", "taken"}));
 }
