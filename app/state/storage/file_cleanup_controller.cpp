@@ -1,11 +1,16 @@
 #include "app/state/storage/file_cleanup_controller.h"
 
 #include <QCryptographicHash>
-#include <QFile>
 #include <QtConcurrent>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <QCoro/QCoroFuture>
 
+#include <cerrno>
+#include <chrono>
 #include <exception>
 #include <filesystem>
 #include <memory>
@@ -16,6 +21,7 @@
 #include "app/state/directories/directory_providers.h"
 #include "app/state/scene_location/scene_location_controller.h"
 #include "app/storage/archive/work_folders.h"
+#include "app/storage/unique_fd.h"
 #include "app/utils/async.h"
 #include "app/utils/log_redaction.h"
 #include "app/utils/logging.h"
@@ -46,13 +52,19 @@ std::string expectedChecksum(const std::string& name) {
   return stem;
 }
 
-// Adds the bytes read to `bytesRead`.
-std::string md5Hex(const fs::path& path, std::uintmax_t& bytesRead) {
-  QFile file(QString::fromStdString(path.string()));
-  if (!file.open(QIODevice::ReadOnly)) throw std::runtime_error("cannot read " + path.filename().string());
+// The MD5 of what `fd` reads, as hex; adds the bytes read to `bytesRead`. Read straight into
+// `buffer`: a dependency folder holds thousands of small files, where a buffered file's own
+// copying and bookkeeping would cost as much as the hashing.
+std::string md5Hex(int fd, const fs::path& path, std::vector<char>& buffer, std::uintmax_t& bytesRead) {
   QCryptographicHash hash(QCryptographicHash::Md5);
-  if (!hash.addData(&file)) throw std::runtime_error("cannot read " + path.filename().string());
-  bytesRead += static_cast<std::uintmax_t>(file.pos());
+  while (true) {
+    const ssize_t n = ::read(fd, buffer.data(), buffer.size());
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) throw std::runtime_error("cannot read " + path.filename().string());
+    if (n == 0) break;
+    hash.addData(QByteArrayView(buffer.data(), n));
+    bytesRead += static_cast<std::uintmax_t>(n);
+  }
   return hash.result().toHex().toStdString();
 }
 
@@ -113,19 +125,44 @@ bool changedSinceStart(const Listed& entry, fs::file_time_type startedAt, fs::fi
   return entry.writeTime >= startedAt && entry.writeTime <= listedAt;
 }
 
+// The file clock's reading of a modification time from stat, as the listing's last_write_time
+// gives it.
+fs::file_time_type fileTime(const struct timespec& t) {
+  const auto since = std::chrono::seconds(t.tv_sec) + std::chrono::nanoseconds(t.tv_nsec);
+  return std::chrono::file_clock::from_sys(
+      std::chrono::sys_time<std::chrono::nanoseconds>(std::chrono::duration_cast<std::chrono::nanoseconds>(since)));
+}
+
 Examined examine(const Listed& entry, fs::file_time_type startedAt, fs::file_time_type listedAt,
-                 std::uintmax_t& bytesRead) {
+                 std::vector<char>& buffer, std::uintmax_t& bytesRead) {
   Examined out;
   try {
     bool vanished = false;
-    if (changedSinceStart(entry, startedAt, listedAt, vanished)) {
+    // A name that promises no checksum fails the comparison like damaged content does.
+    const std::string expected = expectedChecksum(entry.path.filename().string());
+    if (!isHexDigest(expected)) {
+      out.verdict = changedSinceStart(entry, startedAt, listedAt, vanished) ? Verdict::spare : Verdict::corrupted;
+      return out;
+    }
+    // The first look is at the opened file, which is the one read.
+    UniqueFd fd(::open(entry.path.c_str(), O_RDONLY | O_CLOEXEC));
+    struct stat opened {};
+    if (!fd.valid() || ::fstat(fd.get(), &opened) != 0) {
+      // Gone, or unreadable: judged by its name as before it was opened.
+      if (changedSinceStart(entry, startedAt, listedAt, vanished)) {
+        out.verdict = Verdict::spare;
+        return out;
+      }
+      throw std::runtime_error("cannot read " + entry.path.filename().string());
+    }
+    const fs::file_time_type openedTime = fileTime(opened.st_mtim);
+    if (openedTime != entry.writeTime || (entry.writeTime >= startedAt && entry.writeTime <= listedAt)) {
       out.verdict = Verdict::spare;
       return out;
     }
-    // A name that promises no checksum fails the comparison like damaged content does.
-    const std::string expected = expectedChecksum(entry.path.filename().string());
-    const bool matches = isHexDigest(expected) && md5Hex(entry.path, bytesRead) == expected;
-    // Written to while it was read: judge it in a later run.
+    const bool matches = md5Hex(fd.get(), entry.path, buffer, bytesRead) == expected;
+    fd.reset();
+    // Written to while it was read, or replaced: judge it in a later run.
     if (changedSinceStart(entry, startedAt, listedAt, vanished)) {
       out.verdict = Verdict::spare;
     } else {
@@ -141,18 +178,21 @@ Examined examine(const Listed& entry, fs::file_time_type startedAt, fs::file_tim
 // then costs little beside small files, and the loop still hears back every few milliseconds.
 constexpr std::uintmax_t kBatchBytes = 8u << 20;
 constexpr std::size_t kBatchFiles = 256;
+// Each read's size: large files go in few reads, small ones in one.
+constexpr std::size_t kReadBytes = 256u << 10;
 
 // The verdicts on the entries from `first` on, one per entry in listing order (only those on
 // regular files mean anything). The batch ends at its bounds or after the first failed read.
 std::vector<Examined> examineBatch(std::shared_ptr<const Listing> listing, std::size_t first) {
   std::vector<Examined> out;
+  std::vector<char> buffer(kReadBytes);
   std::uintmax_t bytes = 0;
   std::size_t files = 0;
   for (std::size_t i = first; i < listing->entries.size() && files < kBatchFiles && bytes < kBatchBytes; ++i) {
     const Listed& entry = listing->entries[i];
     out.emplace_back();
     if (!fs::is_regular_file(entry.status)) continue;
-    out.back() = examine(entry, listing->startedAt, listing->listedAt, bytes);
+    out.back() = examine(entry, listing->startedAt, listing->listedAt, buffer, bytes);
     ++files;
     if (out.back().error) break;
   }

@@ -105,7 +105,10 @@ void TakeStateDownloadController::downloadFiles(Take take, ComposableVersion ver
 
 QCoro::Task<> TakeStateDownloadController::download(Run r, std::vector<FileDownloadRequest> requests) {
   try {
-    std::vector<DownloadingFile> all = co_await _getFilesToDownload(r, std::move(requests));
+    // Named: g++ 12 may destroy a temporary inside a co_await expression twice.
+    QCoro::Task<std::vector<DownloadingFile>> looking = r.container->read(takeDepsWorkProvider)->run<std::vector<DownloadingFile>>(
+        [r, requests = std::move(requests)] { return _getFilesToDownload(r, requests); });
+    std::vector<DownloadingFile> all = co_await std::move(looking);
     if (r.stale()) co_return;
     const auto* d = r.self->state().downloadingOrNull();
     if (!d) co_return;
@@ -307,47 +310,74 @@ QCoro::Task<> TakeStateDownloadController::complete(Run r, std::vector<Downloadi
   // Every transfer has ended; their files are about to move.
   r.self->running_.clear();
   try {
-    // Archives unpack from the download folder before anything moves: one that fails leaves no
-    // archive in the dependency folder that every later check would find and fail on again.
-    std::vector<QCoro::Task<>> extractions;
-    for (const DownloadingFile& f : files) {
-      if (!f.extractZipPath) continue;
-      QString zip = QString::fromStdString(f.downloadFilePath);
-      QString folder = QString::fromStdString(*f.extractZipPath);
-      take_download::log().finer("extracting " + f.filePath + " -> " + *f.extractZipPath);
-      extractions.push_back(extractArchive(std::move(zip), std::move(folder)));
-    }
-    std::optional<std::string> extractError;
-    for (auto& extraction : extractions) {
-      try {
-        co_await std::move(extraction);
-      } catch (const std::exception& e) {
-        if (!extractError) extractError = e.what();
-      }
-    }
-    if (r.stale() || extractError) {
-      for (const DownloadingFile& f : files) QFile::remove(QString::fromStdString(f.downloadFilePath));
-      if (r.stale()) co_return;
-      throw FileSystemError(*extractError);
-    }
-    std::vector<TakeFileMove> moves;
-    for (const DownloadingFile& f : files) moves.push_back({f.downloadFilePath, f.filePath});
-    if (!moves.empty()) {
-      const std::string deps = r.container->read(depsPathProvider).toStdString();
-      const std::string moveError = co_await QtConcurrent::run(moveTakeFilesIntoDeps, std::move(moves), deps);
-      if (r.stale()) co_return;
-      if (!moveError.empty()) throw FileSystemError(moveError);
-    }
+    QCoro::Task<> placing =
+        r.container->read(takeDepsWorkProvider)->run<void>([r, files = std::move(files)] { return placeFiles(r, files); });
+    co_await std::move(placing);
   } catch (const std::exception& e) {
     if (!r.stale()) r.self->failRun(e.what());
     co_return;
   }
+  if (r.stale()) co_return;
   const std::shared_ptr<Delay> delay = r.container->read(delayProvider);
   co_await delay->wait(std::chrono::milliseconds(20));
   if (r.stale()) co_return;
   r.self->running_.clear();
   // A fresh holder in its first state; observers then read the disk again.
   r.container->invalidate(takeDownloadControllerProvider(r.takeId));
+}
+
+QCoro::Task<> TakeStateDownloadController::placeFiles(Run r, std::vector<DownloadingFile> verified) {
+  if (r.stale()) {
+    for (const DownloadingFile& f : verified) QFile::remove(QString::fromStdString(f.downloadFilePath));
+    co_return;
+  }
+  // Another download that named the same files may have placed them since this one looked: a file
+  // whole in place, its folder unpacked, counts as done, and this run's copy goes.
+  std::vector<DownloadingFile> files;
+  for (DownloadingFile& f : verified) {
+    const QString path = QString::fromStdString(f.filePath);
+    const QFileInfo info(path);
+    const bool unpacked = !f.extractZipPath || QFileInfo(QString::fromStdString(*f.extractZipPath)).isDir();
+    if (info.isFile() && !info.isSymLink() && unpacked) {
+      const QString checksum = co_await take_download::presentChecksum(path);
+      if (checksum.toStdString() == f.request.checksum) {
+        take_download::log().finer("already in place " + f.filePath);
+        QFile::remove(QString::fromStdString(f.downloadFilePath));
+        continue;
+      }
+    }
+    files.push_back(std::move(f));
+  }
+  // Archives unpack from the download folder before anything moves: one that fails leaves no
+  // archive in the dependency folder that every later check would find and fail on again.
+  std::vector<QCoro::Task<>> extractions;
+  for (const DownloadingFile& f : files) {
+    if (!f.extractZipPath) continue;
+    QString zip = QString::fromStdString(f.downloadFilePath);
+    QString folder = QString::fromStdString(*f.extractZipPath);
+    take_download::log().finer("extracting " + f.filePath + " -> " + *f.extractZipPath);
+    extractions.push_back(extractArchive(std::move(zip), std::move(folder)));
+  }
+  std::optional<std::string> extractError;
+  for (auto& extraction : extractions) {
+    try {
+      co_await std::move(extraction);
+    } catch (const std::exception& e) {
+      if (!extractError) extractError = e.what();
+    }
+  }
+  if (r.stale() || extractError) {
+    for (const DownloadingFile& f : files) QFile::remove(QString::fromStdString(f.downloadFilePath));
+    if (r.stale()) co_return;
+    throw FileSystemError(*extractError);
+  }
+  std::vector<TakeFileMove> moves;
+  for (const DownloadingFile& f : files) moves.push_back({f.downloadFilePath, f.filePath});
+  if (moves.empty()) co_return;
+  const std::string deps = r.container->read(depsPathProvider).toStdString();
+  const std::string moveError = co_await QtConcurrent::run(moveTakeFilesIntoDeps, std::move(moves), deps);
+  if (r.stale()) co_return;
+  if (!moveError.empty()) throw FileSystemError(moveError);
 }
 
 QCoro::Task<> TakeStateDownloadController::extractArchive(QString zip, QString folder) {
@@ -409,5 +439,12 @@ void TakeStateDownloadController::stopTransfers() {
 
 const state::NotifierFamily<TakeStateDownloadController, std::int64_t> takeDownloadControllerProvider(
     "takeDownloadControllerProvider", state::Lifetime::KeepAlive);
+
+const state::Provider<std::shared_ptr<WorkQueue>> takeDepsWorkProvider(
+    "takeDepsWorkProvider",
+    [](state::Ref&) {
+      return std::make_shared<WorkQueue>("take dependency folder work", 1, WorkQueue::Order::arrival, std::nullopt, nullptr);
+    },
+    state::Lifetime::KeepAlive);
 
 }  // namespace vorlane

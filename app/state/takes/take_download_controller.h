@@ -20,6 +20,7 @@
 #include "app/platform/file_downloader.h"
 #include "app/state/container.h"
 #include "app/state/takes/take_download_state.h"
+#include "app/utils/work_queue.h"
 
 namespace vorlane {
 
@@ -51,6 +52,7 @@ class TakeStateDownloadController final : public state::StateHolder<TakeDownload
   static QCoro::Task<> _handleCompletedDownload(Run r, FileDownloadRequest request);
   static void _handleFailedTransfer(Run r, FileDownloadRequest request, FileDownloadFailure failure);
   static QCoro::Task<> complete(Run r, std::vector<DownloadingFile> files);
+  static QCoro::Task<> placeFiles(Run r, std::vector<DownloadingFile> files);
   static QCoro::Task<> extractArchive(QString zip, QString folder);
 
   // Ends the run: every transfer stopped, notDownloading with the error published.
@@ -67,6 +69,12 @@ class TakeStateDownloadController final : public state::StateHolder<TakeDownload
 
 // Kept for the run: a holder goes only when it replaces itself or the dependency folder is cleared.
 extern const state::NotifierFamily<TakeStateDownloadController, std::int64_t> takeDownloadControllerProvider;
+
+// The take downloads' work in the dependency folder, one download at a time: the look at what lies
+// there before the transfers, and the unpacking and moving in after them. Takes that name the same
+// files (two takes of one capture) would otherwise unpack into one folder at once; in turn, each
+// finds in place what another has placed.
+extern const state::Provider<std::shared_ptr<WorkQueue>> takeDepsWorkProvider;
 
 // What the take holder's checkDownload does: starts the take's download when its files (and its
 // version's) are not all in the dependency folder. Returns once the download has begun. The files

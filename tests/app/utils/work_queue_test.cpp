@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
+
 #include <QCoro/QCoroTask>
 
+#include "app/utils/async.h"
 #include "app/utils/clock.h"
 #include "app/utils/work_queue.h"
 #include "tests/support/fake_crash_reporter.h"
@@ -19,6 +22,11 @@ QCoro::Task<> step(std::shared_ptr<ManualTime> time, std::vector<std::string>* l
   co_await time->wait(length);
   log->push_back("end " + name);
   if (fails) throw std::runtime_error("task " + name + " failed");
+}
+
+QCoro::Task<int> valued(std::shared_ptr<ManualTime> time, std::vector<std::string>* log, std::string name, bool fails) {
+  co_await step(time, log, name, 10ms, fails);
+  co_return 42;
 }
 
 struct QueueRun {
@@ -64,6 +72,36 @@ TEST(WorkQueue, SeveralAtOnce) {
   EXPECT_EQ(q.waiting(), 1u);
   r.run(40);
   EXPECT_EQ(r.log, (std::vector<std::string>{"start a @0", "start b @0", "end a", "start c @10", "end b", "end c"}));
+}
+
+// A task given to run waits its turn behind the queued ones; its caller gets its result or its
+// failure, which is reported nowhere else, and the queue goes on.
+TEST(WorkQueue, RunWaitsItsTurnAndHandsItsResultOrFailureToTheCaller) {
+  auto crashes = fakes::FakeCrashReporter::install();
+  QueueRun r;
+  WorkQueue q("test", 1, WorkQueue::Order::arrival, std::nullopt, r.time);
+  r.add(q, "a");
+  std::vector<std::string> got;
+  const auto caller = [&](std::string name, bool fails) -> QCoro::Task<> {
+    try {
+      QCoro::Task<int> running = q.run<int>([&r, name, fails] { return valued(r.time, &r.log, name, fails); });
+      const int value = co_await std::move(running);
+      got.push_back(name + " gave " + std::to_string(value));
+    } catch (const std::exception& e) {
+      got.push_back(e.what());
+    }
+  };
+  launch(caller("b", false));
+  launch(caller("c", true));
+  r.add(q, "d");
+  for (int i = 0; i < 60; ++i) {
+    r.time->advance(1ms);
+    QCoreApplication::processEvents();
+  }
+  EXPECT_EQ(r.log, (std::vector<std::string>{"start a @0", "end a", "start b @10", "end b", "start c @20", "end c",
+                                             "start d @30", "end d"}));
+  EXPECT_EQ(got, (std::vector<std::string>{"b gave 42", "task c failed"}));
+  EXPECT_TRUE(crashes->captured.empty());
 }
 
 }  // namespace

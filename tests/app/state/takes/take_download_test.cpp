@@ -4,6 +4,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QUrl>
 
 #include <cmath>
 #include <map>
@@ -409,6 +410,59 @@ TEST(TakeDownload, TheAccountsOwnScenesTakesAndSkyDownloadAsServed) {
     expectInDeps(d, requests);
     EXPECT_TRUE(fakes::runTask(DepFiles::takeIsDownloaded(take, version, d.deps)));
   }
+}
+
+
+// Two takes of one capture name the same files, archives included. Shown together, both fetch at
+// once and their transfers end together; each must end downloaded, without an error, its files
+// once in the dependency folder.
+TEST(TakeDownload, TakesNamingTheSameFilesDownloadAtOnce) {
+  TakeDownloadFixture d;
+  const ComposableVersion version = ComposableVersion::fromJson(Json::parse(d.f.cloud->seededComposableVersion(3112).dump()));
+  const std::vector<std::int64_t> ids = {7011, 7013};
+  std::vector<Take> takes;
+  for (const std::int64_t id : ids) takes.push_back(Take::fromJson(Json::parse(d.f.cloud->seededTake(id).dump())));
+  std::vector<FileDownloadRequest> requests = DepHelpers::getTakeDeps(takes[0], d.deps);
+  for (const FileDownloadRequest& r : DepHelpers::getTakeCvDeps(version)) requests.push_back(r);
+  ASSERT_EQ(DepHelpers::getTakeDeps(takes[1], d.deps), DepHelpers::getTakeDeps(takes[0], d.deps));
+  ASSERT_TRUE(std::any_of(requests.begin(), requests.end(), [](const auto& r) { return r.extractZipPath.has_value(); }));
+
+  // Both holders' archives held until every other file of both has passed its check, then
+  // answered together: both downloads end at once.
+  std::vector<QString> archives;
+  for (const FileDownloadRequest& r : requests) {
+    if (r.extractZipPath) archives.push_back(QUrl(QString::fromStdString(r.url)).path());
+  }
+  for (const QString& path : archives) d.f.cloud->holdNext(path, 2);
+  std::vector<state::Subscription> subs;
+  for (const Take& take : takes) {
+    subs.push_back(d.c->listen(takeDownloadControllerProvider(take.id), [](const auto&, const auto&) {}));
+    launch(d.c->notifier(takeStateControllerProvider(take.id)).checkDownload(take, version), "test check");
+  }
+  const auto othersVerified = [&](std::int64_t id) {
+    const auto* dl = d.c->read(takeDownloadControllerProvider(id)).downloadingOrNull();
+    return dl && dl->downloadingFiles.size() == requests.size() &&
+           std::all_of(dl->downloadingFiles.begin(), dl->downloadingFiles.end(),
+                       [](const DownloadingFile& f) { return f.extractZipPath || f.progress == 1.0; });
+  };
+  ASSERT_TRUE(d.f.pumpUntil([&] {
+    return d.f.cloud->heldCount() == 2 * static_cast<int>(archives.size()) && othersVerified(ids[0]) && othersVerified(ids[1]);
+  }, 2000));
+  d.f.cloud->releaseHeld();
+
+  const auto ended = [&](std::int64_t id) {
+    const TakeDownloadState& s = d.c->read(takeDownloadControllerProvider(id));
+    const auto* n = s.notDownloadingOrNull();
+    return n && (n->error || d.logged("download t-" + std::to_string(id) + " complete"));
+  };
+  ASSERT_TRUE(d.f.pumpUntil([&] { return ended(ids[0]) && ended(ids[1]); }, 2000));
+  for (const Take& take : takes) {
+    SCOPED_TRACE(take.id);
+    EXPECT_EQ(d.c->read(takeDownloadControllerProvider(take.id)), TakeDownloadState::notDownloading());
+    EXPECT_TRUE(fakes::runTask(DepFiles::takeIsDownloaded(take, version, d.deps)));
+  }
+  EXPECT_FALSE(d.logged("downloadTake error"));
+  expectInDeps(d, requests);
 }
 
 }  // namespace
