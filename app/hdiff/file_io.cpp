@@ -183,6 +183,10 @@ void AtomicFileWriter::writeDirect(uint64_t offset, const void* data, size_t n) 
   writeFully(fd_, offset, data, n, tempPath_);
 }
 
+void AtomicFileWriter::preallocate(uint64_t size) {
+  if (fd_ >= 0 && size > 0) (void)::fallocate(fd_, 0, 0, static_cast<off_t>(size));
+}
+
 void AtomicFileWriter::seek(uint64_t offset) {
   flush();
   flushedTo_ = position_ = offset;

@@ -158,6 +158,10 @@ class AtomicFileWriter {
   // Writes at `offset` straight to the file, past the buffer and the write position; several
   // threads may do so at once for ranges that do not overlap.
   void writeDirect(uint64_t offset, const void* data, size_t n) const;
+  // Sets aside the space of a file of `size` bytes and gives it that size: writing into space
+  // set aside costs the file system far less than growing the file by each write. Where the file
+  // system cannot, nothing changes: the writes find out whether the space is there.
+  void preallocate(uint64_t size);
   // Cuts the file at the current write position.
   void truncateHere();
   // Flushes buffered bytes so that the temporary file can be read back.
