@@ -150,7 +150,7 @@ class Rle0Decoder {
 // Its bytes start at the same place in a page as the output they go to: the kernel's copies of
 // them (from the old file's pages, into the output's) then never start a few bytes past a page
 // boundary of the other side, where each load waits on the store before it and a copy takes
-// three to four times as long (a buffer from the allocator starts 16 bytes into a page).
+// three to four times as long.
 class OutputBuffer {
  public:
   OutputBuffer(OutputSink& sink, uint64_t at) : sink_(sink), at_(at), buf_(kOutBuffer + kPage) { place(); }

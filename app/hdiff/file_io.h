@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -29,23 +30,32 @@ class InputFile {
 };
 
 // A buffer for reads to fill: unlike a vector it is not cleared first, which on large buffers
-// costs as much as the reads.
+// costs as much as the reads. It starts on a page boundary, as the file pages read into it do
+// (sequential reads start there): the kernel's copy into a buffer starting a few bytes past a
+// page boundary, as the allocator's do, takes three to four times as long.
 class ReadBuffer {
  public:
-  explicit ReadBuffer(size_t n = 0) : data_(n ? new uint8_t[n] : nullptr), size_(n) {}
+  explicit ReadBuffer(size_t n = 0) : data_(allocate(n)), size_(n) {}
   uint8_t* data() { return data_.get(); }
   size_t size() const { return size_; }
   // At least n bytes; what it held is lost when it has to grow.
   uint8_t* reserve(size_t n) {
     if (n > size_) {
-      data_.reset(new uint8_t[n]);
+      data_ = allocate(n);
       size_ = n;
     }
     return data_.get();
   }
 
  private:
-  std::unique_ptr<uint8_t[]> data_;
+  static constexpr std::align_val_t kPage{4096};
+  struct Free {
+    void operator()(uint8_t* p) const { ::operator delete[](p, kPage); }
+  };
+  static std::unique_ptr<uint8_t[], Free> allocate(size_t n) {
+    return std::unique_ptr<uint8_t[], Free>(n ? static_cast<uint8_t*>(::operator new[](n, kPage)) : nullptr);
+  }
+  std::unique_ptr<uint8_t[], Free> data_;
   size_t size_;
 };
 
