@@ -4,7 +4,6 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
-#include <new>
 #include <string>
 #include <vector>
 
@@ -48,13 +47,13 @@ class ReadBuffer {
   }
 
  private:
-  static constexpr std::align_val_t kPage{4096};
   struct Free {
-    void operator()(uint8_t* p) const { ::operator delete[](p, kPage); }
+    size_t size;
+    void operator()(uint8_t* p) const;
   };
-  static std::unique_ptr<uint8_t[], Free> allocate(size_t n) {
-    return std::unique_ptr<uint8_t[], Free>(n ? static_cast<uint8_t*>(::operator new[](n, kPage)) : nullptr);
-  }
+  // Large buffers are mapped pages of their own, handed back whole when freed; the allocator kept
+  // freed aligned blocks and the peak grew by a third.
+  static std::unique_ptr<uint8_t[], Free> allocate(size_t n);
   std::unique_ptr<uint8_t[], Free> data_;
   size_t size_;
 };
