@@ -17,6 +17,7 @@
 #include <QFile>
 #include <QTimer>
 
+#include <QtConcurrent/QtConcurrentRun>
 
 #include <QCoro/QCoroFuture>
 #include <QCoro/QCoroTask>
@@ -199,12 +200,10 @@ QCoro::Task<int> childSave(QString dir) {
   try {
     // As the save does it: the tar's digest is worked out beside the delta.
     vorlane::writeTar(scene, tar);
-    QFuture<vorlane::Md5Outcome> digestRunning = vorlane::fileMd5Beside(tar);
+    QFuture<QByteArray> digestRunning = QtConcurrent::run([tar] { return vorlane::fileMd5(tar); });
     if (!co_await vorlane::HDiffZPatch::createDeltaAsync(base, tar, delta)) co_return 2;
     const QString checksum = co_await vorlane::getBase64Checksum(delta);
-    const vorlane::Md5Outcome outcome = co_await digestRunning;
-    if (!outcome.error.empty()) co_return 1;
-    const QByteArray digest = outcome.digest;
+    const QByteArray digest = co_await digestRunning;
     // The upload and the version update come here; then the delta and the tar go into place.
     const QString dep = vorlane::checksumToFilePath(checksum, deps, ".tar_delta");
     if (!QFile::rename(delta, dep)) co_return 3;

@@ -18,7 +18,13 @@
 #include <QCoro/QCoroFuture>
 #include <QCoro/QCoroSignal>
 
+#ifdef Q_OS_LINUX
+#include <sys/resource.h>
+#include <unistd.h>
+#endif
+
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
 #include <filesystem>
 #include <functional>
@@ -28,7 +34,6 @@
 #include <utility>
 #include <vector>
 
-#include "app/utils/async.h"
 #include "app/utils/cache_keys.h"
 #include "app/utils/logging.h"
 
@@ -49,12 +54,25 @@ constexpr char kImageFileSuffix[] = ".img";
 
 Logger& log() { return Logger::get("network_image"); }
 
+// A worker thread gives way to the GUI thread where both want one core: its decodes and disk
+// writes never hold back a frame, and still run at full speed on a core left free.
+void yieldToTheGuiThread() {
+#ifdef Q_OS_LINUX
+  thread_local bool yielded = false;
+  if (yielded) return;
+  yielded = true;
+  const auto thread = static_cast<id_t>(::gettid());
+  errno = 0;
+  const int nice = ::getpriority(PRIO_PROCESS, thread);
+  if (errno == 0) ::setpriority(PRIO_PROCESS, thread, std::min(nice + 10, 19));
+#endif
+}
+
 // `work` on the cache's workers.
 template <typename Work, typename... Args>
 auto onWorkers(QThreadPool* workers, Work work, Args... args) {
   return QtConcurrent::run(workers, [work, args...]() mutable {
-    // Its decodes and disk writes never hold back a frame of the GUI thread.
-    giveWayToOtherThreads();
+    yieldToTheGuiThread();
     return std::invoke(work, std::move(args)...);
   });
 }

@@ -5,12 +5,6 @@
 
 #include "app/utils/report_sink.h"
 
-#include <sys/resource.h>
-#include <unistd.h>
-
-#include <algorithm>
-#include <cerrno>
-
 namespace vorlane {
 
 void reportUncaught(std::exception_ptr error, std::string_view where) {
@@ -39,17 +33,5 @@ void resumeOnNextTurn(std::coroutine_handle<> handle) {
 }
 
 void NextLoopTurn::await_suspend(std::coroutine_handle<> handle) const { resumeOnNextTurn(handle); }
-
-void giveWayToOtherThreads() {
-#ifdef Q_OS_LINUX
-  thread_local bool lowered = false;
-  if (lowered) return;
-  lowered = true;
-  const auto thread = static_cast<id_t>(::gettid());
-  errno = 0;
-  const int nice = ::getpriority(PRIO_PROCESS, thread);
-  if (errno == 0) ::setpriority(PRIO_PROCESS, thread, std::min(nice + 10, 19));
-#endif
-}
 
 }  // namespace vorlane

@@ -31,11 +31,6 @@ void guardedCall(std::string_view where, Fn&& fn) noexcept {
   }
 }
 
-// Lowers the calling thread's priority by ten nice steps, once a thread (it cannot be raised back):
-// where it and other threads want one core they go first, on a core left free it runs at full
-// speed. For threads of their own or a pool's whose every task should give way.
-void giveWayToOtherThreads();
-
 // Resumes a suspended coroutine from a fresh turn of the event loop, after the current call has
 // returned.
 void resumeOnNextTurn(std::coroutine_handle<> handle);

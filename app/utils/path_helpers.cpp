@@ -3,18 +3,14 @@
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
-#include <QPromise>
-#include <QThread>
 #include <QRegularExpression>
 #include <QtConcurrent/QtConcurrentRun>
 
 #include <QCoro/QCoroFuture>
 
-#include <memory>
 #include <optional>
 #include <utility>
 
-#include "app/utils/async.h"
 #include "app/utils/instant.h"
 
 namespace vorlane {
@@ -128,26 +124,6 @@ QByteArray fileMd5(const QString& path) {
     hash.addData(QByteArrayView(buffer.data(), n));
   }
   return hash.result();
-}
-
-QFuture<Md5Outcome> fileMd5Beside(QString path) {
-  auto promise = std::make_shared<QPromise<Md5Outcome>>();
-  QFuture<Md5Outcome> future = promise->future();
-  promise->start();
-  QThread* thread = QThread::create([promise, path] {
-    giveWayToOtherThreads();
-    Md5Outcome outcome;
-    try {
-      outcome.digest = fileMd5(path);
-    } catch (const std::exception& e) {
-      outcome.error = e.what();
-    }
-    promise->addResult(std::move(outcome));
-    promise->finish();
-  });
-  QObject::connect(thread, &QThread::finished, thread, &QObject::deleteLater);
-  thread->start();
-  return future;
 }
 
 QCoro::Task<QString> getBase64Checksum(QString path) {

@@ -4,7 +4,6 @@
 // their files, add-on connection logs and the image cache.
 
 #include <QByteArray>
-#include <QFuture>
 #include <QString>
 
 #include <cerrno>
@@ -68,14 +67,6 @@ class PageAlignedBuffer {
 
 // The 16-byte MD5 digest of a file, read as a stream. Raises FileSystemError.
 QByteArray fileMd5(const QString& path);
-// The file's MD5 worked out on a thread of its own that gives way to other threads: for a digest
-// needed only once other work is done, which it must not hold back (the save's delta). Holds the
-// digest, or the failure's text.
-struct Md5Outcome {
-  QByteArray digest;
-  std::string error;
-};
-QFuture<Md5Outcome> fileMd5Beside(QString path);
 // Base64 (standard alphabet, padded) of the file's MD5, computed on a worker.
 QCoro::Task<QString> getBase64Checksum(QString path);
 // The file's MD5 as 32 lower-case hex digits, computed on a worker.

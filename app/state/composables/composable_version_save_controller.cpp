@@ -249,6 +249,16 @@ QCoro::Task<> writeTarFile(QString folder, QString file) {
   if (!error.empty()) throw FileSystemError(error);
 }
 
+using Digest = std::pair<QByteArray, std::string>;
+
+Digest digestOnWorker(QString file) {
+  try {
+    return {fileMd5(file), {}};
+  } catch (const std::exception& e) {
+    return {{}, e.what()};
+  }
+}
+
 // The files a save makes in the temporary folder, removed when it ends, whatever happened.
 struct WorkFiles {
   QString tar;
@@ -296,9 +306,9 @@ QCoro::Task<ComposableVersion> steps(Request request, std::shared_ptr<WorkFiles>
   work->tar = newTar;
   const QString sceneFolder = co_await findSceneFolder(folders, request.composable, base);
   co_await writeTarFile(sceneFolder, newTar);
-  // The tar's digest (hashing is as slow as the delta) is worked out beside the delta, in the time
-  // the delta's threads leave. The add-ons heard of this stage at the start: one notice a stage.
-  QFuture<Md5Outcome> digestRunning = fileMd5Beside(newTar);
+  // The tar's digest (hashing is as slow as the delta) is worked out beside the delta. The add-ons
+  // heard of this stage at the start: one notice a stage.
+  QFuture<Digest> digestRunning = QtConcurrent::run(digestOnWorker, newTar);
 
   const QString deltaPath = tmpFile(container, ".blend_delta");
   work->delta = deltaPath;
@@ -315,9 +325,9 @@ QCoro::Task<ComposableVersion> steps(Request request, std::shared_ptr<WorkFiles>
 
   const QString deltaChecksum = co_await getBase64Checksum(deltaPath);
   const DeltaFile delta{deltaPath, depPath(deltaChecksum.toStdString(), FileDownloadType::tarDelta(), folders.deps)};
-  const Md5Outcome tarDigest = co_await digestRunning;
-  if (!tarDigest.error.empty()) throw FileSystemError(tarDigest.error);
-  const std::string newFinalChecksum = tarDigest.digest.toBase64().toStdString();
+  const Digest tarDigest = co_await digestRunning;
+  if (!tarDigest.second.empty()) throw FileSystemError(tarDigest.second);
+  const std::string newFinalChecksum = tarDigest.first.toBase64().toStdString();
 
   const LoadSource network = LoadSource::network();
   const cv_state::Synced synced = co_await ComposableVersionStateController::freshSynced(container, base, network);
