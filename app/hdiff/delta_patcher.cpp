@@ -146,16 +146,21 @@ class Rle0Decoder {
 
 // Collects one part's output for large writes. Old bytes are read straight into it and the
 // differences added in place.
+//
+// Its bytes start at the same place in a page as the output they go to: the kernel's copies of
+// them (from the old file's pages, into the output's) then never start a few bytes past a page
+// boundary of the other side, where each load waits on the store before it and a copy takes
+// three to four times as long.
 class OutputBuffer {
  public:
-  OutputBuffer(OutputSink& sink, uint64_t at) : sink_(sink), at_(at), buf_(kOutBuffer) {}
+  OutputBuffer(OutputSink& sink, uint64_t at) : sink_(sink), at_(at), buf_(kOutBuffer + kPage) { place(); }
   OutputBuffer(const OutputBuffer&) = delete;
   OutputBuffer& operator=(const OutputBuffer&) = delete;
 
   // Space for n ≤ kOutBuffer bytes at the end of the buffer.
   uint8_t* room(size_t n) {
-    if (buf_.size() - used_ < n) flush();
-    return buf_.data() + used_;
+    if (kOutBuffer - used_ < n) flush();
+    return start_ + used_;
   }
   void commit(size_t n) { used_ += n; }
   void write(const uint8_t* p, size_t n) {
@@ -168,15 +173,24 @@ class OutputBuffer {
     }
   }
   void flush() {
-    if (used_ > 0) sink_.writeAt(at_, buf_.data(), used_);
+    if (used_ > 0) sink_.writeAt(at_, start_, used_);
     at_ += used_;
     used_ = 0;
+    place();
   }
 
  private:
+  static constexpr uint64_t kPage = 4096;
+
+  void place() {
+    const auto address = reinterpret_cast<uintptr_t>(buf_.data());
+    start_ = buf_.data() + ((at_ - address) & (kPage - 1));
+  }
+
   OutputSink& sink_;
   uint64_t at_;
   ReadBuffer buf_;
+  uint8_t* start_ = nullptr;
   size_t used_ = 0;
 };
 

@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
+#include <new>
 #include <random>
 
 #include "app/hdiff/delta_error.h"
@@ -64,6 +65,26 @@ void writeFully(int fd, uint64_t offset, const void* data, size_t n, const std::
 }
 
 }  // namespace
+
+namespace {
+constexpr size_t kMapFrom = size_t{64} << 10;
+constexpr std::align_val_t kPage{4096};
+}  // namespace
+
+std::unique_ptr<uint8_t[], ReadBuffer::Free> ReadBuffer::allocate(size_t n) {
+  if (n == 0) return std::unique_ptr<uint8_t[], Free>(nullptr, Free{0});
+  if (n < kMapFrom) return std::unique_ptr<uint8_t[], Free>(static_cast<uint8_t*>(::operator new[](n, kPage)), Free{n});
+  void* p = ::mmap(nullptr, n, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  if (p == MAP_FAILED) throw std::bad_alloc();
+  return std::unique_ptr<uint8_t[], Free>(static_cast<uint8_t*>(p), Free{n});
+}
+
+void ReadBuffer::Free::operator()(uint8_t* p) const {
+  if (size < kMapFrom)
+    ::operator delete[](p, kPage);
+  else
+    ::munmap(p, size);
+}
 
 const uint8_t* InputBytes::view(uint64_t pos, size_t n, uint8_t* scratch) const {
   if (pos > size || n > size - pos) fail(Failure::Read, "read past the end of the input");
@@ -181,6 +202,10 @@ void AtomicFileWriter::flush() {
 void AtomicFileWriter::writeDirect(uint64_t offset, const void* data, size_t n) const {
   if (fd_ < 0) fail(Failure::Write, "output is not open");
   writeFully(fd_, offset, data, n, tempPath_);
+}
+
+void AtomicFileWriter::preallocate(uint64_t size) {
+  if (fd_ >= 0 && size > 0) (void)::fallocate(fd_, 0, 0, static_cast<off_t>(size));
 }
 
 void AtomicFileWriter::seek(uint64_t offset) {

@@ -29,23 +29,32 @@ class InputFile {
 };
 
 // A buffer for reads to fill: unlike a vector it is not cleared first, which on large buffers
-// costs as much as the reads.
+// costs as much as the reads. It starts on a page boundary, as the file pages read into it do
+// (sequential reads start there): the kernel's copy into a buffer starting a few bytes past a
+// page boundary, as the allocator's do, takes three to four times as long.
 class ReadBuffer {
  public:
-  explicit ReadBuffer(size_t n = 0) : data_(n ? new uint8_t[n] : nullptr), size_(n) {}
+  explicit ReadBuffer(size_t n = 0) : data_(allocate(n)), size_(n) {}
   uint8_t* data() { return data_.get(); }
   size_t size() const { return size_; }
   // At least n bytes; what it held is lost when it has to grow.
   uint8_t* reserve(size_t n) {
     if (n > size_) {
-      data_.reset(new uint8_t[n]);
+      data_ = allocate(n);
       size_ = n;
     }
     return data_.get();
   }
 
  private:
-  std::unique_ptr<uint8_t[]> data_;
+  struct Free {
+    size_t size;
+    void operator()(uint8_t* p) const;
+  };
+  // Large buffers are mapped pages of their own, handed back whole when freed; the allocator kept
+  // freed aligned blocks and the peak grew by a third.
+  static std::unique_ptr<uint8_t[], Free> allocate(size_t n);
+  std::unique_ptr<uint8_t[], Free> data_;
   size_t size_;
 };
 
@@ -158,6 +167,10 @@ class AtomicFileWriter {
   // Writes at `offset` straight to the file, past the buffer and the write position; several
   // threads may do so at once for ranges that do not overlap.
   void writeDirect(uint64_t offset, const void* data, size_t n) const;
+  // Sets aside the space of a file of `size` bytes and gives it that size: writing into space
+  // set aside costs the file system far less than growing the file by each write. Where the file
+  // system cannot, nothing changes: the writes find out whether the space is there.
+  void preallocate(uint64_t size);
   // Cuts the file at the current write position.
   void truncateHere();
   // Flushes buffered bytes so that the temporary file can be read back.

@@ -103,6 +103,7 @@ int run(int argc, const char* const* argv) {
       reportError(kProgram, error);
       return patch_exit::createError;
     }
+    out.preallocate(header.newSize);
     FileOutputSink sink(out);
     // One thread: the file system takes one write to a file at a time, and a second thread's
     // writes only waited on the first one's and spun for the lock.

@@ -17,7 +17,7 @@ namespace vorlane {
 
 namespace {
 
-constexpr qint64 kReadChunk = 1 << 20;
+constexpr std::size_t kReadChunk = std::size_t{1} << 20;
 
 struct DigestOutcome {
   QByteArray digest;
@@ -109,18 +109,19 @@ QString PathHelpers::localSupportPath(const QString& applicationSupport) {
 
 QByteArray fileMd5(const QString& path) {
   QFile file(path);
-  if (!file.open(QIODevice::ReadOnly)) {
+  // Unbuffered: the reads go straight into the aligned buffer.
+  if (!file.open(QIODevice::ReadOnly | QIODevice::Unbuffered)) {
     throw FileSystemError("Cannot open file " + path.toStdString() + ": " + file.errorString().toStdString());
   }
   QCryptographicHash hash(QCryptographicHash::Md5);
-  QByteArray buffer(kReadChunk, Qt::Uninitialized);
+  const PageAlignedBuffer buffer(kReadChunk);
   while (true) {
-    const qint64 n = file.read(buffer.data(), buffer.size());
+    const qint64 n = file.read(buffer.data(), static_cast<qint64>(buffer.size()));
     if (n < 0) {
       throw FileSystemError("Cannot read file " + path.toStdString() + ": " + file.errorString().toStdString());
     }
     if (n == 0) break;
-    hash.addData(QByteArrayView(buffer.constData(), n));
+    hash.addData(QByteArrayView(buffer.data(), n));
   }
   return hash.result();
 }

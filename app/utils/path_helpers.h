@@ -7,6 +7,8 @@
 #include <QString>
 
 #include <cerrno>
+#include <cstddef>
+#include <new>
 #include <stdexcept>
 #include <string>
 
@@ -43,6 +45,25 @@ namespace PathHelpers {
 // The application-support folder (the platform's), ending in "/".
 QString localSupportPath(const QString& applicationSupport);
 }  // namespace PathHelpers
+
+// A buffer for reading large files through, starting on a page boundary as the file pages read
+// into it do: the kernel's copy into a buffer starting a few bytes past one, as the allocator's
+// and QByteArray's do, takes three to four times as long.
+class PageAlignedBuffer {
+ public:
+  explicit PageAlignedBuffer(std::size_t size)
+      : data_(static_cast<char*>(::operator new[](size, kPage))), size_(size) {}
+  ~PageAlignedBuffer() { ::operator delete[](data_, kPage); }
+  PageAlignedBuffer(const PageAlignedBuffer&) = delete;
+  PageAlignedBuffer& operator=(const PageAlignedBuffer&) = delete;
+  char* data() const { return data_; }
+  std::size_t size() const { return size_; }
+
+ private:
+  static constexpr std::align_val_t kPage{4096};
+  char* data_;
+  std::size_t size_;
+};
 
 // The 16-byte MD5 digest of a file, read as a stream. Raises FileSystemError.
 QByteArray fileMd5(const QString& path);

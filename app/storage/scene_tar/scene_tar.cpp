@@ -203,7 +203,7 @@ std::string archiveError(struct archive* a, const Sink& sink) {
 
 constexpr std::size_t kChunk = 1 << 20;
 
-void copyContent(struct archive* a, const Sink& sink, const SceneTarEntry& entry, std::vector<char>& chunk) {
+void copyContent(struct archive* a, const Sink& sink, const SceneTarEntry& entry, const PageAlignedBuffer& chunk) {
   const QByteArray source = QFile::encodeName(entry.sourcePath);
   const UniqueFd in(::open(source.constData(), O_RDONLY | O_CLOEXEC));
   if (!in.valid()) throw FileSystemError(errnoText("Cannot read", source));
@@ -257,7 +257,7 @@ void writeAll(const QString& folder, const QString& file, QCryptographicHash* md
   if (la.write_open2(a, &sink, nullptr, writeOut, nullptr, nullptr) != ARCHIVE_OK) {
     throw FileSystemError(archiveError(a, sink));
   }
-  std::vector<char> chunk(kChunk);
+  const PageAlignedBuffer chunk(kChunk);
   std::unique_ptr<archive_entry, decltype(ArchiveLibrary::entry_free)> header(la.entry_new(), la.entry_free);
   while (const std::optional<SceneTarEntry> entry = entries.next()) {
     la.entry_clear(header.get());
