@@ -18,7 +18,7 @@
 // (<program>_<signed-out|signed-in>_<start>.smaps) to see its memory mapping by mapping.
 // --first-frame measures the signed-out first frames alone, without the idle time; --versus=PATH
 // adds another build's vorlane-hub to those alternating starts, with the ratio of this build's
-// first frame to that one's.
+// first frame to that one's. --display=:N draws on that X display (an Xvfb's) in place of offscreen.
 
 #include <QDeadlineTimer>
 #include <QDir>
@@ -59,6 +59,7 @@ namespace {
 using vorlane::fake_cloud::Json;
 
 vorlane::fake_cloud::FakeCloud* g_hostBenchCloud = nullptr;
+QString g_display;  // the X display the programs draw on; offscreen when empty
 QString g_hostBenchBus;  // the address of this run's session bus
 
 // How long a started program is left alone after its first frame before its memory is read: the
@@ -199,7 +200,12 @@ struct BenchStart {
     // This run's bus alone: no display to start another on, no keyring of the user's.
     env.insert("DBUS_SESSION_BUS_ADDRESS", g_hostBenchBus);
     for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "GNOME_KEYRING_CONTROL"}) env.remove(name);
-    env.insert("QT_QPA_PLATFORM", "offscreen");
+    if (g_display.isEmpty()) {
+      env.insert("QT_QPA_PLATFORM", "offscreen");
+    } else {
+      env.insert("QT_QPA_PLATFORM", "xcb");
+      env.insert("DISPLAY", g_display);
+    }
     env.insert("QT_LOGGING_RULES", "qt.scenegraph.time.renderloop=true");
     env.insert("QT_MESSAGE_PATTERN", "%{time boot} %{message}");
     const QString base = g_hostBenchCloud->baseUrl().toString();
@@ -240,7 +246,8 @@ struct BenchStart {
     while ((end = unread.indexOf('\n')) >= 0) {
       const QByteArray line = unread.left(end);
       unread.remove(0, end + 1);
-      if (!line.contains("Frame rendered")) continue;
+      // "Frame rendered" from the basic and software loops, "frame rendered" from the threaded one.
+      if (!line.contains("rame rendered")) continue;
       if (const auto stamp = stampOf(line)) frames.push_back(*stamp);
     }
   }
@@ -597,6 +604,7 @@ int main(int argc, char** argv) {
     if (std::strncmp(argv[i], "--smaps=", 8) == 0) g_smapsDir = QString::fromLocal8Bit(argv[i] + 8);
     if (std::strncmp(argv[i], "--versus=", 9) == 0) versusBinary = QString::fromLocal8Bit(argv[i] + 9);
     if (std::strcmp(argv[i], "--first-frame") == 0) firstFrameOnly = true;
+    if (std::strncmp(argv[i], "--display=", 10) == 0) g_display = QString::fromLocal8Bit(argv[i] + 10);
   }
   const int idleMs = firstFrameOnly ? 0 : vorlane::bench::fullOrSmoke(kIdleMs, 200);
   PrivateKeyring keyring;

@@ -1,9 +1,6 @@
 #include "app/bridge/addon_http_server.h"
 
-#include <QAbstractHttpServer>
 #include <QHostAddress>
-#include <QHttpServerRequest>
-#include <QMetaEnum>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTimer>
@@ -18,7 +15,9 @@
 #include <utility>
 #include <vector>
 
+#include "app/bridge/addon_http_reader.h"
 #include "app/utils/async.h"
+#include "app/utils/library_on_first_use.h"
 
 namespace vorlane {
 
@@ -452,21 +451,16 @@ class GuardedTcpServer final : public QTcpServer {
 
 }  // namespace
 
-// Qt's HTTP reader, which reads the requests of the connections and hands each to the server.
-class AddonHttpReader final : public QAbstractHttpServer {
- public:
-  explicit AddonHttpReader(AddonHttpServer* server) : server_(server) {}
+namespace {
 
- protected:
-  bool handleRequest(const QHttpServerRequest& request, QTcpSocket* socket) override {
-    server_->handleRequest(request, socket);
-    return true;
-  }
-  void missingHandler(const QHttpServerRequest&, QTcpSocket*) override {}
+// The reader object's entry; null when it cannot be opened.
+AddonHttpReaderNew addonHttpReaderNew() {
+  static const auto entry = LibraryOnFirstUse::entryBesideThisCode<AddonHttpReaderNew>(
+      QStringLiteral("libvorlane_addon_http_reader.so"), "the add-on endpoint's HTTP reader", kAddonHttpReaderNew);
+  return entry;
+}
 
- private:
-  AddonHttpServer* server_;
-};
+}  // namespace
 
 namespace {
 
@@ -499,7 +493,11 @@ std::optional<AddonHttpServer::ListenFailure> AddonHttpServer::listenOn(quint16 
 }
 
 void AddonHttpServer::ensureReader() {
-  if (!reader_) reader_ = std::make_unique<AddonHttpReader>(this);
+  if (!reader_) {
+    const AddonHttpReaderNew make = addonHttpReaderNew();
+    if (!make) return;
+    reader_.reset(make([this](AddonHttpHead head, QTcpSocket* socket) { handleRequest(std::move(head), socket); }));
+  }
   if (tcp_) reader_->bind(tcp_);
 }
 
@@ -507,22 +505,21 @@ void AddonHttpServer::close() {
   if (tcp_) tcp_->close();
 }
 
-void AddonHttpServer::handleRequest(const QHttpServerRequest& request, QTcpSocket* socket) {
+void AddonHttpServer::handleRequest(AddonHttpHead head, QTcpSocket* socket) {
   AddonConnection* connection = AddonConnection::of(socket);
   if (!connection) return;
   connection->requestDone();
-  const auto headers = request.headers();
   int closes = 0;
-  const bool closeAfter = addonHeaderValue(headers, "Connection", &closes).toLower() == "close";
-  if (const auto refusal = refusalOf(headers, port_)) {
+  const bool closeAfter = addonHeaderValue(head.headers, "Connection", &closes).toLower() == "close";
+  if (const auto refusal = refusalOf(head.headers, port_)) {
     connection->enqueue(true)->send(AddonHttpReply::text(refusal->status, addonReasonPhrase(refusal->status)));
     connection->refused(*refusal);
     return;
   }
   AddonHttpRequest r;
-  r.method = QByteArray(QMetaEnum::fromType<QHttpServerRequest::Method>().valueToKey(static_cast<int>(request.method())));
-  r.path = request.url().path();
-  r.body = request.body();
+  r.method = std::move(head.method);
+  r.path = std::move(head.path);
+  r.body = std::move(head.body);
   launch(serve(handler_, std::move(r), connection->enqueue(closeAfter)), "addon_http_server");
 }
 

@@ -12,7 +12,8 @@
 // requests never wait for one another.
 //
 // The HTTP reader is made when the first connection comes: Qt's sets up the TLS backend as it is
-// made (OpenSSL, several MB), which a run that no add-on talks to need not load.
+// made (OpenSSL, several MB), which a run that no add-on talks to need not load; it lives in an
+// object of its own, opened then (addon_http_reader.h).
 
 #include <QAbstractSocket>
 #include <QByteArray>
@@ -30,7 +31,6 @@
 
 #include "app/utils/monotonic_clock.h"
 
-class QHttpServerRequest;
 class QTcpServer;
 class QTcpSocket;
 
@@ -38,7 +38,8 @@ namespace vorlane {
 
 struct AddonPendingReply;
 class AddonConnectionTable;
-class AddonHttpReader;
+class AddonHttpReaderApi;
+struct AddonHttpHead;
 
 struct AddonHttpRequest {
   QByteArray method;
@@ -103,17 +104,16 @@ class AddonHttpServer final : public QObject {
   void close();
 
  private:
-  friend class AddonHttpReader;
   // The HTTP reader of the listener, made on its first connection.
   void ensureReader();
-  void handleRequest(const QHttpServerRequest& request, QTcpSocket* socket);
+  void handleRequest(AddonHttpHead head, QTcpSocket* socket);
   static QCoro::Task<> serve(Handler handler, AddonHttpRequest request, std::shared_ptr<AddonPendingReply> slot);
 
   Handler handler_;
   std::shared_ptr<const RefusalSink> onRefused_;
   std::unique_ptr<AddonConnectionTable> table_;
   QPointer<QTcpServer> tcp_;
-  std::unique_ptr<AddonHttpReader> reader_;
+  std::unique_ptr<AddonHttpReaderApi> reader_;
   quint16 port_ = 0;
 };
 

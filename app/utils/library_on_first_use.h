@@ -1,11 +1,15 @@
 #pragma once
 
-// A C library opened when a feature first needs it rather than at start, so that a start maps
+// A library opened when a feature first needs it rather than at start, so that a start maps
 // neither it nor the libraries it brings. Once open it stays for the rest of the run: the
 // functions taken from it may be held anywhere.
 
+#include <QFileInfo>
 #include <QLibrary>
 
+#include <dlfcn.h>
+
+#include <cstdio>
 #include <string>
 #include <type_traits>
 
@@ -16,6 +20,29 @@ class LibraryOnFirstUse {
   // `shown` names the library in failures, e.g. "libmpv".
   LibraryOnFirstUse(const QString& name, int soversion, std::string shown) : library_(name, soversion), shown_(std::move(shown)) {
     library_.setLoadHints(QLibrary::PreventUnloadHint);
+  }
+  // An object of our own, by its file's path.
+  LibraryOnFirstUse(const QString& fileName, std::string shown) : library_(fileName), shown_(std::move(shown)) {
+    library_.setLoadHints(QLibrary::PreventUnloadHint);
+  }
+
+  // The path of `fileName` in the folder of the object that holds this code (the application or
+  // the host's module): where the objects of our own that are opened on first use lie.
+  static QString besideThisCode(const QString& fileName) {
+    Dl_info here{};
+    if (!dladdr(reinterpret_cast<void*>(&LibraryOnFirstUse::besideThisCode), &here) || !here.dli_fname) return fileName;
+    return QFileInfo(QString::fromLocal8Bit(here.dli_fname)).absolutePath() + QLatin1Char('/') + fileName;
+  }
+
+  // The function `name` of an object of our own beside this code; null, with the reason said on
+  // stderr, when it cannot be had. Its callers keep it in a static: the object opens once.
+  template <typename Entry>
+  static Entry entryBesideThisCode(const QString& fileName, std::string shown, const char* name) {
+    LibraryOnFirstUse library(besideThisCode(fileName), std::move(shown));
+    Entry entry = nullptr;
+    if (library.load()) library.resolve(entry, name);
+    if (!library.failure().empty()) std::fprintf(stderr, "%s\n", library.failure().c_str());
+    return entry;
   }
 
   // False, with the reason in failure(), when the library cannot be opened.

@@ -407,6 +407,7 @@ ArchiveExtraction ArchiveExtractor::extract(const QString& archivePath, const QS
                                             const ArchiveLimits& limits) {
   // What a killed run left beside the folder goes before this run adds its own.
   removeWorkLeftovers(QFileInfo(QDir::cleanPath(folder)).absolutePath());
+  const ArchiveUtf8Names names;
   extractor::Unpacker unpacker(archivePath, folder, limits);
   return unpacker.run();
 }
@@ -425,19 +426,6 @@ bool ArchiveExtractor::copyFileIfMissing(const QString& source, const QString& f
   if (target.place(rel, fill) != extractor::SafeFolder::Placed::staged) return false;
   target.finish();
   return target.filesWritten() == 1;
-}
-
-void ArchiveExtractor::moveFolderIntoPlace(const QString& staged, const QString& target) {
-  const QByteArray from = QFile::encodeName(staged);
-  const QByteArray to = QFile::encodeName(target);
-#if defined(__linux__) && defined(RENAME_NOREPLACE)
-  if (::renameat2(AT_FDCWD, from.constData(), AT_FDCWD, to.constData(), RENAME_NOREPLACE) == 0) return;
-#else
-  struct stat st {};
-  if (::lstat(to.constData(), &st) != 0 && errno == ENOENT && ::rename(from.constData(), to.constData()) == 0) return;
-  if (errno == 0) errno = EEXIST;
-#endif
-  throw FileSystemError(extractor::errnoText("cannot move " + staged.toStdString() + " to " + target.toStdString()));
 }
 
 }  // namespace vorlane

@@ -8,14 +8,40 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <memory>
+#include <optional>
 
 #include <qrencode.h>
+
+#include "app/utils/library_on_first_use.h"
 
 namespace vorlane {
 
 namespace {
 constexpr int kFinderModules = 7;
+
+// libqrencode, opened by the first code drawn: the landing draws none, and a start maps it no more.
+struct QREncodeLibrary {
+  decltype(&::QRcode_encodeData) encodeData = nullptr;
+  decltype(&::QRcode_free) free = nullptr;
+};
+
+// Null, with the reason said once on stderr, when the library cannot be opened.
+const QREncodeLibrary* qrencodeLibrary() {
+  static const std::optional<QREncodeLibrary> loaded = []() -> std::optional<QREncodeLibrary> {
+    LibraryOnFirstUse library(QStringLiteral("qrencode"), VORLANE_QRENCODE_SOVERSION, "libqrencode");
+    QREncodeLibrary f;
+    if (library.load()) {
+      library.resolve(f.encodeData, "QRcode_encodeData");
+      library.resolve(f.free, "QRcode_free");
+    }
+    if (library.failure().empty()) return f;
+    std::fprintf(stderr, "%s\n", library.failure().c_str());
+    return std::nullopt;
+  }();
+  return loaded ? &*loaded : nullptr;
+}
 
 bool inFinder(int x, int y, int width) {
   const bool left = x < kFinderModules, top = y < kFinderModules;
@@ -27,11 +53,12 @@ bool inFinder(int x, int y, int width) {
 QRSymbol QRSymbol::encode(const QByteArray& bytes) {
   QRSymbol symbol;
   if (bytes.isEmpty()) return symbol;
+  const QREncodeLibrary* qr = qrencodeLibrary();
+  if (!qr) return symbol;
   // Version 0 asks for the smallest version; encodeData always takes the bytes as they are.
   std::unique_ptr<QRcode, decltype(&QRcode_free)> code(
-      QRcode_encodeData(static_cast<int>(bytes.size()), reinterpret_cast<const unsigned char*>(bytes.constData()), 0,
-                        QR_ECLEVEL_M),
-      &QRcode_free);
+      qr->encodeData(static_cast<int>(bytes.size()), reinterpret_cast<const unsigned char*>(bytes.constData()), 0, QR_ECLEVEL_M),
+      qr->free);
   if (!code) return symbol;
   symbol.width = code->width;
   symbol.dark.resize(static_cast<std::size_t>(code->width) * code->width);

@@ -3,11 +3,11 @@
 #include <QPainter>
 #include <QQuickWindow>
 #include <QSGImageNode>
-#include <QSvgRenderer>
 
 #include <cmath>
 
 #include "app/ui/common/kept_images.h"
+#include "app/ui/common/svg_drawing.h"
 #include "app/ui/common/rounded_cut.h"
 
 namespace vorlane {
@@ -26,14 +26,15 @@ QSize pixelsOf(qreal size, qreal dpr) {
 QImage drawIcon(const PathIcon::Look& look, qreal dpr) {
   QImage image(pixelsOf(look.size, dpr), QImage::Format_ARGB32_Premultiplied);
   image.fill(Qt::transparent);
-  QSvgRenderer svg(QStringLiteral(R"(<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 24 24"><path d="%1"/></svg>)")
-                       .arg(look.path.toHtmlEscaped())  // the path stays inside its attribute
-                       .toUtf8());
-  if (!svg.isValid()) return image;
+  const SvgDraw draw = svgDraw();
+  if (!draw) return image;
   QPainter p(&image);
   p.setRenderHint(QPainter::Antialiasing);
   const qreal side = look.size * dpr;
-  svg.render(&p, QRectF(0, 0, side, side));
+  const QByteArray document = QStringLiteral(R"(<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 24 24"><path d="%1"/></svg>)")
+                                  .arg(look.path.toHtmlEscaped())  // the path stays inside its attribute
+                                  .toUtf8();
+  if (!draw(document, p, QRectF(0, 0, side, side))) return image;
   // The path's coverage, in the icon's colour.
   p.setCompositionMode(QPainter::CompositionMode_SourceIn);
   p.fillRect(image.rect(), look.color);

@@ -9,6 +9,7 @@
 #include <QTemporaryDir>
 #include <QThread>
 
+#include <clocale>
 #include <csignal>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
@@ -207,6 +208,22 @@ TEST(ArchiveExtractor, LeavesExistingFilesAndAddsMissingOnesInTarAndZip) {
   }
 }
 
+// A session without LANG runs in the C locale, where names outside ASCII have no form of their own.
+TEST(ArchiveExtractor, NamesOutsideAsciiUnpackUnderTheCLocale) {
+  const std::string before = std::setlocale(LC_CTYPE, nullptr);
+  for (const auto format : {ArchiveWriter::Format::tar, ArchiveWriter::Format::zip}) {
+    ExtractorFixture f;
+    std::setlocale(LC_CTYPE, "C.UTF-8");
+    ArchiveWriter(f.archive, format).file("Grüße/ä.png", "x");
+    std::setlocale(LC_CTYPE, "C");
+    const ArchiveExtraction result = ArchiveExtractor::extract(f.archive, f.scene);
+    std::setlocale(LC_CTYPE, before.c_str());
+    const std::map<QString, QByteArray> expected = {{"Grüße", "<dir>"}, {"Grüße/ä.png", "x"}};
+    EXPECT_EQ(folderSnapshot(f.scene), expected) << (format == ArchiveWriter::Format::zip ? "zip" : "tar");
+    EXPECT_EQ(result.skippedCount, 0) << (result.skipped.empty() ? "" : result.skipped[0].name + ": " + result.skipped[0].reason);
+  }
+}
+
 TEST(ArchiveExtractor, DamagedArchiveFailsAndLeavesOnlyWholeFiles) {
   struct Case {
     const char* label;
@@ -260,14 +277,6 @@ TEST(ArchiveExtractor, CopyIfMissingKeepsWhatIsThereAndStaysInside) {
   EXPECT_FALSE(ArchiveExtractor::copyFileIfMissing(f.root + "/deps/mesh.glb", f.scene, "../outside/sky.hdr"));
   EXPECT_EQ(f.everythingBut(f.scene), before);
   EXPECT_THROW(ArchiveExtractor::copyFileIfMissing(f.root + "/deps/none.glb", f.scene, "x.glb"), FileSystemError);
-}
-
-TEST(ArchiveExtractor, MoveFolderIntoPlaceNeverReplaces) {
-  ExtractorFixture f;
-  ExtractorFixture::put(f.root + "/.staged/scene.blend", "new");
-  EXPECT_THROW(ArchiveExtractor::moveFolderIntoPlace(f.root + "/.staged", f.scene), FileSystemError);
-  ArchiveExtractor::moveFolderIntoPlace(f.root + "/.staged", f.root + "/scenes/B");
-  EXPECT_EQ(folderSnapshot(f.root + "/scenes/B"), (std::map<QString, QByteArray>{{"scene.blend", "new"}}));
 }
 
 QByteArray killTestContent(int i) { return QByteArray(256 * 1024, static_cast<char>('a' + i % 26)) + QByteArray::number(i); }
