@@ -433,6 +433,7 @@ struct FreshConnectionBeater {
   std::vector<double>* latencies = nullptr;
   int* failed = nullptr;
   bool done = false;
+  QObject context;  // of the queued next beat, which goes with the beater
 
   void next() {
     socket = std::make_unique<QTcpSocket>();
@@ -448,8 +449,9 @@ struct FreshConnectionBeater {
       } else {
         ++*failed;
       }
-      // Started from the loop: the socket is still emitting.
-      QTimer::singleShot(0, [this] { next(); });
+      // Started from the loop: the socket is still emitting. A beat still queued when the
+      // beaters go goes with them.
+      QTimer::singleShot(0, &context, [this] { next(); });
     });
     sent.start();
     socket->connectToHost(QHostAddress::LocalHost, port);

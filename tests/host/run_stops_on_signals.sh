@@ -28,7 +28,12 @@ one_run() {
     rm -rf "$home"
     exit 1
   }
-  up() { pgrep -s "$pid" -f /vorlane-hub >/dev/null && pgrep -s "$pid" -f vorlane-fake-cloud >/dev/null; }
+  # The application is up once it holds its instance socket: a second start before that would be
+  # the instance itself, and the script's application would hand over to it and end.
+  up() {
+    pgrep -s "$pid" -f vorlane-fake-cloud >/dev/null && pgrep -s "$pid" -f /vorlane-hub >/dev/null &&
+      [ -S "$home/runtime/vorlane-hub/instance" ]
+  }
 
   sleep 0.2
   [ "$(ps -o sid= -p "$pid" | tr -d ' ')" = "$pid" ] || fail "scripts/run did not get a session of its own"
