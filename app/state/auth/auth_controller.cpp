@@ -134,25 +134,30 @@ void AuthController::dispose() { d_->userSub.reset(); }
 void AuthController::publish(AuthState next) {
   const auto* waiting = next.as<auth_state::WaitingForVerification>();
   std::optional<VerificationKey> key;
+  // An expired code is replaced at once: nothing is followed for it.
   if (waiting && !waiting->error) key = VerificationKey{waiting->loginTokenUid, waiting->loginToken};
   if (key != d_->verifying) {
     d_->verification = {};
-    d_->verifying.reset();
+    d_->verifying = key;
+    // Its stream opens before the code shows, so that the page's work waits for the request.
+    if (key) {
+      d_->verification = ref().container().listen(
+          verificationSseStateProvider(*key),
+          [this, key = *key](const VerificationSSEState& previous, const VerificationSSEState& now) {
+            if (previous.verified || !now.verified) return;
+            if (*now.verified) {
+              onLoginTokenUpdate(true);
+              return;
+            }
+            // Out of the flush that tells of it, where listeners would hear only the fetch of the
+            // next code, never the expiry.
+            later("expired code", [this, key] {
+              if (d_->verifying == key) onLoginTokenUpdate(false);
+            });
+          });
+    }
   }
   setState(std::move(next));
-  if (!key || d_->verifying == key) return;
-  // Followed once the state is out, so that the stream's answer finds the sign-in waiting. An
-  // expired code is replaced at once: nothing is followed for it.
-  d_->verifying = key;
-  d_->verification = ref().container().listen(
-      verificationSseStateProvider(*key), [this, key = *key](const VerificationSSEState& previous, const VerificationSSEState& now) {
-        if (previous.verified || !now.verified) return;
-        // Out of the flush that tells of it, where listeners hear only the last of the states the
-        // answer leads to (an expired code's, then the fetch of the next one).
-        later("verification answer", [this, key, verified = *now.verified] {
-          if (d_->verifying == key) onLoginTokenUpdate(verified);
-        });
-      });
 }
 
 QCoro::Task<> AuthController::loginAnonyously(std::optional<Duration> uiDelay) {

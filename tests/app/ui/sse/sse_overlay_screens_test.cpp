@@ -39,6 +39,7 @@
 #include "tests/support/scripted_account.h"
 #include "tests/support/window_items.h"
 #include "tests/support/screen_view.h"
+#include "tests/support/verification_stream.h"
 
 using namespace vorlane;
 
@@ -196,7 +197,7 @@ TEST_F(SseOverlayScreens, ASignInTheServiceEndedLeadsToTheSignInPageNotToTheDial
   const auth_state::WaitingForVerification* code = nullptr;
   ASSERT_TRUE(f.pumpUntil([&] {
     code = c->read(authProvider).as<auth_state::WaitingForVerification>();
-    return code && page() == "qrCodeLoginPage" && c->read(verificationSseStateProvider).is<sse_state::Connected>();
+    return code && page() == "qrCodeLoginPage" && test::verificationStreamOf(*c).is<sse_state::Connected>();
   })) << c->read(authProvider).toString();
   ASSERT_TRUE(f.cloud->approveLoginToken(QString::fromStdString(code->loginTokenUid)));
   ASSERT_TRUE(f.pumpUntil([&] { return page() == "flatlandPage" && stream().is<sse_state::Connected>(); }))
