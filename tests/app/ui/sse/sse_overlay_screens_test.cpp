@@ -206,8 +206,10 @@ TEST_F(SseOverlayScreens, ASignInTheServiceEndedLeadsToTheSignInPageNotToTheDial
   ASSERT_TRUE(f.cloud->control("auth/sessions/revoke", Json{{"uid", fakes::kAdaFirebaseUid}}).value("ok", false));
   const int refusedBefore = f.cloud->requestCount(kSseStreamPath);
   f.cloud->cutEventStreams();
+  // The new code's stream counts too: its request is in once the gateway has confirmed it.
   ASSERT_TRUE(f.pumpUntil([&] {
-    return page() == "qrCodeLoginPage" && c->read(authProvider).is<auth_state::WaitingForVerification>();
+    return page() == "qrCodeLoginPage" && c->read(authProvider).is<auth_state::WaitingForVerification>() &&
+           test::verificationStreamOf(*c).is<sse_state::Connected>();
   })) << page().toStdString() << " " << c->read(authProvider).toString();
   EXPECT_EQ(dialogs().depth(), 0);
   EXPECT_EQ(f.cloud->requestCount(kSseStreamPath), refusedBefore + 1) << "the cut and one refused attempt";
