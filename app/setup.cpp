@@ -22,6 +22,7 @@
 #include "app/state/platform/host_component_providers.h"
 #include "app/state/platform/window_manager_provider.h"
 #include "app/utils/async.h"
+#include "app/ui/common/after_frame.h"
 #include "app/ui/common/qml_module_types.h"
 #include "app/utils/logging.h"
 
@@ -97,26 +98,22 @@ QCoro::Task<> checkMediaPlayerInChild(QPointer<QQuickView> target, QString check
 // needs them.
 void checkMediaPlayerAfterFirstFrame(QQuickView& view, const QString& checker) {
   QPointer<QQuickView> target(&view);
-  QObject::connect(
-      &view, &QQuickWindow::frameSwapped, &view,
-      [target, checker] {
-        if (!checker.isEmpty()) {
-          launch(checkMediaPlayerInChild(target, checker), "media player check");
-          return;
-        }
-        QThreadPool::globalInstance()->start([target] {
-          std::string failure;
-          try {
-            initializeMpvLibrary();
-          } catch (const MediaPlayerError& e) {
-            failure = e.what();
-          }
-          if (failure.empty()) return;
-          QMetaObject::invokeMethod(QCoreApplication::instance(), [target, failure] { reportMediaPlayerFailure(target, failure); });
-        });
-      },
-      // Queued, as the kept holders' start: a frame swapped on this thread ends first.
-      static_cast<Qt::ConnectionType>(Qt::QueuedConnection | Qt::SingleShotConnection));
+  afterNextFrame(&view, &view, [target, checker] {
+    if (!checker.isEmpty()) {
+      launch(checkMediaPlayerInChild(target, checker), "media player check");
+      return;
+    }
+    QThreadPool::globalInstance()->start([target] {
+      std::string failure;
+      try {
+        initializeMpvLibrary();
+      } catch (const MediaPlayerError& e) {
+        failure = e.what();
+      }
+      if (failure.empty()) return;
+      QMetaObject::invokeMethod(QCoreApplication::instance(), [target, failure] { reportMediaPlayerFailure(target, failure); });
+    });
+  });
 }
 
 }  // namespace

@@ -61,9 +61,9 @@ int main(int argc, char** argv) {
                         state::overrideWithValue(clockProvider, std::shared_ptr<Clock>(time)),
                         state::overrideWithValue(delayProvider, std::shared_ptr<Delay>(time)),
                         state::overrideWithValue(sseJitterProvider, SseJitter([] { return 1.0; })), test::scriptedAuth()});
-    auto sub = c.listen(verificationSseStateProvider, [](const SSEState&, const SSEState&) {});
     const std::string uid = "lt-bench-" + std::to_string(i), token = "token-" + std::to_string(i);
-    auto state = [&] { return c.read(verificationSseStateProvider); };
+    // The sign-in follows the stream of the code it shows.
+    auto state = [&] { return c.read(verificationSseStateProvider({uid, token})).stream; };
 
     QElapsedTimer t;
     t.start();
@@ -77,7 +77,6 @@ int main(int argc, char** argv) {
     time->advance(std::chrono::milliseconds(200));
     if (!benchSpinUntil([&] { return state().is<sse_state::Connected>(); })) return 4;
     reconnect.push_back(double(t.nsecsElapsed()) / 1e6);
-    sub = {};
 
     const QUrl url = VerificationSSEStateController::streamUrl(
         cloud.baseUrl(), {VerificationSSEStateController::subscriptionFor(uid + "-floor", token)});

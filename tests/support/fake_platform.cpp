@@ -2,6 +2,8 @@
 
 #include <stdexcept>
 
+#include "app/state/platform/sse_client_provider.h"
+
 namespace vorlane::fakes {
 
 QCoro::Task<> FakeWindowManager::ensureInitialized() {
@@ -47,6 +49,11 @@ QCoro::Task<std::optional<QString>> FakeFolderPicker::pickFolder(QString, QStrin
   ++calls;
   startFolder = start;
   co_return answer;
+}
+
+state::Override quietSseClients() {
+  return state::overrideWithValue(sseClientFactoryProvider,
+                                  SseClientFactory([]() -> std::unique_ptr<SseClient> { return std::make_unique<QuietSseClient>(); }));
 }
 
 }  // namespace vorlane::fakes

@@ -13,7 +13,9 @@
 #include "app/platform/deep_link_source.h"
 #include "app/platform/folder_picker.h"
 #include "app/platform/native_updater.h"
+#include "app/platform/sse_client.h"
 #include "app/platform/window_manager.h"
+#include "app/state/container.h"
 
 namespace vorlane::fakes {
 
@@ -72,5 +74,14 @@ class FakeClipboard final : public Clipboard {
   bool lastSensitive = false;
   std::vector<QString> copies;
 };
+
+// An event stream that opens nothing and never answers: for a sign-in shown a code where no
+// gateway is (the stream of a code shown is followed).
+class QuietSseClient final : public SseClient {
+ public:
+  void subscribe(const QUrl&, const Headers&, Handlers) override {}
+  void unsubscribe() override {}
+};
+state::Override quietSseClients();
 
 }  // namespace vorlane::fakes

@@ -28,6 +28,7 @@
 #include "tests/support/folder_overrides.h"
 #include "tests/support/log_capture.h"
 #include "tests/support/service_config_fixture.h"
+#include "tests/support/verification_stream.h"
 #include "tools/fake_cloud/fake_cloud.h"
 
 namespace vorlane::test {
@@ -45,7 +46,7 @@ class SignInFixture : public ::testing::Test {
   std::shared_ptr<SecretStore> secrets = std::make_shared<MemorySecretStore>();
   std::unique_ptr<state::Container> c;
   std::vector<AuthState> states;  // every published state, the first one included
-  std::vector<SSEState> verification;
+  std::vector<SSEState> verification;  // the states of every code's stream, in order
   test::LogCapture logs;
   double jitter = 1.0;  // the event streams' back-off factor
   state::Subscription authSub;
@@ -95,13 +96,23 @@ class SignInFixture : public ::testing::Test {
       states.push_back(next);
       if (const auto* w = next.as<auth_state::WaitingForVerification>()) seen_.push_back(w->loginToken);
       if (const auto* l = next.as<auth_state::LoggingInWithCustomToken>()) seen_.push_back(l->customToken);
+      // The sign-in follows the stream of its code; this records it for as long.
+      const auto* w = next.as<auth_state::WaitingForVerification>();
+      if (!w || w->error) {
+        verificationSub = {};
+        return;
+      }
+      verificationSub = c->listen(
+          verificationSseStateProvider({w->loginTokenUid, w->loginToken}),
+          [this](const VerificationSSEState&, const VerificationSSEState& now) {
+            if (verification.empty() || verification.back() != now.stream) verification.push_back(now.stream);
+          },
+          true);
     });
-    // The root flow view keeps the verification stream for the whole run.
-    verificationSub = c->listen(verificationSseStateProvider,
-                                [this](const SSEState&, const SSEState& next) { verification.push_back(next); });
   }
 
   AuthController& controller() { return c->notifier(authProvider); }
+  SSEState verificationStream() { return verificationStreamOf(*c); }
   const AuthState& auth() { return c->read(authProvider); }
 
   bool until(const std::function<bool()>& done, int ms = fakes::kPatienceMs) { return fakes::processEventsUntil(done, ms); }
@@ -113,7 +124,7 @@ class SignInFixture : public ::testing::Test {
   const auth_state::WaitingForVerification& waitForCode() {
     EXPECT_TRUE(until([&] {
       const auto* w = auth().as<auth_state::WaitingForVerification>();
-      return w && !w->error && c->read(verificationSseStateProvider).is<sse_state::Connected>();
+      return w && !w->error && verificationStream().is<sse_state::Connected>();
     })) << auth().toString();
     return *auth().as<auth_state::WaitingForVerification>();
   }

@@ -10,6 +10,7 @@
 #include "app/state/platform/clock_providers.h"
 #include "app/state/platform/identity_service_provider.h"
 #include "app/state/repositories/repository_providers.h"
+#include "app/state/sse/verification_sse_state_controller.h"
 #include "app/state/version/version_controller.h"
 #include "app/utils/async.h"
 #include "app/utils/log_redaction.h"
@@ -81,6 +82,9 @@ struct AuthController::Impl {
   // A step begun, or a new user from the stream, supersedes the steps under way.
   state::WorkTurns steps;
   bool clearCacheBeforeSignIn = false;
+  // The verification stream of the code shown, while it is neither answered nor expired.
+  std::optional<VerificationKey> verifying;
+  state::Subscription verification;
 };
 
 
@@ -126,6 +130,35 @@ void AuthController::handleUser(const IdentityUserPtr& user) {
 }
 
 void AuthController::dispose() { d_->userSub.reset(); }
+
+void AuthController::publish(AuthState next) {
+  const auto* waiting = next.as<auth_state::WaitingForVerification>();
+  std::optional<VerificationKey> key;
+  // An expired code is replaced at once: nothing is followed for it.
+  if (waiting && !waiting->error) key = VerificationKey{waiting->loginTokenUid, waiting->loginToken};
+  if (key != d_->verifying) {
+    d_->verification = {};
+    d_->verifying = key;
+    // Its stream opens before the code shows, so that the page's work waits for the request.
+    if (key) {
+      d_->verification = ref().container().listen(
+          verificationSseStateProvider(*key),
+          [this, key = *key](const VerificationSSEState& previous, const VerificationSSEState& now) {
+            if (previous.verified || !now.verified) return;
+            if (*now.verified) {
+              onLoginTokenUpdate(true);
+              return;
+            }
+            // Out of the flush that tells of it, where listeners would hear only the fetch of the
+            // next code, never the expiry.
+            later("expired code", [this, key] {
+              if (d_->verifying == key) onLoginTokenUpdate(false);
+            });
+          });
+    }
+  }
+  setState(std::move(next));
+}
 
 QCoro::Task<> AuthController::loginAnonyously(std::optional<Duration> uiDelay) {
   const state::WorkGuard ticket = beginStep();

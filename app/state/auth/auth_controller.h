@@ -2,7 +2,8 @@
 
 // The sign-in state machine: an anonymous sign-in, a login token shown as a QR code, its approval
 // on the verification stream, the custom token it is exchanged for, and the signed-in user. It
-// follows the sign-in service's user stream and publishes where the sign-in stands.
+// follows the sign-in service's user stream, and the verification stream of the code it shows
+// until the code is answered or expires, and publishes where the sign-in stands.
 
 #include <chrono>
 #include <cstdint>
@@ -38,7 +39,8 @@ class AuthController : public state::StateHolder<AuthState> {
   QCoro::Task<> loginAnonyously(std::optional<Duration> uiDelay = std::nullopt);
   // Completes once the request is sent; the answer is handled when it comes.
   QCoro::Task<> fetchLoginToken(IdentityUserPtr firebaseAnonymousUser, std::optional<Duration> uiDelay = std::nullopt);
-  // From the verification stream. Raises "unhandled <variant>" outside waitingForVerification.
+  // The phone's answer to the code shown. Raises "unhandled <variant>" outside
+  // waitingForVerification.
   void onLoginTokenUpdate(bool verified);
   // Completes once the request is sent; the answer is handled when it comes.
   QCoro::Task<> fetchAuthToken(IdentityUserPtr firebaseAnonymousUser, std::string uid,
@@ -52,7 +54,8 @@ class AuthController : public state::StateHolder<AuthState> {
 
  protected:
   AuthState build() override;
-  void publish(AuthState next) { setState(std::move(next)); }
+  // Every state goes out through here: it also decides which verification stream is followed.
+  void publish(AuthState next);
 
  private:
   struct Impl;

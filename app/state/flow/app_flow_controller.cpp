@@ -6,6 +6,7 @@
 #include "app/state/auth/auth_controller.h"
 #include "app/state/platform/clock_providers.h"
 #include "app/state/platform/window_manager_provider.h"
+#include "app/utils/async.h"
 #include "app/utils/clock.h"
 #include "app/utils/logging.h"
 
@@ -95,6 +96,28 @@ QCoro::Task<> AppFlowController::enterFlatland() {
   }
   if (state().kind == AppFlow::Kind::flatland) throw std::logic_error("unhandled " + state().toString());
   setState(AppFlow::flatland());
+}
+
+void AppFlowController::followSignIn() {
+  if (signIn_.active()) return;
+  signIn_ = ref().container().listen(authProvider, [this](const AuthState&, const AuthState& next) {
+    switch (state().kind) {
+      case AppFlow::Kind::landing:
+        Logger::get("landing").fine("Building Landing");
+        if (next.isLoggedIn()) {
+          launch(enterFlatland(), "landing");
+        } else if (next.is<auth_state::Uninitialized>() || next.isLoggedOut() ||
+                   next.is<auth_state::LoggedInAnonymous>()) {
+          launch(enterAuthFlow(), "landing");
+        }
+        break;
+      case AppFlow::Kind::auth:
+        if (next.isLoggedIn()) launch(enterFlatland(), "sign-in page");
+        break;
+      case AppFlow::Kind::flatland:
+        break;  // the main window goes back to sign-in itself
+    }
+  });
 }
 
 const state::NotifierProvider<AppFlowController> appFlowProvider("appFlowProvider", state::Lifetime::KeepAlive);

@@ -1,7 +1,7 @@
 #pragma once
 
 // Which of the three top-level flows is shown, and the switches between them together with the
-// window's size and style.
+// window's size and style, which follow the sign-in.
 
 #include <cstdint>
 #include <string>
@@ -38,6 +38,13 @@ class AppFlowController final : public state::StateHolder<AppFlow> {
   // Grows the window to the main size; the main window page follows 500 ms later.
   QCoro::Task<> enterFlatland();
 
+  // From now on the landing leaves on the sign-in states that decide (no user or an anonymous one:
+  // the sign-in page; a signed-in user: the main window), and the sign-in page for the main window
+  // once signed in; the main window goes back to sign-in itself. The state the sign-in has when
+  // this is called does not count. Following it builds the sign-in, whose restore starts with the
+  // keyring: the root view calls this once the landing is drawn. Once; a second call does nothing.
+  void followSignIn();
+
  protected:
   AppFlow build() override;
 
@@ -45,6 +52,7 @@ class AppFlowController final : public state::StateHolder<AppFlow> {
   // Each switch is a turn and stops at its next step once a later switch has begun, so the latest
   // request decides the flow and the window.
   state::WorkTurns switches_;
+  state::Subscription signIn_;
 };
 
 extern const state::NotifierProvider<AppFlowController> appFlowProvider;

@@ -4,7 +4,6 @@
 
 #include <stdexcept>
 
-#include "app/state/auth/auth_controller.h"
 #include "app/state/platform/clock_providers.h"
 #include "app/state/platform/service_config_provider.h"
 #include "app/state/platform/sse_client_provider.h"
@@ -51,19 +50,11 @@ QUrl VerificationSSEStateController::streamUrl(const QUrl& base, const std::vect
   return url;
 }
 
-SSEState VerificationSSEStateController::build() {
+VerificationSSEState VerificationSSEStateController::build() {
   ref().onDispose([this] { dispose(); });
-  const AuthState& auth = ref().watch(authProvider);
-  const auto* waiting = auth.as<auth_state::WaitingForVerification>();
-  // An expired token is replaced at once; nothing is watched for it.
-  if (!waiting || (waiting->error && waiting->error->is<login_token_error::TokenExpired>())) {
-    return SSEState::uninitialized();
-  }
-  loginTokenUid_ = waiting->loginTokenUid;
-  loginToken_ = waiting->loginToken;
   reconnect_ = newRun();
   openStream();
-  return SSEState::connecting();
+  return {SSEState::connecting(), std::nullopt};
 }
 
 std::unique_ptr<SseReconnect> VerificationSSEStateController::newRun() {
@@ -72,8 +63,7 @@ std::unique_ptr<SseReconnect> VerificationSSEStateController::newRun() {
                                         SseReconnect::Hooks{[this] { onError("no heartbeat within 30 s"); },
                                                             [this] {
                                                               verification_sse::log().warning("heart beat missing");
-                                                              // A fresh holder from the same waiting state opens a new
-                                                              // stream.
+                                                              // A fresh holder for the same token opens a new stream.
                                                               ref().invalidateSelf();
                                                             },
                                                             [this] { retry(); }});
@@ -110,7 +100,7 @@ void VerificationSSEStateController::onBlock(const SseBlock& block) {
   const std::optional<SSEEvent> event = reader_.read(block);
   if (!event) return;
   if (event->is<sse_event::RigConnectionCreate>()) {
-    setState(SSEState::connected());
+    setStream(SSEState::connected());
   } else if (event->is<sse_event::LoginTokenUpdate>()) {
     onLoginTokenUpdate(*event);
   } else if (!event->is<sse_event::SubscriptionSet>()) {
@@ -126,8 +116,8 @@ void VerificationSSEStateController::onLoginTokenUpdate(const SSEEvent& event) {
     verification_sse::log().warning("dropped a login-token-update for another login token");
     return;
   }
-  // Raises outside waitingForVerification: reported by the client's handler boundary.
-  ref().notifier(authProvider).onLoginTokenUpdate(update.verified);
+  if (state().verified) return;
+  setState({state().stream, update.verified});
 }
 
 void VerificationSSEStateController::onError(const std::string& message) {
@@ -136,7 +126,7 @@ void VerificationSSEStateController::onError(const std::string& message) {
   if (failure.final) {
     verification_sse::log().info("Max attempts reached (" + std::to_string(kMaxAttempts) + "). error=" + message +
                                  ". ");
-    setState(SSEState::error(true));
+    setStream(SSEState::error(true));
     // Sign-in still waits: a fresh run later rather than a dead code.
     const std::uint64_t turn = ++timers_;
     launch(verification_sse::after(ref().read(delayProvider),
@@ -149,7 +139,7 @@ void VerificationSSEStateController::onError(const std::string& message) {
            "verification stream restart");
     return;
   }
-  setState(SSEState::error(false));
+  setStream(SSEState::error(false));
   verification_sse::log().info("Attempt (" + std::to_string(failure.attempt) + "/" + std::to_string(kMaxAttempts) +
                                ") failed. Retrying in " + std::to_string(failure.wait.count()) +
                                " ms. error=" + message + ". ");
@@ -160,7 +150,7 @@ void VerificationSSEStateController::retry() {
   verification_sse::log().info("retrying sse subscription");
   if (client_) client_->unsubscribe();
   client_.reset();
-  setState(SSEState::connecting());
+  setStream(SSEState::connecting());
   openStream();
 }
 
@@ -181,6 +171,7 @@ void VerificationSSEStateController::dispose() {
   verification_sse::log().finer("disposing controller");
 }
 
-const state::NotifierProvider<VerificationSSEStateController> verificationSseStateProvider("verificationSseStateProvider");
+const state::NotifierFamily<VerificationSSEStateController, VerificationKey> verificationSseStateProvider(
+    "verificationSseStateProvider");
 
 }  // namespace vorlane

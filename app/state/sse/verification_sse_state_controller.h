@@ -1,12 +1,14 @@
 #pragma once
 
-// The verification stream of a QR-code sign-in: while the sign-in waits for the phone, one event
-// stream subscribed to the login token's updates, which it hands to the sign-in state machine.
-// Every change of the sign-in state replaces the holder (closing its stream).
+// The verification stream of a QR-code sign-in: one holder per login token, whose event stream is
+// subscribed to that token's updates; it publishes the phone's answer, which the sign-in state
+// machine follows while its code is shown. Nothing observing it, the holder goes with its stream.
 
 #include <chrono>
 #include <cstdint>
+#include <functional>
 #include <memory>
+#include <optional>
 #include <set>
 #include <string>
 
@@ -21,12 +23,29 @@
 
 namespace vorlane {
 
-class VerificationSSEStateController final : public state::StateHolder<SSEState> {
+// The login token whose approval a verification stream waits for.
+struct VerificationKey {
+  std::string loginTokenUid;
+  std::string loginToken;
+  bool operator==(const VerificationKey&) const = default;
+};
+
+// Where the stream stands, and the phone's answer once one came for the token: approved (true)
+// or expired (false). The first answer stays.
+struct VerificationSSEState {
+  SSEState stream;
+  std::optional<bool> verified;
+  bool operator==(const VerificationSSEState&) const = default;
+};
+
+class VerificationSSEStateController final : public state::StateHolder<VerificationSSEState> {
  public:
   static constexpr int kMaxAttempts = SseReconnect::kMaxAttempts;
   // After the last attempt failed, a new run starts this much later while sign-in still waits.
   static constexpr std::chrono::seconds kRestartAfterFinalFailure{30};
 
+  explicit VerificationSSEStateController(const VerificationKey& key)
+      : loginTokenUid_(key.loginTokenUid), loginToken_(key.loginToken) {}
   ~VerificationSSEStateController() override;
 
   const std::string& loginTokenUid() const { return loginTokenUid_; }
@@ -39,7 +58,7 @@ class VerificationSSEStateController final : public state::StateHolder<SSEState>
   static QUrl streamUrl(const QUrl& base, const std::vector<RigSubscription>& subscriptions);
 
  protected:
-  SSEState build() override;
+  VerificationSSEState build() override;
 
  private:
   // Opens a stream; the caller publishes connecting.
@@ -47,6 +66,7 @@ class VerificationSSEStateController final : public state::StateHolder<SSEState>
   void onBlock(const SseBlock& block);
   void onError(const std::string& message);
   void onLoginTokenUpdate(const SSEEvent& event);
+  void setStream(SSEState stream) { setState({std::move(stream), state().verified}); }
   std::unique_ptr<SseReconnect> newRun();
 
   std::string loginTokenUid_;
@@ -58,6 +78,13 @@ class VerificationSSEStateController final : public state::StateHolder<SSEState>
   bool disposed_ = false;
 };
 
-extern const state::NotifierProvider<VerificationSSEStateController> verificationSseStateProvider;
+extern const state::NotifierFamily<VerificationSSEStateController, VerificationKey> verificationSseStateProvider;
 
 }  // namespace vorlane
+
+template <>
+struct std::hash<vorlane::VerificationKey> {
+  std::size_t operator()(const vorlane::VerificationKey& k) const {
+    return std::hash<std::string>()(k.loginTokenUid) * 31 + std::hash<std::string>()(k.loginToken);
+  }
+};

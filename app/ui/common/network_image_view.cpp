@@ -11,6 +11,7 @@
 #include "app/state/engine_container.h"
 #include "app/state/platform/network_image_cache_provider.h"
 #include "app/state/scene_detail/image_player_state.h"
+#include "app/ui/common/after_frame.h"
 #include "app/ui/common/rounded_cut.h"
 #include "app/utils/async.h"
 
@@ -152,11 +153,7 @@ void NetworkImageView::finish(const QImage& image, bool fromMemory) {
   auto tell = [this, generation] {
     if (generation == generation_ && status_ == Status::Ready) emit shown();
   };
-  if (QQuickWindow* w = window()) {
-    connect(w, &QQuickWindow::frameSwapped, this, tell, static_cast<Qt::ConnectionType>(Qt::QueuedConnection | Qt::SingleShotConnection));
-  } else {
-    QMetaObject::invokeMethod(this, tell, Qt::QueuedConnection);
-  }
+  afterNextFrame(window(), this, tell);
 }
 
 void NetworkImageView::tellPlayerState(bool viewing) {

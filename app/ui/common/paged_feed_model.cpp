@@ -1,8 +1,8 @@
 #include "app/ui/common/paged_feed_model.h"
 
-#include <QMetaObject>
-
 #include <algorithm>
+
+#include "app/ui/common/after_frame.h"
 
 namespace vorlane {
 
@@ -87,8 +87,7 @@ void PagedFeedModel::applyStatus(const Status& status) {
 void PagedFeedModel::ask(int key) {
   pending_ = key;
   // After the frame that noticed the need: never from inside a build or a state change.
-  QMetaObject::invokeMethod(
-      this, [this, key] { requestPage(key); }, Qt::QueuedConnection);
+  onLaterTurn(this, [this, key] { requestPage(key); });
 }
 
 }  // namespace vorlane

@@ -1,7 +1,7 @@
 #pragma once
 
-// The root flow view's model: starts and keeps the long-lived holders, carries the menu, and tells
-// the view which page and overlays to show.
+// The root flow view's model: starts the run's kept holders and the flow's following of the sign-in
+// once the landing is drawn, carries the menu, and tells the view which page and overlays to show.
 
 #include <QQmlComponent>
 #include <QString>
@@ -54,19 +54,12 @@ class FlowEntryModel : public ContainerViewModel {
   Q_INVOKABLE void mainWindowBuilt();
   Q_INVOKABLE bool checkForUpdates();
 
-  // The handles the keep-alive watcher observes, in order.
-  static std::vector<const state::ProviderBase*> keepAliveHandles();
-
  signals:
   void flowChanged();
   void wallChanged();
 
  private:
   void attach(state::Container& container) override;
-  void keepAlive();
-  // Runs `work` once the main window's first frame is out, or after a second should the window
-  // not be drawn by then (a start hidden or minimised); at once without a main window.
-  void afterFirstFrame(std::function<void()> work);
   void installMenu();
   void followFlow();
   void followSignIn();

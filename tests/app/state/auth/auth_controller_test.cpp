@@ -292,7 +292,7 @@ TEST_F(SignIn, AnExpiredCodeIsReplacedByANewOneForTheSameAnonymousUser) {
   ASSERT_TRUE(cloud->approveLoginToken(QString::fromStdString(first.loginTokenUid), false));
   ASSERT_TRUE(until([&] {
     const auto* w = auth().as<WaitingForVerification>();
-    return w && w->loginTokenUid != first.loginTokenUid && c->read(verificationSseStateProvider).is<sse_state::Connected>();
+    return w && w->loginTokenUid != first.loginTokenUid && verificationStream().is<sse_state::Connected>();
   })) << auth().toString();
   // The expiry was shown, then a new code for the same user.
   bool expiredShown = false;

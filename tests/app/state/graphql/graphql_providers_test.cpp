@@ -10,6 +10,7 @@
 #include "app/state/directories/directory_providers.h"
 #include "app/state/graphql/graphql_providers.h"
 #include "app/state/auth/auth_controller.h"
+#include "tests/support/fake_platform.h"
 #include "tests/support/scripted_auth.h"
 #include "app/storage/box_store.h"
 #include "app/utils/logging.h"
@@ -29,6 +30,7 @@ struct GraphqlProviders : ::testing::Test {
       state::overrideWithValue(graphqlEndpointProvider, session.endpoint()),
       state::overrideWithValue(boxStorePathProvider, boxes.path() + "/"),
       test::scriptedAuth(),
+      fakes::quietSseClients(),
   });
   test::LogCapture logs;
 

@@ -57,8 +57,10 @@ TEST_F(VerificationStream, TheWaitOpensOneStreamForTheTokenAndHeadersAsTheGatewa
   EXPECT_EQ(verification.front(), SSEState::connecting());
   cloud->approveLoginToken(QString::fromStdString(waiting.loginTokenUid));
   ASSERT_TRUE(untilState<LoggedIn>());
-  EXPECT_EQ(c->read(verificationSseStateProvider), SSEState::uninitialized());
-  ASSERT_TRUE(until([&] { return cloud->eventStreamCount() == 0; }));
+  EXPECT_EQ(verificationStream(), SSEState::uninitialized());
+  ASSERT_TRUE(until([&] {
+    return cloud->eventStreamCount() == 0 && !c->exists(verificationSseStateProvider({waiting.loginTokenUid, waiting.loginToken}));
+  }));
   EXPECT_EQ(cloud->requests(test::kEventStreamPath).size(), 1);
   // The logs show the gateway's host, never the query.
   for (const auto& line : logs) EXPECT_EQ(line.find("subscriptions="), std::string::npos) << line;
@@ -103,7 +105,7 @@ TEST_F(VerificationStream, OnlyAnUpdateFromTheWatchedTokenMovesSignInOnAndOtherK
     }));
     EXPECT_EQ(crashes->captured.size() > reportsBefore, c.reported);
     EXPECT_TRUE(auth().is<WaitingForVerification>()) << auth().toString();
-    EXPECT_TRUE(this->c->read(verificationSseStateProvider).is<sse_state::Connected>());
+    EXPECT_TRUE(this->verificationStream().is<sse_state::Connected>());
   }
   EXPECT_TRUE(cloud->graphqlRequests("GenerateAuthToken").isEmpty());
   expectNoSecretInLogs();
@@ -124,7 +126,7 @@ TEST_F(VerificationStream, FailuresBackOffThenTheLastIsFinalAndThirtySecondsLate
     cloud->scriptStatuses(test::kEventStreamPath, {503, 503, 503, 503, 503, 503});
     startRun();
     ASSERT_TRUE(untilState<WaitingForVerification>());
-    ASSERT_TRUE(until([&] { return attempts() == 1 && c->read(verificationSseStateProvider) == SSEState::error(false); }));
+    ASSERT_TRUE(until([&] { return attempts() == 1 && verificationStream() == SSEState::error(false); }));
     for (int wait : k.waits) {
       SCOPED_TRACE(wait);
       const int before = attempts();
@@ -132,15 +134,15 @@ TEST_F(VerificationStream, FailuresBackOffThenTheLastIsFinalAndThirtySecondsLate
       until([] { return false; }, 100);
       EXPECT_EQ(attempts(), before);
       time->advance(std::chrono::milliseconds(1));
-      ASSERT_TRUE(until([&] { return attempts() == before + 1 && c->read(verificationSseStateProvider).is<sse_state::Error>(); }));
+      ASSERT_TRUE(until([&] { return attempts() == before + 1 && verificationStream().is<sse_state::Error>(); }));
     }
-    EXPECT_EQ(c->read(verificationSseStateProvider), SSEState::error(true));
+    EXPECT_EQ(verificationStream(), SSEState::error(true));
     time->advance(std::chrono::seconds(29));
     until([] { return false; }, 100);
     EXPECT_EQ(attempts(), 6);
     // Sign-in still waits: a fresh run, which the gateway now lets through.
     time->advance(std::chrono::seconds(1));
-    ASSERT_TRUE(until([&] { return c->read(verificationSseStateProvider).is<sse_state::Connected>(); }));
+    ASSERT_TRUE(until([&] { return verificationStream().is<sse_state::Connected>(); }));
     EXPECT_EQ(attempts(), 7);
     cloud->approveLoginToken(QString::fromStdString(auth().as<WaitingForVerification>()->loginTokenUid));
     ASSERT_TRUE(untilState<LoggedIn>()) << auth().toString();
@@ -156,11 +158,11 @@ TEST_F(VerificationStream, ASilentStreamCostsAnAttemptAndAHeartbeatThenSilenceOp
   // The gateway accepted, then said nothing: 30 s later that is a failed attempt.
   time->advance(std::chrono::seconds(29));
   until([] { return false; }, 100);
-  EXPECT_EQ(c->read(verificationSseStateProvider), SSEState::connected());
+  EXPECT_EQ(verificationStream(), SSEState::connected());
   time->advance(std::chrono::seconds(1));
-  ASSERT_TRUE(until([&] { return c->read(verificationSseStateProvider) == SSEState::error(false); }));
+  ASSERT_TRUE(until([&] { return verificationStream() == SSEState::error(false); }));
   time->advance(std::chrono::milliseconds(200));
-  ASSERT_TRUE(until([&] { return cloud->requestCount(test::kEventStreamPath) == 2 && c->read(verificationSseStateProvider).is<sse_state::Connected>(); }));
+  ASSERT_TRUE(until([&] { return cloud->requestCount(test::kEventStreamPath) == 2 && verificationStream().is<sse_state::Connected>(); }));
 
   // Heartbeats keep it; their silence replaces the holder, which asks for the same token.
   cloud->sendHeartbeat();
@@ -186,14 +188,14 @@ TEST_F(VerificationStream, AHeartbeatThenADropDoesNotLoopTheStream) {
   for (int stream = 1; stream <= SseReconnect::kMaxAttempts + 1; ++stream) {
     SCOPED_TRACE(stream);
     ASSERT_TRUE(until([&] {
-      return cloud->requestCount(test::kEventStreamPath) == stream && c->read(verificationSseStateProvider).is<sse_state::Connected>();
+      return cloud->requestCount(test::kEventStreamPath) == stream && verificationStream().is<sse_state::Connected>();
     }));
     const int before = heartbeats.count();
     cloud->sendHeartbeat();
     ASSERT_TRUE(until([&] { return heartbeats.count() == before + 1; }));
     test::gateway::resetAll(*cloud);
-    ASSERT_TRUE(until([&] { return c->read(verificationSseStateProvider).is<sse_state::Error>(); }));
-    EXPECT_EQ(c->read(verificationSseStateProvider), SSEState::error(stream > SseReconnect::kMaxAttempts));
+    ASSERT_TRUE(until([&] { return verificationStream().is<sse_state::Error>(); }));
+    EXPECT_EQ(verificationStream(), SSEState::error(stream > SseReconnect::kMaxAttempts));
     time->advance(std::chrono::milliseconds(3200));
   }
   EXPECT_EQ(cloud->requestCount(test::kEventStreamPath), 6);
@@ -208,7 +210,7 @@ TEST_F(VerificationStream, ARejectedCodeLeadsToExactlyOneNewStreamForTheNewCode)
   ASSERT_TRUE(cloud->approveLoginToken(QString::fromStdString(first.loginTokenUid), false));
   ASSERT_TRUE(until([&] {
     const auto* w = auth().as<WaitingForVerification>();
-    return w && w->loginToken != firstToken && c->read(verificationSseStateProvider).is<sse_state::Connected>();
+    return w && w->loginToken != firstToken && verificationStream().is<sse_state::Connected>();
   })) << auth().toString();
   const auto requests = cloud->requests(test::kEventStreamPath);
   ASSERT_EQ(requests.size(), 2);
@@ -231,7 +233,7 @@ TEST_F(VerificationStream, ReservedCharactersOfTheUidAndTokenArriveIntact) {
   startRun({test::scriptedAuth()});
   const std::string uid = "lt&+=%#1 ?/", token = "tok&+=%#=&x%20+";
   test::scriptedAuthOf(*c).set(WaitingForVerification{test::fakeUser(QStringLiteral("anon-1"), true), token, uid, std::nullopt});
-  ASSERT_TRUE(until([&] { return c->read(verificationSseStateProvider).is<sse_state::Connected>(); }));
+  ASSERT_TRUE(until([&] { return verificationStream().is<sse_state::Connected>(); }));
   // The gateway matches by what it decoded: one stream hears it only if both texts came intact.
   ASSERT_EQ(cloud->pushEvent("login-token-update", Json{{"correlation_id", uid}, {"uid", uid}, {"verified", true}},
                              Json{{"correlation_id", uid}, {"login_token", token}}),
@@ -276,9 +278,9 @@ TEST_F(VerificationStream, AnOversizedLineFailsTheConnectionAndTheNextOneSignsIn
   startRun();
   const auto waiting = waitForCode();
   test::gateway::sendRaw(*cloud, "data: " + QByteArray(16 * 1024 * 1024 + 1, 'a'));
-  ASSERT_TRUE(until([&] { return c->read(verificationSseStateProvider) == SSEState::error(false); }));
+  ASSERT_TRUE(until([&] { return verificationStream() == SSEState::error(false); }));
   time->advance(std::chrono::milliseconds(200));
-  ASSERT_TRUE(until([&] { return c->read(verificationSseStateProvider).is<sse_state::Connected>(); }));
+  ASSERT_TRUE(until([&] { return verificationStream().is<sse_state::Connected>(); }));
   ASSERT_TRUE(cloud->approveLoginToken(QString::fromStdString(waiting.loginTokenUid)));
   ASSERT_TRUE(untilState<LoggedIn>()) << auth().toString();
 }
@@ -288,9 +290,9 @@ TEST_F(VerificationStream, ABackOffThatEndsAfterSignInMovedOnOpensNothing) {
   const auto user = test::fakeUser(QStringLiteral("anon-1"), true);
   cloud->scriptStatuses(test::kEventStreamPath, {503});
   test::scriptedAuthOf(*c).set(WaitingForVerification{user, "token-1", "lt-1", std::nullopt});
-  ASSERT_TRUE(until([&] { return c->read(verificationSseStateProvider) == SSEState::error(false); }));
+  ASSERT_TRUE(until([&] { return verificationStream() == SSEState::error(false); }));
   test::scriptedAuthOf(*c).set(FetchingAuthToken{user, "lt-1", std::nullopt});
-  EXPECT_EQ(c->read(verificationSseStateProvider), SSEState::uninitialized());
+  EXPECT_EQ(verificationStream(), SSEState::uninitialized());
   time->advance(std::chrono::seconds(60));
   until([] { return false; }, 100);
   EXPECT_EQ(cloud->requestCount(test::kEventStreamPath), 1);
@@ -301,9 +303,9 @@ TEST_F(VerificationStream, AStreamThatEndsCountsAsAFailure) {
   startRun();
   waitForCode();
   cloud->cutEventStreams();
-  ASSERT_TRUE(until([&] { return c->read(verificationSseStateProvider) == SSEState::error(false); }));
+  ASSERT_TRUE(until([&] { return verificationStream() == SSEState::error(false); }));
   time->advance(std::chrono::milliseconds(200));
-  ASSERT_TRUE(until([&] { return c->read(verificationSseStateProvider).is<sse_state::Connected>(); }));
+  ASSERT_TRUE(until([&] { return verificationStream().is<sse_state::Connected>(); }));
   EXPECT_EQ(cloud->requestCount(test::kEventStreamPath), 2);
 }
 

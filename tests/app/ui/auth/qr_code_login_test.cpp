@@ -22,6 +22,7 @@
 #include "app/ui/common/qml_module_types.h"
 #include "app/utils/clock.h"
 #include "app/utils/logging.h"
+#include "tests/support/fake_platform.h"
 #include "tests/support/fake_crash_reporter.h"
 #include "tests/support/fake_identity_user.h"
 #include "tests/support/graphql_session.h"
@@ -56,7 +57,8 @@ std::optional<std::string> decodeQr(const QString& png) {
 struct QRCodeLoginScreen : ::testing::Test, fakes::ScreenView {
   std::shared_ptr<fakes::FakeCrashReporter> crashes = fakes::FakeCrashReporter::install();
   std::shared_ptr<ManualTime> time = std::make_shared<ManualTime>();
-  state::Container c{std::vector<state::Override>{state::overrideWithValue(delayProvider, time), test::scriptedAuth()}};
+  state::Container c{std::vector<state::Override>{state::overrideWithValue(delayProvider, time), test::scriptedAuth(),
+                                                  fakes::quietSseClients()}};
   QTemporaryDir scratch;
   IdentityUserPtr anonymous = test::fakeUser(QStringLiteral("anon-1"), true, QStringLiteral("anon-id-token"));
 

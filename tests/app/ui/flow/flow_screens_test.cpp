@@ -22,6 +22,7 @@
 #include "app/state/directories/directory_providers.h"
 #include "app/state/engine_container.h"
 #include "app/state/flow/app_flow_controller.h"
+#include "app/state/kept_holders.h"
 #include "app/state/auth/auth_controller.h"
 #include "tests/support/scripted_auth.h"
 #include "tests/support/loaded_objects.h"
@@ -133,7 +134,7 @@ struct FlowScreens : ::testing::Test, fakes::ScreenView {
 };
 
 TEST_F(FlowScreens, LandingStartsEveryKeptHolderAndTheMenu) {
-  for (const auto* handle : FlowEntryModel::keepAliveHandles()) EXPECT_TRUE(c->exists(*handle)) << handle->name();
+  for (const auto* handle : keptHolderHandles()) EXPECT_TRUE(c->exists(*handle)) << handle->name();
   ASSERT_EQ(menu->menus().size(), 1u);
   EXPECT_EQ(menu->menus()[0].label, "Platform Menu");
   EXPECT_EQ(menu->menus()[0].items.size(), 6u);
@@ -169,7 +170,7 @@ TEST_F(FlowFirstFrame, TheKeptHoldersStartAfterTheFirstSwap) {
   // The ones the landing itself reads (the event stream's overlay) are up before it shows.
   const auto started = [&] {
     std::vector<std::string> names;
-    for (const auto* handle : FlowEntryModel::keepAliveHandles())
+    for (const auto* handle : keptHolderHandles())
       if (c->exists(*handle)) names.push_back(handle->name());
     return names;
   };
@@ -186,10 +187,10 @@ TEST_F(FlowFirstFrame, TheKeptHoldersStartAfterTheFirstSwap) {
   });
   ASSERT_TRUE(until([&] { return swapped; }));
   EXPECT_EQ(atSwap, beforeShow);
-  EXPECT_LT(beforeShow.size(), FlowEntryModel::keepAliveHandles().size());
+  EXPECT_LT(beforeShow.size(), keptHolderHandles().size());
   EXPECT_FALSE(wallText);
   ASSERT_TRUE(until([&] {
-    const auto& handles = FlowEntryModel::keepAliveHandles();
+    const auto& handles = keptHolderHandles();
     return std::all_of(handles.begin(), handles.end(), [&](const auto* h) { return c->exists(*h); });
   }));
 }

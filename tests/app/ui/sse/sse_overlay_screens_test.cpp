@@ -39,6 +39,7 @@
 #include "tests/support/scripted_account.h"
 #include "tests/support/window_items.h"
 #include "tests/support/screen_view.h"
+#include "tests/support/verification_stream.h"
 
 using namespace vorlane;
 
@@ -196,7 +197,7 @@ TEST_F(SseOverlayScreens, ASignInTheServiceEndedLeadsToTheSignInPageNotToTheDial
   const auth_state::WaitingForVerification* code = nullptr;
   ASSERT_TRUE(f.pumpUntil([&] {
     code = c->read(authProvider).as<auth_state::WaitingForVerification>();
-    return code && page() == "qrCodeLoginPage" && c->read(verificationSseStateProvider).is<sse_state::Connected>();
+    return code && page() == "qrCodeLoginPage" && test::verificationStreamOf(*c).is<sse_state::Connected>();
   })) << c->read(authProvider).toString();
   ASSERT_TRUE(f.cloud->approveLoginToken(QString::fromStdString(code->loginTokenUid)));
   ASSERT_TRUE(f.pumpUntil([&] { return page() == "flatlandPage" && stream().is<sse_state::Connected>(); }))
@@ -205,8 +206,10 @@ TEST_F(SseOverlayScreens, ASignInTheServiceEndedLeadsToTheSignInPageNotToTheDial
   ASSERT_TRUE(f.cloud->control("auth/sessions/revoke", Json{{"uid", fakes::kAdaFirebaseUid}}).value("ok", false));
   const int refusedBefore = f.cloud->requestCount(kSseStreamPath);
   f.cloud->cutEventStreams();
+  // The new code's stream counts too: its request is in once the gateway has confirmed it.
   ASSERT_TRUE(f.pumpUntil([&] {
-    return page() == "qrCodeLoginPage" && c->read(authProvider).is<auth_state::WaitingForVerification>();
+    return page() == "qrCodeLoginPage" && c->read(authProvider).is<auth_state::WaitingForVerification>() &&
+           test::verificationStreamOf(*c).is<sse_state::Connected>();
   })) << page().toStdString() << " " << c->read(authProvider).toString();
   EXPECT_EQ(dialogs().depth(), 0);
   EXPECT_EQ(f.cloud->requestCount(kSseStreamPath), refusedBefore + 1) << "the cut and one refused attempt";
