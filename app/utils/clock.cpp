@@ -29,6 +29,7 @@ QCoro::Task<> TimerDelay::wait(Duration duration) {
 ManualTime::ManualTime(Instant start) : now_(start) {}
 
 QCoro::Task<> ManualTime::wait(Duration duration) {
+  // A wait of nothing goes on from the next turn of the loop, as on the real timers, never inline.
   if (duration <= Duration::zero()) {
     co_await nextLoopTurn();
     co_return;

@@ -36,8 +36,7 @@ class TimerDelay final : public Delay {
 };
 
 // A clock and delay that move only when told: advance() resumes, in due order, every wait whose
-// time has come. A wait of nothing goes on from the next turn of the loop, as on the real timers,
-// never inline.
+// time has come.
 class ManualTime final : public Clock, public Delay {
  public:
   explicit ManualTime(Instant start = Instant::fromCivil(2026, 1, 1));
