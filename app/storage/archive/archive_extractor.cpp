@@ -407,6 +407,7 @@ ArchiveExtraction ArchiveExtractor::extract(const QString& archivePath, const QS
                                             const ArchiveLimits& limits) {
   // What a killed run left beside the folder goes before this run adds its own.
   removeWorkLeftovers(QFileInfo(QDir::cleanPath(folder)).absolutePath());
+  const ArchiveUtf8Names names;
   extractor::Unpacker unpacker(archivePath, folder, limits);
   return unpacker.run();
 }

@@ -6,8 +6,31 @@
 
 #include <archive.h>
 #include <archive_entry.h>
+#include <locale.h>
 
 namespace vorlane {
+
+// libarchive turns names between UTF-8 and the thread's locale (pax headers, zip entries), and
+// under a C or POSIX locale (a session with no LANG) it finds no form of a name outside ASCII: it
+// crashes writing such a name and reads it as none. Whatever reads or writes archive names holds
+// one of these meanwhile: the thread uses a UTF-8 locale of its own, names are UTF-8 on disk.
+class ArchiveUtf8Names {
+ public:
+  ArchiveUtf8Names() : utf8_(::newlocale(LC_CTYPE_MASK, "C.UTF-8", static_cast<locale_t>(nullptr))) {
+    if (utf8_) previous_ = ::uselocale(utf8_);
+  }
+  ~ArchiveUtf8Names() {
+    if (!utf8_) return;
+    ::uselocale(previous_);
+    ::freelocale(utf8_);
+  }
+  ArchiveUtf8Names(const ArchiveUtf8Names&) = delete;
+  ArchiveUtf8Names& operator=(const ArchiveUtf8Names&) = delete;
+
+ private:
+  locale_t utf8_;
+  locale_t previous_ = nullptr;
+};
 
 struct ArchiveLibrary {
   decltype(&::archive_entry_clear) entry_clear = nullptr;

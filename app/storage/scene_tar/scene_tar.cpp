@@ -6,7 +6,6 @@
 
 #include <dirent.h>
 #include <fcntl.h>
-#include <locale.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -229,33 +228,6 @@ void copyContent(struct archive* a, const Sink& sink, const SceneTarEntry& entry
   if (::read(in.get(), &extra, 1) > 0) throw changed();
 }
 
-}  // namespace
-}  // namespace scene_tar
-
-namespace scene_tar {
-namespace {
-
-// libarchive turns the UTF-8 names it is given into the thread's locale for the pax header, and
-// under a C or POSIX locale (a session with no LANG) it finds no form of a name outside ASCII and
-// crashes: the thread writes with a UTF-8 locale of its own while it tars.
-class Utf8Names {
- public:
-  Utf8Names() : utf8_(::newlocale(LC_CTYPE_MASK, "C.UTF-8", static_cast<locale_t>(nullptr))) {
-    if (utf8_) previous_ = ::uselocale(utf8_);
-  }
-  ~Utf8Names() {
-    if (!utf8_) return;
-    ::uselocale(previous_);
-    ::freelocale(utf8_);
-  }
-  Utf8Names(const Utf8Names&) = delete;
-  Utf8Names& operator=(const Utf8Names&) = delete;
-
- private:
-  locale_t utf8_;
-  locale_t previous_ = nullptr;
-};
-
 void writeAll(const QString& folder, const QString& file, QCryptographicHash* md5) {
   log().info("taring " + folder.toStdString() + " -> " + file.toStdString() + "...");
   SceneTarEntries entries = findEntries(folder);
@@ -274,7 +246,7 @@ void writeAll(const QString& folder, const QString& file, QCryptographicHash* md
     }
   } cleanup{sink.path};
 
-  const Utf8Names names;
+  const ArchiveUtf8Names names;
   Archive archive;
   struct archive* a = archive.a;
   const ArchiveLibrary& la = archiveLibrary();

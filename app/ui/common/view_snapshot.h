@@ -4,6 +4,10 @@
 // one property (`Q_PROPERTY(Snapshot state READ state NOTIFY stateChanged)`), made from each state
 // the holder publishes instead of copied field by field. A snapshot compares with ==.
 //
+// Its rows are a QList of a Q_GADGET row registered with QML_VALUE_TYPE (`exportCheckItem`), which
+// the delegate names (`required property exportCheckItem modelData`), so that qmllint checks the
+// fields it reads; a number beyond an int is a double, as qmllint of Qt 6.4 knows no qint64.
+//
 // What a view tells apart by kind is a Q_ENUM of its view model (`PagedFeedModel::FeedStatus`),
 // which QML compares by name (`PagedFeedModel.FirstPageError`), never a string.
 

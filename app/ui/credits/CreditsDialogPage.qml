@@ -72,7 +72,7 @@ Item {
                                 delegate: Column {
                                     id: tokenItem
                                     objectName: "tokenItem"
-                                    required property var modelData
+                                    required property creditsDialogRow modelData
                                     spacing: 2
                                     PlainText {
                                         text: tokenItem.modelData.label

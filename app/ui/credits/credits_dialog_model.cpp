@@ -1,7 +1,5 @@
 #include "app/ui/credits/credits_dialog_model.h"
 
-#include <QVariantMap>
-
 #include <algorithm>
 
 #include "app/state/credits/credits_bundle_offers_controller.h"
@@ -61,7 +59,7 @@ void CreditsDialogModel::update() {
   next.offersLoaded = container_->read(creditsBundleOffersStateProvider).is<CreditBundleOffersLoaded>();
   next.hasBalance = balance.unclearedBalance().has_value();
   for (const CreditBalanceRow& row : creditBalanceRows(balance)) {
-    next.rows.append(QVariantMap{{QStringLiteral("label"), row.label}, {QStringLiteral("amount"), CreditsExtension::toCreditsString(row.amount)}});
+    next.rows.append({row.label, CreditsExtension::toCreditsString(row.amount)});
   }
   next.totalText = CreditsExtension::toCreditsString(balance.unclearedBalanceTotal());
   if (replaceSnapshot(state_, std::move(next))) emit stateChanged();

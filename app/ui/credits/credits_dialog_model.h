@@ -3,8 +3,8 @@
 // The credits dialog's root page and the main window's credits indicator: the balance by kind and
 // in total, and whether an offer can be bought.
 
+#include <QList>
 #include <QString>
-#include <QVariantList>
 #include <QtQml/qqmlregistration.h>
 
 #include <cstdint>
@@ -26,20 +26,32 @@ struct CreditBalanceRow {
 // One row per kind but the system's, refunded first and purchased last; none before a wallet.
 std::vector<CreditBalanceRow> creditBalanceRows(const FlowOptimisticBalanceState& state);
 
+// One balance row of the page, its amount as shown.
+struct CreditsDialogRow {
+  Q_GADGET
+  QML_VALUE_TYPE(creditsDialogRow)
+  Q_PROPERTY(QString label MEMBER label)
+  Q_PROPERTY(QString amount MEMBER amount)
+
+ public:
+  QString label;
+  QString amount;
+  bool operator==(const CreditsDialogRow&) const = default;
+};
+
 // What the page and the indicator show.
 struct CreditsDialogView {
   Q_GADGET
   QML_VALUE_TYPE(creditsDialogView)
   Q_PROPERTY(bool offersLoaded MEMBER offersLoaded)
   Q_PROPERTY(bool hasBalance MEMBER hasBalance)
-  // {label, amount} per balance row, amounts as shown.
-  Q_PROPERTY(QVariantList rows MEMBER rows)
+  Q_PROPERTY(QList<vorlane::CreditsDialogRow> rows MEMBER rows)
   Q_PROPERTY(QString totalText MEMBER totalText)
 
  public:
   bool offersLoaded = false;
   bool hasBalance = false;
-  QVariantList rows;
+  QList<CreditsDialogRow> rows;
   QString totalText = QStringLiteral("0");
   bool operator==(const CreditsDialogView&) const = default;
 };

@@ -28,7 +28,7 @@ EndDrawerPanel {
         model: panel.model.state.entries
         Item {
             id: entry
-            required property var modelData
+            required property softwareConnectionEntry modelData
             readonly property bool connecting: entry.modelData.connecting
             readonly property bool card: !entry.connecting && entry.modelData.synced
             Layout.fillWidth: true

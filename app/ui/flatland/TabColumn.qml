@@ -28,7 +28,7 @@ Rectangle {
             model: column.model.state.destinations
             delegate: Button {
                 id: entry
-                required property var modelData
+                required property flatlandDestinationEntry modelData
                 required property int index
                 objectName: "destination_" + modelData.name
                 width: column.width - 16

@@ -32,7 +32,7 @@ Column {
         model: page.model.state.ownRows
         WorkspaceToggle {
             id: ownRow
-            required property var modelData
+            required property workspaceDialogRow modelData
             required property int index
             objectName: "ownWorkspaceRow"
             width: page.width - 2 * page.padding
@@ -50,7 +50,7 @@ Column {
         model: page.model.state.memberRows
         WorkspaceToggle {
             id: memberRow
-            required property var modelData
+            required property workspaceDialogRow modelData
             required property int index
             objectName: "memberWorkspaceRow"
             width: page.width - 2 * page.padding

@@ -1,7 +1,5 @@
 #include "app/ui/flatland/flatland_model.h"
 
-#include <QVariantMap>
-
 #include <algorithm>
 
 #include "app/state/auth/auth_controller.h"
@@ -93,8 +91,7 @@ void FlatlandModel::update() {
 
   FlatlandView next;
   for (const auto& d : list) {
-    next.destinations.push_back(QVariantMap{
-        {"label", d.label}, {"destination", static_cast<int>(d.destination)}, {"name", flatland::destinationName(d.destination)}});
+    next.destinations.push_back({d.label, static_cast<int>(d.destination), flatland::destinationName(d.destination)});
   }
   next.selectedIndex = selected;
   next.superCreator = super;

@@ -3,8 +3,8 @@
 // The main window: the destinations of the navigation column, the page shown, the end drawer's
 // content, the profile menu, and the way back to the sign-in flow.
 
+#include <QList>
 #include <QString>
-#include <QVariantList>
 #include <QtQml/qqmlregistration.h>
 
 #include <vector>
@@ -32,12 +32,28 @@ class FlatlandKinds : public ContainerViewModel {
   using ContainerViewModel::ContainerViewModel;
 };
 
+// One entry of the navigation column.
+struct FlatlandDestinationEntry {
+  Q_GADGET
+  QML_VALUE_TYPE(flatlandDestinationEntry)
+  Q_PROPERTY(QString label MEMBER label)
+  // A FlatlandKinds::Destination, as an int (see contentDisplayType.kind): it draws the icon.
+  Q_PROPERTY(int destination MEMBER destination)
+  // Names its item.
+  Q_PROPERTY(QString name MEMBER name)
+
+ public:
+  QString label;
+  int destination = 0;
+  QString name;
+  bool operator==(const FlatlandDestinationEntry&) const = default;
+};
+
 // What the main window shows.
 struct FlatlandView {
   Q_GADGET
   QML_VALUE_TYPE(flatlandView)
-  // {label, destination, name} per entry: the Destination draws its icon, the name names its item.
-  Q_PROPERTY(QVariantList destinations MEMBER destinations)
+  Q_PROPERTY(QList<vorlane::FlatlandDestinationEntry> destinations MEMBER destinations)
   Q_PROPERTY(int selectedIndex MEMBER selectedIndex)
   Q_PROPERTY(bool superCreator MEMBER superCreator)
   // The developer page is built for a super creator, and stays while it is shown after the flag
@@ -51,7 +67,7 @@ struct FlatlandView {
   Q_PROPERTY(QString profilePicture MEMBER profilePicture)
 
  public:
-  QVariantList destinations;
+  QList<FlatlandDestinationEntry> destinations;
   int selectedIndex = 0;
   bool superCreator = false;
   bool devPageShown = false;

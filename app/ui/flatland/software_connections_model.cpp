@@ -1,7 +1,5 @@
 #include "app/ui/flatland/software_connections_model.h"
 
-#include <QVariantMap>
-
 #include <set>
 
 #include "app/state/composables/composable_state_controller.h"
@@ -142,25 +140,26 @@ void SoftwareConnectionsModel::update() {
   }
   versions_ = std::move(versions);
 
-  QVariantList& entries = next.entries;
+  QList<SoftwareConnectionEntry>& entries = next.entries;
   if (on) {
     for (const auto& connection : on->connections) {
       const auto* connected = connection.as<PluginConnectionConnected>();
       if (!connected) {
-        entries.push_back(QVariantMap{{"connecting", true}, {"synced", false}, {"sceneName", QString()},
-                                      {"platform", QString()}, {"port", QString()}, {"chip", QString()}});
+        SoftwareConnectionEntry connecting;
+        connecting.connecting = true;
+        entries.push_back(connecting);
         continue;
       }
       const ComposableState& scene = container_->read(composableStateControllerProvider(connected->composableId));
       const Composable* composable = scene.dataOrNull();
-      QVariantMap entry{{"connecting", false},
-                        {"synced", composable != nullptr},
-                        {"sceneName", composable ? QString::fromStdString(composable->name) : QString()},
-                        {"platform", QStringLiteral("Blender")},
-                        {"port", QString::number(connected->pluginPort)}};
+      SoftwareConnectionEntry entry;
+      entry.synced = composable != nullptr;
+      entry.sceneName = composable ? QString::fromStdString(composable->name) : QString();
+      entry.platform = QStringLiteral("Blender");
+      entry.port = QString::number(connected->pluginPort);
       const auto chip = versionChipText(scene, container_->read(localBuildingComposableVersionProvider(connected->composableId)),
                                         [this](std::int64_t id) { return container_->read(composableVersionStateControllerProvider(id)); });
-      entry.insert("chip", chip.value_or(QString()));
+      entry.chip = chip.value_or(QString());
       entries.push_back(entry);
     }
   }

@@ -3,8 +3,8 @@
 // The plugin connections panel: the endpoint's last launch error and one entry per add-on
 // connection, with its scene and the content version of the scene version it works on.
 
+#include <QList>
 #include <QString>
-#include <QVariantList>
 #include <QtQml/qqmlregistration.h>
 
 #include <cstdint>
@@ -33,18 +33,38 @@ ChipVersions chipVersions(const ComposableState& scene);
 std::optional<QString> versionChipText(const ComposableState& scene, std::optional<std::int64_t> localBuilding,
                                        const std::function<ComposableVersionState(std::int64_t)>& versionState);
 
+// One add-on connection of the panel; empty but for `connecting` while it connects.
+struct SoftwareConnectionEntry {
+  Q_GADGET
+  QML_VALUE_TYPE(softwareConnectionEntry)
+  Q_PROPERTY(bool connecting MEMBER connecting)
+  Q_PROPERTY(bool synced MEMBER synced)
+  Q_PROPERTY(QString sceneName MEMBER sceneName)
+  Q_PROPERTY(QString platform MEMBER platform)
+  Q_PROPERTY(QString port MEMBER port)
+  Q_PROPERTY(QString chip MEMBER chip)
+
+ public:
+  bool connecting = false;
+  bool synced = false;
+  QString sceneName;
+  QString platform;
+  QString port;
+  QString chip;
+  bool operator==(const SoftwareConnectionEntry&) const = default;
+};
+
 // What the connections panel shows.
 struct SoftwareConnectionsView {
   Q_GADGET
   QML_VALUE_TYPE(softwareConnectionsView)
   Q_PROPERTY(QString errorText MEMBER errorText)
-  // {connecting, synced, sceneName, platform, port, chip} per connection; empty but for
-  // `connecting` while it connects.
-  Q_PROPERTY(QVariantList entries MEMBER entries)
+  // One per connection.
+  Q_PROPERTY(QList<vorlane::SoftwareConnectionEntry> entries MEMBER entries)
 
  public:
   QString errorText;
-  QVariantList entries;
+  QList<SoftwareConnectionEntry> entries;
   bool operator==(const SoftwareConnectionsView&) const = default;
 };
 

@@ -1,7 +1,5 @@
 #include "app/ui/flatland/workspace_dialog_model.h"
 
-#include <QVariantMap>
-
 #include "app/state/me/me_controller.h"
 #include "app/state/workspace/workspace_selector.h"
 #include "app/ui/common/view_snapshot.h"
@@ -49,9 +47,9 @@ void WorkspaceDialogModel::update() {
 
   const std::optional<WorkspaceBase>& selected = container_->read(workspaceSelectorProvider);
   auto rows = [&](const std::vector<WorkspaceBase>& list) {
-    QVariantList out;
+    QList<WorkspaceDialogRow> out;
     for (const auto& w : list) {
-      out.push_back(QVariantMap{{"label", names_.label(*container_, w)}, {"selected", selected && *selected == w}});
+      out.push_back({names_.label(*container_, w), selected && *selected == w});
     }
     return out;
   };

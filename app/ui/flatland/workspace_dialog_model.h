@@ -3,8 +3,8 @@
 // The workspace dialog and the selector above the navigation column: the account's own and member
 // workspaces, their live names, and the application-wide selection.
 
+#include <QList>
 #include <QString>
-#include <QVariantList>
 #include <QtQml/qqmlregistration.h>
 
 #include <optional>
@@ -24,19 +24,31 @@ struct WorkspaceSections {
 // Split by owner, each in the account's order.
 WorkspaceSections splitWorkspaces(const CreatorFull& account);
 
+// One workspace of the dialog.
+struct WorkspaceDialogRow {
+  Q_GADGET
+  QML_VALUE_TYPE(workspaceDialogRow)
+  Q_PROPERTY(QString label MEMBER label)
+  Q_PROPERTY(bool selected MEMBER selected)
+
+ public:
+  QString label;
+  bool selected = false;
+  bool operator==(const WorkspaceDialogRow&) const = default;
+};
+
 // What the dialog shows.
 struct WorkspaceDialogView {
   Q_GADGET
   QML_VALUE_TYPE(workspaceDialogView)
   Q_PROPERTY(bool defaultSelected MEMBER defaultSelected)
-  // Rows as {label, selected}.
-  Q_PROPERTY(QVariantList ownRows MEMBER ownRows)
-  Q_PROPERTY(QVariantList memberRows MEMBER memberRows)
+  Q_PROPERTY(QList<vorlane::WorkspaceDialogRow> ownRows MEMBER ownRows)
+  Q_PROPERTY(QList<vorlane::WorkspaceDialogRow> memberRows MEMBER memberRows)
 
  public:
   bool defaultSelected = true;
-  QVariantList ownRows;
-  QVariantList memberRows;
+  QList<WorkspaceDialogRow> ownRows;
+  QList<WorkspaceDialogRow> memberRows;
   bool operator==(const WorkspaceDialogView&) const = default;
 };
 

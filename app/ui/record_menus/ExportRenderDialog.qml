@@ -105,12 +105,12 @@ ModalRoute {
                     model: route.exportModel.state.rows
                     delegate: ExportCheckRow {
                         id: artifactRow
-                        required property var modelData
+                        required property exportCheckItem modelData
                         objectName: "artifactRow_" + modelData.label
                         width: parent ? parent.width : 0
                         label: modelData.label
                         ticked: modelData.ticked
-                        onToggled: route.exportModel.toggle(artifactRow.modelData.index)
+                        onToggled: route.exportModel.toggle(artifactRow.modelData.key)
                     }
                 }
             }

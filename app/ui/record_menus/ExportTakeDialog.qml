@@ -48,12 +48,12 @@ ModalRoute {
                     model: route.exportModel.state.rows
                     delegate: ExportCheckRow {
                         id: optionRow
-                        required property var modelData
+                        required property exportCheckItem modelData
                         objectName: "takeOption_" + modelData.label
                         width: parent ? parent.width : 0
                         label: modelData.label
                         ticked: modelData.ticked
-                        onToggled: route.exportModel.toggle(optionRow.modelData.option)
+                        onToggled: route.exportModel.toggle(optionRow.modelData.key)
                     }
                 }
             }

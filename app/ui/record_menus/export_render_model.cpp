@@ -78,9 +78,8 @@ void ExportRenderModel::publish() {
       for (std::size_t i = 0; i < done->renderArtifacts.size(); ++i) {
         const RenderArtifactType& type = done->renderArtifacts[i].artifactType;
         if (!scenes::isExportableArtifact(type)) continue;
-        next.rows.push_back(QVariantMap{{"index", static_cast<int>(i)},
-                                        {"label", scenes::artifactRowLabel(type)},
-                                        {"ticked", std::find(ticked_.begin(), ticked_.end(), type) != ticked_.end()}});
+        next.rows.push_back({static_cast<int>(i), scenes::artifactRowLabel(type),
+                             std::find(ticked_.begin(), ticked_.end(), type) != ticked_.end()});
       }
     }
   }

@@ -3,11 +3,11 @@
 // "Export Render": the render's files as the service lists them, the kinds ticked, and their
 // download into a folder the user picks, through the render's batch export holder.
 
+#include <QList>
 #include <QObject>
 #include <QPointer>
 #include <QQuickItem>
 #include <QString>
-#include <QVariantList>
 #include <QtQml/qqmlregistration.h>
 
 #include <cstdint>
@@ -21,6 +21,7 @@
 #include "app/state/batch_render_artifact_export_state/batch_export_controller.h"
 #include "app/state/container.h"
 #include "app/ui/common/container_view_model.h"
+#include "app/ui/record_menus/export_check_item.h"
 
 namespace vorlane {
 
@@ -46,15 +47,14 @@ struct ExportRenderView {
   // The export state's variant, an ExportRenderKinds::ExportState as an int (see contentDisplayType.kind).
   Q_PROPERTY(int exportState READ exportStateValue)
   Q_PROPERTY(double progress MEMBER progress)
-  // {index, label, ticked} per listed artifact.
-  Q_PROPERTY(QVariantList rows MEMBER rows)
+  Q_PROPERTY(QList<vorlane::ExportCheckItem> rows MEMBER rows)
   Q_PROPERTY(bool canExport MEMBER canExport)
   Q_PROPERTY(bool cancelling MEMBER cancelling)
 
  public:
   ExportRenderKinds::ExportState exportState = ExportRenderKinds::ExportState::FetchingArtifacts;
   double progress = 0;
-  QVariantList rows;
+  QList<ExportCheckItem> rows;
   bool canExport = false;
   bool cancelling = false;
   int exportStateValue() const { return static_cast<int>(exportState); }
@@ -79,7 +79,7 @@ class ExportRenderModel : public ExportRenderKinds {
   void setComposableId(int id);
   const ExportRenderView& state() const { return state_; }
   ExportState exportState() const { return state_.exportState; }
-  const QVariantList& rows() const { return state_.rows; }
+  const QList<ExportCheckItem>& rows() const { return state_.rows; }
   bool canExport() const { return state_.canExport; }
 
   // Ticks or unticks the kind of the fetched artifact at `index`.

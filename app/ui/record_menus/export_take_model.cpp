@@ -71,8 +71,7 @@ ExportTakeView ExportTakeModel::viewOf(const Take* t) const {
   ExportTakeView out;
   if (t) {
     for (const scenes::TakeExportOption& o : scenes::takeExportOptions(*t, depsPath())) {
-      out.rows.push_back(
-          QVariantMap{{"option", static_cast<int>(o.option)}, {"label", o.label}, {"ticked", ticked_.count(o.option) > 0}});
+      out.rows.push_back({static_cast<int>(o.option), o.label, ticked_.count(o.option) > 0});
     }
   }
   out.pageHeight = scenes::takeExportPageHeight(static_cast<int>(out.rows.size()));

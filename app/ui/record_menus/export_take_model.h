@@ -3,12 +3,12 @@
 // "Export Take": the capture files of one take, ticked here and copied by the dialog's export
 // holder from the dependency folder into a folder the user picks.
 
+#include <QList>
 #include <QObject>
 #include <QPointer>
 #include <QQuickItem>
 #include <QString>
 #include <QStringList>
-#include <QVariantList>
 #include <QtQml/qqmlregistration.h>
 
 #include <cstdint>
@@ -23,6 +23,7 @@
 #include "app/state/container.h"
 #include "app/state/takes/take_export_controller.h"
 #include "app/ui/common/container_view_model.h"
+#include "app/ui/record_menus/export_check_item.h"
 #include "app/ui/record_menus/export_dialog_rules.h"
 
 namespace vorlane {
@@ -31,13 +32,13 @@ namespace vorlane {
 struct ExportTakeView {
   Q_GADGET
   QML_VALUE_TYPE(exportTakeView)
-  // {option, label, ticked} per offered option, in dialog order.
-  Q_PROPERTY(QVariantList rows MEMBER rows)
+  // The offered options, in dialog order.
+  Q_PROPERTY(QList<vorlane::ExportCheckItem> rows MEMBER rows)
   Q_PROPERTY(int pageHeight MEMBER pageHeight)
   Q_PROPERTY(bool exporting MEMBER exporting)
 
  public:
-  QVariantList rows;
+  QList<ExportCheckItem> rows;
   int pageHeight = 0;
   bool exporting = false;
   bool operator==(const ExportTakeView&) const = default;
@@ -56,7 +57,7 @@ class ExportTakeModel : public ContainerViewModel {
   int takeId() const { return static_cast<int>(takeId_); }
   void setTakeId(int id);
   const ExportTakeView& state() const { return state_; }
-  const QVariantList& rows() const { return state_.rows; }
+  const QList<ExportCheckItem>& rows() const { return state_.rows; }
 
   Q_INVOKABLE void toggle(int option);
   // Picks the folder, copies the ticked files, opens the folder, reports, and asks to close.

@@ -80,7 +80,8 @@ QString deletedToast(std::size_t count, const QString& noun);
 
 // {separator, label, action, name, destructive, enabled, tooltip, items} per element, for the
 // views (action: a MenuActions.Action); `name` ("delete", "copyUid") names its menu item and
-// its log lines.
+// its log lines. Variant rows, not a gadget: an element holds its submenu's elements, and Qt 6.4
+// cannot make the meta-type of a gadget holding a list of itself (its equality trait recurses).
 QVariantList toVariant(const MenuElements& menu);
 QString actionName(MenuAction action);
 

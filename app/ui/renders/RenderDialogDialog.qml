@@ -53,7 +53,7 @@ ModalRoute {
                     model: route.renderModel.state.resolutions
                     delegate: SelectionChip {
                         id: resolutionChip
-                        required property var modelData
+                        required property renderDialogChoice modelData
                         objectName: "resolutionChip_" + modelData.label
                         label: modelData.label
                         selected: modelData.selected
@@ -73,7 +73,7 @@ ModalRoute {
                     model: route.renderModel.state.outputTypes
                     delegate: SelectionChip {
                         id: outputChip
-                        required property var modelData
+                        required property renderDialogChoice modelData
                         objectName: "outputChip_" + modelData.label
                         label: modelData.label
                         selected: modelData.selected

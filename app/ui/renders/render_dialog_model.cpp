@@ -79,24 +79,20 @@ QString RenderDialogModel::versionLabel() const {
   return v ? QStringLiteral("V") + QString::number(v->contentVersion) : QString();
 }
 
-QVariantList RenderDialogModel::resolutions() const {
-  QVariantList out;
+QList<RenderDialogChoice> RenderDialogModel::resolutions() const {
+  QList<RenderDialogChoice> out;
   const Take* t = take();
   if (!t) return out;
   for (const scenes::ResolutionChoice& r : scenes::offeredResolutions(*t)) {
-    out.push_back(QVariantMap{{"label", r.label},
-                              {"key", render_dialog::keyText(r.key.toJsonString())},
-                              {"selected", r.key == selectedResolution_}});
+    out.push_back({r.label, render_dialog::keyText(r.key.toJsonString()), r.key == selectedResolution_});
   }
   return out;
 }
 
-QVariantList RenderDialogModel::outputTypes() const {
-  QVariantList out;
+QList<RenderDialogChoice> RenderDialogModel::outputTypes() const {
+  QList<RenderDialogChoice> out;
   for (const scenes::OutputTypeChoice& o : scenes::offeredOutputTypes()) {
-    out.push_back(QVariantMap{{"label", o.label},
-                              {"key", render_dialog::keyText(o.format.toJsonString())},
-                              {"selected", o.format == selectedFrameFileFormat_}});
+    out.push_back({o.label, render_dialog::keyText(o.format.toJsonString()), o.format == selectedFrameFileFormat_});
   }
   return out;
 }

@@ -3,11 +3,11 @@
 // "Create Render": the resolution and output chosen for one take, the estimate against the credit
 // balance, and one render request at a time.
 
+#include <QList>
 #include <QObject>
 #include <QPointer>
 #include <QQuickItem>
 #include <QString>
-#include <QVariantList>
 #include <QtQml/qqmlregistration.h>
 
 #include <cstdint>
@@ -23,6 +23,22 @@
 
 namespace vorlane {
 
+// One chip of the dialog: a resolution or an output type.
+struct RenderDialogChoice {
+  Q_GADGET
+  QML_VALUE_TYPE(renderDialogChoice)
+  Q_PROPERTY(QString label MEMBER label)
+  // What `selectResolution` or `selectOutputType` takes.
+  Q_PROPERTY(QString key MEMBER key)
+  Q_PROPERTY(bool selected MEMBER selected)
+
+ public:
+  QString label;
+  QString key;
+  bool selected = false;
+  bool operator==(const RenderDialogChoice&) const = default;
+};
+
 // What the dialog shows.
 struct RenderDialogView {
   Q_GADGET
@@ -30,9 +46,8 @@ struct RenderDialogView {
   // Both the take and the version are known.
   Q_PROPERTY(bool ready MEMBER ready)
   Q_PROPERTY(QString versionLabel MEMBER versionLabel)
-  // {label, key, selected} per chip.
-  Q_PROPERTY(QVariantList resolutions MEMBER resolutions)
-  Q_PROPERTY(QVariantList outputTypes MEMBER outputTypes)
+  Q_PROPERTY(QList<vorlane::RenderDialogChoice> resolutions MEMBER resolutions)
+  Q_PROPERTY(QList<vorlane::RenderDialogChoice> outputTypes MEMBER outputTypes)
   Q_PROPERTY(QString estimateText MEMBER estimateText)
   Q_PROPERTY(bool affordable MEMBER affordable)
   Q_PROPERTY(bool creating MEMBER creating)
@@ -41,8 +56,8 @@ struct RenderDialogView {
  public:
   bool ready = false;
   QString versionLabel;
-  QVariantList resolutions;
-  QVariantList outputTypes;
+  QList<RenderDialogChoice> resolutions;
+  QList<RenderDialogChoice> outputTypes;
   QString estimateText;
   bool affordable = false;
   bool creating = false;
@@ -70,8 +85,8 @@ class RenderDialogModel : public ContainerViewModel {
   static QString estimateFamily();
   bool ready() const { return take() && version(); }
   QString versionLabel() const;
-  QVariantList resolutions() const;
-  QVariantList outputTypes() const;
+  QList<RenderDialogChoice> resolutions() const;
+  QList<RenderDialogChoice> outputTypes() const;
   std::optional<std::int64_t> estimate() const;
   QString estimateText() const;
   bool affordable() const;

@@ -2,12 +2,13 @@ pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls
 import Vorlane.Common
+import Vorlane.SceneDetail
 
 // A row of text tabs with an accent bar under the selected one. The caller keeps the selection.
 Item {
     id: root
     objectName: "vorlaneTabBar"
-    // {key, name, label} per tab, in order: the key selects it, the name names its items.
+    // The page's tabs (sceneDetailTab), in order: the key selects one.
     property var tabs: []
     property int selectedKey: -1
     signal selected(int key)
@@ -64,7 +65,7 @@ Item {
             Repeater {
                 model: root.tabs
                 TabButtonItem {
-                    required property var modelData
+                    required property sceneDetailTab modelData
                     key: modelData.key
                     name: modelData.name
                     label: modelData.label

@@ -281,13 +281,11 @@ qint64 SceneDetailModel::takesVersionId() const {
   return shownVersionId();
 }
 
-QVariantList SceneDetailModel::tabs() const {
-  QVariantList out;
+QList<SceneDetailTab> SceneDetailModel::tabs() const {
+  QList<SceneDetailTab> out;
   for (const SceneDetailTabMode& mode :
        scenes::sceneDetailTabs(shown_ ? shown_->state : scene_detail::notLoadedVersion())) {
-    out.push_back(QVariantMap{{"key", static_cast<int>(scene_detail::tabOf(mode))},
-                              {"name", QString::fromStdString(mode.key())},
-                              {"label", scene_detail::tabLabel(mode)}});
+    out.push_back({static_cast<int>(scene_detail::tabOf(mode)), QString::fromStdString(mode.key()), scene_detail::tabLabel(mode)});
   }
   return out;
 }

@@ -4,6 +4,7 @@
 // feed id, and the scene the export dialogs act on.
 
 #include <QDateTime>
+#include <QList>
 #include <QObject>
 #include <QString>
 #include <QVariantList>
@@ -39,6 +40,23 @@ class SceneDetailKinds : public ContainerViewModel {
   using ContainerViewModel::ContainerViewModel;
 };
 
+// One tab of the page.
+struct SceneDetailTab {
+  Q_GADGET
+  QML_VALUE_TYPE(sceneDetailTab)
+  // Its SceneDetailKinds::Tab, as an int (see contentDisplayType.kind).
+  Q_PROPERTY(int key MEMBER key)
+  // Names its items.
+  Q_PROPERTY(QString name MEMBER name)
+  Q_PROPERTY(QString label MEMBER label)
+
+ public:
+  int key = 0;
+  QString name;
+  QString label;
+  bool operator==(const SceneDetailTab&) const = default;
+};
+
 // What the page shows of its scene and the version it shows.
 struct SceneDetailView {
   Q_GADGET
@@ -52,8 +70,8 @@ struct SceneDetailView {
   Q_PROPERTY(double shownVersionId READ shownVersionNumber)
   // The take list's version: the scene's current one, else the shown one.
   Q_PROPERTY(double takesVersionId READ takesVersionNumber)
-  // {key, name, label} per tab, in order: key is its Tab, name names its items.
-  Q_PROPERTY(QVariantList tabs MEMBER tabs)
+  // In order.
+  Q_PROPERTY(QList<vorlane::SceneDetailTab> tabs MEMBER tabs)
   Q_PROPERTY(int tabMode READ tabModeValue)
   Q_PROPERTY(QString takeRequestId MEMBER takeRequestId)
 
@@ -64,7 +82,7 @@ struct SceneDetailView {
   QString errorMessage;
   qint64 shownVersionId = 0;
   qint64 takesVersionId = 0;
-  QVariantList tabs;
+  QList<SceneDetailTab> tabs;
   SceneDetailKinds::Tab tabMode = SceneDetailKinds::Tab::Takes;
   QString takeRequestId;
   int bodyValue() const { return static_cast<int>(body); }
@@ -81,7 +99,8 @@ class SceneDetailModel : public SceneDetailKinds {
   Q_PROPERTY(int composableId READ composableId WRITE setComposableId NOTIFY inputChanged)
   Q_PROPERTY(QString composableUid MEMBER composableUid_ WRITE setComposableUid NOTIFY inputChanged)
   Q_PROPERTY(QDateTime updatedAt MEMBER updatedAt_ NOTIFY inputChanged)
-  // {id, updatedAt} of the versions the peek summarises.
+  // {id, updatedAt} of the versions the peek summarises. Rows that script builds: Qt 6.4 makes no
+  // value type from a script object, so they stay a variant list.
   Q_PROPERTY(QVariantList versionPeeks MEMBER versionPeeks_ NOTIFY inputChanged)
   // The name the list showed: the header's until the scene's own record is there.
   Q_PROPERTY(QString peekName MEMBER peekName_ WRITE setPeekName NOTIFY inputChanged)
@@ -125,7 +144,7 @@ class SceneDetailModel : public SceneDetailKinds {
   QString errorMessage() const;
   qint64 shownVersionId() const { return shown_ ? shown_->id : 0; }
   qint64 takesVersionId() const;
-  QVariantList tabs() const;
+  QList<SceneDetailTab> tabs() const;
   Tab tabMode() const;
   QString takeRequestId() const;
   void loadVersionLater(std::int64_t versionId);

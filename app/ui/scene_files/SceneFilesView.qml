@@ -26,7 +26,7 @@ Item {
             model: root.model.state.cards
             delegate: SceneFileCard {
                 id: fileCard
-                required property var modelData
+                required property sceneFileCard modelData
                 required property int index
                 width: column.width
                 key: modelData.key

@@ -3,7 +3,6 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QUrl>
-#include <QVariantMap>
 
 #include <exception>
 #include <functional>
@@ -12,6 +11,7 @@
 #include "app/state/platform/url_opener_provider.h"
 #include "app/state/scene_detail/blend_folder_exists.h"
 #include "app/ui/common/toast_stack_model.h"
+#include "app/ui/common/view_snapshot.h"
 #include "app/utils/logging.h"
 #include "app/utils/path_helpers.h"
 
@@ -138,21 +138,8 @@ void SceneFilesViewModel::rebuild() {
   const BlendFolderExists* found = lookup.valueOrNull();
   if (found) lastFolder_ = found->folder;
   const ComposableVersion* version = c.read(composableVersionStateControllerProvider(versionId_)).data();
-  std::vector<SceneFileCard> next = sceneFileCards(version, lastFolder_, found && found->exists);
-  if (next == cards_) return;
-  cards_ = std::move(next);
-  state_.cards.clear();
-  for (const SceneFileCard& card : cards_) {
-    QVariantMap row;
-    row.insert("key", QString::fromStdString(card.key));
-    row.insert("title", card.title);
-    row.insert("description", card.description);
-    row.insert("errorText", card.errorText.value_or(QString()));
-    row.insert("file", card.file.value_or(QString()));
-    row.insert("hasFile", card.file.has_value());
-    state_.cards.push_back(row);
-  }
-  emit stateChanged();
+  const std::vector<SceneFileCard> cards = sceneFileCards(version, lastFolder_, found && found->exists);
+  if (replaceSnapshot(state_, SceneFileCardsView{QList<SceneFileCard>(cards.begin(), cards.end())})) emit stateChanged();
 }
 
 bool SceneFilesViewModel::openTarget(const QString& target, const QString& folder) {
@@ -164,8 +151,8 @@ bool SceneFilesViewModel::openTarget(const QString& target, const QString& folde
 }
 
 void SceneFilesViewModel::open(int index, QQuickItem* context) {
-  if (!container_ || index < 0 || index >= static_cast<int>(cards_.size())) return;
-  const SceneFileCard& card = cards_[static_cast<std::size_t>(index)];
+  if (!container_ || index < 0 || index >= state_.cards.size()) return;
+  const SceneFileCard& card = state_.cards[index];
   if (!card.file || !lastFolder_) return;
   const QString file = *card.file;
   if (!openTarget(file, *lastFolder_) && context) {
@@ -175,8 +162,8 @@ void SceneFilesViewModel::open(int index, QQuickItem* context) {
 }
 
 void SceneFilesViewModel::openFolder(int index, QQuickItem* context) {
-  if (!container_ || index < 0 || index >= static_cast<int>(cards_.size())) return;
-  const SceneFileCard& card = cards_[static_cast<std::size_t>(index)];
+  if (!container_ || index < 0 || index >= state_.cards.size()) return;
+  const SceneFileCard& card = state_.cards[index];
   if (!card.file || !lastFolder_) return;
   const QString parent = QFileInfo(*card.file).path();
   if (!openTarget(parent, *lastFolder_) && context) {

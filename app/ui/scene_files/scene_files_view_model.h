@@ -4,10 +4,10 @@
 // environment mesh sit in its scene folder, and opening them (or their folder) in the system.
 
 #include <QtQml/qqmlregistration.h>
+#include <QList>
 #include <QObject>
 #include <QQuickItem>
 #include <QString>
-#include <QVariantList>
 
 #include <cstdint>
 #include <optional>
@@ -21,12 +21,27 @@
 namespace vorlane {
 
 struct SceneFileCard {
+  Q_GADGET
+  QML_VALUE_TYPE(sceneFileCard)
+  Q_PROPERTY(QString key READ keyText)
+  Q_PROPERTY(QString title MEMBER title)
+  Q_PROPERTY(QString description MEMBER description)
+  // Empty for none.
+  Q_PROPERTY(QString errorText READ errorTextValue)
+  Q_PROPERTY(QString file READ fileValue)
+  Q_PROPERTY(bool hasFile READ hasFile)
+
+ public:
   std::string key;
   QString title;
   QString description;
   std::optional<QString> errorText;
   // None while no scene folder is known, or when the file cannot be named.
   std::optional<QString> file;
+  QString keyText() const { return QString::fromStdString(key); }
+  QString errorTextValue() const { return errorText.value_or(QString()); }
+  QString fileValue() const { return file.value_or(QString()); }
+  bool hasFile() const { return file.has_value(); }
   bool operator==(const SceneFileCard&) const = default;
 };
 
@@ -43,11 +58,11 @@ bool sceneFileInsideFolder(const QString& target, const QString& folder);
 struct SceneFileCardsView {
   Q_GADGET
   QML_VALUE_TYPE(sceneFileCardsView)
-  // {key, title, description, errorText, file, hasFile} per card, in order.
-  Q_PROPERTY(QVariantList cards MEMBER cards)
+  // In order.
+  Q_PROPERTY(QList<vorlane::SceneFileCard> cards MEMBER cards)
 
  public:
-  QVariantList cards;
+  QList<SceneFileCard> cards;
   bool operator==(const SceneFileCardsView&) const = default;
 };
 
@@ -68,7 +83,7 @@ class SceneFilesViewModel : public ContainerViewModel {
   double versionIdNumber() const { return static_cast<double>(versionId_); }
   void setVersionIdNumber(double id);
   const SceneFileCardsView& state() const { return state_; }
-  const std::vector<SceneFileCard>& cardList() const { return cards_; }
+  const QList<SceneFileCard>& cardList() const { return state_.cards; }
 
   // The card's file, or the folder that holds it, in the system's handler; failures are toasted
   // over `context`.
@@ -93,7 +108,6 @@ class SceneFilesViewModel : public ContainerViewModel {
   state::Subscription version_;
   state::Subscription folder_;
   std::optional<QString> lastFolder_;
-  std::vector<SceneFileCard> cards_;
   SceneFileCardsView state_;
 };
 

@@ -71,7 +71,7 @@ ModalRoute {
                 model: route.resetModel.state.versions
                 delegate: Rectangle {
                     id: row
-                    required property var modelData
+                    required property resetVersionRow modelData
                     objectName: "versionRow"
                     width: ListView.view.width
                     height: 40

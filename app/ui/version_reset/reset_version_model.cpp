@@ -127,13 +127,13 @@ void ResetVersionModel::publish() {
   const std::int64_t current = hasCurrent ? *synced->data.currentComposableVersionId : 0;
   if (versions_) {
     for (const Version& v : *versions_) {
-      next.versions.push_back(QVariantMap{
-          {"id", QVariant::fromValue<qint64>(v.peek.id)},
-          {"contentVersion", QVariant::fromValue<qint64>(v.peek.contentVersion)},
-          {"created", v.peek.createdAt.toQDateTime().toLocalTime().toString(QStringLiteral("MMMM d yyyy, HH:mm"))},
-          {"failed", v.peek.status.is<FailedComposableVersionStatus>()},
-          {"current", hasCurrent && current == v.peek.id},
-          {"chosen", chosen_ == v.peek.id},
+      next.versions.push_back({
+          .id = v.peek.id,
+          .contentVersion = v.peek.contentVersion,
+          .created = v.peek.createdAt.toQDateTime().toLocalTime().toString(QStringLiteral("MMMM d yyyy, HH:mm")),
+          .failed = v.peek.status.is<FailedComposableVersionStatus>(),
+          .current = hasCurrent && current == v.peek.id,
+          .chosen = chosen_ == v.peek.id,
       });
     }
   }

@@ -4,11 +4,11 @@
 // scene folder moved into the backups folder first (and back when the reset fails).
 
 #include <QDateTime>
+#include <QList>
 #include <QObject>
 #include <QPointer>
 #include <QQuickItem>
 #include <QString>
-#include <QVariantList>
 #include <QtQml/qqmlregistration.h>
 
 #include <cstdint>
@@ -36,6 +36,30 @@ class ResetVersionKinds : public ContainerViewModel {
   using ContainerViewModel::ContainerViewModel;
 };
 
+// One version of the dialog's list.
+struct ResetVersionRow {
+  Q_GADGET
+  QML_VALUE_TYPE(resetVersionRow)
+  // Numbers as QML holds them (exact to 2^53).
+  Q_PROPERTY(double id READ idValue)
+  Q_PROPERTY(double contentVersion READ contentVersionValue)
+  Q_PROPERTY(QString created MEMBER created)
+  Q_PROPERTY(bool failed MEMBER failed)
+  Q_PROPERTY(bool current MEMBER current)
+  Q_PROPERTY(bool chosen MEMBER chosen)
+
+ public:
+  qint64 id = 0;
+  qint64 contentVersion = 0;
+  QString created;
+  bool failed = false;
+  bool current = false;
+  bool chosen = false;
+  double idValue() const { return static_cast<double>(id); }
+  double contentVersionValue() const { return static_cast<double>(contentVersion); }
+  bool operator==(const ResetVersionRow&) const = default;
+};
+
 // What the dialog shows.
 struct ResetVersionView {
   Q_GADGET
@@ -44,8 +68,7 @@ struct ResetVersionView {
   // A ResetVersionKinds::VersionsStatus, as an int (see contentDisplayType.kind).
   Q_PROPERTY(int versionsStatus READ versionsStatusValue)
   Q_PROPERTY(QString versionsError MEMBER versionsError)
-  // {id, contentVersion, created, failed, current, chosen} per version.
-  Q_PROPERTY(QVariantList versions MEMBER versions)
+  Q_PROPERTY(QList<vorlane::ResetVersionRow> versions MEMBER versions)
   Q_PROPERTY(QString sceneFolder MEMBER sceneFolder)
   Q_PROPERTY(QString backupsFolder MEMBER backupsFolder)
   Q_PROPERTY(bool resetting MEMBER resetting)
@@ -56,7 +79,7 @@ struct ResetVersionView {
   bool synced = false;
   ResetVersionKinds::VersionsStatus versionsStatus = ResetVersionKinds::VersionsStatus::Pending;
   QString versionsError;
-  QVariantList versions;
+  QList<ResetVersionRow> versions;
   QString sceneFolder;
   QString backupsFolder;
   bool resetting = false;

@@ -9,6 +9,7 @@
 #include <QTemporaryDir>
 #include <QThread>
 
+#include <clocale>
 #include <csignal>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
@@ -204,6 +205,22 @@ TEST(ArchiveExtractor, LeavesExistingFilesAndAddsMissingOnesInTarAndZip) {
     }
     const QFileInfo written(f.scene + "/textures/stone.png");
     EXPECT_EQ(written.permissions() & (QFile::ExeOwner | QFile::ExeGroup | QFile::ExeOther), QFile::Permissions{});
+  }
+}
+
+// A session without LANG runs in the C locale, where names outside ASCII have no form of their own.
+TEST(ArchiveExtractor, NamesOutsideAsciiUnpackUnderTheCLocale) {
+  const std::string before = std::setlocale(LC_CTYPE, nullptr);
+  for (const auto format : {ArchiveWriter::Format::tar, ArchiveWriter::Format::zip}) {
+    ExtractorFixture f;
+    std::setlocale(LC_CTYPE, "C.UTF-8");
+    ArchiveWriter(f.archive, format).file("Grüße/ä.png", "x");
+    std::setlocale(LC_CTYPE, "C");
+    const ArchiveExtraction result = ArchiveExtractor::extract(f.archive, f.scene);
+    std::setlocale(LC_CTYPE, before.c_str());
+    const std::map<QString, QByteArray> expected = {{"Grüße", "<dir>"}, {"Grüße/ä.png", "x"}};
+    EXPECT_EQ(folderSnapshot(f.scene), expected) << (format == ArchiveWriter::Format::zip ? "zip" : "tar");
+    EXPECT_EQ(result.skippedCount, 0) << (result.skipped.empty() ? "" : result.skipped[0].name + ": " + result.skipped[0].reason);
   }
 }
 

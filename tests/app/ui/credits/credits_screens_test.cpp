@@ -76,8 +76,8 @@ struct CreditsScreens : ::testing::Test, fakes::ScreenView {
   std::vector<QString> rowLabels() {
     std::vector<QString> labels;
     for (QQuickItem* row : fakes::findAllInWindow(view.get(), "tokenItem")) {
-      labels.push_back(row->property("modelData").toMap().value("label").toString() + " " +
-                       row->property("modelData").toMap().value("amount").toString());
+      const auto shown = row->property("modelData").value<CreditsDialogRow>();
+      labels.push_back(shown.label + " " + shown.amount);
     }
     return labels;
   }

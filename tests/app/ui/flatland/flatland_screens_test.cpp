@@ -80,7 +80,7 @@ struct FlatlandScreens : ::testing::Test, fakes::ScreenView {
   }
   std::vector<std::string> destinationLabels() {
     std::vector<std::string> out;
-    for (const QVariant& d : model()->state().destinations) out.push_back(d.toMap().value("label").toString().toStdString());
+    for (const FlatlandDestinationEntry& d : model()->state().destinations) out.push_back(d.label.toStdString());
     return out;
   }
   int selected() { return e.c->read(selectedDestinationProvider); }

@@ -180,16 +180,16 @@ struct DialogScreens : ::testing::Test, fakes::ScreenView {
     ASSERT_TRUE(closed.toBool());
   }
   // Whether the chip that reads `label` is the selected one.
-  static bool selected(const QVariantList& chips, const QString& label) {
-    for (const QVariant& chip : chips) {
-      if (chip.toMap().value("label").toString() == label) return chip.toMap().value("selected").toBool();
+  static bool selected(const QList<RenderDialogChoice>& chips, const QString& label) {
+    for (const RenderDialogChoice& chip : chips) {
+      if (chip.label == label) return chip.selected;
     }
     return false;
   }
-  static QStringList tickedLabels(const QVariantList& rows) {
+  static QStringList tickedLabels(const QList<ExportCheckItem>& rows) {
     QStringList out;
-    for (const QVariant& row : rows) {
-      if (row.toMap().value("ticked").toBool()) out << row.toMap().value("label").toString();
+    for (const ExportCheckItem& row : rows) {
+      if (row.ticked) out << row.label;
     }
     return out;
   }
@@ -213,7 +213,7 @@ TEST_F(DialogScreens, RenderDialogOffersHighResolutionsAndSendsOneVideoRequest) 
   EXPECT_TRUE(item("resolutionChip_2K"));
   clickNamed("resolutionChip_4K");
   ASSERT_TRUE(fakes::processEventsUntil([&] { return selected(m->resolutions(), "4K"); }));
-  EXPECT_EQ(m->resolutions().value(3).toMap().value("selected").toBool(), true);
+  EXPECT_EQ(m->resolutions().value(3).selected, true);
   EXPECT_TRUE(m->affordable()) << m->estimateText().toStdString();
   EXPECT_NE(m->estimateText(), "-");
   shot("render_dialog_4k");
@@ -252,8 +252,8 @@ TEST_F(DialogScreens, RenderDialogOffersHighResolutionsAndSendsOneVideoRequest) 
   // A new dialog starts over at 720p and single-pass.
   open("openRender", QVariant::fromValue<qint64>(kVideoTake), QVariant::fromValue<qint64>(kCourtyardVersion));
   ASSERT_TRUE(f.pumpUntil([&] { return (m = modelOf<RenderDialogModel>("renderDialogPage")) && m->ready(); }));
-  EXPECT_TRUE(m->resolutions().value(0).toMap().value("selected").toBool());
-  EXPECT_TRUE(m->outputTypes().value(0).toMap().value("selected").toBool());
+  EXPECT_TRUE(m->resolutions().value(0).selected);
+  EXPECT_TRUE(m->outputTypes().value(0).selected);
   EXPECT_FALSE(m->creating());
 }
 
@@ -341,7 +341,7 @@ TEST_F(DialogScreens, RenderExportFetchesListsDownloadsAndFails) {
   ASSERT_TRUE(f.pumpUntil([&] { return m->exportState() == ExportRenderModel::ExportState::FetchDone; })) << fakes::enumKey(m->exportState());
   ASSERT_TRUE(fakes::processEventsUntil([&] { return m->rows().size() == 4; }));
   QStringList labels;
-  for (const QVariant& row : m->rows()) labels << row.toMap().value("label").toString();
+  for (const auto& row : m->rows()) labels << row.label;
   EXPECT_EQ(labels, (QStringList{"Video", "Beauty Pass", "Multilayer EXR Frame", "Multilayer EXR Frame"}));
   EXPECT_FALSE(m->canExport());
   // The two frames share a kind: one tick marks both.
@@ -350,7 +350,7 @@ TEST_F(DialogScreens, RenderExportFetchesListsDownloadsAndFails) {
   clickNamed("artifactRow_Video");
   ASSERT_TRUE(fakes::processEventsUntil([&] { return tickedLabels(m->rows()).size() == 3; }));
   int ticked = 0;
-  for (const QVariant& row : m->rows()) ticked += row.toMap().value("ticked").toBool();
+  for (const ExportCheckItem& row : m->rows()) ticked += row.ticked;
   EXPECT_EQ(ticked, 3);
   EXPECT_TRUE(m->canExport());
   shot("render_export_listing", {.accepting = {"exportMessageBox"}});
@@ -440,7 +440,7 @@ TEST_F(DialogScreens, TakeExportCopiesWhatIsOnDiskAndSaysWhatIsMissing) {
   ExportTakeModel* m = nullptr;
   ASSERT_TRUE(f.pumpUntil([&] { return (m = modelOf<ExportTakeModel>("exportTakePage")) && !m->rows().isEmpty(); }));
   QStringList labels;
-  for (const QVariant& row : m->rows()) labels << row.toMap().value("label").toString();
+  for (const auto& row : m->rows()) labels << row.label;
   EXPECT_EQ(labels, (QStringList{"Backplate", "Backplate Audio", "Depth", "Human Depth", "Human Matte", "Frame Data"}));
   EXPECT_EQ(item("exportTakePage")->height(), 150 + 45 * labels.size());
   EXPECT_EQ(text("exportTakeTitle"), "Export Take 3");

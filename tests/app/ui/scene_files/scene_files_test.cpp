@@ -222,7 +222,7 @@ TEST_F(SceneFilesScreens, OpensTheUnpackedFilesOfTheSceneFolder) {
   ASSERT_TRUE(until([&] { return files() && files()->cardList().size() == 3 && files()->cardList()[0].file; }));
   const QString folder = sceneFolder();
   ASSERT_FALSE(folder.isEmpty());
-  const std::vector<SceneFileCard> cards = files()->cardList();
+  const QList<SceneFileCard> cards = files()->cardList();
   for (const SceneFileCard& card : cards) {
     EXPECT_FALSE(card.errorText) << card.key;
     ASSERT_TRUE(card.file) << card.key;
