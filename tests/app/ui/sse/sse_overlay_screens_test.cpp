@@ -201,7 +201,7 @@ TEST_F(SseOverlayScreens, ASignInTheServiceEndedLeadsToTheSignInPageNotToTheDial
     return code && page() == "qrCodeLoginPage" && c->read(verificationSseStateProvider).is<sse_state::Connected>();
   })) << c->read(authProvider).toString();
   ASSERT_TRUE(f.cloud->approveLoginToken(QString::fromStdString(code->loginTokenUid)));
-  // The page's first queries answered: after the revocation only the stream asks with the token.
+  // The page's first queries answered, lest one of them be the first to meet the revoked token.
   const auto scenesShown = [&] {
     QQuickItem* root = fakes::findInWindow(view.get(), QStringLiteral("scenesTabRoot"), false);
     auto* list = root ? qobject_cast<ScenesListModel*>(root->property("model").value<QObject*>()) : nullptr;
