@@ -16,12 +16,14 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <mutex>
 #include <set>
 #include <tuple>
 #include <utility>
 #include <vector>
 
+#include "app/storage/archive/work_folders.h"
 #include "app/storage/unique_fd.h"
 
 namespace vorlane {
@@ -233,6 +235,49 @@ int renameTemp(int from, const std::string& temp, int to, const std::string& nam
   return r == 0 ? 0 : errno;
 }
 
+// Renames the folder `from` to `to` unless `to` exists; 0, or the errno of the failure.
+int renameFolderNoReplace(const QByteArray& from, const QByteArray& to) {
+#if defined(__linux__) && defined(RENAME_NOREPLACE)
+  if (::renameat2(AT_FDCWD, from.constData(), AT_FDCWD, to.constData(), RENAME_NOREPLACE) == 0) return 0;
+#else
+  struct stat st {};
+  errno = 0;
+  if (::lstat(to.constData(), &st) != 0 && errno == ENOENT && ::rename(from.constData(), to.constData()) == 0) return 0;
+  if (errno == 0) errno = EEXIST;
+#endif
+  return errno;
+}
+
+// A copy of the folder `source` under `target` (absent), across file systems: filled and flushed
+// in a work folder beside `target`, renamed into place. Raises FileSystemError; the work folder
+// goes with its content.
+void copyFolderIntoPlace(const QString& source, const QString& target) {
+  namespace fs = std::filesystem;
+  const QFileInfo place(target);
+  WorkFolder work(place.absolutePath(), kMovingWorkPrefix, place.fileName());
+  const fs::path from(QFile::encodeName(source).toStdString());
+  const fs::path to(QFile::encodeName(work.path()).toStdString());
+  std::error_code ec;
+  fs::copy(from, to, fs::copy_options::recursive | fs::copy_options::copy_symlinks, ec);
+  if (!ec) {
+    // The work folder was made private; the folder keeps the modes it had.
+    const fs::perms modes = fs::status(from, ec).permissions();
+    if (!ec) fs::permissions(to, modes, ec);
+  }
+  if (ec) {
+    throw FileSystemError("cannot copy " + source.toStdString() + " to " + target.toStdString() + ": " + ec.message(),
+                          ec.value());
+  }
+#if defined(__linux__)
+  if (::syncfs(work.fd()) != 0) throw errnoError("cannot write " + target.toStdString());
+#else
+  ::sync();
+#endif
+  errno = renameFolderNoReplace(QFile::encodeName(work.path()), QFile::encodeName(target));
+  if (errno != 0) throw errnoError("cannot move " + source.toStdString() + " to " + target.toStdString());
+  work.release();
+}
+
 }  // namespace
 }  // namespace into_place
 
@@ -438,6 +483,28 @@ void moveIntoPlace(const QString& source, const QString& target) {
   }
   copyIntoPlace(source, target);
   QFile::remove(source);
+}
+
+void moveFolderIntoPlace(const QString& source, const QString& target) {
+  const QByteArray from = QFile::encodeName(source);
+  struct stat st {};
+  if (::lstat(from.constData(), &st) != 0) throw into_place::errnoError("cannot move " + source.toStdString());
+  if (!S_ISDIR(st.st_mode)) {
+    throw FileSystemError("cannot move " + source.toStdString() + ": " + std::strerror(ENOTDIR), ENOTDIR);
+  }
+  errno = into_place::renameFolderNoReplace(from, QFile::encodeName(target));
+  if (errno == 0) return;
+  if (errno != EXDEV) {
+    throw into_place::errnoError("cannot move " + source.toStdString() + " to " + target.toStdString());
+  }
+  into_place::copyFolderIntoPlace(source, target);
+  std::error_code ec;
+  std::filesystem::remove_all(std::filesystem::path(from.toStdString()), ec);
+  if (ec) {
+    throw FileSystemError("copied " + source.toStdString() + " to " + target.toStdString() +
+                              " but could not remove the original: " + ec.message(),
+                          ec.value());
+  }
 }
 
 }  // namespace vorlane

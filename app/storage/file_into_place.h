@@ -133,4 +133,12 @@ void copyIntoPlace(const QString& source, const QString& target);
 // else copied into place and removed. Raises FileSystemError; on failure `source` stays.
 void moveIntoPlace(const QString& source, const QString& target);
 
+// The finished folder `source` moved to `target`, which must not exist: a folder is never
+// replaced, not even an empty one. On one file system one rename; across file systems a copy into
+// a hidden work folder beside the target, flushed and renamed into place, then `source` removed.
+// The target's name holds nothing or the whole folder. Raises FileSystemError, with the errno; on
+// failure `source` and whatever is at `target` stay as they were and nothing is left beside them
+// (but for a source that could not be removed after its copy was placed, which the error says).
+void moveFolderIntoPlace(const QString& source, const QString& target);
+
 }  // namespace vorlane

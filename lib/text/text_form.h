@@ -7,8 +7,10 @@
 #include <concepts>
 #include <map>
 #include <optional>
+#include <set>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "lib/text/real_text.h"
@@ -58,6 +60,10 @@ template <typename T>
 std::string of(const std::vector<T>& v);
 template <typename K, typename V>
 std::string of(const std::map<K, V>& v);
+template <typename T>
+std::string of(const std::set<T>& v);
+template <typename A, typename B>
+std::string of(const std::pair<A, B>& v);
 
 template <typename T>
 std::string of(const std::optional<T>& v) {
@@ -84,6 +90,21 @@ std::string of(const std::map<K, V>& v) {
     out += of(k) + ": " + of(val);
   }
   return out + "}";
+}
+
+template <typename T>
+std::string of(const std::set<T>& v) {
+  std::string out = "{";
+  for (auto it = v.begin(); it != v.end(); ++it) {
+    if (it != v.begin()) out += ", ";
+    out += of(*it);
+  }
+  return out + "}";
+}
+
+template <typename A, typename B>
+std::string of(const std::pair<A, B>& v) {
+  return "(" + of(v.first) + ", " + of(v.second) + ")";
 }
 
 class TextForm {

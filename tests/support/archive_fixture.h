@@ -15,6 +15,7 @@
 #include <sys/stat.h>
 
 #include <cstdint>
+#include <filesystem>
 #include <map>
 #include <stdexcept>
 #include <string>
@@ -114,7 +115,7 @@ class ArchiveWriter {
 };
 
 // Every entry below `root` (links not followed), by relative path: file contents, "<dir>" for
-// folders, "-> target" for links.
+// folders, "-> target" for links (the target as the link holds it).
 inline std::map<QString, QByteArray> folderSnapshot(const QString& root) {
   std::map<QString, QByteArray> out;
   QDirIterator it(root, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
@@ -124,7 +125,7 @@ inline std::map<QString, QByteArray> folderSnapshot(const QString& root) {
     const QFileInfo info(path);
     const QString rel = QDir(root).relativeFilePath(path);
     if (info.isSymLink()) {
-      out[rel] = "-> " + info.symLinkTarget().toUtf8();
+      out[rel] = "-> " + QByteArray::fromStdString(std::filesystem::read_symlink(QFile::encodeName(path).toStdString()).string());
     } else if (info.isDir()) {
       out[rel] = "<dir>";
     } else {

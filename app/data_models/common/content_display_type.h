@@ -4,30 +4,40 @@
 // builds every row at once.
 
 #include <string>
+#include <tuple>
 
-#include "app/utils/tagged_union.h"
+#include "app/utils/field_union.h"
 
 namespace vorlane {
 
 struct ContentDisplayTypeGrid {
+  static constexpr const char* kName = "grid";
   int crossAxisCount = 1;
   double childAspectRatio = 1.0;
   double mainAxisSpacing = 0.0;
   double crossAxisSpacing = 0.0;
   double mainAxisExtent = 0.0;
+  auto fields() const {
+    return std::tuple{unionField("crossAxisCount", crossAxisCount), unionField("childAspectRatio", childAspectRatio),
+                      unionField("mainAxisSpacing", mainAxisSpacing), unionField("crossAxisSpacing", crossAxisSpacing),
+                      unionField("mainAxisExtent", mainAxisExtent)};
+  }
   bool operator==(const ContentDisplayTypeGrid&) const = default;
 };
 struct ContentDisplayTypeList {
+  static constexpr const char* kName = "list";
   bool operator==(const ContentDisplayTypeList&) const = default;
 };
 struct ContentDisplayTypeStaticList {
+  static constexpr const char* kName = "staticList";
   bool operator==(const ContentDisplayTypeStaticList&) const = default;
 };
 
-class ContentDisplayType
-    : public TaggedUnion<ContentDisplayTypeGrid, ContentDisplayTypeList, ContentDisplayTypeStaticList> {
+class ContentDisplayType : public FieldUnion<ContentDisplayType, ContentDisplayTypeGrid, ContentDisplayTypeList,
+                                             ContentDisplayTypeStaticList> {
  public:
-  using TaggedUnion::TaggedUnion;
+  static constexpr const char* kName = "ContentDisplayType";
+  using FieldUnion::FieldUnion;
 
   static ContentDisplayType grid(int crossAxisCount, double childAspectRatio, double mainAxisSpacing,
                                  double crossAxisSpacing, double mainAxisExtent) {
@@ -47,9 +57,7 @@ class ContentDisplayType
   }
 
   // "grid", "list" or "staticList".
-  std::string kind() const;
-  // "ContentDisplayType.list()", "ContentDisplayType.grid(crossAxisCount: 4, ...)"
-  std::string toString() const;
+  std::string kind() const { return std::string(variantName()); }
 };
 
 }  // namespace vorlane

@@ -22,5 +22,7 @@ constexpr std::string_view toString(DataSource source) {
   }
   return "DataSource.None";
 }
+// The same, as a function of its own (for a field's text form).
+constexpr std::string_view dataSourceText(DataSource source) { return toString(source); }
 
 }  // namespace vorlane

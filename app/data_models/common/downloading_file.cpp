@@ -1,6 +1,7 @@
 #include "app/data_models/common/downloading_file.h"
 
 #include "app/utils/text_form.h"
+#include "lib/text/value_hash.h"
 
 namespace vorlane {
 
@@ -12,6 +13,15 @@ DownloadingFile DownloadingFile::copyWith(Changes changes) const {
   if (changes.downloadFilePath) copy.downloadFilePath = std::move(*changes.downloadFilePath);
   if (changes.extractZipPath) copy.extractZipPath = std::move(*changes.extractZipPath);
   return copy;
+}
+
+std::uint32_t DownloadingFile::hash() const {
+  std::uint32_t h = static_cast<std::uint32_t>(std::hash<FileDownloadRequest>()(request));
+  h = hashCombine(h, realHash(progress));
+  h = hashCombine(h, textHash(filePath));
+  h = hashCombine(h, textHash(downloadFilePath));
+  h = hashCombine(h, hashOf(extractZipPath));
+  return hashFinish(h);
 }
 
 std::string DownloadingFile::toString() const {

@@ -2,6 +2,7 @@
 
 // The progress entry of one file while it downloads.
 
+#include <cstdint>
 #include <optional>
 #include <string>
 
@@ -30,6 +31,7 @@ struct DownloadingFile {
   DownloadingFile copyWith(Changes changes) const;
 
   bool operator==(const DownloadingFile&) const = default;
+  std::uint32_t hash() const;
   std::string toString() const;
 };
 

@@ -1,6 +1,7 @@
 #include "app/data_models/common/file_download_failure.h"
 
 #include "app/utils/text_form.h"
+#include "lib/text/value_hash.h"
 
 namespace vorlane {
 
@@ -30,6 +31,10 @@ std::string_view FileDownloadFailure::variantType() const {
       return "ChecksumMismatchFileDownloadFailure";
   }
   return "UnknownFileDownloadFailure";
+}
+
+std::uint32_t FileDownloadFailure::hash() const {
+  return hashFinish(hashCombine(intHash(static_cast<std::int64_t>(kind_)), textHash(message_)));
 }
 
 std::string FileDownloadFailure::toString() const {

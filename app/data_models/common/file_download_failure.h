@@ -2,6 +2,7 @@
 
 // The failure a download raises; the downloaders catch it by its type and keep it in their state.
 
+#include <cstdint>
 #include <exception>
 #include <string>
 #include <string_view>
@@ -30,6 +31,7 @@ class FileDownloadFailure : public std::exception {
   bool operator==(const FileDownloadFailure& other) const {
     return kind_ == other.kind_ && message_ == other.message_;
   }
+  std::uint32_t hash() const;
   // "FileDownloadFailure.checksumMismatch(message: ...)"
   std::string toString() const;
 

@@ -2,8 +2,6 @@
 
 namespace vorlane {
 
-std::string FileDownloadType::toString() const { return "FileDownloadType." + std::string(kind()) + "()"; }
-
 std::string_view getExtension(const FileDownloadType& type) {
   return type.match([](const auto& k) -> std::string_view { return k.extension; });
 }

@@ -7,14 +7,15 @@
 #include <string>
 #include <string_view>
 
-#include "app/utils/tagged_union.h"
+#include "app/utils/field_union.h"
 
 namespace vorlane {
 
-#define VORLANE_FILE_KIND(Type, kindName, ext)                                  \
-  struct Type {                                                                 \
-    static constexpr std::string_view kind = kindName, extension = ext;        \
-    bool operator==(const Type&) const = default;                              \
+#define VORLANE_FILE_KIND(Type, kindName, ext)         \
+  struct Type {                                        \
+    static constexpr const char* kName = kindName;     \
+    static constexpr std::string_view extension = ext; \
+    bool operator==(const Type&) const = default;      \
   };
 VORLANE_FILE_KIND(FileDownloadTypeBlend, "blend", ".blend")
 VORLANE_FILE_KIND(FileDownloadTypeHdri, "hdr", ".hdr")
@@ -34,12 +35,13 @@ VORLANE_FILE_KIND(FileDownloadTypeM3u8, "m3u8", ".m3u8")
 #undef VORLANE_FILE_KIND
 
 class FileDownloadType
-    : public TaggedUnion<FileDownloadTypeBlend, FileDownloadTypeHdri, FileDownloadTypeGlb, FileDownloadTypeMp4,
-                         FileDownloadTypeWav, FileDownloadTypeJpg, FileDownloadTypeJson, FileDownloadTypePng,
-                         FileDownloadTypeExr, FileDownloadTypeTar, FileDownloadTypeTarZstDelta,
-                         FileDownloadTypeTarDelta, FileDownloadTypeZip, FileDownloadTypeMov, FileDownloadTypeM3u8> {
+    : public FieldUnion<FileDownloadType, FileDownloadTypeBlend, FileDownloadTypeHdri, FileDownloadTypeGlb,
+                        FileDownloadTypeMp4, FileDownloadTypeWav, FileDownloadTypeJpg, FileDownloadTypeJson,
+                        FileDownloadTypePng, FileDownloadTypeExr, FileDownloadTypeTar, FileDownloadTypeTarZstDelta,
+                        FileDownloadTypeTarDelta, FileDownloadTypeZip, FileDownloadTypeMov, FileDownloadTypeM3u8> {
  public:
-  using TaggedUnion::TaggedUnion;
+  static constexpr const char* kName = "FileDownloadType";
+  using FieldUnion::FieldUnion;
 
   static FileDownloadType blend() { return FileDownloadTypeBlend{}; }
   static FileDownloadType hdr() { return FileDownloadTypeHdri{}; }
@@ -58,11 +60,7 @@ class FileDownloadType
   static FileDownloadType m3u8() { return FileDownloadTypeM3u8{}; }
 
   // "tarZst" for the kind tarZst.
-  std::string_view kind() const {
-    return match([](const auto& k) -> std::string_view { return k.kind; });
-  }
-  // "FileDownloadType.tarZst()"
-  std::string toString() const;
+  std::string_view kind() const { return variantName(); }
 };
 
 // The local file extension of a kind, always starting with ".".
@@ -72,5 +70,5 @@ std::string_view getExtension(const FileDownloadType& type);
 
 template <>
 struct std::hash<vorlane::FileDownloadType> {
-  std::size_t operator()(const vorlane::FileDownloadType& t) const noexcept { return t.index(); }
+  std::size_t operator()(const vorlane::FileDownloadType& t) const noexcept { return t.hash(); }
 };

@@ -3,6 +3,7 @@
 #include <charconv>
 #include <vector>
 
+#include "lib/text/value_hash.h"
 
 namespace vorlane {
 
@@ -35,6 +36,10 @@ SemVer SemVer::parse(std::string_view text) {
 int SemVer::compareTo(const SemVer& other) const {
   const auto order = *this <=> other;
   return order < 0 ? -1 : order > 0 ? 1 : 0;
+}
+
+std::uint32_t SemVer::hash() const {
+  return hashFinish(hashCombine(hashCombine(intHash(major), intHash(minor)), intHash(patch)));
 }
 
 std::string SemVer::toString() const {

@@ -24,6 +24,7 @@ struct SemVer {
 
   int compareTo(const SemVer& other) const;
   auto operator<=>(const SemVer&) const = default;
+  std::uint32_t hash() const;
 
   // "4.2.0"; also the JSON form.
   std::string toString() const;
@@ -36,8 +37,5 @@ struct SemVer {
 
 template <>
 struct std::hash<vorlane::SemVer> {
-  std::size_t operator()(const vorlane::SemVer& v) const noexcept {
-    const std::hash<std::int64_t> h;
-    return h(v.major) ^ h(v.minor) ^ h(v.patch);
-  }
+  std::size_t operator()(const vorlane::SemVer& v) const noexcept { return v.hash(); }
 };

@@ -64,17 +64,6 @@ std::string CheckoutResult::toString() const {
       .str();
 }
 
-std::string AppLinksState::toString() const {
-  return match([](const AppLinksStateUninitialized&) { return std::string("AppLinksState.uninitialized()"); },
-               [](const AppLinksStateLoading&) { return std::string("AppLinksState.loading()"); },
-               [](const AppLinksStateLoaded& s) {
-                 return text::TextForm("AppLinksState.loaded").field("checkoutResult", s.checkoutResult).str();
-               },
-               [](const AppLinksStateFailed& s) {
-                 return text::TextForm("AppLinksState.failed").field("errorMessage", s.errorMessage).str();
-               });
-}
-
 AppLinksState AppLinksController::build() {
   later("app links start", [this] { start(); });
   ref().onDispose([links = ref().read(appLinksStaticProvider)] { links->cancel(); });

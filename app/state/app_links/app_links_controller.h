@@ -8,10 +8,11 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <tuple>
 
 #include "app/state/container.h"
+#include "app/utils/field_union.h"
 #include "app/utils/instant.h"
-#include "app/utils/tagged_union.h"
 
 namespace vorlane {
 
@@ -29,26 +30,32 @@ struct CheckoutResult {
 };
 
 struct AppLinksStateUninitialized {
+  static constexpr const char* kName = "uninitialized";
   bool operator==(const AppLinksStateUninitialized&) const = default;
 };
 struct AppLinksStateLoading {
+  static constexpr const char* kName = "loading";
   bool operator==(const AppLinksStateLoading&) const = default;
 };
 struct AppLinksStateLoaded {
+  static constexpr const char* kName = "loaded";
   std::optional<CheckoutResult> checkoutResult;
+  auto fields() const { return std::tuple{unionField("checkoutResult", checkoutResult)}; }
   bool operator==(const AppLinksStateLoaded&) const = default;
 };
 struct AppLinksStateFailed {
+  static constexpr const char* kName = "failed";
   std::string errorMessage;
+  auto fields() const { return std::tuple{unionField("errorMessage", errorMessage)}; }
   bool operator==(const AppLinksStateFailed&) const = default;
 };
 
-class AppLinksState
-    : public TaggedUnion<AppLinksStateUninitialized, AppLinksStateLoading, AppLinksStateLoaded, AppLinksStateFailed> {
+class AppLinksState : public FieldUnion<AppLinksState, AppLinksStateUninitialized, AppLinksStateLoading,
+                                        AppLinksStateLoaded, AppLinksStateFailed> {
  public:
-  using TaggedUnion::TaggedUnion;
-  AppLinksState() : TaggedUnion(AppLinksStateUninitialized{}) {}
-  std::string toString() const;
+  static constexpr const char* kName = "AppLinksState";
+  using FieldUnion::FieldUnion;
+  AppLinksState() : FieldUnion(AppLinksStateUninitialized{}) {}
 };
 
 class AppLinksController final : public state::StateHolder<AppLinksState> {

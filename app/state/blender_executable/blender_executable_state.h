@@ -7,39 +7,49 @@
 #include <cstddef>
 #include <optional>
 #include <string>
+#include <tuple>
 
 #include "app/data_models/common/sem_ver.h"
-#include "app/utils/tagged_union.h"
+#include "app/utils/field_union.h"
 
 namespace vorlane {
 
 namespace blender_executable_state {
 struct Uninitialized {
+  static constexpr const char* kName = "uninitialized";
   bool operator==(const Uninitialized&) const = default;
 };
 struct NotFound {
+  static constexpr const char* kName = "notFound";
   bool operator==(const NotFound&) const = default;
 };
 struct Found {
   std::string executablePath;
   SemVer executableVersion;
   std::optional<std::string> addonsPath;
+  auto fields() const {
+    return std::tuple{unionField("executablePath", executablePath), unionField("executableVersion", executableVersion),
+                      unionField("addonsPath", addonsPath)};
+  }
   bool operator==(const Found&) const = default;
 };
 struct Auto : Found {
+  static constexpr const char* kName = "auto";
   bool operator==(const Auto&) const = default;
 };
 struct UserSelected : Found {
+  static constexpr const char* kName = "userSelected";
   bool operator==(const UserSelected&) const = default;
 };
 }  // namespace blender_executable_state
 
-class BlenderExecutableState
-    : public TaggedUnion<blender_executable_state::Uninitialized, blender_executable_state::NotFound,
-                         blender_executable_state::Auto, blender_executable_state::UserSelected> {
+class BlenderExecutableState : public FieldUnion<BlenderExecutableState, blender_executable_state::Uninitialized,
+                                                 blender_executable_state::NotFound, blender_executable_state::Auto,
+                                                 blender_executable_state::UserSelected> {
  public:
-  using TaggedUnion::TaggedUnion;
-  BlenderExecutableState() : TaggedUnion(blender_executable_state::Uninitialized{}) {}
+  static constexpr const char* kName = "BlenderExecutableState";
+  using FieldUnion::FieldUnion;
+  BlenderExecutableState() : FieldUnion(blender_executable_state::Uninitialized{}) {}
 
   static inline const SemVer minVersion{4, 4, 3};  // lowest supported, inclusive
   static inline const SemVer maxVersion{4, 5, 0};  // first unsupported, exclusive
@@ -57,9 +67,6 @@ class BlenderExecutableState
   const blender_executable_state::Found* found() const;
   bool isUninitialized() const { return is<blender_executable_state::Uninitialized>(); }
   bool versionValid() const;
-
-  std::string toString() const;
-  std::size_t hash() const;
 };
 
 }  // namespace vorlane

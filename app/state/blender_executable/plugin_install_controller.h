@@ -9,6 +9,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <tuple>
 
 #include <QCoro/QCoroTask>
 
@@ -19,38 +20,46 @@
 #include "app/state/platform/blender_search_provider.h"
 #include "app/state/platform/service_config_provider.h"
 #include "app/utils/async.h"
+#include "app/utils/field_union.h"
 #include "app/utils/logging.h"
-#include "app/utils/tagged_union.h"
-#include "lib/text/value_hash.h"
 
 namespace vorlane {
 
 namespace plugin_state {
 struct Uninitialized {
+  static constexpr const char* kName = "uninitialized";
   bool operator==(const Uninitialized&) const = default;
 };
 struct Loading {
+  static constexpr const char* kName = "loading";
   bool operator==(const Loading&) const = default;
 };
 struct NotInstalled {
+  static constexpr const char* kName = "notInstalled";
   bool operator==(const NotInstalled&) const = default;
 };
 struct Installed {
+  static constexpr const char* kName = "installed";
   SemVer version;
+  auto fields() const { return std::tuple{unionField("version", version)}; }
   bool operator==(const Installed&) const = default;
 };
 struct Outdated {
+  static constexpr const char* kName = "outdated";
   SemVer version;
+  auto fields() const { return std::tuple{unionField("version", version)}; }
   bool operator==(const Outdated&) const = default;
 };
 }  // namespace plugin_state
 
 template <typename Traits>
-class PluginInstallState : public TaggedUnion<plugin_state::Uninitialized, plugin_state::Loading, plugin_state::NotInstalled,
-                                       plugin_state::Installed, plugin_state::Outdated> {
+class PluginInstallState
+    : public FieldUnion<PluginInstallState<Traits>, plugin_state::Uninitialized, plugin_state::Loading,
+                        plugin_state::NotInstalled, plugin_state::Installed, plugin_state::Outdated> {
  public:
-  using TaggedUnion<plugin_state::Uninitialized, plugin_state::Loading, plugin_state::NotInstalled,
-                    plugin_state::Installed, plugin_state::Outdated>::TaggedUnion;
+  static constexpr const char* kName = Traits::kStateName;
+  using FieldUnion<PluginInstallState<Traits>, plugin_state::Uninitialized, plugin_state::Loading,
+                   plugin_state::NotInstalled, plugin_state::Installed, plugin_state::Outdated>::FieldUnion;
   PluginInstallState() : PluginInstallState(plugin_state::Uninitialized{}) {}
 
   static PluginInstallState uninitialized() { return plugin_state::Uninitialized{}; }
@@ -58,21 +67,6 @@ class PluginInstallState : public TaggedUnion<plugin_state::Uninitialized, plugi
   static PluginInstallState notInstalled() { return plugin_state::NotInstalled{}; }
   static PluginInstallState installed(SemVer v) { return plugin_state::Installed{v}; }
   static PluginInstallState outdated(SemVer v) { return plugin_state::Outdated{v}; }
-
-  std::string toString() const {
-    const std::string prefix = std::string(Traits::kStateName) + ".";
-    return this->match([&](const plugin_state::Uninitialized&) { return prefix + "uninitialized()"; },
-                       [&](const plugin_state::Loading&) { return prefix + "loading()"; },
-                       [&](const plugin_state::NotInstalled&) { return prefix + "notInstalled()"; },
-                       [&](const plugin_state::Installed& s) { return prefix + "installed(version: " + s.version.toString() + ")"; },
-                       [&](const plugin_state::Outdated& s) { return prefix + "outdated(version: " + s.version.toString() + ")"; });
-  }
-  std::size_t hash() const {
-    std::size_t h = this->index();
-    this->matchOr([] {}, [&](const plugin_state::Installed& s) { h = hashCombine(h, std::hash<SemVer>()(s.version)); },
-                  [&](const plugin_state::Outdated& s) { h = hashCombine(h, std::hash<SemVer>()(s.version)); });
-    return h;
-  }
 };
 
 // The progress of an install started from an open dialog.

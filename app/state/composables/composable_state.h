@@ -6,13 +6,14 @@
 #include <cstddef>
 #include <optional>
 #include <string>
+#include <tuple>
 #include <utility>
 
 #include "app/data_models/common/load_source.h"
 #include "app/data_models/composables/composable.h"
 #include "app/data_models/composables/composable_peek.h"
+#include "app/utils/field_union.h"
 #include "app/utils/instant.h"
-#include "app/utils/tagged_union.h"
 
 namespace vorlane {
 
@@ -23,26 +24,39 @@ struct ComposableFailure {
   Instant time;
   bool notFound = false;
   bool operator==(const ComposableFailure&) const = default;
+  auto fields() const {
+    return std::tuple{unionField("message", message), unionField("time", time), unionField("notFound", notFound)};
+  }
+  std::uint32_t hash() const { return fieldsHash(0, *this); }
+  // "(message, local time)"
   std::string toString() const;
 };
 
 namespace composable_state {
 struct NotSynced {
+  static constexpr const char* kName = "notSynced";
   std::optional<ComposableFailure> error;
+  auto fields() const { return std::tuple{unionField("error", error)}; }
   bool operator==(const NotSynced&) const = default;
 };
 struct Synced {
+  static constexpr const char* kName = "synced";
   Composable data;
   LoadSource loadSource = LoadSource::network();
   Instant loadTime;
+  auto fields() const {
+    return std::tuple{unionField("data", data), unionField("loadSource", loadSource),
+                      unionLocalTime("loadTime", loadTime)};
+  }
   bool operator==(const Synced&) const = default;
 };
 }  // namespace composable_state
 
-class ComposableState : public TaggedUnion<composable_state::NotSynced, composable_state::Synced> {
+class ComposableState : public FieldUnion<ComposableState, composable_state::NotSynced, composable_state::Synced> {
  public:
-  using TaggedUnion::TaggedUnion;
-  ComposableState() : TaggedUnion(composable_state::NotSynced{}) {}
+  static constexpr const char* kName = "ComposableState";
+  using FieldUnion::FieldUnion;
+  ComposableState() : FieldUnion(composable_state::NotSynced{}) {}
 
   static ComposableState notSynced(std::optional<ComposableFailure> error = std::nullopt) {
     return composable_state::NotSynced{std::move(error)};
@@ -65,11 +79,6 @@ class ComposableState : public TaggedUnion<composable_state::NotSynced, composab
 
   // The list summary with the live values of a synced composable laid over it.
   ComposablePeek livePeek(const ComposablePeek& peek) const;
-
-  std::size_t hash() const;
-  // "ComposableState.synced(data: ..., loadSource: ..., loadTime: ...)" or
-  // "ComposableState.notSynced(error: ...)".
-  std::string toString() const;
 };
 
 }  // namespace vorlane

@@ -7,14 +7,15 @@
 #include <cstddef>
 #include <optional>
 #include <string>
+#include <tuple>
 #include <utility>
 #include <vector>
 
 #include "app/data_models/common/downloading_file.h"
 #include "app/data_models/common/file_download_failure.h"
 #include "app/data_models/composables/composable_version.h"
+#include "app/utils/field_union.h"
 #include "app/utils/instant.h"
-#include "app/utils/tagged_union.h"
 
 namespace vorlane {
 
@@ -22,11 +23,17 @@ struct DownloadError {
   std::string message;
   Instant time;
   bool operator==(const DownloadError&) const = default;
+  auto fields() const { return std::tuple{unionField("message", message), unionField("time", time)}; }
+  std::uint32_t hash() const { return fieldsHash(0, *this); }
+  // "(message, local time)"
+  std::string toString() const { return "(" + message + ", " + time.toLocalText() + ")"; }
 };
 
 namespace cv_download_state {
 struct NotDownloaded {
+  static constexpr const char* kName = "notDownloaded";
   std::optional<DownloadError> error;
+  auto fields() const { return std::tuple{unionField("error", error)}; }
   bool operator==(const NotDownloaded&) const = default;
 };
 struct Downloading {
@@ -35,15 +42,22 @@ struct Downloading {
   double progress = 0;
   std::vector<DownloadingFile> downloadingFiles;
   std::optional<FileDownloadFailure> downloadFailure;
+  static constexpr const char* kName = "downloading";
+  auto fields() const {
+    return std::tuple{unionField("data", data), unionField("progress", progress),
+                      unionField("downloadingFiles", downloadingFiles), unionField("downloadFailure", downloadFailure)};
+  }
   bool operator==(const Downloading&) const = default;
 };
 }  // namespace cv_download_state
 
 class ComposableVersionDownloadState
-    : public TaggedUnion<cv_download_state::NotDownloaded, cv_download_state::Downloading> {
+    : public FieldUnion<ComposableVersionDownloadState, cv_download_state::NotDownloaded,
+                        cv_download_state::Downloading> {
  public:
-  using TaggedUnion::TaggedUnion;
-  ComposableVersionDownloadState() : TaggedUnion(cv_download_state::NotDownloaded{}) {}
+  static constexpr const char* kName = "ComposableVersionDownloadState";
+  using FieldUnion::FieldUnion;
+  ComposableVersionDownloadState() : FieldUnion(cv_download_state::NotDownloaded{}) {}
 
   static ComposableVersionDownloadState notDownloaded(std::optional<DownloadError> error = std::nullopt) {
     return cv_download_state::NotDownloaded{std::move(error)};
@@ -56,11 +70,7 @@ class ComposableVersionDownloadState
 
   const cv_download_state::Downloading* downloadingOrNull() const { return as<cv_download_state::Downloading>(); }
 
-  std::size_t hash() const;
-  // "ComposableVersionDownloadState.notDownloaded(error: ...)" or
-  // "ComposableVersionDownloadState.downloading(data: ..., progress: ..., downloadingFiles: ...,
-  // downloadFailure: ...)". May carry signed addresses: log `logText()`.
-  std::string toString() const;
+  // The text form may carry signed addresses: log this.
   std::string logText() const;
 };
 

@@ -222,7 +222,7 @@ QCoro::Task<cv_state::Synced> extractSteps(Host h, cv_state::Synced start) {
     // so the folder appears complete or not at all.
     WorkFolder staged(target.absolutePath(), kExtractingWorkPrefix, target.fileName());
     co_await fillSceneFolder(idName, version, composable, staged.path(), finalPath, folders.deps);
-    ArchiveExtractor::moveFolderIntoPlace(staged.path(), folder);
+    moveFolderIntoPlace(staged.path(), folder);
     staged.release();
   }
 

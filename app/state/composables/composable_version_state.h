@@ -9,11 +9,13 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <tuple>
 #include <utility>
 
 #include "app/data_models/common/load_source.h"
 #include "app/data_models/common/record_union.h"
 #include "app/data_models/composables/composable_version.h"
+#include "app/utils/field_union.h"
 #include "app/utils/instant.h"
 
 namespace vorlane {
@@ -22,12 +24,13 @@ namespace vorlane {
 // The last failed step of a version.
 
 namespace cv_failure {
-#define VORLANE_CV_FAILURE_KIND(Type, textName)                        \
-  struct Type {                                                        \
-    std::string message;                                               \
-    Instant timestamp;                                                 \
-    static constexpr const char* kName = "CVFailure." textName;        \
-    bool operator==(const Type&) const = default;                      \
+#define VORLANE_CV_FAILURE_KIND(Type, textName)                                                                    \
+  struct Type {                                                                                                    \
+    std::string message;                                                                                           \
+    Instant timestamp;                                                                                             \
+    static constexpr const char* kName = textName;                                                                 \
+    auto fields() const { return std::tuple{unionField("message", message), unionField("timestamp", timestamp)}; } \
+    bool operator==(const Type&) const = default;                                                                  \
   };
 VORLANE_CV_FAILURE_KIND(BuildingFailure, "buildingFailure")
 VORLANE_CV_FAILURE_KIND(RetryFailure, "retryFailure")
@@ -62,10 +65,11 @@ class CVFailure
   const std::string& message() const;
   Instant timestamp() const;
 
+  static constexpr const char* kName = "CVFailure";
   friend bool operator==(const CVFailure& a, const CVFailure& b) { return a.value_ == b.value_; }
   static constexpr bool kHashedRecord = true;
-  std::uint32_t hash() const;
-  std::string toString() const;
+  std::uint32_t hash() const { return fieldUnionHash(value_); }
+  std::string toString() const { return fieldUnionText<CVFailure>(value_); }
 };
 
 // ---------------------------------------------------------------------------------------------
@@ -76,6 +80,9 @@ struct CVSyncError {
   std::string message;
   Instant time;
   bool operator==(const CVSyncError&) const = default;
+  auto fields() const { return std::tuple{unionField("message", message), unionField("time", time)}; }
+  std::uint32_t hash() const { return fieldsHash(0, *this); }
+  // "(message, time)"
   std::string toString() const;
 };
 
@@ -110,6 +117,7 @@ struct SyncedChanges {
 };
 
 struct Synced {
+  static constexpr const char* kName = "synced";
   ComposableVersion data;
   LoadSource loadSource = LoadSource::network();
   Instant loadTime;
@@ -117,13 +125,21 @@ struct Synced {
   bool extracted = false;
   bool wasLocalBuilding = false;
   std::optional<CVFailure> failure;
+  auto fields() const {
+    return std::tuple{unionField("data", data),           unionField("loadSource", loadSource),
+                      unionField("loadTime", loadTime),   unionField("downloaded", downloaded),
+                      unionField("extracted", extracted), unionField("wasLocalBuilding", wasLocalBuilding),
+                      unionField("failure", failure)};
+  }
 
   Synced copyWith(SyncedChanges changes = {}) const;
   bool operator==(const Synced&) const = default;
 };
 
 struct NotSynced {
+  static constexpr const char* kName = "notSynced";
   std::optional<CVSyncError> error;
+  auto fields() const { return std::tuple{unionField("error", error)}; }
   bool operator==(const NotSynced&) const = default;
 };
 
@@ -131,21 +147,30 @@ struct NotSynced {
 bool progressEquals(double a, double b);
 
 struct Updating {
+  static constexpr const char* kName = "updating";
   double progress = 0.0;
   ComposableVersion data;
+  auto fields() const { return std::tuple{unionField("progress", progress), unionField("data", data)}; }
   bool operator==(const Updating& o) const { return progressEquals(progress, o.progress) && data == o.data; }
 };
 
 struct Extracting {
+  static constexpr const char* kName = "extracting";
   ComposableVersion data;
+  auto fields() const { return std::tuple{unionField("data", data)}; }
   bool operator==(const Extracting&) const = default;
 };
 
 struct BuildingDelta {
+  static constexpr const char* kName = "buildingDelta";
   double progress = 0.0;
   std::string progressMessage;
   std::string progressDescription;
   ComposableVersion data;
+  auto fields() const {
+    return std::tuple{unionField("progress", progress), unionField("progressMessage", progressMessage),
+                      unionField("progressDescription", progressDescription), unionField("data", data)};
+  }
   bool operator==(const BuildingDelta& o) const {
     return progressEquals(progress, o.progress) && progressMessage == o.progressMessage &&
            progressDescription == o.progressDescription && data == o.data;
@@ -153,31 +178,42 @@ struct BuildingDelta {
 };
 
 struct Building {
+  static constexpr const char* kName = "building";
   ComposableVersion data;
+  auto fields() const { return std::tuple{unionField("data", data)}; }
   bool operator==(const Building&) const = default;
 };
 
 struct Retrying {
+  static constexpr const char* kName = "retrying";
   ComposableVersion data;
+  auto fields() const { return std::tuple{unionField("data", data)}; }
   bool operator==(const Retrying&) const = default;
 };
 
 struct Cancelling {
+  static constexpr const char* kName = "cancelling";
   ComposableVersion data;
+  auto fields() const { return std::tuple{unionField("data", data)}; }
   bool operator==(const Cancelling&) const = default;
 };
 
 struct Deleting {
+  static constexpr const char* kName = "deleting";
   ComposableVersion data;
+  auto fields() const { return std::tuple{unionField("data", data)}; }
   bool operator==(const Deleting&) const = default;
 };
 
 struct UpdatingDetails {
+  static constexpr const char* kName = "updatingDetails";
   ComposableVersion data;
+  auto fields() const { return std::tuple{unionField("data", data)}; }
   bool operator==(const UpdatingDetails&) const = default;
 };
 
 struct Deleted {
+  static constexpr const char* kName = "deleted";
   bool operator==(const Deleted&) const = default;
 };
 
@@ -223,10 +259,11 @@ class ComposableVersionState
   // One of the long steps of the holder is running.
   bool isBusy() const;
 
+  static constexpr const char* kName = "ComposableVersionState";
   friend bool operator==(const ComposableVersionState& a, const ComposableVersionState& b) { return a.value_ == b.value_; }
   static constexpr bool kHashedRecord = true;
-  std::uint32_t hash() const;
-  std::string toString() const;
+  std::uint32_t hash() const { return fieldUnionHash(value_); }
+  std::string toString() const { return fieldUnionText<ComposableVersionState>(value_); }
   // The text form made safe for logs and crash reports.
   std::string logText() const;
 };

@@ -45,21 +45,6 @@ QCoro::Task<> initialize(CreditsBundleOffersController* self, std::shared_ptr<Ia
 }  // namespace
 }  // namespace credits_bundle_offers
 
-std::string SaturatedCreditsBundleOffer::toString() const {
-  return "SaturatedCreditsBundleOffer.stripe(offerId: " + offerId + ", offerUid: " + offerUid +
-         ", tokenValue: " + std::to_string(tokenValue) + ", productDetails: " + productDetails.toString() + ")";
-}
-
-std::string CreditBundleOffersState::toString() const {
-  return match([](const CreditBundleOffersLoading&) { return std::string("CreditBundleOffersState.loading()"); },
-               [](const CreditBundleOffersLoaded& l) {
-                 return "CreditBundleOffersState.loaded(defaultOffer: " + l.defaultOffer.toString() + ")";
-               },
-               [](const CreditBundleOffersFailedToLoad& f) {
-                 return "CreditBundleOffersState.failedToLoad(errorMessage: " + f.errorMessage + ")";
-               });
-}
-
 CreditBundleOffersState CreditsBundleOffersController::build() {
   const RemoteConfigState& config = ref().watch(remoteConfigStateProvider);
   if (config.loadedOrNull()) {

@@ -6,12 +6,13 @@
 
 #include <cstdint>
 #include <string>
+#include <tuple>
 
 #include <QCoro/QCoroTask>
 
 #include "app/data_models/credits/credits_bundle_offer.h"
 #include "app/state/container.h"
-#include "app/utils/tagged_union.h"
+#include "app/utils/field_union.h"
 
 namespace vorlane {
 
@@ -21,27 +22,37 @@ struct SaturatedCreditsBundleOffer {
   std::int64_t tokenValue = 0;
   StripeCreditsBundleOfferSaturatedParams productDetails;
   bool operator==(const SaturatedCreditsBundleOffer&) const = default;
-  std::string toString() const;
+  auto fields() const {
+    return std::tuple{unionField("offerId", offerId), unionField("offerUid", offerUid),
+                      unionField("tokenValue", tokenValue), unionField("productDetails", productDetails)};
+  }
+  // The offer's one kind: "SaturatedCreditsBundleOffer.stripe(...)".
+  std::string toString() const { return fieldsText("SaturatedCreditsBundleOffer.stripe", *this); }
 };
 
 struct CreditBundleOffersLoading {
+  static constexpr const char* kName = "loading";
   bool operator==(const CreditBundleOffersLoading&) const = default;
 };
 struct CreditBundleOffersLoaded {
+  static constexpr const char* kName = "loaded";
   SaturatedCreditsBundleOffer defaultOffer;
+  auto fields() const { return std::tuple{unionField("defaultOffer", defaultOffer)}; }
   bool operator==(const CreditBundleOffersLoaded&) const = default;
 };
 struct CreditBundleOffersFailedToLoad {
+  static constexpr const char* kName = "failedToLoad";
   std::string errorMessage;
+  auto fields() const { return std::tuple{unionField("errorMessage", errorMessage)}; }
   bool operator==(const CreditBundleOffersFailedToLoad&) const = default;
 };
 
-class CreditBundleOffersState
-    : public TaggedUnion<CreditBundleOffersLoading, CreditBundleOffersLoaded, CreditBundleOffersFailedToLoad> {
+class CreditBundleOffersState : public FieldUnion<CreditBundleOffersState, CreditBundleOffersLoading,
+                                                  CreditBundleOffersLoaded, CreditBundleOffersFailedToLoad> {
  public:
-  using TaggedUnion::TaggedUnion;
-  CreditBundleOffersState() : TaggedUnion(CreditBundleOffersLoading{}) {}
-  std::string toString() const;
+  static constexpr const char* kName = "CreditBundleOffersState";
+  using FieldUnion::FieldUnion;
+  CreditBundleOffersState() : FieldUnion(CreditBundleOffersLoading{}) {}
 };
 
 class CreditsBundleOffersController final : public state::StateHolder<CreditBundleOffersState> {

@@ -24,12 +24,6 @@ std::int64_t FlowOptimisticBalanceState::unclearedBalanceTotal() const {
   return synced ? synced->latestBalance.balance : 0;
 }
 
-std::string FlowOptimisticBalanceState::toString() const {
-  const auto* synced = as<FlowOptimisticBalanceSynced>();
-  if (!synced) return "FlowOptimisticBalanceState.unitialized()";
-  return "FlowOptimisticBalanceState.synced(latestBalance: " + synced->latestBalance.toString() + ")";
-}
-
 FlowOptimisticBalanceState FlowOptimisticBalanceController::build() {
   state_ = FlowOptimisticBalanceState::unitialized();
   // The account's current state arrives at once and may already sync the wallet.

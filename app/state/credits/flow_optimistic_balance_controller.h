@@ -7,28 +7,34 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <tuple>
 
 #include <QCoro/QCoroTask>
 
 #include "app/data_models/creators/render_token_wallet_balance.h"
 #include "app/data_models/credits/render_token_balance_update.h"
 #include "app/state/container.h"
-#include "app/utils/tagged_union.h"
+#include "app/utils/field_union.h"
 
 namespace vorlane {
 
 struct FlowOptimisticBalanceUnitialized {
+  static constexpr const char* kName = "unitialized";
   bool operator==(const FlowOptimisticBalanceUnitialized&) const = default;
 };
 struct FlowOptimisticBalanceSynced {
+  static constexpr const char* kName = "synced";
   RenderTokenWalletBalance latestBalance;
+  auto fields() const { return std::tuple{unionField("latestBalance", latestBalance)}; }
   bool operator==(const FlowOptimisticBalanceSynced&) const = default;
 };
 
-class FlowOptimisticBalanceState : public TaggedUnion<FlowOptimisticBalanceUnitialized, FlowOptimisticBalanceSynced> {
+class FlowOptimisticBalanceState
+    : public FieldUnion<FlowOptimisticBalanceState, FlowOptimisticBalanceUnitialized, FlowOptimisticBalanceSynced> {
  public:
-  using TaggedUnion::TaggedUnion;
-  FlowOptimisticBalanceState() : TaggedUnion(FlowOptimisticBalanceUnitialized{}) {}
+  static constexpr const char* kName = "FlowOptimisticBalanceState";
+  using FieldUnion::FieldUnion;
+  FlowOptimisticBalanceState() : FieldUnion(FlowOptimisticBalanceUnitialized{}) {}
   static FlowOptimisticBalanceState unitialized() { return FlowOptimisticBalanceUnitialized{}; }
   static FlowOptimisticBalanceState synced(RenderTokenWalletBalance wallet) {
     return FlowOptimisticBalanceSynced{std::move(wallet)};
@@ -38,7 +44,6 @@ class FlowOptimisticBalanceState : public TaggedUnion<FlowOptimisticBalanceUniti
   // A fresh copy of the latest wallet; none before the first one.
   std::optional<RenderTokenWalletBalance> unclearedBalance() const;
   std::int64_t unclearedBalanceTotal() const;
-  std::string toString() const;
 };
 
 class FlowOptimisticBalanceController final : public state::StateHolder<FlowOptimisticBalanceState> {

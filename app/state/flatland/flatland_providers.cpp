@@ -2,10 +2,6 @@
 
 namespace vorlane {
 
-std::string EndTabMode::name() const {
-  return is<EndTabModeJobs>() ? "jobs" : "softwareConnections";
-}
-
 void openEndTab(state::Container& container, EndTabMode mode) {
   container.notifier(endTabModeProvider).set(std::move(mode));
   container.read(mainScaffoldKeyProvider)->openEndDrawer();

@@ -9,26 +9,27 @@
 #include <string>
 
 #include "app/state/container.h"
-#include "app/utils/tagged_union.h"
+#include "app/utils/field_union.h"
 
 namespace vorlane {
 
 struct EndTabModeJobs {
+  static constexpr const char* kName = "jobs";
   bool operator==(const EndTabModeJobs&) const = default;
 };
 struct EndTabModeSoftwareConnections {
+  static constexpr const char* kName = "softwareConnections";
   bool operator==(const EndTabModeSoftwareConnections&) const = default;
 };
 
-class EndTabMode : public TaggedUnion<EndTabModeJobs, EndTabModeSoftwareConnections> {
+class EndTabMode : public FieldUnion<EndTabMode, EndTabModeJobs, EndTabModeSoftwareConnections> {
  public:
-  using TaggedUnion::TaggedUnion;
+  static constexpr const char* kName = "EndTabMode";
+  using FieldUnion::FieldUnion;
   static EndTabMode jobs() { return EndTabModeJobs{}; }
   static EndTabMode softwareConnections() { return EndTabModeSoftwareConnections{}; }
 
   // "jobs" or "softwareConnections".
-  std::string name() const;
-  std::string toString() const { return "EndTabMode." + name() + "()"; }
 };
 
 class SelectedDestination final : public state::StateHolder<int> {

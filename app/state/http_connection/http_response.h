@@ -6,39 +6,46 @@
 #include <QByteArray>
 
 #include <string>
+#include <tuple>
 
+#include "app/utils/field_union.h"
 #include "app/utils/json.h"
-#include "app/utils/tagged_union.h"
 
 namespace vorlane {
 
 struct HTTPResponseJson {
+  static constexpr const char* kName = "json";
   Json response = Json::object();
+  auto fields() const { return std::tuple{unionField("response", response)}; }
   bool operator==(const HTTPResponseJson&) const = default;
 };
 
 struct HTTPResponseError {
+  static constexpr const char* kName = "error";
   std::string message;
+  auto fields() const { return std::tuple{unionField("message", message)}; }
   bool operator==(const HTTPResponseError&) const = default;
 };
 
 // A JSON answer already written out: a large one, written on a worker as the bytes the reply
 // sends, so that the loop that sends it copies none of them.
 struct HTTPResponseJsonText {
+  static constexpr const char* kName = "json";
   QByteArray text;
+  auto fields() const {
+    return std::tuple{unionField("response", text, [](const QByteArray& t) { return t.toStdString(); })};
+  }
   bool operator==(const HTTPResponseJsonText&) const = default;
 };
 
-class HTTPResponse : public TaggedUnion<HTTPResponseJson, HTTPResponseError, HTTPResponseJsonText> {
+class HTTPResponse : public FieldUnion<HTTPResponse, HTTPResponseJson, HTTPResponseError, HTTPResponseJsonText> {
  public:
-  using TaggedUnion::TaggedUnion;
+  static constexpr const char* kName = "HTTPResponse";
+  using FieldUnion::FieldUnion;
 
   static HTTPResponse json(Json response) { return HTTPResponseJson{std::move(response)}; }
   static HTTPResponse error(std::string message) { return HTTPResponseError{std::move(message)}; }
   static HTTPResponse jsonText(QByteArray text) { return HTTPResponseJsonText{std::move(text)}; }
-
-  // "HTTPResponse.json(response: {...})" (either JSON form) or "HTTPResponse.error(message: ...)".
-  std::string toString() const;
 };
 
 }  // namespace vorlane

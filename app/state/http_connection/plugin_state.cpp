@@ -1,9 +1,6 @@
 #include "app/state/http_connection/plugin_state.h"
 
 #include <algorithm>
-#include <functional>
-
-#include "lib/text/value_hash.h"
 
 namespace vorlane {
 
@@ -17,25 +14,6 @@ std::int64_t PluginConnection::composableId() const {
 
 const SoftwarePlatform& PluginConnection::platform() const {
   return match([](const auto& c) -> const SoftwarePlatform& { return c.platform; });
-}
-
-std::string PluginConnection::toString() const {
-  return match(
-      [](const PluginConnectionConnecting& c) {
-        return "PluginConnection.connecting(platform: " + c.platform.toString() + ", connectionId: " + c.connectionId +
-               ", composableId: " + std::to_string(c.composableId) + ")";
-      },
-      [](const PluginConnectionConnected& c) {
-        return "PluginConnection.connected(platform: " + c.platform.toString() + ", connectionId: " + c.connectionId +
-               ", composableId: " + std::to_string(c.composableId) + ", pluginPort: " + std::to_string(c.pluginPort) + ")";
-      });
-}
-
-std::size_t PluginConnection::hash() const {
-  std::size_t h = hashCombine(index(), std::hash<std::string>()(connectionId()));
-  h = hashCombine(h, std::hash<std::int64_t>()(composableId()));
-  if (const auto* c = as<PluginConnectionConnected>()) h = hashCombine(h, std::hash<std::int64_t>()(c->pluginPort));
-  return h;
 }
 
 PluginConnections::PluginConnections(std::vector<PluginConnection> entries) {
@@ -88,17 +66,6 @@ std::size_t PluginConnections::hash() const {
   return h;
 }
 
-std::string PluginError::toString() const {
-  return "PluginError(message: " + message + ", timestamp: " + timestamp.toText() +
-         ", pluginLogPath: " + (pluginLogPath ? *pluginLogPath : std::string("null")) + ")";
-}
-
-std::size_t PluginError::hash() const {
-  std::size_t h = std::hash<std::string>()(message);
-  h = hashCombine(h, std::hash<std::int64_t>()(timestamp.micros()));
-  return hashCombine(h, pluginLogPath ? std::hash<std::string>()(*pluginLogPath) : 0);
-}
-
 PluginState PluginState::withConnections(PluginConnections connections) const {
   PluginStateInitialised s = *as<PluginStateInitialised>();
   s.connections = std::move(connections);
@@ -109,23 +76,6 @@ PluginState PluginState::withError(std::optional<PluginError> error) const {
   PluginStateInitialised s = *as<PluginStateInitialised>();
   s.error = std::move(error);
   return s;
-}
-
-std::string PluginState::toString() const {
-  return match([](const PluginStateUninitialised&) { return std::string("PluginState.uninitialised()"); },
-               [](const PluginStateInitialised& s) {
-                 return "PluginState.initialised(error: " + (s.error ? s.error->toString() : std::string("null")) +
-                        ", appPort: " + std::to_string(s.appPort) + ", connections: " + s.connections.toString() + ")";
-               });
-}
-
-std::size_t PluginState::hash() const {
-  return match([](const PluginStateUninitialised&) -> std::size_t { return 0; },
-               [](const PluginStateInitialised& s) -> std::size_t {
-                 std::size_t h = hashCombine(1, s.error ? s.error->hash() : 0);
-                 h = hashCombine(h, std::hash<std::int64_t>()(s.appPort));
-                 return hashCombine(h, s.connections.hash());
-               });
 }
 
 }  // namespace vorlane

@@ -1,7 +1,5 @@
 #include "app/state/processing_takes/processing_jobs_state.h"
 
-#include "app/utils/text_form.h"
-
 namespace vorlane {
 
 bool jobInProgress(const Job& job) {
@@ -25,24 +23,6 @@ std::int64_t ProcessingJobState::totalProcessingTakes() const {
   std::int64_t total = static_cast<std::int64_t>(synced->creatingTakes.size());
   for (const Job& job : synced->processingJobs) total += jobInProgress(job) ? 1 : 0;
   return total;
-}
-
-std::string ProcessingJobState::toString() const {
-  return match(
-      [](const processing_job_state::Unitialized& s) {
-        return text::TextForm("ProcessingJobState.unitialized").field("error", s.error).str();
-      },
-      [](const processing_job_state::Synced& s) {
-        const std::vector<CreatingTake> creating(s.creatingTakes.begin(), s.creatingTakes.end());
-        std::string set = text::of(creating);
-        set = "{" + set.substr(1, set.size() - 2) + "}";
-        return text::TextForm("ProcessingJobState.synced")
-            .field("latestTimestamp", s.latestTimestamp)
-            .field("processingJobs", s.processingJobs)
-            .field("creatingTakes", set)
-            .field("latestBalance", s.latestBalance)
-            .str();
-      });
 }
 
 }  // namespace vorlane

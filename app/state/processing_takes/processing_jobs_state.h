@@ -7,12 +7,13 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "app/data_models/creators/render_token_wallet_balance.h"
 #include "app/data_models/jobs/job.h"
+#include "app/utils/field_union.h"
 #include "app/utils/instant.h"
-#include "app/utils/tagged_union.h"
 
 namespace vorlane {
 
@@ -21,27 +22,37 @@ namespace vorlane {
 struct CreatingTake {
   std::string takeUid;
   auto operator<=>(const CreatingTake&) const = default;
-  std::string toString() const { return "CreatingTake(takeUid: " + takeUid + ")"; }
+  auto fields() const { return std::tuple{unionField("takeUid", takeUid)}; }
+  std::string toString() const { return fieldsText("CreatingTake", *this); }
 };
 
 namespace processing_job_state {
 struct Unitialized {
+  static constexpr const char* kName = "unitialized";
   std::optional<std::string> error;
+  auto fields() const { return std::tuple{unionField("error", error)}; }
   bool operator==(const Unitialized&) const = default;
 };
 struct Synced {
+  static constexpr const char* kName = "synced";
   Instant latestTimestamp{};
   std::vector<Job> processingJobs;
   std::set<CreatingTake> creatingTakes;
   std::optional<RenderTokenWalletBalance> latestBalance;
+  auto fields() const {
+    return std::tuple{unionField("latestTimestamp", latestTimestamp), unionField("processingJobs", processingJobs),
+                      unionField("creatingTakes", creatingTakes), unionField("latestBalance", latestBalance)};
+  }
   bool operator==(const Synced&) const = default;
 };
 }  // namespace processing_job_state
 
-class ProcessingJobState : public TaggedUnion<processing_job_state::Unitialized, processing_job_state::Synced> {
+class ProcessingJobState
+    : public FieldUnion<ProcessingJobState, processing_job_state::Unitialized, processing_job_state::Synced> {
  public:
-  using TaggedUnion::TaggedUnion;
-  ProcessingJobState() : TaggedUnion(processing_job_state::Unitialized{}) {}
+  static constexpr const char* kName = "ProcessingJobState";
+  using FieldUnion::FieldUnion;
+  ProcessingJobState() : FieldUnion(processing_job_state::Unitialized{}) {}
 
   static ProcessingJobState unitialized(std::optional<std::string> error = std::nullopt) {
     return processing_job_state::Unitialized{std::move(error)};
@@ -58,7 +69,6 @@ class ProcessingJobState : public TaggedUnion<processing_job_state::Unitialized,
 
   // Creating takes plus the jobs still being processed or rendered; 0 before the first sync.
   std::int64_t totalProcessingTakes() const;
-  std::string toString() const;
 };
 
 // Whether a job's take or render is still being worked on by the service.

@@ -3,16 +3,10 @@
 #include <charconv>
 
 #include "app/utils/logging.h"
-#include "app/utils/text_form.h"
 
 namespace vorlane {
 
-namespace remote_config_values {
-namespace {
-
-Logger& log() { return Logger::get("remote_config_controller"); }
-
-std::string entriesText(const RemoteConfigEntries& entries) {
+std::string remoteConfigEntriesText(const RemoteConfigEntries& entries) {
   std::string out = "{";
   bool first = true;
   for (const auto& [key, value] : entries) {
@@ -22,6 +16,11 @@ std::string entriesText(const RemoteConfigEntries& entries) {
   }
   return out + "}";
 }
+
+namespace remote_config_values {
+namespace {
+
+Logger& log() { return Logger::get("remote_config_controller"); }
 
 // The first non-null value of the sources, in order.
 const Json* firstPresent(std::initializer_list<const RemoteConfigEntries*> sources, const std::string& key) {
@@ -90,24 +89,6 @@ std::optional<SemVer> RemoteConfigState::loadedTargetBuilderVersion() const {
   const Json* value = remote_config_values::firstPresent({&l->entries}, remote_config_keys::kTargetBuilderVersion);
   if (!value || !value->is_string() || value->get_ref<const std::string&>().empty()) return std::nullopt;
   return SemVer::parse(value->get_ref<const std::string&>());
-}
-
-std::string RemoteConfigState::toString() const {
-  return match(
-      [](const remote_config_state::Uninitialized&) { return text::TextForm("RemoteConfigState.uninitialized").str(); },
-      [](const remote_config_state::DefaultsLoaded& s) {
-        return text::TextForm("RemoteConfigState.defaultsLoaded")
-            .field("defaultEntries", remote_config_values::entriesText(s.defaultEntries))
-            .str();
-      },
-      [](const remote_config_state::Loaded& s) {
-        return text::TextForm("RemoteConfigState.loaded")
-            .field("version", s.version)
-            .field("defaultEntries", remote_config_values::entriesText(s.defaultEntries))
-            .field("dataSource", std::string(vorlane::toString(s.dataSource)))
-            .field("entries", remote_config_values::entriesText(s.entries))
-            .str();
-      });
 }
 
 }  // namespace vorlane

@@ -7,11 +7,12 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <tuple>
 
 #include "app/data_models/common/data_source.h"
 #include "app/data_models/common/sem_ver.h"
+#include "app/utils/field_union.h"
 #include "app/utils/json.h"
-#include "app/utils/tagged_union.h"
 
 namespace vorlane {
 
@@ -42,28 +43,41 @@ inline constexpr char kCreditsBundleOffersQuantityMultiplier[] = "credits_bundle
 inline constexpr char kTargetBuilderVersion[] = "target_builder_version";
 }  // namespace remote_config_keys
 
+// "{key: value, ...}", texts without their quotes.
+std::string remoteConfigEntriesText(const RemoteConfigEntries& entries);
+
 namespace remote_config_state {
 struct Uninitialized {
+  static constexpr const char* kName = "uninitialized";
   bool operator==(const Uninitialized&) const = default;
 };
 struct DefaultsLoaded {
+  static constexpr const char* kName = "defaultsLoaded";
   RemoteConfigEntries defaultEntries;
+  auto fields() const { return std::tuple{unionField("defaultEntries", defaultEntries, remoteConfigEntriesText)}; }
   bool operator==(const DefaultsLoaded&) const = default;
 };
 struct Loaded {
+  static constexpr const char* kName = "loaded";
   std::int64_t version = 0;
   RemoteConfigEntries defaultEntries;
   DataSource dataSource = DataSource::Link;
   RemoteConfigEntries entries;
+  auto fields() const {
+    return std::tuple{
+        unionField("version", version), unionField("defaultEntries", defaultEntries, remoteConfigEntriesText),
+        unionField("dataSource", dataSource, dataSourceText), unionField("entries", entries, remoteConfigEntriesText)};
+  }
   bool operator==(const Loaded&) const = default;
 };
 }  // namespace remote_config_state
 
-class RemoteConfigState : public TaggedUnion<remote_config_state::Uninitialized, remote_config_state::DefaultsLoaded,
-                                             remote_config_state::Loaded> {
+class RemoteConfigState : public FieldUnion<RemoteConfigState, remote_config_state::Uninitialized,
+                                            remote_config_state::DefaultsLoaded, remote_config_state::Loaded> {
  public:
-  using TaggedUnion::TaggedUnion;
-  RemoteConfigState() : TaggedUnion(remote_config_state::Uninitialized{}) {}
+  static constexpr const char* kName = "RemoteConfigState";
+  using FieldUnion::FieldUnion;
+  RemoteConfigState() : FieldUnion(remote_config_state::Uninitialized{}) {}
 
   static RemoteConfigState uninitialized() { return remote_config_state::Uninitialized{}; }
   static RemoteConfigState defaultsLoaded(RemoteConfigEntries defaults) {
@@ -88,8 +102,6 @@ class RemoteConfigState : public TaggedUnion<remote_config_state::Uninitialized,
   std::optional<SemVer> targetBuilderVersion() const;
   // The asset grid's: only a non-empty value of the loaded entries.
   std::optional<SemVer> loadedTargetBuilderVersion() const;
-
-  std::string toString() const;
 };
 
 }  // namespace vorlane

@@ -1,31 +1,10 @@
 #include "app/state/settings/local_settings_state.h"
 
-#include "app/utils/text_form.h"
-
 namespace vorlane {
 
 namespace {
 constexpr char kTypeName[] = "LocalSettingsState";
 }  // namespace
-
-std::string LocalSettingsStateInitialized::toString() const {
-  return text::TextForm("LocalSettingsState.default")
-      .field("initialized", initialized)
-      .field("blenderExecutablePath", blenderExecutablePath)
-      .field("blenderExecutableVersion", blenderExecutableVersion)
-      .field("sceneLocationPath", sceneLocationPath)
-      .field("userDownloadedComposables", userDownloadedComposables)
-      .field("forceStripeLivemode", forceStripeLivemode)
-      .str();
-}
-
-std::string LocalSettingsStateUninitialized::toString() const {
-  return text::TextForm("LocalSettingsState.uninitialized").field("initialized", initialized).str();
-}
-
-std::string LocalSettingsState::toString() const {
-  return match([](const auto& v) { return v.toString(); });
-}
 
 LocalSettingsState LocalSettingsState::fromJson(const Json& value) {
   const Json& object = json::requireObject(value, kTypeName);

@@ -4,11 +4,12 @@
 
 #include <optional>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "app/data_models/common/sem_ver.h"
+#include "app/utils/field_union.h"
 #include "app/utils/json.h"
-#include "app/utils/tagged_union.h"
 
 namespace vorlane {
 
@@ -20,21 +21,32 @@ struct LocalSettingsStateInitialized {
   std::optional<std::string> sceneLocationPath;
   std::vector<std::string> userDownloadedComposables;
   bool forceStripeLivemode = false;
+  static constexpr const char* kName = "default";
+  auto fields() const {
+    return std::tuple{unionField("initialized", initialized),
+                      unionField("blenderExecutablePath", blenderExecutablePath),
+                      unionField("blenderExecutableVersion", blenderExecutableVersion),
+                      unionField("sceneLocationPath", sceneLocationPath),
+                      unionField("userDownloadedComposables", userDownloadedComposables),
+                      unionField("forceStripeLivemode", forceStripeLivemode)};
+  }
 
   bool operator==(const LocalSettingsStateInitialized&) const = default;
-  std::string toString() const;
 };
 
 struct LocalSettingsStateUninitialized {
   bool initialized = false;
+  static constexpr const char* kName = "uninitialized";
+  auto fields() const { return std::tuple{unionField("initialized", initialized)}; }
   bool operator==(const LocalSettingsStateUninitialized&) const = default;
-  std::string toString() const;
 };
 
-class LocalSettingsState : public TaggedUnion<LocalSettingsStateInitialized, LocalSettingsStateUninitialized> {
+class LocalSettingsState
+    : public FieldUnion<LocalSettingsState, LocalSettingsStateInitialized, LocalSettingsStateUninitialized> {
  public:
-  using TaggedUnion::TaggedUnion;
-  LocalSettingsState() : TaggedUnion(LocalSettingsStateUninitialized{}) {}
+  static constexpr const char* kName = "LocalSettingsState";
+  using FieldUnion::FieldUnion;
+  LocalSettingsState() : FieldUnion(LocalSettingsStateUninitialized{}) {}
 
   static LocalSettingsState defaults() { return LocalSettingsStateInitialized{}; }
   const LocalSettingsStateInitialized* loaded() const { return as<LocalSettingsStateInitialized>(); }
@@ -42,7 +54,6 @@ class LocalSettingsState : public TaggedUnion<LocalSettingsStateInitialized, Loc
   // Raises JsonReadError (wrong type, unknown or missing "runtimeType") or FormatError (version).
   static LocalSettingsState fromJson(const Json& value);
   Json toJson() const;
-  std::string toString() const;
 };
 
 }  // namespace vorlane

@@ -4,32 +4,42 @@
 // good once no further attempt will be made).
 
 #include <string>
+#include <tuple>
 
-#include "app/utils/tagged_union.h"
+#include "app/utils/field_union.h"
 
 namespace vorlane {
 
 namespace sse_state {
 struct Uninitialized {
+  static constexpr const char* kName = "uninitialized";
   bool operator==(const Uninitialized&) const = default;
 };
 struct Connecting {
+  static constexpr const char* kName = "connecting";
   bool operator==(const Connecting&) const = default;
 };
 struct Connected {
+  static constexpr const char* kName = "connected";
   bool operator==(const Connected&) const = default;
 };
 struct Error {
+  static constexpr const char* kName = "error";
   std::string message;
   bool maxAttemptsReached = false;
+  auto fields() const {
+    return std::tuple{unionField("message", message), unionField("maxAttemptsReached", maxAttemptsReached)};
+  }
   bool operator==(const Error&) const = default;
 };
 }  // namespace sse_state
 
-class SSEState : public TaggedUnion<sse_state::Uninitialized, sse_state::Connecting, sse_state::Connected, sse_state::Error> {
+class SSEState : public FieldUnion<SSEState, sse_state::Uninitialized, sse_state::Connecting, sse_state::Connected,
+                                   sse_state::Error> {
  public:
-  using TaggedUnion::TaggedUnion;
-  SSEState() : TaggedUnion(sse_state::Uninitialized{}) {}
+  static constexpr const char* kName = "SSEState";
+  using FieldUnion::FieldUnion;
+  SSEState() : FieldUnion(sse_state::Uninitialized{}) {}
 
   static constexpr const char* kErrorMessage = "Failed to connect to Vorlane";
 
@@ -37,17 +47,6 @@ class SSEState : public TaggedUnion<sse_state::Uninitialized, sse_state::Connect
   static SSEState connecting() { return sse_state::Connecting{}; }
   static SSEState connected() { return sse_state::Connected{}; }
   static SSEState error(bool maxAttemptsReached) { return sse_state::Error{kErrorMessage, maxAttemptsReached}; }
-
-  // "SSEState.connected()", "SSEState.error(message: ..., maxAttemptsReached: true)"
-  std::string toString() const {
-    return match([](const sse_state::Uninitialized&) { return std::string("SSEState.uninitialized()"); },
-                 [](const sse_state::Connecting&) { return std::string("SSEState.connecting()"); },
-                 [](const sse_state::Connected&) { return std::string("SSEState.connected()"); },
-                 [](const sse_state::Error& e) {
-                   return "SSEState.error(message: " + e.message +
-                          ", maxAttemptsReached: " + (e.maxAttemptsReached ? "true" : "false") + ")";
-                 });
-  }
 };
 
 }  // namespace vorlane

@@ -3,47 +3,47 @@
 // What a storage area on the settings tab shows: its size in MB, or where measuring or clearing is.
 
 #include <string>
+#include <tuple>
 
-#include "app/utils/tagged_union.h"
+#include "app/utils/field_union.h"
 
 namespace vorlane {
 
 struct StorageStateUninitialized {
+  static constexpr const char* kName = "uninitialized";
   bool operator==(const StorageStateUninitialized&) const = default;
-  std::string toString() const { return "StorageState.uninitialized()"; }
 };
 
 struct StorageStateLoading {
+  static constexpr const char* kName = "loading";
   bool operator==(const StorageStateLoading&) const = default;
-  std::string toString() const { return "StorageState.loading()"; }
 };
 
 struct StorageStateLoaded {
+  static constexpr const char* kName = "loaded";
   double size = 0;  // MB of 1,048,576
+  auto fields() const { return std::tuple{unionField("size", size)}; }
   bool operator==(const StorageStateLoaded&) const = default;
-  std::string toString() const;
 };
 
 struct StorageStateClearing {
+  static constexpr const char* kName = "clearing";
   bool operator==(const StorageStateClearing&) const = default;
-  std::string toString() const { return "StorageState.clearing()"; }
 };
 
 struct StorageStateError {
+  static constexpr const char* kName = "error";
   std::string error = "Error getting storage sizes";
+  auto fields() const { return std::tuple{unionField("error", error)}; }
   bool operator==(const StorageStateError&) const = default;
-  std::string toString() const;
 };
 
-class StorageState : public TaggedUnion<StorageStateUninitialized, StorageStateLoading, StorageStateLoaded,
-                                        StorageStateClearing, StorageStateError> {
+class StorageState : public FieldUnion<StorageState, StorageStateUninitialized, StorageStateLoading, StorageStateLoaded,
+                                       StorageStateClearing, StorageStateError> {
  public:
-  using TaggedUnion::TaggedUnion;
-  StorageState() : TaggedUnion(StorageStateUninitialized{}) {}
-
-  std::string toString() const {
-    return match([](const auto& v) { return v.toString(); });
-  }
+  static constexpr const char* kName = "StorageState";
+  using FieldUnion::FieldUnion;
+  StorageState() : FieldUnion(StorageStateUninitialized{}) {}
 };
 
 }  // namespace vorlane

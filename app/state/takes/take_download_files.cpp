@@ -38,7 +38,7 @@ void _extractZipRoutine(const QStringList& paths) {
     const bool removed = old.isDir() && !old.isSymLink() ? QDir(folder).removeRecursively() : QFile::remove(folder);
     if (!removed) throw FileSystemError("Cannot delete " + folder.toStdString());
   }
-  ArchiveExtractor::moveFolderIntoPlace(staged.path(), folder);
+  moveFolderIntoPlace(staged.path(), folder);
   staged.release();
 }
 

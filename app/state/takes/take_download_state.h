@@ -5,6 +5,7 @@
 
 #include <optional>
 #include <string>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -12,13 +13,15 @@
 #include "app/data_models/composables/composable_version.h"
 #include "app/data_models/takes/take.h"
 #include "app/state/composables/composable_version_download_state.h"
-#include "app/utils/tagged_union.h"
+#include "app/utils/field_union.h"
 
 namespace vorlane {
 
 namespace take_download_state {
 struct NotDownloading {
+  static constexpr const char* kName = "notDownloading";
   std::optional<DownloadError> error;
+  auto fields() const { return std::tuple{unionField("error", error)}; }
   bool operator==(const NotDownloading&) const = default;
 };
 struct Downloading {
@@ -26,14 +29,21 @@ struct Downloading {
   // The mean of the entries' progress.
   double progress = 0;
   std::vector<DownloadingFile> downloadingFiles;
+  static constexpr const char* kName = "downloading";
+  auto fields() const {
+    return std::tuple{unionField("data", data), unionField("progress", progress),
+                      unionField("downloadingFiles", downloadingFiles)};
+  }
   bool operator==(const Downloading&) const = default;
 };
 }  // namespace take_download_state
 
-class TakeDownloadState : public TaggedUnion<take_download_state::NotDownloading, take_download_state::Downloading> {
+class TakeDownloadState
+    : public FieldUnion<TakeDownloadState, take_download_state::NotDownloading, take_download_state::Downloading> {
  public:
-  using TaggedUnion::TaggedUnion;
-  TakeDownloadState() : TaggedUnion(take_download_state::NotDownloading{}) {}
+  static constexpr const char* kName = "TakeDownloadState";
+  using FieldUnion::FieldUnion;
+  TakeDownloadState() : FieldUnion(take_download_state::NotDownloading{}) {}
 
   static TakeDownloadState notDownloading(std::optional<DownloadError> error = std::nullopt) {
     return take_download_state::NotDownloading{std::move(error)};
@@ -48,9 +58,7 @@ class TakeDownloadState : public TaggedUnion<take_download_state::NotDownloading
     return as<take_download_state::NotDownloading>();
   }
 
-  // "TakeDownloadState.notDownloading(error: ...)" or "TakeDownloadState.downloading(data: ...,
-  // progress: ..., downloadingFiles: ...)". May carry signed addresses: log `logText()`.
-  std::string toString() const;
+  // The text form may carry signed addresses: log this.
   std::string logText() const;
 };
 

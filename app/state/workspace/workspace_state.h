@@ -4,11 +4,12 @@
 
 #include <optional>
 #include <string>
+#include <tuple>
 #include <utility>
 
 #include "app/data_models/creators/workspace.h"
+#include "app/utils/field_union.h"
 #include "app/utils/instant.h"
-#include "app/utils/tagged_union.h"
 
 namespace vorlane {
 
@@ -17,23 +18,30 @@ struct WorkspaceFailure {
   std::string message;
   Instant time;
   bool operator==(const WorkspaceFailure&) const = default;
+  // "(message, time)"
+  std::string toString() const { return "(" + message + ", " + time.toText() + ")"; }
 };
 
 namespace workspace_state {
 struct NotSynced {
+  static constexpr const char* kName = "notSynced";
   std::optional<WorkspaceFailure> error;
+  auto fields() const { return std::tuple{unionField("error", error)}; }
   bool operator==(const NotSynced&) const = default;
 };
 struct Synced {
+  static constexpr const char* kName = "synced";
   Workspace data;
+  auto fields() const { return std::tuple{unionField("data", data)}; }
   bool operator==(const Synced&) const = default;
 };
 }  // namespace workspace_state
 
-class WorkspaceState : public TaggedUnion<workspace_state::NotSynced, workspace_state::Synced> {
+class WorkspaceState : public FieldUnion<WorkspaceState, workspace_state::NotSynced, workspace_state::Synced> {
  public:
-  using TaggedUnion::TaggedUnion;
-  WorkspaceState() : TaggedUnion(workspace_state::NotSynced{}) {}
+  static constexpr const char* kName = "WorkspaceState";
+  using FieldUnion::FieldUnion;
+  WorkspaceState() : FieldUnion(workspace_state::NotSynced{}) {}
 
   static WorkspaceState notSynced(std::optional<WorkspaceFailure> error = std::nullopt) {
     return workspace_state::NotSynced{std::move(error)};
@@ -44,7 +52,6 @@ class WorkspaceState : public TaggedUnion<workspace_state::NotSynced, workspace_
     const auto* s = as<workspace_state::Synced>();
     return s ? &s->data : nullptr;
   }
-  std::string toString() const;
 };
 
 }  // namespace vorlane

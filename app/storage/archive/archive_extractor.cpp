@@ -428,17 +428,4 @@ bool ArchiveExtractor::copyFileIfMissing(const QString& source, const QString& f
   return target.filesWritten() == 1;
 }
 
-void ArchiveExtractor::moveFolderIntoPlace(const QString& staged, const QString& target) {
-  const QByteArray from = QFile::encodeName(staged);
-  const QByteArray to = QFile::encodeName(target);
-#if defined(__linux__) && defined(RENAME_NOREPLACE)
-  if (::renameat2(AT_FDCWD, from.constData(), AT_FDCWD, to.constData(), RENAME_NOREPLACE) == 0) return;
-#else
-  struct stat st {};
-  if (::lstat(to.constData(), &st) != 0 && errno == ENOENT && ::rename(from.constData(), to.constData()) == 0) return;
-  if (errno == 0) errno = EEXIST;
-#endif
-  throw FileSystemError(extractor::errnoText("cannot move " + staged.toStdString() + " to " + target.toStdString()));
-}
-
 }  // namespace vorlane

@@ -74,9 +74,6 @@ class ArchiveExtractor {
   // False when kept (or the path is refused); raises FileSystemError on a read or write failure.
   static bool copyFileIfMissing(const QString& source, const QString& folder, const QString& relativePath);
 
-  // Renames a finished folder to `target`, which must not exist yet. Raises FileSystemError.
-  static void moveFolderIntoPlace(const QString& staged, const QString& target);
-
   // The entry name as a relative path below the folder ("a/./b/../c" is "a/c"), or empty when it
   // is absolute, climbs out, or names the folder itself.
   static std::string normalisedEntryPath(const std::string& name);

@@ -1,7 +1,8 @@
 #pragma once
 
 // The hidden folders that unpacking fills beside the folder it fills (".vorlane-unpack-",
-// ".vorlane-extracting-", ".vorlane-take-unpack-"). Each is held, by an exclusive lock on the
+// ".vorlane-extracting-", ".vorlane-take-unpack-"), and a folder copied in from another file
+// system (".vorlane-moving-"). Each is held, by an exclusive lock on the
 // folder itself, for as long as its run uses it; a run that was killed leaves its folder unheld, and
 // the sweeps remove such leftovers. The lock goes with the process, so a killed run never keeps one.
 
@@ -10,11 +11,14 @@
 namespace vorlane {
 
 // The name prefixes of the work folders the sweeps remove: the extractor's temporary files, a new
-// scene folder being filled, a take archive's folder being filled.
+// scene folder being filled, a take archive's folder being filled, a folder being copied across
+// file systems (`moveFolderIntoPlace`).
 inline constexpr char kUnpackWorkPrefix[] = ".vorlane-unpack-";
 inline constexpr char kExtractingWorkPrefix[] = ".vorlane-extracting-";
 inline constexpr char kTakeUnpackWorkPrefix[] = ".vorlane-take-unpack-";
-inline constexpr const char* kWorkFolderPrefixes[] = {kUnpackWorkPrefix, kExtractingWorkPrefix, kTakeUnpackWorkPrefix};
+inline constexpr char kMovingWorkPrefix[] = ".vorlane-moving-";
+inline constexpr const char* kWorkFolderPrefixes[] = {kUnpackWorkPrefix, kExtractingWorkPrefix, kTakeUnpackWorkPrefix,
+                                                      kMovingWorkPrefix};
 
 // A new, uniquely named work folder "<parent>/<prefix><name>XXXXXX", held until this ends; it is
 // removed then (without following any link inside it) unless it was taken with `release`.

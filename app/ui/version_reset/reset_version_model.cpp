@@ -18,6 +18,7 @@
 #include "app/state/platform/clock_providers.h"
 #include "app/state/rest/rest_client_providers.h"
 #include "app/storage/dep_files.h"
+#include "app/storage/file_into_place.h"
 #include "app/ui/common/toast_stack_model.h"
 #include "app/ui/common/view_snapshot.h"
 #include "app/utils/async.h"
@@ -31,7 +32,7 @@ namespace {
 Logger& dialogLog() { return Logger::get("reset_version_dialog"); }
 
 // On a worker: the folder where a backup goes, or why it cannot go there.
-void moveSceneFolder(QString from, QString to) { scene_backup::moveFolder(from, to); }
+void moveSceneFolder(QString from, QString to) { moveFolderIntoPlace(from, to); }
 
 bool dialogShown(const QPointer<QQuickItem>& context) { return context && context->window() && context->isVisible(); }
 

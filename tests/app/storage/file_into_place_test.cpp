@@ -1,13 +1,14 @@
 // The one way a finished file goes into place, against real files: what lands (a copy, a move,
 // bytes, a batch), what a failure leaves (the old target, no temporary), a missing folder, a
-// move across file systems, and what a copy killed midway leaves for the next one.
+// move across file systems, and what a copy killed midway leaves for the next one; and the one
+// way a finished folder goes into place, never over another.
 
 #include <gtest/gtest.h>
 
 #include <QDeadlineTimer>
 #include <QDir>
-#include <QFileInfo>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QThread>
@@ -17,14 +18,17 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstring>
 #include <functional>
+#include <map>
 #include <stdexcept>
 #include <utility>
 #include <vector>
 
 #include "app/storage/file_into_place.h"
 #include "app/utils/path_helpers.h"
+#include "tests/support/archive_fixture.h"
 #include "tests/support/fake_crash_reporter.h"
 
 namespace vorlane {
@@ -192,6 +196,94 @@ TEST(FileIntoPlace, AMoveAcrossFileSystemsCopiesAndRemovesTheSource) {
   EXPECT_EQ(fx.read(fx.dir + "/target"), "across");
   EXPECT_FALSE(QFile::exists(other.path() + "/a"));
   EXPECT_EQ(fx.names(), QStringList{"target"});
+}
+
+// A finished folder, as a scene or a take's unpacked files: nested files, a link, a group's modes.
+QString makeFinishedFolder(const QString& at) {
+  QDir().mkpath(at + "/assets");
+  IntoPlaceFixture::put(at + "/scene.yaml", "composable_uid: \"c1\"\n");
+  IntoPlaceFixture::put(at + "/assets/mesh.bin", QByteArray(4096, 'x'));
+  QFile::link("scene.yaml", at + "/current.yaml");
+  QFile::setPermissions(at, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner |
+                                QFileDevice::ReadGroup | QFileDevice::ExeGroup);
+  return at;
+}
+
+int fileErrorCodeOf(const std::function<void()>& work) {
+  try {
+    work();
+  } catch (const FileSystemError& e) {
+    return e.code();
+  }
+  return 0;
+}
+
+TEST(FolderIntoPlace, ARenameThatNeverReplacesAFolder) {
+  IntoPlaceFixture fx;
+  const QString source = makeFinishedFolder(fx.dir + "/Kitchen");
+  const auto whole = folderSnapshot(source);
+  QDir().mkpath(fx.dir + "/empty");
+  QDir().mkpath(fx.dir + "/full");
+  fx.put(fx.dir + "/full/keep.txt", "older backup");
+  fx.put(fx.dir + "/a file", "a file");
+  struct Refused {
+    const char* what;
+    QString source;
+    QString target;
+    int code;
+  };
+  // An empty folder too: a plain rename would replace it without a word.
+  for (const Refused& r : std::vector<Refused>{{"an empty folder there", source, fx.dir + "/empty", EEXIST},
+                                               {"a full folder there", source, fx.dir + "/full", EEXIST},
+                                               {"no such parent", source, fx.dir + "/none/Kitchen", ENOENT},
+                                               {"no source", fx.dir + "/nothing", fx.dir + "/t", ENOENT},
+                                               {"a file as the source", fx.dir + "/a file", fx.dir + "/t", ENOTDIR}}) {
+    EXPECT_EQ(fileErrorCodeOf([&] { moveFolderIntoPlace(r.source, r.target); }), r.code) << r.what;
+    EXPECT_EQ(folderSnapshot(source), whole) << r.what;
+    EXPECT_EQ(fx.names(), (QStringList{"Kitchen", "a file", "empty", "full"})) << r.what;
+  }
+  EXPECT_EQ(fx.read(fx.dir + "/full/keep.txt"), "older backup");
+  EXPECT_TRUE(QDir(fx.dir + "/empty").isEmpty(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot));
+
+  moveFolderIntoPlace(source, fx.dir + "/full/Kitchen_backup_5");
+  EXPECT_FALSE(QFileInfo::exists(source));
+  EXPECT_EQ(folderSnapshot(fx.dir + "/full/Kitchen_backup_5"), whole);
+}
+
+// /dev/shm is a file system of its own here: the folder is copied, then the source removed.
+TEST(FolderIntoPlace, AcrossFileSystemsACopyComesWholeOrNotAtAll) {
+  IntoPlaceFixture fx;
+  QTemporaryDir other(QStringLiteral("/dev/shm/vorlane-folder-into-place-XXXXXX"));
+  struct stat a {};
+  struct stat b {};
+  if (!other.isValid() || ::stat(QFile::encodeName(fx.dir).constData(), &a) != 0 ||
+      ::stat(QFile::encodeName(other.path()).constData(), &b) != 0 || a.st_dev == b.st_dev) {
+    GTEST_SKIP() << "no second file system to move across";
+  }
+  const auto namesIn = [](const QString& folder) {
+    return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
+  };
+  const QString source = makeFinishedFolder(fx.dir + "/Kitchen");
+  const auto whole = folderSnapshot(source);
+
+  // The copy fails midway (a pipe is no file to copy), or finds the name taken once made: the
+  // source and the old folder stay as they were, and no work folder is left.
+  QDir().mkpath(other.path() + "/taken");
+  fx.put(other.path() + "/taken/keep.txt", "older backup");
+  EXPECT_NE(fileErrorCodeOf([&] { moveFolderIntoPlace(source, other.path() + "/taken"); }), 0);
+  EXPECT_EQ(folderSnapshot(other.path() + "/taken"), (std::map<QString, QByteArray>{{"keep.txt", "older backup"}}));
+  ASSERT_EQ(::mkfifo(QFile::encodeName(source + "/assets/zz.pipe").constData(), 0600), 0);
+  EXPECT_THROW(moveFolderIntoPlace(source, other.path() + "/Kitchen"), FileSystemError);
+  EXPECT_EQ(namesIn(other.path()), QStringList{"taken"});
+  ASSERT_TRUE(QFile::remove(source + "/assets/zz.pipe"));
+  EXPECT_EQ(folderSnapshot(source), whole);
+
+  const QFileDevice::Permissions modes = QFileInfo(source).permissions();
+  moveFolderIntoPlace(source, other.path() + "/Kitchen");
+  EXPECT_EQ(folderSnapshot(other.path() + "/Kitchen"), whole);
+  EXPECT_EQ(QFileInfo(other.path() + "/Kitchen").permissions(), modes);
+  EXPECT_FALSE(QFileInfo::exists(source));
+  EXPECT_EQ(namesIn(other.path()), (QStringList{"Kitchen", "taken"}));
 }
 
 // Waits, without a fixed time, until `done` holds; false after the test's patience.

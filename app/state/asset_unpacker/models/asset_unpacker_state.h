@@ -4,30 +4,35 @@
 
 #include <cstddef>
 #include <string>
+#include <tuple>
 
-#include "app/utils/tagged_union.h"
+#include "app/utils/field_union.h"
 
 namespace vorlane {
 
 struct AssetUnpackerStateUnpacking {
+  static constexpr const char* kName = "unpacking";
   bool operator==(const AssetUnpackerStateUnpacking&) const = default;
 };
 
 struct AssetUnpackerStateUnpacked {
+  static constexpr const char* kName = "unpacked";
   std::string compositorPath;
+  auto fields() const { return std::tuple{unionField("compositorPath", compositorPath)}; }
   bool operator==(const AssetUnpackerStateUnpacked&) const = default;
 };
 
-class AssetUnpackerState : public TaggedUnion<AssetUnpackerStateUnpacking, AssetUnpackerStateUnpacked> {
+class AssetUnpackerState
+    : public FieldUnion<AssetUnpackerState, AssetUnpackerStateUnpacking, AssetUnpackerStateUnpacked> {
  public:
-  using TaggedUnion::TaggedUnion;
-  AssetUnpackerState() : TaggedUnion(AssetUnpackerStateUnpacking{}) {}
+  static constexpr const char* kName = "AssetUnpackerState";
+  using FieldUnion::FieldUnion;
+  AssetUnpackerState() : FieldUnion(AssetUnpackerStateUnpacking{}) {}
 
   static AssetUnpackerState unpacking() { return AssetUnpackerStateUnpacking{}; }
-  static AssetUnpackerState unpacked(std::string compositorPath) { return AssetUnpackerStateUnpacked{std::move(compositorPath)}; }
-
-  std::string toString() const;
-  std::size_t hash() const;
+  static AssetUnpackerState unpacked(std::string compositorPath) {
+    return AssetUnpackerStateUnpacked{std::move(compositorPath)};
+  }
 };
 
 }  // namespace vorlane

@@ -6,12 +6,13 @@
 #include <cstddef>
 #include <optional>
 #include <string>
+#include <tuple>
 #include <utility>
 
 #include "app/data_models/common/load_source.h"
 #include "app/data_models/renders/render.h"
+#include "app/utils/field_union.h"
 #include "app/utils/instant.h"
-#include "app/utils/tagged_union.h"
 
 namespace vorlane {
 
@@ -20,26 +21,37 @@ struct RenderFailure {
   std::string message;
   Instant time;
   bool operator==(const RenderFailure&) const = default;
+  auto fields() const { return std::tuple{unionField("message", message), unionField("time", time)}; }
+  std::uint32_t hash() const { return fieldsHash(0, *this); }
+  // "(message, local time)"
   std::string toString() const;
 };
 
 namespace render_state {
 struct NotSynced {
+  static constexpr const char* kName = "notSynced";
   std::optional<RenderFailure> error;
+  auto fields() const { return std::tuple{unionField("error", error)}; }
   bool operator==(const NotSynced&) const = default;
 };
 struct Synced {
+  static constexpr const char* kName = "synced";
   Render data;
   LoadSource loadSource = LoadSource::network();
   Instant loadTime;
+  auto fields() const {
+    return std::tuple{unionField("data", data), unionField("loadSource", loadSource),
+                      unionLocalTime("loadTime", loadTime)};
+  }
   bool operator==(const Synced&) const = default;
 };
 }  // namespace render_state
 
-class RenderState : public TaggedUnion<render_state::NotSynced, render_state::Synced> {
+class RenderState : public FieldUnion<RenderState, render_state::NotSynced, render_state::Synced> {
  public:
-  using TaggedUnion::TaggedUnion;
-  RenderState() : TaggedUnion(render_state::NotSynced{}) {}
+  static constexpr const char* kName = "RenderState";
+  using FieldUnion::FieldUnion;
+  RenderState() : FieldUnion(render_state::NotSynced{}) {}
 
   static RenderState notSynced(std::optional<RenderFailure> error = std::nullopt) { return render_state::NotSynced{std::move(error)}; }
   static RenderState synced(Render data, LoadSource loadSource, Instant loadTime) {
@@ -50,11 +62,6 @@ class RenderState : public TaggedUnion<render_state::NotSynced, render_state::Sy
     const auto* s = as<render_state::Synced>();
     return s ? &s->data : nullptr;
   }
-
-  std::size_t hash() const;
-  // "RenderState.synced(data: ..., loadSource: ..., loadTime: ...)" or
-  // "RenderState.notSynced(error: ...)".
-  std::string toString() const;
 };
 
 }  // namespace vorlane

@@ -6,12 +6,13 @@
 #include <cstddef>
 #include <optional>
 #include <string>
+#include <tuple>
 #include <utility>
 
 #include "app/data_models/common/load_source.h"
 #include "app/data_models/takes/take.h"
+#include "app/utils/field_union.h"
 #include "app/utils/instant.h"
-#include "app/utils/tagged_union.h"
 
 namespace vorlane {
 
@@ -20,28 +21,39 @@ struct TakeFailure {
   std::string message;
   Instant time;
   bool operator==(const TakeFailure&) const = default;
+  auto fields() const { return std::tuple{unionField("message", message), unionField("time", time)}; }
+  std::uint32_t hash() const { return fieldsHash(0, *this); }
+  // "(message, local time)"
   std::string toString() const;
 };
 
 namespace take_state {
 struct NotSynced {
+  static constexpr const char* kName = "notSynced";
   std::optional<TakeFailure> error;
+  auto fields() const { return std::tuple{unionField("error", error)}; }
   bool operator==(const NotSynced&) const = default;
 };
 struct Synced {
+  static constexpr const char* kName = "synced";
   Take data;
   // Never set by the holder; kept for the views that read it.
   std::optional<TakeFailure> error;
   LoadSource loadSource = LoadSource::network();
   Instant loadTime;
+  auto fields() const {
+    return std::tuple{unionField("data", data), unionField("error", error), unionField("loadSource", loadSource),
+                      unionLocalTime("loadTime", loadTime)};
+  }
   bool operator==(const Synced&) const = default;
 };
 }  // namespace take_state
 
-class TakeState : public TaggedUnion<take_state::NotSynced, take_state::Synced> {
+class TakeState : public FieldUnion<TakeState, take_state::NotSynced, take_state::Synced> {
  public:
-  using TaggedUnion::TaggedUnion;
-  TakeState() : TaggedUnion(take_state::NotSynced{}) {}
+  static constexpr const char* kName = "TakeState";
+  using FieldUnion::FieldUnion;
+  TakeState() : FieldUnion(take_state::NotSynced{}) {}
 
   static TakeState notSynced(std::optional<TakeFailure> error = std::nullopt) { return take_state::NotSynced{std::move(error)}; }
   static TakeState synced(Take data, LoadSource loadSource, Instant loadTime) {
@@ -52,11 +64,6 @@ class TakeState : public TaggedUnion<take_state::NotSynced, take_state::Synced> 
     const auto* s = as<take_state::Synced>();
     return s ? &s->data : nullptr;
   }
-
-  std::size_t hash() const;
-  // "TakeState.synced(data: ..., error: null, loadSource: ..., loadTime: ...)" or
-  // "TakeState.notSynced(error: ...)".
-  std::string toString() const;
 };
 
 }  // namespace vorlane

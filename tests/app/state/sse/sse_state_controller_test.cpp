@@ -6,12 +6,16 @@
 #include <algorithm>
 #include <string>
 
+#include "app/platform/preferences_store.h"
 #include "app/platform/rest_identity_service.h"
 #include "app/platform/secret_store.h"
 #include "app/platform/sse_client.h"
 #include "app/state/composables/composable_state_controller.h"
 #include "app/state/composables/composable_version_state_controller.h"
+#include "app/state/directories/directory_providers.h"
+#include "app/state/platform/preferences_store_provider.h"
 #include "app/state/processing_takes/processing_jobs_controller.h"
+#include "app/state/rest/rest_client_providers.h"
 #include "app/state/sse/sse_resync.h"
 #include "app/state/storage/cache_database_provider.h"
 #include "app/state/workspace/workspace_state_controller.h"

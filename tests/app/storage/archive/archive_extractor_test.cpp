@@ -279,14 +279,6 @@ TEST(ArchiveExtractor, CopyIfMissingKeepsWhatIsThereAndStaysInside) {
   EXPECT_THROW(ArchiveExtractor::copyFileIfMissing(f.root + "/deps/none.glb", f.scene, "x.glb"), FileSystemError);
 }
 
-TEST(ArchiveExtractor, MoveFolderIntoPlaceNeverReplaces) {
-  ExtractorFixture f;
-  ExtractorFixture::put(f.root + "/.staged/scene.blend", "new");
-  EXPECT_THROW(ArchiveExtractor::moveFolderIntoPlace(f.root + "/.staged", f.scene), FileSystemError);
-  ArchiveExtractor::moveFolderIntoPlace(f.root + "/.staged", f.root + "/scenes/B");
-  EXPECT_EQ(folderSnapshot(f.root + "/scenes/B"), (std::map<QString, QByteArray>{{"scene.blend", "new"}}));
-}
-
 QByteArray killTestContent(int i) { return QByteArray(256 * 1024, static_cast<char>('a' + i % 26)) + QByteArray::number(i); }
 
 TEST(ArchiveExtractor, KilledExtractionLeavesOldFilesAndOnlyWholeNewOnes) {

@@ -180,8 +180,9 @@ TEST_F(SettingsScreens, RowsShowTheHoldersAndAClearMeasuresAgain) {
   QMetaObject::invokeMethod(find("deleteButton"), "clicked");
   ASSERT_TRUE(f.pumpUntil([&] { return !find("depsStorageDialog"); })) << "the dialog closes when clearing ends";
   EXPECT_TRUE(f.pumpUntil([&] { return subtitleOf("depsStorageRow") == "0.00Mb"; })) << subtitleOf("depsStorageRow").toStdString();
-  EXPECT_EQ(states, (std::vector<std::string>{StorageStateClearing{}.toString(), StorageStateLoading{}.toString(),
-                                              StorageStateLoaded{0}.toString()}));
+  EXPECT_EQ(states, (std::vector<std::string>{StorageState(StorageStateClearing{}).toString(),
+                                              StorageState(StorageStateLoading{}).toString(),
+                                              StorageState(StorageStateLoaded{0}).toString()}));
   ASSERT_FALSE(busy.empty());
   EXPECT_TRUE(busy.front());
   EXPECT_FALSE(model->state().depsBusy);
