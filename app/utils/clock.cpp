@@ -7,6 +7,8 @@
 #include <algorithm>
 #include <chrono>
 
+#include "app/utils/async.h"
+
 namespace vorlane {
 
 Instant SystemClock::now() const {
@@ -26,7 +28,14 @@ QCoro::Task<> TimerDelay::wait(Duration duration) {
 
 ManualTime::ManualTime(Instant start) : now_(start) {}
 
-QCoro::Task<> ManualTime::wait(Duration duration) { co_await Awaiter{*this, now_ + duration}; }
+QCoro::Task<> ManualTime::wait(Duration duration) {
+  // A wait of nothing goes on from the next turn of the loop, as on the real timers, never inline.
+  if (duration <= Duration::zero()) {
+    co_await nextLoopTurn();
+    co_return;
+  }
+  co_await Awaiter{*this, now_ + duration};
+}
 
 void ManualTime::advance(Duration by) { set(now_ + by); }
 

@@ -160,15 +160,16 @@ void NewAssetPageModel::loadModel(const QString& pathOrUrl, QQuickItem* context)
 
 void NewAssetPageModel::pickModel(QQuickItem* context) {
   if (!container_ || state_.srcState == SrcState::Uploading) return;
-  launch(runPickModel(QPointer<NewAssetPageModel>(this), QPointer<QQuickItem>(context)), "new asset: pick model");
+  launch(runPickModel(this, guard(), QPointer<QQuickItem>(context)), "new asset: pick model");
 }
 
-QCoro::Task<> NewAssetPageModel::runPickModel(QPointer<NewAssetPageModel> self, QPointer<QQuickItem> context) {
+QCoro::Task<> NewAssetPageModel::runPickModel(NewAssetPageModel* self, state::WorkGuard alive,
+                                              QPointer<QQuickItem> context) {
   std::shared_ptr<FilePicker> picker = self->container_->read(filePickerProvider);
   QString title = QStringLiteral("Choose a 3D model to upload");
   QStringList filters = asset_pages::modelFilters();
   const std::optional<QString> picked = co_await picker->pickFile(std::move(title), std::move(filters));
-  if (!self || !picked) co_return;
+  if (alive.expired() || !picked) co_return;
   self->loadModel(*picked, context);
 }
 
@@ -198,22 +199,23 @@ void NewAssetPageModel::chooseThumbnail(const QString& pathOrUrl, QQuickItem* co
                            QStringLiteral("Invalid File"));
     return;
   }
-  launch(runThumbnail(QPointer<NewAssetPageModel>(this), QPointer<QQuickItem>(context), path, ++thumbnailTurn_),
-         "new asset: thumbnail");
+  launch(runThumbnail(this, thumbnails_.begin(guard()), QPointer<QQuickItem>(context), path), "new asset: thumbnail");
 }
 
-QCoro::Task<> NewAssetPageModel::runThumbnail(QPointer<NewAssetPageModel> self, QPointer<QQuickItem> context, QString path,
-                                              std::uint64_t turn) {
+QCoro::Task<> NewAssetPageModel::runThumbnail(NewAssetPageModel* self, state::WorkGuard turn,
+                                              QPointer<QQuickItem> context, QString path) {
   std::string hex;
   try {
     hex = co_await thumbnailBackgroundHexAsync(path.toStdString());
   } catch (const std::exception& e) {
     asset_pages::log().severe(redactForLog(std::string("palette failed: ") + e.what()));
-    if (self) showErrorMessageDialog(context, QStringLiteral("Failed to calculate palette for Thumbnail"), QStringLiteral("Thumbnail Error"));
+    if (!turn.expired())
+      showErrorMessageDialog(context, QStringLiteral("Failed to calculate palette for Thumbnail"),
+                             QStringLiteral("Thumbnail Error"));
     co_return;
   }
   // A later pick or a closed page: this image is no longer the one to upload.
-  if (!self || self->done_ || turn != self->thumbnailTurn_) co_return;
+  if (turn.stale() || self->done_) co_return;
   AssetUploadDialogController& holder = self->container_->notifier(assetUploadDialogProvider);
   holder.updateBackgroundHex(hex);
   std::string p = path.toStdString();
@@ -224,30 +226,32 @@ void NewAssetPageModel::pickThumbnail(QQuickItem* context) {
   if (!container_) return;
   const ThumbnailState s = state_.thumbnailState;
   if (s == ThumbnailState::Loading || s == ThumbnailState::Uploading) return;
-  launch(runPickThumbnail(QPointer<NewAssetPageModel>(this), QPointer<QQuickItem>(context)), "new asset: pick thumbnail");
+  launch(runPickThumbnail(this, guard(), QPointer<QQuickItem>(context)), "new asset: pick thumbnail");
 }
 
-QCoro::Task<> NewAssetPageModel::runPickThumbnail(QPointer<NewAssetPageModel> self, QPointer<QQuickItem> context) {
+QCoro::Task<> NewAssetPageModel::runPickThumbnail(NewAssetPageModel* self, state::WorkGuard alive,
+                                                  QPointer<QQuickItem> context) {
   std::shared_ptr<FilePicker> picker = self->container_->read(filePickerProvider);
   QString title = QStringLiteral("Choose a thumbnail to upload");
   QStringList filters = asset_pages::pngFilters();
   const std::optional<QString> picked = co_await picker->pickFile(std::move(title), std::move(filters));
-  if (!self || !picked) co_return;
+  if (alive.expired() || !picked) co_return;
   self->chooseThumbnail(*picked, context);
 }
 
 void NewAssetPageModel::deleteThumbnail() {
   if (!container_) return;
-  ++thumbnailTurn_;
+  thumbnails_.supersede();
   container_->notifier(assetUploadDialogProvider).resetThumbnail();
 }
 
 void NewAssetPageModel::create(QQuickItem* context) {
   if (!container_ || !state_.createEnabled) return;
-  launch(runCreate(QPointer<NewAssetPageModel>(this), QPointer<QQuickItem>(context)), "new asset: create");
+  launch(runCreate(this, guard(), QPointer<QQuickItem>(context)), "new asset: create");
 }
 
-QCoro::Task<> NewAssetPageModel::runCreate(QPointer<NewAssetPageModel> self, QPointer<QQuickItem> context) {
+QCoro::Task<> NewAssetPageModel::runCreate(NewAssetPageModel* self, state::WorkGuard alive,
+                                           QPointer<QQuickItem> context) {
   AssetUploadDialogController& holder = self->container_->notifier(assetUploadDialogProvider);
   std::optional<QString> failure;
   try {
@@ -258,7 +262,7 @@ QCoro::Task<> NewAssetPageModel::runCreate(QPointer<NewAssetPageModel> self, QPo
     failure = QString::fromStdString(e.what());
   }
   co_await nextLoopTurn();
-  if (!self || self->done_) co_return;
+  if (alive.expired() || self->done_) co_return;
   if (failure) {
     showErrorMessageDialog(context, *failure, QStringLiteral("Creation Error"));
     co_return;
@@ -269,7 +273,7 @@ QCoro::Task<> NewAssetPageModel::runCreate(QPointer<NewAssetPageModel> self, QPo
 void NewAssetPageModel::cancel() {
   if (!container_ || done_) return;
   done_ = true;
-  ++thumbnailTurn_;
+  thumbnails_.supersede();
   container_->notifier(assetUploadDialogProvider).resetState();
   finish(false);
 }
@@ -355,7 +359,7 @@ void ThumbnailUpdatePageModel::react() {
   if (key == reacted_) return;
   reacted_ = key;
   if (const auto* f = s.as<image_update_state::FileLoaded>(); f && !f->error) {
-    launch(runUpdate(QPointer<ThumbnailUpdatePageModel>(this), versionId_), "thumbnail page: update");
+    launch(runUpdate(this, guard(), versionId_), "thumbnail page: update");
   } else if (s.is<image_update_state::Updated>()) {
     later(std::chrono::seconds(1), [this] { emit closeRequested(); });
   } else if (const auto* w = s.as<image_update_state::Waiting>(); w && w->error) {
@@ -363,9 +367,10 @@ void ThumbnailUpdatePageModel::react() {
   }
 }
 
-QCoro::Task<> ThumbnailUpdatePageModel::runUpdate(QPointer<ThumbnailUpdatePageModel> self, std::int64_t versionId) {
+QCoro::Task<> ThumbnailUpdatePageModel::runUpdate(ThumbnailUpdatePageModel* self, state::WorkGuard alive,
+                                                  std::int64_t versionId) {
   co_await nextLoopTurn();
-  if (!self || !self->container_) co_return;
+  if (alive.expired() || !self->container_) co_return;
   const ComposableVersion* version = asset_pages::versionOf(*self->container_, versionId);
   if (!version) {
     asset_pages::log().severe("thumbnail page: version " + std::to_string(versionId) + " not loaded");
@@ -377,10 +382,10 @@ QCoro::Task<> ThumbnailUpdatePageModel::runUpdate(QPointer<ThumbnailUpdatePageMo
 
 void ThumbnailUpdatePageModel::drop(const QString& pathOrUrl) {
   if (!container_ || !state_.acceptsDrop) return;
-  launch(runDrop(QPointer<ThumbnailUpdatePageModel>(this), asset_pages::localPath(pathOrUrl)), "thumbnail page: drop");
+  launch(runDrop(this, asset_pages::localPath(pathOrUrl)), "thumbnail page: drop");
 }
 
-QCoro::Task<> ThumbnailUpdatePageModel::runDrop(QPointer<ThumbnailUpdatePageModel> self, QString path) {
+QCoro::Task<> ThumbnailUpdatePageModel::runDrop(ThumbnailUpdatePageModel* self, QString path) {
   std::string p = path.toStdString();
   try {
     co_await self->container_->notifier(imageUpdateProvider(ImageUpdateType::thumbnail())).thumbnailDrop(std::move(p));
@@ -392,15 +397,16 @@ QCoro::Task<> ThumbnailUpdatePageModel::runDrop(QPointer<ThumbnailUpdatePageMode
 
 void ThumbnailUpdatePageModel::pick(QQuickItem* context) {
   if (!container_ || !state_.acceptsClick) return;
-  launch(runPick(QPointer<ThumbnailUpdatePageModel>(this), QPointer<QQuickItem>(context)), "thumbnail page: pick");
+  launch(runPick(this, guard(), QPointer<QQuickItem>(context)), "thumbnail page: pick");
 }
 
-QCoro::Task<> ThumbnailUpdatePageModel::runPick(QPointer<ThumbnailUpdatePageModel> self, QPointer<QQuickItem>) {
+QCoro::Task<> ThumbnailUpdatePageModel::runPick(ThumbnailUpdatePageModel* self, state::WorkGuard alive,
+                                                QPointer<QQuickItem>) {
   std::shared_ptr<FilePicker> picker = self->container_->read(filePickerProvider);
   QString title = QStringLiteral("Choose a thumbnail to upload");
   QStringList filters = asset_pages::pngFilters();
   const std::optional<QString> picked = co_await picker->pickFile(std::move(title), std::move(filters));
-  if (!self || !picked) co_return;
+  if (alive.expired() || !picked) co_return;
   self->drop(*picked);
 }
 
@@ -515,15 +521,16 @@ void SourceUpdatePageModel::drop(const QString& pathOrUrl) {
 
 void SourceUpdatePageModel::pick(QQuickItem* context) {
   if (!container_ || state_.kind != State::WaitingForSrcFile) return;
-  launch(runPick(QPointer<SourceUpdatePageModel>(this), QPointer<QQuickItem>(context)), "source page: pick");
+  launch(runPick(this, guard(), QPointer<QQuickItem>(context)), "source page: pick");
 }
 
-QCoro::Task<> SourceUpdatePageModel::runPick(QPointer<SourceUpdatePageModel> self, QPointer<QQuickItem>) {
+QCoro::Task<> SourceUpdatePageModel::runPick(SourceUpdatePageModel* self, state::WorkGuard alive,
+                                             QPointer<QQuickItem>) {
   std::shared_ptr<FilePicker> picker = self->container_->read(filePickerProvider);
   QString title = QStringLiteral("Choose a 3D model to upload");
   QStringList filters = asset_pages::modelFilters();
   const std::optional<QString> picked = co_await picker->pickFile(std::move(title), std::move(filters));
-  if (!self || !picked) co_return;
+  if (alive.expired() || !picked) co_return;
   self->drop(*picked);
 }
 

@@ -118,15 +118,15 @@ class NewAssetPageModel : public NewAssetPageKinds {
  private:
   void attach(state::Container& container) override;
   void finish(bool created);
-  static QCoro::Task<> runPickModel(QPointer<NewAssetPageModel> self, QPointer<QQuickItem> context);
-  static QCoro::Task<> runPickThumbnail(QPointer<NewAssetPageModel> self, QPointer<QQuickItem> context);
-  static QCoro::Task<> runThumbnail(QPointer<NewAssetPageModel> self, QPointer<QQuickItem> context, QString path,
-                                    std::uint64_t turn);
-  static QCoro::Task<> runCreate(QPointer<NewAssetPageModel> self, QPointer<QQuickItem> context);
+  static QCoro::Task<> runPickModel(NewAssetPageModel* self, state::WorkGuard alive, QPointer<QQuickItem> context);
+  static QCoro::Task<> runPickThumbnail(NewAssetPageModel* self, state::WorkGuard alive, QPointer<QQuickItem> context);
+  static QCoro::Task<> runThumbnail(NewAssetPageModel* self, state::WorkGuard turn, QPointer<QQuickItem> context,
+                                    QString path);
+  static QCoro::Task<> runCreate(NewAssetPageModel* self, state::WorkGuard alive, QPointer<QQuickItem> context);
 
   state::Subscription formSub_;
   NewAssetPageView state_;
-  std::uint64_t thumbnailTurn_ = 0;
+  state::WorkTurns thumbnails_;  // a later pick, a removal or the closing supersedes one
   bool done_ = false;
 };
 
@@ -196,9 +196,9 @@ class ThumbnailUpdatePageModel : public ThumbnailUpdatePageKinds {
  private:
   void attach(state::Container& container) override;
   void react();
-  static QCoro::Task<> runDrop(QPointer<ThumbnailUpdatePageModel> self, QString path);
-  static QCoro::Task<> runPick(QPointer<ThumbnailUpdatePageModel> self, QPointer<QQuickItem> context);
-  static QCoro::Task<> runUpdate(QPointer<ThumbnailUpdatePageModel> self, std::int64_t versionId);
+  static QCoro::Task<> runDrop(ThumbnailUpdatePageModel* self, QString path);
+  static QCoro::Task<> runPick(ThumbnailUpdatePageModel* self, state::WorkGuard alive, QPointer<QQuickItem> context);
+  static QCoro::Task<> runUpdate(ThumbnailUpdatePageModel* self, state::WorkGuard alive, std::int64_t versionId);
 
   qint64 versionId_ = 0;
   state::Subscription versionSub_;
@@ -279,7 +279,7 @@ class SourceUpdatePageModel : public SourceUpdatePageKinds {
   void attach(state::Container& container) override;
   void react();
   void askForVersion();
-  static QCoro::Task<> runPick(QPointer<SourceUpdatePageModel> self, QPointer<QQuickItem> context);
+  static QCoro::Task<> runPick(SourceUpdatePageModel* self, state::WorkGuard alive, QPointer<QQuickItem> context);
 
   qint64 composableId_ = 0;
   qint64 versionId_ = 0;

@@ -283,12 +283,12 @@ void AssetCardModel::run(Command command, bool rerender) {
   if (!v || !c || !container_) return;
   if (command == Command::reprocess) asset_card_model::log().info("Reprocessing composable");
   if (command == Command::cancel) asset_card_model::log().info("Cancel composable");
-  launch(runCommand(this, container_, *shownId_, *v, c->uid, command, rerender), "asset card action");
+  launch(runCommand(this, guard(), container_, *shownId_, *v, c->uid, command, rerender), "asset card action");
 }
 
-QCoro::Task<> AssetCardModel::runCommand(QPointer<AssetCardModel> self, state::Container* container, std::int64_t versionId,
-                                         ComposableVersion version, std::string composableUid, Command command,
-                                         bool rerender) {
+QCoro::Task<> AssetCardModel::runCommand(AssetCardModel* self, state::WorkGuard alive, state::Container* container,
+                                         std::int64_t versionId, ComposableVersion version, std::string composableUid,
+                                         Command command, bool rerender) {
   // The card keeps the version holder while it shows it; the command runs on that holder.
   auto& holder = container->notifier(composableVersionStateControllerProvider(versionId));
   QString title;
@@ -325,10 +325,10 @@ QCoro::Task<> AssetCardModel::runCommand(QPointer<AssetCardModel> self, state::C
     }
   } catch (const std::exception& e) {
     asset_card_model::log().severe(title.toStdString() + ": " + e.what());
-    if (self) emit self->actionFailed(title, QString::fromUtf8(e.what()));
+    if (!alive.expired()) emit self->actionFailed(title, QString::fromUtf8(e.what()));
     co_return;
   }
-  if (refresh && self && self->grid_) self->grid_->refreshAfter(2000);
+  if (refresh && !alive.expired() && self->grid_) self->grid_->refreshAfter(2000);
 }
 
 void AssetCardModel::deleteAsset(const QString& uid, QObject* dialog) {
@@ -337,10 +337,10 @@ void AssetCardModel::deleteAsset(const QString& uid, QObject* dialog) {
     return;
   }
   if (!container_ || !row_) return;
-  launch(runDelete(this, container_, row_->result.id, dialog), "asset delete");
+  launch(runDelete(this, guard(), container_, row_->result.id, dialog), "asset delete");
 }
 
-QCoro::Task<> AssetCardModel::runDelete(QPointer<AssetCardModel> self, state::Container* container,
+QCoro::Task<> AssetCardModel::runDelete(AssetCardModel* self, state::WorkGuard alive, state::Container* container,
                                         std::int64_t composableId, QPointer<QObject> dialog) {
   QString error;
   try {
@@ -349,7 +349,7 @@ QCoro::Task<> AssetCardModel::runDelete(QPointer<AssetCardModel> self, state::Co
   } catch (const std::exception& e) {
     error = QString::fromUtf8(e.what());
   }
-  if (self) emit self->deleteFinished(dialog, error);
+  if (!alive.expired()) emit self->deleteFinished(dialog, error);
 }
 
 void AssetCardModel::beginSourceUpdate() {

@@ -160,10 +160,11 @@ class AssetCardModel : public AssetCardKinds {
   void loadVersionSoon(std::int64_t id);
   enum class Command { reprocess, cancel, generate, regenerate, retryPreview };
   void run(Command command, bool rerender = false);
-  static QCoro::Task<> runCommand(QPointer<AssetCardModel> self, state::Container* container, std::int64_t versionId,
-                                  ComposableVersion version, std::string composableUid, Command command, bool rerender);
-  static QCoro::Task<> runDelete(QPointer<AssetCardModel> self, state::Container* container, std::int64_t composableId,
-                                 QPointer<QObject> dialog);
+  static QCoro::Task<> runCommand(AssetCardModel* self, state::WorkGuard alive, state::Container* container,
+                                  std::int64_t versionId, ComposableVersion version, std::string composableUid,
+                                  Command command, bool rerender);
+  static QCoro::Task<> runDelete(AssetCardModel* self, state::WorkGuard alive, state::Container* container,
+                                 std::int64_t composableId, QPointer<QObject> dialog);
 
   QPointer<AssetsGridModel> grid_;
   QString uid_;

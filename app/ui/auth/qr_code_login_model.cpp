@@ -57,17 +57,15 @@ void QRCodeLoginModel::build(const AuthState& state) {
   qr_code_login::log().fine("Building QRCodeLogin");
   QRCodeLoginView next = QRCodeLoginView::of(state);
   const bool qr = next.view == View::Qr;
-  ++builds_;
+  // A later build restarts the wait.
+  const state::WorkGuard reveal = reveals_.begin(guard());
   setQrRevealed(false);
   if (next != state_) {
     state_ = std::move(next);
     emit stateChanged();
   }
   if (!qr) return;
-  // A later build restarts the wait.
-  later(kRevealDelay, [this, turn = builds_] {
-    if (builds_ == turn) setQrRevealed(true);
-  });
+  later(kRevealDelay, reveal, [this] { setQrRevealed(true); });
 }
 
 void QRCodeLoginModel::setQrRevealed(bool revealed) {

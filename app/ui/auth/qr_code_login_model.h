@@ -84,7 +84,7 @@ class QRCodeLoginModel : public QRCodeLoginKinds {
   state::Subscription subscription_;
   QRCodeLoginView state_;
   bool qrRevealed_ = false;
-  std::uint64_t builds_ = 0;
+  state::WorkTurns reveals_;  // of the QR code, one a build
 };
 
 }  // namespace vorlane

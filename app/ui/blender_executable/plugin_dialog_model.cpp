@@ -74,8 +74,8 @@ void PluginDialogModel::install() {
   if (!container_) return;
   // Nothing to do while an install runs: "Installing..." is inert.
   if (installState_ == InstallState::Installing) return;
-  auto close = [self = QPointer<PluginDialogModel>(this)] {
-    if (self) emit self->installed();
+  auto close = [this, alive = guard()] {
+    if (!alive.expired()) emit installed();
   };
   if (isLink()) {
     launch(container_->notifier(vorlaneLinkPluginControllerProvider).handlePluginInstall(close), "link add-on install");

@@ -10,7 +10,7 @@ namespace {
 
 QCoro::Task<> runViewModelLater(std::shared_ptr<Delay> delay, Duration wait, state::WorkGuard guard, std::function<void()> work) {
   co_await delay->wait(wait);
-  if (guard.expired()) co_return;
+  if (guard.stale()) co_return;
   work();
 }
 
@@ -22,9 +22,12 @@ void ContainerViewModel::classBegin() {
   if (container_) attach(*container_);
 }
 
-void ContainerViewModel::later(Duration wait, std::function<void()> work) {
+void ContainerViewModel::later(Duration wait, std::function<void()> work) { later(wait, guard(), std::move(work)); }
+
+void ContainerViewModel::later(Duration wait, state::WorkGuard guard, std::function<void()> work) {
   if (!container_) return;
-  launch(runViewModelLater(container_->read(delayProvider), wait, guard(), std::move(work)), "view model: later");
+  launch(runViewModelLater(container_->read(delayProvider), wait, std::move(guard), std::move(work)),
+         "view model: later");
 }
 
 }  // namespace vorlane

@@ -32,6 +32,8 @@ class ContainerViewModel : public QObject, public QQmlParserStatus {
   // by then; a zero wait runs it on a later turn, once the frame that shows the view is out.
   // Without a container nothing runs.
   void later(Duration wait, std::function<void()> work);
+  // The same, unless `guard` (this view model's, or a turn of its work) is stale by then.
+  void later(Duration wait, state::WorkGuard guard, std::function<void()> work);
 
  protected:
   // What asynchronous work of the view model checks after each suspension.

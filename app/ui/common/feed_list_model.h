@@ -3,11 +3,11 @@
 // The list model of one paged feed holder: mirrors its rows and asks it for pages.
 
 #include <QHash>
-#include <QPointer>
 #include <QVariant>
 
 #include <algorithm>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <utility>
 #include <vector>
@@ -71,15 +71,15 @@ class FeedListModel final : public PagedFeedModel {
 
   void requestPage(int key) override { launch(awaitPage(container_.notifier(member_).load(key, pageSize())), "feed page"); }
   void retryFeed() override {
-    launch(awaitRetry(QPointer<PagedFeedModel>(this), container_.notifier(member_).retry(pageSize())), "feed retry");
+    launch(awaitRetry(this, state::WorkGuard(alive_), container_.notifier(member_).retry(pageSize())), "feed retry");
   }
   void refreshFeed() override { launch(container_.notifier(member_).refresh(pageSize()), "feed refresh"); }
   void reloadFeed() override { container_.notifier(member_).reload(pageSize()); }
 
   static QCoro::Task<> awaitPage(QCoro::Task<std::optional<Rows>> page) { co_await std::move(page); }
-  static QCoro::Task<> awaitRetry(QPointer<PagedFeedModel> model, QCoro::Task<bool> retry) {
+  static QCoro::Task<> awaitRetry(PagedFeedModel* model, state::WorkGuard alive, QCoro::Task<bool> retry) {
     const bool ok = co_await std::move(retry);
-    if (model) emit model->retryFinished(ok);
+    if (!alive.expired()) emit model->retryFinished(ok);
   }
 
   static inline const Records kNoRows{};
@@ -90,6 +90,7 @@ class FeedListModel final : public PagedFeedModel {
   RoleData data_;
   Records rows_;
   state::Subscription subscription_;
+  std::shared_ptr<void> alive_ = std::make_shared<char>(0);  // what its retries' guards watch
 };
 
 }  // namespace vorlane

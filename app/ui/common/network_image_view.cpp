@@ -127,13 +127,14 @@ void NetworkImageView::start() {
     finish({}, false);
     return;
   }
-  launch(fetch(QPointer<NetworkImageView>(this), cache_, source_, key, size, generation), "network image");
+  launch(fetch(this, state::WorkGuard(alive_), cache_, source_, key, size, generation), "network image");
 }
 
-QCoro::Task<> NetworkImageView::fetch(QPointer<NetworkImageView> view, std::shared_ptr<NetworkImageCache> cache,
-                                      QString url, QString key, QSize size, quint64 generation) {
+QCoro::Task<> NetworkImageView::fetch(NetworkImageView* view, state::WorkGuard alive,
+                                      std::shared_ptr<NetworkImageCache> cache, QString url, QString key, QSize size,
+                                      quint64 generation) {
   QImage image = co_await cache->load(QUrl(url), key, size);
-  if (!view || view->generation_ != generation) co_return;
+  if (alive.expired() || view->generation_ != generation) co_return;
   // A failed image leaves nothing behind: the next try downloads it again.
   if (image.isNull()) cache->evict(key);
   view->finish(image, false);

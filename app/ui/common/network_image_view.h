@@ -4,15 +4,16 @@
 // application's image cache. It says how its load stands; a failed image is evicted, so that
 // reload() downloads it again. A local file address is read straight from the disk.
 
+#include <QtQml/qqmlregistration.h>
 #include <QImage>
-#include <QPointer>
 #include <QQuickItem>
 #include <QString>
-#include <QtQml/qqmlregistration.h>
 
 #include <memory>
 
 #include <QCoro/QCoroTask>
+
+#include "app/state/work_guard.h"
 
 namespace vorlane {
 
@@ -96,8 +97,8 @@ class NetworkImageView : public QQuickItem {
   bool framed() const { return borderWidth_ > 0 && borderColor_.alpha() > 0; }
   // The image at the box's pixel size, cut to the rounded corners, with the frame drawn over it.
   QImage cut(QSize pixels, const QRectF& crop, qreal dpr) const;
-  static QCoro::Task<> fetch(QPointer<NetworkImageView> view, std::shared_ptr<NetworkImageCache> cache, QString url,
-                             QString key, QSize size, quint64 generation);
+  static QCoro::Task<> fetch(NetworkImageView* view, state::WorkGuard alive, std::shared_ptr<NetworkImageCache> cache,
+                             QString url, QString key, QSize size, quint64 generation);
 
   QString source_;
   QString suffix_;
@@ -116,6 +117,7 @@ class NetworkImageView : public QQuickItem {
   QString playerStateKey_;
   bool playerTurn_ = false;  // this start has told the key its first word
   state::Container* container_ = nullptr;
+  std::shared_ptr<void> alive_ = std::make_shared<char>(0);  // what its fetches' guards watch
 };
 
 }  // namespace vorlane

@@ -168,13 +168,13 @@ const ToastStackModel::Toast* ToastStackModel::find(ToastHandle handle) const {
 void ToastStackModel::startRunning(Toast& toast) {
   toast.runningSince = clock_->now();
   const std::uint64_t generation = ++toast.generation;
-  launch(runDown(this, delay_, toast.handle, generation, *toast.left), "toast timer");
+  launch(runDown(this, state::WorkGuard(alive_), delay_, toast.handle, generation, *toast.left), "toast timer");
 }
 
-QCoro::Task<> ToastStackModel::runDown(QPointer<ToastStackModel> self, std::shared_ptr<Delay> delay, ToastHandle handle,
-                                       std::uint64_t generation, Duration duration) {
+QCoro::Task<> ToastStackModel::runDown(ToastStackModel* self, state::WorkGuard alive, std::shared_ptr<Delay> delay,
+                                       ToastHandle handle, std::uint64_t generation, Duration duration) {
   co_await delay->wait(duration);
-  if (self) self->expire(handle, generation);
+  if (!alive.expired()) self->expire(handle, generation);
 }
 
 void ToastStackModel::expire(ToastHandle handle, std::uint64_t generation) {

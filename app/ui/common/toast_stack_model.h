@@ -100,14 +100,15 @@ class ToastStackModel : public QAbstractListModel {
   const Toast* find(ToastHandle handle) const;
   void startRunning(Toast& toast);
   void expire(ToastHandle handle, std::uint64_t generation);
-  static QCoro::Task<> runDown(QPointer<ToastStackModel> self, std::shared_ptr<Delay> delay, ToastHandle handle,
-                               std::uint64_t generation, Duration duration);
+  static QCoro::Task<> runDown(ToastStackModel* self, state::WorkGuard alive, std::shared_ptr<Delay> delay,
+                               ToastHandle handle, std::uint64_t generation, Duration duration);
 
   state::Container* container_ = nullptr;
   std::shared_ptr<Clock> clock_;
   std::shared_ptr<Delay> delay_;
   std::vector<Toast> toasts_;
   QPointer<QQuickWindow> window_;
+  std::shared_ptr<void> alive_ = std::make_shared<char>(0);  // what its timers' guards watch
 };
 
 // The application's toasts, shown in the bottom-right corner of the window of `context`.

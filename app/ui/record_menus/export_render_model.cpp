@@ -116,17 +116,17 @@ void ExportRenderModel::exportFiles(QQuickItem*) {
   std::string prefix = scenes::renderExportPrefix(*r, composable, container_->read(currentComposableProvider));
   picking_ = true;
   publish();
-  launch(runExport(QPointer<ExportRenderModel>(this), container_, exportKey(), std::move(prefix)), "export render");
+  launch(runExport(this, guard(), container_, exportKey(), std::move(prefix)), "export render");
 }
 
-QCoro::Task<> ExportRenderModel::runExport(QPointer<ExportRenderModel> self, state::Container* container, BatchExportKey key,
-                                           std::string prefix) {
+QCoro::Task<> ExportRenderModel::runExport(ExportRenderModel* self, state::WorkGuard alive, state::Container* container,
+                                           BatchExportKey key, std::string prefix) {
   std::shared_ptr<FolderPicker> picker = container->read(folderPickerProvider);
   QString title = QStringLiteral("Choose a location to export capture files.");
   const QString start = QString::fromStdString(container->read(sceneLocationControllerProvider).defaultSceneLocationPath);
   std::optional<QString> folder = co_await picker->pickFolder(std::move(title), start);
   co_await nextLoopTurn();
-  if (!self) co_return;
+  if (alive.expired()) co_return;
   self->picking_ = false;
   self->publish();
   if (!folder || !self->exportable()) co_return;
@@ -149,15 +149,16 @@ void ExportRenderModel::cancel(QQuickItem* context) {
   }
   cancelling_ = true;
   publish();
-  launch(runCancel(QPointer<ExportRenderModel>(this), QPointer<QQuickItem>(context), container_, exportKey(), downloading),
+  launch(runCancel(this, guard(), QPointer<QQuickItem>(context), container_, exportKey(), downloading),
          "export render: cancel");
 }
 
-QCoro::Task<> ExportRenderModel::runCancel(QPointer<ExportRenderModel> self, QPointer<QQuickItem> context,
-                                           state::Container* container, BatchExportKey key, bool downloading) {
+QCoro::Task<> ExportRenderModel::runCancel(ExportRenderModel* self, state::WorkGuard alive,
+                                           QPointer<QQuickItem> context, state::Container* container,
+                                           BatchExportKey key, bool downloading) {
   if (downloading) co_await container->notifier(batchExportStateProvider(key)).cancelDownload();
   co_await nextLoopTurn();
-  if (!self) co_return;
+  if (alive.expired()) co_return;
   self->cancelling_ = false;
   self->publish();
   if (context && context->window() && context->isVisible()) emit self->closeRequested();

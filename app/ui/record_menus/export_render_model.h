@@ -102,10 +102,10 @@ class ExportRenderModel : public ExportRenderKinds {
   bool exportable() const;
   void publish();
   BatchExportKey exportKey() const { return {uid_, dialog_}; }
-  static QCoro::Task<> runExport(QPointer<ExportRenderModel> self, state::Container* container, BatchExportKey key,
-                                 std::string prefix);
-  static QCoro::Task<> runCancel(QPointer<ExportRenderModel> self, QPointer<QQuickItem> context, state::Container* container,
-                                 BatchExportKey key, bool downloading);
+  static QCoro::Task<> runExport(ExportRenderModel* self, state::WorkGuard alive, state::Container* container,
+                                 BatchExportKey key, std::string prefix);
+  static QCoro::Task<> runCancel(ExportRenderModel* self, state::WorkGuard alive, QPointer<QQuickItem> context,
+                                 state::Container* container, BatchExportKey key, bool downloading);
 
   std::int64_t renderId_ = 0;
   std::int64_t composableId_ = 0;

@@ -111,12 +111,12 @@ void ExportTakeModel::confirm(QQuickItem* context) {
   }
   exporting_ = true;
   publish();
-  launch(runExport(QPointer<ExportTakeModel>(this), QPointer<QQuickItem>(context), container_, dialog_, std::move(files)),
-         "export take");
+  launch(runExport(this, guard(), QPointer<QQuickItem>(context), container_, dialog_, std::move(files)), "export take");
 }
 
-QCoro::Task<> ExportTakeModel::runExport(QPointer<ExportTakeModel> self, QPointer<QQuickItem> context,
-                                         state::Container* container, std::string dialog, std::vector<TakeFileCopy> files) {
+QCoro::Task<> ExportTakeModel::runExport(ExportTakeModel* self, state::WorkGuard alive, QPointer<QQuickItem> context,
+                                         state::Container* container, std::string dialog,
+                                         std::vector<TakeFileCopy> files) {
   std::shared_ptr<FolderPicker> picker = container->read(folderPickerProvider);
   QString title = QStringLiteral("Choose a location to export capture files.");
   const QString start = QString::fromStdString(container->read(sceneLocationControllerProvider).defaultSceneLocationPath);
@@ -134,7 +134,7 @@ QCoro::Task<> ExportTakeModel::runExport(QPointer<ExportTakeModel> self, QPointe
     }
   }
   co_await nextLoopTurn();
-  if (!self) co_return;
+  if (alive.expired()) co_return;
   self->exporting_ = false;
   self->publish();
   if (export_take::shown(context)) emit self->closeRequested();

@@ -75,8 +75,8 @@ class ExportTakeModel : public ContainerViewModel {
   QString depsPath() const;
   ExportTakeView viewOf(const Take* take) const;
   void publish();
-  static QCoro::Task<> runExport(QPointer<ExportTakeModel> self, QPointer<QQuickItem> context, state::Container* container,
-                                 std::string dialog, std::vector<TakeFileCopy> files);
+  static QCoro::Task<> runExport(ExportTakeModel* self, state::WorkGuard alive, QPointer<QQuickItem> context,
+                                 state::Container* container, std::string dialog, std::vector<TakeFileCopy> files);
 
   std::int64_t takeId_ = 0;
   // The key of this dialog's export holder.

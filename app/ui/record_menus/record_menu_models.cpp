@@ -159,16 +159,15 @@ bool RecordMenuModel::confirmDelete(QObject* route) {
   deleting_ = true;
   if (route) route->setProperty("busy", true);
   emit deletingChanged();
-  launch(deleteRun(QPointer<RecordMenuModel>(this), container_, deleteKind(), frozenUids_, QPointer<QObject>(route)),
-         "batch delete");
+  launch(deleteRun(this, guard(), container_, deleteKind(), frozenUids_, QPointer<QObject>(route)), "batch delete");
   return true;
 }
 
-QCoro::Task<> RecordMenuModel::deleteRun(QPointer<RecordMenuModel> self, state::Container* container, BatchDeleteKind kind,
-                                         scenes::UidSet uids, QPointer<QObject> route) {
+QCoro::Task<> RecordMenuModel::deleteRun(RecordMenuModel* self, state::WorkGuard alive, state::Container* container,
+                                         BatchDeleteKind kind, scenes::UidSet uids, QPointer<QObject> route) {
   std::optional<scenes::UidSet> deleted = co_await batchDelete(container, kind, std::move(uids), std::move(route));
   co_await nextLoopTurn();
-  if (!self) co_return;
+  if (alive.expired()) co_return;
   self->deleting_ = false;
   emit self->deletingChanged();
   if (deleted) emit self->deleted(record_menu::uidList(*deleted));

@@ -82,8 +82,8 @@ class RecordMenuModel : public vorlane::ContainerViewModel {
   // The element of `current` that stands where the frozen one at `index` stood: the same action,
   // its same occurrence.
   std::optional<scenes::MenuElement> stillOffered(int index) const;
-  static QCoro::Task<> deleteRun(QPointer<RecordMenuModel> self, state::Container* container, BatchDeleteKind kind,
-                                 scenes::UidSet uids, QPointer<QObject> route);
+  static QCoro::Task<> deleteRun(RecordMenuModel* self, state::WorkGuard alive, state::Container* container,
+                                 BatchDeleteKind kind, scenes::UidSet uids, QPointer<QObject> route);
 
   QStringList selection_;
   scenes::MenuElements frozen_;

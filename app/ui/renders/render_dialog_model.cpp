@@ -143,14 +143,15 @@ void RenderDialogModel::render(QQuickItem* context) {
   // Set before the first wait: a second press finds the button inactive.
   creating_ = true;
   publish();
-  launch(runCreate(QPointer<RenderDialogModel>(this), QPointer<QQuickItem>(context), container_, Take(*take()), versionId_,
+  launch(runCreate(this, guard(), QPointer<QQuickItem>(context), container_, Take(*take()), versionId_,
                    selectedResolution_, selectedFrameFileFormat_),
          "render dialog: create");
 }
 
-QCoro::Task<> RenderDialogModel::runCreate(QPointer<RenderDialogModel> self, QPointer<QQuickItem> context,
-                                           state::Container* container, Take take, std::int64_t versionId,
-                                           RendererResolutionKey resolution, RendererFrameFileFormat format) {
+QCoro::Task<> RenderDialogModel::runCreate(RenderDialogModel* self, state::WorkGuard alive,
+                                           QPointer<QQuickItem> context, state::Container* container, Take take,
+                                           std::int64_t versionId, RendererResolutionKey resolution,
+                                           RendererFrameFileFormat format) {
   std::exception_ptr failure;
   try {
     if (!take.isStill() && !take.isVideo()) {
@@ -176,7 +177,7 @@ QCoro::Task<> RenderDialogModel::runCreate(QPointer<RenderDialogModel> self, QPo
     showErrorMessageDialog(context, shownFailureText(failure), QStringLiteral("Render Creation Error"));
   }
   co_await nextLoopTurn();
-  if (!self) co_return;
+  if (alive.expired()) co_return;
   self->done_ = true;
   self->creating_ = false;
   self->publish();

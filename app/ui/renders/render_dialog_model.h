@@ -110,9 +110,9 @@ class RenderDialogModel : public ContainerViewModel {
   void publish();
   const Take* take() const;
   const ComposableVersion* version() const;
-  static QCoro::Task<> runCreate(QPointer<RenderDialogModel> self, QPointer<QQuickItem> context, state::Container* container,
-                                 Take take, std::int64_t versionId, RendererResolutionKey resolution,
-                                 RendererFrameFileFormat format);
+  static QCoro::Task<> runCreate(RenderDialogModel* self, state::WorkGuard alive, QPointer<QQuickItem> context,
+                                 state::Container* container, Take take, std::int64_t versionId,
+                                 RendererResolutionKey resolution, RendererFrameFileFormat format);
 
   std::int64_t takeId_ = 0;
   std::int64_t versionId_ = 0;

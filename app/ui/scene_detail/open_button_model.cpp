@@ -125,13 +125,12 @@ void OpenButtonModel::onPluginChanged(const PluginState& previous, const PluginS
 
 void OpenButtonModel::checkBlendFile() {
   if (!container_ || composableUid_.isEmpty()) return;
-  const int generation = ++checks_;
-  launch(checkBlendFileOf(QPointer<OpenButtonModel>(this), container_, composableUid_.toStdString(), generation),
+  launch(checkBlendFileOf(this, checks_.begin(guard()), container_, composableUid_.toStdString()),
          "open button: blend check");
 }
 
-QCoro::Task<> OpenButtonModel::checkBlendFileOf(QPointer<OpenButtonModel> self, state::Container* container,
-                                                std::string uid, int generation) {
+QCoro::Task<> OpenButtonModel::checkBlendFileOf(OpenButtonModel* self, state::WorkGuard check,
+                                                state::Container* container, std::string uid) {
   DepFiles::Folders folders = depFoldersOf(*container);
   std::optional<QString> folder;
   try {
@@ -139,7 +138,7 @@ QCoro::Task<> OpenButtonModel::checkBlendFileOf(QPointer<OpenButtonModel> self, 
   } catch (const std::exception& e) {
     open_button::log().fine(std::string("no scene folder: ") + e.what());
   }
-  if (!self || self->checks_ != generation) co_return;
+  if (check.stale()) co_return;
   const std::optional<QString> blend = folder ? open_button::blendInside(*folder) : std::nullopt;
   self->blendExists_ = blend.has_value();
   self->blendFile_ = blend.value_or(QString());
@@ -169,14 +168,14 @@ void OpenButtonModel::open() {
   if (!found) return;
   open_button::log().info("refreshLinkPluginInstalled...");
   container_->notifier(isOpeningCheckProvider(openingUid_)).set(true);
-  launch(launchPrepared(QPointer<OpenButtonModel>(this), container_, composableId_, openingUid_, blendFile_,
+  launch(launchPrepared(this, guard(), container_, composableId_, openingUid_, blendFile_,
                         QString::fromStdString(found->executablePath)),
          "open button: launch");
 }
 
-QCoro::Task<> OpenButtonModel::launchPrepared(QPointer<OpenButtonModel> self, state::Container* container,
-                                              std::int64_t composableId, std::string uid, QString blendFile,
-                                              QString executable) {
+QCoro::Task<> OpenButtonModel::launchPrepared(OpenButtonModel* self, state::WorkGuard alive,
+                                              state::Container* container, std::int64_t composableId, std::string uid,
+                                              QString blendFile, QString executable) {
   // Keeps the flag's holder while the launch is prepared, even when the page closes meanwhile.
   state::Subscription keep = container->listen(isOpeningCheckProvider(uid), [](const auto&, const auto&) {});
   std::exception_ptr failure;
@@ -186,13 +185,14 @@ QCoro::Task<> OpenButtonModel::launchPrepared(QPointer<OpenButtonModel> self, st
   } catch (...) {
     failure = std::current_exception();
   }
-  if (!failure && self) {
+  if (!failure && !alive.expired()) {
     open_button::log().info("opening blender scene...");
     open_button::log().info("opening blender scene after extract");
     try {
       container->notifier(pluginControllerProvider).openBlenderScene(blendFile, executable, composableId);
     } catch (const std::exception& e) {
-      if (self && self->context_) showErrorMessageDialog(self->context_, QString::fromUtf8(e.what()), QStringLiteral("Failed to open scene"));
+      if (!alive.expired() && self->context_)
+        showErrorMessageDialog(self->context_, QString::fromUtf8(e.what()), QStringLiteral("Failed to open scene"));
     }
   }
   container->notifier(isOpeningCheckProvider(uid)).set(false);

@@ -87,10 +87,12 @@ class OpenButtonModel : public OpenButtonKinds {
   Control control() const;
   void publish();
   void checkBlendFile();
-  static QCoro::Task<> checkBlendFileOf(QPointer<OpenButtonModel> self, state::Container* container, std::string uid,
-                                        int generation);
-  static QCoro::Task<> launchPrepared(QPointer<OpenButtonModel> self, state::Container* container,
-                                      std::int64_t composableId, std::string uid, QString blendFile, QString executable);
+  // `check` is stale once the page goes or a later check begins.
+  static QCoro::Task<> checkBlendFileOf(OpenButtonModel* self, state::WorkGuard check, state::Container* container,
+                                        std::string uid);
+  static QCoro::Task<> launchPrepared(OpenButtonModel* self, state::WorkGuard alive, state::Container* container,
+                                      std::int64_t composableId, std::string uid, QString blendFile,
+                                      QString executable);
   void onPluginChanged(const PluginState& previous, const PluginState& next);
 
   std::int64_t composableId_ = 0;
@@ -106,7 +108,7 @@ class OpenButtonModel : public OpenButtonKinds {
   // The .blend check: none until it first answers; its last answer stays while it runs again.
   std::optional<bool> blendExists_;
   QString blendFile_;
-  int checks_ = 0;
+  state::WorkTurns checks_;
   std::optional<std::int64_t> toastedErrorAt_;
   OpenButtonView state_;
 };

@@ -132,11 +132,11 @@ void SceneDetailInfoModel::countMatches() {
   if (key == matchKey_) return;
   matchKey_ = key;
   matchCount_.reset();
-  launch(countMatchesOf(QPointer<SceneDetailInfoModel>(this), container_, key), "scene detail info: match count");
+  launch(countMatchesOf(this, guard(), container_, key), "scene detail info: match count");
 }
 
-QCoro::Task<> SceneDetailInfoModel::countMatchesOf(QPointer<SceneDetailInfoModel> self, state::Container* container,
-                                                   std::string uid) {
+QCoro::Task<> SceneDetailInfoModel::countMatchesOf(SceneDetailInfoModel* self, state::WorkGuard alive,
+                                                   state::Container* container, std::string uid) {
   DepFiles::Folders folders = depFoldersOf(*container);
   std::optional<int> count;
   try {
@@ -145,7 +145,7 @@ QCoro::Task<> SceneDetailInfoModel::countMatchesOf(QPointer<SceneDetailInfoModel
     // An unknown scene location counts nothing: the warning stays hidden.
     scene_detail_info::log().fine(std::string("match count: ") + e.what());
   }
-  if (!self || self->matchKey_ != uid) co_return;
+  if (alive.expired() || self->matchKey_ != uid) co_return;
   self->matchCount_ = count;
   self->publish();
 }
@@ -251,12 +251,13 @@ bool SceneDetailInfoModel::openInAddon() const {
 
 void SceneDetailInfoModel::operate(VersionKinds::Operation operation) {
   if (!container_ || operation == VersionKinds::Operation::None) return;
-  launch(runOperation(QPointer<SceneDetailInfoModel>(this), container_, versionId_, operation),
-         std::string("scene detail info: ") + QMetaEnum::fromType<VersionKinds::Operation>().valueToKey(int(operation)));
+  launch(
+      runOperation(container_, versionId_, operation),
+      std::string("scene detail info: ") + QMetaEnum::fromType<VersionKinds::Operation>().valueToKey(int(operation)));
 }
 
-QCoro::Task<> SceneDetailInfoModel::runOperation(QPointer<SceneDetailInfoModel>, state::Container* container,
-                                                 std::int64_t versionId, VersionKinds::Operation operation) {
+QCoro::Task<> SceneDetailInfoModel::runOperation(state::Container* container, std::int64_t versionId,
+                                                 VersionKinds::Operation operation) {
   const ComposableVersionState shown = container->read(composableVersionStateControllerProvider(versionId));
   const ComposableVersion* data = shown.data();
   if (!data) co_return;

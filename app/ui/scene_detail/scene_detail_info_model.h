@@ -149,9 +149,10 @@ class SceneDetailInfoModel : public SceneDetailInfoKinds {
   void onVersionChanged(const ComposableVersionState& next);
   void followTestRender();
   void countMatches();
-  static QCoro::Task<> countMatchesOf(QPointer<SceneDetailInfoModel> self, state::Container* container, std::string uid);
-  static QCoro::Task<> runOperation(QPointer<SceneDetailInfoModel> self, state::Container* container,
-                                    std::int64_t versionId, VersionKinds::Operation operation);
+  static QCoro::Task<> countMatchesOf(SceneDetailInfoModel* self, state::WorkGuard alive, state::Container* container,
+                                      std::string uid);
+  static QCoro::Task<> runOperation(state::Container* container, std::int64_t versionId,
+                                    VersionKinds::Operation operation);
 
   std::int64_t composableId_ = 0;
   std::int64_t versionId_ = 0;

@@ -21,8 +21,9 @@ Logger& log() { return Logger::get("scene_card"); }
 
 bool shown(const QPointer<QQuickItem>& context) { return context && context->window(); }
 
-QCoro::Task<> rename(QPointer<SceneCardModel> self, QPointer<QObject> route, QPointer<QQuickItem> context,
-                     state::Container* container, std::int64_t id, std::optional<std::string> name) {
+QCoro::Task<> rename(SceneCardModel* self, state::WorkGuard alive, QPointer<QObject> route,
+                     QPointer<QQuickItem> context, state::Container* container, std::int64_t id,
+                     std::optional<std::string> name) {
   std::exception_ptr failure;
   if (name) {
     try {
@@ -35,7 +36,7 @@ QCoro::Task<> rename(QPointer<SceneCardModel> self, QPointer<QObject> route, QPo
     }
   }
   co_await nextLoopTurn();
-  if (self) emit self->closeDialog(route, true);
+  if (!alive.expired()) emit self->closeDialog(route, true);
   if (failure) {
     const QString text = shownFailureText(failure);
     log().severe("rename failed: " + text.toStdString());
@@ -43,8 +44,8 @@ QCoro::Task<> rename(QPointer<SceneCardModel> self, QPointer<QObject> route, QPo
   }
 }
 
-QCoro::Task<> deleteScene(QPointer<SceneCardModel> self, QPointer<QObject> route, QPointer<QQuickItem> context,
-                          state::Container* container, std::int64_t id) {
+QCoro::Task<> deleteScene(SceneCardModel* self, state::WorkGuard alive, QPointer<QObject> route,
+                          QPointer<QQuickItem> context, state::Container* container, std::int64_t id) {
   std::exception_ptr failure;
   try {
     ComposableStateController& holder = container->notifier(composableStateControllerProvider(id));
@@ -58,7 +59,7 @@ QCoro::Task<> deleteScene(QPointer<SceneCardModel> self, QPointer<QObject> route
     showErrorMessageDialog(context, QStringLiteral("Exception: ") + shownFailureText(failure),
                            QStringLiteral("Delete Error"));
   }
-  if (self) emit self->closeDialog(route, true);
+  if (!alive.expired()) emit self->closeDialog(route, true);
 }
 
 }  // namespace
@@ -155,15 +156,15 @@ void SceneCardModel::visibleFraction(double fraction) {
 
 void SceneCardModel::rename(const QString& text, QObject* route, QQuickItem* context) {
   if (!container_ || !peek_) return;
-  launch(scene_card::rename(QPointer<SceneCardModel>(this), QPointer<QObject>(route), QPointer<QQuickItem>(context),
-                            container_, peek_->id, renameTarget(text, state_.name.toStdString())),
+  launch(scene_card::rename(this, guard(), QPointer<QObject>(route), QPointer<QQuickItem>(context), container_,
+                            peek_->id, renameTarget(text, state_.name.toStdString())),
          "scene card: rename");
 }
 
 void SceneCardModel::deleteScene(QObject* route, QQuickItem* context) {
   if (!container_ || !peek_) return;
-  launch(scene_card::deleteScene(QPointer<SceneCardModel>(this), QPointer<QObject>(route),
-                                 QPointer<QQuickItem>(context), container_, peek_->id),
+  launch(scene_card::deleteScene(this, guard(), QPointer<QObject>(route), QPointer<QQuickItem>(context), container_,
+                                 peek_->id),
          "scene card: delete");
 }
 

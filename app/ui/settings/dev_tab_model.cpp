@@ -1,7 +1,5 @@
 #include "app/ui/settings/dev_tab_model.h"
 
-#include <QPointer>
-
 #include <exception>
 #include <utility>
 
@@ -53,8 +51,8 @@ void DevTabModel::update() {
     tokenUser_ = user;
     token_.reset();
     tokenStatus_ = TokenStatus::Requesting;
-    ++generation_;
-    if (user) launch(requestToken(user, generation_), "developer tab token");
+    const state::WorkGuard request = tokenRequests_.begin(guard());
+    if (user) launch(requestToken(user, request), "developer tab token");
   }
   publish();
 }
@@ -75,19 +73,18 @@ void DevTabModel::publish() {
   if (replaceSnapshot(state_, std::move(next))) emit stateChanged();
 }
 
-QCoro::Task<> DevTabModel::requestToken(std::shared_ptr<IdentityUser> user, int generation) {
-  QPointer<DevTabModel> self(this);
+QCoro::Task<> DevTabModel::requestToken(std::shared_ptr<IdentityUser> user, state::WorkGuard request) {
   std::optional<QString> token;
   try {
     token = co_await user->idToken();
   } catch (const std::exception&) {
     // The reason may quote the token's request: it is not logged.
   }
-  if (!self || self->generation_ != generation) co_return;
+  if (request.stale()) co_return;
   if (token && token->isEmpty()) token.reset();
-  self->token_ = std::move(token);
-  self->tokenStatus_ = self->token_ ? TokenStatus::Received : TokenStatus::Failed;
-  self->publish();
+  token_ = std::move(token);
+  tokenStatus_ = token_ ? TokenStatus::Received : TokenStatus::Failed;
+  publish();
 }
 
 void DevTabModel::setForceStripeLivemode(bool on) {

@@ -96,12 +96,13 @@ class DevTabModel : public DevTabKinds {
   void attach(state::Container& container) override;
   void update();
   void publish();
-  QCoro::Task<> requestToken(std::shared_ptr<IdentityUser> user, int generation);
+  // `request` is stale once the page goes or another sign-in state asks anew.
+  QCoro::Task<> requestToken(std::shared_ptr<IdentityUser> user, state::WorkGuard request);
 
   std::vector<state::Subscription> subscriptions_;
   std::shared_ptr<IdentityUser> tokenUser_;
   std::optional<QString> token_;
-  int generation_ = 0;
+  state::WorkTurns tokenRequests_;
   TokenStatus tokenStatus_ = TokenStatus::Requesting;
   QString hubVersion_;
   DevTabView state_;

@@ -134,7 +134,7 @@ void SettingsTabModel::checkPlugin(PluginDialogModel::Plugin plugin) {
 }
 
 QCoro::Task<> SettingsTabModel::runCheck(PluginDialogModel::Plugin plugin) {
-  QPointer<SettingsTabModel> self(this);
+  const state::WorkGuard alive = guard();
   state::Container* c = container_;
   const bool link = plugin == PluginDialogModel::Plugin::Link;
   const auto dialogNow = [&] {
@@ -154,8 +154,8 @@ QCoro::Task<> SettingsTabModel::runCheck(PluginDialogModel::Plugin plugin) {
   } else {
     co_await c->notifier(vorlaneAssetPrepPluginControllerProvider).refreshAssetPrepPluginInstalled();
   }
-  if (!self || before) co_return;
-  if (const std::optional<PluginDialog> dialog = dialogNow()) emit self->pluginDialogRequested(*dialog);
+  if (alive.expired() || before) co_return;
+  if (const std::optional<PluginDialog> dialog = dialogNow()) emit pluginDialogRequested(*dialog);
 }
 
 void SettingsTabModel::clearStorage(Storage storage) {
@@ -164,14 +164,14 @@ void SettingsTabModel::clearStorage(Storage storage) {
 }
 
 QCoro::Task<> SettingsTabModel::runClear(Storage storage) {
-  QPointer<SettingsTabModel> self(this);
+  const state::WorkGuard alive = guard();
   state::Container* c = container_;
   if (storage == Storage::Deps) {
     co_await c->notifier(depsStorageControllerProvider).clearStorage();
   } else {
     co_await c->notifier(networkStorageControllerProvider).clearStorage();
   }
-  if (self) emit self->cleared(storage);
+  if (!alive.expired()) emit cleared(storage);
 }
 
 }  // namespace vorlane

@@ -18,13 +18,14 @@ void SSEUIModel::attach(state::Container& container) {
 }
 
 void SSEUIModel::reconnect() {
-  if (container_) launch(checkSignInAndReconnect(QPointer<SSEUIModel>(this), container_), "sse reconnect");
+  if (container_) launch(checkSignInAndReconnect(this, guard(), container_), "sse reconnect");
 }
 
 // A stream refused for its token fails the same way six times over: the cached ID token is not
 // trusted, the service is asked for a new one. A refusal ends the sign-in in the identity service,
 // whose user stream takes the flow to the sign-in page; a service out of reach keeps the user.
-QCoro::Task<> SSEUIModel::checkSignInAndReconnect(QPointer<SSEUIModel> self, state::Container* container) {
+QCoro::Task<> SSEUIModel::checkSignInAndReconnect(SSEUIModel* self, state::WorkGuard alive,
+                                                  state::Container* container) {
   IdentityUserPtr user;
   if (const auto* signedIn = container->read(meProvider).authenticatedOrNull()) user = signedIn->firebaseUser;
   bool failed = false;
@@ -36,7 +37,7 @@ QCoro::Task<> SSEUIModel::checkSignInAndReconnect(QPointer<SSEUIModel> self, sta
       failed = true;
     }
   }
-  if (!self || !self->container_) co_return;
+  if (alive.expired() || !self->container_) co_return;
   // Ended: the user stream takes it from here, and a stream opened now would only be refused.
   if (failed && self->container_->read(identityServiceProvider)->currentUser() != user) co_return;
   self->container_->invalidate(sseStateProvider);

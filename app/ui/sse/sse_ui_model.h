@@ -34,7 +34,7 @@ class SSEUIModel : public ContainerViewModel {
 
  private:
   void attach(state::Container& container) override;
-  static QCoro::Task<> checkSignInAndReconnect(QPointer<SSEUIModel> self, state::Container* container);
+  static QCoro::Task<> checkSignInAndReconnect(SSEUIModel* self, state::WorkGuard alive, state::Container* container);
 
   std::optional<state::Subscription> subscription_;
 };

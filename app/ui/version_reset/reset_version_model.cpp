@@ -77,24 +77,23 @@ void ResetVersionModel::startLoads() {
   } catch (const std::exception& e) {
     reset_version::dialogLog().warning(std::string("no backups folder: ") + e.what());
   }
-  QPointer<ResetVersionModel> self(this);
-  launch(loadVersions(self, container_, composableId_), "reset version: versions");
-  launch(findSceneFolder(self, container_, composableUid_.toStdString()), "reset version: scene folder");
+  launch(loadVersions(this, guard(), container_, composableId_), "reset version: versions");
+  launch(findSceneFolder(this, guard(), container_, composableUid_.toStdString()), "reset version: scene folder");
   publish();
 }
 
-QCoro::Task<> ResetVersionModel::loadVersions(QPointer<ResetVersionModel> self, state::Container* container,
-                                               std::int64_t id) {
+QCoro::Task<> ResetVersionModel::loadVersions(ResetVersionModel* self, state::WorkGuard alive,
+                                              state::Container* container, std::int64_t id) {
   std::shared_ptr<ComposableApiClient> api = container->read(composableApiClientProvider);
   try {
     std::vector<ComposableVersionPeekV2> listed = co_await api->listVersions(id);
-    if (!self) co_return;
+    if (alive.expired()) co_return;
     auto versions = std::make_shared<std::vector<Version>>();
     for (auto& v : listed) versions->push_back(Version{std::move(v)});
     self->versions_ = std::move(versions);
     self->versionsLoaded_ = true;
   } catch (...) {
-    if (!self) co_return;
+    if (alive.expired()) co_return;
     self->versionsError_ = QString::fromStdString(errorTextOf(std::current_exception()));
     self->versionsLoaded_ = true;
     self->versionsFailure_ = self->versionsError_;
@@ -102,8 +101,8 @@ QCoro::Task<> ResetVersionModel::loadVersions(QPointer<ResetVersionModel> self, 
   self->publish();
 }
 
-QCoro::Task<> ResetVersionModel::findSceneFolder(QPointer<ResetVersionModel> self, state::Container* container,
-                                                 std::string uid) {
+QCoro::Task<> ResetVersionModel::findSceneFolder(ResetVersionModel* self, state::WorkGuard alive,
+                                                 state::Container* container, std::string uid) {
   DepFiles::Folders folders = depFoldersOf(*container);
   std::optional<QString> folder;
   try {
@@ -111,7 +110,7 @@ QCoro::Task<> ResetVersionModel::findSceneFolder(QPointer<ResetVersionModel> sel
   } catch (const std::exception& e) {
     reset_version::dialogLog().warning(std::string("scene folder lookup failed: ") + e.what());
   }
-  if (!self) co_return;
+  if (alive.expired()) co_return;
   self->sceneFolder_ = folder;
   self->sceneFolderKnown_ = true;
   self->publish();
@@ -177,12 +176,12 @@ void ResetVersionModel::setVersion(QQuickItem* context) {
   }
   resetting_ = true;
   publish();
-  launch(runReset(QPointer<ResetVersionModel>(this), QPointer<QQuickItem>(context), container_, composableId_, *chosen_,
-                  sceneFolder_, backupsFolder_),
+  launch(runReset(this, guard(), QPointer<QQuickItem>(context), container_, composableId_, *chosen_, sceneFolder_,
+                  backupsFolder_),
          "reset version");
 }
 
-QCoro::Task<> ResetVersionModel::runReset(QPointer<ResetVersionModel> self, QPointer<QQuickItem> context,
+QCoro::Task<> ResetVersionModel::runReset(ResetVersionModel* self, state::WorkGuard alive, QPointer<QQuickItem> context,
                                           state::Container* container, std::int64_t composableId,
                                           std::int64_t versionId, std::optional<QString> sceneFolder,
                                           std::optional<QString> backupsFolder) {
@@ -230,7 +229,7 @@ QCoro::Task<> ResetVersionModel::runReset(QPointer<ResetVersionModel> self, QPoi
     showErrorMessageDialog(context, shownFailureText(failure), QStringLiteral("Reset Error"));
   }
   co_await nextLoopTurn();
-  if (self) self->finishReset();
+  if (!alive.expired()) self->finishReset();
 }
 
 void ResetVersionModel::finishReset() {

@@ -122,9 +122,11 @@ class ResetVersionModel : public ResetVersionKinds {
   void attach(state::Container& container) override;
   void componentComplete() override;
   void startLoads();
-  static QCoro::Task<> loadVersions(QPointer<ResetVersionModel> self, state::Container* container, std::int64_t id);
-  static QCoro::Task<> findSceneFolder(QPointer<ResetVersionModel> self, state::Container* container, std::string uid);
-  static QCoro::Task<> runReset(QPointer<ResetVersionModel> self, QPointer<QQuickItem> context,
+  static QCoro::Task<> loadVersions(ResetVersionModel* self, state::WorkGuard alive, state::Container* container,
+                                    std::int64_t id);
+  static QCoro::Task<> findSceneFolder(ResetVersionModel* self, state::WorkGuard alive, state::Container* container,
+                                       std::string uid);
+  static QCoro::Task<> runReset(ResetVersionModel* self, state::WorkGuard alive, QPointer<QQuickItem> context,
                                 state::Container* container, std::int64_t composableId, std::int64_t versionId,
                                 std::optional<QString> sceneFolder, std::optional<QString> backupsFolder);
   void finishReset();

@@ -26,6 +26,24 @@ TEST(ManualTime, ResumesWaitsInDueOrder) {
   EXPECT_EQ(time.now() - start, std::chrono::milliseconds(1000));
 }
 
+// As on the real timers, a wait of nothing (or less) lets the caller's turn end first: what the
+// caller does after starting it comes before what follows the wait.
+TEST(ManualTime, ResumesAWaitOfNothingOnTheNextTurn) {
+  ManualTime time;
+  std::vector<std::string> order;
+  auto waiter = [](ManualTime& t, std::vector<std::string>& out, Duration wait, std::string name) -> QCoro::Task<> {
+    co_await t.wait(wait);
+    out.push_back(name);
+  };
+  auto zero = waiter(time, order, Duration::zero(), "zero");
+  auto negative = waiter(time, order, -std::chrono::milliseconds(5), "negative");
+  order.push_back("caller");
+  time.advance(Duration::zero());
+  EXPECT_EQ(order, std::vector<std::string>{"caller"});
+  EXPECT_TRUE(fakes::processEventsUntil([&] { return order.size() == 3; }));
+  EXPECT_EQ(order, (std::vector<std::string>{"caller", "zero", "negative"}));
+}
+
 TEST(TimerDelay, WaitsOnTheRealLoop) {
   TimerDelay delay;
   bool done = false;

@@ -28,12 +28,14 @@
 #include "app/state/platform/preferences_store_provider.h"
 #include "app/state/platform/service_config_provider.h"
 #include "app/state/platform/window_manager_provider.h"
+#include "app/state/processing_takes/processing_jobs_controller.h"
 #include "app/state/sse/sse_reconnect.h"
 #include "app/state/sse/sse_state_controller.h"
 #include "app/state/sse/verification_sse_state_controller.h"
 #include "app/state/version/version_controller.h"
 #include "app/ui/common/dialogs.h"
 #include "app/ui/common/qml_module_types.h"
+#include "app/ui/scenes_tab/scenes_list_model.h"
 #include "tests/support/account_fixture.h"
 #include "tests/support/folder_overrides.h"
 #include "tests/support/scripted_account.h"
@@ -200,8 +202,16 @@ TEST_F(SseOverlayScreens, ASignInTheServiceEndedLeadsToTheSignInPageNotToTheDial
     return code && page() == "qrCodeLoginPage" && test::verificationStreamOf(*c).is<sse_state::Connected>();
   })) << c->read(authProvider).toString();
   ASSERT_TRUE(f.cloud->approveLoginToken(QString::fromStdString(code->loginTokenUid)));
-  ASSERT_TRUE(f.pumpUntil([&] { return page() == "flatlandPage" && stream().is<sse_state::Connected>(); }))
-      << page().toStdString() << " " << c->read(authProvider).toString();
+  // The page's first queries answered, lest one of them be the first to meet the revoked token.
+  const auto scenesShown = [&] {
+    QQuickItem* root = fakes::findInWindow(view.get(), QStringLiteral("scenesTabRoot"), false);
+    auto* list = root ? qobject_cast<ScenesListModel*>(root->property("model").value<QObject*>()) : nullptr;
+    return list && list->feed() && !list->feed()->loading() && list->feed()->rowCount() > 0;
+  };
+  ASSERT_TRUE(f.pumpUntil([&] {
+    return page() == "flatlandPage" && stream().is<sse_state::Connected>() && scenesShown() &&
+           c->read(processingTakeStateProvider).isSynced();
+  })) << page().toStdString() << " " << c->read(authProvider).toString();
 
   ASSERT_TRUE(f.cloud->control("auth/sessions/revoke", Json{{"uid", fakes::kAdaFirebaseUid}}).value("ok", false));
   const int refusedBefore = f.cloud->requestCount(kSseStreamPath);
