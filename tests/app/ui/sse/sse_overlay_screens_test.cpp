@@ -222,7 +222,9 @@ TEST_F(SseOverlayScreens, ASignInTheServiceEndedLeadsToTheSignInPageNotToTheDial
            test::verificationStreamOf(*c).is<sse_state::Connected>();
   })) << page().toStdString() << " " << c->read(authProvider).toString();
   EXPECT_EQ(dialogs().depth(), 0);
-  EXPECT_EQ(f.cloud->requestCount(kSseStreamPath), refusedBefore + 1) << "the cut and one refused attempt";
+  // Whichever meets the revoked token first ends the sign-in, a query or the stream's next attempt:
+  // at most that one refused attempt, then only the new code's stream, and no retrying.
+  EXPECT_LE(f.cloud->requestCount(kSseStreamPath), refusedBefore + 2) << "one refused attempt at most";
   EXPECT_EQ(stream(), SSEState::uninitialized());
   // The new code shows a second after the page is built.
   ASSERT_TRUE(f.pumpUntil([&] {
